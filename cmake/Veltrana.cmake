@@ -1,0 +1,59 @@
+# Shared build helpers: the warnings target, libraries, programs and tests.
+
+add_library(veltrana_warnings INTERFACE)
+target_compile_options(veltrana_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
+
+# veltrana_library(<name> SOURCES ... LIBS ...)
+# One static library per subsystem folder; includes are rooted at the source root.
+function(veltrana_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE veltrana_warnings)
+endfunction()
+
+# veltrana_program(<name> SOURCES ... LIBS ...): an executable of the program folder.
+function(veltrana_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} veltrana_warnings)
+endfunction()
+
+# veltrana_test(<name> [GUI] SOURCES ... LIBS ...)
+# A GoogleTest executable under build/tests. GUI tests get a QApplication (they run
+# under Xvfb in the test command), the others a QCoreApplication.
+function(veltrana_test name)
+  if(NOT VELTRANA_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_GUI)
+    set(main veltrana_gtest_gui_main)
+  else()
+    set(main veltrana_gtest_main)
+  endif()
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} GTest::gtest veltrana_warnings)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    VELTRANA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    VELTRANA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VELTRANA_PROGRAM_DIR="${VELTRANA_PROGRAM_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;VELTRANA_PROGRAM_DIR=${VELTRANA_PROGRAM_DIR}")
+endfunction()
+
+# veltrana_benchmark(<name> SOURCES ... LIBS ...): built only when Google Benchmark is found.
+function(veltrana_benchmark name)
+  if(NOT VELTRANA_BUILD_BENCHMARKS OR NOT benchmark_FOUND)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark veltrana_warnings)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,50 @@
+#include "platform/AppPath.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace platform {
+namespace {
+
+QString& Override()
+{
+    static QString folder;
+    return folder;
+}
+
+QString WithSlash(QString folder)
+{
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+} // namespace
+
+QString AppPath()
+{
+    if (!Override().isEmpty())
+        return Override();
+    if (QCoreApplication::instance())
+        return WithSlash(QCoreApplication::applicationDirPath());
+    return WithSlash(QDir::currentPath());
+}
+
+void SetAppPath(const QString& folder)
+{
+    Override() = folder.isEmpty() ? QString() : WithSlash(ToDiskPath(folder));
+}
+
+QString ToDiskPath(const QString& path)
+{
+    QString out = path;
+    out.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return out;
+}
+
+QString AppFile(const QString& relative)
+{
+    return AppPath() + ToDiskPath(relative);
+}
+
+} // namespace platform

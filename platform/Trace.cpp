@@ -1,0 +1,33 @@
+#include "platform/Trace.h"
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+// Keeps a long session's trace from growing without bound.
+constexpr int kMaxLines = 5000;
+} // namespace
+
+Trace::Trace(QObject* parent)
+    : QObject(parent)
+    , m_echo(qEnvironmentVariableIntValue("VELTRANA_TRACE") != 0)
+{
+}
+
+void Trace::AddDebugLine(const QString& line)
+{
+    m_lines.append(line);
+    if (m_lines.size() > kMaxLines)
+        m_lines.removeFirst();
+    if (m_echo)
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    Q_EMIT LineAdded(line);
+}
+
+QString Trace::Text() const
+{
+    return m_lines.join(QLatin1String("\r\n"));
+}
+
+} // namespace platform
