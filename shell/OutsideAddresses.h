@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace shell {
+
+// The one table of outside web addresses (search service, home page, weather, update, stores,
+// translate, feedback …). Each can be pointed elsewhere with the environment variable
+// VELTRANA_ADDRESS_<NAME in upper case>, which is how tests aim them at a local server.
+//
+// Names: "search" (host of the default search service, no scheme), "searchpath" (path and query
+// of its template), "home" (default home page, no scheme), "weather", "update", "updateprogram",
+// "appstore", "themestore", "whatsnew", "downloadcount", "safecheck", "translate", "navsearch",
+// "producthome", "feedback". An unknown name gives the empty text.
+QString OutsideAddress(const char* name);
+
+} // namespace shell
