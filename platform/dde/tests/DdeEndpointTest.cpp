@@ -1,0 +1,392 @@
+#include "platform/dde/DdeEndpoint.h"
+#include "platform/dde/tests/DdeTestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+#include <QtEndian>
+
+#include <atomic>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace platform::dde;
+using dde_test::RuntimeFixture;
+using dde_test::WaitUntil;
+
+namespace {
+
+QByteArray Header(quint32 length)
+{
+    QByteArray h(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(length, h.data());
+    return h;
+}
+
+// A raw client that speaks the wire format by hand, as an outside extension would.
+std::unique_ptr<QLocalSocket> RawConnect(const QString& service, const QString& topic)
+{
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(EndpointPath(service, topic));
+    EXPECT_TRUE(socket->waitForConnected(1000));
+    return socket;
+}
+
+class Receiver : public RuntimeFixture
+{
+protected:
+    void SetUp() override
+    {
+        RuntimeFixture::SetUp();
+        server = std::make_unique<DdeServer>("bravikVeltrana", "VeltranaConfig");
+        ASSERT_TRUE(server->Listen());
+        QObject::connect(server.get(), &DdeServer::Execute, server.get(),
+                         [this](const QString& text) { received.append(text); });
+    }
+
+    std::unique_ptr<DdeServer> server;
+    QStringList received;
+};
+
+// --- runtime folder --------------------------------------------------------------------------
+
+TEST_F(RuntimeFixture, RuntimeFolderIsCreatedPrivate)
+{
+    const QString dir = m_runtime.path() + "/sub";
+    qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(dir));
+    EXPECT_EQ(RuntimeDir(), dir);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+struct UnsafeFolder
+{
+    const char* name;
+    std::function<QString(const QString& base)> make; // returns the folder to point at
+};
+
+void PrintTo(const UnsafeFolder& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UnsafeFolderTest : public RuntimeFixture, public ::testing::WithParamInterface<UnsafeFolder>
+{
+};
+
+TEST_P(UnsafeFolderTest, IsRefusedAndNothingListens)
+{
+    const QString dir = GetParam().make(m_runtime.path());
+    qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(dir));
+    EXPECT_EQ(RuntimeDir(), QString());
+    DdeServer server("bravikVeltrana", "VeltranaConfig");
+    EXPECT_FALSE(server.Listen());
+    DdeClient client;
+    EXPECT_FALSE(client.Execute("bravikVeltrana", "VeltranaConfig", "x", 200));
+}
+
+QString MakeWithMode(const QString& base, mode_t mode)
+{
+    const QString dir = base + "/shared";
+    QDir().mkpath(dir);
+    ::chmod(QFile::encodeName(dir).constData(), mode);
+    return dir;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnsafeFolderTest,
+    ::testing::Values(
+        UnsafeFolder{"GroupWritable", [](const QString& b) { return MakeWithMode(b, 0770); }},
+        UnsafeFolder{"OtherWritable", [](const QString& b) { return MakeWithMode(b, 0703); }},
+        UnsafeFolder{"SymbolicLink",
+                     [](const QString& b) {
+                         QDir().mkpath(b + "/real");
+                         QFile::link(b + "/real", b + "/link");
+                         return b + "/link";
+                     }},
+        UnsafeFolder{"RegularFile", [](const QString& b) {
+                         QFile f(b + "/file");
+                         f.open(QIODevice::WriteOnly);
+                         return b + "/file";
+                     }}));
+
+TEST_F(RuntimeFixture, HostileNamesStayInsideTheFolder)
+{
+    const QStringList names = {"../../etc/passwd", "a/b", "", QString(300, 'x'),
+                               QString::fromUtf8("星澜\n\0", 8), "."};
+    for (const QString& name : names) {
+        const QString path = EndpointPath(name, "veltranaapp");
+        EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(m_runtime.path()).absoluteFilePath());
+        EXPECT_LT(QFile::encodeName(path).size(), 108); // the socket path limit
+    }
+    EXPECT_NE(EndpointFileName("A", "t"), EndpointFileName("a", "t"));
+}
+
+// --- sending and receiving -------------------------------------------------------------------
+
+struct TextCase
+{
+    const char* name;
+    QString text;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RoundTripTest : public Receiver, public ::testing::WithParamInterface<TextCase>
+{
+};
+
+TEST_P(RoundTripTest, ArrivesUnchangedAfterAcceptance)
+{
+    DdeClient client;
+    ASSERT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", GetParam().text));
+    ASSERT_TRUE(WaitUntil([&] { return received.size() == 1; }));
+    EXPECT_TRUE(received.first() == GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RoundTripTest,
+    ::testing::Values(
+        TextCase{"Empty", ""},
+        TextCase{"HandOver", "openveltrana://\"http://127.0.0.1/a b\""},
+        TextCase{"Chinese", QStringLiteral("veltranaapp://APPNAME=天气\\\\\\MSG=title=星澜\\\\\\")},
+        TextCase{"ControlBytes", QString::fromLatin1("a\0b\x01\x1f\r\n\tz", 9)},
+        TextCase{"LargestFrame", QString(MaxFrameBytes, 'm')}));
+
+TEST_F(Receiver, TooLargeTextIsNotSent)
+{
+    DdeClient client;
+    EXPECT_FALSE(client.Execute("bravikVeltrana", "VeltranaConfig", QString(MaxFrameBytes + 1, 'm')));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(received.isEmpty());
+}
+
+TEST_F(Receiver, OversizedHeaderIsRefusedWithoutReply)
+{
+    auto raw = RawConnect("bravikVeltrana", "VeltranaConfig");
+    raw->write(Header(MaxFrameBytes + 1) + "abc");
+    raw->flush();
+    ASSERT_TRUE(WaitUntil([&] { return raw->state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_EQ(raw->readAll(), QByteArray());
+    EXPECT_TRUE(received.isEmpty());
+}
+
+TEST_F(Receiver, InvalidUtf8IsReplacedNotDropped)
+{
+    auto raw = RawConnect("bravikVeltrana", "VeltranaConfig");
+    const QByteArray bad("ok\xff\xfe\xc3", 5);
+    raw->write(Header(bad.size()) + bad);
+    raw->flush();
+    ASSERT_TRUE(WaitUntil([&] { return raw->bytesAvailable() > 0 || raw->waitForReadyRead(1); }));
+    EXPECT_EQ(raw->readAll(), QByteArray(1, AcceptedByte));
+    ASSERT_TRUE(WaitUntil([&] { return received.size() == 1; }));
+    EXPECT_TRUE(received.first().startsWith("ok"));
+    EXPECT_TRUE(received.first().contains(QChar::ReplacementCharacter));
+}
+
+TEST_F(Receiver, PipelinedFramesOnOneLinkAreEachAccepted)
+{
+    auto raw = RawConnect("bravikVeltrana", "VeltranaConfig");
+    QByteArray burst;
+    for (const char* t : {"one", "", "three"})
+        burst += Header(quint32(qstrlen(t))) + QByteArray(t);
+    // Written a byte at a time: frames may arrive in any pieces.
+    for (char c : burst) {
+        raw->write(&c, 1);
+        raw->flush();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return received.size() == 3; }));
+    EXPECT_EQ(received, QStringList({"one", "", "three"}));
+    WaitUntil([&] { return raw->bytesAvailable() >= 3 || (raw->waitForReadyRead(1), false); }, 500);
+    EXPECT_EQ(raw->readAll(), QByteArray(3, AcceptedByte));
+}
+
+TEST_F(Receiver, AcceptedIsWrittenBeforeTheHandlerRuns)
+{
+    auto raw = RawConnect("bravikVeltrana", "VeltranaConfig");
+    qint64 replyBytesSeenByHandler = -1;
+    QObject::connect(server.get(), &DdeServer::Execute, server.get(), [&](const QString&) {
+        raw->waitForReadyRead(1000);
+        replyBytesSeenByHandler = raw->bytesAvailable();
+    });
+    raw->write(Header(1) + "x");
+    raw->flush();
+    ASSERT_TRUE(WaitUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(replyBytesSeenByHandler, 1);
+}
+
+TEST_F(RuntimeFixture, MissingReceiverFailsQuietlyAndFast)
+{
+    DdeClient client;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(client.Execute("VeltranaManager", "Veltrana4Manager", "veltranaupdate", 3000));
+    EXPECT_LT(t.elapsed(), 1000); // nothing to wait for: the time-out is not used up
+    EXPECT_EQ(client.LinkTarget(), QString());
+}
+
+TEST_F(RuntimeFixture, SilentReceiverTimesOut)
+{
+    QLocalServer silent; // accepts and reads, never answers
+    ASSERT_TRUE(silent.listen(EndpointPath("VeltranaManager", "Veltrana4Manager")));
+    DdeClient client;
+    EXPECT_FALSE(client.Execute("VeltranaManager", "Veltrana4Manager", "x", 150));
+    // The next send gets a fresh link instead of reading a late answer as its own.
+    EXPECT_FALSE(client.Execute("VeltranaManager", "Veltrana4Manager", "y", 50));
+}
+
+TEST_F(Receiver, SecondEndpointOfTheSameNameIsRefusedUntilTheFirstCloses)
+{
+    DdeServer twin("bravikVeltrana", "VeltranaConfig");
+    EXPECT_FALSE(twin.Listen());
+    server->Close();
+    EXPECT_FALSE(server->IsListening());
+    EXPECT_TRUE(twin.Listen());
+}
+
+TEST_F(RuntimeFixture, LeftoverFileOfADeadEndpointIsReplaced)
+{
+    const QString path = EndpointPath("bravikVeltrana", "VeltranaConfig");
+    {
+        QFile leftover(path);
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    }
+    DdeServer server("bravikVeltrana", "VeltranaConfig");
+    EXPECT_TRUE(server.Listen());
+    DdeClient client;
+    EXPECT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "x"));
+}
+
+TEST_F(Receiver, LinkStaysOpenUntilTheNextSendRepointsIt)
+{
+    DdeServer manager("VeltranaManager", "Veltrana4Manager");
+    ASSERT_TRUE(manager.Listen());
+    DdeClient client;
+    ASSERT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "a"));
+    ASSERT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "b"));
+    EXPECT_EQ(client.LinkTarget(), "bravikVeltrana|VeltranaConfig");
+    EXPECT_EQ(server->ConnectionCount(), 1);
+
+    ASSERT_TRUE(client.Execute("VeltranaManager", "Veltrana4Manager", "c"));
+    EXPECT_EQ(client.LinkTarget(), "VeltranaManager|Veltrana4Manager");
+    EXPECT_TRUE(WaitUntil([&] { return server->ConnectionCount() == 0; }));
+    EXPECT_EQ(manager.ConnectionCount(), 1);
+}
+
+TEST_F(Receiver, OpenLinkSurvivesAReceiverRestart)
+{
+    DdeClient client;
+    ASSERT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "before"));
+    server->Close();
+    ASSERT_TRUE(server->Listen());
+    EXPECT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "after"));
+    ASSERT_TRUE(WaitUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received.last(), "after");
+}
+
+TEST_F(Receiver, HandlerMaySendWhileItsSenderWaits)
+{
+    // The manager's handler answers through the same client that is still waiting on it: the
+    // nested send must neither deadlock nor steal the waiting link.
+    DdeServer manager("VeltranaManager", "Veltrana4Manager");
+    ASSERT_TRUE(manager.Listen());
+    DdeClient client;
+    bool nested = false;
+    QObject::connect(&manager, &DdeServer::Execute, &manager, [&](const QString& text) {
+        nested = client.Execute("bravikVeltrana", "VeltranaConfig", "reply to " + text);
+    });
+    ASSERT_TRUE(client.Execute("VeltranaManager", "Veltrana4Manager", "ask"));
+    EXPECT_TRUE(WaitUntil([&] { return nested; }));
+    EXPECT_EQ(received, QStringList({"reply to ask"}));
+    EXPECT_EQ(client.LinkTarget(), "VeltranaManager|Veltrana4Manager");
+}
+
+TEST_F(Receiver, HandlerMayCloseItsOwnEndpoint)
+{
+    QObject::connect(server.get(), &DdeServer::Execute, server.get(), [&] { server.reset(); });
+    auto raw = RawConnect("bravikVeltrana", "VeltranaConfig");
+    raw->write(Header(1) + "a" + Header(1) + "b");
+    raw->flush();
+    EXPECT_TRUE(WaitUntil([&] { return !server; }));
+    EXPECT_EQ(received, QStringList({"a"}));
+}
+
+// --- slow, stalled and many clients ----------------------------------------------------------
+
+TEST_F(Receiver, StalledClientsNeitherBlockOthersNorStay)
+{
+    server->SetStallTimeout(150);
+    auto silent = RawConnect("bravikVeltrana", "VeltranaConfig"); // connects, never sends
+    auto half = RawConnect("bravikVeltrana", "VeltranaConfig");   // half a frame, then stalls
+    half->write(Header(100) + "only part");
+    half->flush();
+    QCoreApplication::processEvents();
+
+    DdeClient client;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "still served"));
+    EXPECT_LT(t.elapsed(), 150);
+    // The half frame is dropped after the stall time-out; the quiet link may stay.
+    EXPECT_TRUE(WaitUntil([&] { return half->state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_EQ(silent->state(), QLocalSocket::ConnectedState);
+    EXPECT_TRUE(WaitUntil([&] { return received == QStringList({"still served"}); }));
+}
+
+TEST_F(Receiver, ConnectionsAreCappedAndNewcomersServed)
+{
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < DdeServer::MaxConnections + 20; ++i) {
+        idle.push_back(RawConnect("bravikVeltrana", "VeltranaConfig"));
+        QCoreApplication::processEvents();
+    }
+    WaitUntil([&] { return false; }, 100);
+    EXPECT_LE(server->ConnectionCount(), DdeServer::MaxConnections);
+    DdeClient client;
+    EXPECT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "newcomer"));
+}
+
+TEST_F(Receiver, BurstFromSeveralClientsArrivesCompleteAndInOrder)
+{
+    constexpr int kClients = 4;
+    constexpr int kEach = 2500;
+    std::atomic<int> failures{0};
+    std::atomic<int> finished{0};
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int c = 0; c < kClients; ++c) {
+        threads.emplace_back(QThread::create([c, &failures, &finished] {
+            DdeClient client;
+            for (int i = 0; i < kEach; ++i)
+                if (!client.Execute("bravikVeltrana", "VeltranaConfig",
+                                    QStringLiteral("c%1:%2").arg(c).arg(i), 5000))
+                    ++failures;
+            ++finished;
+        }));
+        threads.back()->start();
+    }
+    EXPECT_TRUE(WaitUntil([&] { return finished == kClients; }, 30000));
+    for (auto& t : threads)
+        t->wait();
+    EXPECT_EQ(failures, 0);
+    ASSERT_EQ(received.size(), kClients * kEach);
+    std::vector<int> next(kClients, 0);
+    for (const QString& text : received) {
+        const int c = text.mid(1, 1).toInt();
+        ASSERT_EQ(text, QStringLiteral("c%1:%2").arg(c).arg(next[c]));
+        ++next[c];
+    }
+    // And a well-formed message after the burst is still handled.
+    DdeClient late;
+    EXPECT_TRUE(late.Execute("bravikVeltrana", "VeltranaConfig", "after the burst"));
+}
+
+} // namespace

@@ -1,0 +1,7 @@
+target_sources(veltrana_platform PRIVATE
+  process/ProcessList.cpp process/ProcessList.h
+  process/SingleInstance.cpp process/SingleInstance.h)
+
+veltrana_test(platform_process_tests
+  SOURCES process/tests/ProcessListTest.cpp process/tests/SingleInstanceTest.cpp
+  LIBS veltrana_platform)

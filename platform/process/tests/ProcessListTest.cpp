@@ -1,0 +1,105 @@
+#include "platform/process/ProcessList.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+// A copy of /bin/sleep under a long name that /proc/<pid>/comm would cut at 15 characters.
+class ProcessListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_program = m_dir.path() + "/VeltranaDownloaderTestSleep";
+        ASSERT_TRUE(QFile::copy("/bin/sleep", m_program));
+        QFile::setPermissions(m_program, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+    }
+    void TearDown() override
+    {
+        if (m_child.state() != QProcess::NotRunning) {
+            m_child.kill();
+            m_child.waitForFinished(2000);
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QString m_program;
+    QProcess m_child;
+};
+
+TEST_F(ProcessListTest, FindsAProgramByItsFullFileName)
+{
+    const QString name = QFileInfo(m_program).fileName();
+    EXPECT_FALSE(IsProgramRunning(name));
+    m_child.start(m_program, {"30"});
+    ASSERT_TRUE(m_child.waitForStarted(2000));
+
+    EXPECT_TRUE(IsProgramRunning(name));
+    EXPECT_TRUE(IsProgramRunning(name.toLower())); // letter case does not count
+    EXPECT_EQ(ProcessIdsOf(name), QList<qint64>{m_child.processId()});
+    EXPECT_FALSE(IsProgramRunning(name.left(15))); // what comm would have shown
+    EXPECT_FALSE(IsProgramRunning(""));
+
+    m_child.kill();
+    m_child.waitForFinished(2000);
+    EXPECT_FALSE(IsProgramRunning(name));
+}
+
+TEST_F(ProcessListTest, FindsItselfByExecutableName)
+{
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_TRUE(ProcessIdsOf(self).contains(qint64(::getpid())));
+}
+
+TEST_F(ProcessListTest, StartProgramPassesArgumentsWithoutAShell)
+{
+    // A script that records its arguments and working folder, one per line.
+    const QString script = m_dir.path() + "/record";
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\npwd > out.txt\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> out.txt; done\n");
+    }
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+    const QString message = "veltranadownload://ID=1\\\\\\URL=http://127.0.0.1/a b;$(touch x)\\\\\\";
+    ASSERT_TRUE(StartProgram(script, {message}, m_dir.path()));
+
+    QDeadlineTimer deadline(3000);
+    QStringList lines;
+    while (lines.size() < 2 && !deadline.hasExpired()) {
+        QThread::msleep(10);
+        QFile out(m_dir.path() + "/out.txt");
+        if (out.open(QIODevice::ReadOnly))
+            lines = QString::fromUtf8(out.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(QFileInfo(lines[0]).canonicalFilePath(), QFileInfo(m_dir.path()).canonicalFilePath());
+    EXPECT_EQ(lines[1], message);
+    EXPECT_FALSE(QFile::exists(m_dir.path() + "/x"));
+}
+
+TEST_F(ProcessListTest, StartProgramRefusesMissingOrNonExecutableFiles)
+{
+    EXPECT_FALSE(StartProgram(m_dir.path() + "/VeltranaManager", {}, m_dir.path()));
+    const QString plain = m_dir.path() + "/plain";
+    QFile f(plain);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_FALSE(StartProgram(plain, {}, m_dir.path()));
+    EXPECT_FALSE(StartProgram(m_dir.path(), {}, m_dir.path())); // a folder
+}
+
+} // namespace
