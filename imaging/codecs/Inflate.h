@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace imaging {
+
+// The toolkit's own DEFLATE decoder for the PNG reader, used when zlib is missing or refuses
+// the data. It takes a whole zlib stream (header bytes passed over, Adler-32 not checked) and
+// writes into a caller buffer that was zero-filled beforehand; bytes no block writes stay 0.
+// Only complete Huffman code sets are accepted. Every read and write is bounded by the
+// buffers given, so damaged data ends in a status, never outside them.
+class Inflate {
+public:
+    enum Status : int {
+        Ok = 0,
+        BadBlock = -1,      // block type 3, or a stored block cut short / not fitting
+        BadStoredLength = -2, // NLEN is not the ones' complement of LEN
+        BadCodes = 9,       // over-subscribed/incomplete code lengths, bad repeat
+        InputExhausted = 2,
+        OutputFull = 3,
+        DistanceTooFar = 4,
+        NoMatchingCode = 5,
+        PresetDictionary = 6,
+        BadSymbol = 7,
+    };
+
+    // `extendedLength` gives code 285 extra bits (a deflate64-style length); always off here.
+    static int InflateData(uint8_t* out, size_t outSize, const uint8_t* in, size_t inSize,
+                           bool extendedLength = false, size_t* written = nullptr);
+};
+
+} // namespace imaging

@@ -1,0 +1,218 @@
+#include "imaging/codecs/PngDecoder.h"
+
+#include "imaging/codecs/Inflate.h"
+#include "imaging/codecs/PngScanlines.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace imaging {
+
+const uint8_t PngDecoder::kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+
+namespace {
+
+uint32_t ReadBig32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+bool IsType(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+
+class ChunkWalk
+{
+public:
+    ChunkWalk(const uint8_t* data, size_t size, PngZlib* zlib) : data_(data), size_(size), zlib_(zlib)
+    {
+        // Room for half the data up front: IDAT is most of a PNG file.
+        imageData_.reserve(size / 2 + 1);
+    }
+
+    // True when the walk reached IEND without an error.
+    bool Run()
+    {
+        size_t offset = 8;
+        for (;;) {
+            if (size_ - offset < 4)
+                return false; // truncated: no room for the length
+            const uint32_t length = ReadBig32(data_ + offset);
+            // A length of 2^31 or more is not PNG; taken as it stands it would point past the data.
+            if (length > PngDecoder::kMaxChunkLength)
+                return false;
+            if (uint64_t(length) + 12 > size_ - offset)
+                return false; // the chunk runs past the end of the data
+            const uint8_t* type = data_ + offset + 4;
+            const uint8_t* body = type + 4;
+            const uint32_t storedCrc = zlib_ ? ReadBig32(body + length) : 0;
+            offset += size_t(length) + 12;
+
+            if (length == 0) {
+                if (IsType(type, "IEND"))
+                    return true;
+                continue;
+            }
+            if (IsType(type, "IEND"))
+                return true;
+            const bool crcOk = CrcMatches(type, length, storedCrc);
+            if (IsType(type, "IHDR")) {
+                if (!Header(body, length, crcOk))
+                    return false;
+            } else if (!haveHeader_) {
+                // Every chunk the decoder uses depends on IHDR, which PNG puts first.
+                if (IsType(type, "PLTE") || IsType(type, "tRNS") || IsType(type, "IDAT"))
+                    return false;
+            } else if (IsType(type, "PLTE")) {
+                if (!Palette(body, length, crcOk))
+                    return false;
+            } else if (IsType(type, "tRNS")) {
+                Transparency(body, length, crcOk);
+            } else if (IsType(type, "IDAT")) {
+                if (!crcOk)
+                    return false;
+                imageData_.insert(imageData_.end(), body, body + length);
+            }
+        }
+    }
+
+    PngImageState state;
+    std::vector<uint8_t> imageData_;
+    uint64_t expectedSize = 0;
+
+private:
+    bool CrcMatches(const uint8_t* type, uint32_t length, uint32_t storedCrc)
+    {
+        if (!zlib_ || storedCrc == 0)
+            return true; // a stored CRC of 0 is never tested
+        const uint32_t computed = zlib_->Crc32(type, size_t(length) + 4);
+        return computed != 0 && computed == storedCrc;
+    }
+
+    bool Header(const uint8_t* body, uint32_t length, bool crcOk)
+    {
+        // Only one IHDR: a second one could change the colour type under PLTE/tRNS data
+        // already taken for another type.
+        if (!crcOk || length < 13 || haveHeader_)
+            return false;
+        const uint32_t width = ReadBig32(body);
+        const uint32_t height = ReadBig32(body + 4);
+        const int depth = body[8];
+        const int colorType = body[9];
+        if (width < 1 || height < 1 || width > 0x7fffffffu || height > 0x7fffffffu)
+            return false;
+        if (body[10] != 0 || body[11] != 0 || body[12] > 1)
+            return false;
+        if (!PngDecoder::ValidDepthForColorType(depth, colorType))
+            return false;
+        if (uint64_t(width) * height * 32 > 2147483647ull)
+            return false;
+        state.imageWidth = int32_t(width);
+        state.imageHeight = int32_t(height);
+        state.sampleDepth = uint8_t(depth);
+        state.colorType = uint8_t(colorType);
+        state.interlaceMethod = body[12];
+        expectedSize = PngScanlines::ExpectedSize(state);
+        haveHeader_ = true;
+        return true;
+    }
+
+    bool Palette(const uint8_t* body, uint32_t length, bool crcOk)
+    {
+        if (state.colorType == 0 || state.colorType == 4)
+            return true; // greyscale pictures keep their ramp
+        if (!crcOk || length % 3 != 0)
+            return false;
+        state.paletteBytes.assign(body, body + length);
+        state.hasPalette = true;
+        return true;
+    }
+
+    void Transparency(const uint8_t* body, uint32_t length, bool crcOk)
+    {
+        if (state.colorType == 4 || state.colorType == 6 || !crcOk)
+            return;
+        if (state.colorType == 0) {
+            if (length < 2)
+                return;
+            state.alphaBytes.assign(body, body + length);
+            state.transparentKey = body[1];
+        } else if (state.colorType == 2) {
+            if (length < 6)
+                return;
+            state.alphaBytes.assign(body, body + length);
+            state.transparentKey = (int32_t(body[1]) << 16) | (int32_t(body[3]) << 8) | body[5];
+        } else {
+            state.alphaBytes.assign(body, body + length);
+            if (state.alphaBytes.size() < 256)
+                state.alphaBytes.resize(256, 255);
+            state.transparentKey = 0;
+        }
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    PngZlib* zlib_;
+    bool haveHeader_ = false;
+};
+
+} // namespace
+
+bool PngDecoder::HasSignature(const uint8_t* data, size_t size)
+{
+    return size >= 8 && std::memcmp(data, kSignature, 8) == 0;
+}
+
+bool PngDecoder::ValidDepthForColorType(int depth, int colorType)
+{
+    switch (colorType) {
+    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2: case 4: case 6: return depth == 8 || depth == 16;
+    default: return false;
+    }
+}
+
+bool PngDecoder::Decode(const uint8_t* data, size_t size, PixelTarget& target, PngZlib* zlib)
+{
+    if (!HasSignature(data, size))
+        return false;
+    try {
+        ChunkWalk walk(data, size, zlib);
+        if (!walk.Run() || walk.imageData_.empty() || walk.expectedSize == 0)
+            return true;
+
+        std::vector<uint8_t> out(size_t(walk.expectedSize), 0);
+        bool unpacked = false;
+        if (zlib) {
+            size_t outLength = out.size();
+            unpacked = zlib->Uncompress(out.data(), outLength, walk.imageData_.data(),
+                                        walk.imageData_.size());
+            if (!unpacked)
+                std::fill(out.begin(), out.end(), 0);
+        }
+        if (!unpacked)
+            unpacked = Inflate::InflateData(out.data(), out.size(), walk.imageData_.data(),
+                                            walk.imageData_.size()) == Inflate::Ok;
+        if (!unpacked)
+            return true;
+        std::vector<uint8_t>().swap(walk.imageData_);
+
+        PngImageState& state = walk.state;
+        PngScanlines::CompletePalette(state);
+        uint8_t* bits = target.Create(state.imageWidth, state.imageHeight);
+        if (!bits)
+            return true;
+        if (!PngScanlines::ConvertScanlines(state, out.data(), out.size(), bits)) {
+            target.Destroy();
+            return true;
+        }
+        const bool alpha = state.colorType == 4 || state.colorType == 6 || state.transparentKey != -1;
+        target.SetAlpha(alpha);
+        target.SetImageType(10);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out while collecting or unpacking: no picture, like any damaged file.
+    }
+    return true;
+}
+
+} // namespace imaging

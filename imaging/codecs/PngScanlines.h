@@ -1,0 +1,32 @@
+#pragma once
+
+#include "imaging/codecs/PngImageState.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace imaging {
+
+// Turns decompressed PNG image data into premultiplied bottom-up BGRA pixels: the size the
+// data must have, the default palettes, the five scanline filters and the plain and Adam7
+// layouts. Depth/colour-type pairs the format forbids never reach it (the reader refuses them
+// at IHDR), so every row length below follows from a valid pair.
+class PngScanlines
+{
+public:
+    // Bytes of one row of `pixels` pixels (without its filter-type byte).
+    static uint64_t RowBytes(const PngImageState& state, uint64_t pixels);
+    // Size of the decompressed data: plain layout exact; Adam7 an upper bound (every pass
+    // counts, a pass without columns one byte per row).
+    static uint64_t ExpectedSize(const PngImageState& state);
+    // Grey ramps for colour type 0, black (1-bit: black and white) for a palette image
+    // without PLTE.
+    static void CompletePalette(PngImageState& state);
+    // `data` holds `size` (= ExpectedSize) bytes and is unfiltered in place; `bits` is the
+    // zero-filled picture memory. False: a palette index beyond the palette, or a filter type
+    // above 4 in an interlaced image.
+    static bool ConvertScanlines(const PngImageState& state, uint8_t* data, size_t size,
+                                 uint8_t* bits);
+};
+
+} // namespace imaging

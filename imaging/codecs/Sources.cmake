@@ -1,0 +1,19 @@
+# The picture codecs: PNG reader and writer with the own inflate, GIF, ICO/CUR and BMP readers.
+target_sources(veltrana_imaging PRIVATE
+  codecs/Inflate.cpp
+  codecs/PngDecoder.cpp
+  codecs/PngScanlines.cpp
+)
+
+veltrana_test(imaging_codec_tests
+  SOURCES
+    codecs/tests/InflateTest.cpp
+    codecs/tests/PngSuiteTest.cpp
+  LIBS veltrana_imaging)
+if(TARGET imaging_codec_tests)
+  # libpng is the reference decoder of the PngSuite comparison (tests only).
+  find_package(PNG REQUIRED)
+  target_link_libraries(imaging_codec_tests PRIVATE PNG::PNG)
+  target_compile_definitions(imaging_codec_tests PRIVATE
+    CODEC_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/codecs/tests/data")
+endif()
