@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWebEnginePage>
+#include <functional>
+
+class QWebEngineDownloadRequest;
+
+namespace pageview {
+
+// The engine's page with the two decisions the browser takes itself: whether a navigation
+// may start, and that a page never gets a window of its own (new windows are reported and
+// opened, if at all, as tabs by the browser).
+class EnginePage : public QWebEnginePage
+{
+    Q_OBJECT
+public:
+    using NavigationHook = std::function<bool(const QUrl&, NavigationType, bool isMainFrame)>;
+
+    EnginePage(QWebEngineProfile* profile, QObject* parent);
+
+    void SetNavigationHook(NavigationHook hook) { m_hook = std::move(hook); }
+    // Whoever handles the downloads the profile reports for this page.
+    std::function<void(QWebEngineDownloadRequest*)> DownloadHook;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    NavigationHook m_hook;
+};
+
+} // namespace pageview

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+namespace pageview {
+
+// Receives what the web engine reports about one page. The page view implements it; the
+// engine calls it on the user-interface thread, synchronously.
+class PageEngineClient
+{
+public:
+    virtual ~PageEngineClient() = default;
+
+    // A navigation is about to start (also one the page view asked for itself); false cancels
+    // it. `topLevel` is false for a frame inside the page.
+    virtual bool EngineBeforeNavigate(const QString& url, bool topLevel) = 0;
+    // The top-level navigation has committed.
+    virtual void EngineNavigateComplete(const QString& url) = 0;
+    // The top-level document has finished loading; `url` is the page's address (an internal
+    // address such as "about:startpage" when that is what was opened).
+    virtual void EngineDocumentComplete(const QString& url) = 0;
+    // Loading `url` failed (not a cancelled or superseded load). The engine then reports the
+    // error page that stands in its place with EngineErrorPageComplete.
+    virtual void EngineNavigateError(const QString& url) = 0;
+    virtual void EngineErrorPageComplete(const QString& failedUrl) = 0;
+    virtual void EngineProgressChange(int progress, int progressMax) = 0;
+    virtual void EngineTitleChange(const QString& title) = 0;
+    // The address of the link under the pointer, empty when it left the link.
+    virtual void EngineStatusTextChange(const QString& text) = 0;
+    // The page wants a window of its own for `url`; `userInitiated` when it follows a click or
+    // key press of the user. The engine never opens the window itself.
+    virtual void EngineNewWindow(const QString& url, bool userInitiated) = 0;
+    // The engine met a file it would download; it has already dropped its own download.
+    virtual void EngineDownloadRequested(const QString& url) = 0;
+};
+
+// One web page as the page view drives it. The browser's own interface to the web engine:
+// nothing outside pageview/ sees engine types, and tests stand in with a fake.
+class PageEngine
+{
+public:
+    virtual ~PageEngine() = default;
+
+    virtual void SetClient(PageEngineClient* client) = 0;
+    // The widget showing the page; the page view places it in its holder.
+    virtual QWidget* Widget() = 0;
+
+    // Opens `url` as typed (internal addresses included). The client hears of it through
+    // EngineBeforeNavigate first and may cancel it.
+    virtual void Navigate(const QString& url) = 0;
+    // Each returns false when refused (no page in that direction, nothing to stop).
+    virtual bool GoBack() = 0;
+    virtual bool GoForward() = 0;
+    virtual bool Reload() = 0;
+    virtual bool Stop() = 0;
+    virtual bool CanGoBack() const = 0;
+    virtual bool CanGoForward() const = 0;
+    virtual bool IsBusy() const = 0;
+
+    // The address of the page shown; empty while nothing has been loaded.
+    virtual QString Location() const = 0;
+    virtual QString Title() const = 0;
+    virtual QString SelectedText() const = 0;
+    // Runs a script in the top-level document; the result is not waited for.
+    virtual void RunScript(const QString& script) = 0;
+    // A picture of the page as shown.
+    virtual QPixmap Grab() = 0;
+};
+
+// Makes the engine of each new page view; every page made by one factory shares its profile
+// (cache, cookies).
+class PageEngineFactory
+{
+public:
+    virtual ~PageEngineFactory() = default;
+    virtual std::unique_ptr<PageEngine> CreateEngine() = 0;
+};
+
+} // namespace pageview

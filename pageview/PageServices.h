@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace pageview {
+
+// What a page view needs of the rest of the browser: the configuration form (trace box, send
+// to the manager), the about box, the panel layer and the page form. Each is a plain callable
+// handed in by whoever builds the container, so the page view never depends on those windows
+// being built yet; an empty callable is an honest "nothing there" (nothing happens, a query
+// answers false or empty).
+struct PageServices {
+    // The configuration form's send operation: traces and delivers one message to the manager.
+    std::function<void(const QString&)> SendMessageToManager;
+    // One line for the trace box.
+    std::function<void(const QString&)> AddDebugLine;
+    // "veltrana://monitor/": show the trace box at the screen's top-left corner.
+    std::function<void()> ShowMonitor;
+    // "veltrana://about/": show the about box.
+    std::function<void()> ShowAbout;
+    // Whether the overlay panel layer shows a panel over the pages.
+    std::function<bool()> PanelLayerVisible;
+    // The panel layer reads the installed apps again (a new app folder was made).
+    std::function<void()> LoadAppData;
+    // The page form applies the current theme (to itself and, through the container, to pages).
+    std::function<void()> DoLoadTheme;
+    // The page form's message box (shown only while the page form is on view).
+    std::function<void(const QString& title, const QString& text)> ShowMessageBox;
+    // The placeholder icon written into a new app's folder; empty when it cannot be had.
+    // Unset: the program's THEME/APPINSTALL picture resource.
+    std::function<QByteArray()> AppInstallIcon;
+
+    void Send(const QString& text) const
+    {
+        if (SendMessageToManager)
+            SendMessageToManager(text);
+    }
+    void Trace(const QString& line) const
+    {
+        if (AddDebugLine)
+            AddDebugLine(line);
+    }
+    bool PanelVisible() const { return PanelLayerVisible && PanelLayerVisible(); }
+};
+
+} // namespace pageview

@@ -1,0 +1,236 @@
+#include "pageview/WebPageEngine.h"
+
+#include "pageview/EnginePage.h"
+
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineView>
+
+namespace pageview {
+namespace {
+
+const QString kStartPage = QStringLiteral("about:startpage");
+const QString kClosedPage = QStringLiteral("about:vtclose");
+// Chromium's code for a load that was stopped or replaced by another one.
+constexpr int kErrAborted = -3;
+
+bool IsBlank(const QUrl& url)
+{
+    return url.toString() == QLatin1String("about:blank");
+}
+
+} // namespace
+
+WebPageEngine::WebPageEngine(QWebEngineProfile* profile)
+    : m_view(std::make_unique<QWebEngineView>())
+{
+    m_page = new EnginePage(profile, m_view.get());
+    m_view->setPage(m_page);
+    m_page->SetNavigationHook([this](const QUrl& url, QWebEnginePage::NavigationType type, bool main) {
+        return AcceptNavigation(url, type, main);
+    });
+    m_page->DownloadHook = [this](QWebEngineDownloadRequest* request) { TakeDownload(request); };
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &WebPageEngine::OnLoadingChanged);
+    connect(m_page, &QWebEnginePage::newWindowRequested, this, &WebPageEngine::OnNewWindow);
+    connect(m_page, &QWebEnginePage::loadProgress, this, [this](int progress) {
+        if (m_loading && m_client)
+            m_client->EngineProgressChange(progress, 100);
+    });
+    connect(m_page, &QWebEnginePage::titleChanged, this, &WebPageEngine::ReportTitle);
+    connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
+        if (m_client)
+            m_client->EngineStatusTextChange(url);
+    });
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (url.isEmpty())
+            return;
+        m_location = LocationOf(url);
+        if (m_client)
+            m_client->EngineNavigateComplete(m_location);
+    });
+}
+
+WebPageEngine::~WebPageEngine()
+{
+    m_client = nullptr;
+    m_page->SetNavigationHook(nullptr);
+    m_page->DownloadHook = nullptr;
+    disconnect(m_page, nullptr, this, nullptr);
+}
+
+QWidget* WebPageEngine::Widget()
+{
+    return m_view.get();
+}
+
+QString WebPageEngine::LocationOf(const QUrl& url) const
+{
+    if (IsBlank(url) && !m_virtualAddress.isEmpty())
+        return m_virtualAddress;
+    return url.toString();
+}
+
+void WebPageEngine::Navigate(const QString& text)
+{
+    if (m_client && !m_client->EngineBeforeNavigate(text, true))
+        return;
+    const QString lower = text.toLower();
+    QUrl url;
+    if (lower == kStartPage || lower == kClosedPage) {
+        m_virtualAddress = lower;
+        url = QUrl(QStringLiteral("about:blank"));
+    } else {
+        m_virtualAddress.clear();
+        url = QUrl::fromUserInput(text);
+    }
+    if (url.isValid())
+        m_page->load(url);
+}
+
+bool WebPageEngine::AcceptNavigation(const QUrl& url, int type, bool isMainFrame)
+{
+    // Loads we asked for ourselves were reported by Navigate; a reload is no new navigation.
+    if (isMainFrame && (type == QWebEnginePage::NavigationTypeTyped || type == QWebEnginePage::NavigationTypeReload))
+        return true;
+    if (m_client && !m_client->EngineBeforeNavigate(url.toString(), isMainFrame))
+        return false;
+    if (isMainFrame)
+        m_virtualAddress.clear();
+    return true;
+}
+
+void WebPageEngine::ReportTitle(const QString& title)
+{
+    // An untitled document is reported under its address, as the engine does for web pages.
+    const QString reported = IsBlank(m_page->url()) && !m_virtualAddress.isEmpty() ? m_virtualAddress : title;
+    if (reported == m_lastTitle)
+        return;
+    m_lastTitle = reported;
+    if (m_client)
+        m_client->EngineTitleChange(reported);
+}
+
+void WebPageEngine::OnLoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_loading = true;
+        return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        m_loading = false;
+        return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        m_loading = false;
+        // A stopped or superseded load (the container opens some addresses twice on purpose)
+        // is no error; the load that replaced it reports for itself.
+        if (info.errorCode() == kErrAborted)
+            return;
+        // A server's error status comes with the server's own page, which is shown.
+        if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+            const QString failed = info.url().toString();
+            m_location = failed;
+            if (m_client) {
+                m_client->EngineNavigateError(failed);
+                m_client->EngineErrorPageComplete(failed);
+            }
+            return;
+        }
+        break;
+    }
+    m_loading = false;
+    // The title may still be on its way; the document's completion must come after it.
+    ReportTitle(m_page->title());
+    m_location = LocationOf(info.url());
+    if (m_client)
+        m_client->EngineDocumentComplete(m_location);
+}
+
+void WebPageEngine::OnNewWindow(QWebEngineNewWindowRequest& request)
+{
+    // Never opened in the engine: the browser decides whether it becomes a tab.
+    if (m_client)
+        m_client->EngineNewWindow(request.requestedUrl().toString(), request.isUserInitiated());
+}
+
+void WebPageEngine::TakeDownload(QWebEngineDownloadRequest* request)
+{
+    if (request->isSavePageDownload()) {
+        request->accept();
+        return;
+    }
+    const QString url = request->url().toString();
+    request->cancel();
+    if (m_client)
+        m_client->EngineDownloadRequested(url);
+}
+
+bool WebPageEngine::GoBack()
+{
+    if (!m_page->history()->canGoBack())
+        return false;
+    m_page->triggerAction(QWebEnginePage::Back);
+    return true;
+}
+
+bool WebPageEngine::GoForward()
+{
+    if (!m_page->history()->canGoForward())
+        return false;
+    m_page->triggerAction(QWebEnginePage::Forward);
+    return true;
+}
+
+bool WebPageEngine::Reload()
+{
+    m_page->triggerAction(QWebEnginePage::Reload);
+    return true;
+}
+
+bool WebPageEngine::Stop()
+{
+    if (!m_loading)
+        return false;
+    m_page->triggerAction(QWebEnginePage::Stop);
+    return true;
+}
+
+bool WebPageEngine::CanGoBack() const
+{
+    return m_page->history()->canGoBack();
+}
+
+bool WebPageEngine::CanGoForward() const
+{
+    return m_page->history()->canGoForward();
+}
+
+QString WebPageEngine::Title() const
+{
+    const QString title = m_page->title();
+    const QUrl url = m_page->url();
+    // The engine names an untitled document by its address; the document itself has no title.
+    if (title == url.toString() || title == url.toString(QUrl::RemoveScheme).mid(2) || IsBlank(url))
+        return QString();
+    return title;
+}
+
+QString WebPageEngine::SelectedText() const
+{
+    return m_page->selectedText();
+}
+
+void WebPageEngine::RunScript(const QString& script)
+{
+    m_page->runJavaScript(script);
+}
+
+QPixmap WebPageEngine::Grab()
+{
+    return m_view->grab();
+}
+
+} // namespace pageview

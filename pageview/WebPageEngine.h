@@ -1,0 +1,64 @@
+#pragma once
+
+#include "pageview/PageEngine.h"
+
+#include <QObject>
+#include <QUrl>
+#include <memory>
+
+class QWebEngineDownloadRequest;
+class QWebEngineLoadingInfo;
+class QWebEngineNewWindowRequest;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace pageview {
+
+class EnginePage;
+
+// PageEngine on QtWebEngine. The internal start page addresses have no page of their own in
+// the engine: they load an empty document and are reported under their own address.
+class WebPageEngine : public QObject, public PageEngine
+{
+    Q_OBJECT
+public:
+    explicit WebPageEngine(QWebEngineProfile* profile);
+    ~WebPageEngine() override;
+
+    void SetClient(PageEngineClient* client) override { m_client = client; }
+    QWidget* Widget() override;
+    void Navigate(const QString& url) override;
+    bool GoBack() override;
+    bool GoForward() override;
+    bool Reload() override;
+    bool Stop() override;
+    bool CanGoBack() const override;
+    bool CanGoForward() const override;
+    bool IsBusy() const override { return m_loading; }
+    QString Location() const override { return m_location; }
+    QString Title() const override;
+    QString SelectedText() const override;
+    void RunScript(const QString& script) override;
+    QPixmap Grab() override;
+
+    // The profile's download of a file this page met (the browser downloads it itself).
+    void TakeDownload(QWebEngineDownloadRequest* request);
+    QWebEngineView* View() const { return m_view.get(); }
+
+private:
+    bool AcceptNavigation(const QUrl& url, int type, bool isMainFrame);
+    void OnLoadingChanged(const QWebEngineLoadingInfo& info);
+    void OnNewWindow(QWebEngineNewWindowRequest& request);
+    QString LocationOf(const QUrl& url) const;
+    void ReportTitle(const QString& title);
+
+    std::unique_ptr<QWebEngineView> m_view;
+    EnginePage* m_page = nullptr; // owned by m_view
+    PageEngineClient* m_client = nullptr;
+    QString m_virtualAddress; // "about:startpage" or "about:vtclose" while one is shown
+    QString m_location;
+    QString m_lastTitle;
+    bool m_loading = false;
+};
+
+} // namespace pageview

@@ -1,0 +1,368 @@
+#include "pageview/mWB.h"
+
+#include "controls/timer/mTimer.h"
+#include "pageview/PageEngine.h"
+#include "pageview/mWN.h"
+#include "shell/Settings.h"
+
+#include <QLabel>
+#include <QResizeEvent>
+#include <cmath>
+
+namespace pageview {
+namespace {
+
+// One trailing "/" is cut from addresses and titles on their way to the host.
+QString CutSlash(const QString& text)
+{
+    return text.endsWith(QLatin1Char('/')) ? text.left(text.size() - 1) : text;
+}
+
+bool OpensAddress(const QString& url)
+{
+    return !url.isEmpty() && url != QLatin1String("about:startpage");
+}
+
+} // namespace
+
+mWB::mWB(shell::Settings& settings, PageServices services, PageEngineFactory& factory, QWidget* parent)
+    : QWidget(parent)
+    , m_settings(settings)
+    , m_services(std::move(services))
+    , m_factory(factory)
+{
+    m_nPicWeb = new QWidget(this);
+    m_nPicWeb->setObjectName(QStringLiteral("nPicWeb"));
+    m_nPicWeb->setAutoFillBackground(true);
+    QPalette pal = m_nPicWeb->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    m_nPicWeb->setPalette(pal);
+    for (QLabel*& img : m_imgSC) {
+        img = new QLabel(m_nPicWeb);
+        img->setScaledContents(true);
+    }
+    m_nPicWeb->hide();
+
+    m_timWebChangeUI = new controls::mTimer(this);
+    m_timWebChangeUI->setAsynExecute(true);
+    m_timWebChangeUI->setInterval(15);
+    connect(m_timWebChangeUI, &controls::mTimer::RaiseTimer, this, [this](int, int, int, int) { SlideStep(); });
+
+    EnsurePage(0);
+    m_pages[0]->show();
+}
+
+mWB::~mWB()
+{
+    // Page views go before the engines' profile, which the factory's owner destroys later.
+    for (mWN* page : m_pages)
+        delete page;
+    m_pages.clear();
+}
+
+mWN* mWB::Page(int index) const
+{
+    return index >= 0 && index < PageCount() ? m_pages[static_cast<size_t>(index)] : nullptr;
+}
+
+mWN* mWB::EnsurePage(int index)
+{
+    if (index < 0 || index > 32767)
+        return nullptr;
+    while (PageCount() <= index) {
+        const int i = PageCount();
+        auto* page = new mWN(m_settings, m_services, m_factory.CreateEngine(), this);
+        page->hide();
+        page->ReadProperties({{QStringLiteral("PageIndex"), i}, {QStringLiteral("aFocus"), i == 0}});
+        page->setGeometry(0, 0, width(), height());
+        m_pages.push_back(page);
+        Relay(page);
+        m_nPicWeb->raise();
+    }
+    return Page(index);
+}
+
+void mWB::Relay(mWN* page)
+{
+    const qint16 i = page->PageIndex();
+    connect(page, &mWN::RePageUrlAndTitle, this, [this, i](const QString& url, const QString& title) {
+        emit UrlATitleChange(i, CutSlash(url), CutSlash(title));
+    });
+    connect(page, &mWN::BeforeNav, this, [this, i](const QString& url, const QString& title) {
+        if (i == m_currentPageIndex)
+            emit BeforeNavigate(CutSlash(url), CutSlash(title));
+    });
+    connect(page, &mWN::RePageNavProgress, this, [this, i](const QString& type, float progress) {
+        if (i == m_currentPageIndex)
+            emit PageNavProgress(type, progress, m_currentPageIndex);
+    });
+    connect(page, &mWN::AddFavorite, this, [this](const QString&, const QString&) { emit AddFav(); });
+    connect(page, &mWN::PageProperty, this, &mWB::PageProperty);
+    connect(page, &mWN::NewPage, this, [this](const QString& url, const QString& type, qint16 zoom) {
+        emit NewPage(static_cast<qint16>(PageCount()), url, type, zoom);
+    });
+    connect(page, &mWN::QuickPageTitleChange, this, [this, i](const QString& title) { emit QuickTitleChange(i, title); });
+    connect(page, &mWN::ReFileDownload, this, &mWB::DownloadnFiles);
+    connect(page, &mWN::ShowQMenu, this, &mWB::ShowQMMenu);
+    connect(page, &mWN::QLClick, this,
+            [this](qint16 button, const QString& url, const QString& title, qint16 index) {
+                emit QuickLink(button, index, url, title);
+            });
+    connect(page, &mWN::AppInstallError, this, &mWB::InstallAppError);
+    connect(page, &mWN::NewPage2, this, &mWB::OpenNewPage2);
+    connect(page, &mWN::NavButton, this, &mWB::BlankPageNavButton);
+}
+
+void mWB::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    DoWebResize();
+}
+
+void mWB::DoWebResize()
+{
+    if (mWN* page = CurrentPage())
+        page->resize(width(), height());
+}
+
+void mWB::ChangePage(qint16 Index, qint16 AnimationDirection, const QString& sPageUrl)
+{
+    if (Index == m_currentPageIndex)
+        return;
+    m_targetPageIndex = Index;
+    m_oldPageIndex = m_currentPageIndex;
+    m_nPicWeb->hide();
+    m_timWebChangeUI->setEnabled(false);
+
+    mWN* next = EnsurePage(Index);
+    if (!next)
+        return;
+    mWN* old = Page(m_oldPageIndex);
+    if (OpensAddress(sPageUrl))
+        next->setNoNav();
+
+    const int w = width();
+    const int h = height();
+    if (old)
+        old->setGeometry(0, 0, w, h);
+    next->setGeometry(0, 0, w, h);
+    next->DoWebZephResize();
+    for (QLabel* img : m_imgSC)
+        img->setGeometry(0, 0, w, h);
+    for (int i = 0; i < PageCount(); ++i)
+        m_pages[static_cast<size_t>(i)]->setVisible(i == Index || i == m_currentPageIndex);
+    next->lower();
+
+    // Two pictures side by side on a strip twice as wide; only the strip moves.
+    m_imgSC[0]->setPixmap(old ? old->zGetPageScreenshot() : QPixmap());
+    m_imgSC[1]->setPixmap(next->zGetPageScreenshot());
+    if (next->zNoAnimation())
+        m_imgSC[1]->clear(); // the strip's own background slides in
+    m_nPicWeb->setGeometry(0, 0, 2 * w, h);
+
+    if (OpensAddress(sPageUrl))
+        next->OpenUrl(sPageUrl);
+    m_currentPageIndex = Index;
+
+    if (AnimationDirection < 0) {
+        m_stripLeft = 0.0f;
+        m_nPicWeb->move(0, 0);
+        m_imgSC[1]->move(w, 0);
+        m_imgSC[0]->move(0, 0);
+        m_slideTargetLeft = -w;
+        m_nPicWeb->show();
+        m_nPicWeb->raise();
+        m_timWebChangeUI->setEnabled(true);
+    } else if (AnimationDirection > 0) {
+        m_stripLeft = static_cast<float>(-w);
+        m_nPicWeb->move(-w, 0);
+        m_imgSC[1]->move(0, 0);
+        m_imgSC[0]->move(w, 0);
+        m_slideTargetLeft = 0;
+        m_nPicWeb->show();
+        m_nPicWeb->raise();
+        m_timWebChangeUI->setEnabled(true);
+    } else {
+        m_slideTargetLeft = 0;
+        if (old)
+            old->hide();
+        next->show();
+        FocusFlagsToCurrent();
+        if (!m_settings.PendingOpenUrl.isEmpty())
+            next->OpenUrl(m_settings.PendingOpenUrl);
+        m_settings.PendingOpenUrl.clear();
+    }
+
+    if (!sPageUrl.isEmpty())
+        next->OpenUrl(sPageUrl);
+}
+
+void mWB::SlideStep()
+{
+    if (!shell::Settings::IsOn(m_settings.ComicPage)) {
+        FinishSlide();
+        return;
+    }
+    const float step = (static_cast<float>(m_slideTargetLeft) - m_stripLeft) / 6.5f;
+    m_stripLeft += step;
+    m_nPicWeb->move(static_cast<int>(std::nearbyint(m_stripLeft)), 0);
+    // Halves go to the even neighbour: the slide ends once a step is at most half a pixel.
+    if (std::nearbyint(step) != 0.0f)
+        return;
+    FinishSlide();
+}
+
+void mWB::FinishSlide()
+{
+    m_stripLeft = static_cast<float>(m_slideTargetLeft);
+    m_nPicWeb->move(m_slideTargetLeft, 0);
+    if (mWN* target = Page(m_targetPageIndex))
+        target->show();
+    if (mWN* old = Page(m_oldPageIndex); old && m_oldPageIndex != m_targetPageIndex)
+        old->hide();
+    m_oldPageIndex = -1;
+    m_currentPageIndex = m_targetPageIndex;
+    m_nPicWeb->hide();
+    update();
+    // Stopped before the host hears of it, so a switch the host starts from its handler
+    // keeps its own slide running.
+    m_timWebChangeUI->setEnabled(false);
+    emit ChangeUIFinish();
+    if (m_nPicWeb->isVisible())
+        return; // the host started another switch
+    FocusFlagsToCurrent();
+    if (mWN* current = CurrentPage())
+        current->setGeometry(0, 0, width(), height());
+}
+
+void mWB::FocusFlagsToCurrent()
+{
+    for (int i = 0; i < PageCount(); ++i)
+        m_pages[static_cast<size_t>(i)]->setaFocus(i == m_currentPageIndex);
+}
+
+void mWB::OpenUrl(const QString& URL, qint16 sPageIndex)
+{
+    if (sPageIndex == -1) {
+        if (mWN* page = EnsurePage(m_currentPageIndex))
+            page->OpenUrl(URL);
+        return;
+    }
+    if (mWN* page = EnsurePage(sPageIndex))
+        page->OpenUrl(URL == QLatin1String("about:vtclose") ? QStringLiteral("about:blank") : URL);
+}
+
+void mWB::zGoBack()
+{
+    if (mWN* page = CurrentPage())
+        page->PageGoBack();
+}
+
+void mWB::zGoFoward()
+{
+    if (mWN* page = CurrentPage())
+        page->PageGoForward();
+}
+
+void mWB::zRefresh()
+{
+    if (mWN* page = CurrentPage())
+        page->PageRefresh();
+}
+
+void mWB::zStop()
+{
+    if (mWN* page = CurrentPage())
+        page->PageStop();
+}
+
+void mWB::zSelectRefresh(const QString& TitleName)
+{
+    for (int i = 0; i < PageCount(); ++i) {
+        mWN* page = m_pages[static_cast<size_t>(i)];
+        if (page->GetTitle() == TitleName) {
+            page->PageRefresh();
+            m_services.Trace(QStringLiteral("<<<index=%1;title=%2").arg(i).arg(TitleName));
+            return;
+        }
+    }
+    m_services.Trace(QStringLiteral("<<<refresherror;"));
+}
+
+qint16 mWB::LoadNewPage() const
+{
+    return static_cast<qint16>(PageCount());
+}
+
+void mWB::OpenNewPage(const QString& cUrl)
+{
+    emit NewPage(static_cast<qint16>(PageCount()), QStringLiteral("veltrananewtabpage://") + cUrl,
+                 QStringLiteral("tab"), 100);
+}
+
+void mWB::LoadNewIndex(qint16 jIndex)
+{
+    EnsurePage(jIndex);
+}
+
+void mWB::zWebZoom(qint16 iZoom, qint16 SetIndex)
+{
+    if (mWN* page = Page(SetIndex == -1 ? m_currentPageIndex : SetIndex))
+        page->mPageZoom(iZoom);
+}
+
+qint16 mWB::RePageZoom() const
+{
+    mWN* page = CurrentPage();
+    return page ? page->ReZoom() : 0;
+}
+
+QPixmap mWB::zRePageSc()
+{
+    mWN* page = CurrentPage();
+    return page ? page->zGetPageScreenshot() : QPixmap();
+}
+
+QPixmap mWB::zGetPageScreenshot()
+{
+    return zRePageSc();
+}
+
+bool mWB::rNoAnimation() const
+{
+    mWN* page = CurrentPage();
+    return page && page->zNoAnimation();
+}
+
+void mWB::SetNowpageFocus()
+{
+    FocusFlagsToCurrent();
+    if (mWN* page = CurrentPage())
+        page->setFocus(Qt::OtherFocusReason);
+}
+
+void mWB::RefreshQL()
+{
+    for (mWN* page : m_pages)
+        page->LoadQl();
+}
+
+void mWB::RefreshMe()
+{
+    if (mWN* page = CurrentPage())
+        page->RefreshMe();
+}
+
+QString mWB::RePageTitle()
+{
+    mWN* page = CurrentPage();
+    return page ? page->GetTitle() : QString();
+}
+
+void mWB::DoWebZephLoadTheme()
+{
+    for (mWN* page : m_pages)
+        page->DoZephLoadTheme();
+}
+
+} // namespace pageview

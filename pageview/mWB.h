@@ -1,0 +1,120 @@
+#pragma once
+
+#include "pageview/PageServices.h"
+
+#include <QPixmap>
+#include <QWidget>
+#include <vector>
+
+class QLabel;
+
+namespace controls {
+class mTimer;
+}
+namespace shell {
+class Settings;
+}
+
+namespace pageview {
+
+class PageEngineFactory;
+class mWN;
+
+// The page container: one page view per page instance (indices dense from 0, never removed;
+// a closed page is pointed at a blank document), of which the current one is shown. It
+// switches pages with a slide of two page pictures or at once, routes the page form's
+// commands to the current page (or a given one) and passes the page views' events on with
+// the page's index. Tabs belong to the host; the container only knows indices.
+class mWB : public QWidget
+{
+    Q_OBJECT
+public:
+    // `settings` and `factory` must outlive the container.
+    mWB(shell::Settings& settings, PageServices services, PageEngineFactory& factory, QWidget* parent = nullptr);
+    ~mWB() override;
+
+    void DoWebResize();
+    // Switches to page `Index` (created when missing): direction -1 slides the new page in
+    // from the right, 1 from the left, 0 switches at once. A `sPageUrl` other than "" and
+    // "about:startpage" is opened in the new page.
+    void ChangePage(qint16 Index, qint16 AnimationDirection, const QString& sPageUrl = QString());
+    // -1: the current page; otherwise page `sPageIndex` (created when missing), for which
+    // "about:vtclose" becomes "about:blank".
+    void OpenUrl(const QString& URL, qint16 sPageIndex = -1);
+    void zGoBack();
+    void zGoFoward();
+    void zRefresh();
+    // Refreshes the first page whose title is exactly `TitleName`.
+    void zSelectRefresh(const QString& TitleName);
+    void zStop();
+    // The number of page views: the index the next new page gets.
+    qint16 LoadNewPage() const;
+    void OpenNewPage(const QString& cUrl);
+    void LoadNewIndex(qint16 jIndex);
+    void zWebZoom(qint16 iZoom, qint16 SetIndex = -1);
+    // The queries give 0, an empty picture or false when the current page cannot be reached.
+    qint16 RePageZoom() const;
+    QPixmap zRePageSc();
+    QPixmap zGetPageScreenshot();
+    bool rNoAnimation() const;
+    void SetNowpageFocus();
+    void RefreshQL();
+    void RefreshMe();
+    QString RePageTitle();
+    void DoWebZephLoadTheme();
+
+    qint16 CurrentPageIndex() const { return m_currentPageIndex; }
+    qint16 OldPageIndex() const { return m_oldPageIndex; }
+    int PageCount() const { return static_cast<int>(m_pages.size()); }
+    // Page view `index`, or null.
+    mWN* Page(int index) const;
+    mWN* CurrentPage() const { return Page(m_currentPageIndex); }
+    // The slide strip and its timer (for the host's tests and looks).
+    QWidget* SlideStrip() const { return m_nPicWeb; }
+    controls::mTimer& SlideTimer() const { return *m_timWebChangeUI; }
+    const PageServices& Services() const { return m_services; }
+
+Q_SIGNALS:
+    void BeforeNavigate(const QString& rPgeUrl, const QString& rPgeTitle);
+    void NewPage(qint16 NewPageIndex, const QString& NewPageUrl, const QString& NewPageType, qint16 iPageZoom);
+    void PageNavProgress(const QString& WebNavType, float WebNavProgress, qint16 NowvIndex);
+    void UrlATitleChange(qint16 iPageIndex, const QString& NewUrl, const QString& NewTitle);
+    void QuickTitleChange(qint16 iPageIndex, const QString& iTitle);
+    void PageProperty(const QString& mUrl, const QString& mTitle);
+    void AddFav();
+    void ChangeUIFinish();
+    void DownloadnFiles(const QString& mUrl);
+    void ShowQMMenu(bool iqValue);
+    void QuickLink(qint16 Button, qint16 Index, const QString& QLUrl, const QString& QLCap);
+    void InstallAppError(const QString& eAppName);
+    void OpenNewPage2(const QString& nURL);
+    void BlankPageNavButton(qint16 ClickNumber);
+    // Declared for a theme change; the container never raises it.
+    void ChangeTheme(const QString& iName);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    mWN* EnsurePage(int index);
+    void Relay(mWN* page);
+    void SlideStep();
+    void FinishSlide();
+    void FocusFlagsToCurrent();
+
+    shell::Settings& m_settings;
+    PageServices m_services;
+    PageEngineFactory& m_factory;
+    std::vector<mWN*> m_pages; // children of this widget
+    QWidget* m_nPicWeb = nullptr;
+    QLabel* m_imgSC[2] = {nullptr, nullptr};
+    controls::mTimer* m_timWebChangeUI = nullptr;
+
+    qint16 m_currentPageIndex = 0;
+    qint16 m_oldPageIndex = -1;
+    qint16 m_targetPageIndex = 0;
+    int m_slideTargetLeft = 0;
+    float m_stripLeft = 0.0f;
+};
+
+} // namespace pageview

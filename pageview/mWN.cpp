@@ -1,0 +1,492 @@
+#include "pageview/mWN.h"
+
+#include "pageview/DownloadLinks.h"
+#include "pageview/StoreLinks.h"
+#include "platform/AppPath.h"
+#include "shell/Settings.h"
+#include "shell/ThemeFiles.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QResizeEvent>
+#include <QSaveFile>
+
+namespace pageview {
+namespace {
+
+const QString kDefaultTheme = QStringLiteral("默认蓝雅");
+const QString kStartPage = QStringLiteral("about:startpage");
+const QString kClosedPage = QStringLiteral("about:vtclose");
+const QString kErrorTitle = QStringLiteral("无法载入这个网页");
+
+QWidget* MakePanel(QWidget* parent, bool visible)
+{
+    auto* panel = new QWidget(parent);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(pal);
+    panel->setVisible(visible);
+    return panel;
+}
+
+// Theme colours are stored 0x00BBGGRR.
+QColor ColourFromTheme(qint32 value)
+{
+    return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
+}
+
+QByteArray ResourceAppIcon()
+{
+    QFile file(QStringLiteral(":/res/THEME/APPINSTALL.png"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool HasOrdinaryFile(const QString& folder)
+{
+    // Hidden files do not count; Linux has no system attribute.
+    return !QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty();
+}
+
+} // namespace
+
+mWN::mWN(shell::Settings& settings, const PageServices& services, std::unique_ptr<PageEngine> engine,
+         QWidget* parent)
+    : QWidget(parent)
+    , m_settings(settings)
+    , m_services(services)
+    , m_engine(std::move(engine))
+{
+    Q_ASSERT(m_engine);
+    m_picWebZeph = MakePanel(this, true);
+    m_picWebZeph->setObjectName(QStringLiteral("PicWebZeph"));
+    m_picWebZeph->installEventFilter(this);
+    m_picBlank = MakePanel(this, false);
+    m_picBlank->setObjectName(QStringLiteral("PicBlank"));
+    m_picError = MakePanel(this, false);
+    m_picError->setObjectName(QStringLiteral("PicError"));
+
+    QWidget* view = m_engine->Widget();
+    view->setParent(m_picWebZeph);
+    view->show();
+    m_engine->SetClient(this);
+
+    m_zoomPercent = 100;
+    m_engine->Navigate(kStartPage);
+    m_picError->hide();
+    if (!platform::AppPath().isEmpty())
+        LoadQl();
+    DoZephLoadTheme();
+}
+
+mWN::~mWN()
+{
+    m_engine->SetClient(nullptr);
+}
+
+void mWN::ReadProperties(const QVariantMap& bag)
+{
+    auto read = [&bag](const QString& key, const QVariant& fallback) {
+        for (auto it = bag.cbegin(); it != bag.cend(); ++it) {
+            if (it.key().compare(key, Qt::CaseInsensitive) == 0)
+                return it.value();
+        }
+        return fallback;
+    };
+    bool ok = false;
+    const int index = read(QStringLiteral("PageIndex"), 0).toInt(&ok);
+    m_pageIndex = ok && index >= -32768 && index <= 32767 ? static_cast<qint16>(index) : 0;
+    m_aFocus = read(QStringLiteral("aFocus"), false).toBool();
+}
+
+QVariantMap mWN::WriteProperties() const
+{
+    QVariantMap bag;
+    if (m_pageIndex != 0)
+        bag.insert(QStringLiteral("PageIndex"), m_pageIndex);
+    if (m_aFocus)
+        bag.insert(QStringLiteral("aFocus"), m_aFocus);
+    return bag;
+}
+
+void mWN::setaFocus(bool focus)
+{
+    m_aFocus = focus;
+    if (isVisible())
+        m_engine->Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void mWN::OpenUrl(const QString& navUrl)
+{
+    QString url = navUrl;
+    if (url == QLatin1String("gohome"))
+        url = m_settings.HomePage;
+    if (url.isEmpty() || url == kClosedPage)
+        url = kStartPage;
+    m_engine->Navigate(url);
+}
+
+void mWN::PageGoBack()
+{
+    m_engine->GoBack();
+}
+
+void mWN::PageGoForward()
+{
+    m_engine->GoForward();
+}
+
+void mWN::PageRefresh()
+{
+    m_engine->Reload();
+}
+
+bool mWN::PageStop()
+{
+    return m_engine->Stop();
+}
+
+bool mWN::CanGoBack() const
+{
+    return m_engine->CanGoBack();
+}
+
+bool mWN::CanGoForward() const
+{
+    return m_engine->CanGoForward();
+}
+
+QString mWN::GetUrl()
+{
+    return m_engine->Location();
+}
+
+QString mWN::GetTitle()
+{
+    return m_engine->Title();
+}
+
+void mWN::mPageZoom(qint16 zoom)
+{
+    m_engine->RunScript(QStringLiteral("document.body.style.zoom='%1%'").arg(zoom));
+    m_zoomPercent = zoom;
+}
+
+bool mWN::zNoAnimation() const
+{
+    return !m_picBlank->isHidden() || !m_picError->isHidden();
+}
+
+QPixmap mWN::zGetPageScreenshot()
+{
+    return grab();
+}
+
+void mWN::LoadQl()
+{
+    // The start panel's quick-link tiles read the configuration's slots here.
+}
+
+void mWN::RefreshMe()
+{
+    update();
+}
+
+void mWN::setNoNav()
+{
+    if (m_engine->Location().isEmpty())
+        m_skipStartPanel = true;
+}
+
+void mWN::uapplySearchsetting()
+{
+    m_normalSearchCaption = QStringLiteral("用") + m_settings.SearchName;
+    m_selectSearchCaption = QStringLiteral("用") + m_settings.SearchName + QStringLiteral("选择文字");
+    m_searchTemplate = m_settings.SearchUrl;
+}
+
+void mWN::SetNormalSearchType(const QString& scName, const QString& scUrl)
+{
+    m_normalSearchCaption = QStringLiteral("用 ") + scName + QStringLiteral(" 搜索");
+    m_selectSearchCaption = QStringLiteral("用 ") + scName + QStringLiteral(" 搜索选择文字");
+    m_searchTemplate = scUrl;
+}
+
+void mWN::ApplyBackColor(const QColor& color)
+{
+    for (QWidget* w : {static_cast<QWidget*>(this), m_picBlank, m_picError, m_picWebZeph}) {
+        w->setAutoFillBackground(true);
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, color);
+        w->setPalette(pal);
+    }
+}
+
+void mWN::DoZephLoadTheme()
+{
+    const QString theme = m_settings.Theme;
+    const bool isDefault = theme.isEmpty() || theme == kDefaultTheme;
+    const QString file = platform::AppPath() + QStringLiteral("Theme/") +
+                         (isDefault ? QStringLiteral("default") : theme) + QStringLiteral("/backpicture.jpg");
+    // A theme without a background picture leaves pictures, colours and alignment alone.
+    if (QFileInfo(file).isFile()) {
+        m_backPicture = QPixmap(file);
+        if (isDefault) {
+            ApplyBackColor(Qt::white);
+            m_settings.BackPicAlign = QStringLiteral("right");
+        } else {
+            ApplyBackColor(ColourFromTheme(shell::GetWebPageBackColor(theme)));
+            m_settings.BackPicAlign = shell::GetBackPicAlign(theme);
+        }
+    }
+    DoWebZephResize();
+}
+
+void mWN::DoWebZephResize()
+{
+    const int sw = width();
+    const int sh = height();
+    QString key = m_pageUrl;
+    key.remove(QLatin1Char('/'));
+    // The theme store's start page is shown 15 pixels larger so its own scroll bars stay
+    // out of sight.
+    if (key.toLower().endsWith(QLatin1String("veltrana4theme")))
+        m_picWebZeph->setGeometry(0, 0, sw + 15, sh + 15);
+    else
+        m_picWebZeph->setGeometry(0, 0, sw, sh);
+    if (!m_picBlank->isHidden())
+        m_picBlank->setGeometry(0, 0, sw, sh);
+    if (!m_picError->isHidden())
+        m_picError->setGeometry(0, 0, sw, sh);
+    PlaceEngineWidget();
+}
+
+void mWN::PlaceEngineWidget()
+{
+    // The page reaches 2 pixels beyond each edge of its holder, hiding the engine's border.
+    m_engine->Widget()->setGeometry(-2, -2, m_picWebZeph->width() + 4, m_picWebZeph->height() + 4);
+}
+
+void mWN::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    DoWebZephResize();
+}
+
+bool mWN::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_picWebZeph && event->type() == QEvent::Resize)
+        PlaceEngineWidget();
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- engine events ---------------------------------------------------------------------------
+
+bool mWN::EngineBeforeNavigate(const QString& url, bool topLevel)
+{
+    const QString lower = url.toLower();
+    if (lower == QLatin1String("veltrana://monitor/")) {
+        if (m_services.ShowMonitor)
+            m_services.ShowMonitor();
+        return false;
+    }
+    if (lower == QLatin1String("veltrana://about/")) {
+        if (m_services.ShowAbout)
+            m_services.ShowAbout();
+        return false;
+    }
+
+    QString reported = url == kClosedPage ? QString() : url;
+    reported.remove(QStringLiteral("http://"));
+    if (topLevel)
+        emit BeforeNav(reported, m_pageTitle);
+    m_picBlank->hide();
+
+    QString link;
+    if (MatchDownloadType(url, &link)) {
+        m_downloadLink = link;
+        emit ReFileDownload(m_downloadLink);
+        return false;
+    }
+
+    const StoreLink store = ParseStoreLink(url, MakerHost());
+    switch (store.kind) {
+    case StoreLink::Kind::App:
+        HandleAppStoreLink(store.name, store.nameOk, store.installerUrl);
+        return false;
+    case StoreLink::Kind::Theme:
+        HandleThemeStoreLink(store.name, store.nameOk, store.installerUrl);
+        return false;
+    case StoreLink::Kind::None:
+        break;
+    }
+    return true;
+}
+
+void mWN::HandleAppStoreLink(const QString& name, bool nameOk, const QString& installerUrl)
+{
+    if (!nameOk) {
+        m_services.Trace(QStringLiteral("refused app name: ") + name);
+        emit AppInstallError(name);
+        return;
+    }
+    const QString apps = platform::AppPath() + QStringLiteral("Apps/");
+    const QString folder = apps + name;
+    if (QFileInfo(folder).isFile() || !QDir().mkpath(apps) || !QDir(apps).mkdir(name)) {
+        emit AppInstallError(name);
+        return;
+    }
+    const QByteArray icon = m_services.AppInstallIcon ? m_services.AppInstallIcon() : ResourceAppIcon();
+    QSaveFile out(folder + QStringLiteral("/App_Icon.png"));
+    if (icon.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(icon) != icon.size() || !out.commit()) {
+        emit AppInstallError(name);
+        return;
+    }
+    if (m_services.LoadAppData)
+        m_services.LoadAppData();
+    m_services.Send(AppInstallRequest(installerUrl, folder));
+}
+
+void mWN::HandleThemeStoreLink(const QString& name, bool nameOk, const QString& installerUrl)
+{
+    if (!nameOk) {
+        m_services.Trace(QStringLiteral("refused theme name: ") + name);
+        return;
+    }
+    m_settings.Theme = name;
+    emit ThemeChange(name);
+
+    auto applyTheme = [this] {
+        if (m_services.DoLoadTheme)
+            m_services.DoLoadTheme();
+        if (m_services.ShowMessageBox)
+            m_services.ShowMessageBox(QStringLiteral("更换主题"), QStringLiteral("新的主题已经应用，尽情享受新的主题吧。"));
+    };
+    if (name == kDefaultTheme) {
+        applyTheme();
+        return;
+    }
+    const QString folder = platform::AppPath() + QStringLiteral("Theme/") + name;
+    if (HasOrdinaryFile(folder)) {
+        applyTheme();
+        return;
+    }
+    if (!QDir().mkpath(folder))
+        return;
+    m_services.Send(ThemeDownloadRequest(installerUrl, folder));
+}
+
+void mWN::EngineNavigateComplete(const QString&)
+{
+    m_navigatedOnce = true;
+}
+
+void mWN::EngineDocumentComplete(const QString& url)
+{
+    DocumentCompleted(url, false);
+}
+
+void mWN::EngineErrorPageComplete(const QString& failedUrl)
+{
+    DocumentCompleted(failedUrl, true);
+}
+
+void mWN::DocumentCompleted(const QString& address, bool errorPage)
+{
+    m_engine->RunScript(QStringLiteral("document.body.style.zoom='%1%'").arg(m_zoomPercent));
+    m_pageUrl = address;
+    const QString lower = address.toLower();
+    if (lower == QLatin1String("about:blank")) {
+        m_pageTitle = QStringLiteral("空白页");
+        m_pageUrl.clear();
+    } else if (lower == kStartPage || lower == kClosedPage) {
+        m_pageTitle = QStringLiteral("起始页");
+        m_pageUrl.clear();
+        if (!m_skipStartPanel)
+            m_picBlank->show();
+        m_skipStartPanel = false;
+        LoadQl();
+    } else {
+        m_picBlank->hide();
+    }
+
+    if (errorPage) {
+        m_pageTitle = kErrorTitle;
+        m_picError->show();
+        m_picError->raise();
+    } else {
+        m_picError->hide();
+    }
+    if (!m_picBlank->isHidden())
+        m_picBlank->raise();
+
+    if (lower != kClosedPage && !address.startsWith(QLatin1String("javascript")))
+        emit RePageUrlAndTitle(address, m_pageTitle);
+    if (m_pageUrl.endsWith(QLatin1String("/#")))
+        m_pageUrl.remove(QStringLiteral("/#"));
+    emit RePageNavProgress(QStringLiteral("finish"), 1.0f);
+    DoWebZephResize();
+}
+
+void mWN::EngineNavigateError(const QString&)
+{
+    emit RePageNavProgress(QStringLiteral("error"), -1.0f);
+    m_picError->show();
+    m_picError->raise();
+    m_picError->setGeometry(0, 0, width(), height());
+    DoWebZephResize();
+}
+
+void mWN::EngineProgressChange(int progress, int progressMax)
+{
+    const double ratio = static_cast<double>(progress) / static_cast<double>(progressMax);
+    // A maximum of 0 gives infinity or NaN, which fails both tests.
+    if (ratio >= 0.0 && ratio <= 1.0)
+        emit RePageNavProgress(QStringLiteral("loading"), static_cast<float>(ratio));
+}
+
+void mWN::EngineTitleChange(const QString& text)
+{
+    QString title = text;
+    if (title.contains(QStringLiteral("无法找到")) || title.contains(QStringLiteral("无法显示")))
+        title = kErrorTitle;
+    title.remove(QStringLiteral("Internet Explorer"));
+    emit QuickPageTitleChange(title);
+    m_pageTitle = title;
+}
+
+void mWN::EngineStatusTextChange(const QString& text)
+{
+    const QString head = text.left(4).toLower();
+    m_hoverLink = head == QLatin1String("http") || head == QLatin1String("file") ? text : QString();
+}
+
+void mWN::EngineNewWindow(const QString& url, bool userInitiated)
+{
+    QString link;
+    if (MatchDownloadType(url, &link)) {
+        m_downloadLink = link;
+        emit ReFileDownload(m_downloadLink);
+        return;
+    }
+    if (url.isEmpty() || url == QLatin1String("http:///"))
+        return;
+    if (userInitiated)
+        emit NewPage(url, QStringLiteral("tab"), m_zoomPercent);
+    else
+        emit NewPage2(url);
+}
+
+void mWN::EngineDownloadRequested(const QString& url)
+{
+    // The engine met a file outside the extension list; it goes to our download manager too,
+    // rather than nowhere.
+    m_downloadLink = url;
+    emit ReFileDownload(url);
+}
+
+} // namespace pageview

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "pageview/PageEngine.h"
+#include "pageview/PageServices.h"
+
+#include <QPixmap>
+#include <QVariantMap>
+#include <QWidget>
+#include <memory>
+
+namespace shell {
+class Settings;
+}
+
+namespace pageview {
+
+// The page view: the content of one browser tab. It drives one web page through our own
+// PageEngine, keeps what the tab strip and the address bar need to know (address, title,
+// progress), recognises internal addresses, download links and store links, gates the
+// windows a page opens, and covers the page with the start panel or the error panel.
+//
+// The start and error panels' contents, the context menus and page commands, and gestures,
+// touch and smooth scrolling are built on top of this class: their places are StartPanel(),
+// ErrorPanel(), LoadQl(), and the signals declared for them below.
+class mWN : public QWidget, private PageEngineClient
+{
+    Q_OBJECT
+public:
+    // `engine` shows the page; the page view owns it. `settings` and `services` must outlive it.
+    mWN(shell::Settings& settings, const PageServices& services, std::unique_ptr<PageEngine> engine,
+        QWidget* parent = nullptr);
+    ~mWN() override;
+
+    // Stored properties the container keeps for each page view ("PageIndex", "aFocus"; keys
+    // compared without regard to case; a missing key gives its default). Writing leaves out
+    // values equal to their defaults.
+    void ReadProperties(const QVariantMap& bag);
+    QVariantMap WriteProperties() const;
+
+    // True on the tab on view. Setting it moves the keyboard focus into the page (a hidden page
+    // view cannot take it).
+    bool aFocus() const { return m_aFocus; }
+    void setaFocus(bool focus);
+
+    void DoZephLoadTheme();
+    void uapplySearchsetting();
+    void DoWebZephResize();
+    // "gohome" opens the home page; "", "about:vtclose" (and a "gohome" without home page)
+    // open the start page; anything else is opened as it stands.
+    void OpenUrl(const QString& navUrl);
+    void SetNormalSearchType(const QString& scName, const QString& scUrl);
+    void PageGoBack();
+    void PageGoForward();
+    void PageRefresh();
+    // False when the engine refused to stop.
+    bool PageStop();
+    QString GetUrl();
+    QString GetTitle();
+    qint16 PageIndex() const { return m_pageIndex; }
+    void setPageIndex(qint16 index) { m_pageIndex = index; }
+    // Page zoom in percent, applied now and to every document loaded later.
+    void mPageZoom(qint16 zoom);
+    qint16 ReZoom() const { return m_zoomPercent; }
+    // True while the start panel or the error panel covers the page.
+    bool zNoAnimation() const;
+    // A fresh picture of the page view as it looks.
+    QPixmap zGetPageScreenshot();
+    // The start panel's quick links are read again (filled in with the start panel).
+    void LoadQl();
+    void RefreshMe();
+    void setNoNav();
+
+    // State the neighbouring parts and tests read.
+    QString PageTitle() const { return m_pageTitle; }
+    QString PageUrl() const { return m_pageUrl; }
+    QString HoverLink() const { return m_hoverLink; }
+    QString DownloadLink() const { return m_downloadLink; }
+    QString SearchTemplate() const { return m_searchTemplate; }
+    bool NavigatedOnce() const { return m_navigatedOnce; }
+    // Captions of the selection-search menu items (set by the search settings).
+    QString NormalSearchCaption() const { return m_normalSearchCaption; }
+    QString SelectSearchCaption() const { return m_selectSearchCaption; }
+    QPixmap BackPicture() const { return m_backPicture; }
+    bool CanGoBack() const;
+    bool CanGoForward() const;
+
+    // The panels over the page and the page's holder, for the parts that fill them.
+    QWidget* StartPanel() const { return m_picBlank; }
+    QWidget* ErrorPanel() const { return m_picError; }
+    QWidget* PageHolder() const { return m_picWebZeph; }
+    PageEngine& Engine() const { return *m_engine; }
+
+Q_SIGNALS:
+    void RePageUrlAndTitle(const QString& PgeUrl, const QString& PgeTitle);
+    void BeforeNav(const QString& PgeUrl, const QString& PgeTitle);
+    void RePageNavProgress(const QString& NavType, float NavProgress);
+    void PageMouseDown(qint16 MouseButton);
+    void ReSelectText(const QString& SelText);
+    void AddFavorite(const QString& FavName, const QString& FavUrl);
+    void TranslatePage(const QString& TsUrl);
+    void ViewCode(const QString& VcUrl);
+    void PageProperty(const QString& PrUrl, const QString& PrTitle);
+    void NewPage(const QString& NewUrl, const QString& NewType, qint16 PageZoom);
+    void QuickPageTitleChange(const QString& mText);
+    void ReFileDownload(const QString& URL);
+    void ShowQMenu(bool qValue);
+    void QLClick(qint16 Button, const QString& URL, const QString& Title, qint16 mIndex);
+    void AppInstallError(const QString& appName);
+    void NewPage2(const QString& nURL);
+    void NavButton(qint16 ButtonNumber);
+    void ThemeChange(const QString& ThemeName);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool EngineBeforeNavigate(const QString& url, bool topLevel) override;
+    void EngineNavigateComplete(const QString& url) override;
+    void EngineDocumentComplete(const QString& url) override;
+    void EngineNavigateError(const QString& url) override;
+    void EngineErrorPageComplete(const QString& failedUrl) override;
+    void EngineProgressChange(int progress, int progressMax) override;
+    void EngineTitleChange(const QString& title) override;
+    void EngineStatusTextChange(const QString& text) override;
+    void EngineNewWindow(const QString& url, bool userInitiated) override;
+    void EngineDownloadRequested(const QString& url) override;
+
+    void DocumentCompleted(const QString& address, bool errorPage);
+    void HandleAppStoreLink(const QString& name, bool nameOk, const QString& installerUrl);
+    void HandleThemeStoreLink(const QString& name, bool nameOk, const QString& installerUrl);
+    void ApplyBackColor(const QColor& color);
+    void PlaceEngineWidget();
+
+    shell::Settings& m_settings;
+    const PageServices& m_services;
+    std::unique_ptr<PageEngine> m_engine;
+
+    QWidget* m_picWebZeph = nullptr;
+    QWidget* m_picBlank = nullptr;
+    QWidget* m_picError = nullptr;
+    QPixmap m_backPicture;
+
+    QString m_pageTitle;
+    QString m_pageUrl;
+    QString m_searchTemplate;
+    QString m_hoverLink;
+    qint16 m_pageIndex = 0;
+    qint16 m_zoomPercent = 100;
+    QString m_downloadLink;
+    bool m_navigatedOnce = false;
+    bool m_skipStartPanel = false;
+    bool m_aFocus = false;
+    QString m_normalSearchCaption;
+    QString m_selectSearchCaption;
+};
+
+} // namespace pageview

@@ -1,0 +1,429 @@
+#include "pageview/mWN.h"
+#include "pageview/tests/FakePageEngine.h"
+#include "platform/AppPath.h"
+#include "shell/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace pageview;
+
+namespace {
+
+class PageViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        platform::SetAppPath(dir.path());
+        qputenv("VELTRANA_ADDRESS_PRODUCTHOME", "http://maker.test/");
+        services.SendMessageToManager = [this](const QString& m) { sent << m; };
+        services.AddDebugLine = [this](const QString& m) { trace << m; };
+        services.ShowMonitor = [this] { ++monitorShown; };
+        services.ShowAbout = [this] { ++aboutShown; };
+        services.LoadAppData = [this] { ++appDataLoads; };
+        services.DoLoadTheme = [this] { ++themeLoads; };
+        services.ShowMessageBox = [this](const QString& t, const QString& x) { boxes << t + QLatin1Char('|') + x; };
+        services.AppInstallIcon = [] { return QByteArray("\x89PNG-placeholder"); };
+        auto owned = std::make_unique<FakePageEngine>();
+        engine = owned.get();
+        view = std::make_unique<mWN>(settings, services, std::move(owned));
+        view->resize(800, 600);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        platform::SetAppPath(QString());
+        qunsetenv("VELTRANA_ADDRESS_PRODUCTHOME");
+    }
+    PageEngineClient* client() const { return engine->client_; }
+    QString AppFolder(const QString& rel) const { return dir.path() + QLatin1Char('/') + rel; }
+
+    QTemporaryDir dir;
+    shell::Settings settings;
+    PageServices services;
+    FakePageEngine* engine = nullptr;
+    std::unique_ptr<mWN> view;
+    QStringList sent, trace, boxes;
+    int monitorShown = 0, aboutShown = 0, appDataLoads = 0, themeLoads = 0;
+};
+
+TEST_F(PageViewTest, StartsOnTheStartPage)
+{
+    EXPECT_EQ(engine->navigated, QStringList{QStringLiteral("about:startpage")});
+    EXPECT_EQ(view->ReZoom(), 100);
+    EXPECT_FALSE(view->zNoAnimation()); // the start panel appears when the start page completes
+    engine->Complete(QStringLiteral("about:startpage"));
+    EXPECT_TRUE(view->zNoAnimation());
+    EXPECT_EQ(view->PageTitle(), QStringLiteral("起始页"));
+    EXPECT_TRUE(view->PageUrl().isEmpty());
+}
+
+struct OpenCase {
+    const char* name;
+    const char* home;
+    const char* asked;
+    const char* opened;
+};
+
+class PageViewOpenTest : public PageViewTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(PageViewOpenTest, OpensTheRightAddress)
+{
+    const OpenCase& c = GetParam();
+    settings.HomePage = QString::fromUtf8(c.home);
+    engine->navigated.clear();
+    view->OpenUrl(QString::fromUtf8(c.asked));
+    EXPECT_EQ(engine->navigated, QStringList{QString::fromUtf8(c.opened)});
+}
+
+const OpenCase kOpenCases[] = {
+    {"HomeMarker", "http://home.test/", "gohome", "http://home.test/"},
+    {"HomeMarkerWithoutHome", "", "gohome", "about:startpage"},
+    {"Empty", "x", "", "about:startpage"},
+    {"ClosedPage", "x", "about:vtclose", "about:startpage"},
+    {"BlankUnchanged", "x", "about:blank", "about:blank"},
+    {"MarkerIsExact", "http://home.test/", "GoHome", "GoHome"},
+    {"Ordinary", "x", "www.example.com", "www.example.com"},
+};
+INSTANTIATE_TEST_SUITE_P(Addresses, PageViewOpenTest, ::testing::ValuesIn(kOpenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PageViewTest, InternalAddressesAreHandledNotLoaded)
+{
+    QSignalSpy before(view.get(), &mWN::BeforeNav);
+    EXPECT_FALSE(engine->Link(QStringLiteral("Veltrana://MONITOR/")));
+    EXPECT_EQ(monitorShown, 1);
+    EXPECT_FALSE(engine->Link(QStringLiteral("veltrana://about/")));
+    EXPECT_EQ(aboutShown, 1);
+    EXPECT_EQ(before.count(), 0);
+    // Without its final "/" the monitor address is an ordinary navigation.
+    EXPECT_TRUE(engine->Link(QStringLiteral("veltrana://monitor")));
+    EXPECT_EQ(monitorShown, 1);
+    EXPECT_EQ(before.count(), 1);
+}
+
+TEST_F(PageViewTest, BeforeNavReportsTheTopLevelOnly)
+{
+    engine->title = QString();
+    view->OpenUrl(QStringLiteral("http://a.test/"));
+    engine->Complete(QStringLiteral("http://a.test/"));
+    static_cast<PageEngineClient*>(engine->client_)->EngineTitleChange(QStringLiteral("Old page"));
+    QSignalSpy before(view.get(), &mWN::BeforeNav);
+    EXPECT_TRUE(engine->Link(QStringLiteral("http://b.test/go?to=http://c.test/")));
+    EXPECT_TRUE(engine->Link(QStringLiteral("http://frame.test/"), false));
+    EXPECT_TRUE(engine->Link(QStringLiteral("about:vtclose")));
+    ASSERT_EQ(before.count(), 2);
+    EXPECT_EQ(before.at(0).at(0).toString(), QStringLiteral("b.test/go?to=c.test/"));
+    EXPECT_EQ(before.at(0).at(1).toString(), QStringLiteral("Old page"));
+    EXPECT_EQ(before.at(1).at(0).toString(), QString());
+}
+
+TEST_F(PageViewTest, DownloadLinkIsCancelledAndHandedOn)
+{
+    QSignalSpy downloads(view.get(), &mWN::ReFileDownload);
+    EXPECT_FALSE(engine->Link(QStringLiteral("http://a.test/setup.exe?v=1")));
+    ASSERT_EQ(downloads.count(), 1);
+    EXPECT_EQ(downloads.at(0).at(0).toString(), QStringLiteral("http://a.test/setup.exe"));
+    EXPECT_EQ(view->DownloadLink(), QStringLiteral("http://a.test/setup.exe"));
+    // A look-alike host is browsed normally.
+    EXPECT_TRUE(engine->Link(QStringLiteral("http://www.target.com/")));
+    EXPECT_EQ(downloads.count(), 1);
+}
+
+TEST_F(PageViewTest, CompletedDocumentsSetAddressTitleAndPanels)
+{
+    QSignalSpy done(view.get(), &mWN::RePageUrlAndTitle);
+    QSignalSpy progress(view.get(), &mWN::RePageNavProgress);
+
+    engine->Complete(QStringLiteral("about:blank"));
+    EXPECT_EQ(view->PageTitle(), QStringLiteral("空白页"));
+    EXPECT_TRUE(view->PageUrl().isEmpty());
+    EXPECT_FALSE(view->zNoAnimation());
+
+    engine->Complete(QStringLiteral("about:vtclose")); // shown like the start page, not reported
+    EXPECT_TRUE(view->StartPanel()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->PageTitle(), QStringLiteral("起始页"));
+
+    client()->EngineTitleChange(QStringLiteral("A page"));
+    engine->Complete(QStringLiteral("http://a.test/x/#"));
+    EXPECT_FALSE(view->zNoAnimation());
+    EXPECT_EQ(view->PageUrl(), QStringLiteral("http://a.test/x"));
+
+    engine->Complete(QStringLiteral("javascript:void(0)"));
+
+    ASSERT_EQ(done.count(), 2);
+    EXPECT_EQ(done.at(0).at(0).toString(), QStringLiteral("about:blank"));
+    EXPECT_EQ(done.at(0).at(1).toString(), QStringLiteral("空白页"));
+    EXPECT_EQ(done.at(1).at(0).toString(), QStringLiteral("http://a.test/x/#"));
+    EXPECT_EQ(done.at(1).at(1).toString(), QStringLiteral("A page"));
+    EXPECT_EQ(progress.count(), 4);
+    EXPECT_EQ(progress.at(0).at(0).toString(), QStringLiteral("finish"));
+    EXPECT_EQ(progress.at(0).at(1).toFloat(), 1.0f);
+    EXPECT_TRUE(engine->scripts.contains(QStringLiteral("document.body.style.zoom='100%'")));
+}
+
+TEST_F(PageViewTest, FailedLoadShowsTheErrorPanel)
+{
+    QSignalSpy done(view.get(), &mWN::RePageUrlAndTitle);
+    QSignalSpy progress(view.get(), &mWN::RePageNavProgress);
+    engine->Fail(QStringLiteral("http://down.test/"));
+    ASSERT_EQ(progress.count(), 2);
+    EXPECT_EQ(progress.at(0).at(0).toString(), QStringLiteral("error"));
+    EXPECT_EQ(progress.at(0).at(1).toFloat(), -1.0f);
+    EXPECT_EQ(progress.at(1).at(0).toString(), QStringLiteral("finish"));
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(done.at(0).at(0).toString(), QStringLiteral("http://down.test/"));
+    EXPECT_EQ(done.at(0).at(1).toString(), QStringLiteral("无法载入这个网页"));
+    EXPECT_TRUE(view->ErrorPanel()->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->zNoAnimation());
+    engine->Complete(QStringLiteral("http://up.test/"));
+    EXPECT_FALSE(view->zNoAnimation());
+}
+
+TEST_F(PageViewTest, ProgressOnlyForRatiosBetweenZeroAndOne)
+{
+    QSignalSpy progress(view.get(), &mWN::RePageNavProgress);
+    client()->EngineProgressChange(0, 100);
+    client()->EngineProgressChange(50, 100);
+    client()->EngineProgressChange(100, 100);
+    client()->EngineProgressChange(5, 0);
+    client()->EngineProgressChange(-1, 100);
+    client()->EngineProgressChange(150, 100);
+    client()->EngineProgressChange(0, 0);
+    ASSERT_EQ(progress.count(), 3);
+    EXPECT_EQ(progress.at(1).at(0).toString(), QStringLiteral("loading"));
+    EXPECT_FLOAT_EQ(progress.at(1).at(1).toFloat(), 0.5f);
+}
+
+TEST_F(PageViewTest, TitlesAreCleanedBeforeTheyAreReported)
+{
+    QSignalSpy titles(view.get(), &mWN::QuickPageTitleChange);
+    client()->EngineTitleChange(QStringLiteral("无法找到网页"));
+    client()->EngineTitleChange(QStringLiteral("News - Internet Explorer"));
+    ASSERT_EQ(titles.count(), 2);
+    EXPECT_EQ(titles.at(0).at(0).toString(), QStringLiteral("无法载入这个网页"));
+    EXPECT_EQ(titles.at(1).at(0).toString(), QStringLiteral("News - "));
+    EXPECT_EQ(view->PageTitle(), QStringLiteral("News - "));
+}
+
+TEST_F(PageViewTest, HoverLinkKeepsWebAndFileAddressesOnly)
+{
+    client()->EngineStatusTextChange(QStringLiteral("HTTPS://a.test/"));
+    EXPECT_EQ(view->HoverLink(), QStringLiteral("HTTPS://a.test/"));
+    client()->EngineStatusTextChange(QStringLiteral("mailto:x@y"));
+    EXPECT_TRUE(view->HoverLink().isEmpty());
+}
+
+struct WindowCase {
+    const char* name;
+    const char* url;
+    bool gesture;
+    int newPage;  // NewPage raised
+    int newPage2; // NewPage2 raised
+    int download; // ReFileDownload raised
+};
+
+class NewWindowGateTest : public PageViewTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(NewWindowGateTest, Gates)
+{
+    const WindowCase& c = GetParam();
+    view->mPageZoom(150);
+    QSignalSpy tab(view.get(), &mWN::NewPage);
+    QSignalSpy ask(view.get(), &mWN::NewPage2);
+    QSignalSpy download(view.get(), &mWN::ReFileDownload);
+    client()->EngineNewWindow(QString::fromUtf8(c.url), c.gesture);
+    EXPECT_EQ(tab.count(), c.newPage);
+    EXPECT_EQ(ask.count(), c.newPage2);
+    EXPECT_EQ(download.count(), c.download);
+    if (tab.count() == 1) {
+        EXPECT_EQ(tab.at(0).at(0).toString(), QString::fromUtf8(c.url));
+        EXPECT_EQ(tab.at(0).at(1).toString(), QStringLiteral("tab"));
+        EXPECT_EQ(tab.at(0).at(2).value<qint16>(), 150);
+    }
+}
+
+const WindowCase kWindowCases[] = {
+    {"ClickOpensTab", "http://a.test/", true, 1, 0, 0},
+    {"ScriptIsOffered", "http://a.test/", false, 0, 1, 0},
+    {"DownloadWithGesture", "http://a.test/f.zip", true, 0, 0, 1},
+    {"DownloadWithoutGesture", "http://a.test/f.zip", false, 0, 0, 1},
+    {"EmptyDropped", "", true, 0, 0, 0},
+    {"EmptyHostDropped", "http:///", false, 0, 0, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Windows, NewWindowGateTest, ::testing::ValuesIn(kWindowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PageViewTest, SetNoNavSkipsTheStartPanelOnlyBeforeAnyLoad)
+{
+    view->setNoNav();
+    engine->Complete(QStringLiteral("about:startpage"));
+    EXPECT_FALSE(view->zNoAnimation());
+    // The flag lasts one start page; after a load, setNoNav changes nothing.
+    view->setNoNav();
+    engine->Complete(QStringLiteral("about:startpage"));
+    EXPECT_TRUE(view->zNoAnimation());
+}
+
+TEST_F(PageViewTest, ThemeStorePageGetsALargerPageArea)
+{
+    view->resize(640, 480);
+    engine->Complete(QStringLiteral("http://maker.test/veltrana4theme/"));
+    EXPECT_EQ(view->PageHolder()->size(), QSize(655, 495));
+    EXPECT_EQ(engine->Widget()->geometry(), QRect(-2, -2, 659, 499));
+    engine->Complete(QStringLiteral("http://maker.test/other/"));
+    EXPECT_EQ(view->PageHolder()->size(), QSize(640, 480));
+}
+
+TEST_F(PageViewTest, PropertiesDefaultAndRoundTrip)
+{
+    view->ReadProperties({});
+    EXPECT_EQ(view->PageIndex(), 0);
+    EXPECT_FALSE(view->aFocus());
+    EXPECT_TRUE(view->WriteProperties().isEmpty());
+    view->ReadProperties({{QStringLiteral("pageindex"), 7}, {QStringLiteral("AFOCUS"), true}});
+    EXPECT_EQ(view->PageIndex(), 7);
+    EXPECT_TRUE(view->aFocus());
+    const QVariantMap bag = view->WriteProperties();
+    EXPECT_EQ(bag.value(QStringLiteral("PageIndex")).toInt(), 7);
+    EXPECT_TRUE(bag.value(QStringLiteral("aFocus")).toBool());
+}
+
+TEST_F(PageViewTest, ThemeWithoutPictureChangesOnlyTheLayout)
+{
+    settings.Theme = QStringLiteral("Sea");
+    settings.BackPicAlign = QStringLiteral("left");
+    const QColor before = view->palette().color(QPalette::Window);
+    view->DoZephLoadTheme();
+    EXPECT_EQ(settings.BackPicAlign, QStringLiteral("left"));
+    EXPECT_EQ(view->palette().color(QPalette::Window), before);
+
+    // The default theme's picture makes the pages white and the picture right-aligned.
+    ASSERT_TRUE(QDir().mkpath(AppFolder(QStringLiteral("Theme/default"))));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(AppFolder(QStringLiteral("Theme/default/backpicture.jpg")), "JPG"));
+    settings.Theme = QStringLiteral("默认蓝雅");
+    view->DoZephLoadTheme();
+    EXPECT_EQ(settings.BackPicAlign, QStringLiteral("right"));
+    EXPECT_EQ(view->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_FALSE(view->BackPicture().isNull());
+}
+
+TEST_F(PageViewTest, SearchCaptions)
+{
+    settings.SearchName = QStringLiteral("百度搜索");
+    settings.SearchUrl = QStringLiteral("http://s.test/?q=[URL]");
+    view->uapplySearchsetting();
+    EXPECT_EQ(view->NormalSearchCaption(), QStringLiteral("用百度搜索"));
+    EXPECT_EQ(view->SelectSearchCaption(), QStringLiteral("用百度搜索选择文字"));
+    EXPECT_EQ(view->SearchTemplate(), settings.SearchUrl);
+    view->SetNormalSearchType(QStringLiteral("Bing"), QStringLiteral("http://b.test/?q=[URL]"));
+    EXPECT_EQ(view->NormalSearchCaption(), QStringLiteral("用 Bing 搜索"));
+    EXPECT_EQ(view->SelectSearchCaption(), QStringLiteral("用 Bing 搜索选择文字"));
+    EXPECT_EQ(view->SearchTemplate(), QStringLiteral("http://b.test/?q=[URL]"));
+}
+
+// --- store links ---------------------------------------------------------------------------
+
+const char kAppLink[] = "http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_notes.html";
+const char kThemeLink[] = "http://maker.test/veltrana4theme/downloads/veltrana4theme_ocean.html";
+
+TEST_F(PageViewTest, AppStoreLinkPreparesTheAppAndAsksForTheInstaller)
+{
+    QSignalSpy errors(view.get(), &mWN::AppInstallError);
+    EXPECT_FALSE(engine->Link(QString::fromUtf8(kAppLink)));
+    EXPECT_EQ(errors.count(), 0);
+    QFile icon(AppFolder(QStringLiteral("Apps/notes/App_Icon.png")));
+    ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
+    EXPECT_EQ(icon.readAll(), QByteArray("\x89PNG-placeholder"));
+    EXPECT_EQ(appDataLoads, 1);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0), QStringLiteral("veltranainstallapp://ID=app\\\\\\URL=http://maker.test/veltrana4appstore/"
+                                         "downloads/veltrana4appinstall_notes.exe\\\\\\TYPE=start\\\\\\PATH=") +
+                              platform::AppPath() + QStringLiteral("Apps/notes\\\\\\NAME=installapp.exe\\\\\\"));
+
+    // The same app again: its folder exists, so the install cannot start.
+    EXPECT_FALSE(engine->Link(QString::fromUtf8(kAppLink)));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("notes"));
+    EXPECT_EQ(sent.size(), 1);
+}
+
+TEST_F(PageViewTest, AppStoreLinkWithABadNameIsRefused)
+{
+    QSignalSpy errors(view.get(), &mWN::AppInstallError);
+    EXPECT_FALSE(engine->Link(QStringLiteral(
+        "http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_%2E%2E%2F%2E%2E%2Fescape.html")));
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(AppFolder(QStringLiteral("escape"))));
+    EXPECT_FALSE(trace.isEmpty());
+}
+
+TEST_F(PageViewTest, AppStorePrefixElsewhereInTheAddressIsAnOrdinaryLink)
+{
+    EXPECT_TRUE(engine->Link(QStringLiteral("http://other.test/?next=") + QString::fromUtf8(kAppLink)));
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(AppFolder(QStringLiteral("Apps"))));
+}
+
+TEST_F(PageViewTest, AppIconThatCannotBeHadIsAnInstallError)
+{
+    services.AppInstallIcon = [] { return QByteArray(); };
+    QSignalSpy errors(view.get(), &mWN::AppInstallError);
+    EXPECT_FALSE(engine->Link(QString::fromUtf8(kAppLink)));
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(PageViewTest, ThemeStoreLinkDownloadsANewTheme)
+{
+    QSignalSpy changes(view.get(), &mWN::ThemeChange);
+    EXPECT_FALSE(engine->Link(QString::fromUtf8(kThemeLink)));
+    EXPECT_EQ(settings.Theme, QStringLiteral("ocean"));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_TRUE(QFileInfo(AppFolder(QStringLiteral("Theme/ocean"))).isDir());
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0), QStringLiteral("veltranadownloadtheme://ID=theme\\\\\\URL=http://maker.test/veltrana4theme/"
+                                         "downloads/veltrana4theme_ocean.exe\\\\\\TYPE=start\\\\\\PATH=") +
+                              platform::AppPath() + QStringLiteral("Theme/ocean\\\\\\NAME=installtheme.exe\\\\\\"));
+    EXPECT_EQ(themeLoads, 0);
+}
+
+TEST_F(PageViewTest, ThemeStoreLinkAppliesAThemeAlreadyThere)
+{
+    ASSERT_TRUE(QDir().mkpath(AppFolder(QStringLiteral("Theme/ocean"))));
+    QFile style(AppFolder(QStringLiteral("Theme/ocean/style.ini")));
+    ASSERT_TRUE(style.open(QIODevice::WriteOnly));
+    style.close();
+    EXPECT_FALSE(engine->Link(QString::fromUtf8(kThemeLink)));
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(themeLoads, 1);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("更换主题|新的主题已经应用，尽情享受新的主题吧。")});
+
+    // The default theme is applied at once too.
+    EXPECT_FALSE(engine->Link(QStringLiteral(
+        "http://maker.test/veltrana4theme/downloads/veltrana4theme_%E9%BB%98%E8%AE%A4%E8%93%9D%E9%9B%85.html")));
+    EXPECT_EQ(settings.Theme, QStringLiteral("默认蓝雅"));
+    EXPECT_EQ(themeLoads, 2);
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(PageViewTest, ThemeStoreLinkWithABadNameChangesNothing)
+{
+    settings.Theme = QStringLiteral("默认蓝雅");
+    QSignalSpy changes(view.get(), &mWN::ThemeChange);
+    EXPECT_FALSE(engine->Link(QStringLiteral("http://maker.test/veltrana4theme/downloads/veltrana4theme_a%5C..%5Cb.html")));
+    EXPECT_EQ(settings.Theme, QStringLiteral("默认蓝雅"));
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+} // namespace
