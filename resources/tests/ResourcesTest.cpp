@@ -19,6 +19,14 @@ QImage LoadSkin(const QString& type, const QString& name)
     return QImage(resources::ResourcePath(type, name)).convertToFormat(QImage::Format_ARGB32);
 }
 
+// Linking the library is enough to register the pictures: the windows' libraries link it and
+// load pictures without an init call of their own. (ctest runs each test in a fresh process.)
+TEST(ResourcesLinkTest, RegisteredWithoutExplicitInit)
+{
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/res/THEME/101.png")));
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/res/ICO/ICO")));
+}
+
 class ResourcesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InitVeltranaResources(); }
