@@ -1,0 +1,24 @@
+#pragma once
+
+#include "shell/messages/ConfigFormServices.h"
+#include "shell/messages/MainFrameServices.h"
+#include "shell/messages/PageContainerServices.h"
+#include "shell/messages/PageFormServices.h"
+#include "shell/messages/PageWindowsServices.h"
+#include "shell/messages/PanelLayerServices.h"
+
+namespace shell {
+
+// The windows the message hub reaches, one pointer per owner. Every pointer is set (to a
+// stand-in until the real window exists) and outlives the hub.
+struct BrowserServices
+{
+    PageFormServices* pageForm = nullptr;
+    PageContainerServices* pages = nullptr;
+    PanelLayerServices* panels = nullptr;
+    MainFrameServices* mainFrame = nullptr;
+    PageWindowsServices* pageWindows = nullptr;
+    ConfigFormServices* configForm = nullptr;
+};
+
+} // namespace shell

@@ -1,0 +1,24 @@
+#pragma once
+
+namespace shell {
+
+// What the message hub asks of the main frame and its layered shadow frame. The main frame's
+// issue implements it; until then the browser's plain stand-in window does (PlainMainFrame).
+class MainFrameServices
+{
+public:
+    virtual ~MainFrameServices() = default;
+
+    // True when the browser's active window is the main frame.
+    virtual bool IsActiveWindow() const = 0;
+    // Window state normal: neither minimised nor maximised.
+    virtual void SetWindowStateNormal() = 0;
+    // Constant opacity 0 (transparent) to 255 (opaque).
+    virtual void SetFormAlpha(int alpha) = 0;
+    // Centres the shadow frame on the screen, size unchanged.
+    virtual void CentreOnScreen() = 0;
+    // Starts the fade-in and makes the frame visible.
+    virtual void ShowFrmmain() = 0;
+};
+
+} // namespace shell

@@ -1,0 +1,156 @@
+#include "shell/messages/MessageDispatcher.h"
+
+#include "shell/Settings.h"
+#include "shell/messages/AppCommands.h"
+#include "shell/messages/InstallerRunner.h"
+
+namespace shell {
+
+namespace {
+
+// The first characters of `text`, as many as `scheme` has, compared lower-cased.
+bool StartsAnyCase(const QString& text, const QLatin1String& scheme)
+{
+    return text.size() >= scheme.size()
+           && QStringView(text).left(scheme.size()).toString().toLower() == scheme;
+}
+
+const QLatin1String kDownloadBack("veltranadownloaderback://");
+const QLatin1String kHandOver("openveltrana://");
+const QLatin1String kHistoryPicture("veltranascreenshotback://id=qh");
+const QLatin1String kQuickLinkPicture("veltranascreenshotback://id=ql");
+const QLatin1String kRepair("veltranarepairnetre://");
+const QLatin1String kScroll("veltrana.page.scroll");
+const QLatin1String kApp("veltranaapp://");
+const QLatin1String kAppInstaller("veltranainstallappback://");
+const QLatin1String kThemeInstaller("veltranadownloadthemeback://");
+const QLatin1String kManagerRunning("veltranamanagerisrunning");
+const QLatin1String kUpdateFinished("veltranaupdatedownloadfinish");
+
+} // namespace
+
+MessageDispatcher::MessageDispatcher(const BrowserServices& services, Settings& settings,
+                                     AppCommands& appCommands, InstallerRunner& installers)
+    : m_services(services), m_settings(settings), m_appCommands(appCommands),
+      m_installers(installers)
+{
+}
+
+QString MessageDispatcher::DropQuotePair(const QString& text)
+{
+    if (text.endsWith(QLatin1Char('"')))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+MessageDispatcher::Kind MessageDispatcher::Recognise(const QString& text)
+{
+    if (StartsAnyCase(text, kDownloadBack))
+        return Kind::DownloadReport;
+    if (text.startsWith(kHandOver, Qt::CaseSensitive))
+        return Kind::HandOver;
+    if (StartsAnyCase(text, kHistoryPicture))
+        return Kind::HistoryPicture;
+    if (StartsAnyCase(text, kQuickLinkPicture))
+        return Kind::QuickLinkPicture;
+    if (StartsAnyCase(text, kRepair))
+        return Kind::RepairReport;
+    if (StartsAnyCase(text, kScroll))
+        return Kind::Scroll;
+    if (StartsAnyCase(text, kApp))
+        return Kind::AppCommand;
+    if (StartsAnyCase(text, kAppInstaller))
+        return Kind::AppInstaller;
+    if (StartsAnyCase(text, kThemeInstaller))
+        return Kind::ThemeInstaller;
+    if (StartsAnyCase(text, kManagerRunning))
+        return Kind::ManagerRunning;
+    if (StartsAnyCase(text, kUpdateFinished))
+        return Kind::UpdateFinished;
+    return Kind::None;
+}
+
+MessageDispatcher::Kind MessageDispatcher::Dispatch(const QString& text)
+{
+    const Kind kind = Recognise(text);
+    switch (kind) {
+    case Kind::None:
+    case Kind::ManagerRunning:
+        break;
+    case Kind::DownloadReport:
+        m_services.panels->GetDwnMessage(text);
+        break;
+    case Kind::HandOver:
+        HandOver(text);
+        break;
+    case Kind::HistoryPicture:
+        m_services.pageWindows->HistoryTileMessage(text);
+        break;
+    case Kind::QuickLinkPicture:
+        m_services.pageForm->Refresh();
+        m_services.configForm->LoadQlPic(text);
+        break;
+    case Kind::RepairReport:
+        m_settings.RepairStatus = QString(text).remove(QStringLiteral("veltranarepairnetre://"));
+        break;
+    case Kind::Scroll:
+        Scroll(text);
+        break;
+    case Kind::AppCommand:
+        m_appCommands.SendAppActive(QString(text).remove(QStringLiteral("veltranaapp://")));
+        break;
+    case Kind::AppInstaller:
+        // Progress and failure reports come this way too: only a success goes on.
+        if (m_installers.Run(text, InstallerRunner::Kind::App) != InstallerRunner::Outcome::NotSuccess)
+            m_services.panels->LoadAppData();
+        break;
+    case Kind::ThemeInstaller:
+        if (m_installers.Run(text, InstallerRunner::Kind::Theme) != InstallerRunner::Outcome::NotSuccess) {
+            m_services.pageForm->DoLoadTheme();
+            m_services.pageForm->ShowMessageBox(QStringLiteral("更换主题"),
+                                                QStringLiteral("新的主题已经应用，尽情享受新的主题吧。"));
+        }
+        break;
+    case Kind::UpdateFinished:
+        if (m_settings.CurrentPageName == QLatin1String("frmpage"))
+            m_services.pageForm->MsgUpdateFinish();
+        break;
+    }
+    return kind;
+}
+
+void MessageDispatcher::HandOver(const QString& text)
+{
+    QString url = QString(text).remove(kHandOver, Qt::CaseSensitive);
+    m_settings.MaximizedFlag = false;
+    m_services.pageForm->SetExitChooseZero();
+    m_services.mainFrame->SetWindowStateNormal();
+    if (m_settings.CurrentPageName != QLatin1String("frmpage"))
+        m_services.pageWindows->ShowWelcomePage();
+    else
+        m_services.pageForm->ShowPage();
+    m_services.mainFrame->SetFormAlpha(0);
+    m_services.mainFrame->CentreOnScreen();
+    m_settings.MainWindowClosed = false;
+    m_services.mainFrame->ShowFrmmain();
+    if (!url.isEmpty()) {
+        url = DropQuotePair(url);
+        if (!url.isEmpty())
+            m_services.pageForm->aOpenURL(url);
+    }
+}
+
+void MessageDispatcher::Scroll(const QString& text)
+{
+    if (m_settings.CurrentPageName != QLatin1String("frmpage") || !m_services.mainFrame->IsActiveWindow())
+        return;
+    const bool up = text.endsWith(QLatin1String("up"), Qt::CaseSensitive);
+    if (m_services.panels->IsVisible())
+        m_services.panels->SetScroll(up);
+    else if (up)
+        m_services.pages->zScrollUpMini();
+    else
+        m_services.pages->zScrollDownMini();
+}
+
+} // namespace shell

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace shell {
+
+// What the message hub asks of the overlay panel layer. The panel layer's issue implements it;
+// until then NullPanelLayer stands in.
+class PanelLayerServices
+{
+public:
+    virtual ~PanelLayerServices() = default;
+
+    // True while a panel of the layer is shown.
+    virtual bool IsVisible() const = 0;
+    // Hands a download report to the first download list item whose ID equals its ID field.
+    virtual void GetDwnMessage(const QString& message) = 0;
+    // One wheel step for the open list panel (history panel or quick-link pick list).
+    virtual void SetScroll(bool up) = 0;
+    // Rebuilds the app box from the folders under Apps/.
+    virtual void LoadAppData() = 0;
+    // Badge number of an app's tile.
+    virtual void SetAppMsgNum(const QString& appName, int number) = 0;
+};
+
+// Stand-in until the panel layer exists: no panel is ever shown.
+class NullPanelLayer final : public PanelLayerServices
+{
+public:
+    bool IsVisible() const override { return false; }
+    void GetDwnMessage(const QString&) override {}
+    void SetScroll(bool) override {}
+    void LoadAppData() override {}
+    void SetAppMsgNum(const QString&, int) override {}
+};
+
+} // namespace shell

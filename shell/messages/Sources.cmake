@@ -1,0 +1,22 @@
+target_sources(veltrana_shell PRIVATE
+  messages/AppCommands.cpp messages/AppCommands.h
+  messages/BrowserEndpoint.cpp messages/BrowserEndpoint.h
+  messages/BrowserServices.h
+  messages/CheckedName.cpp messages/CheckedName.h
+  messages/ConfigFormServices.h
+  messages/Endpoints.h
+  messages/InstallerRunner.cpp messages/InstallerRunner.h
+  messages/MainFrameServices.h
+  messages/MessageDispatcher.cpp messages/MessageDispatcher.h
+  messages/MessageSender.cpp messages/MessageSender.h
+  messages/PageContainerServices.h
+  messages/PageFormServices.h
+  messages/PageWindowsServices.h
+  messages/PanelLayerServices.h)
+
+veltrana_test(shell_messages_tests
+  SOURCES messages/tests/RecordingServices.h
+          messages/tests/MessageDispatcherTest.cpp
+          messages/tests/AppCommandsTest.cpp
+          messages/tests/InstallerRunnerTest.cpp
+  LIBS veltrana_shell)

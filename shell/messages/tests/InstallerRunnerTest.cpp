@@ -1,0 +1,172 @@
+#include "shell/messages/InstallerRunner.h"
+
+#include "platform/AppPath.h"
+#include "platform/Trace.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using shell::InstallerRunner;
+using Kind = shell::InstallerRunner::Kind;
+using Outcome = shell::InstallerRunner::Outcome;
+
+namespace {
+
+class InstallerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(programDir.isValid());
+        ASSERT_TRUE(elsewhere.isValid());
+        platform::SetAppPath(programDir.path());
+        runner.SetWaitMs(0);
+    }
+    void TearDown() override { platform::SetAppPath(QString()); }
+
+    QString App() const { return platform::AppPath(); }
+
+    // Writes a file; an executable one records its working folder in "ran.txt".
+    static void MakeFile(const QString& path, bool executable)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\npwd > ran.txt\n");
+        f.close();
+        QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
+        if (executable)
+            p |= QFile::ExeOwner;
+        QFile::setPermissions(path, p);
+    }
+
+    static QString Report(const QString& scheme, const QString& tp, const QString& path)
+    {
+        return scheme + "ID=app\\\\\\PGS=100\\\\\\SPD=1\\\\\\SIZE=1\\\\\\TP=" + tp + "\\\\\\PATH=" + path
+               + "\\\\\\";
+    }
+
+    QTemporaryDir programDir;
+    QTemporaryDir elsewhere;
+    platform::Trace trace;
+    InstallerRunner runner{trace};
+};
+
+struct PathCase
+{
+    const char* name;
+    Kind kind;
+    QString relative; // under the program folder, unless it starts with '/'
+    bool accepted;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class InstallerPathTest : public InstallerFixture, public ::testing::WithParamInterface<PathCase>
+{
+};
+
+TEST_P(InstallerPathTest, OnlyTheInstallersOwnPlaceIsAccepted)
+{
+    const PathCase& c = GetParam();
+    const QString path = c.relative.startsWith('/') ? c.relative : App() + c.relative;
+    EXPECT_EQ(!InstallerRunner::CheckedInstallerPath(path, c.kind).isEmpty(), c.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, InstallerPathTest,
+    ::testing::Values(
+        PathCase{"AppInstaller", Kind::App, "Apps/天气/installapp.exe", true},
+        PathCase{"AppInstallerWithBackslashes", Kind::App, "Apps\\demo\\installapp.exe", true},
+        PathCase{"ThemeInstaller", Kind::Theme, "Theme/blue/installtheme.exe", true},
+        PathCase{"ThemeInstallerUnderApps", Kind::Theme, "Apps/blue/installtheme.exe", false},
+        PathCase{"AppInstallerForTheme", Kind::Theme, "Theme/blue/installapp.exe", false},
+        PathCase{"OtherFileName", Kind::App, "Apps/demo/demo", false},
+        PathCase{"DeeperFolder", Kind::App, "Apps/a/b/installapp.exe", false},
+        PathCase{"NoAppFolder", Kind::App, "Apps/installapp.exe", false},
+        PathCase{"ClimbsOut", Kind::App, "Apps/../installapp.exe", false},
+        PathCase{"ClimbsOutAndBack", Kind::App, "Apps/x/../../Apps/y/../installapp.exe", false},
+        PathCase{"ProgramFolderItself", Kind::App, "installapp.exe", false},
+        PathCase{"SystemProgram", Kind::App, "/bin/true", false},
+        PathCase{"Empty", Kind::App, "", false}));
+
+TEST_F(InstallerFixture, SymbolicLinksAreRefused)
+{
+    MakeFile(elsewhere.path() + "/installapp.exe", true);
+    QDir().mkpath(App() + "Apps/linked");
+    QFile::link(elsewhere.path() + "/installapp.exe", App() + "Apps/linked/installapp.exe");
+    QFile::link(elsewhere.path(), App() + "Apps/folderlink");
+    EXPECT_EQ(InstallerRunner::CheckedInstallerPath(App() + "Apps/linked/installapp.exe", Kind::App), "");
+    EXPECT_EQ(InstallerRunner::CheckedInstallerPath(App() + "Apps/folderlink/installapp.exe", Kind::App), "");
+}
+
+TEST_F(InstallerFixture, SuccessRunsTheInstallerInItsFolderThenDeletesIt)
+{
+    const QString installer = App() + "Apps/demo/installapp.exe";
+    MakeFile(installer, true);
+    runner.SetWaitMs(150); // the installer must get to read its own file before it goes
+    EXPECT_EQ(runner.Run(Report("veltranainstallappback://", "success", installer), Kind::App),
+              Outcome::Started);
+    EXPECT_FALSE(QFile::exists(installer));
+    // The installer ran in its own folder.
+    QDeadlineTimer deadline(3000);
+    while (!QFile::exists(App() + "Apps/demo/ran.txt") && !deadline.hasExpired())
+        QThread::msleep(5);
+    QFile ran(App() + "Apps/demo/ran.txt");
+    ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QDir(QString::fromUtf8(ran.readAll()).trimmed()).canonicalPath(),
+              QDir(App() + "Apps/demo").canonicalPath());
+}
+
+TEST_F(InstallerFixture, NonExecutableFileIsNotRunButStillDeleted)
+{
+    const QString installer = App() + "Theme/blue/installtheme.exe";
+    MakeFile(installer, false);
+    EXPECT_EQ(runner.Run(Report("veltranadownloadthemeback://", "success", installer), Kind::Theme),
+              Outcome::NotStarted);
+    EXPECT_FALSE(QFile::exists(installer));
+    EXPECT_FALSE(QFile::exists(App() + "Theme/blue/ran.txt"));
+}
+
+TEST_F(InstallerFixture, RefusedPathIsNeitherRunNorDeletedAndIsTraced)
+{
+    const QString victim = elsewhere.path() + "/installapp.exe";
+    MakeFile(victim, true);
+    EXPECT_EQ(runner.Run(Report("veltranainstallappback://", "success", victim), Kind::App),
+              Outcome::Refused);
+    EXPECT_TRUE(QFile::exists(victim));
+    EXPECT_TRUE(trace.Lines().contains("installer refused: " + victim));
+}
+
+TEST_F(InstallerFixture, OnlyAnExactSuccessStartsAnything)
+{
+    const QString installer = App() + "Apps/demo/installapp.exe";
+    MakeFile(installer, true);
+    for (const char* tp : {"Downloading", "failed", "Success", "success "}) {
+        EXPECT_EQ(runner.Run(Report("veltranainstallappback://", tp, installer), Kind::App),
+                  Outcome::NotSuccess)
+            << tp;
+    }
+    EXPECT_TRUE(QFile::exists(installer));
+}
+
+TEST_F(InstallerFixture, AddressCannotChooseThePath)
+{
+    // A download address carrying its own PATH= is not read as the PATH field.
+    const QString victim = elsewhere.path() + "/installapp.exe";
+    MakeFile(victim, true);
+    const QString report = "veltranainstallappback://ID=app\\\\\\URL=http://127.0.0.1/?PATH=" + victim
+                           + "\\\\\\TP=success\\\\\\";
+    EXPECT_EQ(runner.Run(report, Kind::App), Outcome::Refused);
+    EXPECT_TRUE(QFile::exists(victim));
+}
+
+} // namespace

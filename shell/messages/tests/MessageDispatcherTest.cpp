@@ -1,0 +1,193 @@
+#include "shell/messages/MessageDispatcher.h"
+
+#include "platform/Trace.h"
+#include "shell/Settings.h"
+#include "shell/messages/AppCommands.h"
+#include "shell/messages/InstallerRunner.h"
+#include "shell/messages/MessageSender.h"
+#include "shell/messages/tests/RecordingServices.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using shell::MessageDispatcher;
+using Kind = shell::MessageDispatcher::Kind;
+
+namespace {
+
+struct DispatchCase
+{
+    const char* name;
+    QString text;
+    QString page; // CurrentPageName
+    bool active;  // the main frame is the active window
+    bool panelVisible;
+    Kind kind;
+    QStringList calls;
+};
+
+void PrintTo(const DispatchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const QString kThemeText = QStringLiteral("新的主题已经应用，尽情享受新的主题吧。");
+const QStringList kRestoreOnPageForm = {"pageForm.SetExitChooseZero", "mainFrame.SetWindowStateNormal",
+                                        "pageForm.ShowPage", "mainFrame.SetFormAlpha(0)",
+                                        "mainFrame.CentreOnScreen", "mainFrame.ShowFrmmain"};
+const QStringList kRestoreOnWelcome = {"pageForm.SetExitChooseZero", "mainFrame.SetWindowStateNormal",
+                                       "pageWindows.ShowWelcomePage", "mainFrame.SetFormAlpha(0)",
+                                       "mainFrame.CentreOnScreen", "mainFrame.ShowFrmmain"};
+
+class DispatchTest : public ::testing::TestWithParam<DispatchCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtime.isValid());
+        qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(runtime.path())); // no manager here
+        installers.SetWaitMs(0);
+    }
+    void TearDown() override { qunsetenv("VELTRANA_RUNTIME_DIR"); }
+
+    QTemporaryDir runtime;
+    messages_test::RecordingServices rec;
+    shell::Settings settings;
+    platform::Trace trace;
+    shell::MessageSender sender{trace};
+    shell::AppCommands apps{rec.Bundle(), settings, sender, trace};
+    shell::InstallerRunner installers{trace};
+    MessageDispatcher dispatcher{rec.Bundle(), settings, apps, installers};
+};
+
+TEST_P(DispatchTest, RecognisesInOrderAndActs)
+{
+    const DispatchCase& c = GetParam();
+    settings.CurrentPageName = c.page;
+    settings.MaximizedFlag = true;
+    settings.MainWindowClosed = true;
+    rec.active = c.active;
+    rec.panelVisible = c.panelVisible;
+
+    EXPECT_EQ(dispatcher.Dispatch(c.text), c.kind);
+    EXPECT_EQ(rec.log, c.calls) << rec.log.join("\n").toStdString();
+    if (c.kind == Kind::HandOver) {
+        EXPECT_FALSE(settings.MaximizedFlag);
+        EXPECT_FALSE(settings.MainWindowClosed);
+    } else {
+        EXPECT_TRUE(settings.MaximizedFlag);
+        EXPECT_TRUE(settings.MainWindowClosed);
+    }
+}
+
+const QString kDownload = QStringLiteral(
+    "VeltranaDownloaderBack://ID=2\\\\\\PGS=40\\\\\\SPD=12\\\\\\SIZE=9\\\\\\TP=Downloading\\\\\\");
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, DispatchTest,
+    ::testing::Values(
+        DispatchCase{"DownloadReportInMixedCase", kDownload, "frmpage", true, false,
+                     Kind::DownloadReport, {"panels.GetDwnMessage(" + kDownload + ")"}},
+        DispatchCase{"HandOverWithQuotedAddress", "openveltrana://\"http://127.0.0.1/a b\"",
+                     "frmpage", true, false, Kind::HandOver,
+                     kRestoreOnPageForm + QStringList{"pageForm.aOpenURL(http://127.0.0.1/a b)"}},
+        DispatchCase{"HandOverWithoutArgumentsOnSettingsPage", "openveltrana://", "frmoption",
+                     false, false, Kind::HandOver, kRestoreOnWelcome},
+        DispatchCase{"HandOverEndingInQuoteLosesFirstAndLast", "openveltrana://ab\"", "frmpage",
+                     true, false, Kind::HandOver,
+                     kRestoreOnPageForm + QStringList{"pageForm.aOpenURL(b)"}},
+        DispatchCase{"HandOverOfALoneQuoteOpensNothing", "openveltrana://\"", "frmwelpage", true,
+                     false, Kind::HandOver, kRestoreOnWelcome},
+        DispatchCase{"HandOverRemovesEveryScheme", "openveltrana://x openveltrana://y", "frmpage",
+                     true, false, Kind::HandOver,
+                     kRestoreOnPageForm + QStringList{"pageForm.aOpenURL(x y)"}},
+        DispatchCase{"HandOverInOtherCaseIsIgnored", "OpenVeltrana://http://127.0.0.1/",
+                     "frmpage", true, false, Kind::None, {}},
+        DispatchCase{"HandOverWithoutSlashesIsIgnored", "openveltrana", "frmpage", true, false,
+                     Kind::None, {}},
+        DispatchCase{"HistoryTilePicture", "veltranascreenshotback://ID=qh3\\\\\\FILE=/t/a.jpg",
+                     "frmwelpage", true, false, Kind::HistoryPicture,
+                     {"pageWindows.HistoryTileMessage(veltranascreenshotback://ID=qh3\\\\\\FILE=/t/a.jpg)"}},
+        DispatchCase{"QuickLinkPictureInCapitals", "VELTRANASCREENSHOTBACK://ID=QL1\\\\\\FILE=f",
+                     "frmpage", true, false, Kind::QuickLinkPicture,
+                     {"pageForm.Refresh",
+                      "configForm.LoadQlPic(VELTRANASCREENSHOTBACK://ID=QL1\\\\\\FILE=f)"}},
+        DispatchCase{"ScreenshotForNoTileIsIgnored", "veltranascreenshotback://ID=zz1", "frmpage",
+                     true, false, Kind::None, {}},
+        DispatchCase{"ScrollUpScrollsThePage", "veltrana.page.scroll:up", "frmpage", true, false,
+                     Kind::Scroll, {"pages.zScrollUpMini"}},
+        DispatchCase{"ScrollDownScrollsThePage", "veltrana.page.scroll:down", "frmpage", true,
+                     false, Kind::Scroll, {"pages.zScrollDownMini"}},
+        DispatchCase{"ScrollEndingInCapitalUpGoesDown", "veltrana.page.scroll:UP", "frmpage", true,
+                     false, Kind::Scroll, {"pages.zScrollDownMini"}},
+        DispatchCase{"ScrollGoesToAnOpenPanel", "Veltrana.Page.Scroll:up", "frmpage", true, true,
+                     Kind::Scroll, {"panels.SetScroll(1)"}},
+        DispatchCase{"ScrollWhileAnotherWindowIsActiveIsDropped", "veltrana.page.scroll:up",
+                     "frmpage", false, false, Kind::Scroll, {}},
+        DispatchCase{"ScrollOnTheWelcomePageIsDropped", "veltrana.page.scroll:down", "frmwelpage",
+                     true, false, Kind::Scroll, {}},
+        DispatchCase{"AppCommand", "veltranaapp://APPNAME=demo\\\\\\MSG=veltrana.open.appbox\\\\\\",
+                     "frmpage", true, false, Kind::AppCommand, {"pageForm.OpenAppBox"}},
+        DispatchCase{"AppCommandWithSchemeInCapitals",
+                     "VELTRANAAPP://APPNAME=demo\\\\\\MSG=veltrana.do.printpage\\\\\\", "frmpage",
+                     true, false, Kind::AppCommand, {"pages.zPrint"}},
+        DispatchCase{"AppInstallerProgressDoesNothing",
+                     "veltranainstallappback://ID=app\\\\\\PGS=50\\\\\\TP=Downloading\\\\\\",
+                     "frmpage", true, false, Kind::AppInstaller, {}},
+        DispatchCase{"AppInstallerFailureDoesNothing",
+                     "veltranainstallappback://ID=app\\\\\\TP=failed\\\\\\", "frmpage", true,
+                     false, Kind::AppInstaller, {}},
+        DispatchCase{"AppInstallerElsewhereIsRefusedButTheBoxIsRebuilt",
+                     "veltranainstallappback://ID=app\\\\\\TP=success\\\\\\PATH=/bin/true\\\\\\",
+                     "frmpage", true, false, Kind::AppInstaller, {"panels.LoadAppData"}},
+        DispatchCase{"ThemeInstallerProgressDoesNothing",
+                     "veltranadownloadthemeback://ID=theme\\\\\\TP=Downloading\\\\\\", "frmpage",
+                     true, false, Kind::ThemeInstaller, {}},
+        DispatchCase{"ThemeInstallerSuccessAppliesTheTheme",
+                     "veltranadownloadthemeback://ID=theme\\\\\\TP=success\\\\\\PATH=/x/y\\\\\\",
+                     "frmpage", true, false, Kind::ThemeInstaller,
+                     {"pageForm.DoLoadTheme", "pageForm.ShowMessageBox(更换主题|" + kThemeText + ")"}},
+        DispatchCase{"ManagerStartNoticeDoesNothing", "VeltranaManagerIsRunning", "frmpage", true,
+                     false, Kind::ManagerRunning, {}},
+        DispatchCase{"UpdateFinishedOnPageForm", "veltranaupdatedownloadfinish", "frmpage", true,
+                     false, Kind::UpdateFinished, {"pageForm.MsgUpdateFinish"}},
+        DispatchCase{"UpdateFinishedOnOtherPageDoesNothing", "veltranaupdatedownloadfinish",
+                     "frmwelpage", true, false, Kind::UpdateFinished, {}},
+        DispatchCase{"UnknownSchemeIsIgnored", "veltranafoo://ID=1", "frmpage", true, false,
+                     Kind::None, {}},
+        DispatchCase{"EmptyTextIsIgnored", "", "frmpage", true, false, Kind::None, {}},
+        DispatchCase{"ControlBytesAreIgnored", QString::fromLatin1("\0\x01\x1f", 3), "frmpage",
+                     true, false, Kind::None, {}},
+        DispatchCase{"BareWordWithoutSchemeIsIgnored", QStringLiteral("成功"), "frmpage", true,
+                     false, Kind::None, {}}));
+
+TEST_F(DispatchTest, RepairReportSetsTheStatusWord)
+{
+    struct Row
+    {
+        const char* text;
+        const char* status;
+    } rows[] = {
+        {"veltranarepairnetre://repairdnsfinish", "repairdnsfinish"},
+        {"veltranarepairnetre://cleancookies", "cleancookies"},
+        // Recognised in any case, but only the exact-case scheme is cut away.
+        {"VeltranaRepairNetRe://cheantempfinish", "VeltranaRepairNetRe://cheantempfinish"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(dispatcher.Dispatch(row.text), Kind::RepairReport);
+        EXPECT_EQ(settings.RepairStatus, QString(row.status));
+    }
+    EXPECT_TRUE(rec.log.isEmpty());
+}
+
+TEST(DropQuotePairTest, FollowsTheCommandLineRule)
+{
+    EXPECT_EQ(MessageDispatcher::DropQuotePair("\"a b\""), "a b");
+    EXPECT_EQ(MessageDispatcher::DropQuotePair("xab\""), "ab");
+    EXPECT_EQ(MessageDispatcher::DropQuotePair("\""), "");
+    EXPECT_EQ(MessageDispatcher::DropQuotePair("\"abc"), "\"abc");
+    EXPECT_EQ(MessageDispatcher::DropQuotePair(""), "");
+}
+
+} // namespace
