@@ -1,0 +1,64 @@
+# The companion programs: the routines they share, the manager and the download worker.
+
+veltrana_library(veltrana_companions_common
+  SOURCES
+    common/CompanionNames.h
+    common/CompanionProcess.cpp common/CompanionProcess.h
+    common/HandOverFile.cpp common/HandOverFile.h
+    common/ManagerLink.cpp common/ManagerLink.h
+    common/ManagerWatch.cpp common/ManagerWatch.h
+    common/SafeNames.cpp common/SafeNames.h
+    common/WorkerRequest.cpp common/WorkerRequest.h
+  LIBS veltrana_platform Qt6::Core Qt6::Network)
+
+veltrana_library(veltrana_manager
+  SOURCES
+    manager/CMain.cpp manager/CMain.h
+    manager/RelayRules.cpp manager/RelayRules.h
+  LIBS veltrana_companions_common veltrana_shell)
+
+veltrana_program(VeltranaManager
+  SOURCES manager/main.cpp
+  LIBS veltrana_manager)
+
+veltrana_library(veltrana_downloader
+  SOURCES
+    downloader/CFileDownload.cpp downloader/CFileDownload.h
+    downloader/DownloadFormulas.cpp downloader/DownloadFormulas.h
+    downloader/DownloadReports.cpp downloader/DownloadReports.h
+    downloader/DownloadWorker.cpp downloader/DownloadWorker.h
+    downloader/DownloaderWindow.cpp downloader/DownloaderWindow.h
+    downloader/ProgressThrottle.cpp downloader/ProgressThrottle.h
+  LIBS veltrana_companions_common Qt6::Network Qt6::Widgets)
+
+veltrana_program(VeltranaDownloader
+  SOURCES downloader/main.cpp
+  LIBS veltrana_downloader)
+
+if(NOT VELTRANA_BUILD_TESTS)
+  return()
+endif()
+
+# Test kit: a stand-in program, a local HTTP server, a temporary program folder.
+add_executable(companions_stub common/testkit/StubProgram.cpp)
+set_target_properties(companions_stub PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/stubs)
+
+veltrana_library(veltrana_companions_testkit
+  SOURCES
+    common/testkit/BrowserStandIn.cpp common/testkit/BrowserStandIn.h
+    common/testkit/ProgramFolder.cpp common/testkit/ProgramFolder.h
+    common/testkit/TestHttpServer.cpp common/testkit/TestHttpServer.h
+  LIBS veltrana_platform Qt6::Core Qt6::Network)
+target_include_directories(veltrana_companions_testkit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/common/testkit)
+target_compile_definitions(veltrana_companions_testkit PRIVATE
+  VELTRANA_PROGRAM_DIR="${VELTRANA_PROGRAM_DIR}"
+  VELTRANA_COMPANION_STUB="$<TARGET_FILE:companions_stub>")
+add_dependencies(veltrana_companions_testkit companions_stub)
+
+veltrana_test(companions_common_tests
+  SOURCES common/tests/CommonTest.cpp
+  LIBS veltrana_companions_common veltrana_companions_testkit)
+
+veltrana_test(companions_downloader_tests
+  SOURCES downloader/tests/DownloadFormulasTest.cpp downloader/tests/CFileDownloadTest.cpp
+  LIBS veltrana_downloader veltrana_companions_testkit)

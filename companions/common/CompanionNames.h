@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace companions {
+
+// Endpoints of the message layer ("service|topic").
+inline QString ManagerService() { return QStringLiteral("VeltranaManager"); }
+inline QString ManagerTopic() { return QStringLiteral("Veltrana4Manager"); }
+inline QString BrowserService() { return QStringLiteral("bravikVeltrana"); }
+inline QString BrowserTopic() { return QStringLiteral("VeltranaConfig"); }
+inline QString AppTopic() { return QStringLiteral("veltranaapp"); }
+
+// Executable file names in the program folder (no extension on this platform).
+inline QString BrowserProgram() { return QStringLiteral("Veltrana4"); }
+inline QString ManagerProgram() { return QStringLiteral("VeltranaManager"); }
+inline QString DownloaderProgram() { return QStringLiteral("VeltranaDownloader"); }
+inline QString ScreenshotProgram() { return QStringLiteral("VeltranaScreenshot"); }
+inline QString RepairProgram() { return QStringLiteral("VeltranaRepairNet"); }
+
+// The program update fetched on request and started once the browser has ended.
+inline QString UpdateFileName() { return QStringLiteral("veltranaupdate.exe"); }
+
+} // namespace companions

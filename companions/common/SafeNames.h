@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace companions {
+
+// True when `name` is one plain element of a path: not empty, not "." or "..", and free of
+// separators ('/' and '\') and NUL. Download file names and app names go through it before
+// they become part of a path.
+bool IsPlainName(const QString& name);
+
+} // namespace companions

@@ -1,0 +1,216 @@
+#include "TestHttpServer.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+constexpr qint64 WriteAhead = 512 * 1024;
+constexpr qint64 Chunk = 128 * 1024;
+
+} // namespace
+
+// One connection: reads the request head, then feeds the body as the socket drains.
+class TestHttpConnection : public QObject
+{
+public:
+    TestHttpConnection(TestHttpServer* server, QTcpSocket* socket)
+        : QObject(socket)
+        , m_server(server)
+        , m_socket(socket)
+    {
+        connect(socket, &QTcpSocket::readyRead, this, [this] { OnRead(); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] { Feed(); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(&m_tick, &QTimer::timeout, this, [this] {
+            m_allowance += m_chunkPerTick;
+            Feed();
+        });
+    }
+
+private:
+    void OnRead()
+    {
+        if (m_started)
+            return;
+        m_head += m_socket->readAll();
+        const qsizetype end = m_head.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        m_started = true;
+        const QList<QByteArray> line = m_head.left(m_head.indexOf("\r\n")).split(' ');
+        const QString target = line.size() > 1 ? QString::fromLatin1(line.at(1)) : QString();
+        const QString path = target.section(QLatin1Char('?'), 0, 0);
+        m_server->m_counts[path] += 1;
+        m_server->m_total.fetch_add(1);
+        Route(path);
+    }
+
+    void Route(const QString& path)
+    {
+        const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        const QString kind = parts.value(0);
+        m_size = parts.value(1).toLongLong();
+        if (kind == QLatin1String("redirect")) {
+            const QString to = QLatin1Char('/') + parts.mid(1).join(QLatin1Char('/'));
+            Head("302 Found", "Location: " + to.toLatin1() + "\r\nContent-Length: 0\r\n");
+            m_socket->disconnectFromHost();
+            return;
+        }
+        if (kind == QLatin1String("served") && m_server->m_served.contains(parts.value(1))) {
+            const QByteArray body = m_server->m_served.value(parts.value(1));
+            Head("200 OK", "Content-Length: " + QByteArray::number(body.size()) + "\r\n");
+            m_socket->write(body);
+            m_socket->disconnectFromHost();
+            return;
+        }
+        if (kind == QLatin1String("file")) {
+            Body(m_size);
+        } else if (kind == QLatin1String("nolength")) {
+            Head("200 OK", "");
+            m_limit = m_size;
+            Feed();
+        } else if (kind == QLatin1String("half")) {
+            m_closeAtLimit = true;
+            Body(m_size, m_size / 2);
+        } else if (kind == QLatin1String("stall")) {
+            Body(m_size, m_size / 4);
+        } else if (kind == QLatin1String("slow")) {
+            m_chunkPerTick = qMax<qint64>(1, parts.value(2).toLongLong());
+            m_allowance = m_chunkPerTick;
+            m_tick.start(10);
+            Body(m_size);
+        } else if (kind == QLatin1String("gate")) {
+            const qint64 half = m_size / 2;
+            Body(m_size, m_server->m_gatesOpen ? m_size : half);
+            connect(m_server, &TestHttpServer::GatesReleased, this, [this] {
+                m_limit = m_size;
+                Feed();
+            });
+        } else {
+            const QByteArray body = "not here";
+            Head("404 Not Found", "Content-Length: " + QByteArray::number(body.size()) + "\r\n");
+            m_socket->write(body);
+            m_socket->disconnectFromHost();
+        }
+    }
+
+    void Head(const char* status, const QByteArray& headers)
+    {
+        m_socket->write(QByteArray("HTTP/1.1 ") + status + "\r\n" + headers
+                        + "Connection: close\r\nContent-Type: application/octet-stream\r\n\r\n");
+    }
+
+    void Body(qint64 size, qint64 limit = -1)
+    {
+        Head("200 OK", "Content-Length: " + QByteArray::number(size) + "\r\n");
+        m_limit = limit < 0 ? size : limit;
+        Feed();
+    }
+
+    void Feed()
+    {
+        if (!m_started || m_limit < 0)
+            return;
+        while (m_sent < m_limit && m_socket->bytesToWrite() < WriteAhead) {
+            qint64 n = qMin(Chunk, m_limit - m_sent);
+            if (m_chunkPerTick > 0) {
+                n = qMin(n, m_allowance);
+                if (n <= 0)
+                    return;
+                m_allowance -= n;
+            }
+            QByteArray data(static_cast<qsizetype>(n), Qt::Uninitialized);
+            TestHttpServer::FillPattern(data.data(), m_sent, n);
+            m_socket->write(data);
+            m_sent += n;
+        }
+        // One request per connection: every answer closes it once its body is out.
+        if ((m_sent >= m_size || (m_closeAtLimit && m_sent >= m_limit)) && !m_closing) {
+            m_closing = true;
+            m_tick.stop();
+            m_socket->disconnectFromHost();
+        }
+    }
+
+    TestHttpServer* m_server;
+    QTcpSocket* m_socket;
+    QByteArray m_head;
+    QTimer m_tick;
+    bool m_started = false;
+    bool m_closeAtLimit = false; // cut the body short: close once the limit is sent
+    bool m_closing = false;
+    qint64 m_size = 0;
+    qint64 m_limit = -1;
+    qint64 m_sent = 0;
+    qint64 m_chunkPerTick = 0;
+    qint64 m_allowance = 0;
+};
+
+TestHttpServer::TestHttpServer(QObject* parent)
+    : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::OnConnection);
+}
+
+TestHttpServer::~TestHttpServer() = default;
+
+bool TestHttpServer::Start()
+{
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+QString TestHttpServer::Url(const QString& path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(path);
+}
+
+int TestHttpServer::RequestCount(const QString& path) const
+{
+    return m_counts.value(path);
+}
+
+void TestHttpServer::ReleaseGates()
+{
+    m_gatesOpen = true;
+    Q_EMIT GatesReleased();
+}
+
+void TestHttpServer::OnConnection()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection())
+        new TestHttpConnection(this, socket);
+}
+
+char TestHttpServer::PatternByte(qint64 index)
+{
+    // Varies within every 256 bytes and from block to block, so shifted or repeated data shows.
+    return static_cast<char>((index * 7 + (index >> 8) * 13 + (index >> 16)) & 0xff);
+}
+
+void TestHttpServer::FillPattern(char* out, qint64 offset, qint64 count)
+{
+    for (qint64 i = 0; i < count; ++i)
+        out[i] = PatternByte(offset + i);
+}
+
+bool TestHttpServer::FileHoldsPattern(const QString& path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != size)
+        return false;
+    qint64 offset = 0;
+    while (offset < size) {
+        const QByteArray data = file.read(1024 * 1024);
+        if (data.isEmpty())
+            return false;
+        for (qsizetype i = 0; i < data.size(); ++i) {
+            if (data.at(i) != PatternByte(offset + i))
+                return false;
+        }
+        offset += data.size();
+    }
+    return true;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+#include <atomic>
+
+// A small HTTP/1.1 server on 127.0.0.1 for the download tests. Bodies are generated, never held
+// whole, so big files cost no memory. Paths (the last element is free, e.g. a file name):
+//   /file/<size>/…             the pattern body with its length
+//   /nolength/<size>/…         the pattern body without a length, closed at the end
+//   /missing/…                 404
+//   /half/<size>/…             announces <size>, sends half, closes the connection
+//   /stall/<size>/…            announces <size>, sends a quarter, then sends nothing more
+//   /slow/<size>/<chunk>/…     the pattern body, <chunk> bytes every 10 ms
+//   /gate/<size>/…             sends half, the rest only after ReleaseGates()
+//   /redirect/<path>           302 to /<path>
+//   /served/<name>             bytes given to Serve()
+class TestHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestHttpServer(QObject* parent = nullptr);
+    ~TestHttpServer() override;
+
+    bool Start();
+    quint16 Port() const { return m_server.serverPort(); }
+    QString Url(const QString& path) const;
+
+    // Requests seen for a path (query left out); safe to read from another thread.
+    int RequestCount(const QString& path) const;
+    int TotalRequests() const { return m_total.load(); }
+    void ReleaseGates();
+    void Serve(const QString& name, const QByteArray& bytes) { m_served.insert(name, bytes); }
+
+    // Byte `index` of every generated body.
+    static char PatternByte(qint64 index);
+    static void FillPattern(char* out, qint64 offset, qint64 count);
+    // True when the file holds exactly `size` bytes of the pattern.
+    static bool FileHoldsPattern(const QString& path, qint64 size);
+
+Q_SIGNALS:
+    void GatesReleased();
+
+private:
+    void OnConnection();
+
+    QTcpServer m_server;
+    QHash<QString, int> m_counts;
+    QHash<QString, QByteArray> m_served;
+    std::atomic<int> m_total{0};
+    bool m_gatesOpen = false;
+    friend class TestHttpConnection;
+};

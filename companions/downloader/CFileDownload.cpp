@@ -1,0 +1,150 @@
+#include "companions/downloader/CFileDownload.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace companions {
+namespace {
+
+// Data waiting in memory between the network and the disk stays below this; the reply stops
+// reading from the socket until the file has taken it, so a big file never sits in memory.
+constexpr qint64 ReadBufferBytes = 4 * 1024 * 1024;
+constexpr qint64 ChunkBytes = 256 * 1024;
+
+} // namespace
+
+CFileDownload::CFileDownload(QObject* parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+{
+    m_clock.start();
+}
+
+CFileDownload::~CFileDownload()
+{
+    Discard();
+}
+
+bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& destinationPath)
+{
+    if (m_busy)
+        return false;
+    const QUrl url(sourceUrl.trimmed());
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    if (destinationPath.isEmpty() || QFileInfo(destinationPath).isDir())
+        return false;
+
+    m_file = std::make_unique<QSaveFile>(destinationPath);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        m_file.reset();
+        return false;
+    }
+    m_busy = true;
+    m_aborted = false;
+    m_writeFailed = false;
+    m_received = 0;
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The file's own bytes: a compressed transfer would make the body length differ from them.
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setTransferTimeout(m_stallTimeoutMs);
+
+    Notify(0, 0, Connecting, sourceUrl);
+    QNetworkReply* reply = m_network->get(request);
+    m_reply = reply;
+    reply->setReadBufferSize(ReadBufferBytes);
+    connect(reply, &QNetworkReply::readyRead, this, &CFileDownload::TakeData);
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [this, sourceUrl](qint64 received, qint64 total) {
+                Notify(received, total < 0 ? 0 : total, DownloadingData, sourceUrl);
+            });
+
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+
+    bool ok = false;
+    if (m_reply && m_file && !m_aborted) {
+        TakeData();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        ok = !m_writeFailed && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
+            && (!length.isValid() || length.toLongLong() == m_received);
+    }
+    if (m_file) {
+        if (ok)
+            ok = m_file->commit();
+        else
+            m_file->cancelWriting();
+        m_file.reset(); // an uncommitted file takes its temporary name with it
+    }
+    if (m_reply) {
+        disconnect(reply, nullptr, this, nullptr);
+        reply->deleteLater();
+    }
+    m_reply = nullptr;
+    m_busy = false;
+    return ok && !m_aborted;
+}
+
+void CFileDownload::AbortDownloading()
+{
+    if (!m_busy)
+        return;
+    m_aborted = true;
+    if (m_reply)
+        m_reply->abort();
+}
+
+void CFileDownload::Discard()
+{
+    AbortDownloading();
+    if (m_file) {
+        m_file->cancelWriting();
+        m_file.reset();
+    }
+}
+
+void CFileDownload::TakeData()
+{
+    if (!m_reply || !m_file || m_writeFailed)
+        return;
+    while (m_reply && m_reply->bytesAvailable() > 0) {
+        const QByteArray chunk = m_reply->read(ChunkBytes);
+        if (chunk.isEmpty())
+            break;
+        if (m_file->write(chunk) != chunk.size()) {
+            // A full disk or a vanished folder: the transfer cannot succeed any more.
+            m_writeFailed = true;
+            m_reply->abort();
+            return;
+        }
+        m_received += chunk.size();
+    }
+}
+
+void CFileDownload::Notify(qint64 progress, qint64 maximum, int statusCode, const QString& statusText)
+{
+    const qint64 now = m_clock.elapsed();
+    const ProgressThrottle::Decision d = m_throttle.Notify(now, progress);
+    // An event handler that lets events run may see further notifications; they never raise a
+    // second event inside the first.
+    if (d.raise && !m_raising) {
+        m_raising = true;
+        Q_EMIT OnProgress(progress, maximum, d.speed, statusCode, statusText);
+        m_raising = false;
+        m_throttle.Raised(m_clock.elapsed());
+    }
+}
+
+} // namespace companions

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "companions/downloader/ProgressThrottle.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QSaveFile;
+
+namespace companions {
+
+// Fetches one address into one file and reports throttled progress. StartDownloading does not
+// return until the transfer has ended; the program's events (timers, messages, the progress
+// handler) run meanwhile and may abort it. The data goes to a temporary file beside the target
+// that takes the target's name only once every byte has arrived, so a failed, aborted or cut
+// transfer never leaves a partial file under the final name.
+class CFileDownload : public QObject
+{
+    Q_OBJECT
+public:
+    // Status codes of the notifications, as the progress event passes them on.
+    enum Status { Connecting = 2, BeginDownloadData = 4, DownloadingData = 5, EndDownloadData = 6 };
+
+    // A server that sends nothing for this long fails the transfer.
+    static constexpr int DefaultStallTimeoutMs = 60000;
+
+    explicit CFileDownload(QObject* parent = nullptr);
+    ~CFileDownload() override;
+
+    // True only when the whole body arrived (as long as the server said, when it said) with a
+    // success status and the file now holds it under `destinationPath`. False at once while
+    // another transfer runs, for an address that is not http or https, and for a destination
+    // whose folder cannot take the file.
+    bool StartDownloading(const QString& sourceUrl, const QString& destinationPath);
+
+    // Ends a running transfer with a false result. Nothing happens when none runs.
+    void AbortDownloading();
+
+    // Aborts and removes the temporary file at once; for a caller about to end the process.
+    void Discard();
+
+    bool IsBusy() const { return m_busy; }
+    void SetStallTimeout(int ms) { m_stallTimeoutMs = ms; }
+
+Q_SIGNALS:
+    // At most one per 100 ms and only once data arrived. `maximum` is 0 when the server gave no
+    // size; `speed` is in KB/s, measured from this object's first notification.
+    void OnProgress(qint64 progress, qint64 maximum, qint64 speed, int statusCode, const QString& statusText);
+
+private:
+    void Notify(qint64 progress, qint64 maximum, int statusCode, const QString& statusText);
+    void TakeData();
+
+    QNetworkAccessManager* m_network;
+    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<QSaveFile> m_file;
+    ProgressThrottle m_throttle;
+    QElapsedTimer m_clock;
+    int m_stallTimeoutMs = DefaultStallTimeoutMs;
+    bool m_busy = false;
+    bool m_aborted = false;
+    bool m_writeFailed = false;
+    bool m_raising = false;
+    qint64 m_received = 0;
+};
+
+} // namespace companions

@@ -1,0 +1,146 @@
+#include "companions/downloader/CFileDownload.h"
+
+#include "TestHttpServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using companions::CFileDownload;
+
+class CFileDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.Start());
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    QString Target(const QString& name = "out.bin") const { return m_dir.filePath(name); }
+    QStringList FolderEntries() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    struct Event {
+        qint64 progress;
+        qint64 maximum;
+        qint64 speed;
+        qint64 at;
+    };
+    void Record(CFileDownload& d)
+    {
+        m_clock.start();
+        QObject::connect(&d, &CFileDownload::OnProgress, [this](qint64 p, qint64 m, qint64 s, int, const QString&) {
+            m_events.push_back({p, m, s, m_clock.elapsed()});
+        });
+    }
+
+    TestHttpServer m_server;
+    QTemporaryDir m_dir;
+    std::vector<Event> m_events;
+    QElapsedTimer m_clock;
+};
+
+TEST_F(CFileDownloadTest, FetchesTheWholeFileUnderItsNameAndThrottlesEvents)
+{
+    CFileDownload d;
+    Record(d);
+    const qint64 size = 3 * 1024 * 1024;
+    ASSERT_TRUE(d.StartDownloading(m_server.Url("/slow/3145728/262144/a.bin"), Target()));
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(Target(), size));
+    EXPECT_EQ(FolderEntries(), QStringList{"out.bin"});
+    EXPECT_FALSE(d.IsBusy());
+    ASSERT_FALSE(m_events.empty());
+    for (size_t i = 0; i < m_events.size(); ++i) {
+        EXPECT_GT(m_events[i].progress, 0);
+        EXPECT_EQ(m_events[i].maximum, size);
+        if (i > 0) {
+            EXPECT_GE(m_events[i].progress, m_events[i - 1].progress);
+            EXPECT_GE(m_events[i].at - m_events[i - 1].at, 100) << "events closer than the throttle allows";
+        }
+    }
+}
+
+struct FaultCase {
+    const char* name;
+    const char* path;
+};
+
+class CFileDownloadFaultTest : public CFileDownloadTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(CFileDownloadFaultTest, FailsAndLeavesNoFile)
+{
+    CFileDownload d;
+    d.SetStallTimeout(400);
+    EXPECT_FALSE(d.StartDownloading(m_server.Url(GetParam().path), Target()));
+    EXPECT_TRUE(FolderEntries().isEmpty()) << FolderEntries().join(',').toStdString();
+    EXPECT_FALSE(d.IsBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CFileDownloadFaultTest,
+                         ::testing::Values(FaultCase{"NotFound", "/missing/a.bin"},
+                                           FaultCase{"ClosedHalfWay", "/half/1048576/a.bin"},
+                                           FaultCase{"Stalled", "/stall/1048576/a.bin"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CFileDownloadTest, RefusedTargetsAndAddresses)
+{
+    CFileDownload d;
+    EXPECT_FALSE(d.StartDownloading(m_server.Url("/file/100/a.bin"), m_dir.filePath("missing/out.bin")));
+    EXPECT_FALSE(d.StartDownloading(m_server.Url("/file/100/a.bin"), m_dir.path()));
+    EXPECT_FALSE(d.StartDownloading("file:///etc/hostname", Target()));
+    EXPECT_FALSE(d.StartDownloading("not an address", Target()));
+    EXPECT_TRUE(FolderEntries().isEmpty());
+    EXPECT_EQ(m_server.TotalRequests(), 0);
+}
+
+TEST_F(CFileDownloadTest, FollowsARedirectAndTakesABodyWithoutLength)
+{
+    CFileDownload d;
+    Record(d);
+    ASSERT_TRUE(d.StartDownloading(m_server.Url("/redirect/file/70000/a.bin"), Target("r.bin")));
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(Target("r.bin"), 70000));
+    m_events.clear();
+    ASSERT_TRUE(d.StartDownloading(m_server.Url("/nolength/200000/a.bin"), Target("n.bin")));
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(Target("n.bin"), 200000));
+    for (const Event& e : m_events)
+        EXPECT_EQ(e.maximum, 0);
+}
+
+TEST_F(CFileDownloadTest, AbortFromTheProgressHandlerFailsTheRunningTransfer)
+{
+    CFileDownload d;
+    bool nestedRefused = false;
+    int events = 0;
+    QObject::connect(&d, &CFileDownload::OnProgress, [&](qint64, qint64, qint64, int, const QString&) {
+        ++events;
+        // A second start while one runs is refused without touching the first.
+        nestedRefused = !d.StartDownloading(m_server.Url("/file/10/b.bin"), Target("b.bin"));
+        d.AbortDownloading();
+    });
+    EXPECT_FALSE(d.StartDownloading(m_server.Url("/slow/2097152/65536/a.bin"), Target()));
+    EXPECT_EQ(events, 1);
+    EXPECT_TRUE(nestedRefused);
+    EXPECT_TRUE(FolderEntries().isEmpty());
+    // The object can run the next transfer.
+    EXPECT_TRUE(d.StartDownloading(m_server.Url("/file/1000/a.bin"), Target()));
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(Target(), 1000));
+}
+
+TEST_F(CFileDownloadTest, ReplacesAnExistingFileOnlyWhenComplete)
+{
+    QFile old(Target());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous");
+    old.close();
+    CFileDownload d;
+    EXPECT_FALSE(d.StartDownloading(m_server.Url("/half/100000/a.bin"), Target()));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("previous"));
+    old.close();
+    EXPECT_TRUE(d.StartDownloading(m_server.Url("/file/100000/a.bin"), Target()));
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(Target(), 100000));
+}
+
+} // namespace

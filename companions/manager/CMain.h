@@ -1,0 +1,68 @@
+#pragma once
+
+#include "companions/manager/RelayRules.h"
+
+#include <QObject>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+namespace platform::dde {
+class DdeClient;
+class DdeServer;
+} // namespace platform::dde
+
+namespace companions {
+
+// The manager's hidden window: the endpoint "VeltranaManager|Veltrana4Manager" and the hub
+// between the browser, the workers and the app extensions. It relays every message by the
+// rules of DecideRelay, watches the browser every 500 ms and, once the browser has ended,
+// starts a waiting program update and asks to end the process.
+class CMain : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CMain(QObject* parent = nullptr);
+    ~CMain() override;
+
+    // The load step: removes a program update left by the last run, opens the endpoint, sends
+    // the start notice and starts the browser watch. False when the endpoint cannot be opened.
+    bool Start();
+
+    // One execute to the browser's endpoint; failures are ignored.
+    void SendMessageToVeltrana(const QString& text);
+    // One execute to an app extension's endpoint "<name>|veltranaapp"; failures are ignored.
+    void SendMessageToApp(const QString& name, const QString& text);
+
+    // The relay for one incoming text (what the endpoint's execute handler runs).
+    void Relay(const QString& text);
+
+    const QStringList& LstDwnID() const { return m_downloadIds; }
+
+Q_SIGNALS:
+    // The browser has ended (after a waiting update was started): the process should end now.
+    void EndRequested();
+
+private:
+    void OnExecute(const QString& text);
+    void StartAppProgram(); // TimYCRunAPP
+    void WatchBrowser();    // TimVeltranaRun
+
+    platform::dde::DdeServer* m_server;
+    platform::dde::DdeClient* m_sender; // TxSendMessage
+    QStringList m_downloadIds;          // LstDwnID
+    QString m_pendingAppName;           // the app program to start after the delay
+    QTimer m_browserWatch;              // TimVeltranaRun
+    QTimer m_appStart;                  // TimYCRunAPP
+
+    // Messages that arrive while one is being relayed (a forward lets events run while it
+    // waits) are relayed after it, so the browser sees the reports in the order they came.
+    QQueue<QString> m_pending;
+    bool m_relaying = false;
+
+    // The mouse-wheel relay joins here: it arms its hook from Start() and sends its scroll
+    // messages through SendMessageToVeltrana.
+};
+
+} // namespace companions
