@@ -22,7 +22,6 @@ QFont UiFont(qreal pixelSize, bool bold)
         QStringLiteral("DejaVu Sans")});
     font.setPixelSize(qMax(1, qRound(pixelSize)));
     font.setBold(bold);
-    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
@@ -50,11 +49,18 @@ void DrawText(QPainter& painter, const QRectF& box, const QString& text, const Q
     else if (alignment & Qt::AlignBottom)
         baseline = box.bottom();
     painter.save();
-    painter.translate(x, baseline);
-    painter.scale(sx, 1.0);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawPath(path);
+    if (sx == 1.0) {
+        // Rendered glyphs keep the font's hinting: small text stays sharper than an outline.
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(QPointF(x, baseline), text);
+    } else {
+        painter.translate(x, baseline);
+        painter.scale(sx, 1.0);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPath(path);
+    }
     painter.restore();
 }
 

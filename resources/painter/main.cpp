@@ -78,13 +78,17 @@ QImage ContactSheet(const QVector<resources::ResourceEntry>& entries, const QStr
         QImage image(outDir + QLatin1Char('/') + entry.type + QLatin1Char('/') + entry.name + ".png");
         tiles.append({entry.type + QLatin1Char('/') + entry.name, image});
     }
-    // Row layout first, then paint.
+    // Small pictures are shown twice, on the light page colour and on the welcome page's navy,
+    // so that white and dark glyphs both show; large ones get one cell split in two.
+    auto cellWidth = [](const QImage& image) {
+        return image.width() <= 120 ? 2 * image.width() + 2 : image.width();
+    };
     QVector<QPoint> places;
     int x = gap;
     int y = gap;
     int rowHeight = 0;
     for (const auto& tile : tiles) {
-        const int w = qMax(tile.second.width(), 60);
+        const int w = qMax(cellWidth(tile.second), 60);
         const int h = tile.second.height() + labelHeight;
         if (x + w + gap > sheetWidth) {
             x = gap;
@@ -95,6 +99,8 @@ QImage ContactSheet(const QVector<resources::ResourceEntry>& entries, const QStr
         x += w + gap;
         rowHeight = qMax(rowHeight, h);
     }
+    const QColor light(0xF8, 0xFA, 0xFC);
+    const QColor dark(0x29, 0x3C, 0x4B);
     QImage sheet(sheetWidth, y + rowHeight + gap, QImage::Format_RGB32);
     sheet.fill(QColor(0x9A, 0xA8, 0xB8));
     QPainter p(&sheet);
@@ -104,11 +110,18 @@ QImage ContactSheet(const QVector<resources::ResourceEntry>& entries, const QStr
     for (int i = 0; i < tiles.size(); ++i) {
         const QImage& image = tiles[i].second;
         const QRect area(places[i], image.size());
-        // Half the cell light, half dark, so white and dark glyphs both show.
-        p.fillRect(area, QColor(0xF8, 0xFA, 0xFC));
-        p.fillRect(QRect(area.x() + area.width() / 2, area.y(), area.width() - area.width() / 2, area.height()),
-            QColor(0x29, 0x3C, 0x4B));
-        p.drawImage(area.topLeft(), image);
+        if (image.width() <= 120) {
+            const QRect second = area.translated(image.width() + 2, 0);
+            p.fillRect(area, light);
+            p.fillRect(second, dark);
+            p.drawImage(area.topLeft(), image);
+            p.drawImage(second.topLeft(), image);
+        } else {
+            p.fillRect(area, light);
+            p.fillRect(QRect(area.x() + area.width() / 2, area.y(), area.width() - area.width() / 2, area.height()),
+                dark);
+            p.drawImage(area.topLeft(), image);
+        }
         p.setPen(Qt::black);
         p.drawText(QPoint(area.x(), area.bottom() + labelHeight - 2), tiles[i].first);
     }
