@@ -228,6 +228,22 @@ TEST_F(ResourcesTest, IconFileHoldsEightSizes)
     EXPECT_EQ(sizes, (QSet<int> {16, 24, 32, 48, 64, 96, 128, 256}));
 }
 
+// The welcome page reads wallpaper0..11 of the default theme folder and the page form its
+// background picture; the build draws them into the program folder next to style.ini.
+TEST(ThemeFilesTest, DefaultThemeWallpapersAndBackPicture)
+{
+    const QString folder = QStringLiteral(VELTRANA_PROGRAM_DIR "/Theme/default/");
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        QImageReader reader(folder + QStringLiteral("wallpaper%1.jpg").arg(i));
+        EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+        EXPECT_EQ(reader.size(), QSize(900, 563));
+    }
+    QImageReader back(folder + QStringLiteral("backpicture.jpg"));
+    EXPECT_EQ(back.format(), QByteArray("jpeg"));
+    EXPECT_FALSE(back.read().isNull());
+}
+
 TEST(ResourcePathTest, MapsTypeAndNameToEmbeddedPath)
 {
     EXPECT_EQ(resources::ResourcePath("THEME", "101"), ":/res/THEME/101.png");
