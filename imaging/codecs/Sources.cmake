@@ -1,14 +1,26 @@
 # The picture codecs: PNG reader and writer with the own inflate, GIF, ICO/CUR and BMP readers.
 target_sources(veltrana_imaging PRIVATE
+  codecs/CodecRegistration.cpp
+  codecs/DibPixelTarget.cpp
+  codecs/GifDecoder.cpp
+  codecs/IcoDecoder.cpp
   codecs/Inflate.cpp
   codecs/PngDecoder.cpp
+  codecs/PngEncoder.cpp
   codecs/PngScanlines.cpp
+  codecs/SystemZlib.cpp
+  codecs/cBMPparser.cpp
+  codecs/cGIFparser.cpp
+  codecs/cICOparser.cpp
+  codecs/cPNGparser.cpp
+  codecs/cPNGwriter.cpp
 )
 
 veltrana_test(imaging_codec_tests
   SOURCES
     codecs/tests/InflateTest.cpp
     codecs/tests/PngSuiteTest.cpp
+    codecs/tests/PngReaderTest.cpp
   LIBS veltrana_imaging)
 if(TARGET imaging_codec_tests)
   # libpng is the reference decoder of the PngSuite comparison (tests only).

@@ -21,6 +21,13 @@ public:
         outLength = size_t(len);
         return status == Z_OK;
     }
+    bool CompressBest(uint8_t* out, size_t& outLength, const uint8_t* in, size_t inLength) override
+    {
+        uLongf len = uLongf(outLength);
+        const int status = compress2(out, &len, in, uLong(inLength), 9);
+        outLength = size_t(len);
+        return status == Z_OK;
+    }
 };
 
 } // namespace imaging
