@@ -24,17 +24,16 @@ bool ClassifyAlphaChannel(uchar* bits, qint32 width, qint32 rows, qint32 rowByte
         bool anyZero = false;
         bool anyFull = false;
         bool anyPartial = false;
-        bool straight = false;
+        bool zeroWithColour = false; // proves straight alpha unless every alpha is 0
+        bool straight = false;       // a partial pixel with a colour above its alpha
         for (qint32 r = 0; r < rows && !straight; ++r) {
             const uchar* p = bits + qint64(r) * rowBytes;
             for (qint32 x = 0; x < width; ++x, p += 4) {
                 const uchar a = p[3];
                 if (a == 0) {
                     anyZero = true;
-                    if (p[0] | p[1] | p[2]) {
-                        straight = true;
-                        break;
-                    }
+                    if (p[0] | p[1] | p[2])
+                        zeroWithColour = true;
                 } else if (a == 255) {
                     anyFull = true;
                 } else {
@@ -50,6 +49,8 @@ bool ClassifyAlphaChannel(uchar* bits, qint32 width, qint32 rows, qint32 rowByte
             verdict = ImageTypeStraightAlpha;
         else if (!anyPartial && !(anyZero && anyFull))
             verdict = ImageTypeBitmap; // every alpha 0 or every alpha 255
+        else if (zeroWithColour)
+            verdict = ImageTypeStraightAlpha;
         else
             verdict = ImageTypePremultiplied;
     }

@@ -163,14 +163,6 @@ bool c32bppDIB::isZlibEnabled() const
     return ProbeZlibLibrary(mode);
 }
 
-qint32 c32bppDIB::GetPixel(qint32 x, qint32 y) const
-{
-    if (!m_bits || x < 0 || y < 0 || x >= m_width || y >= m_height)
-        return -1;
-    const uchar* p = ScanLine(y) + 4 * x;
-    return qint32(p[2]) | (qint32(p[1]) << 8) | (qint32(p[0]) << 16);
-}
-
 // ---- loading -----------------------------------------------------------------------------
 
 bool c32bppDIB::LoadPicture_File(const QString& FileName, qint32 iconCx, qint32 iconCy,

@@ -28,8 +28,11 @@
 //
 // Nothing here opens a window: the dispatcher's one message goes through a replaceable hook.
 
+#include "imaging/core/DeviceContext.h"
+
 #include <QByteArray>
 #include <QImage>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -40,7 +43,6 @@
 class QMimeData;
 class QPainter;
 class QPixmap;
-class QRegion;
 
 namespace imaging {
 
@@ -159,15 +161,66 @@ public:
     qint32 SourceIconSizes(QVector<qint32>& sizeArray) const;
     static bool GetDroppedFileNames(const QMimeData* OLEDragDrop_DataObject, QStringList& names);
 
+    // ---- rendering -------------------------------------------------------------------------
+    // Draws the picture onto `destinationDC` (a painter, or another bitmap), or into
+    // `destHostDIB` when given. Sizes 0 mean the picture's size; negative sizes mirror;
+    // Opacity in percent (|o| mod 100, 0 -> 100; below 1 draws nothing); grayScale -1 = none;
+    // LightAdjustment -100..100 percent; Angle in degrees clockwise. The picture's own pixels
+    // are never changed by drawing.
+    bool Render(const DeviceContext& destinationDC, qint32 destX = 0, qint32 destY = 0,
+                qint32 destWidth = 0, qint32 destHeight = 0, qint32 SrcX = 0, qint32 SrcY = 0,
+                qint32 srcWidth = 0, qint32 srcHeight = 0, qint32 Opacity = 100,
+                bool Blend = true, bool SetHalfTone = true, c32bppDIB* destHostDIB = nullptr,
+                qint32 grayScale = -1, float LightAdjustment = 0.0f, float Angle = 0.0f,
+                bool CenterOnDestXY = false) const;
+
+    // Which path the last Render call of this object took (for tests and tracing).
+    enum class RenderPath { None, GdiPlus, AlphaBlend, Rotated, Own };
+    RenderPath LastRenderPath() const { return m_lastPath; }
+
+    // ---- effects ---------------------------------------------------------------------------
+    bool MirrorImage(bool MirrorAxisX, bool MirrorAxisY);
+    bool MakeImageInverse();
+    bool MakeTransparent(qint32 TransparentColor, bool Revert = false);
+    // A blurred shadow of the picture's alpha, 2 * blurDepth larger; null without a picture.
+    std::unique_ptr<c32bppDIB> CreateDropShadow(qint32 blurDepth = 4,
+                                                qint32 color = 12632256) const;
+    bool RenderDropShadow_JIT(const DeviceContext& hdc, qint32 x, qint32 Y, qint32 blurDepth = 4,
+                              qint32 color = 12632256, qint32 Opacity = 50) const;
+    QRegion CreateRegion(qint32 Style = 0, qint32 xOffset = 0, qint32 yOffset = 0) const;
+    bool CreateCheckerBoard(qint32 CheckerSize = 12, qint32 FirstColor = 16777215,
+                            qint32 SecondColor = 12632256);
+
     // ---- pixel access and copying ----------------------------------------------------------
-    // Colour 0x00BBGGRR of pixel (x, y) from the top, premultiplied as stored; -1 outside.
-    qint32 GetPixel(qint32 x, qint32 y) const;
+    // Colour 0x00BBGGRR of pixel (x, Y) from the top; -1 outside (AlphaValue 0).
+    // asPreMultiplied false gives straight colours (c * 255 / a).
+    qint32 GetPixel(qint32 x, qint32 Y, qint32* AlphaValue = nullptr,
+                    bool asPreMultiplied = true) const;
+    // The pixels of (x, Y, Width, Height) in the asked layout; rows of 4 bytes per pixel, or 3
+    // (optionally padded to 4 bytes). as2dArray only documents the shape: the bytes are the
+    // same. False without a picture or with a start outside it.
+    bool GetDIBbits(QByteArray& outStream, bool as2dArray = true, bool asBGRformat = true,
+                    bool as32bpp = true, bool asWordAligned = true, bool asBottomUp = true,
+                    qint32 x = 0, qint32 Y = 0, qint32 Width = 0, qint32 Height = 0,
+                    bool asPreMultiplied = true) const;
+    bool SetDIBbits(const QByteArray& inStream, bool isBGRformat = true, bool is32bpp = true,
+                    bool isWordAligned = true, bool isBottomUp = true, qint32 dstX = 0,
+                    qint32 dstY = 0, qint32 dstWidth = 0, qint32 dstHeight = 0);
+    // Copies the picture into `cDIBclass` (created when null) at the new size (0 = same).
+    void CopyImageTo(std::unique_ptr<c32bppDIB>& cDIBclass, qint32 newWidth = 0,
+                     qint32 newHeight = 0, bool CopyOriginalFormat = false) const;
+    void CopyImageTo(c32bppDIB& cDIBclass, qint32 newWidth = 0, qint32 newHeight = 0,
+                     bool CopyOriginalFormat = false) const;
 
 private:
     bool DecodeWithParsers(const QString& fileName, QByteArray& bytes, bool haveFile,
                            qint32 iconCx, qint32 iconCy, qint32 streamStart,
                            qint32 streamLength, bool SaveFormat, qint32 iconBitDepth);
     void ReleaseOwnDC();
+    bool RenderRotated(const DeviceContext& destinationDC, float Angle, qint32 destX,
+                       qint32 destY, qint32 destWidth, qint32 destHeight, qint32 SrcX,
+                       qint32 SrcY, qint32 srcWidth, qint32 srcHeight, qint32 Opacity,
+                       c32bppDIB* destHostDIB, qint32 grayScale, float LightAdjustment) const;
 
     uchar* m_bits = nullptr;
     qint32 m_width = 0;
@@ -181,6 +234,7 @@ private:
     QByteArray m_originalBytes;
     std::unique_ptr<QImage> m_dcImage;
     std::unique_ptr<QPainter> m_dcPainter;
+    mutable RenderPath m_lastPath = RenderPath::None;
 };
 
 } // namespace imaging

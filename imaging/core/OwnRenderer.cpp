@@ -1,0 +1,457 @@
+#include "imaging/core/OwnRenderer.h"
+
+#include "imaging/core/DeviceContext.h"
+#include "imaging/core/ImageRoutines.h"
+#include "imaging/core/c32bppDIB.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+
+namespace imaging {
+
+bool PreparedCopy::Allocate(qint32 w, qint32 h)
+{
+    Erase();
+    if (w <= 0 || h <= 0 || qint64(w) * h * 4 > c32bppDIB::MaxPixelBytes)
+        return false;
+    try {
+        bytes.assign(size_t(qint64(w) * h * 4), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    width = w;
+    rows = h;
+    return true;
+}
+
+PixelSource PixelSource::Of(const c32bppDIB& picture)
+{
+    return {picture.BitsPointer(), picture.Width(), picture.Height()};
+}
+
+PixelSource PixelSource::Of(const PreparedCopy& copy)
+{
+    return {copy.bits(), copy.width, copy.rows};
+}
+
+bool OwnRenderer::MirrorCopy(const c32bppDIB& picture, qint32& SrcX, qint32& SrcY,
+                             qint32 srcWidth, qint32 srcHeight, qint32& destWidth,
+                             qint32& destHeight, PreparedCopy& copy, c32bppDIB* destination,
+                             float& LightAdjustment)
+{
+    if (destWidth >= 1 && destHeight >= 1)
+        return false;
+    const qint32 w = picture.Width();
+    const qint32 h = picture.Height();
+    if (!picture.handle() || SrcX < 0 || SrcY < 0 || srcWidth < 1 || srcHeight < 1
+        || qint64(SrcX) + srcWidth > w || qint64(SrcY) + srcHeight > h)
+        return false;
+    const bool flipX = destWidth < 0;
+    const bool flipY = destHeight < 0;
+
+    uchar* out;
+    if (destination) {
+        if (destination->Width() != srcWidth || destination->Height() != srcHeight)
+            return false;
+        out = destination->BitsPointer();
+    } else {
+        if (!copy.Allocate(srcWidth, srcHeight))
+            return false;
+        out = copy.bits();
+    }
+    const qint64 outStride = qint64(srcWidth) * 4;
+    for (qint32 k = 0; k < srcHeight; ++k) {
+        const qint32 pictureRow = flipY ? h - 1 - SrcY - k : SrcY + k;
+        const uchar* in = picture.ScanLine(pictureRow);
+        uchar* row = out + qint64(srcHeight - 1 - k) * outStride;
+        if (flipX) {
+            const uchar* p = in + qint64(w - 1 - SrcX) * 4;
+            for (qint32 j = 0; j < srcWidth; ++j, p -= 4)
+                std::memcpy(row + 4 * j, p, 4);
+        } else {
+            std::memcpy(row, in + qint64(SrcX) * 4, size_t(outStride));
+        }
+    }
+    SrcX = 0;
+    SrcY = 0;
+    destWidth = qAbs(destWidth);
+    destHeight = qAbs(destHeight);
+    if (LightAdjustment != 0.0f) {
+        if (destination) {
+            PreparedCopy lit;
+            ApplyLight(destination, LightAdjustment, lit);
+            if (lit.hasBounds())
+                std::memcpy(out, lit.bits(), lit.bytes.size());
+        } else {
+            ApplyLight(nullptr, LightAdjustment, copy);
+        }
+        LightAdjustment = 0.0f;
+    }
+    return true;
+}
+
+bool OwnRenderer::ScaleImage(PreparedCopy& out, PreparedCopy* source, const c32bppDIB& picture,
+                             c32bppDIB* destination, bool bilinear, qint32 SrcX, qint32 SrcY,
+                             qint32 srcWidth, qint32 srcHeight, qint32 destX, qint32 destY,
+                             qint32& destWidth, qint32& destHeight, float& LightAdjustment)
+{
+    const PixelSource in = (source && source->hasBounds()) ? PixelSource::Of(*source)
+                                                           : PixelSource::Of(picture);
+    if (!in.isValid())
+        return false;
+    if (srcWidth == 0)
+        srcWidth = picture.Width();
+    if (srcHeight == 0)
+        srcHeight = picture.Height();
+    // The rectangle must lie inside the pixels read; anything else is refused, never read.
+    if (SrcX < 0 || SrcY < 0 || srcWidth < 1 || srcHeight < 1
+        || qint64(SrcX) + srcWidth > in.width || qint64(SrcY) + srcHeight > in.rows)
+        return false;
+
+    qint64 w, h;
+    double xr, yr;
+    qint64 ox = 0;
+    if (destination) {
+        if (!destination->handle())
+            return false;
+        w = destination->Width();
+        h = destination->Height();
+        xr = double(srcWidth) / double(w);
+        yr = double(srcHeight) / double(h);
+    } else {
+        w = qAbs(qint64(destWidth));
+        h = qAbs(qint64(destHeight));
+        if (w < 1 || h < 1)
+            return false;
+        xr = double(srcWidth) / double(w);
+        yr = double(srcHeight) / double(h);
+        if (destX < 0) {
+            w += destX;
+            ox = -qint64(destX);
+        }
+        if (destY < 0)
+            h += destY;
+    }
+    if (w < 1 || h < 1)
+        return false;
+
+    uchar* target;
+    if (destination) {
+        target = destination->BitsPointer();
+    } else {
+        if (!out.Allocate(qint32(w), qint32(h)))
+            return false;
+        target = out.bits();
+    }
+    const qint64 sy0 = qint64(in.rows) - srcHeight - SrcY;
+    const qint64 lastCol = qint64(SrcX) + srcWidth - 1;
+    const qint64 lastRow = sy0 + srcHeight - 1;
+    const qint64 inStride = qint64(in.width) * 4;
+
+    if (!bilinear) {
+        std::vector<qint64> colOffset(static_cast<size_t>(w));
+        for (qint64 i = 0; i < w; ++i) {
+            qint64 col = qint64(std::floor(SrcX + double(i + ox) * xr));
+            colOffset[size_t(i)] = qBound(qint64(SrcX), col, lastCol) * 4;
+        }
+        for (qint64 r = 0; r < h; ++r) {
+            qint64 row = qint64(std::floor(double(r) * yr)) + sy0;
+            row = qBound(sy0, row, lastRow);
+            const uchar* src = in.bits + row * inStride;
+            quint32* dst = reinterpret_cast<quint32*>(target + r * w * 4);
+            for (qint64 i = 0; i < w; ++i)
+                std::memcpy(dst + i, src + colOffset[size_t(i)], 4);
+        }
+    } else {
+        struct Column {
+            qint64 ix;
+            double w0;
+            double w1; // weight of ix + 1 (0 = not read)
+        };
+        std::vector<Column> cols(static_cast<size_t>(w));
+        for (qint64 i = 0; i < w; ++i) {
+            const double xs = SrcX + double(i + ox) * xr;
+            qint64 ix = qint64(std::floor(xs));
+            double g = xs - double(ix);
+            if (ix >= lastCol) {
+                ix = qMin(ix, lastCol);
+                cols[size_t(i)] = {ix, 1.0, 0.0};
+            } else {
+                cols[size_t(i)] = {ix, 1.0 - g, g};
+            }
+        }
+        for (qint64 r = 0; r < h; ++r) {
+            const double ys = double(r) * yr + double(sy0);
+            qint64 iy = qint64(std::floor(ys));
+            const double f = ys - double(iy);
+            iy = qBound(qint64(0), iy, qint64(in.rows) - 1);
+            const uchar* rowA; // weight wa
+            const uchar* rowB = nullptr; // the row below, weight wb
+            double wa, wb;
+            if (iy == 0) {
+                rowA = in.bits;
+                wa = 1.0;
+                wb = 0.0;
+            } else {
+                rowA = in.bits + iy * inStride;
+                rowB = in.bits + (iy - 1) * inStride;
+                wa = f;
+                wb = 1.0 - f;
+            }
+            uchar* dst = target + r * w * 4;
+            for (qint64 i = 0; i < w; ++i, dst += 4) {
+                const Column& c = cols[size_t(i)];
+                double sum[4] = {0, 0, 0, 0};
+                auto add = [&sum](const uchar* p, double weight) {
+                    if (weight == 0.0)
+                        return;
+                    for (int b = 0; b < 4; ++b)
+                        sum[b] += double(p[b]) * weight;
+                };
+                const qint64 off = c.ix * 4;
+                add(rowA + off, wa * c.w0);
+                if (c.w1 != 0.0)
+                    add(rowA + off + 4, wa * c.w1);
+                if (rowB) {
+                    add(rowB + off, wb * c.w0);
+                    if (c.w1 != 0.0)
+                        add(rowB + off + 4, wb * c.w1);
+                }
+                for (int b = 0; b < 4; ++b)
+                    dst[b] = uchar(qMin(255.0, sum[b]));
+            }
+        }
+    }
+    if (!destination) {
+        destWidth = qint32(w);
+        destHeight = qint32(h);
+    }
+    if (source)
+        source->Erase();
+    if (LightAdjustment != 0.0f) {
+        if (destination) {
+            PreparedCopy lit;
+            ApplyLight(destination, LightAdjustment, lit);
+            if (lit.hasBounds())
+                std::memcpy(destination->BitsPointer(), lit.bits(), lit.bytes.size());
+        } else {
+            ApplyLight(nullptr, LightAdjustment, out);
+        }
+        LightAdjustment = 0.0f;
+    }
+    return true;
+}
+
+void OwnRenderer::ApplyLight(const c32bppDIB* source, float LightAdjustment, PreparedCopy& copy)
+{
+    const uchar* in;
+    if (source) {
+        if (!source->handle())
+            return;
+        if (!copy.Allocate(source->Width(), source->Height()))
+            return;
+        in = source->BitsPointer();
+    } else {
+        if (!copy.hasBounds())
+            return;
+        in = copy.bits();
+    }
+    uchar* out = copy.bits();
+    const float k = LightAdjustment / 100.0f * 255.0f;
+    const size_t count = size_t(copy.width) * size_t(copy.rows);
+    for (size_t i = 0; i < count; ++i, in += 4, out += 4) {
+        const qint32 a = in[3];
+        if (a == 0) {
+            if (source)
+                std::memcpy(out, in, 4);
+            continue;
+        }
+        const qint32 delta = qint32(std::nearbyint(float(a) * k)) / 255;
+        for (int b = 0; b < 3; ++b) {
+            qint32 v = qint32(in[b]) + delta;
+            if (k > 0.0f)
+                v = qMin(v, a);
+            else
+                v = qMax(v, 0);
+            out[b] = uchar(qBound(0, v, 255));
+        }
+        out[3] = uchar(a);
+    }
+}
+
+void OwnRenderer::BlendPixel(const uchar* s, uchar* d, qint32 o, bool host, bool gray, float wR,
+                             float wG, float wB)
+{
+    const quint32 a = s[3];
+    if (a == 0)
+        return;
+    if (!gray) {
+        if (o >= 255) {
+            if (a == 255) {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+                if (host)
+                    d[3] = 255;
+            } else {
+                const quint32 ia = 255 - a;
+                d[0] = uchar(qMin(255u, s[0] + d[0] * ia / 255));
+                d[1] = uchar(qMin(255u, s[1] + d[1] * ia / 255));
+                d[2] = uchar(qMin(255u, s[2] + d[2] * ia / 255));
+                if (host)
+                    d[3] = uchar(qMin(255u, a + d[3] * ia / 255));
+            }
+        } else {
+            const quint32 c = 255 - a * quint32(o) / 255;
+            d[0] = uchar(qMin(255u, (d[0] * c + s[0] * quint32(o)) / 255));
+            d[1] = uchar(qMin(255u, (d[1] * c + s[1] * quint32(o)) / 255));
+            d[2] = uchar(qMin(255u, (d[2] * c + s[2] * quint32(o)) / 255));
+            if (host)
+                d[3] = uchar(qMin(255u, (d[3] * c + a * quint32(o)) / 255));
+        }
+        return;
+    }
+    const float grayValue = wB * float(s[0]) + wG * float(s[1]) + wR * float(s[2]);
+    const qint64 rounded = qint64(std::nearbyint(grayValue));
+    if (o >= 255) {
+        if (a == 255) {
+            const uchar g = uchar(qBound(qint64(0), rounded, qint64(255)));
+            d[0] = d[1] = d[2] = g;
+            if (host)
+                d[3] = 255;
+        } else {
+            const quint32 g = quint32(rounded) & 0xFFu;
+            const quint32 ia = 255 - a;
+            for (int b = 0; b < 3; ++b)
+                d[b] = uchar(qMin(255u, d[b] * ia / 255 + g));
+            if (host)
+                d[3] = uchar(qMin(255u, a + d[3] * ia / 255));
+        }
+    } else {
+        const quint32 c = 255 - a * quint32(o) / 255;
+        const quint32 g = (quint32(rounded) & 0xFFu) * quint32(o);
+        for (int b = 0; b < 3; ++b)
+            d[b] = uchar(qMin(255u, (d[b] * c + g) / 255));
+        if (host)
+            d[3] = uchar(qMin(255u, (d[3] * c + a * quint32(o)) / 255));
+    }
+}
+
+namespace {
+
+// The pixel a painter target must receive so that source-over gives the toolkit's blend.
+inline void PainterPixel(const uchar* s, uchar* out, qint32 o, bool gray, float wR, float wG,
+                         float wB)
+{
+    const quint32 a = s[3];
+    if (a == 0) {
+        std::memset(out, 0, 4);
+        return;
+    }
+    const quint32 ao = o >= 255 ? a : a * quint32(o) / 255;
+    quint32 c[3];
+    if (!gray) {
+        for (int b = 0; b < 3; ++b)
+            c[b] = o >= 255 ? s[b] : s[b] * quint32(o) / 255;
+    } else {
+        const float grayValue = wB * float(s[0]) + wG * float(s[1]) + wR * float(s[2]);
+        const quint32 g = quint32(qBound(qint64(0), qint64(std::nearbyint(grayValue)),
+                                         qint64(255)));
+        const quint32 v = o >= 255 ? g : g * quint32(o) / 255;
+        c[0] = c[1] = c[2] = v;
+    }
+    for (int b = 0; b < 3; ++b)
+        out[b] = uchar(qMin(c[b], ao));
+    out[3] = uchar(ao);
+}
+
+} // namespace
+
+bool OwnRenderer::BlendOntoTarget(const DeviceContext& target, const PixelSource& source,
+                                  qint32 srcCol, qint32 srcRow, qint32 destX, qint32 destY,
+                                  qint32 destWidth, qint32 destHeight, qint32 opacity,
+                                  qint32 grayScale)
+{
+    if (!source.isValid() || target.isNull())
+        return false;
+    qint64 sx = srcCol, sy = srcRow, dx = destX, dy = destY;
+    qint64 dw = destWidth, dh = destHeight;
+    if (dx < 0) {
+        sx -= dx;
+        dw += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        sy -= dy;
+        dh += dy;
+        dy = 0;
+    }
+    if (sx < 0 || sy < 0)
+        return false;
+    // Never read past the source.
+    dw = qMin(dw, qint64(source.width) - sx);
+    dh = qMin(dh, qint64(source.rows) - sy);
+    c32bppDIB* host = target.picture();
+    if (host) {
+        if (!host->handle())
+            return false;
+        dw = qMin(dw, qint64(host->Width()) - dx);
+        dh = qMin(dh, qint64(host->Height()) - dy);
+    }
+    if (dw < 1 || dh < 1)
+        return false;
+    const qint32 o = qBound(0, opacity, 255);
+    const bool gray = grayScale != -1;
+    const GrayWeights wts = GrayWeightsForMethod(grayScale);
+    const qint64 srcStride = qint64(source.width) * 4;
+
+    if (host) {
+        for (qint64 k = 0; k < dh; ++k) {
+            const uchar* s = source.bits + (qint64(source.rows) - 1 - (sy + k)) * srcStride + sx * 4;
+            uchar* d = host->ScanLine(qint32(dy + k)) + dx * 4;
+            if (!gray && o == 255) {
+                // The common case, kept tight: opaque pixels copy, transparent ones skip.
+                for (qint64 i = 0; i < dw; ++i, s += 4, d += 4) {
+                    const quint32 a = s[3];
+                    if (a == 255) {
+                        std::memcpy(d, s, 4);
+                    } else if (a != 0) {
+                        const quint32 ia = 255 - a;
+                        d[0] = uchar(qMin(255u, s[0] + d[0] * ia / 255));
+                        d[1] = uchar(qMin(255u, s[1] + d[1] * ia / 255));
+                        d[2] = uchar(qMin(255u, s[2] + d[2] * ia / 255));
+                        d[3] = uchar(qMin(255u, a + d[3] * ia / 255));
+                    }
+                }
+            } else {
+                for (qint64 i = 0; i < dw; ++i, s += 4, d += 4)
+                    BlendPixel(s, d, o, true, gray, wts.red, wts.green, wts.blue);
+            }
+        }
+        return true;
+    }
+
+    QPainter* painter = target.painter();
+    if (!painter || !painter->isActive())
+        return false;
+    QImage layer(int(dw), int(dh), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return false;
+    for (qint64 k = 0; k < dh; ++k) {
+        const uchar* s = source.bits + (qint64(source.rows) - 1 - (sy + k)) * srcStride + sx * 4;
+        uchar* out = layer.scanLine(int(k));
+        for (qint64 i = 0; i < dw; ++i, s += 4, out += 4)
+            PainterPixel(s, out, o, gray, wts.red, wts.green, wts.blue);
+    }
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setOpacity(1.0);
+    painter->drawImage(QPoint(int(dx), int(dy)), layer);
+    painter->restore();
+    return true;
+}
+
+} // namespace imaging

@@ -1,0 +1,457 @@
+#include "imaging/core/OwnRenderer.h"
+
+#include "imaging/core/ImageRoutines.h"
+#include "imaging/core/cGDIPlus.h"
+#include "imaging/core/tests/PixelFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+using namespace imaging;
+using imaging::test::At;
+using imaging::test::Px;
+
+namespace {
+
+// Tests that must run the toolkit's own paths turn the "GDI+" layer off for their duration.
+class GdiPlusOff
+{
+public:
+    GdiPlusOff() { cGDIPlus::SetAvailable(false); }
+    ~GdiPlusOff() { cGDIPlus::SetAvailable(true); }
+};
+
+struct BlendCase {
+    const char* name;
+    Px source;
+    Px target;
+    qint32 opacity;
+    qint32 gray;
+    bool host;
+    Px expect;
+};
+
+class Blend : public ::testing::TestWithParam<BlendCase> {};
+
+TEST_P(Blend, PixelArithmetic)
+{
+    const BlendCase& c = GetParam();
+    Px d = c.target;
+    const GrayWeights w = GrayWeightsForMethod(c.gray);
+    OwnRenderer::BlendPixel(c.source.data(), d.data(), c.opacity, c.host, c.gray != -1, w.red,
+                            w.green, w.blue);
+    EXPECT_EQ(d, c.expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Blend,
+    ::testing::Values(
+        // 100 + 255 * 127 / 255 = 227
+        BlendCase{"HalfAlphaOverWhite", {100, 0, 0, 128}, {255, 255, 255, 255}, 255, -1, false,
+                  {227, 127, 127, 255}},
+        BlendCase{"HalfAlphaOverWhiteHostAlpha", {100, 0, 0, 128}, {255, 255, 255, 0}, 255, -1,
+                  true, {227, 127, 127, 128}},
+        BlendCase{"OpaqueCopies", {1, 2, 3, 255}, {9, 9, 9, 9}, 255, -1, true, {1, 2, 3, 255}},
+        BlendCase{"TransparentLeavesTarget", {0, 0, 0, 0}, {9, 8, 7, 6}, 128, 1, true,
+                  {9, 8, 7, 6}},
+        // c = 255 - 255 * 128 / 255 = 127; (200 * 127 + 100 * 128) / 255 = 149
+        BlendCase{"ConstantOpacity", {100, 100, 100, 255}, {200, 0, 255, 255}, 128, -1, true,
+                  {149, 50, 177, 255}},
+        // gray = 0.114 * 10 + 0.587 * 20 + 0.299 * 30 = 21.85 -> 22
+        BlendCase{"GrayOpaque", {10, 20, 30, 255}, {0, 0, 0, 0}, 255, 0, true,
+                  {22, 22, 22, 255}},
+        // gray 21.85 -> 22; d = 100 * 127 / 255 + 22 = 71; host a = 128 + 100 * 127 / 255 = 177
+        BlendCase{"GrayPartialAlpha", {10, 20, 30, 128}, {100, 100, 100, 100}, 255, 0, true,
+                  {71, 71, 71, 177}},
+        // c = 255 - 255 * 100 / 255 = 155; G = 22 * 100; (50 * 155 + 2200) / 255 = 39
+        BlendCase{"GrayConstantOpacity", {10, 20, 30, 255}, {50, 50, 50, 50}, 100, 0, true,
+                  {39, 39, 39, 130}},
+        // method 2: 0.333 * 3 + 0.334 * 3 + 0.333 * 3 = 3.0 -> 3; no host: alpha untouched
+        BlendCase{"GrayEqualWeights", {3, 3, 3, 255}, {0, 0, 0, 0}, 255, 2, false,
+                  {3, 3, 3, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LightCase {
+    const char* name;
+    Px in;
+    float light;
+    Px expect;
+};
+
+class Light : public ::testing::TestWithParam<LightCase> {};
+
+TEST_P(Light, PixelArithmetic)
+{
+    const LightCase& c = GetParam();
+    c32bppDIB dib;
+    ASSERT_TRUE(dib.InitializeDIB(1, 1));
+    test::Fill(dib, {c.in});
+    PreparedCopy copy;
+    OwnRenderer::ApplyLight(&dib, c.light, copy);
+    ASSERT_TRUE(copy.hasBounds());
+    Px out;
+    std::memcpy(out.data(), copy.bits(), 4);
+    EXPECT_EQ(out, c.expect);
+    EXPECT_EQ(At(dib, 0, 0), c.in) << "the source is not changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Light,
+    ::testing::Values(
+        LightCase{"FullWhiteAtAlpha", {10, 20, 30, 128}, 100, {128, 128, 128, 128}},
+        LightCase{"FullBlack", {10, 20, 30, 128}, -100, {0, 0, 0, 128}},
+        // k = 127.5; a * k = 16320 -> delta 64
+        LightCase{"HalfLight", {10, 20, 100, 128}, 50, {74, 84, 128, 128}},
+        // -10 %: k = -25.5; 255 * k = -6502.5 -> -6502 (half to even); / 255 = -25
+        LightCase{"SmallDarkening", {100, 20, 5, 255}, -10, {75, 0, 0, 255}},
+        LightCase{"TransparentUntouched", {0, 0, 0, 0}, 100, {0, 0, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Scale, BilinearRowWeightsTwoByTwoToFourByFour)
+{
+    // Memory row 0 (bottom) all 0, memory row 1 (top) all 200: rows are easy to tell apart.
+    c32bppDIB dib;
+    ASSERT_TRUE(dib.InitializeDIB(2, 2));
+    test::Fill(dib, {{200, 200, 200, 200}, {200, 200, 200, 200}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+    PreparedCopy out;
+    qint32 dw = 4, dh = 4;
+    float light = 0;
+    ASSERT_TRUE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, true, 0, 0, 2, 2, 0, 0, dw,
+                                        dh, light));
+    ASSERT_EQ(out.rows, 4);
+    // Target rows from the bottom: 0, 1, 2 take source row 0 alone; 3 mixes rows 1 and 0.
+    const uchar expected[4] = {0, 0, 0, 100};
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(out.bits()[r * 16], expected[r]) << "target row " << r;
+}
+
+TEST(Scale, BilinearColumnsAndNearest)
+{
+    // One row: 0 and 100 in blue. xr = 0.5: columns 0, 0.5, 1, 1.5 -> last column alone.
+    c32bppDIB dib;
+    ASSERT_TRUE(dib.InitializeDIB(2, 1));
+    test::Fill(dib, {{0, 0, 0, 255}, {100, 0, 0, 255}});
+    PreparedCopy out;
+    qint32 dw = 4, dh = 1;
+    float light = 0;
+    ASSERT_TRUE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, true, 0, 0, 2, 1, 0, 0, dw,
+                                        dh, light));
+    EXPECT_EQ(out.bits()[0], 0);
+    EXPECT_EQ(out.bits()[4], 50);
+    EXPECT_EQ(out.bits()[8], 100);
+    EXPECT_EQ(out.bits()[12], 100);
+
+    dw = 4;
+    ASSERT_TRUE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, false, 0, 0, 2, 1, 0, 0, dw,
+                                        dh, light));
+    EXPECT_EQ(out.bits()[4], 0);
+    EXPECT_EQ(out.bits()[8], 100);
+}
+
+TEST(Scale, NegativeTargetOriginSkipsColumns)
+{
+    c32bppDIB dib;
+    ASSERT_TRUE(dib.InitializeDIB(10, 1));
+    for (int x = 0; x < 10; ++x)
+        dib.ScanLine(0)[4 * x] = uchar(x * 10);
+    PreparedCopy out;
+    qint32 dw = 20, dh = 1;
+    float light = 0;
+    ASSERT_TRUE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, false, 0, 0, 10, 1, -5, 0, dw,
+                                        dh, light));
+    EXPECT_EQ(dw, 15);
+    EXPECT_EQ(out.bits()[0], 20); // target column 5 -> source column 2
+    dw = 20;
+    EXPECT_FALSE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, false, 0, 0, 10, 1, -20, 0,
+                                         dw, dh, light));
+    dw = 20;
+    EXPECT_FALSE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, false, 5, 0, 10, 1, 0, 0,
+                                         dw, dh, light))
+        << "a rectangle past the picture is refused";
+}
+
+// ---- Render ------------------------------------------------------------------------------
+
+struct Scene {
+    c32bppDIB source;
+    c32bppDIB host;
+    Scene(qint32 w = 4, qint32 h = 3)
+    {
+        source.InitializeDIB(w, h);
+        test::FillGradient(source);
+        source.ScanLine(0)[3] = 128; // one translucent pixel
+        source.ScanLine(0)[0] = 100;
+        source.ScanLine(0)[1] = 0;
+        source.ScanLine(0)[2] = 0;
+        host.InitializeDIB(8, 8);
+        test::FillAll(host, {255, 255, 255, 255});
+    }
+};
+
+TEST(Render, OpacityAndArgumentRules)
+{
+    GdiPlusOff off;
+    Scene s;
+    c32bppDIB empty;
+    DeviceContext none;
+    EXPECT_TRUE(s.source.Render(none, 0, 0, 0, 0, 0, 0, 0, 0, 0)) << "opacity 0 reports drawn";
+    EXPECT_FALSE(empty.Render(none, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    EXPECT_FALSE(s.source.Render(none)) << "no target";
+    EXPECT_FALSE(empty.Render(DeviceContext(&s.host)));
+    EXPECT_FALSE(s.source.Render(DeviceContext(&s.source))) << "never into itself";
+
+    // 150 % is 50 %, 200 % is 100 %: compare with explicit 50 and 100.
+    auto drawn = [&](qint32 opacity) {
+        Scene t;
+        EXPECT_TRUE(t.source.Render(DeviceContext(&t.host), 1, 1, 0, 0, 0, 0, 0, 0, opacity));
+        return test::Bytes(t.host);
+    };
+    EXPECT_EQ(drawn(150), drawn(50));
+    EXPECT_EQ(drawn(200), drawn(100));
+    EXPECT_NE(drawn(50), drawn(100));
+}
+
+TEST(Render, OwnPathBlendsIntoHostToTheBit)
+{
+    GdiPlusOff off;
+    Scene s;
+    s.source.SetAlphaBlendFriendly(false);
+    ASSERT_TRUE(s.source.Render(DeviceContext(&s.host), 2, 3));
+    EXPECT_EQ(s.source.LastRenderPath(), c32bppDIB::RenderPath::Own);
+    EXPECT_EQ(At(s.host, 2, 3), (Px{227, 127, 127, 255}));
+    EXPECT_EQ(At(s.host, 3, 3), At(s.source, 1, 0));
+    EXPECT_EQ(At(s.host, 1, 3), (Px{255, 255, 255, 255}));
+}
+
+TEST(Render, HostSmallerThanRectangleGetsOverlapOnly)
+{
+    GdiPlusOff off;
+    Scene s(6, 6);
+    c32bppDIB small;
+    ASSERT_TRUE(small.InitializeDIB(3, 3));
+    s.source.SetAlphaBlendFriendly(false);
+    ASSERT_TRUE(s.source.Render(DeviceContext(&small), 1, 1));
+    EXPECT_EQ(At(small, 2, 2), At(s.source, 1, 1));
+    EXPECT_EQ(At(small, 0, 0), (Px{0, 0, 0, 0}));
+    // Entirely outside: nothing to draw.
+    EXPECT_FALSE(s.source.Render(DeviceContext(&small), 5, 5));
+    EXPECT_FALSE(s.source.Render(DeviceContext(&small), -10, 0));
+}
+
+TEST(Render, NegativeSourceWidthMirrors)
+{
+    GdiPlusOff off;
+    c32bppDIB src;
+    ASSERT_TRUE(src.InitializeDIB(3, 1));
+    test::Fill(src, {{1, 1, 1, 255}, {2, 2, 2, 255}, {3, 3, 3, 255}});
+    c32bppDIB host;
+    ASSERT_TRUE(host.InitializeDIB(3, 1));
+    ASSERT_TRUE(src.Render(DeviceContext(&host), 0, 0, 3, 0, 0, 0, -3, 0));
+    EXPECT_EQ(At(host, 0, 0)[0], 3);
+    EXPECT_EQ(At(host, 2, 0)[0], 1);
+    // Mirrored at a negative position is clipped, not moved.
+    host.EraseDIB();
+    ASSERT_TRUE(src.Render(DeviceContext(&host), -1, 0, -3, 0));
+    EXPECT_EQ(At(host, 0, 0)[0], 2);
+    EXPECT_EQ(At(host, 1, 0)[0], 1);
+    EXPECT_EQ(At(host, 2, 0)[3], 0);
+}
+
+TEST(Render, LightOnPartOfTheSourceLightsThatPart)
+{
+    GdiPlusOff off;
+    c32bppDIB src;
+    ASSERT_TRUE(src.InitializeDIB(2, 2));
+    test::Fill(src, {{10, 10, 10, 255}, {20, 20, 20, 255}, {30, 30, 30, 255}, {40, 40, 40, 255}});
+    c32bppDIB host;
+    ASSERT_TRUE(host.InitializeDIB(1, 1));
+    // Top-right pixel (20) lit by 10 % (delta 25): 45.
+    ASSERT_TRUE(src.Render(DeviceContext(&host), 0, 0, 1, 1, 1, 0, 1, 1, 100, true, true, nullptr,
+                           -1, 10.0f));
+    EXPECT_EQ(At(host, 0, 0), (Px{45, 45, 45, 255}));
+    // 150 % light is ignored.
+    ASSERT_TRUE(src.Render(DeviceContext(&host), 0, 0, 1, 1, 1, 0, 1, 1, 100, true, true, nullptr,
+                           -1, 150.0f));
+    EXPECT_EQ(At(host, 0, 0), (Px{20, 20, 20, 255}));
+}
+
+TEST(Render, PathChoice)
+{
+    Scene s;
+    DeviceContext host(&s.host);
+    // GDI+ on, no token: unscaled plain drawing goes to the system blender.
+    ASSERT_TRUE(s.source.isGDIplusEnabled());
+    ASSERT_TRUE(s.source.Render(host));
+    EXPECT_EQ(s.source.LastRenderPath(), c32bppDIB::RenderPath::AlphaBlend);
+    // Light keeps the blender out.
+    ASSERT_TRUE(s.source.Render(host, 0, 0, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 50));
+    EXPECT_EQ(s.source.LastRenderPath(), c32bppDIB::RenderPath::GdiPlus);
+    // With a token held every unrotated drawing goes through GDI+.
+    s.source.SetGdiToken(-1);
+    ASSERT_TRUE(s.source.Render(host));
+    EXPECT_EQ(s.source.LastRenderPath(), c32bppDIB::RenderPath::GdiPlus);
+    // 360 and 720 degrees are not rotations; 0.5 is.
+    ASSERT_TRUE(s.source.Render(host, 0, 0, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0,
+                                720.0f));
+    EXPECT_EQ(s.source.LastRenderPath(), c32bppDIB::RenderPath::GdiPlus);
+    ASSERT_TRUE(s.source.Render(host, 0, 0, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0,
+                                0.5f));
+    EXPECT_EQ(s.source.LastRenderPath(), c32bppDIB::RenderPath::Rotated);
+
+    GdiPlusOff off;
+    c32bppDIB plain;
+    ASSERT_FALSE(plain.isGDIplusEnabled());
+    ASSERT_TRUE(plain.InitializeDIB(2, 2));
+    ASSERT_TRUE(plain.Render(host, 0, 0, 4, 4));
+    EXPECT_EQ(plain.LastRenderPath(), c32bppDIB::RenderPath::AlphaBlend)
+        << "no high-quality flag without GDI+: scaling may use the blender";
+    plain.SetHighQualityInterpolation(true);
+    ASSERT_TRUE(plain.Render(host, 0, 0, 4, 4));
+    EXPECT_EQ(plain.LastRenderPath(), c32bppDIB::RenderPath::Own);
+}
+
+// Every path leaves the drawn picture's pixels as they were.
+TEST(Render, NoPathChangesTheSource)
+{
+    for (bool gdi : {true, false}) {
+        cGDIPlus::SetAvailable(gdi);
+        Scene s(5, 4);
+        s.source.SetGDIplusEnabled(gdi);
+        s.source.SetGdiToken(gdi ? -1 : 0);
+        const QByteArray before = test::Bytes(s.source);
+        DeviceContext host(&s.host);
+        s.source.Render(host, 0, 0, -5, -4);
+        s.source.Render(host, 1, 1, 7, 3, 1, 1, 2, 2, 60, true, true, nullptr, 1, 20);
+        s.source.Render(host, 0, 0, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0, 33.0f);
+        s.source.Render(host, 0, 0, -6, 5, 0, 0, 0, 0, 40, true, true, nullptr, 3, -30, 200.0f);
+        QByteArray png;
+        s.source.SaveToStream_PNG(png);
+        EXPECT_EQ(test::Bytes(s.source), before) << "gdi " << gdi;
+    }
+    cGDIPlus::SetAvailable(true);
+}
+
+// The own path and Qt's painter agree (within rounding) on a painter target.
+TEST(Render, OwnPathOnPainterMatchesHost)
+{
+    GdiPlusOff off;
+    Scene s;
+    s.source.SetAlphaBlendFriendly(false);
+    QImage canvas(8, 8, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        ASSERT_TRUE(s.source.Render(DeviceContext(&painter), 2, 3, 0, 0, 0, 0, 0, 0, 70));
+    }
+    ASSERT_TRUE(s.source.Render(DeviceContext(&s.host), 2, 3, 0, 0, 0, 0, 0, 0, 70));
+    const QImage fromHost = s.host.ToImage();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const QRgb a = canvas.pixel(x, y), b = fromHost.pixel(x, y);
+            EXPECT_NEAR(qRed(a), qRed(b), 2) << x << "," << y;
+            EXPECT_NEAR(qBlue(a), qBlue(b), 2) << x << "," << y;
+        }
+}
+
+TEST(Render, GdiPlusMirrorsWithinTheSameRectangle)
+{
+    c32bppDIB src;
+    ASSERT_TRUE(src.InitializeDIB(3, 1));
+    test::Fill(src, {{1, 1, 1, 255}, {2, 2, 2, 255}, {3, 3, 3, 255}});
+    src.SetGdiToken(-1);
+    src.SetHighQualityInterpolation(false);
+    c32bppDIB host;
+    ASSERT_TRUE(host.InitializeDIB(5, 1));
+    ASSERT_TRUE(src.Render(DeviceContext(&host), 1, 0, -3, 0));
+    EXPECT_EQ(src.LastRenderPath(), c32bppDIB::RenderPath::GdiPlus);
+    EXPECT_EQ(At(host, 1, 0)[0], 3);
+    EXPECT_EQ(At(host, 3, 0)[0], 1);
+    EXPECT_EQ(At(host, 0, 0)[3], 0);
+    EXPECT_EQ(At(host, 4, 0)[3], 0);
+}
+
+// ---- rotation ----------------------------------------------------------------------------
+
+QRect OpaqueBounds(const c32bppDIB& dib)
+{
+    QRect r;
+    for (int y = 0; y < dib.Height(); ++y)
+        for (int x = 0; x < dib.Width(); ++x)
+            if (At(dib, x, y)[3])
+                r = r.united(QRect(x, y, 1, 1));
+    return r;
+}
+
+TEST(Rotate, NinetyDegreesOwnPath)
+{
+    GdiPlusOff off;
+    c32bppDIB src;
+    ASSERT_TRUE(src.InitializeDIB(40, 20));
+    test::FillAll(src, {10, 20, 30, 255});
+    src.ScanLine(0)[0] = 99; // top-left marker
+    c32bppDIB host;
+    ASSERT_TRUE(host.InitializeDIB(100, 100));
+    ASSERT_TRUE(src.Render(DeviceContext(&host), 30, 40, 0, 0, 0, 0, 0, 0, 100, true, true,
+                           nullptr, -1, 0, 90.0f));
+    EXPECT_EQ(src.LastRenderPath(), c32bppDIB::RenderPath::Rotated);
+    // 20 wide, 40 high, centred on the unrotated centre (50, 50).
+    EXPECT_EQ(OpaqueBounds(host), QRect(40, 30, 20, 40));
+    // Clockwise: the top-left corner goes to the top-right.
+    EXPECT_EQ(At(host, 59, 30)[0], 99);
+
+    // -90 equals 270.
+    c32bppDIB a, b;
+    ASSERT_TRUE(a.InitializeDIB(100, 100));
+    ASSERT_TRUE(b.InitializeDIB(100, 100));
+    src.Render(DeviceContext(&a), 30, 40, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0, -90);
+    src.Render(DeviceContext(&b), 30, 40, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0, 270);
+    EXPECT_EQ(test::Bytes(a), test::Bytes(b));
+    const QRect turned = OpaqueBounds(a);
+    EXPECT_EQ(turned.size(), QSize(20, 40));
+    EXPECT_LE(qAbs(turned.center().x() - 50), 1);
+    EXPECT_LE(qAbs(turned.center().y() - 50), 1);
+    EXPECT_EQ(At(a, turned.left(), turned.bottom())[0], 99)
+        << "counter-clockwise: top-left goes to bottom-left";
+}
+
+TEST(Rotate, FractionalAngleTurnsByWholeDegreesOnOwnPath)
+{
+    GdiPlusOff off;
+    c32bppDIB src;
+    ASSERT_TRUE(src.InitializeDIB(30, 10));
+    test::FillGradient(src);
+    auto draw = [&](float angle) {
+        c32bppDIB host;
+        host.InitializeDIB(60, 60);
+        src.Render(DeviceContext(&host), 15, 25, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1,
+                   0, angle);
+        return test::Bytes(host);
+    };
+    EXPECT_EQ(draw(45.6f), draw(46.0f));
+    EXPECT_EQ(draw(0.4f), draw(360.0f)) << "0.4 rotates by 0 whole degrees";
+}
+
+TEST(Rotate, GdiPlusAgreesWithOwnPathOnRightAngles)
+{
+    c32bppDIB src;
+    ASSERT_TRUE(src.InitializeDIB(40, 20));
+    test::FillAll(src, {10, 20, 30, 255});
+    src.SetHighQualityInterpolation(false);
+    c32bppDIB own, gdi;
+    ASSERT_TRUE(own.InitializeDIB(100, 100));
+    ASSERT_TRUE(gdi.InitializeDIB(100, 100));
+    ASSERT_TRUE(src.Render(DeviceContext(&gdi), 30, 40, 0, 0, 0, 0, 0, 0, 100, true, true,
+                           nullptr, -1, 0, 90.0f));
+    {
+        GdiPlusOff off;
+        c32bppDIB plain;
+        plain.InitializeDIB(40, 20);
+        test::FillAll(plain, {10, 20, 30, 255});
+        ASSERT_TRUE(plain.Render(DeviceContext(&own), 30, 40, 0, 0, 0, 0, 0, 0, 100, true, true,
+                                 nullptr, -1, 0, 90.0f));
+    }
+    EXPECT_EQ(OpaqueBounds(gdi), OpaqueBounds(own));
+}
+
+} // namespace
