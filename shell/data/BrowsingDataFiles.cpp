@@ -2,9 +2,9 @@
 // thumbnails and the tab-title file.
 #include "shell/data/BrowsingData.h"
 
-#include "platform/AnsiCodec.h"
 #include "platform/AppPath.h"
 #include "platform/TextFile.h"
+#include "shell/data/AnsiText.h"
 #include "shell/data/RecordFormat.h"
 
 #include <QBuffer>
@@ -32,7 +32,7 @@ FileRead ReadDataFile(const QString& path, QString* text)
     QFile file(path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         return FileRead::Unreadable;
-    *text = platform::FromAnsi(file.readAll());
+    *text = DecodeAnsiText(file.readAll());
     if (file.error() != QFileDevice::NoError)
         return FileRead::Unreadable;
     return FileRead::Read;

@@ -1,5 +1,6 @@
 # Browsing data: the tables, their files and the configuration form that shows them.
 target_sources(veltrana_shell PRIVATE
+  data/AnsiText.cpp data/AnsiText.h
   data/PairedList.cpp data/PairedList.h
   data/QuickLinks.cpp data/QuickLinks.h
   data/RecordFormat.cpp data/RecordFormat.h
@@ -9,16 +10,13 @@ target_sources(veltrana_shell PRIVATE
 
 veltrana_test(shell_data_tests GUI
   SOURCES
+    data/tests/AnsiTextTest.cpp
     data/tests/RecordFormatTest.cpp
     data/tests/BrowsingDataTest.cpp
     data/tests/BrowsingFilesTest.cpp
     data/tests/FrmLoadConfigTest.cpp
     data/tests/DataTestSupport.h
   LIBS veltrana_shell Qt6::Test)
-if(TARGET shell_data_tests)
-  target_compile_definitions(shell_data_tests PRIVATE
-    SHELL_DATA_TEST_FILES="${CMAKE_CURRENT_SOURCE_DIR}/data/tests/data")
-endif()
 
 veltrana_benchmark(shell_data_bench
   SOURCES data/bench/BrowsingDataBench.cpp
