@@ -113,6 +113,7 @@ bool IcoDecoder::Load(const uint8_t* data, size_t size, int32_t desiredWidth, in
         const uint16_t directoryBits = Le16(d + 6);
         e.bytesInRes = Le32(d + 8);
         e.imageOffset = Le32(d + 12);
+        e.bitDepth = directoryBits;
         // An entry whose data lie outside the file cannot be read: unusable.
         if (e.bytesInRes < 16 || uint64_t(e.imageOffset) + e.bytesInRes > size) {
             e.bitDepth = 0;

@@ -21,6 +21,10 @@ veltrana_test(imaging_codec_tests
     codecs/tests/InflateTest.cpp
     codecs/tests/PngSuiteTest.cpp
     codecs/tests/PngReaderTest.cpp
+    codecs/tests/PngWriterTest.cpp
+    codecs/tests/GifReaderTest.cpp
+    codecs/tests/IcoReaderTest.cpp
+    codecs/tests/CodecDispatchTest.cpp
   LIBS veltrana_imaging)
 if(TARGET imaging_codec_tests)
   # libpng is the reference decoder of the PngSuite comparison (tests only).
