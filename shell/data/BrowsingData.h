@@ -111,6 +111,8 @@ public:
     bool QSaveQlmFile();
     // Writes slot i's picture as its thumbnail file (BMP data); false for an empty slot.
     bool SaveQlThumbnail(int i);
+    // For the quick-link editor emptying slot i: deletes its thumbnail file and picture.
+    void RemoveQlThumbnail(int i);
     // Temp\pagetitle.tmp: one line per open tab, in tab order.
     bool WritePageTitles(const QStringList& titles);
     // Writes a pending (coalesced) history save now.

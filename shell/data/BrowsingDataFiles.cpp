@@ -226,6 +226,10 @@ bool BrowsingData::WriteTodayHistory()
 {
     if (!m_todayDate.isValid())
         m_todayDate = m_clock().date();
+    // Today's lists emptied at midnight by someone else before a waiting save ran: that
+    // empty list is not the ended day's history, so its file is left as it is.
+    if (m_hisToday.IsEmpty() && m_clock().date() != m_todayDate)
+        return true;
     const QString path = HistoryFolder() + HistoryFileName(m_todayDate);
     // Before the first write of a day, a file already under that name holds entries we have
     // not loaded as today's (another date's, or unreadable): keep it under its own name.
@@ -311,6 +315,14 @@ bool BrowsingData::SaveQlThumbnail(int i)
         return false;
     const QString path = QuickLinkPicFile(i);
     return EnsureFolderOf(path) && platform::WriteFileAtomic(path, bytes);
+}
+
+void BrowsingData::RemoveQlThumbnail(int i)
+{
+    if (!QuickLinks::IsSlot(i))
+        return;
+    QFile::remove(QuickLinkPicFile(i));
+    m_quickLinks.SetQlPic(i, QImage());
 }
 
 // ---- tab titles

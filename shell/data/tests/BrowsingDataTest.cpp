@@ -158,6 +158,27 @@ TEST_F(DataFolder, LargeTodayListCoalescesSavesAndLosesNothing)
     EXPECT_EQ(data->HisToday().Count(), BrowsingData::kCoalesceFrom + 5);
 }
 
+TEST_F(DataFolder, WaitingSaveDoesNotEmptyTheEndedDaysFile)
+{
+    // A large day whose last save is still waiting when someone else empties today's lists
+    // at midnight: the ended day's file keeps its entries.
+    now = QDateTime(QDate(2020, 6, 15), QTime(23, 59, 59));
+    QStringList names;
+    QStringList urls;
+    for (int i = 0; i < BrowsingData::kCoalesceFrom; ++i) {
+        names.append(QStringLiteral("t%1").arg(i));
+        urls.append(QStringLiteral("u%1").arg(i));
+    }
+    data->HisToday().Assign(names, urls);
+    EXPECT_EQ(data->AddHistory(U("x1"), U("x1")), 0); // written at once
+    EXPECT_EQ(data->AddHistory(U("x2"), U("x2")), 0); // waits
+    now = QDateTime(QDate(2020, 6, 16), QTime(0, 0, 0));
+    data->HisToday().Clear();
+    data->FlushPendingSaves();
+    data->HLoadHisFile();
+    EXPECT_EQ(data->HisYesterday().Count(), BrowsingData::kCoalesceFrom + 1);
+}
+
 // ---- AddFavorites
 
 struct FavoriteCase

@@ -338,6 +338,18 @@ TEST_F(DataFolder, ThumbnailsAreBmpDataAtThePicturesSize)
     EXPECT_TRUE(fresh.QuickLink().QlPic(0).isNull());
 }
 
+TEST_F(DataFolder, EmptiedSlotLosesItsThumbnail)
+{
+    QImage shot(8, 8, QImage::Format_RGB32);
+    shot.fill(Qt::green);
+    data->QuickLink().SetQlPic(6, shot);
+    ASSERT_TRUE(data->SaveQlThumbnail(6));
+    data->RemoveQlThumbnail(6);
+    data->RemoveQlThumbnail(42); // no such slot: nothing happens
+    EXPECT_TRUE(data->QuickLink().QlPic(6).isNull());
+    EXPECT_FALSE(QFileInfo::exists(BrowsingData::QuickLinkPicFile(6)));
+}
+
 // ---- tab titles
 
 TEST_F(DataFolder, PageTitleFileHasOneLinePerTab)
