@@ -62,3 +62,26 @@ veltrana_test(companions_common_tests
 veltrana_test(companions_downloader_tests
   SOURCES downloader/tests/DownloadFormulasTest.cpp downloader/tests/CFileDownloadTest.cpp
   LIBS veltrana_downloader veltrana_companions_testkit)
+
+veltrana_test(companions_manager_tests
+  SOURCES manager/tests/RelayRulesTest.cpp manager/tests/ManagerProgramTest.cpp
+  LIBS veltrana_manager veltrana_companions_testkit)
+add_dependencies(companions_manager_tests VeltranaManager)
+
+veltrana_test(companions_download_road_tests
+  SOURCES downloader/tests/DownloadRoadTest.cpp
+  LIBS veltrana_companions_common veltrana_companions_testkit)
+add_dependencies(companions_download_road_tests VeltranaManager VeltranaDownloader)
+
+# Tests that end the browser or the manager watch the whole machine's process list: they run
+# alone, so that no other test's browser or manager keeps the watched program alive.
+set(companions_serial_tests
+  ManagerFixture.StartsAWaitingUpdateAndEndsOnceTheBrowserHasEnded
+  DownloadRoad.WorkerEndsWithTheManagerAndLeavesNoPartialFile
+  DownloadRoad.UpdateIsFetchedIntoTheProgramFolderAndStartedAfterTheBrowser)
+set(companions_serial_file ${CMAKE_CURRENT_BINARY_DIR}/companions_serial_tests.cmake)
+file(WRITE ${companions_serial_file} "")
+foreach(t IN LISTS companions_serial_tests)
+  file(APPEND ${companions_serial_file} "set_tests_properties([=[${t}]=] PROPERTIES RUN_SERIAL TRUE)\n")
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${companions_serial_file})

@@ -7,6 +7,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // Serves an endpoint in the test process (by default the browser's) and keeps every text it
 // receives, in order.

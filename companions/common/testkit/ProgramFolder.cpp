@@ -68,6 +68,11 @@ bool ProgramFolder::AddStub(const QString& name, const QString& subfolder)
     return LinkOrCopy(QStringLiteral(VELTRANA_COMPANION_STUB), folder + name);
 }
 
+QString ProgramFolder::StubPath()
+{
+    return QStringLiteral(VELTRANA_COMPANION_STUB);
+}
+
 qint64 ProgramFolder::Start(const QString& relative, const QStringList& arguments)
 {
     qint64 pid = 0;

@@ -34,6 +34,9 @@ public:
     // Lines of a started.log ("" = the one in the folder itself).
     QStringList StartedLog(const QString& subfolder = QString()) const;
 
+    // The stand-in program's own file.
+    static QString StubPath();
+
     // Process ids of programs running from this folder.
     QList<qint64> RunningHere(const QString& name) const;
 

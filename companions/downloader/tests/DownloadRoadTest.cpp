@@ -1,0 +1,374 @@
+// The road of one download through the real programs: a request to the real manager starts the
+// real download worker, which fetches from a server of this test on 127.0.0.1 and reports back
+// through the manager to an endpoint standing in for the browser.
+
+#include "companions/common/CompanionNames.h"
+#include "companions/common/CompanionProcess.h"
+#include "platform/dde/DdeEndpoint.h"
+#include "platform/dde/MessageFields.h"
+#include "platform/TextFile.h"
+
+#include "BrowserStandIn.h"
+#include "ProgramFolder.h"
+#include "TestHttpServer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::dde::MessageField;
+
+const QString T = QStringLiteral("\\\\\\");
+
+class DownloadRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.IsValid());
+        qputenv("VELTRANA_DOWNLOAD_STALL_MS", "1000");
+        ASSERT_TRUE(m_server.Start());
+        ASSERT_TRUE(m_folder.AddProgram(companions::ManagerProgram()));
+        ASSERT_TRUE(m_folder.AddProgram(companions::DownloaderProgram()));
+        ASSERT_GT(m_folder.StartBrowser(), 0);
+        ASSERT_TRUE(m_browser.Listen());
+        m_manager = m_folder.Start(companions::ManagerProgram());
+        ASSERT_GT(m_manager, 0);
+        ASSERT_TRUE(m_browser.WaitForText("VeltranaManagerIsRunning"));
+        m_target = m_folder.File("下载/");
+        ASSERT_TRUE(QDir().mkpath(m_target));
+    }
+
+    void Send(const QString& text)
+    {
+        EXPECT_TRUE(m_client.Execute(companions::ManagerService(), companions::ManagerTopic(), text));
+    }
+
+    static QString Start(const QString& id, const QString& url, const QString& folder, const QString& name,
+                         const QString& scheme = "veltranadownload://")
+    {
+        return scheme + "ID=" + id + T + "URL=" + url + T + "TYPE=start" + T + "PATH=" + folder + T + "NAME=" + name + T;
+    }
+    static QString Command(const QString& id, const QString& url, const QString& type, const QString& name = {})
+    {
+        return "veltranadownload://ID=" + id + T + "URL=" + url + T + "TYPE=" + type + T
+            + (name.isEmpty() ? QString() : "NAME=" + name + T);
+    }
+
+    QStringList Reports(const QString& id) const
+    {
+        QStringList out;
+        for (const QString& m : m_browser.Received()) {
+            if (m.contains("back://") && MessageField(m, "ID") == id)
+                out << m;
+        }
+        return out;
+    }
+    // The first final report (success or failure) for the ID, "" when none came in time.
+    QString WaitForFinal(const QString& id, int timeoutMs = 20000)
+    {
+        QString final;
+        WaitUntil(
+            [&] {
+                for (const QString& r : Reports(id)) {
+                    const QString tp = MessageField(r, "TP");
+                    if (tp == "success" || tp == "failed") {
+                        final = r;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+        return final;
+    }
+    bool WaitForProgress(const QString& id, int timeoutMs = 10000)
+    {
+        return WaitUntil(
+            [&] {
+                for (const QString& r : Reports(id)) {
+                    if (MessageField(r, "TP") == "Downloading")
+                        return true;
+                }
+                return false;
+            },
+            timeoutMs);
+    }
+    QStringList Files(const QString& folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+    bool WorkerEnds(int timeoutMs = 5000)
+    {
+        return WaitUntil([&] { return m_folder.RunningHere(companions::DownloaderProgram()).isEmpty(); }, timeoutMs);
+    }
+
+    // Checks the reports of a finished download: progress only, PGS rising and below 100, then one
+    // final report as the last.
+    void ExpectOrderedReports(const QString& id, const QString& scheme = "veltranadownloaderback://")
+    {
+        const QStringList reports = Reports(id);
+        ASSERT_FALSE(reports.isEmpty());
+        int last = -1;
+        for (int i = 0; i < reports.size(); ++i) {
+            SCOPED_TRACE(reports.at(i).toStdString());
+            EXPECT_TRUE(reports.at(i).startsWith(scheme));
+            const QString tp = MessageField(reports.at(i), "TP");
+            if (i + 1 < reports.size()) {
+                EXPECT_EQ(tp, "Downloading");
+                const int pgs = MessageField(reports.at(i), "PGS").toInt();
+                EXPECT_GE(pgs, last);
+                EXPECT_LE(pgs, 99);
+                last = pgs;
+            } else {
+                EXPECT_TRUE(tp == "success" || tp == "failed");
+            }
+        }
+    }
+
+    ProgramFolder m_folder;
+    TestHttpServer m_server;
+    BrowserStandIn m_browser;
+    platform::dde::DdeClient m_client;
+    qint64 m_manager = 0;
+    QString m_target;
+};
+
+struct SizeCase {
+    const char* name;
+    qint64 size;
+};
+
+class DownloadSizeTest : public DownloadRoad, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(DownloadSizeTest, ReportsInOrderEndingWithSuccessAndTheCompleteFile)
+{
+    const qint64 size = GetParam().size;
+    const QString url = m_server.Url(QString("/file/%1/big.bin").arg(size));
+    Send(Start("1", url, m_target, "文件.bin"));
+    const QString final = WaitForFinal("1", 60000);
+    ASSERT_FALSE(final.isEmpty()) << "no final report";
+    EXPECT_EQ(final, "veltranadownloaderback://ID=1" + T + "PGS=100" + T + "SPD=0" + T + "SIZE=" + QString::number(size)
+                  + T + "TP=success" + T + "PATH=" + m_target + "文件.bin" + T);
+    ExpectOrderedReports("1");
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "文件.bin", size));
+    EXPECT_EQ(Files(m_target), QStringList{"文件.bin"});
+    EXPECT_TRUE(WorkerEnds()) << "the worker stays after its download is complete";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DownloadSizeTest,
+                         ::testing::Values(SizeCase{"OneMegabyte", 1024 * 1024},
+                                           SizeCase{"TwoHundredMegabytes", 200LL * 1024 * 1024}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FaultCase {
+    const char* name;
+    const char* path;     // on the test server; "!" + address for an address of its own
+    const char* fileName; // NAME
+    bool missingFolder;
+};
+
+class DownloadFaultTest : public DownloadRoad, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(DownloadFaultTest, EndsInFailedWithNoFile)
+{
+    const FaultCase& c = GetParam();
+    const QString path = QString::fromUtf8(c.path);
+    const QString url = path.startsWith('!') ? path.mid(1) : m_server.Url(path);
+    const QString folder = c.missingFolder ? m_target + "missing/" : m_target;
+    Send(Start("4", url, folder, QString::fromUtf8(c.fileName)));
+    const QString final = WaitForFinal("4");
+    ASSERT_FALSE(final.isEmpty()) << "no final report";
+    EXPECT_EQ(MessageField(final, "TP"), "failed");
+    EXPECT_EQ(MessageField(final, "SPD"), "0");
+    EXPECT_LE(MessageField(final, "PGS").toInt(), 99);
+    ExpectOrderedReports("4");
+    EXPECT_TRUE(Files(m_target).isEmpty()) << Files(m_target).join(',').toStdString();
+    EXPECT_TRUE(Files(m_folder.Path()).filter("escape").isEmpty());
+    // A failed download waits for the user's next command.
+    EXPECT_FALSE(m_folder.RunningHere(companions::DownloaderProgram()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DownloadFaultTest,
+    ::testing::Values(FaultCase{"NotFound", "/missing/a.bin", "a.bin", false},
+                      FaultCase{"ClosedHalfWay", "/half/1048576/a.bin", "a.bin", false},
+                      FaultCase{"Stalled", "/stall/1048576/a.bin", "a.bin", false},
+                      FaultCase{"Unreachable", "!http://127.0.0.1:1/a.bin", "a.bin", false},
+                      FaultCase{"MissingFolder", "/file/1000/a.bin", "a.bin", true},
+                      FaultCase{"NameLeavesTheFolder", "/file/1000/a.bin", "../escape.bin", false},
+                      FaultCase{"NameIsAPath", "/file/1000/a.bin", "sub/escape.bin", false},
+                      FaultCase{"NoNameAnywhere", "/file/1000/", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadRoad, RedirectAndNameFromTheAddress)
+{
+    Send(Start("2", m_server.Url("/redirect/file/5000/from-url.bin"), m_target, ""));
+    const QString final = WaitForFinal("2");
+    EXPECT_EQ(MessageField(final, "TP"), "success");
+    EXPECT_EQ(MessageField(final, "PATH"), m_target + "from-url.bin");
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "from-url.bin", 5000));
+}
+
+struct SchemeCase {
+    const char* name;
+    const char* request;
+    const char* reply;
+};
+
+class InstallerSchemeTest : public DownloadRoad, public ::testing::WithParamInterface<SchemeCase> {};
+
+TEST_P(InstallerSchemeTest, ReportsUnderTheReplySchemeOfTheRequest)
+{
+    const QString id = QString::fromUtf8(GetParam().name).toLower();
+    Send(Start(id, m_server.Url("/file/3000/i.exe"), m_target, "installer.exe", GetParam().request));
+    const QString final = WaitForFinal(id);
+    ASSERT_TRUE(final.startsWith(GetParam().reply)) << final.toStdString();
+    EXPECT_EQ(MessageField(final, "TP"), "success");
+    ExpectOrderedReports(id, GetParam().reply);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, InstallerSchemeTest,
+                         ::testing::Values(SchemeCase{"App", "veltranainstallapp://", "veltranainstallappback://"},
+                                           SchemeCase{"Theme", "veltranadownloadtheme://", "veltranadownloadthemeback://"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadRoad, PauseReportsFailedAndResumeStartsAgainInTheSameFolder)
+{
+    const QString path = "/slow/2097152/16384/p.bin"; // about 1.3 s
+    const QString url = m_server.Url(path);
+    Send(Start("6", url, m_target, "p.bin"));
+    ASSERT_TRUE(WaitForProgress("6"));
+    Send(Command("6", url, "stop"));
+    const QString paused = WaitForFinal("6");
+    ASSERT_EQ(MessageField(paused, "TP"), "failed");
+    EXPECT_EQ(MessageField(paused, "SIZE"), "2097152");
+    EXPECT_TRUE(Files(m_target).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(m_folder.File("dwnmessage.ini"))) << "the worker did not take the command";
+
+    m_browser.Clear();
+    Send(Command("6", url, "continue", "p.bin")); // a resume carries no folder
+    const QString resumed = WaitForFinal("6");
+    ASSERT_EQ(MessageField(resumed, "TP"), "success");
+    EXPECT_EQ(MessageField(resumed, "PATH"), m_target + "p.bin");
+    ExpectOrderedReports("6");
+    EXPECT_EQ(m_server.RequestCount(path), 2) << "a resume fetches from the first byte again";
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "p.bin", 2097152));
+    EXPECT_EQ(Files(m_target), QStringList{"p.bin"});
+}
+
+TEST_F(DownloadRoad, CancelEndsTheWorkerWithoutReportOrFile)
+{
+    const QString url = m_server.Url("/slow/2097152/16384/c.bin");
+    Send(Start("7", url, m_target, "c.bin"));
+    ASSERT_TRUE(WaitForProgress("7"));
+    Send(Command("7", url, "cancel"));
+    EXPECT_TRUE(WorkerEnds());
+    WaitUntil([] { return false; }, 200);
+    EXPECT_EQ(WaitForFinal("7", 100), QString());
+    EXPECT_TRUE(Files(m_target).isEmpty());
+}
+
+TEST_F(DownloadRoad, CommandForAnotherDownloadStaysInTheFile)
+{
+    const QString url = m_server.Url("/slow/1048576/16384/o.bin");
+    Send(Start("8", url, m_target, "o.bin"));
+    ASSERT_TRUE(WaitForProgress("8"));
+    const QString other = Command("9", url, "stop");
+    Send(other);
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(platform::ReadAnsiFile(m_folder.File("dwnmessage.ini")), other + "\r\n");
+    const QString final = WaitForFinal("8");
+    EXPECT_EQ(MessageField(final, "TP"), "success");
+    EXPECT_EQ(MessageField(final, "PATH"), m_target + "o.bin");
+}
+
+TEST_F(DownloadRoad, WorkerEndsWithTheManagerAndLeavesNoPartialFile)
+{
+    const QString url = m_server.Url("/slow/4194304/16384/m.bin");
+    Send(Start("10", url, m_target, "m.bin"));
+    ASSERT_TRUE(WaitForProgress("10"));
+    m_folder.Kill(m_manager);
+    if (!WaitUntil([] { return !companions::IsExeRunning(companions::ManagerProgram()); }, 5000))
+        GTEST_SKIP() << "another manager runs on this machine; the worker rightly stays";
+    EXPECT_TRUE(WorkerEnds(2000));
+    EXPECT_TRUE(Files(m_target).isEmpty());
+}
+
+TEST_F(DownloadRoad, RequestInCapitalsEndsTheWorkerAtOnce)
+{
+    const qint64 pid = m_folder.Start(companions::DownloaderProgram(),
+                                      {Start("11", m_server.Url("/file/10/a.bin"), m_target, "a.bin", "VELTRANADOWNLOAD://")});
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !ProgramFolder::IsAlive(pid); }, 5000));
+    EXPECT_EQ(m_server.TotalRequests(), 0);
+    EXPECT_TRUE(Files(m_target).isEmpty());
+}
+
+TEST_F(DownloadRoad, FullDiskFailsWithNoFile)
+{
+    const QString small = m_folder.File("small/");
+    QDir().mkpath(small);
+    QProcess mount;
+    mount.start("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", small});
+    if (!mount.waitForFinished(5000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {path}); }
+    } unmount{small};
+    Send(Start("12", m_server.Url("/file/1048576/f.bin"), small, "f.bin"));
+    const QString final = WaitForFinal("12");
+    EXPECT_EQ(MessageField(final, "TP"), "failed");
+    EXPECT_TRUE(Files(small).isEmpty()) << Files(small).join(',').toStdString();
+}
+
+TEST_F(DownloadRoad, RestartWhileRunningIsRefusedQuietly)
+{
+    const QString path = "/slow/1048576/16384/r.bin";
+    const QString url = m_server.Url(path);
+    Send(Start("13", url, m_target, "r.bin"));
+    ASSERT_TRUE(WaitForProgress("13"));
+    // Through the file (the ID is known); it must neither fail the transfer nor move its file.
+    Send(Start("13", url, m_folder.Path(), "elsewhere.bin"));
+    const QString final = WaitForFinal("13");
+    EXPECT_EQ(MessageField(final, "TP"), "success");
+    EXPECT_EQ(MessageField(final, "PATH"), m_target + "r.bin");
+    ExpectOrderedReports("13");
+    EXPECT_EQ(m_server.RequestCount(path), 1);
+    EXPECT_FALSE(QFileInfo::exists(m_folder.File("elsewhere.bin")));
+}
+
+TEST_F(DownloadRoad, UpdateIsFetchedIntoTheProgramFolderAndStartedAfterTheBrowser)
+{
+    QFile stub(ProgramFolder::StubPath());
+    ASSERT_TRUE(stub.open(QIODevice::ReadOnly));
+    m_server.Serve("update_v4.exe", stub.readAll());
+    // The manager reads the update address when it handles the request; it was started before
+    // this test could set it, so start a fresh one that sees it.
+    m_folder.Kill(m_manager);
+    ASSERT_TRUE(WaitUntil([&] { return !ProgramFolder::IsAlive(m_manager); }, 5000));
+    qputenv("VELTRANA_ADDRESS_UPDATEPROGRAM", m_server.Url("/served/update_v4.exe").toUtf8());
+    m_browser.Clear();
+    m_manager = m_folder.Start(companions::ManagerProgram());
+    ASSERT_TRUE(m_browser.WaitForText("VeltranaManagerIsRunning"));
+
+    Send("veltranaupdate://4.1.0");
+    const QString final = WaitForFinal("update");
+    ASSERT_EQ(MessageField(final, "TP"), "success");
+    EXPECT_EQ(MessageField(final, "PATH"), m_folder.File("veltranaupdate.exe"));
+    ASSERT_TRUE(QFileInfo::exists(m_folder.File("veltranaupdate.exe")));
+
+    for (qint64 pid : m_folder.RunningHere(companions::BrowserProgram()))
+        m_folder.Kill(pid);
+    ASSERT_TRUE(WaitUntil([&] { return m_folder.RunningHere(companions::BrowserProgram()).isEmpty(); }, 5000));
+    if (!WaitUntil([] { return !companions::IsExeRunning(companions::BrowserProgram()); }, 5000))
+        GTEST_SKIP() << "another browser runs on this machine; the manager rightly stays";
+    EXPECT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains("veltranaupdate.exe"); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !ProgramFolder::IsAlive(m_manager); }, 5000));
+}
+
+} // namespace

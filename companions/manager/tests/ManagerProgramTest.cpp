@@ -1,0 +1,227 @@
+// The real manager program in a temporary program folder: stand-ins take the places of the
+// browser, the workers and an app, and this test serves the browser's and the app's endpoints.
+
+#include "companions/common/CompanionNames.h"
+#include "companions/common/CompanionProcess.h"
+#include "companions/manager/RelayRules.h"
+#include "platform/dde/DdeEndpoint.h"
+
+#include "BrowserStandIn.h"
+#include "ProgramFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString T = QStringLiteral("\\\\\\");
+const QString kNotice = QStringLiteral("VeltranaManagerIsRunning");
+const QString kSentinel = QStringLiteral("veltranaapp://APPNAME=test") + T + QStringLiteral("MSG=sentinel") + T;
+const QString kUpdateAddress = QStringLiteral("http://127.0.0.1:9/Downloads/update_v4.exe");
+
+class ManagerFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.IsValid());
+        qputenv("VELTRANA_ADDRESS_UPDATEPROGRAM", kUpdateAddress.toUtf8());
+        ASSERT_TRUE(m_folder.AddProgram(companions::ManagerProgram()));
+        for (const QString& worker : {companions::DownloaderProgram(), companions::ScreenshotProgram(),
+                                      companions::RepairProgram()})
+            ASSERT_TRUE(m_folder.AddStub(worker));
+        ASSERT_TRUE(m_folder.AddStub("notes", "Apps/notes"));
+        ASSERT_TRUE(m_folder.AddStub("other", "Apps/other"));
+        ASSERT_GT(m_folder.StartBrowser(), 0);
+        ASSERT_TRUE(m_browser.Listen());
+    }
+
+    void StartManager()
+    {
+        m_manager = m_folder.Start(companions::ManagerProgram());
+        ASSERT_GT(m_manager, 0);
+        ASSERT_TRUE(m_browser.WaitForText(kNotice)) << "the manager sent no start notice";
+        m_browser.Clear();
+    }
+
+    void Send(const QString& text)
+    {
+        EXPECT_TRUE(m_client.Execute(companions::ManagerService(), companions::ManagerTopic(), text))
+            << "the manager did not accept " << text.toStdString();
+    }
+
+    // Everything sent before has been relayed once the sentinel comes back (one message at a time).
+    void Settle()
+    {
+        m_browser.Clear();
+        Send(kSentinel);
+        ASSERT_TRUE(m_browser.WaitForText(kSentinel));
+        m_browser.Clear();
+    }
+
+    QString Line(const QString& program, const QString& argument) { return program + '\t' + argument; }
+
+    ProgramFolder m_folder;
+    BrowserStandIn m_browser;
+    platform::dde::DdeClient m_client;
+    qint64 m_manager = 0;
+};
+
+struct RelayCase {
+    const char* name;
+    QStringList before;     // sent first (each relayed before the next)
+    QString message;
+    QString browserGets;    // "" = the browser gets nothing
+    QString handOver;       // expected dwnmessage.ini content without CR LF; "" = no file
+    QStringList started;    // expected lines of started.log, "%UPDATE%" for the update request
+};
+
+class ManagerRelayTest : public ManagerFixture, public ::testing::WithParamInterface<RelayCase> {};
+
+TEST_P(ManagerRelayTest, RelaysThroughTheRealLayer)
+{
+    const RelayCase& c = GetParam();
+    StartManager();
+    for (const QString& m : c.before) {
+        Send(m);
+        Settle();
+    }
+    Send(c.message);
+    Send(kSentinel);
+    ASSERT_TRUE(m_browser.WaitForText(kSentinel));
+    QStringList got = m_browser.Received();
+    got.removeAll(kSentinel);
+    EXPECT_EQ(got, c.browserGets.isEmpty() ? QStringList() : QStringList{c.browserGets});
+
+    QStringList expectedStarts;
+    for (const QString& s : c.started)
+        expectedStarts << (s == "%UPDATE%" ? Line(companions::DownloaderProgram(),
+                                                  companions::UpdateRequest(kUpdateAddress, m_folder.Path()))
+                                           : s);
+    auto starts = [&] {
+        QStringList lines = m_folder.StartedLog();
+        lines.removeAll(QStringLiteral("Veltrana4")); // the browser stand-in's own line
+        return lines;
+    };
+    WaitUntil([&] { return starts().size() >= expectedStarts.size(); }, 5000);
+    WaitUntil([] { return false; }, 200); // a start that should not happen has had its chance
+    EXPECT_EQ(starts(), expectedStarts);
+
+    QFile file(m_folder.File("dwnmessage.ini"));
+    const bool exists = file.open(QIODevice::ReadOnly);
+    if (c.handOver.isEmpty()) {
+        EXPECT_FALSE(exists);
+    } else {
+        ASSERT_TRUE(exists);
+        EXPECT_EQ(QString::fromLocal8Bit(file.readAll()), c.handOver + "\r\n");
+    }
+}
+
+const QString kStart7 = "veltranadownload://ID=7" + T + "URL=http://h/a.zip" + T + "TYPE=start" + T + "PATH=/tmp" + T
+    + "NAME=a.zip" + T;
+const QString kContinue7 = "veltranadownload://ID=7" + T + "URL=http://h/a.zip" + T + "TYPE=continue" + T + "NAME=a.zip" + T;
+const QString kStop8 = "veltranadownload://ID=8" + T + "URL=http://h/b.zip" + T + "TYPE=stop" + T;
+const QString kInstall = "veltranainstallapp://ID=app" + T + "URL=http://h/i.exe" + T + "TYPE=start" + T + "PATH=/tmp" + T
+    + "NAME=installapp.exe" + T;
+const QString kShot = "VELTRANASCREENSHOT://ID=ql1" + T + "URL=http://h/" + T;
+const QString kReport = "veltranadownloaderback://ID=7" + T + "PGS=10" + T + "SPD=1" + T + "SIZE=9" + T + "TP=Downloading" + T;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ManagerRelayTest,
+    ::testing::Values(
+        RelayCase{"NewDownloadStartsOneWorker", {}, kStart7, "", "", {"VeltranaDownloader\t" + kStart7}},
+        RelayCase{"KnownIdOnlyReachesTheFile", {kStart7}, kContinue7, "", kContinue7, {"VeltranaDownloader\t" + kStart7}},
+        RelayCase{"IdInOtherCaseIsNew",
+                  {kStart7},
+                  QString(kContinue7).replace("ID=7", "ID=07"),
+                  "",
+                  "",
+                  {"VeltranaDownloader\t" + kStart7, "VeltranaDownloader\t" + QString(kContinue7).replace("ID=7", "ID=07")}},
+        RelayCase{"StopOfUnknownIdReachesTheFile", {}, kStop8, "", kStop8, {}},
+        RelayCase{"InstallerStartsAWorkerEachTime", {kInstall}, kInstall, "", "",
+                  {"VeltranaDownloader\t" + kInstall, "VeltranaDownloader\t" + kInstall}},
+        RelayCase{"ScreenshotInCapitals", {}, kShot, "", "", {"VeltranaScreenshot\t" + kShot}},
+        RelayCase{"Repair", {}, "veltranarepairnet://TYPE=all" + T, "", "", {"VeltranaRepairNet\tveltranarepairnet://TYPE=all" + T}},
+        RelayCase{"ReportForwardedUnchanged", {}, kReport, kReport, "", {}},
+        RelayCase{"ScreenshotReport", {}, "veltranascreenshotback://ID=ql1" + T + "FILE=/x/Temp/scql1.jpg" + T,
+                  "veltranascreenshotback://ID=ql1" + T + "FILE=/x/Temp/scql1.jpg" + T, "", {}},
+        RelayCase{"RepairReport", {}, "veltranarepairnetre://repaircachefinish", "veltranarepairnetre://repaircachefinish", "", {}},
+        RelayCase{"AppCommandForwarded", {}, "veltranaapp://APPNAME=notes" + T + "MSG=veltrana.re.allpagetitle" + T,
+                  "veltranaapp://APPNAME=notes" + T + "MSG=veltrana.re.allpagetitle" + T, "", {}},
+        RelayCase{"InstallerReports", {}, "VeltranaInstallAppBack://ID=app" + T + "TP=success" + T,
+                  "VeltranaInstallAppBack://ID=app" + T + "TP=success" + T, "", {}},
+        RelayCase{"ThemeReports", {}, "veltranadownloadthemeback://ID=theme" + T,
+                  "veltranadownloadthemeback://ID=theme" + T, "", {}},
+        RelayCase{"OpenExact", {}, "openveltrana", "openveltrana", "", {}},
+        RelayCase{"OpenInOtherCaseDropped", {}, "OpenVeltrana", "", "", {}},
+        RelayCase{"UnknownDropped", {}, "成功", "", "", {}},
+        RelayCase{"UpdateRequest", {}, "veltranaupdate://4.1.0", "", "", {"%UPDATE%"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ManagerFixture, AppRelayRunStartsTheAppProgramAfterTheMessage)
+{
+    BrowserStandIn app(QStringLiteral("notes"), QStringLiteral("veltranaapp"));
+    ASSERT_TRUE(app.Listen());
+    StartManager();
+    Send("veltranasendtoapp://NAME=notes" + T + "MSG=url=http://h/p" + T);
+    Send("veltranasendtoapp://NAME=notes" + T + "MSG=Run" + T);
+    Send("veltranasendtoapp://NAME=notes" + T + "MSG=run" + T);
+    ASSERT_TRUE(app.WaitForText("run"));
+    EXPECT_EQ(app.Received(), (QStringList{"url=http://h/p", "Run", "run"}));
+    ASSERT_TRUE(WaitUntil([&] { return !m_folder.StartedLog("Apps/notes").isEmpty(); }, 5000));
+    EXPECT_EQ(m_folder.StartedLog("Apps/notes"), QStringList{"notes\trun"});
+}
+
+TEST_F(ManagerFixture, OnlyTheLastPendingAppStartRunsAndHostileNamesAreRefused)
+{
+    BrowserStandIn hostile(QStringLiteral("../Apps/notes"), QStringLiteral("veltranaapp"));
+    ASSERT_TRUE(hostile.Listen());
+    StartManager();
+    Send("veltranasendtoapp://NAME=notes" + T + "MSG=run" + T);
+    Send("veltranasendtoapp://NAME=other" + T + "MSG=run" + T);
+    Send("veltranasendtoapp://NAME=../Apps/notes" + T + "MSG=run" + T);
+    ASSERT_TRUE(WaitUntil([&] { return !m_folder.StartedLog("Apps/other").isEmpty(); }, 5000));
+    Settle();
+    WaitUntil([] { return false; }, 500);
+    EXPECT_EQ(m_folder.StartedLog("Apps/other"), QStringList{"other\trun"});
+    EXPECT_TRUE(m_folder.StartedLog("Apps/notes").isEmpty());
+    EXPECT_TRUE(hostile.Received().isEmpty());
+}
+
+TEST_F(ManagerFixture, SecondStartEndsAtOnceAndSendsNothing)
+{
+    StartManager();
+    const qint64 second = m_folder.Start(companions::ManagerProgram());
+    ASSERT_GT(second, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !ProgramFolder::IsAlive(second); }, 5000));
+    Send(kSentinel);
+    ASSERT_TRUE(m_browser.WaitForText(kSentinel));
+    EXPECT_EQ(m_browser.Received(), QStringList{kSentinel});
+    EXPECT_TRUE(ProgramFolder::IsAlive(m_manager));
+}
+
+TEST_F(ManagerFixture, RemovesTheLastUpdateAtStart)
+{
+    QFile update(m_folder.File("veltranaupdate.exe"));
+    ASSERT_TRUE(update.open(QIODevice::WriteOnly));
+    update.close();
+    StartManager();
+    EXPECT_FALSE(QFileInfo::exists(m_folder.File("veltranaupdate.exe")));
+}
+
+TEST_F(ManagerFixture, StartsAWaitingUpdateAndEndsOnceTheBrowserHasEnded)
+{
+    StartManager();
+    // The update arrives while the manager runs (as the download worker would leave it).
+    ASSERT_TRUE(m_folder.AddStub("veltranaupdate.exe"));
+    for (qint64 pid : m_folder.RunningHere(companions::BrowserProgram()))
+        m_folder.Kill(pid);
+    ASSERT_TRUE(WaitUntil([&] { return m_folder.RunningHere(companions::BrowserProgram()).isEmpty(); }, 5000));
+    if (!WaitUntil([] { return !companions::IsExeRunning(companions::BrowserProgram()); }, 5000))
+        GTEST_SKIP() << "another browser runs on this machine; the manager rightly stays";
+    EXPECT_TRUE(WaitUntil([&] { return !ProgramFolder::IsAlive(m_manager); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains("veltranaupdate.exe"); }, 5000));
+}
+
+} // namespace
