@@ -1,0 +1,21 @@
+veltrana_program(Veltrana4
+  SOURCES browser/main.cpp
+  LIBS veltrana_shell Qt6::Widgets)
+
+# Sends one message to an endpoint: black-box tests and people drive the browser with it.
+veltrana_program(veltrana-send
+  SOURCES ../tests/tools/veltrana-send/main.cpp
+  LIBS veltrana_platform)
+
+veltrana_test(browser_process_tests
+  SOURCES browser/tests/BrowserProcessTest.cpp
+  LIBS veltrana_platform)
+if(TARGET browser_process_tests)
+  add_dependencies(browser_process_tests Veltrana4 veltrana-send)
+  target_compile_definitions(browser_process_tests PRIVATE
+    BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" SEND_BINARY="$<TARGET_FILE:veltrana-send>")
+endif()
+
+veltrana_benchmark(dde_round_trip_bench
+  SOURCES browser/bench/DdeRoundTripBench.cpp
+  LIBS veltrana_platform)

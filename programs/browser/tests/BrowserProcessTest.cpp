@@ -1,0 +1,262 @@
+// The browser as a process: real Veltrana4 processes in a temporary program folder with a private
+// runtime folder (run under Xvfb).
+
+#include "platform/dde/DdeEndpoint.h"
+#include "platform/process/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using platform::dde::DdeClient;
+using platform::dde::DdeServer;
+
+namespace {
+
+const QString kService = QStringLiteral("bravikVeltrana");
+const QString kTopic = QStringLiteral("VeltranaConfig");
+
+bool WaitUntil(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+QByteArray Frame(const QByteArray& payload)
+{
+    QByteArray frame(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(payload.size()), frame.data());
+    return frame + payload;
+}
+
+class BrowserProcessTest : public ::testing::Test
+{
+protected:
+    // One program folder for the suite: a copy of the browser (the program folder is the folder
+    // of the executable itself, so a link would lead back to the build) and a stand-in manager
+    // that notes where it was started.
+    static void SetUpTestSuite()
+    {
+        s_program = new QTemporaryDir;
+        const QString dir = s_program->path();
+        QFile::copy(BROWSER_BINARY, dir + "/Veltrana4");
+        QFile::setPermissions(dir + "/Veltrana4", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile manager(dir + "/VeltranaManager");
+        manager.open(QIODevice::WriteOnly);
+        manager.write("#!/bin/sh\npwd >> manager-started.txt\n");
+        manager.close();
+        QFile::setPermissions(dir + "/VeltranaManager", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_program;
+        s_program = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo(Program() + "/Veltrana4").isExecutable());
+        ASSERT_TRUE(runtime.isValid());
+        qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        QFile::remove(Program() + "/manager-started.txt");
+        QFile::remove(Program() + "/VeltranaIcon.ico");
+    }
+    void TearDown() override
+    {
+        for (auto& p : processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(3000);
+            }
+        }
+        qunsetenv("VELTRANA_RUNTIME_DIR");
+    }
+
+    static QString Program() { return s_program->path(); }
+
+    QProcess* Launch(const QStringList& arguments)
+    {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess* p = processes.back().get();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setWorkingDirectory(runtime.path()); // never the program folder: it must not matter
+        p->start(Program() + "/Veltrana4", arguments);
+        EXPECT_TRUE(p->waitForStarted(5000));
+        return p;
+    }
+
+    // Starts a browser and waits until it serves its endpoint.
+    QProcess* LaunchFirst(const QStringList& arguments = {})
+    {
+        QProcess* first = Launch(arguments);
+        const QString endpoint = platform::dde::EndpointPath(kService, kTopic);
+        EXPECT_TRUE(WaitUntil([&] {
+            DdeClient probe;
+            return QFileInfo::exists(endpoint)
+                   && probe.Execute(kService, kTopic, "VeltranaManagerIsRunning", 500);
+        }, 15000));
+        return first;
+    }
+
+    // Plays the running browser: holds its lock and serves its endpoint.
+    struct FakeBrowser
+    {
+        platform::SingleInstance lock{"Veltrana4"};
+        DdeServer server{kService, kTopic};
+        QStringList received;
+    };
+    std::unique_ptr<FakeBrowser> PlayRunningBrowser()
+    {
+        auto fake = std::make_unique<FakeBrowser>();
+        EXPECT_TRUE(fake->lock.TryLock());
+        EXPECT_TRUE(fake->server.Listen());
+        QObject::connect(&fake->server, &DdeServer::Execute, &fake->server,
+                         [f = fake.get()](const QString& text) { f->received << text; });
+        return fake;
+    }
+
+    // Through the command-line tool; the text goes on standard input (a 1 MB argument would not
+    // fit a command line).
+    int Send(const QString& text)
+    {
+        QProcess send;
+        send.start(SEND_BINARY, {kService, kTopic, "-"});
+        send.write(text.toUtf8());
+        send.closeWriteChannel();
+        if (!send.waitForFinished(10000))
+            return -1;
+        return send.exitCode();
+    }
+
+    QTemporaryDir runtime;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    static QTemporaryDir* s_program;
+};
+
+QTemporaryDir* BrowserProcessTest::s_program = nullptr;
+
+TEST_F(BrowserProcessTest, SecondLaunchHandsItsCommandLineOverAndEnds)
+{
+    struct Row
+    {
+        const char* name;
+        QStringList arguments;
+        QString expected;
+    } rows[] = {
+        {"Address", {"http://127.0.0.1/a"}, "openveltrana://http://127.0.0.1/a"},
+        {"QuotesTravelInside", {"\"http://127.0.0.1/a b\""}, "openveltrana://\"http://127.0.0.1/a b\""},
+        {"WordsJoinedByOneBlank", {"星澜", "search", "x"}, QStringLiteral("openveltrana://星澜 search x")},
+        {"NoArguments", {}, "openveltrana://"},
+    };
+    auto fake = PlayRunningBrowser();
+    for (const Row& row : rows) {
+        fake->received.clear();
+        QElapsedTimer took;
+        took.start();
+        QProcess* second = Launch(row.arguments);
+        ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 10000)) << row.name;
+        std::printf("[ info ] %s: the second launch ended after %lld ms\n", row.name, took.elapsed());
+        EXPECT_EQ(second->exitStatus(), QProcess::NormalExit) << row.name;
+        EXPECT_EQ(second->exitCode(), 0) << row.name;
+        WaitUntil([&] { return !fake->received.isEmpty(); }, 1000);
+        EXPECT_EQ(fake->received, QStringList{row.expected}) << row.name;
+    }
+    // A hand-over process writes no icon (it never reached its window) and starts no manager.
+    EXPECT_FALSE(QFile::exists(Program() + "/VeltranaIcon.ico"));
+    EXPECT_FALSE(QFile::exists(Program() + "/manager-started.txt"));
+}
+
+TEST_F(BrowserProcessTest, SecondLaunchWithNobodyListeningStillEndsQuietly)
+{
+    platform::SingleInstance lock("Veltrana4"); // a browser that has not opened its endpoint
+    ASSERT_TRUE(lock.TryLock());
+    QProcess* second = Launch({"http://127.0.0.1/"});
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(second->exitCode(), 0);
+}
+
+TEST_F(BrowserProcessTest, FirstLaunchServesAndSurvivesHostileClients)
+{
+    QProcess* first = LaunchFirst({"http://127.0.0.1/start"});
+    ASSERT_EQ(first->state(), QProcess::Running);
+    // It wrote its icon and started the manager in the program folder.
+    EXPECT_TRUE(QFile::exists(Program() + "/VeltranaIcon.ico"));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(Program() + "/manager-started.txt"); }, 5000));
+    QFile started(Program() + "/manager-started.txt");
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QDir(QString::fromUtf8(started.readAll()).trimmed()).canonicalPath(),
+              QDir(Program()).canonicalPath());
+
+    // A real second launch hands over and ends; the first keeps running.
+    QProcess* second = Launch({"http://127.0.0.1/second"});
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    // Bad input of every kind.
+    std::vector<std::unique_ptr<QLocalSocket>> clients;
+    auto raw = [&](const QByteArray& bytes) {
+        clients.push_back(std::make_unique<QLocalSocket>());
+        clients.back()->connectToServer(platform::dde::EndpointPath(kService, kTopic));
+        EXPECT_TRUE(clients.back()->waitForConnected(2000));
+        clients.back()->write(bytes);
+        clients.back()->flush();
+    };
+    raw({});                                             // connects, never sends
+    raw(Frame("half").left(6));                          // half a frame, then stalls
+    raw(QByteArray::fromHex("7fffffff") + "x");          // a length far past the limit
+    raw(Frame(QByteArray("\xff\xfe\xc3 invalid", 11)));  // not UTF-8
+    raw(Frame(QByteArray("\0\x01\x1f\r\n", 5)));         // control bytes
+    EXPECT_EQ(Send(""), 0);
+    EXPECT_EQ(Send(QString(1000 * 1000, 'a')), 0);
+    EXPECT_EQ(Send("veltranafoo://ID=1"), 0);
+    EXPECT_EQ(Send("veltranaapp://APPNAME=x\\\\\\MSG=veltrana.re.url\r\n\\\\\\"), 0);
+
+    // A burst from several clients, while the stalled ones hang on.
+    constexpr int kClients = 4;
+    constexpr int kEach = 500;
+    std::atomic<int> accepted{0};
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int c = 0; c < kClients; ++c) {
+        threads.emplace_back(QThread::create([&accepted] {
+            DdeClient client;
+            for (int i = 0; i < kEach; ++i)
+                if (client.Execute(kService, kTopic, "veltrana.page.scroll:down", 5000))
+                    ++accepted;
+        }));
+        threads.back()->start();
+    }
+    for (auto& t : threads)
+        t->wait();
+    EXPECT_EQ(accepted, kClients * kEach);
+
+    // Every well-formed message after all that is still handled, and the browser is alive.
+    EXPECT_EQ(Send("VeltranaManagerIsRunning"), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(BrowserProcessTest, NoLoadStartRuns)
+{
+    QProcess* first = LaunchFirst({"noload"});
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(Send("openveltrana://"), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+} // namespace

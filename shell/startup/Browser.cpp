@@ -1,0 +1,125 @@
+#include "shell/startup/Browser.h"
+
+#include "platform/AppPath.h"
+#include "platform/process/ProcessList.h"
+#include "shell/data/FrmLoadConfig.h"
+#include "shell/messages/AppCommands.h"
+#include "shell/messages/BrowserEndpoint.h"
+#include "shell/messages/InstallerRunner.h"
+#include "shell/messages/MessageDispatcher.h"
+#include "shell/messages/MessageSender.h"
+#include "shell/startup/ConfigFormAdapter.h"
+#include "shell/startup/PlainMainFrame.h"
+#include "shell/startup/ThemeRepair.h"
+#include "shell/startup/WindowIcon.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace shell {
+
+Browser::Browser(QObject* parent)
+    : QObject(parent), m_instance(QStringLiteral("Veltrana4")), m_sender(new MessageSender(m_trace, this)),
+      m_pageForm(std::make_unique<NullPageForm>()), m_pages(std::make_unique<NullPageContainer>()),
+      m_panels(std::make_unique<NullPanelLayer>()), m_pageWindows(std::make_unique<NullPageWindows>())
+{
+}
+
+Browser::~Browser() = default;
+
+QWidget* Browser::MainFrame() const
+{
+    return m_mainFrame.get();
+}
+
+QString Browser::ManagerProgram()
+{
+    return platform::AppPath() + QStringLiteral("VeltranaManager");
+}
+
+void Browser::HandOver(const QString& commandLine)
+{
+    // This process never serves the browser's endpoint: it only sends.
+    m_sender->SendMessageToVeltrana(QStringLiteral("openveltrana://") + commandLine);
+}
+
+bool Browser::IsSecondLaunch()
+{
+    if (!m_instanceTested) {
+        // The lock records the holder's program name; a live holder of another name would be
+        // taken for a stale lock.
+        if (QCoreApplication::applicationName().isEmpty()) {
+            const QString self = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName();
+            QCoreApplication::setApplicationName(self.isEmpty() ? QStringLiteral("Veltrana4") : self);
+        }
+        m_secondLaunch = !m_instance.TryLock();
+        m_instanceTested = true;
+    }
+    return m_secondLaunch;
+}
+
+bool Browser::StartBrowser(const QStringList& arguments)
+{
+    const QString commandLine = JoinArguments(arguments);
+    if (IsSecondLaunch()) {
+        HandOver(commandLine);
+        return false;
+    }
+
+    // Reaching the frame creates it; its icon comes before the settings.
+    m_mainFrame = std::make_unique<PlainMainFrame>();
+    SetMainWindowIcon(m_mainFrame.get());
+
+    const StartCommand command = ParseCommandLine(commandLine);
+    switch (command.kind) {
+    case StartCommand::Kind::Empty:
+        m_settings.NoLoadMode = false;
+        m_settings.LoadSettings(&m_trace);
+        break;
+    case StartCommand::Kind::NoLoad:
+        m_settings.NoLoadMode = true;
+        m_mainFrame->show();
+        m_settings.LoadDefaultSettings();
+        break;
+    case StartCommand::Kind::Address:
+        m_settings.NoLoadMode = false;
+        m_startUrl = command.address;
+        m_settings.LoadSettings(&m_trace);
+        break;
+    }
+
+    // A missing manager is not reported; it keeps itself to one instance.
+    platform::StartProgram(ManagerProgram(), {}, platform::AppPath());
+
+    m_settings.Theme = RepairTheme(m_settings.Theme);
+
+    CreateWindows();
+    m_mainFrame->show();
+    return true;
+}
+
+void Browser::CreateWindows()
+{
+    // In this order: welcome page, settings page, configuration form, app manager, about box,
+    // page form. Until their own parts arrive the page windows are stand-ins (made above).
+    m_configForm = std::make_unique<FrmLoadConfig>(m_trace);
+    m_configForm->SetSendToManager([this](const QString& text) { m_sender->SendMessageToManager(text); });
+    m_configAdapter = std::make_unique<ConfigFormAdapter>(*m_configForm);
+
+    m_services.pageForm = m_pageForm.get();
+    m_services.pages = m_pages.get();
+    m_services.panels = m_panels.get();
+    m_services.mainFrame = m_mainFrame.get();
+    m_services.pageWindows = m_pageWindows.get();
+    m_services.configForm = m_configAdapter.get();
+
+    m_installers = std::make_unique<InstallerRunner>(m_trace);
+    m_appCommands = std::make_unique<AppCommands>(m_services, m_settings, *m_sender, m_trace);
+    m_dispatcher = std::make_unique<MessageDispatcher>(m_services, m_settings, *m_appCommands, *m_installers);
+    // The form serves the browser's endpoint from its creation until it goes.
+    BrowserEndpoint* endpoint = m_configForm->Host(std::make_unique<BrowserEndpoint>(*m_dispatcher));
+    endpoint->Listen();
+}
+
+} // namespace shell

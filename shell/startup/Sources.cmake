@@ -1,0 +1,12 @@
+target_sources(veltrana_shell PRIVATE
+  startup/Browser.cpp startup/Browser.h
+  startup/CommandLine.cpp startup/CommandLine.h
+  startup/ConfigFormAdapter.cpp startup/ConfigFormAdapter.h
+  startup/FileNameFromPath.cpp startup/FileNameFromPath.h
+  startup/PlainMainFrame.cpp startup/PlainMainFrame.h
+  startup/ThemeRepair.cpp startup/ThemeRepair.h
+  startup/WindowIcon.cpp startup/WindowIcon.h)
+
+veltrana_test(shell_startup_tests GUI
+  SOURCES startup/tests/StartupRulesTest.cpp startup/tests/WindowIconTest.cpp
+  LIBS veltrana_shell)

@@ -1,0 +1,23 @@
+#include "shell/startup/ThemeRepair.h"
+
+#include "platform/AppPath.h"
+#include "shell/messages/CheckedName.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace shell {
+
+QString RepairTheme(const QString& theme)
+{
+    const bool checked = IsCheckedName(theme);
+    const QString folder = platform::AppPath() + QStringLiteral("Theme/") + theme;
+    if (checked && QFileInfo::exists(folder + QStringLiteral("/style.ini")))
+        return theme;
+    // rmdir removes only an empty folder, and never follows a link.
+    if (checked && !QFileInfo(folder).isSymLink())
+        QDir().rmdir(folder);
+    return DefaultThemeName;
+}
+
+} // namespace shell

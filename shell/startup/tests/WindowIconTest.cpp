@@ -1,0 +1,60 @@
+#include "platform/AppPath.h"
+#include "shell/startup/WindowIcon.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WindowIconTest, DrawnIconHoldsEverySizeWithAlpha)
+{
+    QByteArray bytes = shell::DrawnIconFile();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    QList<int> sizes;
+    do {
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+        EXPECT_TRUE(image.hasAlphaChannel());
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0); // the corner is outside the disc
+        EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
+        sizes << image.width();
+    } while (reader.jumpToNextImage());
+    EXPECT_EQ(sizes, QList<int>({16, 24, 32, 48, 64}));
+}
+
+TEST(WindowIconTest, WrittenToTheProgramFolderAndSetOnTheFrame)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::SetAppPath(dir.path());
+    {
+        QFile old(dir.path() + "/VeltranaIcon.ico");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    QWidget frame;
+    const QIcon icon = shell::SetMainWindowIcon(&frame);
+    QFile written(dir.path() + "/VeltranaIcon.ico");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), shell::IconResourceBytes());
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_FALSE(frame.windowIcon().availableSizes().isEmpty());
+    platform::SetAppPath(QString());
+}
+
+TEST(WindowIconTest, UnwritableFolderLeavesTheFrameAlone)
+{
+    platform::SetAppPath("/proc/no-such-folder");
+    QWidget frame;
+    EXPECT_TRUE(shell::SetMainWindowIcon(&frame).isNull());
+    platform::SetAppPath(QString());
+}
+
+} // namespace
