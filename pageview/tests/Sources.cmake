@@ -6,3 +6,9 @@ veltrana_test(pageview_tests GUI
     tests/mWNTest.cpp
     tests/mWBTest.cpp
   LIBS veltrana_pageview Qt6::Test)
+
+veltrana_test(pageview_web_tests GUI
+  SOURCES
+    tests/LocalPageServer.cpp tests/LocalPageServer.h
+    tests/WebPagesTest.cpp
+  LIBS veltrana_pageview Qt6::Network Qt6::Test)

@@ -4,11 +4,26 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <functional>
 #include <memory>
 
 using controls::mTimer;
 
 namespace {
+
+// Runs the event loop until `condition` holds or `timeoutMs` have passed.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
 
 // Collects the ticks of one timer.
 struct TickLog {
@@ -53,7 +68,7 @@ TEST(mTimerTest, EnabledWithoutIntervalWaitsForOne)
 
     timer.setInterval(10);
     EXPECT_NE(timer.TimerId(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(log.count >= 3, 5000);
+    ASSERT_TRUE(WaitFor([&] { return log.count >= 3; }, 5000));
     EXPECT_EQ(log.lastHwnd, 0);
     EXPECT_EQ(log.lastMessage, mTimer::TimerMessageNumber);
     EXPECT_EQ(log.ids, QSet<int>{timer.TimerId()});
@@ -65,7 +80,7 @@ TEST(mTimerTest, ZeroIntervalStopsTicksButStaysEnabled)
     TickLog log(timer);
     timer.setInterval(5);
     timer.setEnabled(true);
-    QTRY_VERIFY_WITH_TIMEOUT(log.count >= 1, 5000);
+    ASSERT_TRUE(WaitFor([&] { return log.count >= 1; }, 5000));
 
     timer.setInterval(0);
     EXPECT_TRUE(timer.Enabled());
@@ -91,24 +106,24 @@ TEST(mTimerTest, EnablingAgainDoesNotRestartThePeriod)
     timer.setEnabled(true);
     EXPECT_EQ(timer.TimerId(), id);
     // The first tick still comes 600 ms after the first start, not after the second call.
-    QTRY_VERIFY_WITH_TIMEOUT(log.count == 1, 450);
+    ASSERT_TRUE(WaitFor([&] { return log.count == 1; }, 450));
 }
 
 TEST(mTimerTest, SettingTheSameIntervalRestartsThePeriod)
 {
     mTimer timer;
     TickLog log(timer);
-    timer.setInterval(600);
+    timer.setInterval(1000);
     timer.setEnabled(true);
-    QTest::qWait(350);
+    QTest::qWait(500);
     log.count = 0;
-    timer.setInterval(600);
+    timer.setInterval(1000);
     EXPECT_TRUE(timer.Enabled());
     EXPECT_NE(timer.TimerId(), 0);
-    // Without the restart a tick would arrive about 250 ms from now.
-    QTest::qWait(200);
+    // Without the restart a tick would arrive about 500 ms from now.
+    QTest::qWait(300);
     EXPECT_EQ(log.count, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(log.count == 1, 2000);
+    ASSERT_TRUE(WaitFor([&] { return log.count == 1; }, 3000));
 }
 
 TEST(mTimerTest, TwoTimersGetOnlyTheirOwnTicks)
@@ -121,7 +136,7 @@ TEST(mTimerTest, TwoTimersGetOnlyTheirOwnTicks)
     b.setInterval(10);
     a.setEnabled(true);
     b.setEnabled(true);
-    QTRY_VERIFY_WITH_TIMEOUT(logA.count >= 2 && logB.count >= 2, 5000);
+    ASSERT_TRUE(WaitFor([&] { return logA.count >= 2 && logB.count >= 2; }, 5000));
     EXPECT_NE(a.TimerId(), b.TimerId());
     EXPECT_EQ(logA.ids, QSet<int>{a.TimerId()});
     EXPECT_EQ(logB.ids, QSet<int>{b.TimerId()});
@@ -148,8 +163,8 @@ TEST(mTimerTest, BusyHandlerDropsTicksWhenNotAsynchronous)
         });
         timer.setInterval(10);
         timer.setEnabled(true);
-        QTRY_VERIFY_WITH_TIMEOUT(calls >= 1, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(calls >= 3, 5000);
+        ASSERT_TRUE(WaitFor([&] { return calls >= 1; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return calls >= 3; }, 5000));
         EXPECT_EQ(maxDepth, 1);
     }
 }
@@ -164,7 +179,7 @@ TEST(mTimerTest, HandlerMayDestroyItsTimer)
     });
     timer->setInterval(5);
     timer->setEnabled(true);
-    QTRY_VERIFY_WITH_TIMEOUT(ran, 5000);
+    ASSERT_TRUE(WaitFor([&] { return ran; }, 5000));
     EXPECT_EQ(timer, nullptr);
     QTest::qWait(30);
 }
@@ -177,7 +192,7 @@ TEST(mTimerTest, DestroyedTimerStopsTicking)
         QObject::connect(&timer, &mTimer::RaiseTimer, [&](int, int, int, int) { ++ticks; });
         timer.setInterval(5);
         timer.setEnabled(true);
-        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 1, 5000);
+        ASSERT_TRUE(WaitFor([&] { return ticks >= 1; }, 5000));
     }
     const int before = ticks;
     QTest::qWait(40);

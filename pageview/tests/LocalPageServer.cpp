@@ -1,0 +1,63 @@
+#include "pageview/tests/LocalPageServer.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace pageview {
+
+LocalPageServer::LocalPageServer(QObject* parent)
+    : QTcpServer(parent)
+{
+    connect(this, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Serve(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+bool LocalPageServer::Start()
+{
+    return listen(QHostAddress::LocalHost, 0);
+}
+
+void LocalPageServer::AddPage(const QString& path, const QByteArray& body, const QByteArray& type, int delayMs)
+{
+    m_pages.insert(path, Page{type, body, delayMs});
+}
+
+QString LocalPageServer::Url(const QString& path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
+}
+
+void LocalPageServer::Serve(QTcpSocket* socket)
+{
+    QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+    socket->setProperty("request", request);
+    if (!request.contains("\r\n\r\n"))
+        return;
+    const QList<QByteArray> line = request.left(request.indexOf("\r\n")).split(' ');
+    QString path = line.size() >= 2 ? QString::fromLatin1(line.at(1)) : QString();
+    m_requested << path;
+    const int query = path.indexOf(QLatin1Char('?'));
+    if (query >= 0)
+        path.truncate(query);
+    QByteArray response;
+    int delay = 0;
+    const auto it = m_pages.constFind(path);
+    if (it == m_pages.constEnd()) {
+        response = "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found";
+    } else {
+        response = "HTTP/1.1 200 OK\r\nContent-Type: " + it->type + "\r\nContent-Length: " +
+                   QByteArray::number(it->body.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" +
+                   it->body;
+        delay = it->delayMs;
+    }
+    QTimer::singleShot(delay, socket, [socket, response] {
+        socket->write(response);
+        socket->disconnectFromHost();
+    });
+}
+
+} // namespace pageview
