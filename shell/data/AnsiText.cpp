@@ -3,7 +3,6 @@
 #include "platform/AnsiCodec.h"
 
 #include <QtEndian>
-
 #include <cerrno>
 #include <iconv.h>
 

@@ -72,9 +72,9 @@ qint16 BrowsingData::AddHistory(const QString& title, const QString& url)
     const QString address = OneLine(StoredAddress(url));
     if (name == QString::fromUtf8("无法载入这个网页"))
         return kRefused;
-    if (IsOneOf(name, {"新标签页", "about:blank", "about:startpage", ""}))
+    if (IsOneOf(name, { "新标签页", "about:blank", "about:startpage", "" }))
         return kBlankTab;
-    if (IsOneOf(address, {"输入网址或搜索", "about:blank", "about:startpage", ""}))
+    if (IsOneOf(address, { "输入网址或搜索", "about:blank", "about:startpage", "" }))
         return kAdded;
     // Entries of a day that has just ended must not count as (or be saved as) today's.
     CheckNewDay();
@@ -89,8 +89,8 @@ qint16 BrowsingData::AddFavorites(const QString& name, const QString& url)
 {
     const QString title = OneLine(name);
     const QString address = OneLine(url);
-    if (IsOneOf(title, {"", "about:blank", "about:startpage"})
-        || IsOneOf(address, {"", "about:blank", "about:startpage", "输入网址或搜索"}))
+    if (IsOneOf(title, { "", "about:blank", "about:startpage" })
+        || IsOneOf(address, { "", "about:blank", "about:startpage", "输入网址或搜索" }))
         return kInvalid;
     const int known = m_fav.IndexOfUrl(address);
     if (known >= 0) {
@@ -106,7 +106,7 @@ qint16 BrowsingData::AddFavorites(const QString& name, const QString& url)
 void BrowsingData::LoadQlPic(const QString& message)
 {
     LoadQlPic(platform::dde::MessageField(message, QStringLiteral("ID")),
-              platform::dde::MessageField(message, QStringLiteral("FILE")));
+        platform::dde::MessageField(message, QStringLiteral("FILE")));
 }
 
 void BrowsingData::LoadQlPic(const QString& id, const QString& file)

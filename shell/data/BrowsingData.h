@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-
 #include <functional>
 
 namespace platform {
@@ -38,9 +37,9 @@ public:
     using Flag = std::function<bool()>;
 
     // Result codes of AddHistory and AddFavorites.
-    static constexpr qint16 kAdded = 0;     // stored, renamed, or quietly not stored
-    static constexpr qint16 kRefused = -1;  // duplicate, error page, or name taken
-    static constexpr qint16 kInvalid = -2;  // privacy mode (history) or unusable entry (favourites)
+    static constexpr qint16 kAdded = 0; // stored, renamed, or quietly not stored
+    static constexpr qint16 kRefused = -1; // duplicate, error page, or name taken
+    static constexpr qint16 kInvalid = -2; // privacy mode (history) or unusable entry (favourites)
     static constexpr qint16 kBlankTab = -3; // a new-tab or blank page title
 
     // Today's history is rewritten at once after every entry while it is smaller than this;

@@ -1,10 +1,9 @@
 // The file side of BrowsingData: loading and saving favourites, history, quick links,
 // thumbnails and the tab-title file.
-#include "shell/data/BrowsingData.h"
-
 #include "platform/AppPath.h"
 #include "platform/TextFile.h"
 #include "shell/data/AnsiText.h"
+#include "shell/data/BrowsingData.h"
 #include "shell/data/RecordFormat.h"
 
 #include <QBuffer>
@@ -14,7 +13,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSet>
-
 #include <algorithm>
 
 namespace shell {
@@ -187,8 +185,7 @@ void BrowsingData::HLoadHisFile()
         if (!isToday && !isYesterday)
             m_fileHisList.append(name);
     }
-    if (m_fileHis.contains(todayName) && !IsOlderThan(folder + todayName, today)
-        && read(todayName, &todays))
+    if (m_fileHis.contains(todayName) && !IsOlderThan(folder + todayName, today) && read(todayName, &todays))
         m_todayFileClaimed = today;
     if (m_fileHis.contains(yesterdayName) && !IsOlderThan(folder + yesterdayName, yesterday))
         read(yesterdayName, &yesterdays);
@@ -212,9 +209,8 @@ void BrowsingData::MoveAsideForeignDayFile(const QString& path)
     // file's name, so the loader reads it as older history from now on.
     const QFileInfo info(path);
     const QDate written = info.lastModified().date();
-    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
-        + QLatin1Char('-') + (written.isValid() ? written.toString(QStringLiteral("yyyyMMdd"))
-                                                : QStringLiteral("earlier"));
+    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-')
+        + (written.isValid() ? written.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("earlier"));
     QString target = stem + QLatin1String(".dat");
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = stem + QLatin1Char('-') + QString::number(n) + QLatin1String(".dat");
@@ -262,9 +258,8 @@ QImage BrowsingData::LoadPicture(const QString& path)
 {
     if (path.isEmpty())
         return QImage();
-    const QString disk = QDir::isAbsolutePath(platform::ToDiskPath(path))
-        ? platform::ToDiskPath(path)
-        : platform::AppFile(path);
+    const QString disk = QDir::isAbsolutePath(platform::ToDiskPath(path)) ? platform::ToDiskPath(path)
+                                                                          : platform::AppFile(path);
     QImageReader reader(disk);
     reader.setDecideFormatFromContent(true);
     return reader.read();

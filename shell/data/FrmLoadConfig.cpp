@@ -28,7 +28,7 @@ FrmLoadConfig::FrmLoadConfig(platform::Trace& trace, QWidget* parent, bool loadF
 
     connect(m_data.get(), &BrowsingData::OpenUrlRequested, this, &FrmLoadConfig::OpenUrlRequested);
     connect(&m_trace, &platform::Trace::LineAdded, this,
-            [this](const QString& line) { m_txBug->appendPlainText(line); });
+        [this](const QString& line) { m_txBug->appendPlainText(line); });
     // The timer also notices a new day, so that today's lists start empty after midnight.
     connect(&m_apps->TimAppLst(), &QTimer::timeout, m_data.get(), &BrowsingData::CheckNewDay);
 
@@ -52,7 +52,7 @@ QListView* FrmLoadConfig::AddList(std::function<QStringList()> items, const QStr
     view->setUniformItemSizes(true); // keeps a 100,000-row list quick to show
     auto* model = new QStringListModel(view);
     view->setModel(model);
-    m_views.push_back(ListView{model, std::move(items)});
+    m_views.push_back(ListView { model, std::move(items) });
     return view;
 }
 
@@ -69,45 +69,58 @@ void FrmLoadConfig::BuildWindow()
     auto names = [](const PairedList& l) { return [&l] { return l.Names(); }; };
     auto urls = [](const PairedList& l) { return [&l] { return l.Urls(); }; };
 
-    QGroupBox* history = group("历史记录", {
-        AddList(names(d.HisToday()), QStringLiteral("HisToday")),
-        AddList(urls(d.HisToday()), QStringLiteral("HisToday_URL")),
-        AddList(names(d.HisYesterday()), QStringLiteral("HisYesterday")),
-        AddList(urls(d.HisYesterday()), QStringLiteral("HisYesterday_URL")),
-        AddList(names(d.HisBefore()), QStringLiteral("HisBefore")),
-        AddList(urls(d.HisBefore()), QStringLiteral("HisBefore_URL")),
-    });
-    QGroupBox* closed = group("最近关闭", {
-        AddList(names(d.LstClose()), QStringLiteral("LstClose")),
-        AddList(urls(d.LstClose()), QStringLiteral("LstClose_URL")),
-    });
-    QGroupBox* quick = group("快速链接", {
-        AddList([&d] {
-            QStringList rows;
-            for (int i = 0; i < QuickLinks::kSlots; ++i)
-                rows.append(QStringLiteral("%1  %2%3").arg(i).arg(d.QuickLink().QLTitle(i),
-                    d.QuickLink().QlPic(i).isNull() ? QString() : QStringLiteral("  [pic]")));
-            return rows;
-        }, QStringLiteral("QLTitle")),
-        AddList([&d] {
-            QStringList rows;
-            for (int i = 0; i < QuickLinks::kSlots; ++i)
-                rows.append(d.QuickLink().QLUrl(i));
-            return rows;
-        }, QStringLiteral("QLUrl")),
-    });
-    QGroupBox* search = group("搜索扩展", {
-        AddList(names(d.Sch()), QStringLiteral("SchName")),
-        AddList(urls(d.Sch()), QStringLiteral("SchUrl")),
-    });
-    QGroupBox* favourites = group("书签", {
-        AddList(names(d.Fav()), QStringLiteral("FavName")),
-        AddList(urls(d.Fav()), QStringLiteral("FavUrl")),
-        AddList([&d] { return d.FavPathName(); }, QStringLiteral("FavPathName")),
-    });
-    QGroupBox* running = group("正在运行", {
-        AddList([this] { return m_apps->LstAppRun(); }, QStringLiteral("LstAppRun")),
-    });
+    QGroupBox* history = group("历史记录",
+        {
+            AddList(names(d.HisToday()), QStringLiteral("HisToday")),
+            AddList(urls(d.HisToday()), QStringLiteral("HisToday_URL")),
+            AddList(names(d.HisYesterday()), QStringLiteral("HisYesterday")),
+            AddList(urls(d.HisYesterday()), QStringLiteral("HisYesterday_URL")),
+            AddList(names(d.HisBefore()), QStringLiteral("HisBefore")),
+            AddList(urls(d.HisBefore()), QStringLiteral("HisBefore_URL")),
+        });
+    QGroupBox* closed = group("最近关闭",
+        {
+            AddList(names(d.LstClose()), QStringLiteral("LstClose")),
+            AddList(urls(d.LstClose()), QStringLiteral("LstClose_URL")),
+        });
+    QGroupBox* quick = group("快速链接",
+        {
+            AddList(
+                [&d] {
+                    QStringList rows;
+                    for (int i = 0; i < QuickLinks::kSlots; ++i)
+                        rows.append(
+                            QStringLiteral("%1  %2%3")
+                                .arg(i)
+                                .arg(d.QuickLink().QLTitle(i),
+                                    d.QuickLink().QlPic(i).isNull() ? QString() : QStringLiteral("  [pic]")));
+                    return rows;
+                },
+                QStringLiteral("QLTitle")),
+            AddList(
+                [&d] {
+                    QStringList rows;
+                    for (int i = 0; i < QuickLinks::kSlots; ++i)
+                        rows.append(d.QuickLink().QLUrl(i));
+                    return rows;
+                },
+                QStringLiteral("QLUrl")),
+        });
+    QGroupBox* search = group("搜索扩展",
+        {
+            AddList(names(d.Sch()), QStringLiteral("SchName")),
+            AddList(urls(d.Sch()), QStringLiteral("SchUrl")),
+        });
+    QGroupBox* favourites = group("书签",
+        {
+            AddList(names(d.Fav()), QStringLiteral("FavName")),
+            AddList(urls(d.Fav()), QStringLiteral("FavUrl")),
+            AddList([&d] { return d.FavPathName(); }, QStringLiteral("FavPathName")),
+        });
+    QGroupBox* running = group("正在运行",
+        {
+            AddList([this] { return m_apps->LstAppRun(); }, QStringLiteral("LstAppRun")),
+        });
 
     m_txBug = new QPlainTextEdit(this);
     m_txBug->setObjectName(QStringLiteral("TxBug"));
@@ -136,8 +149,8 @@ void FrmLoadConfig::BuildWindow()
     grid->addLayout(buttons, 4, 0, 1, 3);
     resize(900, 700);
 
-    for (PairedList* list : {&d.Fav(), &d.HisToday(), &d.HisYesterday(), &d.HisBefore(),
-                             &d.LstClose(), &d.Sch()})
+    for (PairedList* list :
+        { &d.Fav(), &d.HisToday(), &d.HisYesterday(), &d.HisBefore(), &d.LstClose(), &d.Sch() })
         connect(list, &PairedList::Changed, this, &FrmLoadConfig::ScheduleRefresh);
     connect(&d, &BrowsingData::FavPathNameChanged, this, &FrmLoadConfig::ScheduleRefresh);
     connect(&d.QuickLink(), &QuickLinks::SlotChanged, this, &FrmLoadConfig::ScheduleRefresh);

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,8 +43,7 @@ public:
     RunningApps& Apps() { return *m_apps; }
     platform::Trace& TraceBox() { return m_trace; }
 
-    template <typename T>
-    T* Host(std::unique_ptr<T> object)
+    template <typename T> T* Host(std::unique_ptr<T> object)
     {
         object->setParent(this);
         return object.release();

@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
-
 #include <array>
 
 namespace shell {

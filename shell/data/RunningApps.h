@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-
 #include <functional>
 
 namespace shell {

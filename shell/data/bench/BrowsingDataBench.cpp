@@ -16,7 +16,8 @@ const QDateTime kNow(QDate(2020, 6, 15), QTime(12, 0));
 // A program folder with a history file of `entries` records under `name` and a favourites file.
 struct Folder
 {
-    explicit Folder(int historyEntries, int favourites, const QString& historyName = QStringLiteral("2020615.dat"))
+    explicit Folder(
+        int historyEntries, int favourites, const QString& historyName = QStringLiteral("2020615.dat"))
     {
         platform::SetAppPath(dir.path());
         QDir().mkpath(dir.filePath(QStringLiteral("User/History")));
@@ -83,7 +84,10 @@ void LoadHistory50MB(benchmark::State& state)
     for (auto _ : state)
         data->HLoadHisFile();
     state.counters["entries"] = static_cast<double>(data->HisBefore().Count());
-    state.counters["MB"] = static_cast<double>(QFileInfo(folder.dir.filePath(QStringLiteral("User/History/2019101.dat"))).size()) / 1e6;
+    state.counters["MB"]
+        = static_cast<double>(
+              QFileInfo(folder.dir.filePath(QStringLiteral("User/History/2019101.dat"))).size())
+        / 1e6;
 }
 BENCHMARK(LoadHistory50MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -118,7 +122,8 @@ void AddHistoryNew(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         const QString n = QString::number(i++);
-        benchmark::DoNotOptimize(data->AddHistory(QStringLiteral("new title ") + n, QStringLiteral("http://new.example/") + n));
+        benchmark::DoNotOptimize(
+            data->AddHistory(QStringLiteral("new title ") + n, QStringLiteral("http://new.example/") + n));
     }
     data->FlushPendingSaves();
 }
@@ -146,7 +151,8 @@ void AddFavoritesNew(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         const QString n = QString::number(i++);
-        benchmark::DoNotOptimize(data->AddFavorites(QStringLiteral("fav ") + n, QStringLiteral("fav.example/") + n));
+        benchmark::DoNotOptimize(
+            data->AddFavorites(QStringLiteral("fav ") + n, QStringLiteral("fav.example/") + n));
     }
 }
 BENCHMARK(AddFavoritesNew)->Iterations(10000)->Unit(benchmark::kMicrosecond);

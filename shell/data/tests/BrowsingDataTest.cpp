@@ -3,13 +3,16 @@
 #include <QImage>
 #include <QSignalSpy>
 
+using datatest::DataFolder;
 using shell::BrowsingData;
 using shell::PairedList;
-using datatest::DataFolder;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // ---- AddHistory
 
@@ -45,36 +48,37 @@ TEST_P(AddHistoryTest, ResultAndStoredEntry)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AddHistoryTest, ::testing::Values(
-    HistoryCase{"PrivacyModeStoresNothing", true, "新页面", "http://new.example/", -2, nullptr},
-    HistoryCase{"PrivacyModeBeforeErrorPage", true, "无法载入这个网页", "x.example", -2, nullptr},
-    HistoryCase{"ErrorPage", false, "无法载入这个网页", "http://x.example/", -1, nullptr},
-    HistoryCase{"NewTabTitle", false, "新标签页", "http://x.example/", -3, nullptr},
-    HistoryCase{"BlankTitle", false, "about:blank", "http://x.example/", -3, nullptr},
-    HistoryCase{"StartPageTitle", false, "about:startpage", "http://x.example/", -3, nullptr},
-    HistoryCase{"EmptyTitle", false, "", "http://x.example/", -3, nullptr},
-    HistoryCase{"BlankAddress", false, "标题", "about:blank", 0, nullptr},
-    HistoryCase{"StartPageAddress", false, "标题", "about:startpage", 0, nullptr},
-    HistoryCase{"AddressBoxTip", false, "标题", "输入网址或搜索", 0, nullptr},
-    HistoryCase{"AddressOnlyHttp", false, "标题", "http://", 0, nullptr},
-    HistoryCase{"SameTitle", false, "已有页面", "http://other.example/", -1, nullptr},
-    HistoryCase{"SameAddressAfterHttpDropped", false, "另一个", "http://known.example/", -1, nullptr},
-    HistoryCase{"NewEntryHttpDropped", false, "新页面", "http://new.example/", 0, "new.example/"},
-    HistoryCase{"HttpsKept", false, "新页面", "https://known.example/", 0, "https://known.example/"},
-    HistoryCase{"LocalFile", false, "本地", "file:///home/u/a.html", 0, "/home/u/a.html"},
-    HistoryCase{"ParameterAddressKept", false, "跳转", "http://r.example/?u=http://b.example/", 0,
-                "r.example/?u=http://b.example/"}),
+INSTANTIATE_TEST_SUITE_P(Cases, AddHistoryTest,
+    ::testing::Values(
+        HistoryCase { "PrivacyModeStoresNothing", true, "新页面", "http://new.example/", -2, nullptr },
+        HistoryCase { "PrivacyModeBeforeErrorPage", true, "无法载入这个网页", "x.example", -2, nullptr },
+        HistoryCase { "ErrorPage", false, "无法载入这个网页", "http://x.example/", -1, nullptr },
+        HistoryCase { "NewTabTitle", false, "新标签页", "http://x.example/", -3, nullptr },
+        HistoryCase { "BlankTitle", false, "about:blank", "http://x.example/", -3, nullptr },
+        HistoryCase { "StartPageTitle", false, "about:startpage", "http://x.example/", -3, nullptr },
+        HistoryCase { "EmptyTitle", false, "", "http://x.example/", -3, nullptr },
+        HistoryCase { "BlankAddress", false, "标题", "about:blank", 0, nullptr },
+        HistoryCase { "StartPageAddress", false, "标题", "about:startpage", 0, nullptr },
+        HistoryCase { "AddressBoxTip", false, "标题", "输入网址或搜索", 0, nullptr },
+        HistoryCase { "AddressOnlyHttp", false, "标题", "http://", 0, nullptr },
+        HistoryCase { "SameTitle", false, "已有页面", "http://other.example/", -1, nullptr },
+        HistoryCase { "SameAddressAfterHttpDropped", false, "另一个", "http://known.example/", -1, nullptr },
+        HistoryCase { "NewEntryHttpDropped", false, "新页面", "http://new.example/", 0, "new.example/" },
+        HistoryCase { "HttpsKept", false, "新页面", "https://known.example/", 0, "https://known.example/" },
+        HistoryCase { "LocalFile", false, "本地", "file:///home/u/a.html", 0, "/home/u/a.html" },
+        HistoryCase { "ParameterAddressKept", false, "跳转", "http://r.example/?u=http://b.example/", 0,
+            "r.example/?u=http://b.example/" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataFolder, AddHistoryWritesTodaysFileAfterEveryEntry)
 {
     EXPECT_EQ(data->AddHistory(U("百度"), U("http://www.baidu.example/")), 0);
     EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2020615.dat")),
-              QByteArray("<name>\xb0\xd9\xb6\xc8</name><url>www.baidu.example/</url>\r\n"));
+        QByteArray("<name>\xb0\xd9\xb6\xc8</name><url>www.baidu.example/</url>\r\n"));
     EXPECT_EQ(data->AddHistory(U("b"), U("b.example")), 0);
     EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2020615.dat")),
-              QByteArray("<name>\xb0\xd9\xb6\xc8</name><url>www.baidu.example/</url>\r\n"
-                         "<name>b</name><url>b.example</url>\r\n"));
+        QByteArray("<name>\xb0\xd9\xb6\xc8</name><url>www.baidu.example/</url>\r\n"
+                   "<name>b</name><url>b.example</url>\r\n"));
 }
 
 TEST_F(DataFolder, AddHistoryStoresLineBreakFreeRecords)
@@ -85,7 +89,7 @@ TEST_F(DataFolder, AddHistoryStoresLineBreakFreeRecords)
     // The cleaned title is what later duplicates are compared with.
     EXPECT_EQ(data->AddHistory(U("两行"), U("c.example")), -1);
     data->HLoadHisFile();
-    EXPECT_EQ(data->HisToday().Names(), QStringList{U("两行")});
+    EXPECT_EQ(data->HisToday().Names(), QStringList { U("两行") });
 }
 
 TEST_F(DataFolder, DuplicateTestsFollowChangesMadeByOthers)
@@ -127,9 +131,9 @@ TEST_F(DataFolder, EntryAfterMidnightWithoutTickGoesToTheNewDaysFileOnly)
     now = QDateTime(QDate(2026, 7, 1), QTime(0, 1));
     EXPECT_EQ(data->AddHistory(U("a"), U("a.example")), 0); // not a duplicate on a new day
     EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2026630.dat")),
-              QByteArray("<name>a</name><url>a.example</url>\r\n"));
+        QByteArray("<name>a</name><url>a.example</url>\r\n"));
     EXPECT_EQ(ReadBytes(QStringLiteral("User/History/202671.dat")),
-              QByteArray("<name>a</name><url>a.example</url>\r\n"));
+        QByteArray("<name>a</name><url>a.example</url>\r\n"));
 }
 
 TEST_F(DataFolder, LargeTodayListCoalescesSavesAndLosesNothing)
@@ -197,35 +201,35 @@ class AddFavoritesTest : public DataFolder, public ::testing::WithParamInterface
 TEST_P(AddFavoritesTest, ResultAndTable)
 {
     const FavoriteCase& c = GetParam();
-    data->Fav().Assign({U("甲"), U("乙")}, {U("a.example"), U("b.example")});
+    data->Fav().Assign({ U("甲"), U("乙") }, { U("a.example"), U("b.example") });
     EXPECT_EQ(data->AddFavorites(U(c.title), U(c.url)), c.result);
     EXPECT_EQ(data->Fav().Names(), c.names);
     EXPECT_EQ(data->Fav().Names().size(), data->Fav().Urls().size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AddFavoritesTest, ::testing::Values(
-    FavoriteCase{"EmptyName", "", "c.example", -2, {U("甲"), U("乙")}},
-    FavoriteCase{"BlankName", "about:blank", "c.example", -2, {U("甲"), U("乙")}},
-    FavoriteCase{"StartPageName", "about:startpage", "c.example", -2, {U("甲"), U("乙")}},
-    FavoriteCase{"EmptyUrl", "丙", "", -2, {U("甲"), U("乙")}},
-    FavoriteCase{"BlankUrl", "丙", "about:blank", -2, {U("甲"), U("乙")}},
-    FavoriteCase{"AddressBoxTip", "丙", "输入网址或搜索", -2, {U("甲"), U("乙")}},
-    FavoriteCase{"KnownUrlRenamed", "新名", "b.example", 0, {U("甲"), U("新名")}},
-    FavoriteCase{"KnownUrlTakesOthersName", "甲", "b.example", 0, {U("甲"), U("甲")}},
-    FavoriteCase{"NameTaken", "甲", "c.example", -1, {U("甲"), U("乙")}},
-    FavoriteCase{"Appended", "丙", "c.example", 0, {U("甲"), U("乙"), U("丙")}},
-    FavoriteCase{"FolderFavorite", "[工作]丙", "c.example", 0, {U("甲"), U("乙"), U("[工作]丙")}}),
+INSTANTIATE_TEST_SUITE_P(Cases, AddFavoritesTest,
+    ::testing::Values(FavoriteCase { "EmptyName", "", "c.example", -2, { U("甲"), U("乙") } },
+        FavoriteCase { "BlankName", "about:blank", "c.example", -2, { U("甲"), U("乙") } },
+        FavoriteCase { "StartPageName", "about:startpage", "c.example", -2, { U("甲"), U("乙") } },
+        FavoriteCase { "EmptyUrl", "丙", "", -2, { U("甲"), U("乙") } },
+        FavoriteCase { "BlankUrl", "丙", "about:blank", -2, { U("甲"), U("乙") } },
+        FavoriteCase { "AddressBoxTip", "丙", "输入网址或搜索", -2, { U("甲"), U("乙") } },
+        FavoriteCase { "KnownUrlRenamed", "新名", "b.example", 0, { U("甲"), U("新名") } },
+        FavoriteCase { "KnownUrlTakesOthersName", "甲", "b.example", 0, { U("甲"), U("甲") } },
+        FavoriteCase { "NameTaken", "甲", "c.example", -1, { U("甲"), U("乙") } },
+        FavoriteCase { "Appended", "丙", "c.example", 0, { U("甲"), U("乙"), U("丙") } },
+        FavoriteCase { "FolderFavorite", "[工作]丙", "c.example", 0, { U("甲"), U("乙"), U("[工作]丙") } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataFolder, AddFavoritesSeesRenamesAndRemovals)
 {
-    data->Fav().Assign({U("a"), U("b")}, {U("a.example"), U("b.example")});
+    data->Fav().Assign({ U("a"), U("b") }, { U("a.example"), U("b.example") });
     EXPECT_EQ(data->AddFavorites(U("x"), U("a.example")), 0); // "a" renamed to "x"
     EXPECT_EQ(data->AddFavorites(U("a"), U("c.example")), 0); // so "a" is free again
-    data->Fav().RemoveAt(1);                                 // "b" gone
+    data->Fav().RemoveAt(1); // "b" gone
     EXPECT_EQ(data->AddFavorites(U("b"), U("d.example")), 0);
     EXPECT_EQ(data->AddFavorites(U("z"), U("b.example")), 0); // its address is new again
-    EXPECT_EQ(data->Fav().Names(), (QStringList{U("x"), U("a"), U("b"), U("z")}));
+    EXPECT_EQ(data->Fav().Names(), (QStringList { U("x"), U("a"), U("b"), U("z") }));
 }
 
 // ---- LoadQlPic
@@ -262,23 +266,19 @@ TEST_P(LoadQlPicTest, FillsOnlyAValidSlotButAlwaysSavesAndRefreshes)
     }
     if (c.slot >= 0) {
         EXPECT_EQ(data->QuickLink().QlPic(c.slot).size(), QSize(32, 20));
-        EXPECT_TRUE(ReadBytes(QStringLiteral("User/QuickLink/Vt4QuickLinkPic%1.jpg").arg(c.slot)).startsWith("BM"));
+        EXPECT_TRUE(
+            ReadBytes(QStringLiteral("User/QuickLink/Vt4QuickLinkPic%1.jpg").arg(c.slot)).startsWith("BM"));
     }
     EXPECT_TRUE(ReadBytes(QStringLiteral("User/QuickLink/Vt4QuickLink.dat")).startsWith("<name>t0</name>"));
     EXPECT_EQ(refresh.count(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, LoadQlPicTest, ::testing::Values(
-    SlotCase{"Ql3", "ql3", 3},
-    SlotCase{"Ql8", "ql8", 8},
-    SlotCase{"Ql0", "ql0", 0},
-    SlotCase{"ScAndJpgRemoved", "scql5.jpg", 5},
-    SlotCase{"Ql9NoSlot", "ql9", -1},
-    SlotCase{"NotANumber", "qlx", -1},
-    SlotCase{"Empty", "", -1},
-    SlotCase{"Negative", "ql-1", -1},
-    SlotCase{"TrailingText", "ql3abc", -1},
-    SlotCase{"Huge", "ql99999999999", -1}),
+INSTANTIATE_TEST_SUITE_P(Ids, LoadQlPicTest,
+    ::testing::Values(SlotCase { "Ql3", "ql3", 3 }, SlotCase { "Ql8", "ql8", 8 },
+        SlotCase { "Ql0", "ql0", 0 }, SlotCase { "ScAndJpgRemoved", "scql5.jpg", 5 },
+        SlotCase { "Ql9NoSlot", "ql9", -1 }, SlotCase { "NotANumber", "qlx", -1 },
+        SlotCase { "Empty", "", -1 }, SlotCase { "Negative", "ql-1", -1 },
+        SlotCase { "TrailingText", "ql3abc", -1 }, SlotCase { "Huge", "ql99999999999", -1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataFolder, LoadQlPicWithUnreadablePictureKeepsTheOldOne)
@@ -297,14 +297,14 @@ TEST_F(DataFolder, LoadQlPicWithUnreadablePictureKeepsTheOldOne)
 
 TEST_F(DataFolder, ReopeningAClosedPageOpensItAndKeepsTheOthersInOrder)
 {
-    data->LstClose().Assign({U("一"), U("二"), U("三"), U("四")},
-                            {U("1.example"), U("2.example"), U("3.example"), U("4.example")});
+    data->LstClose().Assign({ U("一"), U("二"), U("三"), U("四") },
+        { U("1.example"), U("2.example"), U("3.example"), U("4.example") });
     QSignalSpy opened(data.get(), &BrowsingData::OpenUrlRequested);
     EXPECT_TRUE(data->ReopenClosedPage(2));
     ASSERT_EQ(opened.count(), 1);
     EXPECT_EQ(opened.at(0).at(0).toString(), U("3.example"));
-    EXPECT_EQ(data->LstClose().Names(), (QStringList{U("一"), U("二"), U("四")}));
-    EXPECT_EQ(data->LstClose().Urls(), (QStringList{U("1.example"), U("2.example"), U("4.example")}));
+    EXPECT_EQ(data->LstClose().Names(), (QStringList { U("一"), U("二"), U("四") }));
+    EXPECT_EQ(data->LstClose().Urls(), (QStringList { U("1.example"), U("2.example"), U("4.example") }));
     EXPECT_FALSE(data->ReopenClosedPage(3));
     EXPECT_FALSE(data->ReopenClosedPage(-1));
     EXPECT_EQ(opened.count(), 1);

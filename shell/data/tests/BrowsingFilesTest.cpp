@@ -1,18 +1,20 @@
 #include "shell/data/tests/DataTestSupport.h"
 
 #include <QImage>
-
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-using shell::BrowsingData;
 using datatest::DataFolder;
+using shell::BrowsingData;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 const QString kFav = QStringLiteral("User/Favorites/Vt4favorites.dat");
 const QString kQuick = QStringLiteral("User/QuickLink/Vt4QuickLink.dat");
@@ -21,16 +23,16 @@ const QString kQuick = QStringLiteral("User/QuickLink/Vt4QuickLink.dat");
 
 TEST_F(DataFolder, FavouritesFileIsGbkRecordsWithCrLf)
 {
-    data->Fav().Assign({U("百度"), U("[新闻]头条"), U("x\r\ny")},
-                       {U("www.baidu.example"), U("news.example/?a=1&b=2"), U("x.example")});
+    data->Fav().Assign({ U("百度"), U("[新闻]头条"), U("x\r\ny") },
+        { U("www.baidu.example"), U("news.example/?a=1&b=2"), U("x.example") });
     EXPECT_TRUE(data->ASaveFavFile());
     EXPECT_EQ(ReadBytes(kFav),
-              QByteArray("<name>\xb0\xd9\xb6\xc8</name><url>www.baidu.example</url>\r\n"
-                         "<name>[\xd0\xc2\xce\xc5]\xcd\xb7\xcc\xf5</name><url>news.example/?a=1&b=2</url>\r\n"
-                         "<name>xy</name><url>x.example</url>\r\n"));
+        QByteArray("<name>\xb0\xd9\xb6\xc8</name><url>www.baidu.example</url>\r\n"
+                   "<name>[\xd0\xc2\xce\xc5]\xcd\xb7\xcc\xf5</name><url>news.example/?a=1&b=2</url>\r\n"
+                   "<name>xy</name><url>x.example</url>\r\n"));
     // Saving reads the file back: the tables hold what was stored, folders included.
     EXPECT_EQ(data->Fav().Name(2), U("xy"));
-    EXPECT_EQ(data->FavPathName(), QStringList{U("新闻")});
+    EXPECT_EQ(data->FavPathName(), QStringList { U("新闻") });
 }
 
 TEST_F(DataFolder, NoFavouritesLeaveAnEmptyFile)
@@ -44,15 +46,16 @@ TEST_F(DataFolder, NoFavouritesLeaveAnEmptyFile)
 
 TEST_F(DataFolder, FolderListHoldsEachFolderOnceInFirstAppearanceOrder)
 {
-    WriteBytes(kFav, "<name>[B]one</name><url>1</url>\r\n"
-                     "<name>outside</name><url>2</url>\r\n"
-                     "<name>[A]two</name><url>3</url>\r\n"
-                     "<name>[B]three</name><url>4</url>\r\n"
-                     "<name>[AB]four</name><url>5</url>\r\n"
-                     "<name>[unclosed five</name><url>6</url>\r\n"
-                     "<name>x[C]six</name><url>7</url>\r\n");
+    WriteBytes(kFav,
+        "<name>[B]one</name><url>1</url>\r\n"
+        "<name>outside</name><url>2</url>\r\n"
+        "<name>[A]two</name><url>3</url>\r\n"
+        "<name>[B]three</name><url>4</url>\r\n"
+        "<name>[AB]four</name><url>5</url>\r\n"
+        "<name>[unclosed five</name><url>6</url>\r\n"
+        "<name>x[C]six</name><url>7</url>\r\n");
     data->ALoadFavFile();
-    EXPECT_EQ(data->FavPathName(), (QStringList{U("B"), U("A"), U("AB")}));
+    EXPECT_EQ(data->FavPathName(), (QStringList { U("B"), U("A"), U("AB") }));
     EXPECT_EQ(data->Fav().Count(), 7);
 }
 
@@ -66,15 +69,16 @@ TEST_F(DataFolder, LoadingAMissingFileCreatesNothing)
 
 TEST_F(DataFolder, BrokenLinesAreSkippedAndTheRestLoads)
 {
-    WriteBytes(kFav, QByteArray("<name>ok1</name><url>u1</url>\r\n"
-                                "\x81\x30garbage \xff\xfe\r\n"
-                                "<name>no url</name>\r\n"
-                                "<url>no name</url>\r\n"
-                                "<name>unbalanced<url>x</url>\r\n"
-                                "\r\n\r\n"
-                                "<name>\xb0\xd9\xff</name><url>u2</url>\r\n" // invalid GBK inside
-                                "<name>ok3</name><url>u3</url>")
-                         + QByteArray(3, '\0'));
+    WriteBytes(kFav,
+        QByteArray("<name>ok1</name><url>u1</url>\r\n"
+                   "\x81\x30garbage \xff\xfe\r\n"
+                   "<name>no url</name>\r\n"
+                   "<url>no name</url>\r\n"
+                   "<name>unbalanced<url>x</url>\r\n"
+                   "\r\n\r\n"
+                   "<name>\xb0\xd9\xff</name><url>u2</url>\r\n" // invalid GBK inside
+                   "<name>ok3</name><url>u3</url>")
+            + QByteArray(3, '\0'));
     data->ALoadFavFile();
     ASSERT_EQ(data->Fav().Count(), 3);
     EXPECT_EQ(data->Fav().Name(0), U("ok1"));
@@ -91,7 +95,7 @@ TEST_F(DataFolder, AFavouritesFileThatCannotBeReadIsNeverReplaced)
     EXPECT_EQ(data->AddFavorites(U("新"), U("n.example")), 0);
     EXPECT_FALSE(data->ASaveFavFile());
     // The user's change stays in the table even though it could not be stored.
-    EXPECT_EQ(data->Fav().Names(), QStringList{U("新")});
+    EXPECT_EQ(data->Fav().Names(), QStringList { U("新") });
     EXPECT_EQ(ReadBytes(kFav + QStringLiteral("/keep")), QByteArray("x"));
 }
 
@@ -126,13 +130,13 @@ TEST_F(DataFolder, CrashDuringSaveLeavesTheOldFileWhole)
     }
     data->Fav().Assign(names, urls);
 
-    for (const bool killed : {true, false}) {
+    for (const bool killed : { true, false }) {
         SCOPED_TRACE(killed ? "killed by the size limit" : "write refused by the size limit");
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
-            rlimit limit{64 * 1024, 64 * 1024};
+            rlimit limit { 64 * 1024, 64 * 1024 };
             setrlimit(RLIMIT_FSIZE, &limit);
             const bool saved = data->ASaveFavFile();
             // Exit code 3: the failure was reported and the user's table kept.
@@ -173,23 +177,25 @@ TEST_P(YesterdayTest, ReadsTheCalendarDayBefore)
     const YesterdayCase& c = GetParam();
     now = QDateTime(c.today, QTime(9, 0));
     const QDate yesterday = c.today.addDays(-1);
-    WriteBytes(QStringLiteral("User/History/") + QLatin1String(c.todayFile), "<name>t</name><url>t</url>\r\n", c.today);
+    WriteBytes(QStringLiteral("User/History/") + QLatin1String(c.todayFile), "<name>t</name><url>t</url>\r\n",
+        c.today);
     WriteBytes(QStringLiteral("User/History/") + QLatin1String(c.yesterdayFile),
-               "<name>y1</name><url>y1</url>\r\n<name>y2</name><url>y2</url>\r\n", yesterday);
-    WriteBytes(QStringLiteral("User/History/20101.dat"), "<name>old</name><url>old</url>\r\n", QDate(2010, 10, 1));
+        "<name>y1</name><url>y1</url>\r\n<name>y2</name><url>y2</url>\r\n", yesterday);
+    WriteBytes(
+        QStringLiteral("User/History/20101.dat"), "<name>old</name><url>old</url>\r\n", QDate(2010, 10, 1));
     data->HLoadHisFile();
-    EXPECT_EQ(data->HisToday().Names(), QStringList{U("t")});
-    EXPECT_EQ(data->HisYesterday().Names(), (QStringList{U("y1"), U("y2")}));
-    EXPECT_EQ(data->HisBefore().Names(), QStringList{U("old")});
-    EXPECT_EQ(data->FileHisList(), QStringList{U("20101.dat")});
+    EXPECT_EQ(data->HisToday().Names(), QStringList { U("t") });
+    EXPECT_EQ(data->HisYesterday().Names(), (QStringList { U("y1"), U("y2") }));
+    EXPECT_EQ(data->HisBefore().Names(), QStringList { U("old") });
+    EXPECT_EQ(data->FileHisList(), QStringList { U("20101.dat") });
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, YesterdayTest, ::testing::Values(
-    YesterdayCase{"FirstOfMarch", QDate(2026, 3, 1), "202631.dat", "2026228.dat"},
-    YesterdayCase{"FirstOfMarchLeapYear", QDate(2024, 3, 1), "202431.dat", "2024229.dat"},
-    YesterdayCase{"FirstOfMay", QDate(2026, 5, 1), "202651.dat", "2026430.dat"},
-    YesterdayCase{"FirstOfJanuary", QDate(2027, 1, 1), "202711.dat", "20261231.dat"},
-    YesterdayCase{"MidMonth", QDate(2026, 8, 20), "2026820.dat", "2026819.dat"}),
+INSTANTIATE_TEST_SUITE_P(Days, YesterdayTest,
+    ::testing::Values(YesterdayCase { "FirstOfMarch", QDate(2026, 3, 1), "202631.dat", "2026228.dat" },
+        YesterdayCase { "FirstOfMarchLeapYear", QDate(2024, 3, 1), "202431.dat", "2024229.dat" },
+        YesterdayCase { "FirstOfMay", QDate(2026, 5, 1), "202651.dat", "2026430.dat" },
+        YesterdayCase { "FirstOfJanuary", QDate(2027, 1, 1), "202711.dat", "20261231.dat" },
+        YesterdayCase { "MidMonth", QDate(2026, 8, 20), "2026820.dat", "2026819.dat" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataFolder, EveryOtherFileIsOlderHistoryInNameOrder)
@@ -201,9 +207,9 @@ TEST_F(DataFolder, EveryOtherFileIsOlderHistoryInNameOrder)
     WriteBytes(QStringLiteral("User/History/.hidden"), "<name>h</name><url>h</url>\r\n");
     WriteBytes(QStringLiteral("User/History/Sub/20261.dat"), "<name>s</name><url>s</url>\r\n");
     data->HLoadHisFile();
-    EXPECT_EQ(data->FileHisList(), (QStringList{U("202511.dat"), U("2026101.dat"), U("notes")}));
-    EXPECT_EQ(data->HisBefore().Names(), (QStringList{U("a"), U("c"), U("n")}));
-    EXPECT_EQ(data->HisBefore().Urls(), (QStringList{U("a"), U("c"), U("n")}));
+    EXPECT_EQ(data->FileHisList(), (QStringList { U("202511.dat"), U("2026101.dat"), U("notes") }));
+    EXPECT_EQ(data->HisBefore().Names(), (QStringList { U("a"), U("c"), U("n") }));
+    EXPECT_EQ(data->HisBefore().Urls(), (QStringList { U("a"), U("c"), U("n") }));
     // Loading again gives the same lists, not twice the older history.
     data->HLoadHisFile();
     EXPECT_EQ(data->HisBefore().Count(), 3);
@@ -216,31 +222,32 @@ TEST_F(DataFolder, HistoryFileSkipsUntitledEntriesOldestFirst)
     data->HisToday().Append(U("b"), U("b.example"));
     EXPECT_TRUE(data->HSaveHisFile());
     EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2020615.dat")),
-              QByteArray("<name>\xd0\xc2\xce\xc5</name><url>n.example</url>\r\n"
-                         "<name>b</name><url>b.example</url>\r\n"));
+        QByteArray("<name>\xd0\xc2\xce\xc5</name><url>n.example</url>\r\n"
+                   "<name>b</name><url>b.example</url>\r\n"));
 }
 
 // 12 January and 2 November share "2026112.dat". On 2 November the January file must not be
 // taken as today's, nor be replaced by today's list.
 TEST_F(DataFolder, SameNamedFileOfAnotherDateIsKeptAsOlderHistory)
 {
-    const QByteArray january = "<name>j1</name><url>j1.example</url>\r\n<name>j2</name><url>j2.example</url>\r\n";
+    const QByteArray january
+        = "<name>j1</name><url>j1.example</url>\r\n<name>j2</name><url>j2.example</url>\r\n";
     WriteBytes(QStringLiteral("User/History/2026112.dat"), january, QDate(2026, 1, 12));
     now = QDateTime(QDate(2026, 11, 2), QTime(10, 0));
     data->HLoadHisFile();
     EXPECT_EQ(data->HisToday().Count(), 0);
-    EXPECT_EQ(data->HisBefore().Names(), (QStringList{U("j1"), U("j2")}));
+    EXPECT_EQ(data->HisBefore().Names(), (QStringList { U("j1"), U("j2") }));
 
     EXPECT_EQ(data->AddHistory(U("today"), U("t.example")), 0);
     EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2026112.dat")),
-              QByteArray("<name>today</name><url>t.example</url>\r\n"));
+        QByteArray("<name>today</name><url>t.example</url>\r\n"));
     EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2026112-20260112.dat")), january);
     EXPECT_EQ(data->AddHistory(U("second"), U("s.example")), 0);
     EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2026112-20260112.dat")), january);
 
     data->HLoadHisFile();
-    EXPECT_EQ(data->HisToday().Names(), (QStringList{U("today"), U("second")}));
-    EXPECT_EQ(data->HisBefore().Names(), (QStringList{U("j1"), U("j2")}));
+    EXPECT_EQ(data->HisToday().Names(), (QStringList { U("today"), U("second") }));
+    EXPECT_EQ(data->HisBefore().Names(), (QStringList { U("j1"), U("j2") }));
 }
 
 TEST_F(DataFolder, SameNamedFileMetAtMidnightIsKeptToo)
@@ -248,27 +255,32 @@ TEST_F(DataFolder, SameNamedFileMetAtMidnightIsKeptToo)
     // Running since 1 November; the January file of the same name as 2 November waits.
     const QByteArray january = "<name>j</name><url>j.example</url>\r\n";
     WriteBytes(QStringLiteral("User/History/2026112.dat"), january, QDate(2026, 1, 12));
-    WriteBytes(QStringLiteral("User/History/2026112-20260112.dat"), "<name>k</name><url>k</url>\r\n", QDate(2026, 1, 12));
+    WriteBytes(QStringLiteral("User/History/2026112-20260112.dat"), "<name>k</name><url>k</url>\r\n",
+        QDate(2026, 1, 12));
     now = QDateTime(QDate(2026, 11, 1), QTime(23, 0));
     data->HLoadHisFile();
     EXPECT_EQ(data->AddHistory(U("n1"), U("n1.example")), 0);
     now = QDateTime(QDate(2026, 11, 2), QTime(0, 5));
     data->CheckNewDay();
     EXPECT_EQ(data->AddHistory(U("n2"), U("n2.example")), 0);
-    EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2026112.dat")), QByteArray("<name>n2</name><url>n2.example</url>\r\n"));
+    EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2026112.dat")),
+        QByteArray("<name>n2</name><url>n2.example</url>\r\n"));
     // The earlier kept file is not touched; this one gets a name of its own.
-    EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2026112-20260112.dat")), QByteArray("<name>k</name><url>k</url>\r\n"));
+    EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2026112-20260112.dat")),
+        QByteArray("<name>k</name><url>k</url>\r\n"));
     EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2026112-20260112-2.dat")), january);
-    EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2026111.dat")), QByteArray("<name>n1</name><url>n1.example</url>\r\n"));
+    EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2026111.dat")),
+        QByteArray("<name>n1</name><url>n1.example</url>\r\n"));
 }
 
 TEST_F(DataFolder, TodaysFileWrittenTodayIsContinued)
 {
-    WriteBytes(QStringLiteral("User/History/2020615.dat"), "<name>a</name><url>a</url>\r\n", QDate(2020, 6, 15));
+    WriteBytes(
+        QStringLiteral("User/History/2020615.dat"), "<name>a</name><url>a</url>\r\n", QDate(2020, 6, 15));
     data->HLoadHisFile();
     EXPECT_EQ(data->AddHistory(U("b"), U("b")), 0);
     EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2020615.dat")),
-              QByteArray("<name>a</name><url>a</url>\r\n<name>b</name><url>b</url>\r\n"));
+        QByteArray("<name>a</name><url>a</url>\r\n<name>b</name><url>b</url>\r\n"));
     EXPECT_EQ(QDir(Path(QStringLiteral("User/History"))).entryList(QDir::Files).size(), 1);
 }
 
@@ -292,9 +304,10 @@ TEST_F(DataFolder, ShortQuickLinkFileFillsItsSlotsOnly)
 {
     for (int i = 0; i < 9; ++i)
         data->QuickLink().SetQLTitle(i, QStringLiteral("before%1").arg(i));
-    WriteBytes(kQuick, "<name>0</name><url>u0</url>\r\n<name>1</name><url>u1</url>\r\ngarbage\r\n"
-                       "<name>2</name><url>u2</url>\r\n<name>3</name><url>u3</url>\r\n"
-                       "<name>4</name><url>u4</url>\r\n");
+    WriteBytes(kQuick,
+        "<name>0</name><url>u0</url>\r\n<name>1</name><url>u1</url>\r\ngarbage\r\n"
+        "<name>2</name><url>u2</url>\r\n<name>3</name><url>u3</url>\r\n"
+        "<name>4</name><url>u4</url>\r\n");
     data->QLoadQlmFile();
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(data->QuickLink().QLUrl(i), QStringLiteral("u%1").arg(i));
@@ -354,9 +367,9 @@ TEST_F(DataFolder, EmptiedSlotLosesItsThumbnail)
 
 TEST_F(DataFolder, PageTitleFileHasOneLinePerTab)
 {
-    EXPECT_TRUE(data->WritePageTitles({U("百度"), QString(), U("a\r\nb")}));
+    EXPECT_TRUE(data->WritePageTitles({ U("百度"), QString(), U("a\r\nb") }));
     EXPECT_EQ(ReadBytes(QStringLiteral("Temp/pagetitle.tmp")),
-              QByteArray("<name>\xb0\xd9\xb6\xc8</name>\r\n<name></name>\r\n<name>ab</name>\r\n"));
+        QByteArray("<name>\xb0\xd9\xb6\xc8</name>\r\n<name></name>\r\n<name>ab</name>\r\n"));
 }
 
 // ---- scale

@@ -1,4 +1,5 @@
 #include "shell/data/FrmLoadConfig.h"
+
 #include "shell/data/tests/DataTestSupport.h"
 
 #include <QGroupBox>
@@ -9,54 +10,60 @@
 #include <QStringListModel>
 #include <QTest>
 
+using datatest::DataFolder;
 using shell::FrmLoadConfig;
 using shell::RunningApps;
-using datatest::DataFolder;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 QStringList Shown(FrmLoadConfig& form, const char* list)
 {
     auto* view = form.findChild<QListView*>(QLatin1String(list));
     if (!view)
-        return {QStringLiteral("<no list>")};
+        return { QStringLiteral("<no list>") };
     return static_cast<QStringListModel*>(view->model())->stringList();
 }
 
 TEST_F(DataFolder, FormLoadsTheFilesAtCreationAndShowsThemAsTheDataWindow)
 {
-    WriteBytes(QStringLiteral("User/Favorites/Vt4favorites.dat"), "<name>[W]fav</name><url>f.example</url>\r\n");
+    WriteBytes(
+        QStringLiteral("User/Favorites/Vt4favorites.dat"), "<name>[W]fav</name><url>f.example</url>\r\n");
     WriteBytes(QStringLiteral("User/QuickLink/Vt4QuickLink.dat"), "<name>q</name><url>q.example</url>\r\n");
     trace.AddDebugLine(QStringLiteral("before the form"));
     FrmLoadConfig form(trace);
     EXPECT_EQ(form.objectName(), QStringLiteral("FrmLoadConfig"));
     EXPECT_EQ(form.windowTitle(), U("加载数据"));
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.Data().Fav().Names(), QStringList{U("[W]fav")});
+    EXPECT_EQ(form.Data().Fav().Names(), QStringList { U("[W]fav") });
     EXPECT_EQ(form.Data().QuickLink().QLUrl(0), U("q.example"));
 
     QStringList captions;
     for (auto* box : form.findChildren<QGroupBox*>())
         captions.append(box->title());
-    EXPECT_EQ(captions, (QStringList{U("历史记录"), U("最近关闭"), U("快速链接"), U("搜索扩展"), U("书签"), U("正在运行")}));
+    EXPECT_EQ(captions,
+        (QStringList {
+            U("历史记录"), U("最近关闭"), U("快速链接"), U("搜索扩展"), U("书签"), U("正在运行") }));
     EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("mButton1"))->text(), U("关闭(&C)"));
     EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("mButton2"))->text(), U("检查更新"));
 
     form.ShowMonitor();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.pos(), QPoint(0, 0));
-    EXPECT_EQ(Shown(form, "FavName"), QStringList{U("[W]fav")});
-    EXPECT_EQ(Shown(form, "FavPathName"), QStringList{U("W")});
+    EXPECT_EQ(Shown(form, "FavName"), QStringList { U("[W]fav") });
+    EXPECT_EQ(Shown(form, "FavPathName"), QStringList { U("W") });
     EXPECT_EQ(Shown(form, "QLUrl").value(0), U("q.example"));
 
     // Changes while the window is open reach it.
     form.AddHistory(U("页"), U("http://p.example/"));
     form.AddDebugLine(QStringLiteral("after"));
-    QTRY_COMPARE(Shown(form, "HisToday_URL"), QStringList{U("p.example/")});
+    QTRY_COMPARE(Shown(form, "HisToday_URL"), QStringList { U("p.example/") });
     EXPECT_EQ(form.findChild<QPlainTextEdit*>(QStringLiteral("TxBug"))->toPlainText(),
-              QStringLiteral("before the form\nafter"));
+        QStringLiteral("before the form\nafter"));
 
     QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("mButton1")), Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
@@ -81,22 +88,22 @@ TEST_P(UpdateButtonTest, SendsTheUpdateOnlyWhenANewVersionWasFound)
     form.SetUpdateLabel([] { return U(GetParam().label); });
     form.SetSendToManager([&sent](const QString& text) { sent.append(text); });
     form.mButton2_Click();
-    EXPECT_EQ(sent, GetParam().sends ? QStringList{QStringLiteral("veltranaupdate")} : QStringList{});
+    EXPECT_EQ(sent, GetParam().sends ? QStringList { QStringLiteral("veltranaupdate") } : QStringList {});
     EXPECT_EQ(trace.Lines().contains(U(">>>检查到新版本")), GetParam().sends);
 }
 
-INSTANTIATE_TEST_SUITE_P(Labels, UpdateButtonTest, ::testing::Values(
-    UpdateCase{"NewVersion", "发现最新版本：4.2.0", true},
-    UpdateCase{"NewVersionNoNumber", "发现最新版本：", true},
-    UpdateCase{"UpToDate", "目前已是最新版本", false},
-    UpdateCase{"Empty", "", false},
-    UpdateCase{"WithoutColon", "发现最新版本", false}),
+INSTANTIATE_TEST_SUITE_P(Labels, UpdateButtonTest,
+    ::testing::Values(UpdateCase { "NewVersion", "发现最新版本：4.2.0", true },
+        UpdateCase { "NewVersionNoNumber", "发现最新版本：", true },
+        UpdateCase { "UpToDate", "目前已是最新版本", false }, UpdateCase { "Empty", "", false },
+        UpdateCase { "WithoutColon", "发现最新版本", false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataFolder, ClosedPageMenuReopensTheChosenPage)
 {
     FrmLoadConfig form(trace, nullptr, false);
-    form.Data().LstClose().Assign({U("一"), U("二"), U("三")}, {U("1.example"), U("2.example"), U("3.example")});
+    form.Data().LstClose().Assign(
+        { U("一"), U("二"), U("三") }, { U("1.example"), U("2.example"), U("3.example") });
     form.LoadCloseMenu();
     EXPECT_EQ(form.MnClose().title(), U("最近关闭"));
     const QList<QAction*> items = form.MnClose().actions();
@@ -106,7 +113,7 @@ TEST_F(DataFolder, ClosedPageMenuReopensTheChosenPage)
     items.at(2)->trigger();
     ASSERT_EQ(opened.count(), 1);
     EXPECT_EQ(opened.at(0).at(0).toString(), U("3.example"));
-    EXPECT_EQ(form.Data().LstClose().Urls(), (QStringList{U("1.example"), U("2.example")}));
+    EXPECT_EQ(form.Data().LstClose().Urls(), (QStringList { U("1.example"), U("2.example") }));
 }
 
 TEST_F(DataFolder, FormOwnsWhatItIsGiven)
@@ -130,19 +137,20 @@ TEST_F(DataFolder, RunningAppsListsOnlyRunningProgramApps)
     QStringList asked;
     apps.SetProcessQuery([&asked](const QString& exe) {
         asked.append(exe);
-        return exe == QLatin1String("clock") || exe == QLatin1String("finder") || exe == QLatin1String("notes");
+        return exe == QLatin1String("clock") || exe == QLatin1String("finder")
+            || exe == QLatin1String("notes");
     });
     apps.Refresh();
     EXPECT_TRUE(apps.LstAppRun().isEmpty()); // no Apps folder
 
     WriteBytes(QStringLiteral("Apps/clock/app.ini"), "name=clock\r\ntype=EXE\r\n");
     WriteBytes(QStringLiteral("Apps/finder/app.ini"), "type=SEARCH\r\n"); // not a program app
-    WriteBytes(QStringLiteral("Apps/idle/app.ini"), "type=EXE\r\n");      // not running
-    WriteBytes(QStringLiteral("Apps/notes/app.ini"), "type=exe\r\n");     // type compared exactly
+    WriteBytes(QStringLiteral("Apps/idle/app.ini"), "type=EXE\r\n"); // not running
+    WriteBytes(QStringLiteral("Apps/notes/app.ini"), "type=exe\r\n"); // type compared exactly
     WriteBytes(QStringLiteral("Apps/readme.txt"), "a file, not an app");
     QSignalSpy changed(&apps, &RunningApps::Changed);
     apps.Refresh();
-    EXPECT_EQ(apps.LstAppRun(), QStringList{QStringLiteral("clock")});
+    EXPECT_EQ(apps.LstAppRun(), QStringList { QStringLiteral("clock") });
     EXPECT_EQ(changed.count(), 1);
     apps.Refresh();
     EXPECT_EQ(changed.count(), 1); // an unchanged list is not announced again

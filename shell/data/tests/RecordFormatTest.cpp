@@ -22,16 +22,17 @@ TEST_P(StoredAddressTest, DropsOnlyTheLeadingScheme)
     EXPECT_EQ(StoredAddress(QString::fromUtf8(GetParam().url)), QString::fromUtf8(GetParam().stored));
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, StoredAddressTest, ::testing::Values(
-    AddressCase{"Http", "http://www.example.com/a", "www.example.com/a"},
-    AddressCase{"HttpsKept", "https://www.example.com/", "https://www.example.com/"},
-    // An address carried in a parameter keeps its scheme (only the leading one goes).
-    AddressCase{"RedirectParameter", "http://r.example.com/go?to=http://b.example.com/",
-                "r.example.com/go?to=http://b.example.com/"},
-    AddressCase{"HttpsWithHttpInside", "https://a.example.com/?u=http://b", "https://a.example.com/?u=http://b"},
-    AddressCase{"LocalFileKeepsRoot", "file:///home/user/page.html", "/home/user/page.html"},
-    AddressCase{"ExactCaseOnly", "HTTP://www.example.com/", "HTTP://www.example.com/"},
-    AddressCase{"Empty", "", ""}),
+INSTANTIATE_TEST_SUITE_P(Addresses, StoredAddressTest,
+    ::testing::Values(AddressCase { "Http", "http://www.example.com/a", "www.example.com/a" },
+        AddressCase { "HttpsKept", "https://www.example.com/", "https://www.example.com/" },
+        // An address carried in a parameter keeps its scheme (only the leading one goes).
+        AddressCase { "RedirectParameter", "http://r.example.com/go?to=http://b.example.com/",
+            "r.example.com/go?to=http://b.example.com/" },
+        AddressCase {
+            "HttpsWithHttpInside", "https://a.example.com/?u=http://b", "https://a.example.com/?u=http://b" },
+        AddressCase { "LocalFileKeepsRoot", "file:///home/user/page.html", "/home/user/page.html" },
+        AddressCase { "ExactCaseOnly", "HTTP://www.example.com/", "HTTP://www.example.com/" },
+        AddressCase { "Empty", "", "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DayCase
@@ -50,12 +51,12 @@ TEST_P(HistoryFileNameTest, NumbersWithoutLeadingZeros)
     EXPECT_EQ(HistoryFileName(GetParam().day), QString::fromLatin1(GetParam().file));
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, HistoryFileNameTest, ::testing::Values(
-    DayCase{"NinthOfDecember", QDate(2026, 12, 9), "2026129.dat"},
-    DayCase{"FirstOfJanuary", QDate(2027, 1, 1), "202711.dat"},
-    DayCase{"TwelfthOfJanuary", QDate(2026, 1, 12), "2026112.dat"},
-    DayCase{"SecondOfNovemberSameName", QDate(2026, 11, 2), "2026112.dat"},
-    DayCase{"LastOfDecember", QDate(2026, 12, 31), "20261231.dat"}),
+INSTANTIATE_TEST_SUITE_P(Days, HistoryFileNameTest,
+    ::testing::Values(DayCase { "NinthOfDecember", QDate(2026, 12, 9), "2026129.dat" },
+        DayCase { "FirstOfJanuary", QDate(2027, 1, 1), "202711.dat" },
+        DayCase { "TwelfthOfJanuary", QDate(2026, 1, 12), "2026112.dat" },
+        DayCase { "SecondOfNovemberSameName", QDate(2026, 11, 2), "2026112.dat" },
+        DayCase { "LastOfDecember", QDate(2026, 12, 31), "20261231.dat" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LineCase
@@ -85,38 +86,39 @@ TEST_P(ParseRecordTest, ReadsTaggedFieldsOrRefusesTheLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ParseRecordTest, ::testing::Values(
-    LineCase{"Plain", "<name>百度</name><url>www.baidu.example</url>", true, "百度", "www.baidu.example"},
-    LineCase{"EmptyFields", "<name></name><url></url>", true, "", ""},
-    LineCase{"FolderTitle", "<name>[新闻]今日</name><url>n.example</url>", true, "[新闻]今日", "n.example"},
-    LineCase{"TextAroundTags", "x<name>a</name>y<url>b</url>z", true, "a", "b"},
-    LineCase{"FirstCloseAfterOpen", "<name>a</name></name><url>b</url></url>", true, "a", "b"},
-    LineCase{"Empty", "", false, "", ""},
-    LineCase{"Garbage", "#~!@ not a record", false, "", ""},
-    LineCase{"NoUrl", "<name>a</name>", false, "", ""},
-    LineCase{"UnclosedName", "<name>a<url>b</url>", false, "", ""},
-    LineCase{"UnclosedUrl", "<name>a</name><url>b", false, "", ""},
-    LineCase{"CloseBeforeOpen", "</url>b<url><name>a</name>", false, "", ""}),
+INSTANTIATE_TEST_SUITE_P(Lines, ParseRecordTest,
+    ::testing::Values(LineCase { "Plain", "<name>百度</name><url>www.baidu.example</url>", true, "百度",
+                          "www.baidu.example" },
+        LineCase { "EmptyFields", "<name></name><url></url>", true, "", "" },
+        LineCase {
+            "FolderTitle", "<name>[新闻]今日</name><url>n.example</url>", true, "[新闻]今日", "n.example" },
+        LineCase { "TextAroundTags", "x<name>a</name>y<url>b</url>z", true, "a", "b" },
+        LineCase { "FirstCloseAfterOpen", "<name>a</name></name><url>b</url></url>", true, "a", "b" },
+        LineCase { "Empty", "", false, "", "" }, LineCase { "Garbage", "#~!@ not a record", false, "", "" },
+        LineCase { "NoUrl", "<name>a</name>", false, "", "" },
+        LineCase { "UnclosedName", "<name>a<url>b</url>", false, "", "" },
+        LineCase { "UnclosedUrl", "<name>a</name><url>b", false, "", "" },
+        LineCase { "CloseBeforeOpen", "</url>b<url><name>a</name>", false, "", "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordFormat, RecordLineIsOneLineWithCrLf)
 {
     EXPECT_EQ(RecordLine(QStringLiteral("a\r\nb\rc\nd"), QStringLiteral("u\n1")),
-              QStringLiteral("<name>abcd</name><url>u1</url>\r\n"));
+        QStringLiteral("<name>abcd</name><url>u1</url>\r\n"));
     EXPECT_EQ(TitleLine(QStringLiteral("t\r\n")), QStringLiteral("<name>t</name>\r\n"));
 }
 
 TEST(RecordFormat, ParseRecordsSkipsBrokenLinesAndKeepsOrder)
 {
-    const QString text = QStringLiteral(
-        "<name>1</name><url>a</url>\r\n"
-        "\r\n"
-        "garbage\r\n"
-        "<name>2</name><url>b</url>\n" // a bare LF still ends a line
-        "<name>3</name><url>c</url>"); // the last line needs no line end
+    const QString text = QStringLiteral("<name>1</name><url>a</url>\r\n"
+                                        "\r\n"
+                                        "garbage\r\n"
+                                        "<name>2</name><url>b</url>\n" // a bare LF still ends a line
+                                        "<name>3</name><url>c</url>"); // the last line needs no line end
     const RecordColumns records = ParseRecords(text);
-    EXPECT_EQ(records.titles, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-    EXPECT_EQ(records.urls, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(
+        records.titles, (QStringList { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }));
+    EXPECT_EQ(records.urls, (QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
 }
 
 } // namespace
