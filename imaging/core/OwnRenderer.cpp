@@ -10,6 +10,14 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VELTRANA_HAVE_AVX2_KERNEL 1
+#endif
+
 namespace imaging {
 
 bool PreparedCopy::Allocate(qint32 w, qint32 h)
@@ -36,6 +44,137 @@ PixelSource PixelSource::Of(const PreparedCopy& copy)
 {
     return {copy.bits(), copy.width, copy.rows};
 }
+
+namespace {
+
+#if defined(__SSE2__)
+// floor(t / 255) for 16-bit lanes holding t <= 65025 (exact in that range).
+inline __m128i Div255(__m128i t)
+{
+    // ((t + 1) * 257) >> 16
+    return _mm_mulhi_epu16(_mm_add_epi16(t, _mm_set1_epi16(1)), _mm_set1_epi16(257));
+}
+
+// Each pixel's alpha in all four of its 16-bit lanes (two pixels per register).
+inline __m128i SpreadAlpha(__m128i px16)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
+}
+
+// Two pixels (16-bit lanes) of the host blend; the result is still 16-bit, not yet clamped.
+inline __m128i BlendTwo(__m128i s16, __m128i d16, __m128i o16, bool opaqueOpacity)
+{
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i a16 = SpreadAlpha(s16);
+    if (opaqueOpacity) {
+        // d = s + d * (255 - a) / 255, the alpha lane included
+        return _mm_add_epi16(s16, Div255(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a16))));
+    }
+    // c = 255 - a * o / 255; d = (d * c + s * o) / 255, split so that 16 bits suffice:
+    // X / 255 + Y / 255 + (X mod 255 + Y mod 255 >= 255)
+    const __m128i c16 = _mm_sub_epi16(full, Div255(_mm_mullo_epi16(a16, o16)));
+    const __m128i x = _mm_mullo_epi16(d16, c16);
+    const __m128i y = _mm_mullo_epi16(s16, o16);
+    const __m128i qx = Div255(x), qy = Div255(y);
+    const __m128i rx = _mm_sub_epi16(x, _mm_mullo_epi16(qx, full));
+    const __m128i ry = _mm_sub_epi16(y, _mm_mullo_epi16(qy, full));
+    const __m128i carry = _mm_cmpgt_epi16(_mm_add_epi16(rx, ry), _mm_set1_epi16(254));
+    return _mm_sub_epi16(_mm_add_epi16(qx, qy), carry);
+}
+#endif
+
+#if defined(VELTRANA_HAVE_AVX2_KERNEL)
+__attribute__((target("avx2"))) inline __m256i Div255x(__m256i t)
+{
+    return _mm256_mulhi_epu16(_mm256_add_epi16(t, _mm256_set1_epi16(1)),
+                              _mm256_set1_epi16(257));
+}
+
+// The same blend as BlendTwo, four pixels per register.
+__attribute__((target("avx2"))) inline __m256i BlendFour(__m256i s16, __m256i d16, __m256i o16,
+                                                        bool opaqueOpacity)
+{
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i a16 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+    if (opaqueOpacity)
+        return _mm256_add_epi16(s16, Div255x(_mm256_mullo_epi16(d16, _mm256_sub_epi16(full, a16))));
+    const __m256i c16 = _mm256_sub_epi16(full, Div255x(_mm256_mullo_epi16(a16, o16)));
+    const __m256i x = _mm256_mullo_epi16(d16, c16);
+    const __m256i y = _mm256_mullo_epi16(s16, o16);
+    const __m256i qx = Div255x(x), qy = Div255x(y);
+    const __m256i rx = _mm256_sub_epi16(x, _mm256_mullo_epi16(qx, full));
+    const __m256i ry = _mm256_sub_epi16(y, _mm256_mullo_epi16(qy, full));
+    const __m256i carry = _mm256_cmpgt_epi16(_mm256_add_epi16(rx, ry), _mm256_set1_epi16(254));
+    return _mm256_sub_epi16(_mm256_add_epi16(qx, qy), carry);
+}
+
+// Eight pixels per step; returns how many pixels it blended.
+__attribute__((target("avx2"))) qint64 BlendRowHostAvx2(const uchar* s, uchar* d, qint64 n,
+                                                        qint32 o)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i o16 = _mm256_set1_epi16(short(o));
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+    const bool opaqueOpacity = o >= 255;
+    qint64 i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i));
+        const __m256i transparent = _mm256_cmpeq_epi32(_mm256_and_si256(sv, alphaMask), zero);
+        if (_mm256_movemask_epi8(transparent) == -1)
+            continue; // nothing to draw in these eight
+        // unpack works within 128-bit halves; pack puts them back in the same order.
+        const __m256i lo = BlendFour(_mm256_unpacklo_epi8(sv, zero),
+                                     _mm256_unpacklo_epi8(dv, zero), o16, opaqueOpacity);
+        const __m256i hi = BlendFour(_mm256_unpackhi_epi8(sv, zero),
+                                     _mm256_unpackhi_epi8(dv, zero), o16, opaqueOpacity);
+        const __m256i blended = _mm256_packus_epi16(lo, hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i),
+                            _mm256_blendv_epi8(blended, dv, transparent));
+    }
+    return i;
+}
+
+bool HaveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
+// One row of the plain (no grayscale) blend into a host bitmap, alpha included.
+void BlendRowHost(const uchar* s, uchar* d, qint64 n, qint32 o)
+{
+    qint64 i = 0;
+#if defined(VELTRANA_HAVE_AVX2_KERNEL)
+    if (HaveAvx2())
+        i = BlendRowHostAvx2(s, d, n, o);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i o16 = _mm_set1_epi16(short(o));
+    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    const bool opaqueOpacity = o >= 255;
+    for (i = i & ~qint64(3); i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+        const __m128i lo = BlendTwo(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero),
+                                    o16, opaqueOpacity);
+        const __m128i hi = BlendTwo(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero),
+                                    o16, opaqueOpacity);
+        const __m128i blended = _mm_packus_epi16(lo, hi); // saturates at 255
+        // Pixels with alpha 0 leave the target as it was.
+        const __m128i transparent = _mm_cmpeq_epi32(_mm_and_si128(sv, alphaMask), zero);
+        const __m128i out = _mm_or_si128(_mm_and_si128(transparent, dv),
+                                         _mm_andnot_si128(transparent, blended));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), out);
+    }
+#endif
+    for (; i < n; ++i)
+        OwnRenderer::BlendPixel(s + 4 * i, d + 4 * i, o, true, false, 0, 0, 0);
+}
+
+} // namespace
 
 bool OwnRenderer::MirrorCopy(const c32bppDIB& picture, qint32& SrcX, qint32& SrcY,
                              qint32 srcWidth, qint32 srcHeight, qint32& destWidth,
@@ -412,20 +551,8 @@ bool OwnRenderer::BlendOntoTarget(const DeviceContext& target, const PixelSource
         for (qint64 k = 0; k < dh; ++k) {
             const uchar* s = source.bits + (qint64(source.rows) - 1 - (sy + k)) * srcStride + sx * 4;
             uchar* d = host->ScanLine(qint32(dy + k)) + dx * 4;
-            if (!gray && o == 255) {
-                // The common case, kept tight: opaque pixels copy, transparent ones skip.
-                for (qint64 i = 0; i < dw; ++i, s += 4, d += 4) {
-                    const quint32 a = s[3];
-                    if (a == 255) {
-                        std::memcpy(d, s, 4);
-                    } else if (a != 0) {
-                        const quint32 ia = 255 - a;
-                        d[0] = uchar(qMin(255u, s[0] + d[0] * ia / 255));
-                        d[1] = uchar(qMin(255u, s[1] + d[1] * ia / 255));
-                        d[2] = uchar(qMin(255u, s[2] + d[2] * ia / 255));
-                        d[3] = uchar(qMin(255u, a + d[3] * ia / 255));
-                    }
-                }
+            if (!gray) {
+                BlendRowHost(s, d, dw, o);
             } else {
                 for (qint64 i = 0; i < dw; ++i, s += 4, d += 4)
                     BlendPixel(s, d, o, true, gray, wts.red, wts.green, wts.blue);

@@ -5,6 +5,7 @@ target_sources(veltrana_imaging PRIVATE
   core/c32bppDIBPixels.cpp
   core/c32bppDIBRender.cpp
   core/c32bppDIBTransfer.cpp
+  core/cCDECL.cpp core/cCDECL.h
   core/cGDIPlus.cpp core/cGDIPlus.h
   core/DeviceContext.h
   core/ImageReaders.cpp core/ImageReaders.h

@@ -455,3 +455,45 @@ TEST(Rotate, GdiPlusAgreesWithOwnPathOnRightAngles)
 }
 
 } // namespace
+
+namespace {
+
+// The row blender (vectorised where the machine allows) agrees with the per-pixel arithmetic
+// on every alpha, at several opacities, including rows whose length is not a multiple of 4.
+TEST(Blend, RowBlenderMatchesPixelArithmetic)
+{
+    quint32 seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0xFF;
+    };
+    c32bppDIB source, host, expected;
+    ASSERT_TRUE(source.InitializeDIB(257, 16));
+    ASSERT_TRUE(host.InitializeDIB(257, 16));
+    ASSERT_TRUE(expected.InitializeDIB(257, 16));
+    for (qint64 i = 0; i < source.byteCount(); i += 4) {
+        uchar* s = source.BitsPointer() + i;
+        const quint32 a = (i / 4) % 256;
+        s[3] = uchar(a);
+        for (int b = 0; b < 3; ++b)
+            s[b] = uchar(a ? next() % (a + 1) : 0);
+        uchar* d = host.BitsPointer() + i;
+        for (int b = 0; b < 4; ++b)
+            d[b] = uchar(next());
+    }
+    for (qint32 opacity : {255, 254, 128, 77, 1}) {
+        c32bppDIB target;
+        ASSERT_TRUE(target.InitializeDIB(257, 16));
+        std::memcpy(target.BitsPointer(), host.BitsPointer(), size_t(host.byteCount()));
+        std::memcpy(expected.BitsPointer(), host.BitsPointer(), size_t(host.byteCount()));
+        for (qint64 i = 0; i < source.byteCount(); i += 4)
+            OwnRenderer::BlendPixel(source.BitsPointer() + i, expected.BitsPointer() + i, opacity,
+                                    true, false, 0, 0, 0);
+        // Rows of 257 pixels leave a tail after the groups the vector code takes.
+        ASSERT_TRUE(OwnRenderer::BlendOntoTarget(DeviceContext(&target), PixelSource::Of(source),
+                                                 0, 0, 0, 0, 257, 16, opacity, -1));
+        ASSERT_EQ(test::Bytes(target), test::Bytes(expected)) << "opacity " << opacity;
+    }
+}
+
+} // namespace

@@ -154,3 +154,48 @@ TEST(GdiPlus, SaveToFileWithUnicodeNameAndLoadBack)
 }
 
 } // namespace
+
+#include "imaging/core/cCDECL.h"
+
+namespace {
+
+TEST(CallByName, FailuresCarryTheirTexts)
+{
+    cCDECL caller;
+    qintptr result = 0;
+    EXPECT_FALSE(caller.CallFunc("crc32", {0}, result));
+    EXPECT_EQ(caller.LastErrorNumber(), cCDECL::DllNotLoaded);
+    EXPECT_EQ(caller.LastError(), QStringLiteral("DLL not loaded"));
+    EXPECT_FALSE(caller.DllLoad(QStringLiteral("libnot-there.so")));
+
+    ASSERT_TRUE(caller.DllLoad(QStringLiteral("libz.so.1")));
+    EXPECT_FALSE(caller.CallFunc("no_such_export", {}, result));
+    EXPECT_EQ(caller.LastErrorNumber(), cCDECL::FunctionNotFound);
+    EXPECT_EQ(caller.LastError(), QStringLiteral("Failed to locate function: no_such_export"));
+
+    result = 7;
+    EXPECT_FALSE(caller.CallFunc("crc32", {0, 0, 0, 0, 0, 0}, result));
+    EXPECT_EQ(caller.LastError(), QStringLiteral("Too many parameters"));
+    EXPECT_EQ(result, 7) << "not called";
+}
+
+TEST(CallByName, CallsAndCachesTheLookup)
+{
+    cCDECL caller;
+    ASSERT_TRUE(caller.DllLoad(QStringLiteral("libz.so.1")));
+    const QByteArray check("123456789");
+    qintptr result = 0;
+    const int before = caller.LookupCount();
+    ASSERT_TRUE(caller.CallFunc("crc32", {0, reinterpret_cast<qintptr>(check.constData()), 9},
+                                result));
+    EXPECT_EQ(quint32(result), 0xCBF43926u);
+    ASSERT_TRUE(caller.CallFunc("crc32", {0, reinterpret_cast<qintptr>(check.constData()), 9},
+                                result));
+    EXPECT_EQ(caller.LookupCount(), before + 1) << "same name, one lookup";
+    ASSERT_TRUE(caller.DllLoad(QStringLiteral("libz.so.1")));
+    ASSERT_TRUE(caller.CallFunc("crc32", {0, reinterpret_cast<qintptr>(check.constData()), 9},
+                                result));
+    EXPECT_EQ(caller.LookupCount(), before + 2) << "a new load forces a new lookup";
+}
+
+} // namespace
