@@ -1,0 +1,23 @@
+# The network-repair worker.
+veltrana_library(veltrana_repairnet
+  SOURCES
+    repairnet/DnsRepairScript.cpp repairnet/DnsRepairScript.h
+    repairnet/EngineDataCleaner.cpp repairnet/EngineDataCleaner.h
+    repairnet/FrmMain.cpp repairnet/FrmMain.h
+    repairnet/RepairLog.cpp repairnet/RepairLog.h
+  LIBS veltrana_platform Qt6::Core)
+
+veltrana_program(VeltranaRepairNet
+  SOURCES repairnet/main.cpp
+  LIBS veltrana_repairnet veltrana_companions_common)
+
+veltrana_test(companions_repairnet_tests
+  SOURCES repairnet/tests/RepairWorkerTest.cpp
+  LIBS veltrana_repairnet)
+
+veltrana_test(companions_repairnet_road_tests
+  SOURCES repairnet/tests/RepairRoadTest.cpp
+  LIBS veltrana_companions_common veltrana_companions_testkit)
+if(TARGET companions_repairnet_road_tests)
+  add_dependencies(companions_repairnet_road_tests VeltranaManager VeltranaRepairNet)
+endif()

@@ -1,0 +1,27 @@
+# The screenshot worker: a page picture for the browser's quick-link and history tiles.
+veltrana_library(veltrana_screenshot
+  SOURCES
+    screenshot/FrmMain.cpp screenshot/FrmMain.h
+    screenshot/ScreenshotPage.cpp screenshot/ScreenshotPage.h
+    screenshot/ScreenshotRequest.cpp screenshot/ScreenshotRequest.h
+  LIBS veltrana_platform Qt6::WebEngineWidgets)
+
+veltrana_test(companions_screenshot_tests GUI
+  SOURCES
+    screenshot/tests/ScreenshotRequestTest.cpp
+    screenshot/tests/ScreenshotWorkerTest.cpp
+    screenshot/tests/PageServer.cpp screenshot/tests/PageServer.h
+  LIBS veltrana_screenshot Qt6::Network Qt6::Test)
+
+veltrana_program(VeltranaScreenshot
+  SOURCES screenshot/main.cpp
+  LIBS veltrana_screenshot veltrana_companions_common)
+
+veltrana_test(companions_screenshot_road_tests
+  SOURCES
+    screenshot/tests/ScreenshotRoadTest.cpp
+    screenshot/tests/PageServer.cpp screenshot/tests/PageServer.h
+  LIBS veltrana_companions_common veltrana_companions_testkit Qt6::Network Qt6::Gui)
+if(TARGET companions_screenshot_road_tests)
+  add_dependencies(companions_screenshot_road_tests VeltranaManager VeltranaScreenshot)
+endif()

@@ -1,0 +1,39 @@
+// VeltranaScreenshot: takes a picture of one web page for the browser and reports it to the
+// manager. Started by the manager with the request as its command line.
+
+#include "companions/common/CompanionProcess.h"
+#include "companions/common/ManagerLink.h"
+#include "companions/common/ManagerWatch.h"
+#include "companions/common/WorkerRequest.h"
+#include "companions/screenshot/FrmMain.h"
+#include "platform/AppPath.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+
+    const QString request = companions::RequestFromArguments(QCoreApplication::arguments());
+    if (request.isEmpty())
+        return 0;
+
+    companions::ManagerLink link;
+    companions::screenshot::FrmMain window(
+        platform::AppPath() + QStringLiteral("Temp/"),
+        [&link](const QString& text) { link.SendMessageToManager(text); });
+    // Timer1: the worker ends at once, without a report, when the manager is gone.
+    companions::ManagerWatch watch;
+    QObject::connect(&watch, &companions::ManagerWatch::ManagerGone, [] {
+        companions::EndProcessNow(0);
+    });
+    QObject::connect(&window, &companions::screenshot::FrmMain::Ended, [] {
+        companions::EndProcessNow(0);
+    });
+    watch.Start();
+
+    window.show();
+    window.iGetMessage(request);
+    return app.exec();
+}

@@ -1,0 +1,92 @@
+// A page picture through the real programs: a request to the real manager starts the real
+// screenshot worker, which loads a page served by this test on 127.0.0.1 and reports the
+// picture through the manager to an endpoint standing in for the browser.
+
+#include "companions/common/CompanionNames.h"
+#include "platform/dde/DdeEndpoint.h"
+
+#include "BrowserStandIn.h"
+#include "PageServer.h"
+#include "ProgramFolder.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString T = QStringLiteral("\\\\\\");
+
+class ScreenshotRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.IsValid());
+        ASSERT_TRUE(m_pages.Start());
+        ASSERT_TRUE(m_folder.AddProgram(companions::ManagerProgram()));
+        ASSERT_TRUE(m_folder.AddProgram(companions::ScreenshotProgram()));
+        ASSERT_GT(m_folder.StartBrowser(), 0);
+        ASSERT_TRUE(m_browser.Listen());
+        ASSERT_GT(m_folder.Start(companions::ManagerProgram()), 0);
+        ASSERT_TRUE(m_browser.WaitForText(QStringLiteral("VeltranaManagerIsRunning")));
+        m_browser.Clear();
+    }
+
+    void Send(const QString& text)
+    {
+        EXPECT_TRUE(m_client.Execute(companions::ManagerService(), companions::ManagerTopic(), text));
+    }
+
+    bool WorkerEnded()
+    {
+        return WaitUntil([this] { return m_folder.RunningHere(companions::ScreenshotProgram()).isEmpty(); },
+                         20000);
+    }
+
+    ProgramFolder m_folder;
+    PageServer m_pages;
+    BrowserStandIn m_browser;
+    platform::dde::DdeClient m_client;
+};
+
+TEST_F(ScreenshotRoad, RequestEndsInOnePictureReportedToTheBrowser)
+{
+    m_pages.AddPage(QStringLiteral("/tile"),
+                    "<html><body style=\"margin:0;background:#00c000\"><div style=\"position:fixed;"
+                    "left:0;top:0;width:100%;height:300px;background:#c00000\"></div></body></html>");
+    // The manager takes the scheme in any letter case, and so does the worker.
+    Send(QStringLiteral("VELTRANASCREENSHOT://ID=qh7") + T + QStringLiteral("URL=")
+         + m_pages.Url(QStringLiteral("/tile")) + T);
+
+    const QString file = m_folder.File(QStringLiteral("Temp/scqh7.jpg"));
+    const QString report = QStringLiteral("veltranascreenshotback://ID=qh7") + T + QStringLiteral("FILE=")
+                           + file + T;
+    ASSERT_TRUE(m_browser.WaitForText(report, 30000)) << m_browser.Received().join('\n').toStdString();
+    EXPECT_TRUE(WorkerEnded());
+    EXPECT_EQ(m_browser.Received(), QStringList{report});
+
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.read(2), QByteArray("BM"));
+    saved.close();
+    const QImage picture(file, "BMP");
+    ASSERT_EQ(picture.size(), QSize(1024, 716));
+    EXPECT_EQ(qRed(picture.pixel(500, 100)) > 150 && qGreen(picture.pixel(500, 100)) < 60, true);
+    EXPECT_EQ(qGreen(picture.pixel(500, 600)) > 150 && qRed(picture.pixel(500, 600)) < 60, true);
+}
+
+TEST_F(ScreenshotRoad, IdThatIsNoPlainNameEndsTheWorkerWithoutPicture)
+{
+    m_pages.AddPage(QStringLiteral("/tile"), "<html><body>x</body></html>");
+    Send(QStringLiteral("veltranascreenshot://ID=../../User/x") + T + QStringLiteral("URL=")
+         + m_pages.Url(QStringLiteral("/tile")) + T);
+    // The worker is started and ends at once; nothing is loaded, written or reported.
+    EXPECT_FALSE(WaitUntil([this] { return !m_browser.Received().isEmpty(); }, 3000));
+    EXPECT_TRUE(WorkerEnded());
+    EXPECT_EQ(m_pages.RequestCount(QStringLiteral("/tile")), 0);
+    EXPECT_FALSE(QFile::exists(m_folder.File(QStringLiteral("User/x.jpg"))));
+}
+
+} // namespace
