@@ -85,3 +85,10 @@ foreach(t IN LISTS companions_serial_tests)
   file(APPEND ${companions_serial_file} "set_tests_properties([=[${t}]=] PROPERTIES RUN_SERIAL TRUE)\n")
 endforeach()
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${companions_serial_file})
+
+veltrana_benchmark(companions_download_bench
+  SOURCES downloader/bench/DownloadBench.cpp
+  LIBS veltrana_companions_common veltrana_companions_testkit)
+if(TARGET companions_download_bench)
+  add_dependencies(companions_download_bench VeltranaManager VeltranaDownloader)
+endif()

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr qint64 WriteAhead = 512 * 1024;
+constexpr qint64 WriteAhead = 2 * 1024 * 1024;
 constexpr qint64 Chunk = 128 * 1024;
 
 } // namespace
@@ -66,7 +66,10 @@ private:
             m_socket->disconnectFromHost();
             return;
         }
-        if (kind == QLatin1String("file")) {
+        if (kind == QLatin1String("fast")) {
+            m_fast = true;
+            Body(m_size);
+        } else if (kind == QLatin1String("file")) {
             Body(m_size);
         } else if (kind == QLatin1String("nolength")) {
             Head("200 OK", "");
@@ -122,6 +125,12 @@ private:
                     return;
                 m_allowance -= n;
             }
+            if (m_fast) {
+                n = qMin(n, FastBlock().size() - m_sent % FastBlock().size());
+                m_socket->write(FastBlock().constData() + m_sent % FastBlock().size(), n);
+                m_sent += n;
+                continue;
+            }
             QByteArray data(static_cast<qsizetype>(n), Qt::Uninitialized);
             TestHttpServer::FillPattern(data.data(), m_sent, n);
             m_socket->write(data);
@@ -140,6 +149,17 @@ private:
     QByteArray m_head;
     QTimer m_tick;
     bool m_started = false;
+    static const QByteArray& FastBlock()
+    {
+        static const QByteArray block = [] {
+            QByteArray b(1024 * 1024, Qt::Uninitialized);
+            TestHttpServer::FillPattern(b.data(), 0, b.size());
+            return b;
+        }();
+        return block;
+    }
+
+    bool m_fast = false;
     bool m_closeAtLimit = false; // cut the body short: close once the limit is sent
     bool m_closing = false;
     qint64 m_size = 0;

@@ -19,6 +19,7 @@
 //   /gate/<size>/…             sends half, the rest only after ReleaseGates()
 //   /redirect/<path>           302 to /<path>
 //   /served/<name>             bytes given to Serve()
+//   /fast/<size>/…             a body that repeats one 1 MiB block: costs the server nothing
 class TestHttpServer : public QObject
 {
     Q_OBJECT
