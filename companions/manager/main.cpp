@@ -17,7 +17,9 @@ int main(int argc, char** argv)
         return 0;
 
     companions::CMain manager;
-    QObject::connect(&manager, &companions::CMain::EndRequested, [] { companions::EndProcessNow(0); });
+    QObject::connect(&manager, &companions::CMain::EndRequested, &app, [] { companions::EndProcessNow(0); });
     manager.Start();
+    // The mouse-wheel relay is built here beside the manager and sends its scroll messages
+    // through manager.SendMessageToVeltrana.
     return app.exec();
 }

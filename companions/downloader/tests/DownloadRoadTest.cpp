@@ -213,6 +213,22 @@ TEST_F(DownloadRoad, RedirectAndNameFromTheAddress)
     EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "from-url.bin", 5000));
 }
 
+TEST_F(DownloadRoad, ServerWithoutLengthReportsPercentAndSizeZero)
+{
+    Send(Start("3", m_server.Url("/nolength/3145728/n.bin"), m_target, "n.bin"));
+    const QString final = WaitForFinal("3");
+    EXPECT_EQ(final, "veltranadownloaderback://ID=3" + T + "PGS=100" + T + "SPD=0" + T + "SIZE=0" + T + "TP=success" + T
+                  + "PATH=" + m_target + "n.bin" + T);
+    ExpectOrderedReports("3");
+    for (const QString& r : Reports("3")) {
+        if (MessageField(r, "TP") == "Downloading") {
+            EXPECT_EQ(MessageField(r, "PGS"), "0");
+            EXPECT_EQ(MessageField(r, "SIZE"), "0");
+        }
+    }
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "n.bin", 3145728));
+}
+
 struct SchemeCase {
     const char* name;
     const char* request;
