@@ -1,10 +1,9 @@
 #include "shell/startup/Browser.h"
+#include "shell/startup/BrowserInstance.h"
 #include "shell/startup/CommandLine.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-
-#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -12,14 +11,15 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
 
-    shell::Browser browser;
+    shell::BrowserInstance instance;
     // A second launch only passes its command line on: it needs no display and ends at once.
-    if (browser.IsSecondLaunch()) {
+    if (instance.IsSecondLaunch()) {
         QCoreApplication app(argc, argv);
-        browser.HandOver(shell::JoinArguments(arguments));
+        shell::BrowserInstance::HandOver(shell::JoinArguments(arguments));
         return 0;
     }
     QApplication app(argc, argv);
+    shell::Browser browser(instance); // its windows go before the application object
     if (!browser.StartBrowser(arguments))
         return 0;
     return app.exec();

@@ -13,14 +13,10 @@
 #include "shell/startup/ThemeRepair.h"
 #include "shell/startup/WindowIcon.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-
 namespace shell {
 
-Browser::Browser(QObject* parent)
-    : QObject(parent), m_instance(QStringLiteral("Veltrana4")), m_sender(new MessageSender(m_trace, this)),
+Browser::Browser(BrowserInstance& instance, QObject* parent)
+    : QObject(parent), m_instance(instance), m_sender(new MessageSender(m_trace, this)),
       m_pageForm(std::make_unique<NullPageForm>()), m_pages(std::make_unique<NullPageContainer>()),
       m_panels(std::make_unique<NullPanelLayer>()), m_pageWindows(std::make_unique<NullPageWindows>())
 {
@@ -38,32 +34,11 @@ QString Browser::ManagerProgram()
     return platform::AppPath() + QStringLiteral("VeltranaManager");
 }
 
-void Browser::HandOver(const QString& commandLine)
-{
-    // This process never serves the browser's endpoint: it only sends.
-    m_sender->SendMessageToVeltrana(QStringLiteral("openveltrana://") + commandLine);
-}
-
-bool Browser::IsSecondLaunch()
-{
-    if (!m_instanceTested) {
-        // The lock records the holder's program name; a live holder of another name would be
-        // taken for a stale lock.
-        if (QCoreApplication::applicationName().isEmpty()) {
-            const QString self = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName();
-            QCoreApplication::setApplicationName(self.isEmpty() ? QStringLiteral("Veltrana4") : self);
-        }
-        m_secondLaunch = !m_instance.TryLock();
-        m_instanceTested = true;
-    }
-    return m_secondLaunch;
-}
-
 bool Browser::StartBrowser(const QStringList& arguments)
 {
     const QString commandLine = JoinArguments(arguments);
-    if (IsSecondLaunch()) {
-        HandOver(commandLine);
+    if (m_instance.IsSecondLaunch()) {
+        BrowserInstance::HandOver(commandLine);
         return false;
     }
 

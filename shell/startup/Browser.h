@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/Trace.h"
-#include "platform/process/SingleInstance.h"
 #include "shell/Settings.h"
 #include "shell/messages/BrowserServices.h"
+#include "shell/startup/BrowserInstance.h"
 #include "shell/startup/CommandLine.h"
 
 #include <QObject>
@@ -28,24 +28,17 @@ class Browser : public QObject
 {
     Q_OBJECT
 public:
-    explicit Browser(QObject* parent = nullptr);
+    // `instance` outlives the browser.
+    explicit Browser(BrowserInstance& instance, QObject* parent = nullptr);
     ~Browser() override;
 
     // The start-up, in order: program folder and command line; a second launch hands its command
     // line to the running browser ("openveltrana://" + the text as received) and returns false at
     // once (no icon, settings, manager or window); otherwise the icon file, the command-line rule,
     // the manager, the theme repair, the windows, and the main frame shown. True: run the loop.
-    // The previous-instance test needs no window system: main() asks IsSecondLaunch() before it
-    // opens the display, and a second launch calls HandOver() with only a core application.
+    // main() asks the instance before it opens the display, so that a second launch hands over
+    // with only a core application; asking again here gives the same answer.
     bool StartBrowser(const QStringList& arguments);
-
-    // True when another browser of this user already runs; otherwise this process now holds the
-    // browser's lock. Sets the application name the lock records, so it works before any
-    // application object exists.
-    bool IsSecondLaunch();
-
-    // "openveltrana://" + the command line to the running browser; a failed send is silent.
-    void HandOver(const QString& commandLine);
 
     Settings& settings() { return m_settings; }
     platform::Trace& trace() { return m_trace; }
@@ -62,9 +55,7 @@ private:
 
     platform::Trace m_trace;
     Settings m_settings;
-    platform::SingleInstance m_instance;
-    bool m_secondLaunch = false;
-    bool m_instanceTested = false;
+    BrowserInstance& m_instance;
     MessageSender* m_sender; // child
     QString m_startUrl;
 

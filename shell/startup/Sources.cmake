@@ -1,5 +1,6 @@
 target_sources(veltrana_shell PRIVATE
   startup/Browser.cpp startup/Browser.h
+  startup/BrowserInstance.cpp startup/BrowserInstance.h
   startup/CommandLine.cpp startup/CommandLine.h
   startup/ConfigFormAdapter.cpp startup/ConfigFormAdapter.h
   startup/FileNameFromPath.cpp startup/FileNameFromPath.h
@@ -9,4 +10,5 @@ target_sources(veltrana_shell PRIVATE
 
 veltrana_test(shell_startup_tests GUI
   SOURCES startup/tests/StartupRulesTest.cpp startup/tests/WindowIconTest.cpp
+          startup/tests/BrowserTest.cpp
   LIBS veltrana_shell)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/process/SingleInstance.h"
+
+#include <QString>
+
+namespace shell {
+
+// The previous-instance test of the browser program and the hand-over of a second launch. It
+// needs no window system, so a second launch can end before it opens the display.
+class BrowserInstance
+{
+public:
+    BrowserInstance();
+
+    // True when another browser of this user already runs; otherwise this process now holds the
+    // browser's lock for as long as this object lives. Asked once; later calls repeat the answer.
+    // Works before any application object exists (it sets the program name the lock records).
+    bool IsSecondLaunch();
+
+    // Sends "openveltrana://" + the command line, exactly as received, to the running browser's
+    // endpoint. A failed send is silent. Needs an application object for its wait.
+    static void HandOver(const QString& commandLine);
+
+private:
+    platform::SingleInstance m_lock;
+    bool m_tested = false;
+    bool m_second = false;
+};
+
+} // namespace shell
