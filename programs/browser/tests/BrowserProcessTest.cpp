@@ -45,6 +45,18 @@ QByteArray Frame(const QByteArray& payload)
     return frame + payload;
 }
 
+// Resident memory of a process, for the record.
+long long ResidentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
 class BrowserProcessTest : public ::testing::Test
 {
 protected:
@@ -209,6 +221,7 @@ TEST_F(BrowserProcessTest, FirstLaunchServesAndSurvivesHostileClients)
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
 
+    std::printf("[ info ] browser memory before the bad input: %lld kB\n", ResidentKb(first->processId()));
     // Bad input of every kind.
     std::vector<std::unique_ptr<QLocalSocket>> clients;
     auto raw = [&](const QByteArray& bytes) {
@@ -245,10 +258,33 @@ TEST_F(BrowserProcessTest, FirstLaunchServesAndSurvivesHostileClients)
     for (auto& t : threads)
         t->wait();
     EXPECT_EQ(accepted, kClients * kEach);
+    std::printf("[ info ] browser memory after the burst: %lld kB\n", ResidentKb(first->processId()));
 
     // Every well-formed message after all that is still handled, and the browser is alive.
     EXPECT_EQ(Send("VeltranaManagerIsRunning"), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(BrowserProcessTest, AppCommandsAreAnsweredThroughTheManager)
+{
+    // The test plays the manager; the answer comes back from the real browser process.
+    DdeServer manager("VeltranaManager", "Veltrana4Manager");
+    ASSERT_TRUE(manager.Listen());
+    QStringList toManager;
+    QObject::connect(&manager, &DdeServer::Execute, &manager,
+                     [&](const QString& text) { toManager << text; });
+    LaunchFirst();
+    EXPECT_EQ(Send("veltranaapp://APPNAME=天气\\\\\\MSG=veltrana.re.version\\\\\\"), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !toManager.isEmpty(); }, 5000));
+    EXPECT_TRUE(toManager.first().startsWith(
+        QStringLiteral("veltranasendtoapp://NAME=天气\\\\\\MSG=version=")));
+    EXPECT_TRUE(toManager.first().endsWith("\\\\\\"));
+
+    // A command without an answer sends nothing.
+    toManager.clear();
+    EXPECT_EQ(Send("veltranaapp://APPNAME=天气\\\\\\MSG=veltrana.do.eyemode\\\\\\"), 0);
+    WaitUntil([] { return false; }, 300);
+    EXPECT_TRUE(toManager.isEmpty());
 }
 
 TEST_F(BrowserProcessTest, NoLoadStartRuns)
