@@ -61,6 +61,7 @@ veltrana_test(companions_common_tests
 
 veltrana_test(companions_downloader_tests
   SOURCES downloader/tests/DownloadFormulasTest.cpp downloader/tests/CFileDownloadTest.cpp
+          downloader/tests/DownloadWorkerTest.cpp
   LIBS veltrana_downloader veltrana_companions_testkit)
 
 veltrana_test(companions_manager_tests

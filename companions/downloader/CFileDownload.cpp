@@ -65,6 +65,8 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
     connect(reply, &QNetworkReply::readyRead, this, &CFileDownload::TakeData);
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this, sourceUrl](qint64 received, qint64 total) {
+                if (IsErrorAnswer())
+                    return; // the body of an error page is no progress of the file
                 Notify(received, total < 0 ? 0 : total, DownloadingData, sourceUrl);
             });
 
@@ -115,10 +117,22 @@ void CFileDownload::Discard()
     }
 }
 
+bool CFileDownload::IsErrorAnswer() const
+{
+    if (!m_reply)
+        return false;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status != 0 && (status < 200 || status >= 300);
+}
+
 void CFileDownload::TakeData()
 {
     if (!m_reply || !m_file || m_writeFailed)
         return;
+    if (IsErrorAnswer()) {
+        m_reply->readAll(); // never written to the file
+        return;
+    }
     while (m_reply && m_reply->bytesAvailable() > 0) {
         const QByteArray chunk = m_reply->read(ChunkBytes);
         if (chunk.isEmpty())

@@ -56,6 +56,7 @@ Q_SIGNALS:
 private:
     void Notify(qint64 progress, qint64 maximum, int statusCode, const QString& statusText);
     void TakeData();
+    bool IsErrorAnswer() const;
 
     QNetworkAccessManager* m_network;
     QPointer<QNetworkReply> m_reply;

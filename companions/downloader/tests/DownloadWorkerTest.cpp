@@ -1,0 +1,120 @@
+#include "companions/common/HandOverFile.h"
+#include "companions/downloader/DownloadWorker.h"
+#include "platform/AppPath.h"
+
+#include "BrowserStandIn.h"
+#include "TestHttpServer.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using companions::DownloadWorker;
+using companions::HandOverFile;
+
+const QString T = QStringLiteral("\\\\\\");
+
+// The worker in this process: its end, its manager test and its reports are the fixture's.
+class DownloadWorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.Start());
+        platform::SetAppPath(m_program.path());
+        m_worker = std::make_unique<DownloadWorker>(
+            nullptr, [this] { ++m_ends; }, [this] { return m_managerRuns; },
+            [this](const QString& text) { m_reports << text; });
+    }
+    void TearDown() override { platform::SetAppPath(QString()); }
+
+    QString Message(const QString& id, const QString& type, const QString& extra = {}) const
+    {
+        return "veltranadownload://ID=" + id + T + "URL=" + m_server.Url("/file/2000/w.bin") + T + "TYPE=" + type + T
+            + extra;
+    }
+    QString StartMessage(const QString& id) const
+    {
+        return Message(id, "start", "PATH=" + m_target.path() + T + "NAME=w.bin" + T);
+    }
+
+    TestHttpServer m_server;
+    QTemporaryDir m_program;
+    QTemporaryDir m_target;
+    std::unique_ptr<DownloadWorker> m_worker;
+    QStringList m_reports;
+    int m_ends = 0;
+    bool m_managerRuns = true;
+};
+
+TEST_F(DownloadWorkerTest, RequestOfNoDownloadSchemeEndsTheWorker)
+{
+    m_worker->iGetMessage("VELTRANADOWNLOAD://ID=1" + T + "TYPE=start" + T);
+    EXPECT_EQ(m_ends, 1);
+    EXPECT_TRUE(m_reports.isEmpty());
+    EXPECT_EQ(m_server.TotalRequests(), 0);
+}
+
+TEST_F(DownloadWorkerTest, FirstIdSticksAndOtherIdsLeaveTheFileForTheirWorker)
+{
+    m_worker->iGetMessage(Message("1", "stop"));
+    EXPECT_EQ(m_worker->Id(), "1");
+    EXPECT_TRUE(m_reports.isEmpty()) << "a stop with nothing running reports nothing";
+    ASSERT_TRUE(HandOverFile::Write(Message("2", "cancel")));
+    m_worker->rReadMessage();
+    EXPECT_EQ(m_ends, 0);
+    EXPECT_TRUE(HandOverFile::Read().has_value());
+    EXPECT_EQ(m_worker->Id(), "1");
+}
+
+TEST_F(DownloadWorkerTest, FileCommandOfUnknownSchemeIsLeftAlone)
+{
+    m_worker->iGetMessage(Message("1", "stop"));
+    ASSERT_TRUE(HandOverFile::Write("garbage"));
+    m_worker->rReadMessage();
+    EXPECT_EQ(m_ends, 0);
+    EXPECT_TRUE(HandOverFile::Read().has_value());
+}
+
+TEST_F(DownloadWorkerTest, CommandForThisWorkerIsTakenFromTheFile)
+{
+    m_worker->iGetMessage(Message("1", "stop"));
+    ASSERT_TRUE(HandOverFile::Write(Message("1", "cancel")));
+    m_worker->rReadMessage();
+    EXPECT_EQ(m_ends, 1);
+    EXPECT_FALSE(HandOverFile::Read().has_value());
+}
+
+TEST_F(DownloadWorkerTest, SuccessReportAndTheWindowTexts)
+{
+    m_worker->iGetMessage(StartMessage("5"));
+    ASSERT_FALSE(m_reports.isEmpty());
+    EXPECT_EQ(m_reports.last(), "veltranadownloaderback://ID=5" + T + "PGS=100" + T + "SPD=0" + T + "SIZE=2000" + T
+                                    + "TP=success" + T + "PATH=" + m_target.path() + "/w.bin" + T);
+    EXPECT_EQ(m_ends, 1);
+    EXPECT_TRUE(m_worker->Caption().startsWith("(100.00%,speed = "));
+    EXPECT_EQ(m_worker->ProgressText(), QString(30, QChar(0x25A0)));
+}
+
+TEST_F(DownloadWorkerTest, ManagerGoneEndsTheWorkerWithoutReport)
+{
+    m_managerRuns = false;
+    m_worker->rReadMessage();
+    EXPECT_EQ(m_ends, 1);
+    EXPECT_TRUE(m_reports.isEmpty());
+    m_worker->iGetMessage(StartMessage("5"));
+    EXPECT_TRUE(m_reports.isEmpty()) << "an ended worker takes nothing more";
+}
+
+TEST_F(DownloadWorkerTest, ManualUseReportsWithoutScheme)
+{
+    m_worker->SetUrl(m_server.Url("/missing/x.bin"));
+    m_worker->DownloadStep();
+    ASSERT_EQ(m_reports.size(), 1);
+    EXPECT_EQ(m_reports.first(), "ID=" + T + "PGS=0" + T + "SPD=0" + T + "SIZE=0" + T + "TP=failed" + T);
+    EXPECT_TRUE(m_worker->DownloadEnabled());
+}
+
+} // namespace
