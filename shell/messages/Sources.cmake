@@ -19,4 +19,5 @@ veltrana_test(shell_messages_tests
           messages/tests/MessageDispatcherTest.cpp
           messages/tests/AppCommandsTest.cpp
           messages/tests/InstallerRunnerTest.cpp
+          messages/tests/MessageSenderTest.cpp
   LIBS veltrana_shell)
