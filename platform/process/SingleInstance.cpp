@@ -2,6 +2,9 @@
 
 #include "platform/dde/DdeEndpoint.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 
 namespace platform {
@@ -42,6 +45,14 @@ bool SingleInstance::TryLock()
     const QString path = LockFilePath();
     if (path.isEmpty())
         return true;
+    // The lock records its holder's program name, and a live holder whose process has another
+    // name is taken for a stale lock: before any application object exists, record the
+    // executable's own name.
+    if (QCoreApplication::applicationName().isEmpty()) {
+        const QString self = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName();
+        if (!self.isEmpty())
+            QCoreApplication::setApplicationName(self);
+    }
     m_lock = std::make_unique<QLockFile>(path);
     // Only a dead owner makes a lock stale, never its age.
     m_lock->setStaleLockTime(0);

@@ -19,7 +19,8 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // False when another live instance holds it. The lock is kept for the life of this object.
-    // Without a safe runtime folder nothing can be told apart and the answer is true.
+    // Without a safe runtime folder nothing can be told apart and the answer is true. Works before
+    // the application object exists (it then names the application after the executable).
     bool TryLock();
 
     // Path of the lock file, "" without a safe runtime folder.

@@ -3,10 +3,6 @@
 #include "platform/Trace.h"
 #include "shell/messages/MessageSender.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-
 namespace shell {
 
 BrowserInstance::BrowserInstance() : m_lock(QStringLiteral("Veltrana4")) {}
@@ -14,13 +10,6 @@ BrowserInstance::BrowserInstance() : m_lock(QStringLiteral("Veltrana4")) {}
 bool BrowserInstance::IsSecondLaunch()
 {
     if (!m_tested) {
-        // The lock records its holder's program name, and a live holder whose process has another
-        // name counts as stale: record the executable's own name.
-        if (QCoreApplication::applicationName().isEmpty()) {
-            const QString self =
-                QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName();
-            QCoreApplication::setApplicationName(self.isEmpty() ? QStringLiteral("Veltrana4") : self);
-        }
         m_second = !m_lock.TryLock();
         m_tested = true;
     }

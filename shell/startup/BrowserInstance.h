@@ -15,7 +15,7 @@ public:
 
     // True when another browser of this user already runs; otherwise this process now holds the
     // browser's lock for as long as this object lives. Asked once; later calls repeat the answer.
-    // Works before any application object exists (it sets the program name the lock records).
+    // Works before any application object exists.
     bool IsSecondLaunch();
 
     // Sends "openveltrana://" + the command line, exactly as received, to the running browser's
