@@ -1,6 +1,6 @@
 veltrana_program(Veltrana4
   SOURCES browser/main.cpp
-  LIBS veltrana_shell Qt6::Widgets)
+  LIBS veltrana_shell veltrana_resources Qt6::Widgets)
 
 # Sends one message to an endpoint: black-box tests and people drive the browser with it.
 veltrana_program(veltrana-send
@@ -9,7 +9,7 @@ veltrana_program(veltrana-send
 
 veltrana_test(browser_process_tests
   SOURCES browser/tests/BrowserProcessTest.cpp
-  LIBS veltrana_platform)
+  LIBS veltrana_platform Qt6::Gui)
 if(TARGET browser_process_tests)
   add_dependencies(browser_process_tests Veltrana4 veltrana-send)
   target_compile_definitions(browser_process_tests PRIVATE

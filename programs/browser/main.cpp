@@ -1,3 +1,4 @@
+#include "resources/Resources.h"
 #include "shell/startup/Browser.h"
 #include "shell/startup/BrowserInstance.h"
 #include "shell/startup/CommandLine.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
         shell::BrowserInstance::HandOver(shell::JoinArguments(arguments));
         return 0;
     }
+    InitVeltranaResources(); // the skin pictures and the icon file ":/res/ICO/ICO"
     QApplication app(argc, argv);
     shell::Browser browser(instance); // its windows go before the application object
     if (!browser.StartBrowser(arguments))

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -207,8 +208,9 @@ TEST_F(BrowserProcessTest, FirstLaunchServesAndSurvivesHostileClients)
 {
     QProcess* first = LaunchFirst({"http://127.0.0.1/start"});
     ASSERT_EQ(first->state(), QProcess::Running);
-    // It wrote its icon and started the manager in the program folder.
-    EXPECT_TRUE(QFile::exists(Program() + "/VeltranaIcon.ico"));
+    // It wrote its icon file and started the manager in the program folder.
+    QImageReader icon(Program() + "/VeltranaIcon.ico", "ico");
+    EXPECT_FALSE(icon.read().isNull()) << icon.errorString().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return QFile::exists(Program() + "/manager-started.txt"); }, 5000));
     QFile started(Program() + "/manager-started.txt");
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
