@@ -18,8 +18,14 @@ class DeviceContext
 {
 public:
     DeviceContext() = default;
-    explicit DeviceContext(QPainter* painter) : m_painter(painter) {}
-    explicit DeviceContext(c32bppDIB* picture) : m_picture(picture) {}
+    explicit DeviceContext(QPainter* painter)
+        : m_painter(painter)
+    {
+    }
+    explicit DeviceContext(c32bppDIB* picture)
+        : m_picture(picture)
+    {
+    }
 
     QPainter* painter() const { return m_painter; }
     c32bppDIB* picture() const { return m_picture; }

@@ -6,8 +6,9 @@ namespace imaging {
 
 namespace {
 
-struct ReaderTable {
-    ImageReaderFn readers[4] = {nullptr, nullptr, nullptr, nullptr};
+struct ReaderTable
+{
+    ImageReaderFn readers[4] = { nullptr, nullptr, nullptr, nullptr };
     PngEncoderFn pngEncoder = nullptr;
     IconDirectoryFn iconDirectory = nullptr;
     LoadErrorHook errorHook;
@@ -40,12 +41,27 @@ ImageReaderFn RegisteredImageReader(ImageReaderKind kind)
     return slot >= 0 ? Table().readers[slot] : nullptr;
 }
 
-void RegisterPngEncoder(PngEncoderFn encoder) { Table().pngEncoder = encoder; }
-PngEncoderFn RegisteredPngEncoder() { return Table().pngEncoder; }
-void RegisterIconDirectoryReader(IconDirectoryFn reader) { Table().iconDirectory = reader; }
-IconDirectoryFn RegisteredIconDirectoryReader() { return Table().iconDirectory; }
+void RegisterPngEncoder(PngEncoderFn encoder)
+{
+    Table().pngEncoder = encoder;
+}
+PngEncoderFn RegisteredPngEncoder()
+{
+    return Table().pngEncoder;
+}
+void RegisterIconDirectoryReader(IconDirectoryFn reader)
+{
+    Table().iconDirectory = reader;
+}
+IconDirectoryFn RegisteredIconDirectoryReader()
+{
+    return Table().iconDirectory;
+}
 
-void SetLoadErrorHook(LoadErrorHook hook) { Table().errorHook = std::move(hook); }
+void SetLoadErrorHook(LoadErrorHook hook)
+{
+    Table().errorHook = std::move(hook);
+}
 
 void ReportLoadError(const QString& description)
 {

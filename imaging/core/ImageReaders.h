@@ -9,7 +9,6 @@
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
-
 #include <functional>
 
 namespace imaging {
@@ -19,16 +18,17 @@ struct IconSizeEntry;
 
 // What one reader is asked to read. The bytes are read in place; the range
 // [streamStart, streamStart + streamLength) always lies inside `bytes`.
-struct ImageReadRequest {
+struct ImageReadRequest
+{
     const QByteArray* bytes = nullptr; // never null when a reader is called
-    QString fileName;                  // the file the bytes came from; empty for byte loads
+    QString fileName; // the file the bytes came from; empty for byte loads
     qint32 streamStart = 0;
     qint32 streamLength = 0;
-    qint32 iconCx = 0;                 // wished icon entry size, 0 = reader's choice
+    qint32 iconCx = 0; // wished icon entry size, 0 = reader's choice
     qint32 iconCy = 0;
-    qint32 iconBitDepth = 32;          // wished icon entry depth (1..32)
-    qint32 gdiToken = 0;               // the host's token for the "GDI+" layer
-    QString pendingError;              // set by the PNG reader to report a decoding error
+    qint32 iconBitDepth = 32; // wished icon entry depth (1..32)
+    qint32 gdiToken = 0; // the host's token for the "GDI+" layer
+    QString pendingError; // set by the PNG reader to report a decoding error
 };
 
 enum class ImageReaderKind { Png = 0, Gif = 1, Ico = 2, Bmp = 3 };

@@ -5,15 +5,13 @@
 #include <QFile>
 #include <QRect>
 #include <QVector>
-
-#include <dlfcn.h>
-
 #include <cstring>
+#include <dlfcn.h>
 
 namespace imaging {
 
-bool ClassifyAlphaChannel(uchar* bits, qint32 width, qint32 rows, qint32 rowBytes, bool fix,
-                          qint32& imageType)
+bool ClassifyAlphaChannel(
+    uchar* bits, qint32 width, qint32 rows, qint32 rowBytes, bool fix, qint32& imageType)
 {
     if (!bits || width <= 0 || rows <= 0 || qint64(rowBytes) < qint64(width) * 4) {
         imageType = ImageTypeBitmap;
@@ -25,7 +23,7 @@ bool ClassifyAlphaChannel(uchar* bits, qint32 width, qint32 rows, qint32 rowByte
         bool anyFull = false;
         bool anyPartial = false;
         bool zeroWithColour = false; // proves straight alpha unless every alpha is 0
-        bool straight = false;       // a partial pixel with a colour above its alpha
+        bool straight = false; // a partial pixel with a colour above its alpha
         for (qint32 r = 0; r < rows && !straight; ++r) {
             const uchar* p = bits + qint64(r) * rowBytes;
             for (qint32 x = 0; x < width; ++x, p += 4) {
@@ -80,15 +78,24 @@ bool ClassifyAlphaChannel(uchar* bits, qint32 width, qint32 rows, qint32 rowByte
 GrayWeights GrayWeightsForMethod(qint32 method)
 {
     switch (method) {
-    case -1: return {1.0f, 1.0f, 1.0f};
-    case 1: return {0.213f, 0.715f, 0.072f};
-    case 2: return {0.333f, 0.334f, 0.333f};
-    case 3: return {0.8f, 0.1f, 0.1f};
-    case 4: return {0.1f, 0.8f, 0.1f};
-    case 5: return {0.1f, 0.1f, 0.8f};
-    case 6: return {0.45f, 0.45f, 0.1f};
-    case 7: return {0.1f, 0.45f, 0.45f};
-    default: return {0.299f, 0.587f, 0.114f};
+    case -1:
+        return { 1.0f, 1.0f, 1.0f };
+    case 1:
+        return { 0.213f, 0.715f, 0.072f };
+    case 2:
+        return { 0.333f, 0.334f, 0.333f };
+    case 3:
+        return { 0.8f, 0.1f, 0.1f };
+    case 4:
+        return { 0.1f, 0.8f, 0.1f };
+    case 5:
+        return { 0.1f, 0.1f, 0.8f };
+    case 6:
+        return { 0.45f, 0.45f, 0.1f };
+    case 7:
+        return { 0.1f, 0.45f, 0.45f };
+    default:
+        return { 0.299f, 0.587f, 0.114f };
     }
 }
 
@@ -173,8 +180,7 @@ qint64 DibRowBytes(qint32 bitsPerPixel, qint32 width)
 
 quint32 SwapLongBytes(quint32 value)
 {
-    return ((value & 0xFFu) << 24) | ((value & 0xFF00u) << 8) | ((value >> 8) & 0xFF00u)
-           | (value >> 24);
+    return ((value & 0xFFu) << 24) | ((value & 0xFF00u) << 8) | ((value >> 8) & 0xFF00u) | (value >> 24);
 }
 
 quint32 OffsetPointerSafe(quint32 address, qint32 offset)
@@ -216,8 +222,7 @@ bool ImageToDIB(const QImage& image, c32bppDIB& target)
 {
     if (image.isNull())
         return false;
-    const bool premultipliedSource = image.pixelFormat().premultiplied()
-                                     == QPixelFormat::Premultiplied;
+    const bool premultipliedSource = image.pixelFormat().premultiplied() == QPixelFormat::Premultiplied;
     const bool hasAlpha = image.hasAlphaChannel();
     const QImage source = image.convertToFormat(
         premultipliedSource ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);

@@ -17,17 +17,21 @@ namespace imaging {
 class c32bppDIB;
 
 // (c * a) / 255, truncated: the toolkit's premultiplication of one colour byte.
-inline quint8 Premultiply(quint32 c, quint32 a) { return quint8((c * a) / 255u); }
+inline quint8 Premultiply(quint32 c, quint32 a)
+{
+    return quint8((c * a) / 255u);
+}
 
 // Image type codes of the classifier: 1 no alpha, 6 straight alpha, 7 premultiplied alpha.
 // `bits` are `rows` rows of `rowBytes` bytes holding `width` BGRA pixels each.
 // imageType in: -1 = take the pixels as without alpha, anything else = examine them.
 // fix = true puts the pixels into the toolkit's form (opaque / premultiplied).
 // Result: true for types 6 and 7.
-bool ClassifyAlphaChannel(uchar* bits, qint32 width, qint32 rows, qint32 rowBytes, bool fix,
-                          qint32& imageType);
+bool ClassifyAlphaChannel(
+    uchar* bits, qint32 width, qint32 rows, qint32 rowBytes, bool fix, qint32& imageType);
 
-struct GrayWeights {
+struct GrayWeights
+{
     float red;
     float green;
     float blue;
@@ -46,7 +50,10 @@ qint64 DibRowBytes(qint32 bitsPerPixel, qint32 width);
 
 quint32 SwapLongBytes(quint32 value);
 
-inline bool ArrayHasBounds(const QByteArray& bytes) { return !bytes.isEmpty(); }
+inline bool ArrayHasBounds(const QByteArray& bytes)
+{
+    return !bytes.isEmpty();
+}
 
 // address + offset, or 0 when the sum would leave 1 .. 0xFFFFFFFF.
 quint32 OffsetPointerSafe(quint32 address, qint32 offset);

@@ -6,7 +6,6 @@
 
 #include <QImage>
 #include <QPainter>
-
 #include <cmath>
 #include <cstring>
 
@@ -23,7 +22,7 @@ namespace imaging {
 bool PreparedCopy::Allocate(qint32 w, qint32 h)
 {
     Erase();
-    if (w <= 0 || h <= 0 || qint64(w) * h * 4 > c32bppDIB::MaxPixelBytes)
+    if (w <= 0 || h <= 0 || qint64(w) * h > c32bppDIB::MaxPixelBytes / 4)
         return false;
     try {
         bytes.assign(size_t(qint64(w) * h * 4), 0);
@@ -37,12 +36,12 @@ bool PreparedCopy::Allocate(qint32 w, qint32 h)
 
 PixelSource PixelSource::Of(const c32bppDIB& picture)
 {
-    return {picture.BitsPointer(), picture.Width(), picture.Height()};
+    return { picture.BitsPointer(), picture.Width(), picture.Height() };
 }
 
 PixelSource PixelSource::Of(const PreparedCopy& copy)
 {
-    return {copy.bits(), copy.width, copy.rows};
+    return { copy.bits(), copy.width, copy.rows };
 }
 
 namespace {
@@ -86,13 +85,12 @@ inline __m128i BlendTwo(__m128i s16, __m128i d16, __m128i o16, bool opaqueOpacit
 #if defined(VELTRANA_HAVE_AVX2_KERNEL)
 __attribute__((target("avx2"))) inline __m256i Div255x(__m256i t)
 {
-    return _mm256_mulhi_epu16(_mm256_add_epi16(t, _mm256_set1_epi16(1)),
-                              _mm256_set1_epi16(257));
+    return _mm256_mulhi_epu16(_mm256_add_epi16(t, _mm256_set1_epi16(1)), _mm256_set1_epi16(257));
 }
 
 // The same blend as BlendTwo, four pixels per register.
-__attribute__((target("avx2"))) inline __m256i BlendFour(__m256i s16, __m256i d16, __m256i o16,
-                                                        bool opaqueOpacity)
+__attribute__((target("avx2"))) inline __m256i BlendFour(
+    __m256i s16, __m256i d16, __m256i o16, bool opaqueOpacity)
 {
     const __m256i full = _mm256_set1_epi16(255);
     const __m256i a16 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
@@ -109,8 +107,7 @@ __attribute__((target("avx2"))) inline __m256i BlendFour(__m256i s16, __m256i d1
 }
 
 // Eight pixels per step; returns how many pixels it blended.
-__attribute__((target("avx2"))) qint64 BlendRowHostAvx2(const uchar* s, uchar* d, qint64 n,
-                                                        qint32 o)
+__attribute__((target("avx2"))) qint64 BlendRowHostAvx2(const uchar* s, uchar* d, qint64 n, qint32 o)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i o16 = _mm256_set1_epi16(short(o));
@@ -124,13 +121,13 @@ __attribute__((target("avx2"))) qint64 BlendRowHostAvx2(const uchar* s, uchar* d
         if (_mm256_movemask_epi8(transparent) == -1)
             continue; // nothing to draw in these eight
         // unpack works within 128-bit halves; pack puts them back in the same order.
-        const __m256i lo = BlendFour(_mm256_unpacklo_epi8(sv, zero),
-                                     _mm256_unpacklo_epi8(dv, zero), o16, opaqueOpacity);
-        const __m256i hi = BlendFour(_mm256_unpackhi_epi8(sv, zero),
-                                     _mm256_unpackhi_epi8(dv, zero), o16, opaqueOpacity);
+        const __m256i lo
+            = BlendFour(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero), o16, opaqueOpacity);
+        const __m256i hi
+            = BlendFour(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero), o16, opaqueOpacity);
         const __m256i blended = _mm256_packus_epi16(lo, hi);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i),
-                            _mm256_blendv_epi8(blended, dv, transparent));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(d + 4 * i), _mm256_blendv_epi8(blended, dv, transparent));
     }
     return i;
 }
@@ -158,15 +155,15 @@ void BlendRowHost(const uchar* s, uchar* d, qint64 n, qint32 o)
     for (i = i & ~qint64(3); i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
-        const __m128i lo = BlendTwo(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero),
-                                    o16, opaqueOpacity);
-        const __m128i hi = BlendTwo(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero),
-                                    o16, opaqueOpacity);
+        const __m128i lo
+            = BlendTwo(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), o16, opaqueOpacity);
+        const __m128i hi
+            = BlendTwo(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), o16, opaqueOpacity);
         const __m128i blended = _mm_packus_epi16(lo, hi); // saturates at 255
         // Pixels with alpha 0 leave the target as it was.
         const __m128i transparent = _mm_cmpeq_epi32(_mm_and_si128(sv, alphaMask), zero);
-        const __m128i out = _mm_or_si128(_mm_and_si128(transparent, dv),
-                                         _mm_andnot_si128(transparent, blended));
+        const __m128i out
+            = _mm_or_si128(_mm_and_si128(transparent, dv), _mm_andnot_si128(transparent, blended));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), out);
     }
 #endif
@@ -176,10 +173,9 @@ void BlendRowHost(const uchar* s, uchar* d, qint64 n, qint32 o)
 
 } // namespace
 
-bool OwnRenderer::MirrorCopy(const c32bppDIB& picture, qint32& SrcX, qint32& SrcY,
-                             qint32 srcWidth, qint32 srcHeight, qint32& destWidth,
-                             qint32& destHeight, PreparedCopy& copy, c32bppDIB* destination,
-                             float& LightAdjustment)
+bool OwnRenderer::MirrorCopy(const c32bppDIB& picture, qint32& SrcX, qint32& SrcY, qint32 srcWidth,
+    qint32 srcHeight, qint32& destWidth, qint32& destHeight, PreparedCopy& copy, c32bppDIB* destination,
+    float& LightAdjustment)
 {
     if (destWidth >= 1 && destHeight >= 1)
         return false;
@@ -233,12 +229,11 @@ bool OwnRenderer::MirrorCopy(const c32bppDIB& picture, qint32& SrcX, qint32& Src
 }
 
 bool OwnRenderer::ScaleImage(PreparedCopy& out, PreparedCopy* source, const c32bppDIB& picture,
-                             c32bppDIB* destination, bool bilinear, qint32 SrcX, qint32 SrcY,
-                             qint32 srcWidth, qint32 srcHeight, qint32 destX, qint32 destY,
-                             qint32& destWidth, qint32& destHeight, float& LightAdjustment)
+    c32bppDIB* destination, bool bilinear, qint32 SrcX, qint32 SrcY, qint32 srcWidth, qint32 srcHeight,
+    qint32 destX, qint32 destY, qint32& destWidth, qint32& destHeight, float& LightAdjustment)
 {
-    const PixelSource in = (source && source->hasBounds()) ? PixelSource::Of(*source)
-                                                           : PixelSource::Of(picture);
+    const PixelSource in
+        = (source && source->hasBounds()) ? PixelSource::Of(*source) : PixelSource::Of(picture);
     if (!in.isValid())
         return false;
     if (srcWidth == 0)
@@ -246,8 +241,8 @@ bool OwnRenderer::ScaleImage(PreparedCopy& out, PreparedCopy* source, const c32b
     if (srcHeight == 0)
         srcHeight = picture.Height();
     // The rectangle must lie inside the pixels read; anything else is refused, never read.
-    if (SrcX < 0 || SrcY < 0 || srcWidth < 1 || srcHeight < 1
-        || qint64(SrcX) + srcWidth > in.width || qint64(SrcY) + srcHeight > in.rows)
+    if (SrcX < 0 || SrcY < 0 || srcWidth < 1 || srcHeight < 1 || qint64(SrcX) + srcWidth > in.width
+        || qint64(SrcY) + srcHeight > in.rows)
         return false;
 
     qint64 w, h;
@@ -305,7 +300,8 @@ bool OwnRenderer::ScaleImage(PreparedCopy& out, PreparedCopy* source, const c32b
                 std::memcpy(dst + i, src + colOffset[size_t(i)], 4);
         }
     } else {
-        struct Column {
+        struct Column
+        {
             qint64 ix;
             double w0;
             double w1; // weight of ix + 1 (0 = not read)
@@ -317,9 +313,9 @@ bool OwnRenderer::ScaleImage(PreparedCopy& out, PreparedCopy* source, const c32b
             double g = xs - double(ix);
             if (ix >= lastCol) {
                 ix = qMin(ix, lastCol);
-                cols[size_t(i)] = {ix, 1.0, 0.0};
+                cols[size_t(i)] = { ix, 1.0, 0.0 };
             } else {
-                cols[size_t(i)] = {ix, 1.0 - g, g};
+                cols[size_t(i)] = { ix, 1.0 - g, g };
             }
         }
         for (qint64 r = 0; r < h; ++r) {
@@ -343,7 +339,7 @@ bool OwnRenderer::ScaleImage(PreparedCopy& out, PreparedCopy* source, const c32b
             uchar* dst = target + r * w * 4;
             for (qint64 i = 0; i < w; ++i, dst += 4) {
                 const Column& c = cols[size_t(i)];
-                double sum[4] = {0, 0, 0, 0};
+                double sum[4] = { 0, 0, 0, 0 };
                 auto add = [&sum](const uchar* p, double weight) {
                     if (weight == 0.0)
                         return;
@@ -421,8 +417,8 @@ void OwnRenderer::ApplyLight(const c32bppDIB* source, float LightAdjustment, Pre
     }
 }
 
-void OwnRenderer::BlendPixel(const uchar* s, uchar* d, qint32 o, bool host, bool gray, float wR,
-                             float wG, float wB)
+void OwnRenderer::BlendPixel(
+    const uchar* s, uchar* d, qint32 o, bool host, bool gray, float wR, float wG, float wB)
 {
     const quint32 a = s[3];
     if (a == 0)
@@ -482,8 +478,7 @@ void OwnRenderer::BlendPixel(const uchar* s, uchar* d, qint32 o, bool host, bool
 namespace {
 
 // The pixel a painter target must receive so that source-over gives the toolkit's blend.
-inline void PainterPixel(const uchar* s, uchar* out, qint32 o, bool gray, float wR, float wG,
-                         float wB)
+inline void PainterPixel(const uchar* s, uchar* out, qint32 o, bool gray, float wR, float wG, float wB)
 {
     const quint32 a = s[3];
     if (a == 0) {
@@ -497,8 +492,7 @@ inline void PainterPixel(const uchar* s, uchar* out, qint32 o, bool gray, float 
             c[b] = o >= 255 ? s[b] : s[b] * quint32(o) / 255;
     } else {
         const float grayValue = wB * float(s[0]) + wG * float(s[1]) + wR * float(s[2]);
-        const quint32 g = quint32(qBound(qint64(0), qint64(std::nearbyint(grayValue)),
-                                         qint64(255)));
+        const quint32 g = quint32(qBound(qint64(0), qint64(std::nearbyint(grayValue)), qint64(255)));
         const quint32 v = o >= 255 ? g : g * quint32(o) / 255;
         c[0] = c[1] = c[2] = v;
     }
@@ -509,10 +503,9 @@ inline void PainterPixel(const uchar* s, uchar* out, qint32 o, bool gray, float 
 
 } // namespace
 
-bool OwnRenderer::BlendOntoTarget(const DeviceContext& target, const PixelSource& source,
-                                  qint32 srcCol, qint32 srcRow, qint32 destX, qint32 destY,
-                                  qint32 destWidth, qint32 destHeight, qint32 opacity,
-                                  qint32 grayScale)
+bool OwnRenderer::BlendOntoTarget(const DeviceContext& target, const PixelSource& source, qint32 srcCol,
+    qint32 srcRow, qint32 destX, qint32 destY, qint32 destWidth, qint32 destHeight, qint32 opacity,
+    qint32 grayScale)
 {
     if (!source.isValid() || target.isNull())
         return false;

@@ -14,7 +14,8 @@ class c32bppDIB;
 class DeviceContext;
 
 // Read-only pixels in the bitmap layout: `rows` memory rows (bottom-up) of `width` pixels.
-struct PixelSource {
+struct PixelSource
+{
     const uchar* bits = nullptr;
     qint32 width = 0;
     qint32 rows = 0;
@@ -32,17 +33,16 @@ public:
     // light is applied (LightAdjustment becomes 0). With `destination` given, its pixels
     // receive the copy (it must be srcWidth x srcHeight).
     static bool MirrorCopy(const c32bppDIB& picture, qint32& SrcX, qint32& SrcY, qint32 srcWidth,
-                           qint32 srcHeight, qint32& destWidth, qint32& destHeight,
-                           PreparedCopy& copy, c32bppDIB* destination, float& LightAdjustment);
+        qint32 srcHeight, qint32& destWidth, qint32& destHeight, PreparedCopy& copy, c32bppDIB* destination,
+        float& LightAdjustment);
 
     // Scales (SrcX, SrcY, srcWidth, srcHeight) of `source` (a prepared copy when it has bounds,
     // else the picture) to |destWidth| x |destHeight|, dropping what lies left of / above the
     // target origin. With `destination` given, fills its whole picture instead (no clipping).
     // `bilinear` selects bilinear sampling. destWidth/destHeight become the produced size.
     static bool ScaleImage(PreparedCopy& out, PreparedCopy* source, const c32bppDIB& picture,
-                           c32bppDIB* destination, bool bilinear, qint32 SrcX, qint32 SrcY,
-                           qint32 srcWidth, qint32 srcHeight, qint32 destX, qint32 destY,
-                           qint32& destWidth, qint32& destHeight, float& LightAdjustment);
+        c32bppDIB* destination, bool bilinear, qint32 SrcX, qint32 SrcY, qint32 srcWidth, qint32 srcHeight,
+        qint32 destX, qint32 destY, qint32& destWidth, qint32& destHeight, float& LightAdjustment);
 
     // Light: each colour byte of a visible pixel moves by round(a * k) / 255 (k = L / 100 * 255),
     // held within 0 .. a. With `source` given, `copy` becomes a treated copy of it; otherwise
@@ -53,14 +53,13 @@ public:
     // target at (destX, destY, destWidth, destHeight) with opacity 0..255, grayscale method
     // (-1 none). A c32bppDIB target is blended in place to the bit, alpha included; a painter
     // target gets the equivalent premultiplied picture drawn source-over.
-    static bool BlendOntoTarget(const DeviceContext& target, const PixelSource& source,
-                                qint32 srcCol, qint32 srcRow, qint32 destX, qint32 destY,
-                                qint32 destWidth, qint32 destHeight, qint32 opacity,
-                                qint32 grayScale);
+    static bool BlendOntoTarget(const DeviceContext& target, const PixelSource& source, qint32 srcCol,
+        qint32 srcRow, qint32 destX, qint32 destY, qint32 destWidth, qint32 destHeight, qint32 opacity,
+        qint32 grayScale);
 
     // One pixel of the blend (exposed for tests): s and d are BGRA, a host target writes alpha.
-    static void BlendPixel(const uchar* s, uchar* d, qint32 opacity, bool host, bool gray,
-                           float wR, float wG, float wB);
+    static void BlendPixel(
+        const uchar* s, uchar* d, qint32 opacity, bool host, bool gray, float wR, float wG, float wB);
 };
 
 } // namespace imaging

@@ -4,12 +4,12 @@
 // width * 4 bytes), made by the own renderer for one drawing and dropped after it.
 
 #include <QtGlobal>
-
 #include <vector>
 
 namespace imaging {
 
-struct PreparedCopy {
+struct PreparedCopy
+{
     std::vector<uchar> bytes;
     qint32 width = 0; // pixels
     qint32 rows = 0;

@@ -1,28 +1,32 @@
 #include "imaging/core/ZlibAccess.h"
 
 #include <QByteArray>
-
-#include <dlfcn.h>
-
 #include <atomic>
+#include <dlfcn.h>
 
 namespace imaging {
 
 namespace {
 
-std::atomic<bool> g_disabled{false};
+std::atomic<bool> g_disabled { false };
 
 bool DisabledByEnvironment()
 {
     return qEnvironmentVariableIntValue("VELTRANA_NO_ZLIB") != 0;
 }
 
-const char* const kLibraryNames[] = {"libz.so.1", "libz.so"};
+const char* const kLibraryNames[] = { "libz.so.1", "libz.so" };
 
 } // namespace
 
-void SetZlibDisabled(bool disabled) { g_disabled = disabled; }
-bool ZlibDisabled() { return g_disabled || DisabledByEnvironment(); }
+void SetZlibDisabled(bool disabled)
+{
+    g_disabled = disabled;
+}
+bool ZlibDisabled()
+{
+    return g_disabled || DisabledByEnvironment();
+}
 
 bool ProbeZlibLibrary(ZlibMode& mode)
 {
@@ -83,8 +87,7 @@ quint32 ZlibLibrary::Crc32(quint32 crc, const uchar* data, quint32 length)
     return quint32(m_crc32(crc, data, length));
 }
 
-int ZlibLibrary::Uncompress(uchar* dest, quint64* destLen, const uchar* source,
-                            quint64 sourceLen)
+int ZlibLibrary::Uncompress(uchar* dest, quint64* destLen, const uchar* source, quint64 sourceLen)
 {
     if (!m_uncompress || !destLen)
         return -1;
@@ -94,14 +97,12 @@ int ZlibLibrary::Uncompress(uchar* dest, quint64* destLen, const uchar* source,
     return status;
 }
 
-int ZlibLibrary::Compress2(uchar* dest, quint64* destLen, const uchar* source, quint64 sourceLen,
-                           int level)
+int ZlibLibrary::Compress2(uchar* dest, quint64* destLen, const uchar* source, quint64 sourceLen, int level)
 {
     if (!m_compress2 || !destLen)
         return -1;
     unsigned long size = static_cast<unsigned long>(*destLen);
-    const int status = m_compress2(dest, &size, source, static_cast<unsigned long>(sourceLen),
-                                   level);
+    const int status = m_compress2(dest, &size, source, static_cast<unsigned long>(sourceLen), level);
     *destLen = size;
     return status;
 }
@@ -116,8 +117,7 @@ int ZlibLibrary::Compress(uchar* dest, quint64* destLen, const uchar* source, qu
     return status;
 }
 
-int ZlibLibrary::CompressBest(uchar* dest, quint64* destLen, const uchar* source,
-                              quint64 sourceLen)
+int ZlibLibrary::CompressBest(uchar* dest, quint64* destLen, const uchar* source, quint64 sourceLen)
 {
     if (m_mode.hasCompress2 && m_compress2)
         return Compress2(dest, destLen, source, sourceLen, 9);

@@ -15,8 +15,9 @@
 
 namespace imaging {
 
-struct ZlibMode {
-    qint32 libraryNumber = 0;     // 0 none; 2 the first name; 1 the second name
+struct ZlibMode
+{
+    qint32 libraryNumber = 0; // 0 none; 2 the first name; 1 the second name
     QString libraryName;
     bool hasCompress2 = false;
     bool cConvention = true;
@@ -33,7 +34,7 @@ bool ProbeZlibLibrary(ZlibMode& mode);
 class ZlibLibrary
 {
 public:
-    ZlibLibrary();   // probes and binds
+    ZlibLibrary(); // probes and binds
     bool IsLoaded() const { return m_crc32 != nullptr; }
     const ZlibMode& Mode() const { return m_mode; }
 
@@ -41,8 +42,7 @@ public:
     // LastError() says why), as does a missing export.
     quint32 Crc32(quint32 crc, const uchar* data, quint32 length);
     int Uncompress(uchar* dest, quint64* destLen, const uchar* source, quint64 sourceLen);
-    int Compress2(uchar* dest, quint64* destLen, const uchar* source, quint64 sourceLen,
-                  int level);
+    int Compress2(uchar* dest, quint64* destLen, const uchar* source, quint64 sourceLen, int level);
     int Compress(uchar* dest, quint64* destLen, const uchar* source, quint64 sourceLen);
     // compress2 at level 9 when the library has it, else compress.
     int CompressBest(uchar* dest, quint64* destLen, const uchar* source, quint64 sourceLen);
@@ -53,12 +53,9 @@ public:
 
 private:
     using Crc32Fn = unsigned long (*)(unsigned long, const unsigned char*, unsigned int);
-    using UncompressFn = int (*)(unsigned char*, unsigned long*, const unsigned char*,
-                                 unsigned long);
-    using Compress2Fn = int (*)(unsigned char*, unsigned long*, const unsigned char*,
-                                unsigned long, int);
-    using CompressFn = int (*)(unsigned char*, unsigned long*, const unsigned char*,
-                               unsigned long);
+    using UncompressFn = int (*)(unsigned char*, unsigned long*, const unsigned char*, unsigned long);
+    using Compress2Fn = int (*)(unsigned char*, unsigned long*, const unsigned char*, unsigned long, int);
+    using CompressFn = int (*)(unsigned char*, unsigned long*, const unsigned char*, unsigned long);
 
     void* Resolve(const char* name);
 

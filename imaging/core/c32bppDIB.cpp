@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QtEndian>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -44,9 +43,10 @@ bool c32bppDIB::InitializeDIB(qint32 Width, qint32 Height)
     if (Width <= 0 || Height == 0 || Height == std::numeric_limits<qint32>::min())
         return false;
     const qint32 h = Height < 0 ? -Height : Height;
-    const qint64 bytes = qint64(Width) * h * 4;
-    if (bytes > MaxPixelBytes)
+    // Both factors are below 2^31, so the pixel count fits; the byte count is checked by it.
+    if (qint64(Width) * h > MaxPixelBytes / 4)
         return false;
+    const qint64 bytes = qint64(Width) * h * 4;
     m_bits = static_cast<uchar*>(std::calloc(size_t(bytes), 1));
     if (!m_bits)
         return false;
@@ -128,6 +128,11 @@ QPainter* c32bppDIB::LoadDIBinDC(bool bLoad)
     return m_dcPainter.get();
 }
 
+bool c32bppDIB::IsDCLoaded() const
+{
+    return m_dcPainter && m_dcPainter->isActive();
+}
+
 void c32bppDIB::SetManageOwnDC(bool bManage)
 {
     m_manageOwnDC = bManage;
@@ -165,8 +170,8 @@ bool c32bppDIB::isZlibEnabled() const
 
 // ---- loading -----------------------------------------------------------------------------
 
-bool c32bppDIB::LoadPicture_File(const QString& FileName, qint32 iconCx, qint32 iconCy,
-                                 bool SaveFormat, qint32 iconBitDepth)
+bool c32bppDIB::LoadPicture_File(
+    const QString& FileName, qint32 iconCx, qint32 iconCy, bool SaveFormat, qint32 iconBitDepth)
 {
     QFile file;
     if (!OpenFileForImage(file, FileName))
@@ -180,13 +185,12 @@ bool c32bppDIB::LoadPicture_File(const QString& FileName, qint32 iconCx, qint32 
     file.close();
     if (bytes.size() < MinimumPictureBytes)
         return false;
-    return DecodeWithParsers(FileName, bytes, true, iconCx, iconCy, 0, qint32(bytes.size()),
-                             SaveFormat, iconBitDepth);
+    return DecodeWithParsers(
+        FileName, bytes, true, iconCx, iconCy, 0, qint32(bytes.size()), SaveFormat, iconBitDepth);
 }
 
 bool c32bppDIB::LoadPicture_Stream(const QByteArray& inStream, qint32 iconCx, qint32 iconCy,
-                                   qint32 streamStart, qint32 streamLength, bool SaveFormat,
-                                   qint32 iconBitDepth)
+    qint32 streamStart, qint32 streamLength, bool SaveFormat, qint32 iconBitDepth)
 {
     if (!ArrayHasBounds(inStream))
         return false;
@@ -200,13 +204,12 @@ bool c32bppDIB::LoadPicture_Stream(const QByteArray& inStream, qint32 iconCx, qi
         || qint64(streamStart) + streamLength > size)
         return false;
     QByteArray bytes = inStream; // shared, not copied: the readers only read
-    return DecodeWithParsers(QString(), bytes, false, iconCx, iconCy, streamStart, streamLength,
-                             SaveFormat, iconBitDepth);
+    return DecodeWithParsers(
+        QString(), bytes, false, iconCx, iconCy, streamStart, streamLength, SaveFormat, iconBitDepth);
 }
 
-bool c32bppDIB::LoadPicture_Resource(const QString& ResIndex, const QString& ResSection,
-                                     qint32 iconCx, qint32 iconCy, qint32 streamStart,
-                                     qint32 streamLength, qint32 iconBitDepth)
+bool c32bppDIB::LoadPicture_Resource(const QString& ResIndex, const QString& ResSection, qint32 iconCx,
+    qint32 iconCy, qint32 streamStart, qint32 streamLength, qint32 iconBitDepth)
 {
     if (ResIndex.isEmpty() || ResSection.isEmpty() || ResIndex.contains(QLatin1Char('/'))
         || ResSection.contains(QLatin1Char('/')))
@@ -218,8 +221,7 @@ bool c32bppDIB::LoadPicture_Resource(const QString& ResIndex, const QString& Res
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
-    return LoadPicture_Stream(bytes, iconCx, iconCy, streamStart, streamLength, false,
-                              iconBitDepth);
+    return LoadPicture_Stream(bytes, iconCx, iconCy, streamStart, streamLength, false, iconBitDepth);
 }
 
 bool c32bppDIB::LoadPicture_StdPicture(const QImage& Picture)
@@ -242,9 +244,8 @@ bool c32bppDIB::LoadPicture_FromOrignalFormat(qint32 iconCx, qint32 iconCy, qint
     return LoadPicture_Stream(copy, iconCx, iconCy, 0, 0, true, iconBitDepth);
 }
 
-bool c32bppDIB::DecodeWithParsers(const QString& fileName, QByteArray& bytes, bool haveFile,
-                                  qint32 iconCx, qint32 iconCy, qint32 streamStart,
-                                  qint32 streamLength, bool SaveFormat, qint32 iconBitDepth)
+bool c32bppDIB::DecodeWithParsers(const QString& fileName, QByteArray& bytes, bool haveFile, qint32 iconCx,
+    qint32 iconCy, qint32 streamStart, qint32 streamLength, bool SaveFormat, qint32 iconBitDepth)
 {
     DestroyDIB();
     ImageReadRequest request;
@@ -257,8 +258,8 @@ bool c32bppDIB::DecodeWithParsers(const QString& fileName, QByteArray& bytes, bo
     request.iconBitDepth = (iconBitDepth < 0 || iconBitDepth > 32) ? 32 : iconBitDepth;
     request.gdiToken = m_gdiToken;
 
-    static const ImageReaderKind order[] = {ImageReaderKind::Png, ImageReaderKind::Gif,
-                                            ImageReaderKind::Ico, ImageReaderKind::Bmp};
+    static const ImageReaderKind order[]
+        = { ImageReaderKind::Png, ImageReaderKind::Gif, ImageReaderKind::Ico, ImageReaderKind::Bmp };
     for (ImageReaderKind kind : order) {
         ImageReaderFn reader = RegisteredImageReader(kind);
         if (!reader)
@@ -281,8 +282,8 @@ bool c32bppDIB::DecodeWithParsers(const QString& fileName, QByteArray& bytes, bo
     bool fromFile = haveFile;
     if (!handle() && isGDIplusEnabled()) {
         const QByteArray range = (request.streamStart == 0 && request.streamLength == bytes.size())
-                                     ? bytes
-                                     : bytes.mid(request.streamStart, request.streamLength);
+            ? bytes
+            : bytes.mid(request.streamStart, request.streamLength);
         if (cGDIPlus::LoadGdiplusImage(QString(), range, *this, m_gdiToken) && SaveFormat) {
             QByteArray png;
             if (cGDIPlus::SaveToPNG(QString(), png, *this, m_gdiToken)) {
@@ -372,14 +373,17 @@ qint32 c32bppDIB::SourceIconSizes(QVector<qint32>& sizeArray) const
     if (!m_bits)
         return 0;
     switch (m_imageType) {
-    case ImageTypeIcon: case ImageTypeCursor: case ImageTypeAlphaIcon:
-    case ImageTypePngIcon: case ImageTypeAlphaCursor:
+    case ImageTypeIcon:
+    case ImageTypeCursor:
+    case ImageTypeAlphaIcon:
+    case ImageTypePngIcon:
+    case ImageTypeAlphaCursor:
         break;
     default:
         return 0;
     }
     if (m_originalBytes.isEmpty()) {
-        sizeArray = {m_width, m_height, 32, -1};
+        sizeArray = { m_width, m_height, 32, -1 };
         return 1;
     }
     IconDirectoryFn lister = RegisteredIconDirectoryReader();
@@ -389,10 +393,18 @@ qint32 c32bppDIB::SourceIconSizes(QVector<qint32>& sizeArray) const
     for (const IconSizeEntry& e : entries) {
         qint32 colours;
         switch (e.bitDepth) {
-        case 1: colours = 2; break;
-        case 2: colours = 4; break;
-        case 4: colours = 16; break;
-        case 8: colours = 256; break;
+        case 1:
+            colours = 2;
+            break;
+        case 2:
+            colours = 4;
+            break;
+        case 4:
+            colours = 16;
+            break;
+        case 8:
+            colours = 256;
+            break;
         default:
             if (e.bitDepth < 24)
                 colours = 16776960;

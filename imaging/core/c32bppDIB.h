@@ -23,8 +23,9 @@
 //     through the load-error hook (ImageReaders.h) and goes on with the next steps.
 //   Readers are registered by kind with RegisterImageReader(); the dispatcher tries
 //   PNG -> GIF -> ICO/CUR -> BMP -> the Qt-backed "GDI+" decoder, skipping kinds with no
-//   reader. The codec side offers one function that registers all its readers (and the PNG
-//   encoder); the program calls it once at start-up, tests call it in their set-up.
+//   reader. imaging/codecs/CodecRegistration.h offers RegisterCodecs(), which registers all
+//   readers, the PNG writer and the icon directory lister; the program calls it once at
+//   start-up, tests in their set-up. Without it only the "GDI+" decoder loads pictures.
 //
 // Nothing here opens a window: the dispatcher's one message goes through a replaceable hook.
 
@@ -37,7 +38,6 @@
 #include <QStringList>
 #include <QVector>
 #include <QtGlobal>
-
 #include <memory>
 
 class QMimeData;
@@ -51,25 +51,26 @@ class c32bppDIB;
 
 // Where a picture came from (ImageType()).
 enum ImageTypeCode : qint32 {
-    ImageTypeNone = -1,           // no picture (after DestroyDIB)
-    ImageTypeBlank = 0,           // blank canvas (InitializeDIB, EraseDIB, a new object)
-    ImageTypeBitmap = 1,          // bitmap without alpha
+    ImageTypeNone = -1, // no picture (after DestroyDIB)
+    ImageTypeBlank = 0, // blank canvas (InitializeDIB, EraseDIB, a new object)
+    ImageTypeBitmap = 1, // bitmap without alpha
     ImageTypeMetafile = 2,
     ImageTypeIcon = 3,
     ImageTypeEnhMetafile = 4,
     ImageTypeCursor = 5,
-    ImageTypeStraightAlpha = 6,   // 32-bit, alpha was straight and got premultiplied on load
-    ImageTypePremultiplied = 7,   // 32-bit, premultiplied alpha
+    ImageTypeStraightAlpha = 6, // 32-bit, alpha was straight and got premultiplied on load
+    ImageTypePremultiplied = 7, // 32-bit, premultiplied alpha
     ImageTypeAlphaIcon = 8,
     ImageTypeGif = 9,
-    ImageTypePng = 10,            // also every picture decoded through the "GDI+" layer
-    ImageTypePngIcon = 11,        // PNG stored inside an icon or cursor file
+    ImageTypePng = 10, // also every picture decoded through the "GDI+" layer
+    ImageTypePngIcon = 11, // PNG stored inside an icon or cursor file
     ImageTypeAlphaCursor = 12,
     ImageTypeCheckerBoard = 64,
 };
 
 // One icon or cursor entry as SourceIconSizes() reports it.
-struct IconSizeEntry {
+struct IconSizeEntry
+{
     qint32 width = 0;
     qint32 height = 0;
     qint32 bitDepth = 0;
@@ -97,6 +98,8 @@ public:
     // without a picture. LoadDIBinDC(false) ends it (kept alive while ManageOwnDC is true).
     QPainter* LoadDIBinDC(bool bLoad);
     bool ManageOwnDC() const { return m_manageOwnDC; }
+    // True while LoadDIBinDC(true) is in effect.
+    bool IsDCLoaded() const;
     void SetManageOwnDC(bool bManage);
 
     // ---- properties ------------------------------------------------------------------------
@@ -139,24 +142,21 @@ public:
 
     // ---- loading ---------------------------------------------------------------------------
     bool LoadPicture_File(const QString& FileName, qint32 iconCx = 0, qint32 iconCy = 0,
-                          bool SaveFormat = false, qint32 iconBitDepth = 32);
+        bool SaveFormat = false, qint32 iconBitDepth = 32);
     bool LoadPicture_Stream(const QByteArray& inStream, qint32 iconCx = 0, qint32 iconCy = 0,
-                            qint32 streamStart = 0, qint32 streamLength = 0,
-                            bool SaveFormat = false, qint32 iconBitDepth = 32);
+        qint32 streamStart = 0, qint32 streamLength = 0, bool SaveFormat = false, qint32 iconBitDepth = 32);
     // Resource ":/res/<ResSection>/<ResIndex>.png" (or without the extension when that exists).
-    bool LoadPicture_Resource(const QString& ResIndex, const QString& ResSection,
-                              qint32 iconCx = 0, qint32 iconCy = 0, qint32 streamStart = 0,
-                              qint32 streamLength = 0, qint32 iconBitDepth = 0);
+    bool LoadPicture_Resource(const QString& ResIndex, const QString& ResSection, qint32 iconCx = 0,
+        qint32 iconCy = 0, qint32 streamStart = 0, qint32 streamLength = 0, qint32 iconBitDepth = 0);
     // A picture object: any QImage (straight, premultiplied or opaque formats).
     bool LoadPicture_StdPicture(const QImage& Picture);
     bool LoadPicture_StdPicture(const QPixmap& Picture);
     bool LoadPicture_ClipBoard();
-    bool LoadPicture_FromOrignalFormat(qint32 iconCx = 0, qint32 iconCy = 0,
-                                       qint32 iconBitDepth = 32);
+    bool LoadPicture_FromOrignalFormat(qint32 iconCx = 0, qint32 iconCy = 0, qint32 iconBitDepth = 32);
 
     // ---- saving and queries ----------------------------------------------------------------
-    bool SaveToStream(QByteArray& outStream) const;       // BMP file image
-    bool SaveToStream_PNG(QByteArray& outStream) const;   // "GDI+" first, own writer second
+    bool SaveToStream(QByteArray& outStream) const; // BMP file image
+    bool SaveToStream_PNG(QByteArray& outStream) const; // "GDI+" first, own writer second
     bool GetOrginalFormat(QByteArray& outStream) const;
     qint32 SourceIconSizes(QVector<qint32>& sizeArray) const;
     static bool GetDroppedFileNames(const QMimeData* OLEDragDrop_DataObject, QStringList& names);
@@ -167,12 +167,11 @@ public:
     // Opacity in percent (|o| mod 100, 0 -> 100; below 1 draws nothing); grayScale -1 = none;
     // LightAdjustment -100..100 percent; Angle in degrees clockwise. The picture's own pixels
     // are never changed by drawing.
-    bool Render(const DeviceContext& destinationDC, qint32 destX = 0, qint32 destY = 0,
-                qint32 destWidth = 0, qint32 destHeight = 0, qint32 SrcX = 0, qint32 SrcY = 0,
-                qint32 srcWidth = 0, qint32 srcHeight = 0, qint32 Opacity = 100,
-                bool Blend = true, bool SetHalfTone = true, c32bppDIB* destHostDIB = nullptr,
-                qint32 grayScale = -1, float LightAdjustment = 0.0f, float Angle = 0.0f,
-                bool CenterOnDestXY = false) const;
+    bool Render(const DeviceContext& destinationDC, qint32 destX = 0, qint32 destY = 0, qint32 destWidth = 0,
+        qint32 destHeight = 0, qint32 SrcX = 0, qint32 SrcY = 0, qint32 srcWidth = 0, qint32 srcHeight = 0,
+        qint32 Opacity = 100, bool Blend = true, bool SetHalfTone = true, c32bppDIB* destHostDIB = nullptr,
+        qint32 grayScale = -1, float LightAdjustment = 0.0f, float Angle = 0.0f,
+        bool CenterOnDestXY = false) const;
 
     // Which path the last Render call of this object took (for tests and tracing).
     enum class RenderPath { None, GdiPlus, AlphaBlend, Rotated, Own };
@@ -183,44 +182,39 @@ public:
     bool MakeImageInverse();
     bool MakeTransparent(qint32 TransparentColor, bool Revert = false);
     // A blurred shadow of the picture's alpha, 2 * blurDepth larger; null without a picture.
-    std::unique_ptr<c32bppDIB> CreateDropShadow(qint32 blurDepth = 4,
-                                                qint32 color = 12632256) const;
+    std::unique_ptr<c32bppDIB> CreateDropShadow(qint32 blurDepth = 4, qint32 color = 12632256) const;
     bool RenderDropShadow_JIT(const DeviceContext& hdc, qint32 x, qint32 Y, qint32 blurDepth = 4,
-                              qint32 color = 12632256, qint32 Opacity = 50) const;
+        qint32 color = 12632256, qint32 Opacity = 50) const;
     QRegion CreateRegion(qint32 Style = 0, qint32 xOffset = 0, qint32 yOffset = 0) const;
-    bool CreateCheckerBoard(qint32 CheckerSize = 12, qint32 FirstColor = 16777215,
-                            qint32 SecondColor = 12632256);
+    bool CreateCheckerBoard(
+        qint32 CheckerSize = 12, qint32 FirstColor = 16777215, qint32 SecondColor = 12632256);
 
     // ---- pixel access and copying ----------------------------------------------------------
     // Colour 0x00BBGGRR of pixel (x, Y) from the top; -1 outside (AlphaValue 0).
     // asPreMultiplied false gives straight colours (c * 255 / a).
-    qint32 GetPixel(qint32 x, qint32 Y, qint32* AlphaValue = nullptr,
-                    bool asPreMultiplied = true) const;
+    qint32 GetPixel(qint32 x, qint32 Y, qint32* AlphaValue = nullptr, bool asPreMultiplied = true) const;
     // The pixels of (x, Y, Width, Height) in the asked layout; rows of 4 bytes per pixel, or 3
     // (optionally padded to 4 bytes). as2dArray only documents the shape: the bytes are the
     // same. False without a picture or with a start outside it.
     bool GetDIBbits(QByteArray& outStream, bool as2dArray = true, bool asBGRformat = true,
-                    bool as32bpp = true, bool asWordAligned = true, bool asBottomUp = true,
-                    qint32 x = 0, qint32 Y = 0, qint32 Width = 0, qint32 Height = 0,
-                    bool asPreMultiplied = true) const;
+        bool as32bpp = true, bool asWordAligned = true, bool asBottomUp = true, qint32 x = 0, qint32 Y = 0,
+        qint32 Width = 0, qint32 Height = 0, bool asPreMultiplied = true) const;
     bool SetDIBbits(const QByteArray& inStream, bool isBGRformat = true, bool is32bpp = true,
-                    bool isWordAligned = true, bool isBottomUp = true, qint32 dstX = 0,
-                    qint32 dstY = 0, qint32 dstWidth = 0, qint32 dstHeight = 0);
+        bool isWordAligned = true, bool isBottomUp = true, qint32 dstX = 0, qint32 dstY = 0,
+        qint32 dstWidth = 0, qint32 dstHeight = 0);
     // Copies the picture into `cDIBclass` (created when null) at the new size (0 = same).
-    void CopyImageTo(std::unique_ptr<c32bppDIB>& cDIBclass, qint32 newWidth = 0,
-                     qint32 newHeight = 0, bool CopyOriginalFormat = false) const;
+    void CopyImageTo(std::unique_ptr<c32bppDIB>& cDIBclass, qint32 newWidth = 0, qint32 newHeight = 0,
+        bool CopyOriginalFormat = false) const;
     void CopyImageTo(c32bppDIB& cDIBclass, qint32 newWidth = 0, qint32 newHeight = 0,
-                     bool CopyOriginalFormat = false) const;
+        bool CopyOriginalFormat = false) const;
 
 private:
-    bool DecodeWithParsers(const QString& fileName, QByteArray& bytes, bool haveFile,
-                           qint32 iconCx, qint32 iconCy, qint32 streamStart,
-                           qint32 streamLength, bool SaveFormat, qint32 iconBitDepth);
+    bool DecodeWithParsers(const QString& fileName, QByteArray& bytes, bool haveFile, qint32 iconCx,
+        qint32 iconCy, qint32 streamStart, qint32 streamLength, bool SaveFormat, qint32 iconBitDepth);
     void ReleaseOwnDC();
-    bool RenderRotated(const DeviceContext& destinationDC, float Angle, qint32 destX,
-                       qint32 destY, qint32 destWidth, qint32 destHeight, qint32 SrcX,
-                       qint32 SrcY, qint32 srcWidth, qint32 srcHeight, qint32 Opacity,
-                       c32bppDIB* destHostDIB, qint32 grayScale, float LightAdjustment) const;
+    bool RenderRotated(const DeviceContext& destinationDC, float Angle, qint32 destX, qint32 destY,
+        qint32 destWidth, qint32 destHeight, qint32 SrcX, qint32 SrcY, qint32 srcWidth, qint32 srcHeight,
+        qint32 Opacity, c32bppDIB* destHostDIB, qint32 grayScale, float LightAdjustment) const;
 
     uchar* m_bits = nullptr;
     qint32 m_width = 0;

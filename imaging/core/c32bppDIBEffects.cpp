@@ -1,10 +1,9 @@
 // Pixel effects of c32bppDIB: mirroring, inversion, colour key, drop shadow, region and the
 // checker board.
 
-#include "imaging/core/c32bppDIB.h"
-
 #include "imaging/core/ImageRoutines.h"
 #include "imaging/core/OwnRenderer.h"
+#include "imaging/core/c32bppDIB.h"
 
 #include <cstring>
 #include <vector>
@@ -49,7 +48,7 @@ bool c32bppDIB::MakeTransparent(qint32 TransparentColor, bool Revert)
     if (!m_bits)
         return false;
     const quint32 c = quint32(TransparentColor);
-    const uchar key[4] = {uchar((c >> 16) & 0xFF), uchar((c >> 8) & 0xFF), uchar(c & 0xFF), 255};
+    const uchar key[4] = { uchar((c >> 16) & 0xFF), uchar((c >> 8) & 0xFF), uchar(c & 0xFF), 255 };
     uchar* p = m_bits;
     const qint64 count = qint64(m_width) * m_height;
     if (!Revert) {
@@ -67,15 +66,14 @@ bool c32bppDIB::MakeTransparent(qint32 TransparentColor, bool Revert)
         }
         return true;
     }
-    static const uchar zero[4] = {0, 0, 0, 0};
+    static const uchar zero[4] = { 0, 0, 0, 0 };
     for (qint64 i = 0; i < count; ++i, p += 4) {
         if (std::memcmp(p, zero, 4) == 0)
             std::memcpy(p, key, 4);
     }
     qint32 type = 0;
     m_alpha = ClassifyAlphaChannel(m_bits, m_width, m_height, scanWidth(), false, type);
-    if (!m_alpha
-        && (m_imageType == ImageTypeStraightAlpha || m_imageType == ImageTypePremultiplied))
+    if (!m_alpha && (m_imageType == ImageTypeStraightAlpha || m_imageType == ImageTypePremultiplied))
         m_imageType = ImageTypeBitmap;
     return true;
 }
@@ -140,14 +138,13 @@ std::unique_ptr<c32bppDIB> c32bppDIB::CreateDropShadow(qint32 blurDepth, qint32 
     return shadow;
 }
 
-bool c32bppDIB::RenderDropShadow_JIT(const DeviceContext& hdc, qint32 x, qint32 Y,
-                                     qint32 blurDepth, qint32 color, qint32 Opacity) const
+bool c32bppDIB::RenderDropShadow_JIT(
+    const DeviceContext& hdc, qint32 x, qint32 Y, qint32 blurDepth, qint32 color, qint32 Opacity) const
 {
     std::unique_ptr<c32bppDIB> shadow = CreateDropShadow(blurDepth, color);
     if (!shadow)
         return false;
-    return shadow->Render(hdc, x, Y, 0, 0, 0, 0, 0, 0, Opacity, true, true, nullptr, -1, 0.0f,
-                          0.0f, false);
+    return shadow->Render(hdc, x, Y, 0, 0, 0, 0, 0, 0, Opacity, true, true, nullptr, -1, 0.0f, 0.0f, false);
 }
 
 QRegion c32bppDIB::CreateRegion(qint32 Style, qint32 xOffset, qint32 yOffset) const

@@ -1,13 +1,11 @@
 // Pixel access of c32bppDIB in other layouts, and copying into another bitmap.
 
-#include "imaging/core/c32bppDIB.h"
-
 #include "imaging/core/ImageRoutines.h"
 #include "imaging/core/OwnRenderer.h"
+#include "imaging/core/c32bppDIB.h"
 #include "imaging/core/cGDIPlus.h"
 
 #include <QPainter>
-
 #include <cstring>
 
 namespace imaging {
@@ -31,9 +29,9 @@ qint32 c32bppDIB::GetPixel(qint32 x, qint32 Y, qint32* AlphaValue, bool asPreMul
     return qint32(r | (g << 8) | (b << 16));
 }
 
-bool c32bppDIB::GetDIBbits(QByteArray& outStream, bool as2dArray, bool asBGRformat,
-                           bool as32bpp, bool asWordAligned, bool asBottomUp, qint32 x, qint32 Y,
-                           qint32 Width, qint32 Height, bool asPreMultiplied) const
+bool c32bppDIB::GetDIBbits(QByteArray& outStream, bool as2dArray, bool asBGRformat, bool as32bpp,
+    bool asWordAligned, bool asBottomUp, qint32 x, qint32 Y, qint32 Width, qint32 Height,
+    bool asPreMultiplied) const
 {
     Q_UNUSED(as2dArray); // one byte array either way: the rows follow each other
     // A start outside the picture is refused (it would otherwise read past the memory).
@@ -44,15 +42,15 @@ bool c32bppDIB::GetDIBbits(QByteArray& outStream, bool as2dArray, bool asBGRform
     if (Height == 0 || Height > m_height - Y)
         Height = m_height - Y;
     const qint32 bpp = as32bpp ? 4 : 3;
-    const qint64 rowBytes = as32bpp ? qint64(Width) * 4
-                                    : (asWordAligned ? DibRowBytes(24, Width) : qint64(Width) * 3);
+    const qint64 rowBytes
+        = as32bpp ? qint64(Width) * 4 : (asWordAligned ? DibRowBytes(24, Width) : qint64(Width) * 3);
     const qint64 total = rowBytes * Height;
     if (total > std::numeric_limits<int>::max())
         return false;
     outStream = QByteArray(int(total), '\0');
     uchar* out = reinterpret_cast<uchar*>(outStream.data());
-    if (as32bpp && asBGRformat && asBottomUp && asPreMultiplied && x == 0 && Y == 0
-        && Width == m_width && Height == m_height) {
+    if (as32bpp && asBGRformat && asBottomUp && asPreMultiplied && x == 0 && Y == 0 && Width == m_width
+        && Height == m_height) {
         std::memcpy(out, m_bits, size_t(byteCount()));
         return true;
     }
@@ -88,21 +86,19 @@ bool c32bppDIB::GetDIBbits(QByteArray& outStream, bool as2dArray, bool asBGRform
     return true;
 }
 
-bool c32bppDIB::SetDIBbits(const QByteArray& inStream, bool isBGRformat, bool is32bpp,
-                           bool isWordAligned, bool isBottomUp, qint32 dstX, qint32 dstY,
-                           qint32 dstWidth, qint32 dstHeight)
+bool c32bppDIB::SetDIBbits(const QByteArray& inStream, bool isBGRformat, bool is32bpp, bool isWordAligned,
+    bool isBottomUp, qint32 dstX, qint32 dstY, qint32 dstWidth, qint32 dstHeight)
 {
-    if (!m_bits || dstX < 0 || dstY < 0 || dstX >= m_width || dstY >= m_height
-        || !ArrayHasBounds(inStream) || dstWidth < 0 || dstHeight < 0)
+    if (!m_bits || dstX < 0 || dstY < 0 || dstX >= m_width || dstY >= m_height || !ArrayHasBounds(inStream)
+        || dstWidth < 0 || dstHeight < 0)
         return false;
     if (dstWidth == 0 || dstWidth > m_width - dstX)
         dstWidth = m_width - dstX;
     if (dstHeight == 0 || dstHeight > m_height - dstY)
         dstHeight = m_height - dstY;
     const qint32 bpp = is32bpp ? 4 : 3;
-    const qint64 rowBytes = is32bpp ? qint64(dstWidth) * 4
-                                    : (isWordAligned ? DibRowBytes(24, dstWidth)
-                                                     : qint64(dstWidth) * 3);
+    const qint64 rowBytes
+        = is32bpp ? qint64(dstWidth) * 4 : (isWordAligned ? DibRowBytes(24, dstWidth) : qint64(dstWidth) * 3);
     // The array must hold rows for the whole picture's height, whatever dstHeight is.
     if (qint64(inStream.size()) < rowBytes * m_height)
         return false;
@@ -130,8 +126,8 @@ bool c32bppDIB::SetDIBbits(const QByteArray& inStream, bool isBGRformat, bool is
     return true;
 }
 
-void c32bppDIB::CopyImageTo(std::unique_ptr<c32bppDIB>& cDIBclass, qint32 newWidth,
-                            qint32 newHeight, bool CopyOriginalFormat) const
+void c32bppDIB::CopyImageTo(
+    std::unique_ptr<c32bppDIB>& cDIBclass, qint32 newWidth, qint32 newHeight, bool CopyOriginalFormat) const
 {
     if (!m_bits)
         return;
@@ -143,15 +139,15 @@ void c32bppDIB::CopyImageTo(std::unique_ptr<c32bppDIB>& cDIBclass, qint32 newWid
         const qint32 w = newWidth == 0 ? m_width : newWidth;
         const qint32 h = newHeight == 0 ? m_height : newHeight;
         if (!target->InitializeDIB(w == std::numeric_limits<qint32>::min() ? 0 : qAbs(w),
-                                   h == std::numeric_limits<qint32>::min() ? 0 : qAbs(h)))
+                h == std::numeric_limits<qint32>::min() ? 0 : qAbs(h)))
             return;
         cDIBclass = std::move(target);
     }
     CopyImageTo(*cDIBclass, newWidth, newHeight, CopyOriginalFormat);
 }
 
-void c32bppDIB::CopyImageTo(c32bppDIB& target, qint32 newWidth, qint32 newHeight,
-                            bool CopyOriginalFormat) const
+void c32bppDIB::CopyImageTo(
+    c32bppDIB& target, qint32 newWidth, qint32 newHeight, bool CopyOriginalFormat) const
 {
     if (!m_bits || &target == this)
         return;
@@ -159,8 +155,7 @@ void c32bppDIB::CopyImageTo(c32bppDIB& target, qint32 newWidth, qint32 newHeight
         newWidth = m_width;
     if (newHeight == 0)
         newHeight = m_height;
-    if (newWidth == std::numeric_limits<qint32>::min()
-        || newHeight == std::numeric_limits<qint32>::min())
+    if (newWidth == std::numeric_limits<qint32>::min() || newHeight == std::numeric_limits<qint32>::min())
         return;
     target.SetGdiToken(m_gdiToken);
     const qint32 w = qAbs(newWidth), h = qAbs(newHeight);
@@ -179,8 +174,8 @@ void c32bppDIB::CopyImageTo(c32bppDIB& target, qint32 newWidth, qint32 newHeight
         target.SetAlpha(m_alpha);
         target.SetImageType(m_imageType);
         DeviceContext dc(&target);
-        cGDIPlus::RenderGdiplus(*this, dc, 0.0f, 100, 0, 0, newWidth, newHeight, 0, 0, m_width,
-                                m_height, true, -1, m_gdiToken, 0.0f);
+        cGDIPlus::RenderGdiplus(*this, dc, 0.0f, 100, 0, 0, newWidth, newHeight, 0, 0, m_width, m_height,
+            true, -1, m_gdiToken, 0.0f);
     } else if (newWidth < 0 || newHeight < 0) {
         // Mirrored and scaled: mirror into a work picture, then scale that into the target.
         c32bppDIB mirrored;
@@ -190,24 +185,23 @@ void c32bppDIB::CopyImageTo(c32bppDIB& target, qint32 newWidth, qint32 newHeight
             qint32 dh = newHeight < 0 ? -m_height : m_height;
             float light = 0.0f;
             PreparedCopy unused;
-            OwnRenderer::MirrorCopy(*this, sx, sy, m_width, m_height, dw, dh, unused, &mirrored,
-                                    light);
+            OwnRenderer::MirrorCopy(*this, sx, sy, m_width, m_height, dw, dh, unused, &mirrored, light);
             PreparedCopy out;
-            OwnRenderer::ScaleImage(out, nullptr, mirrored, &target, m_highQuality, 0, 0,
-                                    m_width, m_height, 0, 0, dw, dh, light);
+            OwnRenderer::ScaleImage(
+                out, nullptr, mirrored, &target, m_highQuality, 0, 0, m_width, m_height, 0, 0, dw, dh, light);
         }
     } else if (!isAlphaBlendFriendly() || m_highQuality) {
         PreparedCopy out;
         qint32 dw = newWidth, dh = newHeight;
         float light = 0.0f;
-        OwnRenderer::ScaleImage(out, nullptr, *this, &target, m_highQuality, 0, 0, m_width,
-                                m_height, 0, 0, dw, dh, light);
+        OwnRenderer::ScaleImage(
+            out, nullptr, *this, &target, m_highQuality, 0, 0, m_width, m_height, 0, 0, dw, dh, light);
     } else {
         target.EraseDIB();
         target.SetAlpha(m_alpha);
         target.SetImageType(m_imageType);
-        Render(DeviceContext(&target), 0, 0, newWidth, newHeight, 0, 0, 0, 0, 100, true, false,
-               &target, -1, 0.0f, 0.0f, false);
+        Render(DeviceContext(&target), 0, 0, newWidth, newHeight, 0, 0, 0, 0, 100, true, false, &target, -1,
+            0.0f, 0.0f, false);
     }
     if (CopyOriginalFormat)
         target.SetOriginalBytes(m_originalBytes);

@@ -1,12 +1,10 @@
 // Drawing a c32bppDIB: path choice and the own renderer's order of steps.
 
-#include "imaging/core/c32bppDIB.h"
-
 #include "imaging/core/OwnRenderer.h"
+#include "imaging/core/c32bppDIB.h"
 #include "imaging/core/cGDIPlus.h"
 
 #include <QPainter>
-
 #include <cmath>
 
 namespace imaging {
@@ -17,9 +15,12 @@ namespace {
 class TargetPainter
 {
 public:
-    TargetPainter(const DeviceContext& dc, c32bppDIB* host) : m_host(host)
+    TargetPainter(const DeviceContext& dc, c32bppDIB* host)
+        : m_host(host)
     {
         if (host) {
+            // A painter the caller already holds on the host stays theirs after the call.
+            m_wasLoaded = host->IsDCLoaded();
             m_painter = host->LoadDIBinDC(true);
             m_context = DeviceContext(m_painter);
         } else {
@@ -29,7 +30,7 @@ public:
     }
     ~TargetPainter()
     {
-        if (m_host)
+        if (m_host && !m_wasLoaded)
             m_host->LoadDIBinDC(false);
     }
     TargetPainter(const TargetPainter&) = delete;
@@ -39,20 +40,20 @@ public:
 
 private:
     c32bppDIB* m_host;
+    bool m_wasLoaded = false;
     QPainter* m_painter = nullptr;
     DeviceContext m_context;
 };
 
 // Draws the (upside-down in memory) picture rectangle into dest, right way up.
-void DrawPictureRect(QPainter& painter, const c32bppDIB& picture, bool useAlpha,
-                     const QRect& source, const QRect& dest)
+void DrawPictureRect(
+    QPainter& painter, const c32bppDIB& picture, bool useAlpha, const QRect& source, const QRect& dest)
 {
-    const QImage view = useAlpha
-                            ? picture.MemoryView()
-                            : QImage(picture.BitsPointer(), picture.Width(), picture.Height(),
+    const QImage view = useAlpha ? picture.MemoryView()
+                                 : QImage(picture.BitsPointer(), picture.Width(), picture.Height(),
                                      picture.scanWidth(), QImage::Format_RGB32);
-    const QRect memory(source.x(), picture.Height() - source.y() - source.height(),
-                       source.width(), source.height());
+    const QRect memory(
+        source.x(), picture.Height() - source.y() - source.height(), source.width(), source.height());
     painter.save();
     painter.translate(dest.x(), dest.y() + dest.height());
     painter.scale(1, -1);
@@ -62,11 +63,10 @@ void DrawPictureRect(QPainter& painter, const c32bppDIB& picture, bool useAlpha,
 
 } // namespace
 
-bool c32bppDIB::Render(const DeviceContext& destinationDC, qint32 destX, qint32 destY,
-                       qint32 destWidth, qint32 destHeight, qint32 SrcX, qint32 SrcY,
-                       qint32 srcWidth, qint32 srcHeight, qint32 Opacity, bool Blend,
-                       bool SetHalfTone, c32bppDIB* destHostDIB, qint32 grayScale,
-                       float LightAdjustment, float Angle, bool CenterOnDestXY) const
+bool c32bppDIB::Render(const DeviceContext& destinationDC, qint32 destX, qint32 destY, qint32 destWidth,
+    qint32 destHeight, qint32 SrcX, qint32 SrcY, qint32 srcWidth, qint32 srcHeight, qint32 Opacity,
+    bool Blend, bool SetHalfTone, c32bppDIB* destHostDIB, qint32 grayScale, float LightAdjustment,
+    float Angle, bool CenterOnDestXY) const
 {
     Q_UNUSED(Blend);
     m_lastPath = RenderPath::None;
@@ -84,6 +84,15 @@ bool c32bppDIB::Render(const DeviceContext& destinationDC, qint32 destX, qint32 
     if (destHostDIB && !destHostDIB->handle())
         return false;
 
+    // Sizes beyond 2^24 and positions beyond 2^30 cannot show on any target; refusing them
+    // keeps every sum and negation below inside 32 bits.
+    constexpr qint32 kMaxSize = 1 << 24, kMaxPos = 1 << 30;
+    for (qint32 size : { destWidth, destHeight, srcWidth, srcHeight })
+        if (size > kMaxSize || size < -kMaxSize)
+            return false;
+    if (destX > kMaxPos || destX < -kMaxPos || destY > kMaxPos || destY < -kMaxPos)
+        return false;
+
     // 3-5
     if (destWidth == 0)
         destWidth = m_width;
@@ -96,22 +105,19 @@ bool c32bppDIB::Render(const DeviceContext& destinationDC, qint32 destX, qint32 
     if (srcWidth == 0) {
         srcWidth = m_width;
     } else if (srcWidth < 0) {
-        srcWidth = srcWidth == std::numeric_limits<qint32>::min() ? m_width : -srcWidth;
+        srcWidth = -srcWidth;
         destWidth = -destWidth;
     }
     if (srcHeight == 0) {
         srcHeight = m_height;
     } else if (srcHeight < 0) {
-        srcHeight = srcHeight == std::numeric_limits<qint32>::min() ? m_height : -srcHeight;
+        srcHeight = -srcHeight;
         destHeight = -destHeight;
     }
     if (qint64(srcWidth) > qint64(m_width) - SrcX)
         srcWidth = m_width - SrcX;
     if (qint64(srcHeight) > qint64(m_height) - SrcY)
         srcHeight = m_height - SrcY;
-    // Keep every later size sum inside 32 bits.
-    if (qAbs(qint64(destWidth)) > (1 << 24) || qAbs(qint64(destHeight)) > (1 << 24))
-        return false;
 
     // 6
     bool rotate = false;
@@ -139,17 +145,16 @@ bool c32bppDIB::Render(const DeviceContext& destinationDC, qint32 destX, qint32 
     if (rotate) {
         m_lastPath = RenderPath::Rotated;
         const DeviceContext dc = destHostDIB ? DeviceContext(destHostDIB) : destinationDC;
-        return RenderRotated(dc, Angle, destX, destY, destWidth, destHeight, SrcX, SrcY,
-                             srcWidth, srcHeight, Opacity, destHostDIB, grayScale,
-                             LightAdjustment);
+        return RenderRotated(dc, Angle, destX, destY, destWidth, destHeight, SrcX, SrcY, srcWidth, srcHeight,
+            Opacity, destHostDIB, grayScale, LightAdjustment);
     }
     // 11-13
     const bool mirrored = destWidth < 0 || destHeight < 0;
     const bool scaled = qAbs(destWidth) != srcWidth || qAbs(destHeight) != srcHeight;
     bool useAlphaBlend = false;
     if (!(m_gdiToken != 0 && isGDIplusEnabled())) {
-        useAlphaBlend = isAlphaBlendFriendly() && !mirrored && grayScale == -1
-                        && LightAdjustment == 0.0f && (!scaled || !m_highQuality);
+        useAlphaBlend = isAlphaBlendFriendly() && !mirrored && grayScale == -1 && LightAdjustment == 0.0f
+            && (!scaled || !m_highQuality);
     }
 
     if (isGDIplusEnabled() && !useAlphaBlend) {
@@ -157,9 +162,9 @@ bool c32bppDIB::Render(const DeviceContext& destinationDC, qint32 destX, qint32 
         TargetPainter target(destinationDC, destHostDIB);
         if (!target.painter())
             return false;
-        return cGDIPlus::RenderGdiplus(*this, target.context(), 0.0f, Opacity, destX, destY,
-                                       destWidth, destHeight, SrcX, SrcY, srcWidth, srcHeight,
-                                       m_highQuality, grayScale, m_gdiToken, LightAdjustment);
+        return cGDIPlus::RenderGdiplus(*this, target.context(), 0.0f, Opacity, destX, destY, destWidth,
+            destHeight, SrcX, SrcY, srcWidth, srcHeight, m_highQuality, grayScale, m_gdiToken,
+            LightAdjustment);
     }
 
     if (useAlphaBlend) {
@@ -173,7 +178,7 @@ bool c32bppDIB::Render(const DeviceContext& destinationDC, qint32 destX, qint32 
         painter->setOpacity(double(Opacity * 255 / 100) / 255.0);
         painter->setRenderHint(QPainter::SmoothPixmapTransform, SetHalfTone);
         DrawPictureRect(*painter, *this, m_alpha, QRect(SrcX, SrcY, srcWidth, srcHeight),
-                        QRect(destX, destY, destWidth, destHeight));
+            QRect(destX, destY, destWidth, destHeight));
         painter->restore();
         return true;
     }
@@ -185,25 +190,24 @@ bool c32bppDIB::Render(const DeviceContext& destinationDC, qint32 destX, qint32 
     PreparedCopy mirrorCopy;
     bool haveMirror = false;
     if (mirrored) {
-        haveMirror = OwnRenderer::MirrorCopy(*this, SrcX, SrcY, srcWidth, srcHeight, destWidth,
-                                             destHeight, mirrorCopy, nullptr, LightAdjustment);
+        haveMirror = OwnRenderer::MirrorCopy(*this, SrcX, SrcY, srcWidth, srcHeight, destWidth, destHeight,
+            mirrorCopy, nullptr, LightAdjustment);
         if (!haveMirror)
             return false;
     }
     if (scaled) {
         PreparedCopy scaledCopy;
-        if (!OwnRenderer::ScaleImage(scaledCopy, haveMirror ? &mirrorCopy : nullptr, *this,
-                                     nullptr, m_highQuality, SrcX, SrcY, srcWidth, srcHeight,
-                                     destX, destY, destWidth, destHeight, LightAdjustment))
+        if (!OwnRenderer::ScaleImage(scaledCopy, haveMirror ? &mirrorCopy : nullptr, *this, nullptr,
+                m_highQuality, SrcX, SrcY, srcWidth, srcHeight, destX, destY, destWidth, destHeight,
+                LightAdjustment))
             return false;
         // The scaler already dropped what lies left of and above the target's origin.
-        return OwnRenderer::BlendOntoTarget(target, PixelSource::Of(scaledCopy), 0, 0,
-                                            qMax(0, destX), qMax(0, destY), destWidth,
-                                            destHeight, opacity255, grayScale);
+        return OwnRenderer::BlendOntoTarget(target, PixelSource::Of(scaledCopy), 0, 0, qMax(0, destX),
+            qMax(0, destY), destWidth, destHeight, opacity255, grayScale);
     }
     if (haveMirror) {
-        return OwnRenderer::BlendOntoTarget(target, PixelSource::Of(mirrorCopy), 0, 0, destX,
-                                            destY, destWidth, destHeight, opacity255, grayScale);
+        return OwnRenderer::BlendOntoTarget(target, PixelSource::Of(mirrorCopy), 0, 0, destX, destY,
+            destWidth, destHeight, opacity255, grayScale);
     }
     if (LightAdjustment != 0.0f) {
         // Light the whole picture, then read the asked rectangle of the lit copy.
@@ -211,26 +215,24 @@ bool c32bppDIB::Render(const DeviceContext& destinationDC, qint32 destX, qint32 
         OwnRenderer::ApplyLight(this, LightAdjustment, lit);
         if (!lit.hasBounds())
             return false;
-        return OwnRenderer::BlendOntoTarget(target, PixelSource::Of(lit), SrcX, SrcY, destX,
-                                            destY, destWidth, destHeight, opacity255, grayScale);
+        return OwnRenderer::BlendOntoTarget(target, PixelSource::Of(lit), SrcX, SrcY, destX, destY, destWidth,
+            destHeight, opacity255, grayScale);
     }
-    return OwnRenderer::BlendOntoTarget(target, PixelSource::Of(*this), SrcX, SrcY, destX, destY,
-                                        destWidth, destHeight, opacity255, grayScale);
+    return OwnRenderer::BlendOntoTarget(target, PixelSource::Of(*this), SrcX, SrcY, destX, destY, destWidth,
+        destHeight, opacity255, grayScale);
 }
 
-bool c32bppDIB::RenderRotated(const DeviceContext& destinationDC, float Angle, qint32 destX,
-                              qint32 destY, qint32 destWidth, qint32 destHeight, qint32 SrcX,
-                              qint32 SrcY, qint32 srcWidth, qint32 srcHeight, qint32 Opacity,
-                              c32bppDIB* destHostDIB, qint32 grayScale,
-                              float LightAdjustment) const
+bool c32bppDIB::RenderRotated(const DeviceContext& destinationDC, float Angle, qint32 destX, qint32 destY,
+    qint32 destWidth, qint32 destHeight, qint32 SrcX, qint32 SrcY, qint32 srcWidth, qint32 srcHeight,
+    qint32 Opacity, c32bppDIB* destHostDIB, qint32 grayScale, float LightAdjustment) const
 {
     // 1
     if (isGDIplusEnabled()) {
         TargetPainter target(destinationDC, destHostDIB);
         if (target.painter()
-            && cGDIPlus::RenderGdiplus(*this, target.context(), Angle, Opacity, destX, destY,
-                                       destWidth, destHeight, SrcX, SrcY, srcWidth, srcHeight,
-                                       m_highQuality, grayScale, m_gdiToken, LightAdjustment))
+            && cGDIPlus::RenderGdiplus(*this, target.context(), Angle, Opacity, destX, destY, destWidth,
+                destHeight, SrcX, SrcY, srcWidth, srcHeight, m_highQuality, grayScale, m_gdiToken,
+                LightAdjustment))
             return true;
     }
     // 2
@@ -240,9 +242,8 @@ bool c32bppDIB::RenderRotated(const DeviceContext& destinationDC, float Angle, q
         destY += destHeight;
     // 3
     PreparedCopy copy;
-    const bool mirrored = OwnRenderer::MirrorCopy(*this, SrcX, SrcY, srcWidth, srcHeight,
-                                                  destWidth, destHeight, copy, nullptr,
-                                                  LightAdjustment);
+    const bool mirrored = OwnRenderer::MirrorCopy(
+        *this, SrcX, SrcY, srcWidth, srcHeight, destWidth, destHeight, copy, nullptr, LightAdjustment);
     if (!mirrored && LightAdjustment != 0.0f)
         OwnRenderer::ApplyLight(this, LightAdjustment, copy);
     const PixelSource src = copy.hasBounds() ? PixelSource::Of(copy) : PixelSource::Of(*this);
@@ -264,8 +265,8 @@ bool c32bppDIB::RenderRotated(const DeviceContext& destinationDC, float Angle, q
     const double cxp = cosR / xr, sxp = sinR / xr;
     const double cyp = cosR / yr, syp = sinR / yr;
     // 6
-    const qint32 d = qint32(std::nearbyint(
-        std::sqrt(double(destWidth) * destWidth + double(destHeight) * destHeight)));
+    const qint32 d
+        = qint32(std::nearbyint(std::sqrt(double(destWidth) * destWidth + double(destHeight) * destHeight)));
     c32bppDIB work;
     if (!work.InitializeDIB(d, d))
         return false;
@@ -298,7 +299,7 @@ bool c32bppDIB::RenderRotated(const DeviceContext& destinationDC, float Angle, q
             }
             const double f = py - double(iy);
             const double g = px - double(ix);
-            double sum[4] = {0, 0, 0, 0};
+            double sum[4] = { 0, 0, 0, 0 };
             auto add = [&](qint64 row, qint64 col, double w) {
                 if (w == 0.0)
                     return;
@@ -326,8 +327,8 @@ bool c32bppDIB::RenderRotated(const DeviceContext& destinationDC, float Angle, q
     const qint32 qx = destX + destWidth / 2 - d / 2;
     const qint32 qy = destY + destHeight / 2 - d / 2;
     work.SetGdiToken(m_gdiToken);
-    return work.Render(destinationDC, qx, qy, 0, 0, 0, 0, 0, 0, Opacity, true, !destHostDIB,
-                       destHostDIB, grayScale, 0.0f, 0.0f, false);
+    return work.Render(destinationDC, qx, qy, 0, 0, 0, 0, 0, 0, Opacity, true, !destHostDIB, destHostDIB,
+        grayScale, 0.0f, 0.0f, false);
 }
 
 } // namespace imaging

@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QtGlobal>
-
 #include <initializer_list>
 
 namespace imaging {
@@ -30,8 +29,7 @@ public:
 
     bool DllLoad(const QString& name);
     // Calls `exportName` with the arguments; false (and LastError) when it cannot.
-    bool CallFunc(const char* exportName, std::initializer_list<qintptr> arguments,
-                  qintptr& result);
+    bool CallFunc(const char* exportName, std::initializer_list<qintptr> arguments, qintptr& result);
 
     Error LastErrorNumber() const { return m_error; }
     QString LastError() const { return m_errorText; }

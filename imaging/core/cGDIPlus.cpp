@@ -9,24 +9,23 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-
-#include <cmath>
-
 #include <atomic>
+#include <cmath>
 
 namespace imaging {
 
 namespace {
 
-std::atomic<bool> g_available{true};
-std::atomic<qint32> g_activeTokens{0};
-std::atomic<qint32> g_nextToken{1};
+std::atomic<bool> g_available { true };
+std::atomic<qint32> g_activeTokens { 0 };
+std::atomic<qint32> g_nextToken { 1 };
 
 // Starts a local token when the caller passed none; stops it when it goes out of scope.
 class LocalToken
 {
 public:
-    explicit LocalToken(qint32 received) : m_received(received)
+    explicit LocalToken(qint32 received)
+        : m_received(received)
     {
         if (received != 0) {
             m_ok = cGDIPlus::IsAvailable();
@@ -51,14 +50,20 @@ private:
 
 } // namespace
 
-void cGDIPlus::SetAvailable(bool available) { g_available = available; }
+void cGDIPlus::SetAvailable(bool available)
+{
+    g_available = available;
+}
 
 bool cGDIPlus::IsAvailable()
 {
     return g_available && qEnvironmentVariableIntValue("VELTRANA_NO_GDIPLUS") == 0;
 }
 
-qint32 cGDIPlus::ActiveTokens() { return g_activeTokens; }
+qint32 cGDIPlus::ActiveTokens()
+{
+    return g_activeTokens;
+}
 
 bool cGDIPlus::StartStopGdiplus(qint32& token, bool stop)
 {
@@ -91,8 +96,7 @@ bool cGDIPlus::isGDIplusOk(qint32& gdiToken, bool KeepToken)
     return ok;
 }
 
-bool cGDIPlus::SaveToPNG(const QString& fileName, QByteArray& out, const c32bppDIB& cHost,
-                         qint32 GlobalToken)
+bool cGDIPlus::SaveToPNG(const QString& fileName, QByteArray& out, const c32bppDIB& cHost, qint32 GlobalToken)
 {
     if (!cHost.handle())
         return false;
@@ -118,8 +122,8 @@ bool cGDIPlus::SaveToPNG(const QString& fileName, QByteArray& out, const c32bppD
     return true;
 }
 
-bool cGDIPlus::LoadGdiplusImage(const QString& fileName, const QByteArray& bytes,
-                                c32bppDIB& bitmap, qint32 token)
+bool cGDIPlus::LoadGdiplusImage(
+    const QString& fileName, const QByteArray& bytes, c32bppDIB& bitmap, qint32 token)
 {
     LocalToken local(token);
     if (!local.ok())
@@ -139,8 +143,7 @@ bool cGDIPlus::LoadGdiplusImage(const QString& fileName, const QByteArray& bytes
         reader.setAutoTransform(false);
         // Refuse absurd sizes before the decoder allocates them.
         const QSize size = reader.size();
-        if (size.isValid()
-            && qint64(size.width()) * size.height() * 4 > c32bppDIB::MaxPixelBytes)
+        if (size.isValid() && qint64(size.width()) * size.height() > c32bppDIB::MaxPixelBytes / 4)
             return false;
         image = reader.read();
     }
@@ -154,8 +157,8 @@ bool cGDIPlus::LoadGdiplusImage(const QString& fileName, const QByteArray& bytes
     }
     // The decoder premultiplied already: only the verdict is wanted (no fixing).
     qint32 type = 0;
-    const bool alpha = ClassifyAlphaChannel(bitmap.BitsPointer(), bitmap.Width(),
-                                            bitmap.Height(), bitmap.scanWidth(), false, type);
+    const bool alpha = ClassifyAlphaChannel(
+        bitmap.BitsPointer(), bitmap.Width(), bitmap.Height(), bitmap.scanWidth(), false, type);
     bitmap.SetAlpha(alpha);
     bitmap.SetImageType(ImageTypePng);
     return true;
@@ -184,9 +187,7 @@ void ApplyColourMatrix(QImage& image, qint32 grayMethod, float lightness)
                 r = g = b = v;
             }
             const float add = light * float(a);
-            auto channel = [a, add](float c) {
-                return qBound(0, int(std::lround(c + add)), a);
-            };
+            auto channel = [a, add](float c) { return qBound(0, int(std::lround(c + add)), a); };
             row[x] = qRgba(channel(r), channel(g), channel(b), a);
         }
     }
@@ -194,10 +195,9 @@ void ApplyColourMatrix(QImage& image, qint32 grayMethod, float lightness)
 
 } // namespace
 
-bool cGDIPlus::RenderGdiplus(const c32bppDIB& bitmap, DeviceContext& target, float angle,
-                             qint32 opacity, qint32 destX, qint32 destY, qint32 destW,
-                             qint32 destH, qint32 srcX, qint32 srcY, qint32 srcW, qint32 srcH,
-                             bool highQuality, qint32 grayMethod, qint32 token, float lightness)
+bool cGDIPlus::RenderGdiplus(const c32bppDIB& bitmap, DeviceContext& target, float angle, qint32 opacity,
+    qint32 destX, qint32 destY, qint32 destW, qint32 destH, qint32 srcX, qint32 srcY, qint32 srcW,
+    qint32 srcH, bool highQuality, qint32 grayMethod, qint32 token, float lightness)
 {
     if (opacity == 0)
         return true;
@@ -209,19 +209,20 @@ bool cGDIPlus::RenderGdiplus(const c32bppDIB& bitmap, DeviceContext& target, flo
     QPainter* painter = target.painter();
     c32bppDIB* hostPicture = nullptr;
     if (!painter && target.picture()) {
-        hostPicture = target.picture();
-        painter = hostPicture->LoadDIBinDC(true);
+        if (!target.picture()->IsDCLoaded())
+            hostPicture = target.picture();
+        painter = target.picture()->LoadDIBinDC(true);
     }
     if (!painter || !painter->isActive())
         return false;
-    const QRect source = QRect(srcX, srcY, srcW, srcH)
-                             .intersected(QRect(0, 0, bitmap.Width(), bitmap.Height()));
+    const QRect source
+        = QRect(srcX, srcY, srcW, srcH).intersected(QRect(0, 0, bitmap.Width(), bitmap.Height()));
     const qint64 w = qAbs(qint64(destW)), h = qAbs(qint64(destH));
     bool drawn = false;
     if (!source.isEmpty() && w > 0 && h > 0 && w < (1 << 24) && h < (1 << 24)) {
         // A copy of the rectangle, upright: the held pixels are never flipped in place.
-        const QRect memory(source.x(), bitmap.Height() - source.y() - source.height(),
-                           source.width(), source.height());
+        const QRect memory(
+            source.x(), bitmap.Height() - source.y() - source.height(), source.width(), source.height());
         QImage image;
         if (grayMethod != -1 || lightness != 0.0f) {
             image = bitmap.MemoryView().copy(memory).mirrored(false, true);
@@ -250,8 +251,7 @@ bool cGDIPlus::RenderGdiplus(const c32bppDIB& bitmap, DeviceContext& target, flo
             if (angle != 0.0f)
                 painter->rotate(double(angle));
             painter->scale(hs, vs);
-            painter->drawImage(QRectF(-double(w) / 2.0, -double(h) / 2.0, double(w), double(h)),
-                               image);
+            painter->drawImage(QRectF(-double(w) / 2.0, -double(h) / 2.0, double(w), double(h)), image);
         }
         painter->restore();
         drawn = true;

@@ -32,19 +32,18 @@ public:
     static bool StartStopGdiplus(qint32& token, bool stop);
 
     // Empty fileName: `out` becomes the PNG file image; else the file is written.
-    static bool SaveToPNG(const QString& fileName, QByteArray& out, const c32bppDIB& cHost,
-                          qint32 GlobalToken);
+    static bool SaveToPNG(
+        const QString& fileName, QByteArray& out, const c32bppDIB& cHost, qint32 GlobalToken);
     // Non-empty fileName is read; else all of `bytes`. Image type 10 on success.
-    static bool LoadGdiplusImage(const QString& fileName, const QByteArray& bytes,
-                                 c32bppDIB& bitmap, qint32 token);
+    static bool LoadGdiplusImage(
+        const QString& fileName, const QByteArray& bytes, c32bppDIB& bitmap, qint32 token);
     // Draws (srcX, srcY, srcW, srcH) of `bitmap` into (destX, destY, destW, destH) of `target`.
     // Negative destW mirrors left-right, negative destH top-bottom (within the same rectangle);
     // a non-zero angle (degrees, clockwise) turns the picture about the rectangle's centre.
     // opacity 0..100; grayMethod -1 = none; lightness in percent. The source is never changed.
-    static bool RenderGdiplus(const c32bppDIB& bitmap, DeviceContext& target, float angle,
-                              qint32 opacity, qint32 destX, qint32 destY, qint32 destW,
-                              qint32 destH, qint32 srcX, qint32 srcY, qint32 srcW, qint32 srcH,
-                              bool highQuality, qint32 grayMethod, qint32 token, float lightness);
+    static bool RenderGdiplus(const c32bppDIB& bitmap, DeviceContext& target, float angle, qint32 opacity,
+        qint32 destX, qint32 destY, qint32 destW, qint32 destH, qint32 srcX, qint32 srcY, qint32 srcW,
+        qint32 srcH, bool highQuality, qint32 grayMethod, qint32 token, float lightness);
 };
 
 } // namespace imaging

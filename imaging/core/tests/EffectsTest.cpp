@@ -1,5 +1,4 @@
 #include "imaging/core/c32bppDIB.h"
-
 #include "imaging/core/tests/PixelFixtures.h"
 
 #include <gtest/gtest.h>
@@ -31,30 +30,30 @@ TEST(Effects, InverseIsItsOwnUndo)
     c32bppDIB dib;
     EXPECT_FALSE(dib.MakeImageInverse());
     ASSERT_TRUE(dib.InitializeDIB(3, 1));
-    test::Fill(dib, {{255, 255, 255, 255}, {100, 0, 0, 128}, {0, 0, 0, 0}});
+    test::Fill(dib, { { 255, 255, 255, 255 }, { 100, 0, 0, 128 }, { 0, 0, 0, 0 } });
     ASSERT_TRUE(dib.MakeImageInverse());
-    EXPECT_EQ(At(dib, 0, 0), (Px{0, 0, 0, 255}));
-    EXPECT_EQ(At(dib, 1, 0), (Px{28, 128, 128, 128}));
-    EXPECT_EQ(At(dib, 2, 0), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(At(dib, 0, 0), (Px { 0, 0, 0, 255 }));
+    EXPECT_EQ(At(dib, 1, 0), (Px { 28, 128, 128, 128 }));
+    EXPECT_EQ(At(dib, 2, 0), (Px { 0, 0, 0, 0 }));
     ASSERT_TRUE(dib.MakeImageInverse());
-    EXPECT_EQ(At(dib, 1, 0), (Px{100, 0, 0, 128}));
+    EXPECT_EQ(At(dib, 1, 0), (Px { 100, 0, 0, 128 }));
 }
 
 TEST(Effects, TransparentColourKeyAndRevert)
 {
     c32bppDIB dib;
     ASSERT_TRUE(dib.InitializeDIB(3, 1));
-    test::Fill(dib, {{0, 0, 255, 255}, {0, 0, 254, 255}, {0, 0, 255, 255}});
+    test::Fill(dib, { { 0, 0, 255, 255 }, { 0, 0, 254, 255 }, { 0, 0, 255, 255 } });
     dib.SetAlpha(false);
     dib.SetImageType(ImageTypeBitmap);
     ASSERT_TRUE(dib.MakeTransparent(0x0000FF));
-    EXPECT_EQ(At(dib, 0, 0), (Px{0, 0, 0, 0}));
-    EXPECT_EQ(At(dib, 1, 0), (Px{0, 0, 254, 255}));
+    EXPECT_EQ(At(dib, 0, 0), (Px { 0, 0, 0, 0 }));
+    EXPECT_EQ(At(dib, 1, 0), (Px { 0, 0, 254, 255 }));
     EXPECT_TRUE(dib.Alpha());
     EXPECT_EQ(dib.ImageType(), ImageTypePremultiplied);
 
     ASSERT_TRUE(dib.MakeTransparent(0x0000FF, true));
-    EXPECT_EQ(At(dib, 0, 0), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(At(dib, 0, 0), (Px { 0, 0, 255, 255 }));
     EXPECT_FALSE(dib.Alpha());
     EXPECT_EQ(dib.ImageType(), ImageTypeBitmap);
 }
@@ -64,7 +63,7 @@ TEST(Effects, DropShadow)
     c32bppDIB dot;
     EXPECT_EQ(dot.CreateDropShadow(), nullptr);
     ASSERT_TRUE(dot.InitializeDIB(1, 1));
-    test::Fill(dot, {{1, 2, 3, 255}});
+    test::Fill(dot, { { 1, 2, 3, 255 } });
     dot.SetGdiToken(-1);
 
     auto soft = dot.CreateDropShadow(1, 0x102030);
@@ -77,11 +76,11 @@ TEST(Effects, DropShadow)
     // 255 / 9 = 28 everywhere; colours 28 * c / 255 (red is the low byte of the colour).
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(At(*soft, x, y), (Px{1, 3, 5, 28})) << x << "," << y;
+            EXPECT_EQ(At(*soft, x, y), (Px { 1, 3, 5, 28 })) << x << "," << y;
 
     auto hard = dot.CreateDropShadow(0, 0x102030);
     ASSERT_NE(hard, nullptr);
-    EXPECT_EQ(At(*hard, 0, 0), (Px{0x10, 0x20, 0x30, 255}));
+    EXPECT_EQ(At(*hard, 0, 0), (Px { 0x10, 0x20, 0x30, 255 }));
 
     c32bppDIB pic;
     ASSERT_TRUE(pic.InitializeDIB(4, 3));
@@ -122,7 +121,7 @@ TEST(Effects, CheckerBoard)
     EXPECT_FALSE(dib.CreateCheckerBoard(0)) << "a size below 1 is refused, not looped on";
     EXPECT_FALSE(dib.CreateCheckerBoard(-3));
     ASSERT_TRUE(dib.CreateCheckerBoard(12, 0xFFFFFF, 0xC0C0C0));
-    const Px white{255, 255, 255, 255}, grey{192, 192, 192, 255};
+    const Px white { 255, 255, 255, 255 }, grey { 192, 192, 192, 255 };
     EXPECT_EQ(At(dib, 0, 0), white);
     EXPECT_EQ(At(dib, 12, 0), grey);
     EXPECT_EQ(At(dib, 24, 0), white);

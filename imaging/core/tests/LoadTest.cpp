@@ -1,10 +1,7 @@
-#include "imaging/core/c32bppDIB.h"
-
 #include "imaging/core/ImageReaders.h"
+#include "imaging/core/c32bppDIB.h"
 #include "imaging/core/cGDIPlus.h"
 #include "imaging/core/tests/PixelFixtures.h"
-
-#include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -12,13 +9,15 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <gtest/gtest.h>
 
 using namespace imaging;
 
 namespace {
 
 // Records which fake readers ran and what they were asked.
-struct ReaderLog {
+struct ReaderLog
+{
     QStringList calls;
     ImageReadRequest lastRequest;
     bool pngAnswer = false;
@@ -74,8 +73,8 @@ protected:
     }
     void TearDown() override
     {
-        for (auto kind : {ImageReaderKind::Png, ImageReaderKind::Gif, ImageReaderKind::Ico,
-                          ImageReaderKind::Bmp})
+        for (auto kind :
+            { ImageReaderKind::Png, ImageReaderKind::Gif, ImageReaderKind::Ico, ImageReaderKind::Bmp })
             RegisterImageReader(kind, nullptr);
         SetLoadErrorHook({});
         cGDIPlus::SetAvailable(true);
@@ -104,7 +103,7 @@ TEST_F(Loading, ReadersRunInOrderUntilOneAnswersTrue)
     c32bppDIB plain; // GDI+ off for this object
     const QByteArray junk(100, 'x');
     EXPECT_FALSE(plain.LoadPicture_Stream(junk));
-    EXPECT_EQ(log.calls, (QStringList{"png", "gif", "ico", "bmp"}));
+    EXPECT_EQ(log.calls, (QStringList { "png", "gif", "ico", "bmp" }));
     EXPECT_EQ(log.lastRequest.streamStart, 0) << "a bad range correction is undone";
 
     log = ReaderLog();
@@ -119,9 +118,9 @@ TEST_F(Loading, ReadersRunInOrderUntilOneAnswersTrue)
     log.pngAnswer = true;
     log.pngError = "damaged";
     EXPECT_FALSE(plain.LoadPicture_Stream(junk));
-    EXPECT_EQ(log.calls, QStringList{"png"});
+    EXPECT_EQ(log.calls, QStringList { "png" });
     EXPECT_EQ(plain.handle(), 0u) << "the old picture was destroyed first";
-    EXPECT_EQ(errors, QStringList{"damaged"}) << "reported through the hook, not a dialog";
+    EXPECT_EQ(errors, QStringList { "damaged" }) << "reported through the hook, not a dialog";
 }
 
 TEST_F(Loading, ShortInputKeepsThePreviousPicture)
@@ -180,7 +179,7 @@ TEST_F(Loading, QtDecoderIsTheLastResort)
     EXPECT_EQ(dib.Width(), 9);
     EXPECT_TRUE(dib.Alpha());
     // (200, 100, 50) at alpha 128, premultiplied truncating: 50*128/255 = 25 ...
-    EXPECT_EQ(test::At(dib, 8, 6), (test::Px{25, 50, 100, 128}));
+    EXPECT_EQ(test::At(dib, 8, 6), (test::Px { 25, 50, 100, 128 }));
 
     // A JPEG kept with SaveFormat holds PNG bytes afterwards.
     const QByteArray jpeg = Encoded("jpeg", QImage::Format_RGB32);
@@ -221,7 +220,7 @@ TEST_F(Loading, FilesWithUnicodeNamesAndPictures)
     ASSERT_TRUE(dib.LoadPicture_StdPicture(opaque));
     EXPECT_EQ(dib.ImageType(), ImageTypeBitmap);
     EXPECT_FALSE(dib.Alpha());
-    EXPECT_EQ(test::At(dib, 2, 1), (test::Px{3, 2, 1, 255}));
+    EXPECT_EQ(test::At(dib, 2, 1), (test::Px { 3, 2, 1, 255 }));
     EXPECT_FALSE(dib.LoadPicture_StdPicture(QImage()));
     EXPECT_EQ(dib.handle(), 0u);
 }
@@ -241,10 +240,10 @@ TEST_F(Loading, DroppedFilesAndClipboardWithoutGui)
     QStringList names;
     EXPECT_FALSE(c32bppDIB::GetDroppedFileNames(&data, names));
     EXPECT_FALSE(c32bppDIB::GetDroppedFileNames(nullptr, names));
-    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/图.png")),
-                  QUrl(QStringLiteral("http://example.invalid/x.png"))});
+    data.setUrls({ QUrl::fromLocalFile(QStringLiteral("/tmp/图.png")),
+        QUrl(QStringLiteral("http://example.invalid/x.png")) });
     ASSERT_TRUE(c32bppDIB::GetDroppedFileNames(&data, names));
-    EXPECT_EQ(names, QStringList{QStringLiteral("/tmp/图.png")});
+    EXPECT_EQ(names, QStringList { QStringLiteral("/tmp/图.png") });
 
     c32bppDIB dib;
     ASSERT_TRUE(dib.InitializeDIB(2, 2));
@@ -282,16 +281,15 @@ TEST_F(Loading, SourceIconSizes)
     EXPECT_EQ(dib.SourceIconSizes(sizes), 0) << "not an icon";
     dib.SetImageType(ImageTypeIcon);
     EXPECT_EQ(dib.SourceIconSizes(sizes), 1);
-    EXPECT_EQ(sizes, (QVector<qint32>{16, 16, 32, -1}));
+    EXPECT_EQ(sizes, (QVector<qint32> { 16, 16, 32, -1 }));
 
     dib.SetOriginalBytes("icon bytes");
     RegisterIconDirectoryReader([](const QByteArray&, QVector<IconSizeEntry>& entries) {
-        entries = {{16, 16, 16}, {32, 32, 24}, {48, 48, 8}};
+        entries = { { 16, 16, 16 }, { 32, 32, 24 }, { 48, 48, 8 } };
         return true;
     });
     EXPECT_EQ(dib.SourceIconSizes(sizes), 3);
-    EXPECT_EQ(sizes, (QVector<qint32>{16, 16, 16, 16776960, 32, 32, 24, -16777216, 48, 48, 8,
-                                      256}));
+    EXPECT_EQ(sizes, (QVector<qint32> { 16, 16, 16, 16776960, 32, 32, 24, -16777216, 48, 48, 8, 256 }));
     RegisterIconDirectoryReader(nullptr);
 }
 

@@ -1,5 +1,4 @@
 #include "imaging/core/c32bppDIB.h"
-
 #include "imaging/core/cGDIPlus.h"
 #include "imaging/core/tests/PixelFixtures.h"
 
@@ -18,7 +17,7 @@ TEST(Pixels, GetPixel)
     EXPECT_EQ(dib.GetPixel(0, 0, &alpha), -1);
     EXPECT_EQ(alpha, 0);
     ASSERT_TRUE(dib.InitializeDIB(2, 1));
-    test::Fill(dib, {{100, 50, 0, 200}, {1, 2, 3, 255}});
+    test::Fill(dib, { { 100, 50, 0, 200 }, { 1, 2, 3, 255 } });
     EXPECT_EQ(dib.GetPixel(-1, 0, &alpha), -1);
     EXPECT_EQ(dib.GetPixel(2, 0, &alpha), -1);
     EXPECT_EQ(alpha, 0);
@@ -37,7 +36,7 @@ TEST(Pixels, GetDIBbitsLayouts)
 
     ASSERT_TRUE(dib.InitializeDIB(5, 2));
     test::FillGradient(dib);
-    test::Fill(dib, {{100, 50, 0, 200}});
+    test::Fill(dib, { { 100, 50, 0, 200 } });
 
     // Stored form in one block.
     ASSERT_TRUE(dib.GetDIBbits(out));
@@ -46,7 +45,7 @@ TEST(Pixels, GetDIBbitsLayouts)
     // 3 bytes, word-aligned: rows of 16 bytes, the last byte 0; top-down, RGB.
     ASSERT_TRUE(dib.GetDIBbits(out, true, false, false, true, false));
     ASSERT_EQ(out.size(), 32);
-    EXPECT_EQ(uchar(out[0]), 0);   // red of (0, 0)
+    EXPECT_EQ(uchar(out[0]), 0); // red of (0, 0)
     EXPECT_EQ(uchar(out[2]), 100); // blue of (0, 0)
     EXPECT_EQ(uchar(out[15]), 0);
     EXPECT_EQ(uchar(out[16 + 3 * 4 + 2]), At(dib, 4, 1)[0]);
@@ -78,20 +77,20 @@ TEST(Pixels, SetDIBbits)
 
     // 24-bit data into a blank picture: opaque afterwards.
     QByteArray rgb(3 * 8, '\0'); // rows of 6 bytes padded to 8
-    rgb[0] = 'A';                // bottom row, first pixel, blue (bottom-up)
+    rgb[0] = 'A'; // bottom row, first pixel, blue (bottom-up)
     ASSERT_TRUE(dib.SetDIBbits(rgb, true, false, true, true));
-    EXPECT_EQ(At(dib, 0, 2), (Px{'A', 0, 0, 255}));
+    EXPECT_EQ(At(dib, 0, 2), (Px { 'A', 0, 0, 255 }));
     EXPECT_EQ(At(dib, 1, 0)[3], 255);
     EXPECT_FALSE(dib.Alpha());
 
     // Straight RGBA, top-down: premultiplied by the classification.
     QByteArray rgba(3 * 8, '\0');
-    const char px[4] = {char(200), 50, 20, char(128)}; // red, green, blue, alpha
+    const char px[4] = { char(200), 50, 20, char(128) }; // red, green, blue, alpha
     std::memcpy(rgba.data(), px, 4);
     for (int i = 4; i < rgba.size(); i += 4)
         rgba[i + 3] = char(255);
     ASSERT_TRUE(dib.SetDIBbits(rgba, false, true, true, false));
-    EXPECT_EQ(At(dib, 0, 0), (Px{10, 25, 100, 128}));
+    EXPECT_EQ(At(dib, 0, 0), (Px { 10, 25, 100, 128 }));
     EXPECT_TRUE(dib.Alpha());
 }
 
@@ -118,11 +117,11 @@ TEST(Copying, SameSizeIsExactAndSharesSettings)
 
 TEST(Copying, ScaledCopiesWithAndWithoutGdiPlus)
 {
-    for (bool gdi : {true, false}) {
+    for (bool gdi : { true, false }) {
         cGDIPlus::SetAvailable(gdi);
         c32bppDIB dib;
         ASSERT_TRUE(dib.InitializeDIB(2, 2));
-        test::FillAll(dib, {10, 20, 30, 255});
+        test::FillAll(dib, { 10, 20, 30, 255 });
         dib.SetHighQualityInterpolation(true);
         c32bppDIB target;
         dib.CopyImageTo(target, 4, 4);
@@ -130,10 +129,10 @@ TEST(Copying, ScaledCopiesWithAndWithoutGdiPlus)
         ASSERT_EQ(target.Height(), 4);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
-                EXPECT_EQ(At(target, x, y), (Px{10, 20, 30, 255})) << gdi << " " << x << "," << y;
+                EXPECT_EQ(At(target, x, y), (Px { 10, 20, 30, 255 })) << gdi << " " << x << "," << y;
 
         // Mirrored copy.
-        test::Fill(dib, {{1, 1, 1, 255}, {2, 2, 2, 255}, {3, 3, 3, 255}, {4, 4, 4, 255}});
+        test::Fill(dib, { { 1, 1, 1, 255 }, { 2, 2, 2, 255 }, { 3, 3, 3, 255 }, { 4, 4, 4, 255 } });
         dib.SetHighQualityInterpolation(false);
         dib.SetAlphaBlendFriendly(false);
         c32bppDIB mirrored;

@@ -1,13 +1,11 @@
 // The own blender, scaler and rotation beside Qt's painter doing the same on the same buffers.
 
 #include "imaging/core/OwnRenderer.h"
-
 #include "imaging/core/c32bppDIB.h"
 #include "imaging/core/cGDIPlus.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QPainter>
+#include <benchmark/benchmark.h>
 
 using namespace imaging;
 
@@ -76,8 +74,7 @@ void OwnScaleBilinear(benchmark::State& state)
         PreparedCopy out;
         qint32 dw = 1600, dh = 1200;
         float light = 0;
-        OwnRenderer::ScaleImage(out, nullptr, source, nullptr, true, 0, 0, kW, kH, 0, 0, dw, dh,
-                                light);
+        OwnRenderer::ScaleImage(out, nullptr, source, nullptr, true, 0, 0, kW, kH, 0, 0, dw, dh, light);
         benchmark::DoNotOptimize(out.bits());
     }
 }
@@ -107,8 +104,8 @@ void OwnRotate30(benchmark::State& state)
     source.SetHighQualityInterpolation(state.range(0) != 0);
     FillTarget(target, 1400, 1400);
     for (auto _ : state) {
-        source.Render(DeviceContext(&target), 188, 316, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr,
-                      -1, 0, 30.0f);
+        source.Render(
+            DeviceContext(&target), 188, 316, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0, 30.0f);
         benchmark::DoNotOptimize(target.BitsPointer());
     }
     cGDIPlus::SetAvailable(true);

@@ -1,12 +1,10 @@
-#include "imaging/core/OwnRenderer.h"
-
 #include "imaging/core/ImageRoutines.h"
+#include "imaging/core/OwnRenderer.h"
 #include "imaging/core/cGDIPlus.h"
 #include "imaging/core/tests/PixelFixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <QPainter>
+#include <gtest/gtest.h>
 
 using namespace imaging;
 using imaging::test::At;
@@ -22,7 +20,8 @@ public:
     ~GdiPlusOff() { cGDIPlus::SetAvailable(true); }
 };
 
-struct BlendCase {
+struct BlendCase
+{
     const char* name;
     Px source;
     Px target;
@@ -32,61 +31,62 @@ struct BlendCase {
     Px expect;
 };
 
-class Blend : public ::testing::TestWithParam<BlendCase> {};
+class Blend : public ::testing::TestWithParam<BlendCase>
+{
+};
 
 TEST_P(Blend, PixelArithmetic)
 {
     const BlendCase& c = GetParam();
     Px d = c.target;
     const GrayWeights w = GrayWeightsForMethod(c.gray);
-    OwnRenderer::BlendPixel(c.source.data(), d.data(), c.opacity, c.host, c.gray != -1, w.red,
-                            w.green, w.blue);
+    OwnRenderer::BlendPixel(
+        c.source.data(), d.data(), c.opacity, c.host, c.gray != -1, w.red, w.green, w.blue);
     EXPECT_EQ(d, c.expect);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Blend,
+INSTANTIATE_TEST_SUITE_P(Table, Blend,
     ::testing::Values(
         // 100 + 255 * 127 / 255 = 227
-        BlendCase{"HalfAlphaOverWhite", {100, 0, 0, 128}, {255, 255, 255, 255}, 255, -1, false,
-                  {227, 127, 127, 255}},
-        BlendCase{"HalfAlphaOverWhiteHostAlpha", {100, 0, 0, 128}, {255, 255, 255, 0}, 255, -1,
-                  true, {227, 127, 127, 128}},
-        BlendCase{"OpaqueCopies", {1, 2, 3, 255}, {9, 9, 9, 9}, 255, -1, true, {1, 2, 3, 255}},
-        BlendCase{"TransparentLeavesTarget", {0, 0, 0, 0}, {9, 8, 7, 6}, 128, 1, true,
-                  {9, 8, 7, 6}},
+        BlendCase { "HalfAlphaOverWhite", { 100, 0, 0, 128 }, { 255, 255, 255, 255 }, 255, -1, false,
+            { 227, 127, 127, 255 } },
+        BlendCase { "HalfAlphaOverWhiteHostAlpha", { 100, 0, 0, 128 }, { 255, 255, 255, 0 }, 255, -1, true,
+            { 227, 127, 127, 128 } },
+        BlendCase { "OpaqueCopies", { 1, 2, 3, 255 }, { 9, 9, 9, 9 }, 255, -1, true, { 1, 2, 3, 255 } },
+        BlendCase { "TransparentLeavesTarget", { 0, 0, 0, 0 }, { 9, 8, 7, 6 }, 128, 1, true, { 9, 8, 7, 6 } },
         // c = 255 - 255 * 128 / 255 = 127; (200 * 127 + 100 * 128) / 255 = 149
-        BlendCase{"ConstantOpacity", {100, 100, 100, 255}, {200, 0, 255, 255}, 128, -1, true,
-                  {149, 50, 177, 255}},
+        BlendCase { "ConstantOpacity", { 100, 100, 100, 255 }, { 200, 0, 255, 255 }, 128, -1, true,
+            { 149, 50, 177, 255 } },
         // gray = 0.114 * 10 + 0.587 * 20 + 0.299 * 30 = 21.85 -> 22
-        BlendCase{"GrayOpaque", {10, 20, 30, 255}, {0, 0, 0, 0}, 255, 0, true,
-                  {22, 22, 22, 255}},
+        BlendCase { "GrayOpaque", { 10, 20, 30, 255 }, { 0, 0, 0, 0 }, 255, 0, true, { 22, 22, 22, 255 } },
         // gray 21.85 -> 22; d = 100 * 127 / 255 + 22 = 71; host a = 128 + 100 * 127 / 255 = 177
-        BlendCase{"GrayPartialAlpha", {10, 20, 30, 128}, {100, 100, 100, 100}, 255, 0, true,
-                  {71, 71, 71, 177}},
+        BlendCase { "GrayPartialAlpha", { 10, 20, 30, 128 }, { 100, 100, 100, 100 }, 255, 0, true,
+            { 71, 71, 71, 177 } },
         // c = 255 - 255 * 100 / 255 = 155; G = 22 * 100; (50 * 155 + 2200) / 255 = 39
-        BlendCase{"GrayConstantOpacity", {10, 20, 30, 255}, {50, 50, 50, 50}, 100, 0, true,
-                  {39, 39, 39, 130}},
+        BlendCase { "GrayConstantOpacity", { 10, 20, 30, 255 }, { 50, 50, 50, 50 }, 100, 0, true,
+            { 39, 39, 39, 130 } },
         // method 2: 0.333 * 3 + 0.334 * 3 + 0.333 * 3 = 3.0 -> 3; no host: alpha untouched
-        BlendCase{"GrayEqualWeights", {3, 3, 3, 255}, {0, 0, 0, 0}, 255, 2, false,
-                  {3, 3, 3, 0}}),
+        BlendCase { "GrayEqualWeights", { 3, 3, 3, 255 }, { 0, 0, 0, 0 }, 255, 2, false, { 3, 3, 3, 0 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct LightCase {
+struct LightCase
+{
     const char* name;
     Px in;
     float light;
     Px expect;
 };
 
-class Light : public ::testing::TestWithParam<LightCase> {};
+class Light : public ::testing::TestWithParam<LightCase>
+{
+};
 
 TEST_P(Light, PixelArithmetic)
 {
     const LightCase& c = GetParam();
     c32bppDIB dib;
     ASSERT_TRUE(dib.InitializeDIB(1, 1));
-    test::Fill(dib, {c.in});
+    test::Fill(dib, { c.in });
     PreparedCopy copy;
     OwnRenderer::ApplyLight(&dib, c.light, copy);
     ASSERT_TRUE(copy.hasBounds());
@@ -96,16 +96,14 @@ TEST_P(Light, PixelArithmetic)
     EXPECT_EQ(At(dib, 0, 0), c.in) << "the source is not changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Light,
-    ::testing::Values(
-        LightCase{"FullWhiteAtAlpha", {10, 20, 30, 128}, 100, {128, 128, 128, 128}},
-        LightCase{"FullBlack", {10, 20, 30, 128}, -100, {0, 0, 0, 128}},
+INSTANTIATE_TEST_SUITE_P(Table, Light,
+    ::testing::Values(LightCase { "FullWhiteAtAlpha", { 10, 20, 30, 128 }, 100, { 128, 128, 128, 128 } },
+        LightCase { "FullBlack", { 10, 20, 30, 128 }, -100, { 0, 0, 0, 128 } },
         // k = 127.5; a * k = 16320 -> delta 64
-        LightCase{"HalfLight", {10, 20, 100, 128}, 50, {74, 84, 128, 128}},
+        LightCase { "HalfLight", { 10, 20, 100, 128 }, 50, { 74, 84, 128, 128 } },
         // -10 %: k = -25.5; 255 * k = -6502.5 -> -6502 (half to even); / 255 = -25
-        LightCase{"SmallDarkening", {100, 20, 5, 255}, -10, {75, 0, 0, 255}},
-        LightCase{"TransparentUntouched", {0, 0, 0, 0}, 100, {0, 0, 0, 0}}),
+        LightCase { "SmallDarkening", { 100, 20, 5, 255 }, -10, { 75, 0, 0, 255 } },
+        LightCase { "TransparentUntouched", { 0, 0, 0, 0 }, 100, { 0, 0, 0, 0 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Scale, BilinearRowWeightsTwoByTwoToFourByFour)
@@ -113,15 +111,14 @@ TEST(Scale, BilinearRowWeightsTwoByTwoToFourByFour)
     // Memory row 0 (bottom) all 0, memory row 1 (top) all 200: rows are easy to tell apart.
     c32bppDIB dib;
     ASSERT_TRUE(dib.InitializeDIB(2, 2));
-    test::Fill(dib, {{200, 200, 200, 200}, {200, 200, 200, 200}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+    test::Fill(dib, { { 200, 200, 200, 200 }, { 200, 200, 200, 200 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } });
     PreparedCopy out;
     qint32 dw = 4, dh = 4;
     float light = 0;
-    ASSERT_TRUE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, true, 0, 0, 2, 2, 0, 0, dw,
-                                        dh, light));
+    ASSERT_TRUE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, true, 0, 0, 2, 2, 0, 0, dw, dh, light));
     ASSERT_EQ(out.rows, 4);
     // Target rows from the bottom: 0, 1, 2 take source row 0 alone; 3 mixes rows 1 and 0.
-    const uchar expected[4] = {0, 0, 0, 100};
+    const uchar expected[4] = { 0, 0, 0, 100 };
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(out.bits()[r * 16], expected[r]) << "target row " << r;
 }
@@ -131,20 +128,18 @@ TEST(Scale, BilinearColumnsAndNearest)
     // One row: 0 and 100 in blue. xr = 0.5: columns 0, 0.5, 1, 1.5 -> last column alone.
     c32bppDIB dib;
     ASSERT_TRUE(dib.InitializeDIB(2, 1));
-    test::Fill(dib, {{0, 0, 0, 255}, {100, 0, 0, 255}});
+    test::Fill(dib, { { 0, 0, 0, 255 }, { 100, 0, 0, 255 } });
     PreparedCopy out;
     qint32 dw = 4, dh = 1;
     float light = 0;
-    ASSERT_TRUE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, true, 0, 0, 2, 1, 0, 0, dw,
-                                        dh, light));
+    ASSERT_TRUE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, true, 0, 0, 2, 1, 0, 0, dw, dh, light));
     EXPECT_EQ(out.bits()[0], 0);
     EXPECT_EQ(out.bits()[4], 50);
     EXPECT_EQ(out.bits()[8], 100);
     EXPECT_EQ(out.bits()[12], 100);
 
     dw = 4;
-    ASSERT_TRUE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, false, 0, 0, 2, 1, 0, 0, dw,
-                                        dh, light));
+    ASSERT_TRUE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, false, 0, 0, 2, 1, 0, 0, dw, dh, light));
     EXPECT_EQ(out.bits()[4], 0);
     EXPECT_EQ(out.bits()[8], 100);
 }
@@ -158,22 +153,22 @@ TEST(Scale, NegativeTargetOriginSkipsColumns)
     PreparedCopy out;
     qint32 dw = 20, dh = 1;
     float light = 0;
-    ASSERT_TRUE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, false, 0, 0, 10, 1, -5, 0, dw,
-                                        dh, light));
+    ASSERT_TRUE(
+        OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, false, 0, 0, 10, 1, -5, 0, dw, dh, light));
     EXPECT_EQ(dw, 15);
     EXPECT_EQ(out.bits()[0], 20); // target column 5 -> source column 2
     dw = 20;
-    EXPECT_FALSE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, false, 0, 0, 10, 1, -20, 0,
-                                         dw, dh, light));
+    EXPECT_FALSE(
+        OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, false, 0, 0, 10, 1, -20, 0, dw, dh, light));
     dw = 20;
-    EXPECT_FALSE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, false, 5, 0, 10, 1, 0, 0,
-                                         dw, dh, light))
+    EXPECT_FALSE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, false, 5, 0, 10, 1, 0, 0, dw, dh, light))
         << "a rectangle past the picture is refused";
 }
 
 // ---- Render ------------------------------------------------------------------------------
 
-struct Scene {
+struct Scene
+{
     c32bppDIB source;
     c32bppDIB host;
     Scene(qint32 w = 4, qint32 h = 3)
@@ -185,7 +180,7 @@ struct Scene {
         source.ScanLine(0)[1] = 0;
         source.ScanLine(0)[2] = 0;
         host.InitializeDIB(8, 8);
-        test::FillAll(host, {255, 255, 255, 255});
+        test::FillAll(host, { 255, 255, 255, 255 });
     }
 };
 
@@ -219,9 +214,9 @@ TEST(Render, OwnPathBlendsIntoHostToTheBit)
     s.source.SetAlphaBlendFriendly(false);
     ASSERT_TRUE(s.source.Render(DeviceContext(&s.host), 2, 3));
     EXPECT_EQ(s.source.LastRenderPath(), c32bppDIB::RenderPath::Own);
-    EXPECT_EQ(At(s.host, 2, 3), (Px{227, 127, 127, 255}));
+    EXPECT_EQ(At(s.host, 2, 3), (Px { 227, 127, 127, 255 }));
     EXPECT_EQ(At(s.host, 3, 3), At(s.source, 1, 0));
-    EXPECT_EQ(At(s.host, 1, 3), (Px{255, 255, 255, 255}));
+    EXPECT_EQ(At(s.host, 1, 3), (Px { 255, 255, 255, 255 }));
 }
 
 TEST(Render, HostSmallerThanRectangleGetsOverlapOnly)
@@ -233,7 +228,7 @@ TEST(Render, HostSmallerThanRectangleGetsOverlapOnly)
     s.source.SetAlphaBlendFriendly(false);
     ASSERT_TRUE(s.source.Render(DeviceContext(&small), 1, 1));
     EXPECT_EQ(At(small, 2, 2), At(s.source, 1, 1));
-    EXPECT_EQ(At(small, 0, 0), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(At(small, 0, 0), (Px { 0, 0, 0, 0 }));
     // Entirely outside: nothing to draw.
     EXPECT_FALSE(s.source.Render(DeviceContext(&small), 5, 5));
     EXPECT_FALSE(s.source.Render(DeviceContext(&small), -10, 0));
@@ -244,7 +239,7 @@ TEST(Render, NegativeSourceWidthMirrors)
     GdiPlusOff off;
     c32bppDIB src;
     ASSERT_TRUE(src.InitializeDIB(3, 1));
-    test::Fill(src, {{1, 1, 1, 255}, {2, 2, 2, 255}, {3, 3, 3, 255}});
+    test::Fill(src, { { 1, 1, 1, 255 }, { 2, 2, 2, 255 }, { 3, 3, 3, 255 } });
     c32bppDIB host;
     ASSERT_TRUE(host.InitializeDIB(3, 1));
     ASSERT_TRUE(src.Render(DeviceContext(&host), 0, 0, 3, 0, 0, 0, -3, 0));
@@ -263,17 +258,17 @@ TEST(Render, LightOnPartOfTheSourceLightsThatPart)
     GdiPlusOff off;
     c32bppDIB src;
     ASSERT_TRUE(src.InitializeDIB(2, 2));
-    test::Fill(src, {{10, 10, 10, 255}, {20, 20, 20, 255}, {30, 30, 30, 255}, {40, 40, 40, 255}});
+    test::Fill(src, { { 10, 10, 10, 255 }, { 20, 20, 20, 255 }, { 30, 30, 30, 255 }, { 40, 40, 40, 255 } });
     c32bppDIB host;
     ASSERT_TRUE(host.InitializeDIB(1, 1));
     // Top-right pixel (20) lit by 10 % (delta 25): 45.
-    ASSERT_TRUE(src.Render(DeviceContext(&host), 0, 0, 1, 1, 1, 0, 1, 1, 100, true, true, nullptr,
-                           -1, 10.0f));
-    EXPECT_EQ(At(host, 0, 0), (Px{45, 45, 45, 255}));
+    ASSERT_TRUE(
+        src.Render(DeviceContext(&host), 0, 0, 1, 1, 1, 0, 1, 1, 100, true, true, nullptr, -1, 10.0f));
+    EXPECT_EQ(At(host, 0, 0), (Px { 45, 45, 45, 255 }));
     // 150 % light is ignored.
-    ASSERT_TRUE(src.Render(DeviceContext(&host), 0, 0, 1, 1, 1, 0, 1, 1, 100, true, true, nullptr,
-                           -1, 150.0f));
-    EXPECT_EQ(At(host, 0, 0), (Px{20, 20, 20, 255}));
+    ASSERT_TRUE(
+        src.Render(DeviceContext(&host), 0, 0, 1, 1, 1, 0, 1, 1, 100, true, true, nullptr, -1, 150.0f));
+    EXPECT_EQ(At(host, 0, 0), (Px { 20, 20, 20, 255 }));
 }
 
 TEST(Render, PathChoice)
@@ -292,11 +287,9 @@ TEST(Render, PathChoice)
     ASSERT_TRUE(s.source.Render(host));
     EXPECT_EQ(s.source.LastRenderPath(), c32bppDIB::RenderPath::GdiPlus);
     // 360 and 720 degrees are not rotations; 0.5 is.
-    ASSERT_TRUE(s.source.Render(host, 0, 0, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0,
-                                720.0f));
+    ASSERT_TRUE(s.source.Render(host, 0, 0, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0, 720.0f));
     EXPECT_EQ(s.source.LastRenderPath(), c32bppDIB::RenderPath::GdiPlus);
-    ASSERT_TRUE(s.source.Render(host, 0, 0, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0,
-                                0.5f));
+    ASSERT_TRUE(s.source.Render(host, 0, 0, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0, 0.5f));
     EXPECT_EQ(s.source.LastRenderPath(), c32bppDIB::RenderPath::Rotated);
 
     GdiPlusOff off;
@@ -314,7 +307,7 @@ TEST(Render, PathChoice)
 // Every path leaves the drawn picture's pixels as they were.
 TEST(Render, NoPathChangesTheSource)
 {
-    for (bool gdi : {true, false}) {
+    for (bool gdi : { true, false }) {
         cGDIPlus::SetAvailable(gdi);
         Scene s(5, 4);
         s.source.SetGDIplusEnabled(gdi);
@@ -358,7 +351,7 @@ TEST(Render, GdiPlusMirrorsWithinTheSameRectangle)
 {
     c32bppDIB src;
     ASSERT_TRUE(src.InitializeDIB(3, 1));
-    test::Fill(src, {{1, 1, 1, 255}, {2, 2, 2, 255}, {3, 3, 3, 255}});
+    test::Fill(src, { { 1, 1, 1, 255 }, { 2, 2, 2, 255 }, { 3, 3, 3, 255 } });
     src.SetGdiToken(-1);
     src.SetHighQualityInterpolation(false);
     c32bppDIB host;
@@ -388,12 +381,12 @@ TEST(Rotate, NinetyDegreesOwnPath)
     GdiPlusOff off;
     c32bppDIB src;
     ASSERT_TRUE(src.InitializeDIB(40, 20));
-    test::FillAll(src, {10, 20, 30, 255});
+    test::FillAll(src, { 10, 20, 30, 255 });
     src.ScanLine(0)[0] = 99; // top-left marker
     c32bppDIB host;
     ASSERT_TRUE(host.InitializeDIB(100, 100));
-    ASSERT_TRUE(src.Render(DeviceContext(&host), 30, 40, 0, 0, 0, 0, 0, 0, 100, true, true,
-                           nullptr, -1, 0, 90.0f));
+    ASSERT_TRUE(
+        src.Render(DeviceContext(&host), 30, 40, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0, 90.0f));
     EXPECT_EQ(src.LastRenderPath(), c32bppDIB::RenderPath::Rotated);
     // 20 wide, 40 high, centred on the unrotated centre (50, 50).
     EXPECT_EQ(OpaqueBounds(host), QRect(40, 30, 20, 40));
@@ -424,8 +417,7 @@ TEST(Rotate, FractionalAngleTurnsByWholeDegreesOnOwnPath)
     auto draw = [&](float angle) {
         c32bppDIB host;
         host.InitializeDIB(60, 60);
-        src.Render(DeviceContext(&host), 15, 25, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1,
-                   0, angle);
+        src.Render(DeviceContext(&host), 15, 25, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0, angle);
         return test::Bytes(host);
     };
     EXPECT_EQ(draw(45.6f), draw(46.0f));
@@ -436,20 +428,20 @@ TEST(Rotate, GdiPlusAgreesWithOwnPathOnRightAngles)
 {
     c32bppDIB src;
     ASSERT_TRUE(src.InitializeDIB(40, 20));
-    test::FillAll(src, {10, 20, 30, 255});
+    test::FillAll(src, { 10, 20, 30, 255 });
     src.SetHighQualityInterpolation(false);
     c32bppDIB own, gdi;
     ASSERT_TRUE(own.InitializeDIB(100, 100));
     ASSERT_TRUE(gdi.InitializeDIB(100, 100));
-    ASSERT_TRUE(src.Render(DeviceContext(&gdi), 30, 40, 0, 0, 0, 0, 0, 0, 100, true, true,
-                           nullptr, -1, 0, 90.0f));
+    ASSERT_TRUE(
+        src.Render(DeviceContext(&gdi), 30, 40, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0, 90.0f));
     {
         GdiPlusOff off;
         c32bppDIB plain;
         plain.InitializeDIB(40, 20);
-        test::FillAll(plain, {10, 20, 30, 255});
-        ASSERT_TRUE(plain.Render(DeviceContext(&own), 30, 40, 0, 0, 0, 0, 0, 0, 100, true, true,
-                                 nullptr, -1, 0, 90.0f));
+        test::FillAll(plain, { 10, 20, 30, 255 });
+        ASSERT_TRUE(plain.Render(
+            DeviceContext(&own), 30, 40, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0, 90.0f));
     }
     EXPECT_EQ(OpaqueBounds(gdi), OpaqueBounds(own));
 }
@@ -481,19 +473,83 @@ TEST(Blend, RowBlenderMatchesPixelArithmetic)
         for (int b = 0; b < 4; ++b)
             d[b] = uchar(next());
     }
-    for (qint32 opacity : {255, 254, 128, 77, 1}) {
+    for (qint32 opacity : { 255, 254, 128, 77, 1 }) {
         c32bppDIB target;
         ASSERT_TRUE(target.InitializeDIB(257, 16));
         std::memcpy(target.BitsPointer(), host.BitsPointer(), size_t(host.byteCount()));
         std::memcpy(expected.BitsPointer(), host.BitsPointer(), size_t(host.byteCount()));
         for (qint64 i = 0; i < source.byteCount(); i += 4)
-            OwnRenderer::BlendPixel(source.BitsPointer() + i, expected.BitsPointer() + i, opacity,
-                                    true, false, 0, 0, 0);
+            OwnRenderer::BlendPixel(
+                source.BitsPointer() + i, expected.BitsPointer() + i, opacity, true, false, 0, 0, 0);
         // Rows of 257 pixels leave a tail after the groups the vector code takes.
-        ASSERT_TRUE(OwnRenderer::BlendOntoTarget(DeviceContext(&target), PixelSource::Of(source),
-                                                 0, 0, 0, 0, 257, 16, opacity, -1));
+        ASSERT_TRUE(OwnRenderer::BlendOntoTarget(
+            DeviceContext(&target), PixelSource::Of(source), 0, 0, 0, 0, 257, 16, opacity, -1));
         ASSERT_EQ(test::Bytes(target), test::Bytes(expected)) << "opacity " << opacity;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Render, PainterHeldOnTheHostStaysActive)
+{
+    c32bppDIB src, host;
+    ASSERT_TRUE(src.InitializeDIB(2, 2));
+    test::FillAll(src, { 1, 2, 3, 255 });
+    ASSERT_TRUE(host.InitializeDIB(4, 4));
+    QPainter* held = host.LoadDIBinDC(true);
+    ASSERT_NE(held, nullptr);
+    src.SetGdiToken(-1); // through the painter-based path
+    ASSERT_TRUE(src.Render(DeviceContext(&host), 1, 1, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 20));
+    EXPECT_TRUE(host.IsDCLoaded());
+    EXPECT_TRUE(held->isActive());
+    host.LoadDIBinDC(false);
+    EXPECT_FALSE(host.IsDCLoaded());
+    EXPECT_EQ(At(host, 1, 1)[3], 255);
+}
+
+} // namespace
+
+namespace {
+
+// Sizes and positions from the edges of the integer range, on every path: a clear result,
+// never an out-of-bounds access (the sanitizer build runs this too).
+TEST(Render, HostileArgumentsNeverCrash)
+{
+    const qint32 big = std::numeric_limits<qint32>::max();
+    const qint32 small = std::numeric_limits<qint32>::min();
+    const qint32 values[] = { 0, 1, -1, 3, -3, 7, 100000, -100000, big, small };
+    const float angles[] = { 0.0f, 30.0f, std::numeric_limits<float>::quiet_NaN(), 1e30f };
+    auto neg = [big, small](qint32 x) { return x == small ? big : -x; };
+    for (bool gdi : { true, false }) {
+        cGDIPlus::SetAvailable(gdi);
+        c32bppDIB src, host;
+        ASSERT_TRUE(src.InitializeDIB(3, 2));
+        test::FillGradient(src);
+        ASSERT_TRUE(host.InitializeDIB(5, 5));
+        const QByteArray before = test::Bytes(src);
+        for (qint32 v : values)
+            for (qint32 w : values)
+                for (float angle : angles) {
+                    src.Render(DeviceContext(&host), v, neg(v), w, v, v, w, w, neg(w), 100, true, true,
+                        nullptr, -1, 0, angle);
+                    src.Render(DeviceContext(&host), w, v, neg(w), w, neg(v), v, v, w, 37, true, true,
+                        nullptr, 2, 10, angle, true);
+                }
+        EXPECT_EQ(test::Bytes(src), before);
+
+        QByteArray out;
+        EXPECT_FALSE(src.GetDIBbits(out, true, true, true, true, true, big, 0));
+        EXPECT_FALSE(src.GetDIBbits(out, true, true, true, true, true, 0, 0, small, small));
+        EXPECT_FALSE(src.SetDIBbits(QByteArray(4, 'x'), true, true, true, true, 0, 0, big, big));
+        std::unique_ptr<c32bppDIB> copy;
+        src.CopyImageTo(copy, small, 3);
+        src.CopyImageTo(copy, big, big);
+        src.CopyImageTo(copy, -100000, -100000);
+        EXPECT_EQ(src.CreateDropShadow(big)->Width(), 23);
+    }
+    cGDIPlus::SetAvailable(true);
 }
 
 } // namespace

@@ -1,17 +1,16 @@
 #include "imaging/core/ImageRoutines.h"
-
 #include "imaging/core/tests/PixelFixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <QRegion>
+#include <gtest/gtest.h>
 
 using namespace imaging;
 using imaging::test::Px;
 
 namespace {
 
-struct ClassifyCase {
+struct ClassifyCase
+{
     const char* name;
     std::vector<Px> pixels; // 2 x 2, top row first
     qint32 typeIn;
@@ -20,7 +19,9 @@ struct ClassifyCase {
     std::vector<Px> fixed; // pixels after fixing
 };
 
-class Classify : public ::testing::TestWithParam<ClassifyCase> {};
+class Classify : public ::testing::TestWithParam<ClassifyCase>
+{
+};
 
 TEST_P(Classify, VerdictAndFix)
 {
@@ -42,30 +43,25 @@ TEST_P(Classify, VerdictAndFix)
         EXPECT_EQ(test::At(dib, qint32(i % 2), qint32(i / 2)), c.fixed[i]) << "pixel " << i;
 }
 
-const Px kOpaque{1, 2, 3, 255};
+const Px kOpaque { 1, 2, 3, 255 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Classify,
-    ::testing::Values(
-        ClassifyCase{"AllZeroIsOpaqueBlack", {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
-                     0, 1, false,
-                     {{0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}}},
-        ClassifyCase{"AllOpaque", {kOpaque, kOpaque, kOpaque, kOpaque}, 0, 1, false,
-                     {kOpaque, kOpaque, kOpaque, kOpaque}},
-        ClassifyCase{"ColourUnderZeroAlphaIsStraight",
-                     {kOpaque, {10, 20, 30, 0}, kOpaque, kOpaque}, 0, 6, true,
-                     {kOpaque, {0, 0, 0, 0}, kOpaque, kOpaque}},
-        ClassifyCase{"Premultiplied", {{100, 50, 20, 128}, kOpaque, {0, 0, 0, 0}, kOpaque}, 0, 7,
-                     true, {{100, 50, 20, 128}, kOpaque, {0, 0, 0, 0}, kOpaque}},
-        ClassifyCase{"ColourAboveAlphaIsStraight",
-                     {kOpaque, kOpaque, kOpaque, {200, 50, 20, 128}}, 0, 6, true,
-                     {kOpaque, kOpaque, kOpaque, {100, 25, 10, 128}}},
-        ClassifyCase{"BottomLeftProvesStraight",
-                     {{100, 50, 20, 128}, kOpaque, {200, 50, 20, 128}, kOpaque}, 0, 6, true,
-                     {{50, 25, 10, 128}, kOpaque, {100, 25, 10, 128}, kOpaque}},
-        ClassifyCase{"TypeMinusOneSkipsExamination",
-                     {{100, 50, 20, 128}, kOpaque, kOpaque, kOpaque}, -1, 1, false,
-                     {{100, 50, 20, 255}, kOpaque, kOpaque, kOpaque}}),
+INSTANTIATE_TEST_SUITE_P(Table, Classify,
+    ::testing::Values(ClassifyCase { "AllZeroIsOpaqueBlack",
+                          { { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } }, 0, 1, false,
+                          { { 0, 0, 0, 255 }, { 0, 0, 0, 255 }, { 0, 0, 0, 255 }, { 0, 0, 0, 255 } } },
+        ClassifyCase { "AllOpaque", { kOpaque, kOpaque, kOpaque, kOpaque }, 0, 1, false,
+            { kOpaque, kOpaque, kOpaque, kOpaque } },
+        ClassifyCase { "ColourUnderZeroAlphaIsStraight", { kOpaque, { 10, 20, 30, 0 }, kOpaque, kOpaque }, 0,
+            6, true, { kOpaque, { 0, 0, 0, 0 }, kOpaque, kOpaque } },
+        ClassifyCase { "Premultiplied", { { 100, 50, 20, 128 }, kOpaque, { 0, 0, 0, 0 }, kOpaque }, 0, 7,
+            true, { { 100, 50, 20, 128 }, kOpaque, { 0, 0, 0, 0 }, kOpaque } },
+        ClassifyCase { "ColourAboveAlphaIsStraight", { kOpaque, kOpaque, kOpaque, { 200, 50, 20, 128 } }, 0,
+            6, true, { kOpaque, kOpaque, kOpaque, { 100, 25, 10, 128 } } },
+        ClassifyCase { "BottomLeftProvesStraight",
+            { { 100, 50, 20, 128 }, kOpaque, { 200, 50, 20, 128 }, kOpaque }, 0, 6, true,
+            { { 50, 25, 10, 128 }, kOpaque, { 100, 25, 10, 128 }, kOpaque } },
+        ClassifyCase { "TypeMinusOneSkipsExamination", { { 100, 50, 20, 128 }, kOpaque, kOpaque, kOpaque },
+            -1, 1, false, { { 100, 50, 20, 255 }, kOpaque, kOpaque, kOpaque } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Routines, DibRowBytesAndByteOrder)
@@ -91,15 +87,15 @@ TEST(Routines, OffsetPointerSafe)
 
 TEST(Routines, GrayWeights)
 {
-    struct Row {
+    struct Row
+    {
         qint32 method;
         float r, g, b;
     };
-    const Row rows[] = {{-1, 1, 1, 1},         {0, 0.299f, 0.587f, 0.114f},
-                        {1, 0.213f, 0.715f, 0.072f}, {2, 0.333f, 0.334f, 0.333f},
-                        {3, 0.8f, 0.1f, 0.1f},  {4, 0.1f, 0.8f, 0.1f},
-                        {5, 0.1f, 0.1f, 0.8f},  {6, 0.45f, 0.45f, 0.1f},
-                        {7, 0.1f, 0.45f, 0.45f}, {99, 0.299f, 0.587f, 0.114f}};
+    const Row rows[] = { { -1, 1, 1, 1 }, { 0, 0.299f, 0.587f, 0.114f }, { 1, 0.213f, 0.715f, 0.072f },
+        { 2, 0.333f, 0.334f, 0.333f }, { 3, 0.8f, 0.1f, 0.1f }, { 4, 0.1f, 0.8f, 0.1f },
+        { 5, 0.1f, 0.1f, 0.8f }, { 6, 0.45f, 0.45f, 0.1f }, { 7, 0.1f, 0.45f, 0.45f },
+        { 99, 0.299f, 0.587f, 0.114f } };
     for (const Row& row : rows) {
         const GrayWeights w = GrayWeightsForMethod(row.method);
         EXPECT_FLOAT_EQ(w.red, row.r) << row.method;
@@ -116,8 +112,8 @@ c32bppDIB& RegionPicture()
     static c32bppDIB dib;
     if (!dib.handle()) {
         dib.InitializeDIB(5, 3);
-        const Px on{0, 0, 0, 1}; // any non-zero alpha counts, colour plays no part
-        for (auto [x, y] : {std::pair{1, 0}, {3, 0}, {4, 0}, {2, 2}})
+        const Px on { 0, 0, 0, 1 }; // any non-zero alpha counts, colour plays no part
+        for (auto [x, y] : { std::pair { 1, 0 }, { 3, 0 }, { 4, 0 }, { 2, 2 } })
             std::memcpy(dib.ScanLine(y) + 4 * x, on.data(), 4);
     }
     return dib;

@@ -1,17 +1,16 @@
-#include "imaging/core/c32bppDIB.h"
-
 #include "imaging/core/ImageReaders.h"
-
-#include <gtest/gtest.h>
+#include "imaging/core/c32bppDIB.h"
 
 #include <QPainter>
 #include <QtEndian>
+#include <gtest/gtest.h>
 
 using imaging::c32bppDIB;
 
 namespace {
 
-struct SizeCase {
+struct SizeCase
+{
     const char* name;
     qint32 width;
     qint32 height;
@@ -20,7 +19,9 @@ struct SizeCase {
     qint32 expectHeight;
 };
 
-class InitializeSize : public ::testing::TestWithParam<SizeCase> {};
+class InitializeSize : public ::testing::TestWithParam<SizeCase>
+{
+};
 
 TEST_P(InitializeSize, CreatesOrRefuses)
 {
@@ -43,17 +44,15 @@ TEST_P(InitializeSize, CreatesOrRefuses)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, InitializeSize,
-    ::testing::Values(SizeCase{"Plain", 10, 5, true, 10, 5},
-                      SizeCase{"NegativeHeightIsBottomUpAnyway", 10, -5, true, 10, 5},
-                      SizeCase{"ZeroHeight", 10, 0, false, 0, 0},
-                      SizeCase{"NegativeWidth", -1, 5, false, 0, 0},
-                      SizeCase{"ZeroWidth", 0, 5, false, 0, 0},
-                      SizeCase{"MinIntHeight", 4, std::numeric_limits<qint32>::min(), false, 0, 0},
-                      SizeCase{"OverflowingProduct", 70000, 70000, false, 0, 0},
-                      SizeCase{"MaxInt", std::numeric_limits<qint32>::max(),
-                               std::numeric_limits<qint32>::max(), false, 0, 0}),
+INSTANTIATE_TEST_SUITE_P(Sizes, InitializeSize,
+    ::testing::Values(SizeCase { "Plain", 10, 5, true, 10, 5 },
+        SizeCase { "NegativeHeightIsBottomUpAnyway", 10, -5, true, 10, 5 },
+        SizeCase { "ZeroHeight", 10, 0, false, 0, 0 }, SizeCase { "NegativeWidth", -1, 5, false, 0, 0 },
+        SizeCase { "ZeroWidth", 0, 5, false, 0, 0 },
+        SizeCase { "MinIntHeight", 4, std::numeric_limits<qint32>::min(), false, 0, 0 },
+        SizeCase { "OverflowingProduct", 70000, 70000, false, 0, 0 },
+        SizeCase {
+            "MaxInt", std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::max(), false, 0, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Storage, NewObjectAndDestroy)

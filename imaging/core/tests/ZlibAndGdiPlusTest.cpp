@@ -1,14 +1,12 @@
-#include "imaging/core/ZlibAccess.h"
-
 #include "imaging/core/DeviceContext.h"
 #include "imaging/core/ImageRoutines.h"
+#include "imaging/core/ZlibAccess.h"
 #include "imaging/core/c32bppDIB.h"
 #include "imaging/core/cGDIPlus.h"
 #include "imaging/core/tests/PixelFixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using namespace imaging;
 
@@ -51,21 +49,20 @@ TEST(Zlib, ChecksumAndRoundTrip)
     QByteArray packed(int(ZlibLibrary::CompressBound(quint64(data.size()))), '\0');
     quint64 packedSize = quint64(packed.size());
     ASSERT_EQ(z.CompressBest(reinterpret_cast<uchar*>(packed.data()), &packedSize,
-                             reinterpret_cast<const uchar*>(data.constData()),
-                             quint64(data.size())),
-              0);
+                  reinterpret_cast<const uchar*>(data.constData()), quint64(data.size())),
+        0);
     EXPECT_LT(packedSize, quint64(data.size()));
     QByteArray unpacked(data.size(), '\0');
     quint64 unpackedSize = quint64(unpacked.size());
     ASSERT_EQ(z.Uncompress(reinterpret_cast<uchar*>(unpacked.data()), &unpackedSize,
-                           reinterpret_cast<const uchar*>(packed.constData()), packedSize),
-              0);
+                  reinterpret_cast<const uchar*>(packed.constData()), packedSize),
+        0);
     EXPECT_EQ(unpacked, data);
     // Too little room is a failure status, not an overrun.
     unpackedSize = 10;
     EXPECT_NE(z.Uncompress(reinterpret_cast<uchar*>(unpacked.data()), &unpackedSize,
-                           reinterpret_cast<const uchar*>(packed.constData()), packedSize),
-              0);
+                  reinterpret_cast<const uchar*>(packed.constData()), packedSize),
+        0);
 }
 
 TEST(Routines, ProbeDllExport)
@@ -92,7 +89,7 @@ TEST(GdiPlus, TokensFollowOwnership)
     c32bppDIB dib;
     ASSERT_TRUE(dib.InitializeDIB(2, 2));
     QByteArray png;
-    for (qint32 t : {token, qint32(-1), qint32(0)}) {
+    for (qint32 t : { token, qint32(-1), qint32(0) }) {
         ASSERT_TRUE(cGDIPlus::SaveToPNG(QString(), png, dib, t));
         EXPECT_EQ(cGDIPlus::ActiveTokens(), before + 1) << t;
     }
@@ -117,7 +114,7 @@ TEST(GdiPlus, OpacityZeroDrawsNothingEvenWithoutTheLayer)
 {
     c32bppDIB dib, host;
     ASSERT_TRUE(dib.InitializeDIB(2, 2));
-    test::FillAll(dib, {1, 2, 3, 255});
+    test::FillAll(dib, { 1, 2, 3, 255 });
     ASSERT_TRUE(host.InitializeDIB(2, 2));
     DeviceContext dc(&host);
     cGDIPlus::SetAvailable(false);
@@ -127,7 +124,7 @@ TEST(GdiPlus, OpacityZeroDrawsNothingEvenWithoutTheLayer)
     EXPECT_EQ(test::At(host, 0, 0)[3], 0);
     ASSERT_TRUE(cGDIPlus::RenderGdiplus(dib, dc, 0, 100, 0, 0, 2, 2, 0, 0, 2, 2, false, 0, 0, 0));
     // Grayscale method 0 of (1, 2, 3): 0.114 + 1.174 + 0.897 -> 2.
-    EXPECT_EQ(test::At(host, 1, 1), (test::Px{2, 2, 2, 255}));
+    EXPECT_EQ(test::At(host, 1, 1), (test::Px { 2, 2, 2, 255 }));
 }
 
 TEST(GdiPlus, SaveToFileWithUnicodeNameAndLoadBack)
@@ -137,7 +134,7 @@ TEST(GdiPlus, SaveToFileWithUnicodeNameAndLoadBack)
     c32bppDIB dib;
     ASSERT_TRUE(dib.InitializeDIB(3, 2));
     test::FillGradient(dib);
-    test::Fill(dib, {{50, 25, 10, 128}});
+    test::Fill(dib, { { 50, 25, 10, 128 } });
     QByteArray unused;
     ASSERT_TRUE(cGDIPlus::SaveToPNG(name, unused, dib, 0));
     c32bppDIB back;
@@ -163,7 +160,7 @@ TEST(CallByName, FailuresCarryTheirTexts)
 {
     cCDECL caller;
     qintptr result = 0;
-    EXPECT_FALSE(caller.CallFunc("crc32", {0}, result));
+    EXPECT_FALSE(caller.CallFunc("crc32", { 0 }, result));
     EXPECT_EQ(caller.LastErrorNumber(), cCDECL::DllNotLoaded);
     EXPECT_EQ(caller.LastError(), QStringLiteral("DLL not loaded"));
     EXPECT_FALSE(caller.DllLoad(QStringLiteral("libnot-there.so")));
@@ -174,7 +171,7 @@ TEST(CallByName, FailuresCarryTheirTexts)
     EXPECT_EQ(caller.LastError(), QStringLiteral("Failed to locate function: no_such_export"));
 
     result = 7;
-    EXPECT_FALSE(caller.CallFunc("crc32", {0, 0, 0, 0, 0, 0}, result));
+    EXPECT_FALSE(caller.CallFunc("crc32", { 0, 0, 0, 0, 0, 0 }, result));
     EXPECT_EQ(caller.LastError(), QStringLiteral("Too many parameters"));
     EXPECT_EQ(result, 7) << "not called";
 }
@@ -186,15 +183,12 @@ TEST(CallByName, CallsAndCachesTheLookup)
     const QByteArray check("123456789");
     qintptr result = 0;
     const int before = caller.LookupCount();
-    ASSERT_TRUE(caller.CallFunc("crc32", {0, reinterpret_cast<qintptr>(check.constData()), 9},
-                                result));
+    ASSERT_TRUE(caller.CallFunc("crc32", { 0, reinterpret_cast<qintptr>(check.constData()), 9 }, result));
     EXPECT_EQ(quint32(result), 0xCBF43926u);
-    ASSERT_TRUE(caller.CallFunc("crc32", {0, reinterpret_cast<qintptr>(check.constData()), 9},
-                                result));
+    ASSERT_TRUE(caller.CallFunc("crc32", { 0, reinterpret_cast<qintptr>(check.constData()), 9 }, result));
     EXPECT_EQ(caller.LookupCount(), before + 1) << "same name, one lookup";
     ASSERT_TRUE(caller.DllLoad(QStringLiteral("libz.so.1")));
-    ASSERT_TRUE(caller.CallFunc("crc32", {0, reinterpret_cast<qintptr>(check.constData()), 9},
-                                result));
+    ASSERT_TRUE(caller.CallFunc("crc32", { 0, reinterpret_cast<qintptr>(check.constData()), 9 }, result));
     EXPECT_EQ(caller.LookupCount(), before + 2) << "a new load forces a new lookup";
 }
 
