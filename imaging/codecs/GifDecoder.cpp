@@ -189,15 +189,16 @@ GifDecoder::Result GifDecoder::Decode(const uint8_t* data, size_t size, PixelTar
         if (width == 0 || height == 0 || minCodeSize < 1 || minCodeSize > 8)
             return Result::NotGif; // nothing a picture can be made of
 
+        // The picture first: a size the target refuses ends here, before any other memory
+        // is spent on it.
+        uint8_t* bits = target.Create(width, height);
+        if (!bits)
+            return Result::NotGif;
         std::vector<uint8_t> stream;
         for (size_t at = dataOffset + 1; data[at] != 0; at += size_t(data[at]) + 1)
             stream.insert(stream.end(), data + at + 1, data + at + 1 + data[at]);
         std::vector<uint8_t> indices(size_t(width) * height, 0);
         DecodeLzw(stream, minCodeSize, indices);
-
-        uint8_t* bits = target.Create(width, height);
-        if (!bits)
-            return Result::Damaged;
         const uint8_t* table = data + tableOffset;
         const bool interlaced = (packed & 0x40) != 0;
         // Interlaced rows arrive in four passes: every 8th from 0, every 8th from 4, every

@@ -1,9 +1,12 @@
 #include "imaging/codecs/PngDecoder.h"
 
 #include "imaging/codecs/Inflate.h"
+#include "imaging/codecs/PngRowStream.h"
 #include "imaging/codecs/PngScanlines.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -176,41 +179,79 @@ bool PngDecoder::Decode(const uint8_t* data, size_t size, PixelTarget& target, P
 {
     if (!HasSignature(data, size))
         return false;
+    bool created = false;
     try {
         ChunkWalk walk(data, size, zlib);
         if (!walk.Run() || walk.imageData_.empty() || walk.expectedSize == 0)
             return true;
 
-        std::vector<uint8_t> out(size_t(walk.expectedSize), 0);
-        bool unpacked = false;
-        if (zlib) {
-            size_t outLength = out.size();
-            unpacked = zlib->Uncompress(out.data(), outLength, walk.imageData_.data(),
-                                        walk.imageData_.size());
-            if (!unpacked)
-                std::fill(out.begin(), out.end(), 0);
-        }
-        if (!unpacked)
-            unpacked = Inflate::InflateData(out.data(), out.size(), walk.imageData_.data(),
-                                            walk.imageData_.size()) == Inflate::Ok;
-        if (!unpacked)
-            return true;
-        std::vector<uint8_t>().swap(walk.imageData_);
-
         PngImageState& state = walk.state;
         PngScanlines::CompletePalette(state);
-        uint8_t* bits = target.Create(state.imageWidth, state.imageHeight);
-        if (!bits)
-            return true;
-        if (!PngScanlines::ConvertScanlines(state, out.data(), out.size(), bits)) {
-            target.Destroy();
+        const size_t expected = size_t(walk.expectedSize);
+        const bool alpha = state.colorType == 4 || state.colorType == 6 || state.transparentKey != -1;
+        auto finish = [&](bool converted) {
+            if (!converted) {
+                target.Destroy();
+                return;
+            }
+            target.SetAlpha(alpha);
+            target.SetImageType(10);
+        };
+
+        // With zlib the data are unpacked piece by piece straight into the picture, so the
+        // decompressed image is never held whole. The picture is made first; the load
+        // dispatcher hands over an empty host, so nothing is lost when the data then fail.
+        uint8_t* bits = nullptr;
+        if (zlib) {
+            bits = target.Create(state.imageWidth, state.imageHeight);
+            if (!bits)
+                return true;
+            created = true;
+            PngRowStream rows(state, bits);
+            const auto result = zlib->InflateStream(
+                walk.imageData_.data(), walk.imageData_.size(), expected,
+                [&rows](const uint8_t* data, size_t length) { return rows.Feed(data, length); });
+            if (result == PngZlib::StreamResult::Ok) {
+                finish(rows.Finish());
+                return true;
+            }
+            if (result == PngZlib::StreamResult::Stopped) {
+                finish(false); // the conversion failed on data zlib accepted
+                return true;
+            }
+            std::memset(bits, 0, size_t(state.imageWidth) * size_t(state.imageHeight) * 4);
+        }
+
+        // One-call unpacking: zlib's uncompress when it has no piecewise form, then the own
+        // inflate. The buffer is uninitialised; whatever no block wrote is zeroed afterwards,
+        // so missing data reads as rows of zero bytes.
+        std::unique_ptr<uint8_t[]> out(new uint8_t[expected]);
+        size_t written = 0;
+        bool unpacked = false;
+        if (zlib && !bits) {
+            written = expected;
+            unpacked = zlib->Uncompress(out.get(), written, walk.imageData_.data(), walk.imageData_.size());
+        }
+        if (!unpacked)
+            unpacked = Inflate::InflateData(out.get(), expected, walk.imageData_.data(),
+                                            walk.imageData_.size(), false, &written) == Inflate::Ok;
+        if (!unpacked) {
+            if (bits)
+                target.Destroy();
             return true;
         }
-        const bool alpha = state.colorType == 4 || state.colorType == 6 || state.transparentKey != -1;
-        target.SetAlpha(alpha);
-        target.SetImageType(10);
+        std::memset(out.get() + written, 0, expected - std::min(written, expected));
+        std::vector<uint8_t>().swap(walk.imageData_);
+        if (!bits) {
+            bits = target.Create(state.imageWidth, state.imageHeight);
+            if (!bits)
+                return true;
+        }
+        finish(PngScanlines::ConvertScanlines(state, out.get(), expected, bits));
     } catch (const std::bad_alloc&) {
         // Memory ran out while collecting or unpacking: no picture, like any damaged file.
+        if (created)
+            target.Destroy();
     }
     return true;
 }

@@ -22,10 +22,10 @@ public:
     // Grey ramps for colour type 0, black (1-bit: black and white) for a palette image
     // without PLTE.
     static void CompletePalette(PngImageState& state);
-    // `data` holds `size` (= ExpectedSize) bytes and is unfiltered in place; `bits` is the
-    // zero-filled picture memory. False: a palette index beyond the palette, or a filter type
-    // above 4 in an interlaced image.
-    static bool ConvertScanlines(const PngImageState& state, uint8_t* data, size_t size,
+    // `data`: the decompressed image data (`size` bytes; what is missing reads as zero
+    // bytes); `bits`: the zero-filled picture memory. False: a palette index beyond the
+    // palette, or a filter type above 4 in an interlaced image.
+    static bool ConvertScanlines(const PngImageState& state, const uint8_t* data, size_t size,
                                  uint8_t* bits);
 };
 

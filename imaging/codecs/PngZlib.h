@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace imaging {
 
@@ -16,6 +17,17 @@ public:
     virtual bool Uncompress(uint8_t* out, size_t& outLength, const uint8_t* in, size_t inLength) = 0;
     // compress2 at level 9 (plain compress when the library lacks compress2); `outLength` as above.
     virtual bool CompressBest(uint8_t* out, size_t& outLength, const uint8_t* in, size_t inLength) = 0;
+
+    // Unpacks a whole zlib stream piece by piece into `sink`, with uncompress's verdict: Ok
+    // only when the stream ends (checksum tested) within `limit` bytes. Stopped when the sink
+    // said no more. Unsupported when the library offers only the one-call form.
+    enum class StreamResult { Unsupported, Ok, Failed, Stopped };
+    using Sink = std::function<bool(const uint8_t* data, size_t length)>;
+    virtual StreamResult InflateStream(const uint8_t* in, size_t inLength, size_t limit, const Sink& sink)
+    {
+        (void)in, (void)inLength, (void)limit, (void)sink;
+        return StreamResult::Unsupported;
+    }
 };
 
 } // namespace imaging

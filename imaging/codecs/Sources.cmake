@@ -7,6 +7,7 @@ target_sources(veltrana_imaging PRIVATE
   codecs/Inflate.cpp
   codecs/PngDecoder.cpp
   codecs/PngEncoder.cpp
+  codecs/PngRowStream.cpp
   codecs/PngScanlines.cpp
   codecs/SystemZlib.cpp
   codecs/cBMPparser.cpp
@@ -25,6 +26,7 @@ veltrana_test(imaging_codec_tests
     codecs/tests/GifReaderTest.cpp
     codecs/tests/IcoReaderTest.cpp
     codecs/tests/CodecDispatchTest.cpp
+    codecs/tests/RobustnessTest.cpp
   LIBS veltrana_imaging)
 if(TARGET imaging_codec_tests)
   # libpng is the reference decoder of the PngSuite comparison (tests only).
@@ -32,4 +34,12 @@ if(TARGET imaging_codec_tests)
   target_link_libraries(imaging_codec_tests PRIVATE PNG::PNG)
   target_compile_definitions(imaging_codec_tests PRIVATE
     CODEC_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/codecs/tests/data")
+endif()
+
+veltrana_benchmark(imaging_codec_bench
+  SOURCES codecs/bench/PngDecodeBench.cpp
+  LIBS veltrana_imaging)
+if(TARGET imaging_codec_bench)
+  find_package(PNG REQUIRED)
+  target_link_libraries(imaging_codec_bench PRIVATE PNG::PNG)
 endif()

@@ -14,7 +14,7 @@ public:
     uint8_t* Create(int32_t width, int32_t height) override
     {
         Destroy();
-        if (width <= 0 || height <= 0 || int64_t(width) * height > (int64_t(1) << 28))
+        if (width <= 0 || height <= 0 || int64_t(width) * height > maxPixels)
             return nullptr;
         pixels.assign(size_t(width) * size_t(height) * 4, 0);
         w = width;
@@ -43,6 +43,7 @@ public:
         return (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
     }
 
+    int64_t maxPixels = int64_t(1) << 28; // like the toolkit's bitmap: 1 GiB of pixels
     std::vector<uint8_t> pixels;
     int32_t w = 0;
     int32_t h = 0;
