@@ -64,10 +64,14 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
     reply->setReadBufferSize(ReadBufferBytes);
     connect(reply, &QNetworkReply::readyRead, this, &CFileDownload::TakeData);
     connect(reply, &QNetworkReply::downloadProgress, this,
-            [this, sourceUrl](qint64 received, qint64 total) {
+            [this, sourceUrl](qint64 received, qint64) {
                 if (IsErrorAnswer())
                     return; // the body of an error page is no progress of the file
-                Notify(received, total < 0 ? 0 : total, DownloadingData, sourceUrl);
+                // The size is what the server announced: without a length it stays 0 to the end
+                // (the network layer reports the received count as the total once it is done).
+                const QVariant length = m_reply ? m_reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
+                Notify(received, length.isValid() ? qMax<qint64>(0, length.toLongLong()) : 0, DownloadingData,
+                       sourceUrl);
             });
 
     QEventLoop loop;
