@@ -1,5 +1,6 @@
 #include "imaging/codecs/Inflate.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -78,8 +79,27 @@ struct HuffmanTable {
 class Decoder {
 public:
     Decoder(uint8_t* out, size_t outSize, const uint8_t* in, size_t inSize, bool extended)
-        : out_(out), outSize_(outSize), in_(in), inSize_(inSize), extended_(extended)
+        : out_(out), capacity_(outSize), limit_(outSize), in_(in), inSize_(inSize), extended_(extended)
     {
+    }
+
+    // Streaming: output goes through a window of `capacity` bytes that slides when full,
+    // handing what was written to `sink`; `limit` bounds the whole output.
+    Decoder(uint8_t* window, size_t capacity, size_t limit, const Inflate::Sink* sink,
+            const uint8_t* in, size_t inSize)
+        : out_(window), capacity_(capacity), limit_(limit), sink_(sink), in_(in), inSize_(inSize),
+          extended_(false)
+    {
+    }
+
+    // Hands the rest of the output to the sink (streaming only).
+    bool Flush()
+    {
+        if (!sink_ || outPos_ == flushed_)
+            return true;
+        const bool more = (*sink_)(out_ + flushed_, outPos_ - flushed_);
+        flushed_ = outPos_;
+        return more;
     }
 
     int Run()
@@ -115,7 +135,7 @@ public:
         }
     }
 
-    size_t Written() const { return outPos_; }
+    size_t Written() const { return base_ + outPos_; }
 
 private:
     void Fill()
@@ -164,17 +184,22 @@ private:
         bitCount_ = 0;
         if (inSize_ - inPos_ < 4)
             return Inflate::BadBlock;
-        const uint32_t len = in_[inPos_] | (in_[inPos_ + 1] << 8);
+        uint32_t len = in_[inPos_] | (in_[inPos_ + 1] << 8);
         const uint32_t nlen = in_[inPos_ + 2] | (in_[inPos_ + 3] << 8);
         inPos_ += 4;
         if (nlen != (~len & 0xffff))
             return Inflate::BadStoredLength;
-        if (inSize_ - inPos_ < len || outSize_ - outPos_ < len)
+        if (inSize_ - inPos_ < len || limit_ - Written() < len)
             return Inflate::BadBlock;
-        if (len)
-            std::memcpy(out_ + outPos_, in_ + inPos_, len);
-        inPos_ += len;
-        outPos_ += len;
+        while (len) {
+            if (outPos_ == capacity_ && !Slide())
+                return Inflate::Stopped;
+            const size_t piece = std::min<size_t>(len, capacity_ - outPos_);
+            std::memcpy(out_ + outPos_, in_ + inPos_, piece);
+            inPos_ += piece;
+            outPos_ += piece;
+            len -= uint32_t(piece);
+        }
         return Inflate::Ok;
     }
 
@@ -262,8 +287,10 @@ private:
             if (sym < 0)
                 return sym == -1 ? Inflate::InputExhausted : Inflate::NoMatchingCode;
             if (sym < 256) {
-                if (outPos_ >= outSize_)
+                if (Written() >= limit_)
                     return Inflate::OutputFull;
+                if (outPos_ == capacity_ && !Slide())
+                    return Inflate::Stopped;
                 out_[outPos_++] = uint8_t(sym);
                 continue;
             }
@@ -289,10 +316,12 @@ private:
             if (!Bits(kDistExtra[dsym], extra))
                 return Inflate::InputExhausted;
             const size_t distance = kDistBase[dsym] + extra;
-            if (distance > outPos_)
+            if (distance > Written())
                 return Inflate::DistanceTooFar;
-            if (outSize_ - outPos_ < length)
+            if (limit_ - Written() < length)
                 return Inflate::OutputFull;
+            if (capacity_ - outPos_ < length && !Slide())
+                return Inflate::Stopped;
             uint8_t* dst = out_ + outPos_;
             const uint8_t* src = dst - distance;
             if (distance >= length) {
@@ -306,9 +335,35 @@ private:
         }
     }
 
+    // Keeps the last kHistory bytes (the longest distance) at the window's start.
+    bool Slide()
+    {
+        if (!sink_)
+            return false; // whole-buffer mode: the caller's buffer is all there is
+        if (!Flush())
+            return false;
+        const size_t keep = std::min(outPos_, kHistory);
+        std::memmove(out_, out_ + outPos_ - keep, keep);
+        base_ += outPos_ - keep;
+        outPos_ = keep;
+        flushed_ = keep;
+        return true;
+    }
+
+    static constexpr size_t kHistory = 65536;
+
+public:
+    static constexpr size_t kWindow = kHistory + 4 * 65536;
+
+private:
+
     uint8_t* out_;
-    size_t outSize_;
+    size_t capacity_;
+    size_t limit_;
+    const Inflate::Sink* sink_ = nullptr;
     size_t outPos_ = 0;
+    size_t base_ = 0;
+    size_t flushed_ = 0;
     const uint8_t* in_;
     size_t inSize_;
     size_t inPos_ = 0;
@@ -320,6 +375,17 @@ private:
 };
 
 } // namespace
+
+int Inflate::InflateStream(const uint8_t* in, size_t inSize, size_t limit, const Sink& sink)
+{
+    // The window holds the history matches may reach back into plus room to write ahead.
+    std::vector<uint8_t> window(Decoder::kWindow);
+    Decoder decoder(window.data(), window.size(), limit, &sink, in, inSize);
+    int status = decoder.Run();
+    if (status == Ok && !decoder.Flush())
+        status = Stopped;
+    return status;
+}
 
 int Inflate::InflateData(uint8_t* out, size_t outSize, const uint8_t* in, size_t inSize,
                          bool extendedLength, size_t* written)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace imaging {
 
@@ -23,11 +24,18 @@ public:
         NoMatchingCode = 5,
         PresetDictionary = 6,
         BadSymbol = 7,
+        Stopped = 8, // the sink asked to stop
     };
 
     // `extendedLength` gives code 285 extra bits (a deflate64-style length); always off here.
     static int InflateData(uint8_t* out, size_t outSize, const uint8_t* in, size_t inSize,
                            bool extendedLength = false, size_t* written = nullptr);
+
+    // The same decoding piece by piece: output goes to `sink` as it is made (a window of
+    // history is kept for matches), so the whole result never has to be held. `limit` bounds
+    // the total output like outSize above. Stopped when the sink returns false.
+    using Sink = std::function<bool(const uint8_t* data, size_t length)>;
+    static int InflateStream(const uint8_t* in, size_t inSize, size_t limit, const Sink& sink);
 };
 
 } // namespace imaging

@@ -222,32 +222,36 @@ bool PngDecoder::Decode(const uint8_t* data, size_t size, PixelTarget& target, P
             std::memset(bits, 0, size_t(state.imageWidth) * size_t(state.imageHeight) * 4);
         }
 
-        // One-call unpacking: zlib's uncompress when it has no piecewise form, then the own
-        // inflate. The buffer is uninitialised; whatever no block wrote is zeroed afterwards,
-        // so missing data reads as rows of zero bytes.
-        std::unique_ptr<uint8_t[]> out(new uint8_t[expected]);
-        size_t written = 0;
-        bool unpacked = false;
+        // One-call unpacking when the library has no piecewise form.
         if (zlib && !bits) {
-            written = expected;
-            unpacked = zlib->Uncompress(out.get(), written, walk.imageData_.data(), walk.imageData_.size());
+            std::unique_ptr<uint8_t[]> out(new uint8_t[expected]);
+            size_t written = expected;
+            if (zlib->Uncompress(out.get(), written, walk.imageData_.data(), walk.imageData_.size())) {
+                std::memset(out.get() + written, 0, expected - std::min(written, expected));
+                bits = target.Create(state.imageWidth, state.imageHeight);
+                if (!bits)
+                    return true;
+                created = true;
+                finish(PngScanlines::ConvertScanlines(state, out.get(), expected, bits));
+                return true;
+            }
         }
-        if (!unpacked)
-            unpacked = Inflate::InflateData(out.get(), expected, walk.imageData_.data(),
-                                            walk.imageData_.size(), false, &written) == Inflate::Ok;
-        if (!unpacked) {
-            if (bits)
-                target.Destroy();
-            return true;
-        }
-        std::memset(out.get() + written, 0, expected - std::min(written, expected));
-        std::vector<uint8_t>().swap(walk.imageData_);
+
+        // The own inflate, also piece by piece into the picture.
         if (!bits) {
             bits = target.Create(state.imageWidth, state.imageHeight);
             if (!bits)
                 return true;
+            created = true;
         }
-        finish(PngScanlines::ConvertScanlines(state, out.get(), expected, bits));
+        PngRowStream rows(state, bits);
+        const int status = Inflate::InflateStream(
+            walk.imageData_.data(), walk.imageData_.size(), expected,
+            [&rows](const uint8_t* data, size_t length) { return rows.Feed(data, length); });
+        if (status == Inflate::Ok)
+            finish(rows.Finish());
+        else
+            target.Destroy(); // undecodable data, or the conversion failed
     } catch (const std::bad_alloc&) {
         // Memory ran out while collecting or unpacking: no picture, like any damaged file.
         if (created)

@@ -96,17 +96,47 @@ TEST_P(InflateAgainstZlib, DecodesWhatZlibWrote)
               Inflate::Ok);
     EXPECT_EQ(written, data.size());
     EXPECT_EQ(out, data);
+
+    // Piece by piece through the sliding window: the same bytes.
+    std::vector<uint8_t> streamed;
+    const int status = Inflate::InflateStream(packed.data(), packed.size(), data.size(),
+                                              [&](const uint8_t* p, size_t n) {
+                                                  streamed.insert(streamed.end(), p, p + n);
+                                                  return true;
+                                              });
+    ASSERT_EQ(status, Inflate::Ok);
+    EXPECT_EQ(streamed, data);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, InflateAgainstZlib,
     ::testing::Values(ZlibCase{"stored", 70000, 0, Z_DEFAULT_STRATEGY},
+                      ZlibCase{"storedPastTheWindow", 900000, 0, Z_DEFAULT_STRATEGY},
+                      ZlibCase{"dynamicPastTheWindow", 1500000, 6, Z_DEFAULT_STRATEGY},
                       ZlibCase{"fixed", 5000, 9, Z_FIXED},
                       ZlibCase{"dynamic", 200000, 9, Z_DEFAULT_STRATEGY},
                       ZlibCase{"huffmanOnly", 30000, 6, Z_HUFFMAN_ONLY},
                       ZlibCase{"runLength", 30000, 6, Z_RLE},
                       ZlibCase{"empty", 0, 9, Z_DEFAULT_STRATEGY}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Inflate, StreamStopsWhenTheSinkSaysSoAndKeepsTheLimit)
+{
+    const auto data = Sample(600000, 9);
+    const auto packed = Compress(data, 9);
+    size_t seen = 0;
+    EXPECT_EQ(Inflate::InflateStream(packed.data(), packed.size(), data.size(),
+                                     [&](const uint8_t*, size_t n) {
+                                         seen += n;
+                                         return false;
+                                     }),
+              Inflate::Stopped);
+    EXPECT_GT(seen, 0u);
+    EXPECT_LT(seen, data.size());
+    EXPECT_EQ(Inflate::InflateStream(packed.data(), packed.size(), data.size() - 1,
+                                     [](const uint8_t*, size_t) { return true; }),
+              Inflate::OutputFull);
+}
 
 TEST(Inflate, StoredBlockAndDamagedNlen)
 {

@@ -89,6 +89,19 @@ Bytes TwoHeaders()
     return out;
 }
 
+// The zlib stream's Adler-32 is damaged (chunk CRC right): zlib refuses the stream, the own
+// inflate, which does not test it, then unpacks the picture.
+Bytes DamagedAdler()
+{
+    Bytes packed = Zlib(SmallGrey());
+    packed.back() ^= 0x55;
+    Bytes out = PngSignature();
+    PngChunk(out, "IHDR", Ihdr(2, 1, 8, 0));
+    PngChunk(out, "IDAT", packed);
+    PngChunk(out, "IEND", {});
+    return out;
+}
+
 struct OutcomeCase {
     const char* name;
     std::function<Bytes()> build;
@@ -115,6 +128,7 @@ const OutcomeCase kOutcomes[] = {
     {"idatCrcDamagedWithoutZlib", [] { return WithIdatCrc(true, false); }, false, true, true},
     {"storedCrcZeroNotTested", [] { return WithIdatCrc(false, true); }, true, true, true},
     {"zeroLengthIdatBetweenOthers", SplitIdat, true, true, true},
+    {"zlibRefusesOwnInflateDecodes", DamagedAdler, true, true, true},
     {"width0", [] { return Header(0, 1, 8, 0); }, true, true, false},
     {"compression1", [] { return Header(1, 1, 8, 0, 0, 1); }, true, true, false},
     {"filterMethod1", [] { return Header(1, 1, 8, 0, 0, 0, 1); }, true, true, false},
