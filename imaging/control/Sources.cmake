@@ -31,3 +31,7 @@ veltrana_test(imaging_control_tests GUI
     control/tests/SettingsTest.cpp
     control/tests/PropertyPageTest.cpp
   LIBS veltrana_imaging_control veltrana_resources Qt6::Test)
+
+veltrana_benchmark(imaging_control_bench
+  SOURCES control/tests/ControlBenchmark.cpp
+  LIBS veltrana_imaging_control)
