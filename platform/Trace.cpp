@@ -27,7 +27,11 @@ void Trace::AddDebugLine(const QString& line)
 
 QString Trace::Text() const
 {
-    return m_lines.join(QLatin1String("\r\n"));
+    // Each line is appended after a line break, as the trace box shows it.
+    QString text;
+    for (const QString& line : m_lines)
+        text += QLatin1String("\r\n") + line;
+    return text;
 }
 
 } // namespace platform

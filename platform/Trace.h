@@ -16,6 +16,7 @@ public:
     explicit Trace(QObject* parent = nullptr);
 
     void AddDebugLine(const QString& line);
+    // The box's text: every line after a CR LF, oldest first.
     QString Text() const;
     const QStringList& Lines() const { return m_lines; }
 

@@ -115,3 +115,17 @@ TEST(AppPath, MapsBackslashPathsIntoTheProgramFolder)
     SetAppPath(QString());
     EXPECT_TRUE(AppPath().endsWith(QLatin1Char('/')));
 }
+
+#include "platform/Trace.h"
+
+TEST(Trace, KeepsLinesNewestLast)
+{
+    platform::Trace trace;
+    trace.AddDebugLine(QStringLiteral("a"));
+    trace.AddDebugLine(QStringLiteral("ToManager>>>b"));
+    EXPECT_EQ(trace.Text(), QStringLiteral("\r\na\r\nToManager>>>b"));
+    for (int i = 0; i < 6000; ++i)
+        trace.AddDebugLine(QString::number(i));
+    EXPECT_EQ(trace.Lines().last(), QStringLiteral("5999"));
+    EXPECT_LE(trace.Lines().size(), 5000); // a long session's trace stays bounded
+}
