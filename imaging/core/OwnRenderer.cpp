@@ -88,15 +88,11 @@ __attribute__((target("avx2"))) inline __m256i Div255x(__m256i t)
     return _mm256_mulhi_epu16(_mm256_add_epi16(t, _mm256_set1_epi16(1)), _mm256_set1_epi16(257));
 }
 
-// The same blend as BlendTwo, four pixels per register.
-__attribute__((target("avx2"))) inline __m256i BlendFour(
-    __m256i s16, __m256i d16, __m256i o16, bool opaqueOpacity)
+// (d * c + s * o) / 255 in 16-bit lanes, split so that 16 bits suffice:
+// X / 255 + Y / 255 + (X mod 255 + Y mod 255 >= 255).
+__attribute__((target("avx2"))) inline __m256i MixAvx2(__m256i d16, __m256i s16, __m256i c16, __m256i o16)
 {
     const __m256i full = _mm256_set1_epi16(255);
-    const __m256i a16 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
-    if (opaqueOpacity)
-        return _mm256_add_epi16(s16, Div255x(_mm256_mullo_epi16(d16, _mm256_sub_epi16(full, a16))));
-    const __m256i c16 = _mm256_sub_epi16(full, Div255x(_mm256_mullo_epi16(a16, o16)));
     const __m256i x = _mm256_mullo_epi16(d16, c16);
     const __m256i y = _mm256_mullo_epi16(s16, o16);
     const __m256i qx = Div255x(x), qy = Div255x(y);
@@ -106,13 +102,16 @@ __attribute__((target("avx2"))) inline __m256i BlendFour(
     return _mm256_sub_epi16(_mm256_add_epi16(qx, qy), carry);
 }
 
-// Eight pixels per step; returns how many pixels it blended.
-__attribute__((target("avx2"))) qint64 BlendRowHostAvx2(const uchar* s, uchar* d, qint64 n, qint32 o)
+// Eight pixels per step, the channels split into even (blue, red) and odd (green, alpha)
+// 16-bit lanes so that no byte shuffles are needed. Returns how many pixels it blended.
+template <bool OpaqueOpacity>
+__attribute__((target("avx2"))) qint64 BlendRowHostAvx2Split(const uchar* s, uchar* d, qint64 n, qint32 o)
 {
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+    const __m256i full = _mm256_set1_epi16(255);
     const __m256i o16 = _mm256_set1_epi16(short(o));
     const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
-    const bool opaqueOpacity = o >= 255;
     qint64 i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
@@ -120,16 +119,33 @@ __attribute__((target("avx2"))) qint64 BlendRowHostAvx2(const uchar* s, uchar* d
         const __m256i transparent = _mm256_cmpeq_epi32(_mm256_and_si256(sv, alphaMask), zero);
         if (_mm256_movemask_epi8(transparent) == -1)
             continue; // nothing to draw in these eight
-        // unpack works within 128-bit halves; pack puts them back in the same order.
-        const __m256i lo
-            = BlendFour(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero), o16, opaqueOpacity);
-        const __m256i hi
-            = BlendFour(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero), o16, opaqueOpacity);
-        const __m256i blended = _mm256_packus_epi16(lo, hi);
+        const __m256i sEven = _mm256_and_si256(sv, lowBytes), sOdd = _mm256_srli_epi16(sv, 8);
+        const __m256i dEven = _mm256_and_si256(dv, lowBytes), dOdd = _mm256_srli_epi16(dv, 8);
+        const __m256i aLow = _mm256_srli_epi32(sv, 24);
+        const __m256i a16 = _mm256_or_si256(aLow, _mm256_slli_epi32(aLow, 16));
+        __m256i even, odd;
+        if (OpaqueOpacity) {
+            const __m256i ia = _mm256_sub_epi16(full, a16);
+            even = _mm256_add_epi16(sEven, Div255x(_mm256_mullo_epi16(dEven, ia)));
+            odd = _mm256_add_epi16(sOdd, Div255x(_mm256_mullo_epi16(dOdd, ia)));
+        } else {
+            const __m256i c16 = _mm256_sub_epi16(full, Div255x(_mm256_mullo_epi16(a16, o16)));
+            even = MixAvx2(dEven, sEven, c16, o16);
+            odd = MixAvx2(dOdd, sOdd, c16, o16);
+        }
+        // Held at 255 like the per-pixel arithmetic (only damaged pixels reach above).
+        even = _mm256_min_epu16(even, full);
+        odd = _mm256_min_epu16(odd, full);
+        const __m256i blended = _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
         _mm256_storeu_si256(
             reinterpret_cast<__m256i*>(d + 4 * i), _mm256_blendv_epi8(blended, dv, transparent));
     }
     return i;
+}
+
+__attribute__((target("avx2"))) qint64 BlendRowHostAvx2(const uchar* s, uchar* d, qint64 n, qint32 o)
+{
+    return o >= 255 ? BlendRowHostAvx2Split<true>(s, d, n, o) : BlendRowHostAvx2Split<false>(s, d, n, o);
 }
 
 bool HaveAvx2()
