@@ -21,3 +21,12 @@ veltrana_test(companions_repairnet_road_tests
 if(TARGET companions_repairnet_road_tests)
   add_dependencies(companions_repairnet_road_tests VeltranaManager VeltranaRepairNet)
 endif()
+
+# A test that ends the manager watches the whole machine's process list: it runs alone, so that
+# no other test's manager keeps the worker alive.
+if(TARGET companions_repairnet_road_tests)
+  set(repairnet_serial_file ${CMAKE_CURRENT_BINARY_DIR}/repairnet_serial_tests.cmake)
+  file(WRITE ${repairnet_serial_file}
+    "set_tests_properties([=[RepairRoad.SingleStepLeavesTheWorkerUntilTheManagerEnds]=] PROPERTIES RUN_SERIAL TRUE)\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${repairnet_serial_file})
+endif()

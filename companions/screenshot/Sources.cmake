@@ -25,3 +25,24 @@ veltrana_test(companions_screenshot_road_tests
 if(TARGET companions_screenshot_road_tests)
   add_dependencies(companions_screenshot_road_tests VeltranaManager VeltranaScreenshot)
 endif()
+
+if(TARGET veltrana_companions_testkit)
+  veltrana_benchmark(companions_screenshot_bench
+    SOURCES
+      screenshot/bench/ScreenshotBench.cpp
+      screenshot/tests/PageServer.cpp screenshot/tests/PageServer.h
+    LIBS veltrana_companions_common veltrana_companions_testkit Qt6::Network)
+  if(TARGET companions_screenshot_bench)
+    target_include_directories(companions_screenshot_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/screenshot/tests)
+    add_dependencies(companions_screenshot_bench VeltranaManager VeltranaScreenshot)
+  endif()
+endif()
+
+# Tests that end the manager watch the whole machine's process list: they run alone, so that no
+# other test's manager keeps the worker alive.
+if(TARGET companions_screenshot_road_tests)
+  set(screenshot_serial_file ${CMAKE_CURRENT_BINARY_DIR}/screenshot_serial_tests.cmake)
+  file(WRITE ${screenshot_serial_file}
+    "set_tests_properties([=[ScreenshotRoad.WorkerEndsWithTheManagerBeforeThePageSettles]=] PROPERTIES RUN_SERIAL TRUE)\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${screenshot_serial_file})
+endif()

@@ -77,4 +77,31 @@ TEST(RepairRoad, WholeRepairReportsEachStepInOrderAndEnds)
     EXPECT_TRUE(QFile::exists(folder.File(QStringLiteral("Temp/repairdns.bat"))));
 }
 
+// Runs alone (see Sources.cmake): the worker watches the whole machine for a manager.
+TEST(RepairRoad, SingleStepLeavesTheWorkerUntilTheManagerEnds)
+{
+    ProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    ASSERT_TRUE(WriteFile(folder.File(QStringLiteral("User/WebData/Default/Cookies"))));
+    ASSERT_TRUE(folder.AddProgram(companions::ManagerProgram()));
+    ASSERT_TRUE(folder.AddProgram(companions::RepairProgram()));
+    ASSERT_GT(folder.StartBrowser(), 0);
+    BrowserStandIn browser;
+    ASSERT_TRUE(browser.Listen());
+    const qint64 manager = folder.Start(companions::ManagerProgram());
+    ASSERT_GT(manager, 0);
+    ASSERT_TRUE(browser.WaitForText(QStringLiteral("VeltranaManagerIsRunning")));
+
+    platform::dde::DdeClient client;
+    ASSERT_TRUE(client.Execute(companions::ManagerService(), companions::ManagerTopic(),
+                               QStringLiteral("veltranarepairnet://TYPE=cookies\\\\\\")));
+    ASSERT_TRUE(browser.WaitForText(QStringLiteral("veltranarepairnetre://cleancookies")));
+    EXPECT_FALSE(QFile::exists(folder.File(QStringLiteral("User/WebData/Default/Cookies"))));
+    // Idle after its one step, not ended.
+    EXPECT_FALSE(WaitUntil([&] { return folder.RunningHere(companions::RepairProgram()).isEmpty(); }, 500));
+
+    folder.Kill(manager);
+    EXPECT_TRUE(WaitUntil([&] { return folder.RunningHere(companions::RepairProgram()).isEmpty(); }, 5000));
+}
+
 } // namespace

@@ -28,6 +28,13 @@ void PageServer::AddRedirect(const QString& path, const QString& target)
     m_routes.insert(path, {"302 Found", "Location: " + target.toUtf8() + "\r\n", QByteArray()});
 }
 
+void PageServer::AddStall(const QString& path)
+{
+    Route route;
+    route.stall = true;
+    m_routes.insert(path, route);
+}
+
 void PageServer::OnConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -46,6 +53,8 @@ void PageServer::OnConnection()
                                     ? *it
                                     : Route{"404 Not Found", "Content-Type: text/plain\r\n",
                                             "not here"};
+            if (route.stall)
+                return;
             QByteArray reply = "HTTP/1.1 " + route.status + "\r\n" + route.headers
                                + "Content-Length: " + QByteArray::number(route.body.size())
                                + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"

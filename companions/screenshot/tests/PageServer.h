@@ -21,6 +21,8 @@ public:
     void AddPage(const QString& path, const QByteArray& html);
     // `path` answers with a redirect to `target`.
     void AddRedirect(const QString& path, const QString& target);
+    // `path` is never answered: the page never completes.
+    void AddStall(const QString& path);
 
     int RequestCount(const QString& path) const { return m_hits.value(path); }
 
@@ -32,6 +34,7 @@ private:
         QByteArray status;
         QByteArray headers;
         QByteArray body;
+        bool stall = false;
     };
     QTcpServer m_server;
     QHash<QString, Route> m_routes;

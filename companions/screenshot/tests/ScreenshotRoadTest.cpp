@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,8 @@ protected:
         ASSERT_TRUE(m_folder.AddProgram(companions::ScreenshotProgram()));
         ASSERT_GT(m_folder.StartBrowser(), 0);
         ASSERT_TRUE(m_browser.Listen());
-        ASSERT_GT(m_folder.Start(companions::ManagerProgram()), 0);
+        m_manager = m_folder.Start(companions::ManagerProgram());
+        ASSERT_GT(m_manager, 0);
         ASSERT_TRUE(m_browser.WaitForText(QStringLiteral("VeltranaManagerIsRunning")));
         m_browser.Clear();
     }
@@ -46,6 +48,7 @@ protected:
     }
 
     ProgramFolder m_folder;
+    qint64 m_manager = 0;
     PageServer m_pages;
     BrowserStandIn m_browser;
     platform::dde::DdeClient m_client;
@@ -87,6 +90,34 @@ TEST_F(ScreenshotRoad, IdThatIsNoPlainNameEndsTheWorkerWithoutPicture)
     EXPECT_TRUE(WorkerEnded());
     EXPECT_EQ(m_pages.RequestCount(QStringLiteral("/tile")), 0);
     EXPECT_FALSE(QFile::exists(m_folder.File(QStringLiteral("User/x.jpg"))));
+}
+
+// Runs alone (see Sources.cmake): the worker watches the whole machine for a manager.
+TEST_F(ScreenshotRoad, WorkerEndsWithTheManagerBeforeThePageSettles)
+{
+    m_pages.AddStall(QStringLiteral("/never"));
+    Send(QStringLiteral("veltranascreenshot://ID=ql4") + T + QStringLiteral("URL=")
+         + m_pages.Url(QStringLiteral("/never")) + T);
+    ASSERT_TRUE(WaitUntil([this] { return m_pages.RequestCount(QStringLiteral("/never")) > 0; }, 30000));
+    ASSERT_FALSE(m_folder.RunningHere(companions::ScreenshotProgram()).isEmpty());
+
+    m_folder.Kill(m_manager);
+    EXPECT_TRUE(WorkerEnded());
+    EXPECT_TRUE(m_browser.Received().isEmpty());
+    EXPECT_FALSE(QFile::exists(m_folder.File(QStringLiteral("Temp/scql4.jpg"))));
+}
+
+TEST(ScreenshotProgram, EmptyCommandLineEndsAtOnceWithoutWindowOrFiles)
+{
+    ProgramFolder folder;
+    ASSERT_TRUE(folder.AddProgram(companions::ScreenshotProgram()));
+    QProcess worker;
+    worker.setWorkingDirectory(folder.Path());
+    worker.start(folder.File(companions::ScreenshotProgram()), QStringList());
+    ASSERT_TRUE(worker.waitForFinished(10000));
+    EXPECT_EQ(worker.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(worker.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(folder.File(QStringLiteral("Temp"))));
 }
 
 } // namespace
