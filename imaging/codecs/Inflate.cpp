@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace imaging {
@@ -353,7 +354,7 @@ private:
     static constexpr size_t kHistory = 65536;
 
 public:
-    static constexpr size_t kWindow = kHistory + 4 * 65536;
+    static constexpr size_t kWindow = 2 * kHistory;
 
 private:
 
@@ -378,9 +379,11 @@ private:
 
 int Inflate::InflateStream(const uint8_t* in, size_t inSize, size_t limit, const Sink& sink)
 {
-    // The window holds the history matches may reach back into plus room to write ahead.
-    std::vector<uint8_t> window(Decoder::kWindow);
-    Decoder decoder(window.data(), window.size(), limit, &sink, in, inSize);
+    // The window holds the history matches may reach back into plus room to write ahead; a
+    // small picture needs no more than its own size. Only written bytes are ever read.
+    const size_t capacity = std::max<size_t>(1, std::min(Decoder::kWindow, limit));
+    std::unique_ptr<uint8_t[]> window(new uint8_t[capacity]);
+    Decoder decoder(window.get(), capacity, limit, &sink, in, inSize);
     int status = decoder.Run();
     if (status == Ok && !decoder.Flush())
         status = Stopped;

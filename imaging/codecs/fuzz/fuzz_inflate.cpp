@@ -18,8 +18,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uLongf refLen = uLongf(ref.size());
     const int z = uncompress(ref.data(), &refLen, data + 1, uLong(size - 1));
     if (z == Z_OK && refLen <= room && status == imaging::Inflate::Ok) {
-        if (written != refLen || std::memcmp(own.data(), ref.data(), refLen) != 0)
+        if (written != refLen || (refLen && std::memcmp(own.data(), ref.data(), refLen) != 0))
             abort();
     }
+    // The piecewise form gives the same verdict and the same bytes.
+    std::vector<uint8_t> streamed;
+    const int streamStatus = imaging::Inflate::InflateStream(data + 1, size - 1, room, [&](const uint8_t* p, size_t n) {
+        streamed.insert(streamed.end(), p, p + n);
+        return true;
+    });
+    if ((streamStatus == imaging::Inflate::Ok) != (status == imaging::Inflate::Ok))
+        abort();
+    if (status == imaging::Inflate::Ok
+        && (streamed.size() != written || (written && std::memcmp(streamed.data(), own.data(), written) != 0)))
+        abort();
     return 0;
 }
