@@ -4,6 +4,8 @@
 
 #include "imaging/control/cCrossComm.h"
 
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QStringList>
 
 namespace imaging::test {
@@ -268,6 +270,57 @@ TEST_F(Hover, ButtonsAreReportedAsReleased)
     a->Refresh();
     SendMouse(a, QEvent::MouseButtonPress, {4, 4}, Qt::LeftButton, Qt::LeftButton);
     EXPECT_FLOAT_EQ(downX.last(), 4.0f);
+}
+
+TEST_F(Hover, KeysAreReportedByTheirClassicCodes)
+{
+    QList<qint16> down, press, up;
+    QObject::connect(a, &PngImage::KeyDown, [&](qint16 k, qint16) { down << k; });
+    QObject::connect(a, &PngImage::KeyPress, [&](qint16 k) { press << k; });
+    QObject::connect(a, &PngImage::KeyUp, [&](qint16 k, qint16) { up << k; });
+    QKeyEvent pressA(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QKeyEvent releaseA(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QKeyEvent pressF2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QCoreApplication::sendEvent(a, &pressA);
+    QCoreApplication::sendEvent(a, &releaseA);
+    QCoreApplication::sendEvent(a, &pressF2);
+    EXPECT_EQ(down, (QList<qint16>{65, 0x71}));
+    EXPECT_EQ(press, QList<qint16>{97});
+    EXPECT_EQ(up, QList<qint16>{65});
+}
+
+TEST_F(Hover, DropsAreRaisedOnlyWhereTurnedOn)
+{
+    // Drops reach a widget only inside a real drag; the handler is called as Qt would.
+    struct DropTarget : PngImage {
+        using PngImage::PngImage;
+        void Drop(QDropEvent* e) { dropEvent(e); }
+    };
+    auto* target = new DropTarget(host.get());
+    target->setGeometry(60, 0, 20, 20);
+    QMimeData data;
+    data.setText(QStringLiteral("x"));
+    int drops = 0;
+    float dropX = 0;
+    QObject::connect(target, &PngImage::OLEDragDrop,
+                     [&](const QMimeData*, qint32, qint16, qint16, float x, float) {
+                         ++drops;
+                         dropX = x;
+                     });
+    auto drop = [&] {
+        QDropEvent e(QPointF(2, 3), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        target->Drop(&e);
+    };
+    target->SetOLEDropMode(1);
+    drop(); // the browser's copy of the control raises no drop events
+    EXPECT_EQ(drops, 0);
+    PngImage::SetDropEventsEnabled(true);
+    target->SetOLEDropMode(1);
+    EXPECT_TRUE(target->acceptDrops());
+    drop();
+    PngImage::SetDropEventsEnabled(false);
+    EXPECT_EQ(drops, 1);
+    EXPECT_FLOAT_EQ(dropX, 30.0f);
 }
 
 TEST_F(Hover, CustomContainerHasAHolderOfItsOwn)
