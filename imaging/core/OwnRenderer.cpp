@@ -352,27 +352,27 @@ bool OwnRenderer::ScaleImage(PreparedCopy& out, PreparedCopy* source, const c32b
                 wa = f;
                 wb = 1.0 - f;
             }
+            // Terms of weight 0 point at a pixel already in use, so nothing outside the
+            // source is read and each adds exactly +0 to its sum.
+            if (!rowB)
+                rowB = rowA;
             uchar* dst = target + r * w * 4;
             for (qint64 i = 0; i < w; ++i, dst += 4) {
                 const Column& c = cols[size_t(i)];
-                double sum[4] = { 0, 0, 0, 0 };
-                auto add = [&sum](const uchar* p, double weight) {
-                    if (weight == 0.0)
-                        return;
-                    for (int b = 0; b < 4; ++b)
-                        sum[b] += double(p[b]) * weight;
-                };
-                const qint64 off = c.ix * 4;
-                add(rowA + off, wa * c.w0);
-                if (c.w1 != 0.0)
-                    add(rowA + off + 4, wa * c.w1);
-                if (rowB) {
-                    add(rowB + off, wb * c.w0);
-                    if (c.w1 != 0.0)
-                        add(rowB + off + 4, wb * c.w1);
+                const qint64 off0 = c.ix * 4;
+                const qint64 off1 = c.w1 != 0.0 ? off0 + 4 : off0;
+                const double w00 = wa * c.w0, w01 = wa * c.w1, w10 = wb * c.w0, w11 = wb * c.w1;
+                const uchar* p00 = rowA + off0;
+                const uchar* p01 = rowA + off1;
+                const uchar* p10 = rowB + off0;
+                const uchar* p11 = rowB + off1;
+                for (int b = 0; b < 4; ++b) {
+                    double sum = double(p00[b]) * w00;
+                    sum += double(p01[b]) * w01;
+                    sum += double(p10[b]) * w10;
+                    sum += double(p11[b]) * w11;
+                    dst[b] = uchar(qMin(255.0, sum));
                 }
-                for (int b = 0; b < 4; ++b)
-                    dst[b] = uchar(qMin(255.0, sum[b]));
             }
         }
     }

@@ -553,3 +553,35 @@ TEST(Render, HostileArgumentsNeverCrash)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Render, CentreOnTheGivenPoint)
+{
+    cGDIPlus::SetAvailable(false);
+    c32bppDIB src;
+    ASSERT_TRUE(src.InitializeDIB(4, 2));
+    test::FillAll(src, { 9, 9, 9, 255 });
+    c32bppDIB host;
+    ASSERT_TRUE(host.InitializeDIB(8, 8));
+    ASSERT_TRUE(
+        src.Render(DeviceContext(&host), 4, 4, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0, 0, true));
+    EXPECT_EQ(OpaqueBounds(host), QRect(2, 3, 4, 2));
+    // Mirrored: the half of the absolute size, so the same place.
+    host.EraseDIB();
+    ASSERT_TRUE(
+        src.Render(DeviceContext(&host), 4, 4, -4, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0, 0, true));
+    EXPECT_EQ(OpaqueBounds(host), QRect(2, 3, 4, 2));
+    cGDIPlus::SetAvailable(true);
+    // Turned half way round (through the Qt-backed layer) about the same centre.
+    c32bppDIB turnedSource;
+    ASSERT_TRUE(turnedSource.InitializeDIB(4, 2));
+    test::FillAll(turnedSource, { 9, 9, 9, 255 });
+    turnedSource.SetHighQualityInterpolation(false);
+    host.EraseDIB();
+    ASSERT_TRUE(turnedSource.Render(
+        DeviceContext(&host), 4, 4, 0, 0, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0, 180, true));
+    EXPECT_EQ(OpaqueBounds(host), QRect(2, 3, 4, 2));
+}
+
+} // namespace
