@@ -11,12 +11,46 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include <malloc.h>
+
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <random>
 #include <vector>
 
 using namespace imaging;
+
+// Heap use of C++ allocations, to compare a decode's peak memory with the decoded size.
+namespace {
+std::atomic<int64_t> g_current{0};
+std::atomic<int64_t> g_peak{0};
+} // namespace
+
+void* operator new(size_t size)
+{
+    void* p = std::malloc(size ? size : 1);
+    if (!p)
+        throw std::bad_alloc();
+    const int64_t now = g_current += int64_t(malloc_usable_size(p));
+    int64_t peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept
+{
+    if (p) {
+        g_current -= int64_t(malloc_usable_size(p));
+        std::free(p);
+    }
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -124,8 +158,30 @@ void OwnDecoder(benchmark::State& state, bool withZlib)
     state.SetBytesProcessed(int64_t(state.iterations()) * CorpusBytes());
 }
 
-void BM_OwnDecoderZlib(benchmark::State& state) { OwnDecoder(state, true); }
-void BM_OwnDecoderOwnInflate(benchmark::State& state) { OwnDecoder(state, false); }
+// Peak heap of one decode of the largest picture (the file excluded), over its decoded size.
+double PeakOverDecoded(bool withZlib)
+{
+    const Sample& s = Corpus()[8]; // 1024 × 768 RGBA
+    LinkedZlib zlib;
+    const int64_t before = g_current.load();
+    g_peak = before;
+    {
+        BufferTarget target;
+        PngDecoder::Decode(s.file.data(), s.file.size(), target, withZlib ? &zlib : nullptr);
+    }
+    return double(g_peak.load() - before) / double(s.decodedBytes);
+}
+
+void BM_OwnDecoderZlib(benchmark::State& state)
+{
+    OwnDecoder(state, true);
+    state.counters["peak_over_decoded"] = PeakOverDecoded(true);
+}
+void BM_OwnDecoderOwnInflate(benchmark::State& state)
+{
+    OwnDecoder(state, false);
+    state.counters["peak_over_decoded"] = PeakOverDecoded(false);
+}
 
 struct ReadState {
     const uint8_t* data;
