@@ -253,8 +253,9 @@ void PngImage::HoverTimerTick()
         m_hoverTimer->Start(100);
         return;
     }
-    m_shared->SetCapturedControl(nullptr); // raises MouseExit
-    m_hoverArmed = false;
+    // Letting go raises MouseExit, whose handler may do anything with this control: nothing
+    // of it is touched afterwards (the release has already disarmed the hover).
+    m_shared->SetCapturedControl(nullptr);
 }
 
 void PngImage::ReleaseMouseCapture()

@@ -4,7 +4,9 @@
 #include "imaging/core/c32bppDIB.h"
 #include "imaging/core/cGDIPlus.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -154,6 +156,12 @@ bool ppgSourceImage::LoadFile(const QString& fileName)
 
 bool ppgSourceImage::LoadClipboard()
 {
+    // A file list on the clipboard loads its first file like a browsed one.
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) {
+        QStringList names;
+        if (data->hasUrls() && c32bppDIB::GetDroppedFileNames(data, names) && !names.isEmpty())
+            return LoadFile(names.first());
+    }
     HidePreview();
     const bool ok = m_preview->LoadImage_FromClipboard();
     if (ok && !ShowImageInfo())

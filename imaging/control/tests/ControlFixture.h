@@ -47,6 +47,20 @@ inline QImage RenderHost(QWidget& host, QColor background = Qt::white)
     return out;
 }
 
+// Colours equal up to the rounding of the drawing path in use (the Qt-backed layer draws
+// exactly; the toolkit's own blender, used when that layer is off, may differ by one or two).
+inline ::testing::AssertionResult Near(QRgb actual, QRgb expected, int tolerance = 2)
+{
+    if (qAbs(qRed(actual) - qRed(expected)) <= tolerance
+        && qAbs(qGreen(actual) - qGreen(expected)) <= tolerance
+        && qAbs(qBlue(actual) - qBlue(expected)) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "got (" << qRed(actual) << "," << qGreen(actual) << "," << qBlue(actual)
+           << ") expected (" << qRed(expected) << "," << qGreen(expected) << ","
+           << qBlue(expected) << ")";
+}
+
 inline void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton,
                       Qt::MouseButtons buttons = Qt::NoButton)
 {

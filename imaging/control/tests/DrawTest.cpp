@@ -104,12 +104,12 @@ TEST_F(DrawTest, OpaquePictureIsDrawnPixelForPixel)
     picture.setPixel(1, 1, qRgb(10, 20, 30));
     ASSERT_TRUE(control.LoadImage_FromStdPicture(picture));
     const QImage out = RenderHost(*host);
-    EXPECT_EQ(out.pixel(1, 1), qRgb(255, 0, 0));
-    EXPECT_EQ(out.pixel(2, 1), qRgb(0, 255, 0));
-    EXPECT_EQ(out.pixel(1, 2), qRgb(0, 0, 255));
-    EXPECT_EQ(out.pixel(2, 2), qRgb(10, 20, 30));
-    EXPECT_EQ(out.pixel(0, 0), qRgb(255, 255, 255)); // the host shows around it
-    EXPECT_EQ(out.pixel(3, 3), qRgb(255, 255, 255));
+    EXPECT_TRUE(Near(out.pixel(1, 1), qRgb(255, 0, 0)));
+    EXPECT_TRUE(Near(out.pixel(2, 1), qRgb(0, 255, 0)));
+    EXPECT_TRUE(Near(out.pixel(1, 2), qRgb(0, 0, 255)));
+    EXPECT_TRUE(Near(out.pixel(2, 2), qRgb(10, 20, 30)));
+    EXPECT_TRUE(Near(out.pixel(0, 0), qRgb(255, 255, 255))); // the host shows around it
+    EXPECT_TRUE(Near(out.pixel(3, 3), qRgb(255, 255, 255)));
 }
 
 TEST_F(DrawTest, SmallPictureInALargerControlIsCentredUnscaled)
@@ -124,10 +124,10 @@ TEST_F(DrawTest, SmallPictureInALargerControlIsCentredUnscaled)
     picture.setPixel(0, 0, qRgb(200, 0, 0));
     ASSERT_TRUE(control.LoadImage_FromStdPicture(picture));
     const QImage out = RenderHost(*host);
-    EXPECT_EQ(out.pixel(1, 1), qRgb(255, 255, 255));
-    EXPECT_EQ(out.pixel(2, 2), qRgb(200, 0, 0));
-    EXPECT_EQ(out.pixel(5, 5), qRgb(0, 0, 200));
-    EXPECT_EQ(out.pixel(6, 6), qRgb(255, 255, 255));
+    EXPECT_TRUE(Near(out.pixel(1, 1), qRgb(255, 255, 255)));
+    EXPECT_TRUE(Near(out.pixel(2, 2), qRgb(200, 0, 0)));
+    EXPECT_TRUE(Near(out.pixel(5, 5), qRgb(0, 0, 200)));
+    EXPECT_TRUE(Near(out.pixel(6, 6), qRgb(255, 255, 255)));
 }
 
 TEST_F(DrawTest, TransparentPixelsShowWhatLiesBeneath)
@@ -140,8 +140,8 @@ TEST_F(DrawTest, TransparentPixelsShowWhatLiesBeneath)
     picture.setPixel(1, 0, qRgba(0, 0, 0, 255));
     ASSERT_TRUE(control.LoadImage_FromStdPicture(picture));
     const QImage out = RenderHost(*host, Qt::white);
-    EXPECT_EQ(out.pixel(0, 0), qRgb(255, 255, 255));
-    EXPECT_EQ(out.pixel(1, 0), qRgb(0, 0, 0));
+    EXPECT_TRUE(Near(out.pixel(0, 0), qRgb(255, 255, 255)));
+    EXPECT_TRUE(Near(out.pixel(1, 0), qRgb(0, 0, 0)));
 }
 
 struct BlendCase {
@@ -171,12 +171,8 @@ TEST_P(Effects, ChangeTheDrawnPixels)
     control.SetGrayScale(c.grayScale);
     control.SetMirror(c.mirror);
     const QImage out = RenderHost(*host);
-    auto near = [](QRgb a, QRgb b) {
-        return qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1
-               && qAbs(qBlue(a) - qBlue(b)) <= 1;
-    };
-    EXPECT_TRUE(near(out.pixel(0, 0), c.left)) << std::hex << out.pixel(0, 0);
-    EXPECT_TRUE(near(out.pixel(1, 0), c.right)) << std::hex << out.pixel(1, 0);
+    EXPECT_TRUE(Near(out.pixel(0, 0), c.left));
+    EXPECT_TRUE(Near(out.pixel(1, 0), c.right));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,13 +200,13 @@ TEST_F(DrawTest, SmallUnscaledPictureDrawsItsShadowFromThePicture)
     EXPECT_FALSE(control.HasShadowCache());
     const QImage out = RenderHost(*host);
     // Picture at 6..9; the shadow (4 + 2 * depth wide) starts at the picture + offsets: 8..15.
-    EXPECT_EQ(out.pixel(7, 7), qRgb(0, 0, 0));
-    EXPECT_EQ(out.pixel(5, 5), qRgb(255, 255, 255));
+    EXPECT_TRUE(Near(out.pixel(7, 7), qRgb(0, 0, 0)));
+    EXPECT_TRUE(Near(out.pixel(5, 5), qRgb(255, 255, 255)));
     const QRgb shadow = out.pixel(11, 11);
     EXPECT_EQ(qRed(shadow), 255);
     EXPECT_LT(qGreen(shadow), 255);
     EXPECT_EQ(qGreen(shadow), qBlue(shadow));
-    EXPECT_EQ(out.pixel(5, 12), qRgb(255, 255, 255)); // left of the shadow
+    EXPECT_TRUE(Near(out.pixel(5, 12), qRgb(255, 255, 255))); // left of the shadow
     // Drawn the same way every time.
     EXPECT_EQ(RenderHost(*host), out);
     // Shadow switched off: the picture alone.
@@ -253,9 +249,9 @@ TEST_F(DrawTest, RenderBufferDrawsTheSamePixels)
     const QImage buffered = RenderHost(*host);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
-            EXPECT_LE(qAbs(qGreen(buffered.pixel(x, y)) - qGreen(direct.pixel(x, y))), 1) << x << "," << y;
-    EXPECT_EQ(buffered.pixel(6, 5), qRgb(200, 0, 0));
-    EXPECT_EQ(buffered.pixel(5, 4), qRgb(255, 255, 255));
+            EXPECT_TRUE(Near(buffered.pixel(x, y), direct.pixel(x, y))) << x << "," << y;
+    EXPECT_TRUE(Near(buffered.pixel(6, 5), qRgb(200, 0, 0)));
+    EXPECT_TRUE(Near(buffered.pixel(5, 4), qRgb(255, 255, 255)));
     control.SetAutoRedraw(false);
     EXPECT_FALSE(control.HasRenderBuffer());
 }

@@ -4,7 +4,9 @@
 
 #include "imaging/control/ppgSourceImage.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -127,6 +129,23 @@ TEST_F(PropertyPageTest, OtherPicturesShowTheirFormat)
     EXPECT_TRUE(page.IconList()->isHidden());
     EXPECT_EQ(page.FormatLabel()->text(), QStringLiteral("12 x 7 - PNG file"));
     EXPECT_FALSE(page.LoadFile(dir.filePath(QStringLiteral("missing.png"))));
+}
+
+TEST_F(PropertyPageTest, ClipboardPictureCanBeAppliedToTheControl)
+{
+    QGuiApplication::clipboard()->setImage(Solid(9, 6, Qt::red));
+    auto host = MakeHost(40, 40);
+    PngImage* target = new PngImage(host.get());
+    target->setGeometry(0, 0, 20, 20);
+    ppgSourceImage page;
+    page.SelectionChanged(target);
+    ASSERT_TRUE(page.LoadClipboard());
+    EXPECT_EQ(page.FormatLabel()->text(), QStringLiteral("9 x 6 - Bitmap or JPG file"));
+    page.ApplyChanges();
+    EXPECT_EQ(target->SourceImage().Width(), 9);
+    QByteArray kept;
+    ASSERT_TRUE(target->GetSourceBytes(kept));
+    EXPECT_TRUE(kept.startsWith("BM"));
 }
 
 } // namespace
