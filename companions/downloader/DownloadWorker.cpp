@@ -57,6 +57,11 @@ void DownloadWorker::StartPolling(int intervalMs)
 
 void DownloadWorker::iGetMessage(const QString& text)
 {
+    Take(text, false);
+}
+
+void DownloadWorker::Take(const QString& text, bool fromHandOver)
+{
     if (m_ended)
         return;
     const QString scheme = DownloadReports::ReplySchemeFor(text);
@@ -70,7 +75,10 @@ void DownloadWorker::iGetMessage(const QString& text)
     else if (m_id != id)
         return; // for another download: its own worker takes it from the file
     m_replyScheme = scheme;
-    HandOverFile::Remove();
+    // Only a command taken from the file is removed from it: a worker just started with its
+    // request must not delete a command waiting there for another download.
+    if (fromHandOver)
+        HandOverFile::Remove();
 
     const QString url = platform::dde::MessageField(text, QStringLiteral("URL"));
     const QString type = platform::dde::MessageField(text, QStringLiteral("TYPE"));
@@ -110,7 +118,7 @@ void DownloadWorker::rReadMessage()
         // A command the manager would never write for a download is left alone; only a request on
         // the command line that is no download ends the worker.
         if (!DownloadReports::ReplySchemeFor(*text).isEmpty())
-            iGetMessage(*text);
+            Take(*text, true);
     }
     if (!m_ended && !m_managerRunning())
         End();

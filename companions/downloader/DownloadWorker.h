@@ -62,6 +62,7 @@ Q_SIGNALS:
     void DownloadEnabledChanged(bool enabled);
 
 private:
+    void Take(const QString& text, bool fromHandOver);
     void OnProgress(qint64 progress, qint64 total, qint64 speed);
     void Report(const QString& text);
     void SetDownloadEnabled(bool enabled);

@@ -134,13 +134,19 @@ void BM_ManagerAndWorkerDownload(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         qint64 firstAt = -1;
+        qint64 nextSample = 0;
         WaitUntil(
             [&] {
                 if (firstAt < 0 && !browser.Received().isEmpty())
                     firstAt = clock.elapsed();
                 if (worker == 0)
                     worker = folder.RunningHere(companions::DownloaderProgram()).value(0);
-                peakKiB = qMax(peakKiB, ResidentKiB(worker, "VmHWM:"));
+                // Reading another process's status takes its memory lock: sampling it often
+                // would slow the worker down. The high-water mark needs only a look now and then.
+                if (clock.elapsed() >= nextSample) {
+                    peakKiB = qMax(peakKiB, ResidentKiB(worker, "VmHWM:"));
+                    nextSample = clock.elapsed() + 100;
+                }
                 for (const QString& m : browser.Received()) {
                     const QString tp = platform::dde::MessageField(m, "TP");
                     if (tp == "success" || tp == "failed")

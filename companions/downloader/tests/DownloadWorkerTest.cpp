@@ -69,6 +69,13 @@ TEST_F(DownloadWorkerTest, FirstIdSticksAndOtherIdsLeaveTheFileForTheirWorker)
     EXPECT_EQ(m_worker->Id(), "1");
 }
 
+TEST_F(DownloadWorkerTest, StartingWorkerLeavesAWaitingCommandForAnotherDownload)
+{
+    ASSERT_TRUE(HandOverFile::Write(Message("2", "stop")));
+    m_worker->iGetMessage(Message("1", "stop")); // as from the command line
+    EXPECT_EQ(HandOverFile::Read().value_or(QString()), Message("2", "stop") + "\r\n");
+}
+
 TEST_F(DownloadWorkerTest, FileCommandOfUnknownSchemeIsLeftAlone)
 {
     m_worker->iGetMessage(Message("1", "stop"));
