@@ -14,7 +14,9 @@
 namespace companions::screenshot {
 
 FrmMain::FrmMain(const QString& tempFolder, Sender send, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowDoesNotAcceptFocus)
+    // Bypassing the window manager keeps the window where it is put (a manager may pull windows
+    // back onto the screen) and out of the taskbar.
+    : QWidget(parent, Qt::Tool | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus)
     , m_tempFolder(tempFolder)
     , m_send(std::move(send))
 {

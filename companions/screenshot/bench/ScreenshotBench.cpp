@@ -110,6 +110,12 @@ void BM_ChromiumHeadlessScreenshot(benchmark::State& state)
         process.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
                                  QStringLiteral("--disable-gpu"), QStringLiteral("--hide-scrollbars"),
                                  QStringLiteral("--no-first-run"),
+                                 // Nothing but the local page server is reached.
+                                 QStringLiteral("--disable-background-networking"),
+                                 QStringLiteral("--disable-component-update"),
+                                 QStringLiteral("--disable-sync"), QStringLiteral("--no-pings"),
+                                 QStringLiteral("--disable-domain-reliability"),
+                                 QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1"),
                                  QStringLiteral("--user-data-dir=") + s.folder.File(QStringLiteral("chromium-profile")),
                                  QStringLiteral("--window-size=1024,716"),
                                  QStringLiteral("--screenshot=") + file,
