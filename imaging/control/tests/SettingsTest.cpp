@@ -199,5 +199,24 @@ TEST_F(SettingsTest, WindowSettingsWithAResourcePictureKeepTheirLook)
     EXPECT_NE(RenderHost(*host), glowing);
 }
 
+TEST_F(SettingsTest, WindowCodeSettersSurviveALaterPictureLoad)
+{
+    // Built in code without stored settings: the setters hold, whatever picture comes later.
+    auto host = MakeHost(100, 100);
+    PngImage control(host.get());
+    control.setGeometry(0, 0, 40, 40);
+    control.SetOpacity(30);
+    control.SetShadowEnabled(true);
+    control.SetGrayScale(3);
+    ASSERT_TRUE(control.LoadImage_FromResource(QStringLiteral("CMDFAV"), QStringLiteral("HTTPS")));
+    EXPECT_EQ(control.Opacity(), 30);
+    EXPECT_TRUE(control.ShadowEnabled());
+    EXPECT_TRUE(control.AutoSize());
+    EXPECT_EQ(control.grayScale(), 3);
+    EXPECT_FALSE(control.LoadImage_FromResource(QStringLiteral("CMDFAV"), QString()));
+    EXPECT_EQ(control.Opacity(), 30);
+    EXPECT_TRUE(control.ShadowEnabled());
+}
+
 } // namespace
 } // namespace imaging::test
