@@ -214,7 +214,7 @@ TEST_F(RepairFixture, ScriptIsWrittenToTempAndRunFromTheProgramFolder)
     EXPECT_TRUE(OutsideUntouched());
 }
 
-TEST_F(RepairFixture, OldScriptIsNotRunWhenTheNewOneCannotBeWritten)
+TEST_F(RepairFixture, ScriptThatCannotBeWrittenStillReportsAndEnds)
 {
     // Temp is a file, so neither the script nor the log can be written; the reports still go.
     ASSERT_TRUE(WriteFile(m_program + QStringLiteral("Temp")));
