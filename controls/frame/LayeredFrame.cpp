@@ -1,0 +1,421 @@
+#include "controls/frame/LayeredFrame.h"
+
+#include "controls/frame/FrameComposer.h"
+#include "controls/window/WindowUtils.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+namespace controls {
+
+namespace {
+
+bool g_useSystemLoops = true;
+
+// How often our own loops look at the pointer.
+constexpr int kPollMilliseconds = 8;
+
+struct CaptionGlyph
+{
+    int offset; // from the strip's left end
+    int width;
+    QPoint pressed; // skin places
+    QPoint hover;
+};
+
+// Minimise, maximise/restore (frame not normal, then normal), close.
+constexpr CaptionGlyph kMinGlyph { 0, 26, { 36, 63 }, { 62, 63 } };
+constexpr CaptionGlyph kSizeGlyphRestore { 26, 26, { 88, 63 }, { 114, 63 } };
+constexpr CaptionGlyph kSizeGlyphMaximise { 26, 26, { 140, 63 }, { 166, 63 } };
+constexpr CaptionGlyph kCloseGlyph { 52, 43, { 192, 63 }, { 235, 63 } };
+
+Qt::CursorShape HandleCursor(int hitTest)
+{
+    switch (hitTest) {
+    case LayeredFrame::HTLEFT:
+    case LayeredFrame::HTRIGHT:
+        return Qt::SizeHorCursor;
+    case LayeredFrame::HTTOP:
+    case LayeredFrame::HTBOTTOM:
+        return Qt::SizeVerCursor;
+    case LayeredFrame::HTTOPLEFT:
+    case LayeredFrame::HTBOTTOMRIGHT:
+        return Qt::SizeFDiagCursor;
+    default:
+        return Qt::SizeBDiagCursor;
+    }
+}
+
+Qt::Edges HandleEdges(int hitTest)
+{
+    switch (hitTest) {
+    case LayeredFrame::HTLEFT:
+        return Qt::LeftEdge;
+    case LayeredFrame::HTRIGHT:
+        return Qt::RightEdge;
+    case LayeredFrame::HTTOP:
+        return Qt::TopEdge;
+    case LayeredFrame::HTTOPLEFT:
+        return Qt::TopEdge | Qt::LeftEdge;
+    case LayeredFrame::HTTOPRIGHT:
+        return Qt::TopEdge | Qt::RightEdge;
+    case LayeredFrame::HTBOTTOM:
+        return Qt::BottomEdge;
+    case LayeredFrame::HTBOTTOMLEFT:
+        return Qt::BottomEdge | Qt::LeftEdge;
+    case LayeredFrame::HTBOTTOMRIGHT:
+        return Qt::BottomEdge | Qt::RightEdge;
+    default:
+        return {};
+    }
+}
+
+// Runs the event loop, calling `step` every few milliseconds, until it returns false.
+template <typename Step> void PollLoop(QObject* context, Step step)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kPollMilliseconds);
+    QObject::connect(&poll, &QTimer::timeout, context, [&] {
+        if (!step())
+            loop.quit();
+    });
+    QPointer<QObject> guard(context);
+    poll.start();
+    loop.exec();
+    Q_UNUSED(guard);
+}
+
+} // namespace
+
+void LayeredFrame::SetUseSystemLoops(bool use)
+{
+    g_useSystemLoops = use;
+}
+
+LayeredFrame::LayeredFrame(const QString& skinPath, bool resizeHandles, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+    , m_resizeHandles(resizeHandles)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_skin = FrameComposer::LoadFrameSkin(skinPath);
+    // One canvas of the screen's size, so that resizing never allocates.
+    m_canvas = FrameComposer::MakeCanvas(PrimaryScreenRect().size());
+
+    if (m_resizeHandles) {
+        for (int i = 0; i < 8; ++i) {
+            auto* handle = new QWidget(this);
+            handle->setCursor(HandleCursor(HTLEFT + i));
+            handle->setMouseTracking(true);
+            handle->installEventFilter(this);
+            m_handles[size_t(i)] = handle;
+        }
+    }
+    m_picBox = new QWidget(this);
+    m_picBox->setGeometry(194 + kBorder, 6 + kBorder, 95, 18);
+    const int zoneX[3] = { 0, 26, 52 };
+    const int zoneW[3] = { 26, 26, 43 };
+    for (int i = 0; i < 3; ++i) {
+        auto* zone = new QWidget(m_picBox);
+        zone->setGeometry(zoneX[i], 0, zoneW[i], 18);
+        zone->setMouseTracking(true);
+        zone->installEventFilter(this);
+        m_captionZones[size_t(i)] = zone;
+    }
+}
+
+LayeredFrame::~LayeredFrame() = default;
+
+QWidget* LayeredFrame::FSize(int index) const
+{
+    if (index < HTLEFT || index > HTBOTTOMRIGHT)
+        return nullptr;
+    return m_handles[size_t(index - HTLEFT)];
+}
+
+void LayeredFrame::SetWindowState(FrameState state)
+{
+    if (state == m_state)
+        return;
+    const FrameState was = m_state;
+    m_state = state;
+    if (state == Maximised) {
+        if (was == Normal)
+            m_normalGeometry = geometry();
+        MinMaxInfo limits;
+        if (WindowSizeLimits(this, &limits))
+            setGeometry(QRect(limits.ptMaxPosition, limits.ptMaxSize));
+        else
+            setGeometry(PrimaryScreenRect().adjusted(-kBorder, -kBorder, kBorder, kBorder));
+    } else if (state == Normal) {
+        if (was == Maximised && m_normalGeometry.isValid())
+            setGeometry(m_normalGeometry);
+        if (isMinimized())
+            showNormal();
+    } else {
+        showMinimized();
+    }
+    ComposeFrame();
+}
+
+void LayeredFrame::ComposeFrame()
+{
+    BeforeCompose();
+    const QSize outer = size();
+    const int W = FrameComposer::StretchWidth(outer);
+    const int H = FrameComposer::StretchHeight(outer);
+    if (LaysOutHandles() && m_state != Minimised)
+        LayoutHandles(W, H);
+    m_layerSize = outer;
+    if (m_canvas.width() < outer.width() || m_canvas.height() < outer.height())
+        m_canvas = FrameComposer::MakeCanvas(outer.expandedTo(m_canvas.size()));
+    FrameComposer::ComposeFrame(m_skin, m_canvas, outer, m_state == Maximised);
+    const QRegion shape = FrameComposer::OpaqueRegion(m_canvas, outer);
+    if (!shape.isEmpty())
+        setMask(shape);
+    update();
+}
+
+void LayeredFrame::LayoutHandles(int W, int H)
+{
+    // Handle places are in the inner area's pixels; the inner area sits inside the border.
+    const QRect places[8] = {
+        { 0, 16, 16, H + 17 }, // left
+        { W + 16, 16, 16, H + 17 }, // right
+        { 16, 0, W, 6 }, // top
+        { 0, 0, 16, 16 }, // top-left
+        { W + 16, 0, 16, 16 }, // top-right
+        { 18, H + 35, W - 4, 21 }, // bottom
+        { 0, H + 33, 18, 23 }, // bottom-left
+        { W + 14, H + 33, 18, 23 }, // bottom-right
+    };
+    for (int i = 0; i < 8; ++i) {
+        if (m_handles[size_t(i)])
+            m_handles[size_t(i)]->setGeometry(places[i].translated(kBorder, kBorder));
+    }
+    m_picBox->move(W - 79 + kBorder, 6 + kBorder);
+}
+
+void LayeredFrame::PaintStripPiece(int srcX, int srcY, int width, int destX)
+{
+    FrameComposer::CopyPiece(m_skin, QRect(srcX, srcY, width, 18), m_canvas, QRect(destX, 9, width, 18));
+}
+
+void LayeredFrame::PaintCaptionNormal()
+{
+    const int stripX = width() - 6 - 109;
+    PaintStripPiece(204, 9, 95, stripX);
+    if (m_state == Maximised)
+        PaintStripPiece(36, 85, 26, stripX + 26);
+    update();
+}
+
+bool LayeredFrame::CaptionEvent(int zone, QEvent* event)
+{
+    const int stripX = width() - 6 - 109;
+    const CaptionGlyph& glyph = zone == 0 ? kMinGlyph
+        : zone == 2                       ? kCloseGlyph
+                                          : (m_state != Normal ? kSizeGlyphRestore : kSizeGlyphMaximise);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            PaintStripPiece(glyph.pressed.x(), glyph.pressed.y(), glyph.width, stripX + glyph.offset);
+        m_captionArmed = mouse->buttons() & Qt::LeftButton;
+        update();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->buttons() & Qt::LeftButton) {
+            PaintStripPiece(glyph.pressed.x(), glyph.pressed.y(), glyph.width, stripX + glyph.offset);
+        } else {
+            PaintStripPiece(204, 9, zone == 2 ? 52 : 95, stripX);
+            if (zone != 1 && m_state == Maximised)
+                PaintStripPiece(36, 85, 26, stripX + 26);
+            PaintStripPiece(glyph.hover.x(), glyph.hover.y(), glyph.width, stripX + glyph.offset);
+        }
+        update();
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_captionArmed) {
+            m_captionArmed = false;
+            if (zone == 0)
+                SetWindowState(Minimised);
+            else if (zone == 1)
+                SizeClicked();
+            else
+                CloseClicked();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool LayeredFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (watched == m_captionZones[size_t(i)])
+            return CaptionEvent(i, event);
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (watched != m_handles[size_t(i)])
+            continue;
+        if (event->type() == QEvent::MouseButtonPress
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            RunSizeLoop(HTLEFT + i);
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove) {
+            // Clears a hover look left on the caption strip.
+            PaintCaptionNormal();
+            return true;
+        }
+        return false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LayeredFrame::SizeClicked()
+{
+    SetWindowState(m_state != Normal ? Normal : Maximised);
+}
+
+void LayeredFrame::ShowSystemMenu(const QPoint& global)
+{
+    QMenu menu(this);
+    QAction* restore = menu.addAction(QStringLiteral("还原"));
+    QAction* minimise = menu.addAction(QStringLiteral("最小化"));
+    QAction* maximise = menu.addAction(QStringLiteral("最大化"));
+    menu.addSeparator();
+    QAction* close = menu.addAction(QStringLiteral("关闭"));
+    restore->setEnabled(m_state != Normal);
+    maximise->setEnabled(m_state != Maximised);
+    QPointer<LayeredFrame> guard(this);
+    QAction* chosen = menu.exec(global);
+    if (!guard || !chosen)
+        return;
+    if (chosen == restore)
+        SetWindowState(Normal);
+    else if (chosen == minimise)
+        SetWindowState(Minimised);
+    else if (chosen == maximise)
+        SetWindowState(Maximised);
+    else if (chosen == close)
+        CloseRequested();
+}
+
+void LayeredFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ComposeFrame();
+}
+
+void LayeredFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), m_canvas, QRect(QPoint(0, 0), m_layerSize));
+}
+
+void LayeredFrame::mousePressEvent(QMouseEvent* event)
+{
+    SurfacePressed(event->button());
+}
+
+void LayeredFrame::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        ShowSystemMenu(event->globalPosition().toPoint());
+}
+
+void LayeredFrame::mouseDoubleClickEvent(QMouseEvent*)
+{
+    SizeClicked();
+}
+
+void LayeredFrame::WaitForRelease()
+{
+    bool down = false;
+    if (!QueryPointer(nullptr, &down) || !down)
+        return;
+    PollLoop(this, [] {
+        bool stillDown = false;
+        return QueryPointer(nullptr, &stillDown) && stillDown;
+    });
+}
+
+void LayeredFrame::RunMoveLoop()
+{
+    QPoint start;
+    bool down = false;
+    if (!QueryPointer(&start, &down) || !down)
+        return;
+    if (g_useSystemLoops && windowHandle() && isVisible() && windowHandle()->startSystemMove()) {
+        WaitForRelease();
+        return;
+    }
+    const QPoint origin = pos();
+    QPointer<LayeredFrame> self(this);
+    PollLoop(this, [&] {
+        QPoint now;
+        bool stillDown = false;
+        if (!self || !QueryPointer(&now, &stillDown) || !stillDown)
+            return false;
+        if (pos() != origin + (now - start))
+            move(origin + (now - start));
+        return true;
+    });
+}
+
+void LayeredFrame::RunSizeLoop(int hitTest)
+{
+    const Qt::Edges edges = HandleEdges(hitTest);
+    QPoint start;
+    bool down = false;
+    if (!edges || !QueryPointer(&start, &down) || !down)
+        return;
+    if (g_useSystemLoops && windowHandle() && isVisible() && windowHandle()->startSystemResize(edges)) {
+        WaitForRelease();
+        return;
+    }
+    const QRect origin = geometry();
+    QPointer<LayeredFrame> self(this);
+    PollLoop(this, [&] {
+        QPoint now;
+        bool stillDown = false;
+        if (!self || !QueryPointer(&now, &stillDown) || !stillDown)
+            return false;
+        const QPoint delta = now - start;
+        QSize size = origin.size();
+        if (edges & Qt::LeftEdge)
+            size.rwidth() -= delta.x();
+        if (edges & Qt::RightEdge)
+            size.rwidth() += delta.x();
+        if (edges & Qt::TopEdge)
+            size.rheight() -= delta.y();
+        if (edges & Qt::BottomEdge)
+            size.rheight() += delta.y();
+        size = ClampToSizeLimits(this, size);
+        QRect next(origin.topLeft(), size);
+        // The opposite edge stays where it was.
+        if (edges & Qt::LeftEdge)
+            next.moveRight(origin.right());
+        if (edges & Qt::TopEdge)
+            next.moveBottom(origin.bottom());
+        if (next != geometry())
+            setGeometry(next);
+        return true;
+    });
+}
+
+} // namespace controls

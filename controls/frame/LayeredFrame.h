@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+#include <array>
+
+namespace controls {
+
+// A frameless, translucent top-level window painted from a composed frame picture: the soft
+// drop shadow around a borderless window that lies over its transparent interior. Transparent
+// pixels are left out of the window's shape, so the mouse reaches whatever lies below them.
+//
+// The picture is composed from the skin at every size change. The window carries the caption
+// strip's three hot zones and, when asked, the eight resize handles. Drags and resizes use the
+// window manager's own loops when it offers them and our own otherwise; both return only when
+// the left button is up again.
+class LayeredFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    // Hit-test codes of the resize handles: the index of each handle.
+    enum HitTest {
+        HTCAPTION = 2,
+        HTLEFT = 10,
+        HTRIGHT,
+        HTTOP,
+        HTTOPLEFT,
+        HTTOPRIGHT,
+        HTBOTTOM,
+        HTBOTTOMLEFT,
+        HTBOTTOMRIGHT
+    };
+    // The frame's own window state.
+    enum FrameState { Normal = 0, Minimised = 1, Maximised = 2 };
+    // The classic window border: the inner area sits this far inside the window.
+    static constexpr int kBorder = 3;
+
+    LayeredFrame(const QString& skinPath, bool resizeHandles, QWidget* parent = nullptr);
+    ~LayeredFrame() override;
+
+    // The frame picture as last composed (canvas) and the part of it that is the window.
+    const QImage& Canvas() const { return m_canvas; }
+    QSize LayerSize() const { return m_layerSize; }
+    const QImage& Skin() const { return m_skin; }
+
+    // The frame's own state (not the browser's maximised state).
+    FrameState WindowState() const { return m_state; }
+    void SetWindowState(FrameState state);
+
+    // The caption strip's last press was made with the left button.
+    bool CaptionArmed() const { return m_captionArmed; }
+
+    // Composes the picture for the current size and updates the window.
+    void ComposeFrame();
+
+    // Moves the frame with the pointer until the left button is up.
+    void RunMoveLoop();
+    // Resizes the frame from the edge or corner `hitTest` until the left button is up.
+    void RunSizeLoop(int hitTest);
+
+    // A resize handle (HTLEFT … HTBOTTOMRIGHT), or nullptr.
+    QWidget* FSize(int index) const;
+    QWidget* PicBox() const { return m_picBox; }
+
+    // Chooses our own move and size loops even where a window manager offers its own.
+    static void SetUseSystemLoops(bool use);
+
+protected:
+    // Runs first in every composition: keeps the carried window in step with the new size.
+    virtual void BeforeCompose() { }
+    // Whether the handles and the caption strip are laid out after a composition.
+    virtual bool LaysOutHandles() const { return m_resizeHandles; }
+    // A press on the frame's own surface (the shadow band).
+    virtual void SurfacePressed(Qt::MouseButton button) = 0;
+    // The close zone of the caption strip was clicked.
+    virtual void CloseClicked() { }
+    // The system menu's close item.
+    virtual void CloseRequested() { }
+    // The caption strip's maximise zone was clicked (double click on the band too).
+    virtual void SizeClicked();
+
+    // Paints the caption strip in its normal state (with the restore glyph while maximised).
+    void PaintCaptionNormal();
+    void ShowSystemMenu(const QPoint& global);
+
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LayoutHandles(int W, int H);
+    void PaintStripPiece(int srcX, int srcY, int width, int destX);
+    bool CaptionEvent(int zone, QEvent* event);
+    void WaitForRelease();
+
+    QImage m_skin;
+    QImage m_canvas;
+    QSize m_layerSize;
+    bool m_resizeHandles;
+    FrameState m_state = Normal;
+    QRect m_normalGeometry;
+    bool m_captionArmed = false;
+    std::array<QWidget*, 8> m_handles {};
+    QWidget* m_picBox = nullptr;
+    std::array<QWidget*, 3> m_captionZones {};
+};
+
+} // namespace controls

@@ -1,0 +1,156 @@
+#include "controls/window/WindowUtils.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+namespace controls {
+
+namespace {
+
+const char* const kAlphaProperty = "veltranaFormAlpha";
+
+// One record per subclassed window; a destroyed window takes its record with it.
+QHash<const QWidget*, MinMaxInfo>& Records()
+{
+    static QHash<const QWidget*, MinMaxInfo> records;
+    return records;
+}
+
+void JoinTopmostBand(QWidget* form)
+{
+    if (!form || !form->isWindow())
+        return;
+    if (form->windowFlags() & Qt::WindowStaysOnTopHint)
+        return;
+    const bool wasVisible = form->isVisible();
+    form->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (wasVisible)
+        form->show();
+}
+
+} // namespace
+
+void SetFormTopmost(QWidget* form)
+{
+    JoinTopmostBand(form);
+}
+
+void SetTopMost(QWidget* form)
+{
+    JoinTopmostBand(form);
+}
+
+void SetFormAlpha(QWidget* form, int alpha)
+{
+    if (!form)
+        return;
+    const int byte = qBound(0, alpha, 255);
+    form->setProperty(kAlphaProperty, byte);
+    form->setWindowOpacity(byte / 255.0);
+}
+
+int FormAlpha(const QWidget* form)
+{
+    if (!form)
+        return 255;
+    const QVariant value = form->property(kAlphaProperty);
+    return value.isValid() ? value.toInt() : 255;
+}
+
+bool ContainsText(const QString& text, const QString& part)
+{
+    if (part.isEmpty())
+        return false;
+    return text.toLower().contains(part.toLower());
+}
+
+QRect PrimaryScreenRect()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+QRect WorkArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void SetWindowSizeLimits(QWidget* window, int minWidth, int minHeight, int maxWidth, int maxHeight)
+{
+    if (!window)
+        return;
+    const QRect screen = PrimaryScreenRect();
+    MinMaxInfo info;
+    info.ptMaxSize = QSize(
+        (maxWidth != 0 ? maxWidth : screen.width()) + 6, (maxHeight != 0 ? maxHeight : screen.height()) + 6);
+    info.ptMaxPosition = QPoint(-3, -3);
+    info.ptMinTrackSize = QSize(minWidth, minHeight);
+    info.ptMaxTrackSize = info.ptMaxSize;
+    const bool known = Records().contains(window);
+    Records().insert(window, info);
+    if (!known) {
+        QObject::connect(window, &QObject::destroyed, [window] { Records().remove(window); });
+    }
+    // The window manager keeps the same limits in its own move and size loops. A maximum below
+    // the minimum (a screen smaller than the window's least size) gives way to the minimum.
+    window->setMinimumSize(info.ptMinTrackSize.expandedTo(QSize(0, 0)));
+    window->setMaximumSize(info.ptMaxTrackSize.expandedTo(info.ptMinTrackSize));
+}
+
+bool WindowSizeLimits(const QWidget* window, MinMaxInfo* info)
+{
+    const auto it = Records().constFind(window);
+    if (it == Records().constEnd())
+        return false;
+    if (info)
+        *info = *it;
+    return true;
+}
+
+QSize ClampToSizeLimits(const QWidget* window, QSize size)
+{
+    MinMaxInfo info;
+    if (!WindowSizeLimits(window, &info))
+        return size;
+    size = size.boundedTo(info.ptMaxTrackSize);
+    return size.expandedTo(info.ptMinTrackSize);
+}
+
+QString BrowseFolder(QWidget* owner, const QString& prompt)
+{
+    const QString folder
+        = QFileDialog::getExistingDirectory(owner, prompt, QString(), QFileDialog::ShowDirsOnly);
+    return folder;
+}
+
+void DoTouchRightClick()
+{
+    const QPoint global = QCursor::pos();
+    QWidget* target = QApplication::widgetAt(global);
+    if (!target)
+        return;
+    const QPointer<QWidget> guard(target);
+    const QPointF local = target->mapFromGlobal(QPointF(global));
+    QMouseEvent press(
+        QEvent::MouseButtonPress, local, QPointF(global), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    if (!guard)
+        return;
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, local, QPointF(global), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+    // A right click also asks for the context menu, as the system's click would.
+    if (!guard)
+        return;
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, local.toPoint(), global);
+    QApplication::sendEvent(target, &menu);
+}
+
+} // namespace controls

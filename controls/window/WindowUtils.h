@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+namespace controls {
+
+// Small routines that many windows of the browser share. Each acts on a top-level widget and
+// ignores every failure (a widget without a native window, a null pointer).
+
+// Joins the topmost band without moving or resizing; the window is shown again if it was visible,
+// since changing the flag re-creates the native window.
+void SetFormTopmost(QWidget* form);
+// The same, for windows that must not be repainted by the call.
+void SetTopMost(QWidget* form);
+// Constant opacity 0 (transparent) … 255 (opaque); values outside are clamped to that byte.
+void SetFormAlpha(QWidget* form, int alpha);
+// The opacity last given by SetFormAlpha (255 for a window never given one).
+int FormAlpha(const QWidget* form);
+
+// True when `part` occurs in `text`, letter case ignored. An empty part is never contained and
+// an empty text contains nothing.
+bool ContainsText(const QString& text, const QString& part);
+
+// Size limits of one window, in pixels of outer window size, laid out as the classic record.
+struct MinMaxInfo
+{
+    QSize ptReserved;
+    QSize ptMaxSize; // the maximised size
+    QPoint ptMaxPosition; // where the maximised window stands
+    QSize ptMinTrackSize;
+    QSize ptMaxTrackSize;
+};
+
+// Fills the window's size-limit record (a maximum of 0 stands for the primary screen's width or
+// height; 6 pixels are added to each maximum and the maximised position is (-3, -3), room for a
+// 3-pixel border) and applies it: the window manager and our own resize loops keep the window's
+// outer size within the limits. One record per window, dropped with the window.
+void SetWindowSizeLimits(QWidget* window, int minWidth, int minHeight, int maxWidth, int maxHeight);
+// The window's record; false when it has none.
+bool WindowSizeLimits(const QWidget* window, MinMaxInfo* info);
+// `size` held within the window's tracking limits (unchanged for a window without a record).
+QSize ClampToSizeLimits(const QWidget* window, QSize size);
+
+// Asks the user for a folder; "" when cancelled. No trailing separator is added.
+QString BrowseFolder(QWidget* owner, const QString& prompt);
+
+// One right click (press and release) at the pointer's current place, delivered to the widget
+// under it; the pointer does not move.
+void DoTouchRightClick();
+
+// The primary screen's size and work area in pixels (empty when there is no screen).
+QRect PrimaryScreenRect();
+QRect WorkArea();
+
+} // namespace controls
+
+namespace controls {
+
+// Twips of a window's position and size: 15 to the pixel.
+constexpr int kTwipsPerPixel = 15;
+inline qint64 PixelsToTwips(int pixels)
+{
+    return qint64(pixels) * kTwipsPerPixel;
+}
+// Nearest pixel, a value exactly halfway going to the even neighbour.
+int TwipsToPixels(double twips);
+
+// The pointer's place on the screen and whether its left button is down, read from the display
+// itself so that it is right also while another window or the window manager holds the pointer.
+// False when the display cannot be asked.
+bool QueryPointer(QPoint* global, bool* leftDown);
+
+} // namespace controls
