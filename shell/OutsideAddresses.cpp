@@ -17,7 +17,7 @@ const Address kAddresses[] = {
     {"home", "www.baidu.com"},
     {"weather", "https://www.weather.com.cn/"},
     {"update", "https://veltrana.cn/update/"},
-    {"updateprogram", "https://veltrana.cn/update/veltranaupdate.exe"},
+    {"updateprogram", "https://veltrana.cn/Downloads/update_v4.exe"},
     {"appstore", "https://veltrana.cn/apps/"},
     {"themestore", "https://veltrana.cn/themes/"},
     {"whatsnew", "https://veltrana.cn/news/"},
