@@ -12,6 +12,11 @@
 
 int main(int argc, char** argv)
 {
+    // The page is only ever drawn off screen, so without a display (a manager started outside
+    // the desktop session) the worker draws into memory instead of failing to start.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 

@@ -92,6 +92,49 @@ TEST_F(ScreenshotRoad, IdThatIsNoPlainNameEndsTheWorkerWithoutPicture)
     EXPECT_FALSE(QFile::exists(m_folder.File(QStringLiteral("User/x.jpg"))));
 }
 
+// A manager started outside the desktop session has no display to pass on to the worker.
+class ScreenshotRoadWithoutDisplay : public ScreenshotRoad
+{
+protected:
+    void SetUp() override
+    {
+        m_display = qgetenv("DISPLAY");
+        m_wayland = qgetenv("WAYLAND_DISPLAY");
+        m_platform = qgetenv("QT_QPA_PLATFORM");
+        qunsetenv("DISPLAY");
+        qunsetenv("WAYLAND_DISPLAY");
+        qunsetenv("QT_QPA_PLATFORM");
+        ScreenshotRoad::SetUp();
+    }
+    void TearDown() override
+    {
+        Restore("DISPLAY", m_display);
+        Restore("WAYLAND_DISPLAY", m_wayland);
+        Restore("QT_QPA_PLATFORM", m_platform);
+    }
+    static void Restore(const char* name, const QByteArray& value)
+    {
+        if (!value.isEmpty())
+            qputenv(name, value);
+    }
+    QByteArray m_display;
+    QByteArray m_wayland;
+    QByteArray m_platform;
+};
+
+TEST_F(ScreenshotRoadWithoutDisplay, PictureIsStillTaken)
+{
+    m_pages.AddPage(QStringLiteral("/tile"), "<html><body style=\"background:#0000c0\"></body></html>");
+    Send(QStringLiteral("veltranascreenshot://ID=ql8") + T + QStringLiteral("URL=")
+         + m_pages.Url(QStringLiteral("/tile")) + T);
+    ASSERT_TRUE(m_browser.WaitFor([](const QString& text) { return text.contains(QLatin1String("ID=ql8")); },
+                                  30000));
+    const QImage picture(m_folder.File(QStringLiteral("Temp/scql8.jpg")), "BMP");
+    ASSERT_EQ(picture.size(), QSize(1024, 716));
+    EXPECT_GT(qBlue(picture.pixel(500, 300)), 150);
+    EXPECT_LT(qRed(picture.pixel(500, 300)), 60);
+}
+
 // Runs alone (see Sources.cmake): the worker watches the whole machine for a manager.
 TEST_F(ScreenshotRoad, WorkerEndsWithTheManagerBeforeThePageSettles)
 {
