@@ -176,6 +176,36 @@ TEST_F(WheelRelayTest, RenewedWatchStillSendsOneMessagePerNotch)
     EXPECT_EQ(m_received, QStringList{Down});
 }
 
+TEST_F(WheelRelayTest, NotchesDuringASlowSendFollowInTheirOrder)
+{
+    // The first send waits for the browser and lets events run meanwhile (as the message layer
+    // does); the notches that come in during the wait are sent after it, one at a time.
+    QStringList sent;
+    int depth = 0;
+    int deepest = 0;
+    m_relay = std::make_unique<WheelRelay>([&](const QString& text) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        sent.append(text);
+        if (sent.size() == 1) {
+            Click(4);
+            Click(4);
+            Click(5);
+            Pump(400);
+        }
+        --depth;
+    });
+    m_relay->SetArmInterval(50);
+    QSignalSpy armed(m_relay.get(), &WheelRelay::Armed);
+    ASSERT_TRUE(m_relay->Start(m_display));
+    ASSERT_TRUE(PumpUntil([&] { return !armed.isEmpty(); }));
+    Click(5);
+    EXPECT_TRUE(PumpUntil([&] { return sent.size() >= 4; }));
+    Pump(200);
+    EXPECT_EQ(sent, (QStringList{Down, Up, Up, Down}));
+    EXPECT_EQ(deepest, 1);
+}
+
 TEST_F(WheelRelayTest, OtherProgramsStillReceiveTheirWheel)
 {
     // A window of another client under the pointer, asking for button presses.
