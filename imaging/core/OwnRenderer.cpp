@@ -88,18 +88,20 @@ __attribute__((target("avx2"))) inline __m256i Div255x(__m256i t)
     return _mm256_mulhi_epu16(_mm256_add_epi16(t, _mm256_set1_epi16(1)), _mm256_set1_epi16(257));
 }
 
-// (d * c + s * o) / 255 in 16-bit lanes, split so that 16 bits suffice:
-// X / 255 + Y / 255 + (X mod 255 + Y mod 255 >= 255).
+// (d * c + s * o) / 255 in 16-bit lanes. The sum may need 17 bits: with h its carry out of
+// 16 bits and L the low 16 bits, (65536 h + L) / 255 = 257 h + (L + h) / 255, as
+// 65536 = 257 * 255 + 1 (and L + h stays within the exact range of Div255x).
 __attribute__((target("avx2"))) inline __m256i MixAvx2(__m256i d16, __m256i s16, __m256i c16, __m256i o16)
 {
-    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i ones = _mm256_set1_epi16(-1);
     const __m256i x = _mm256_mullo_epi16(d16, c16);
     const __m256i y = _mm256_mullo_epi16(s16, o16);
-    const __m256i qx = Div255x(x), qy = Div255x(y);
-    const __m256i rx = _mm256_sub_epi16(x, _mm256_mullo_epi16(qx, full));
-    const __m256i ry = _mm256_sub_epi16(y, _mm256_mullo_epi16(qy, full));
-    const __m256i carry = _mm256_cmpgt_epi16(_mm256_add_epi16(rx, ry), _mm256_set1_epi16(254));
-    return _mm256_sub_epi16(_mm256_add_epi16(qx, qy), carry);
+    const __m256i low = _mm256_add_epi16(x, y);
+    const __m256i saturated = _mm256_adds_epu16(x, y);
+    const __m256i carry
+        = _mm256_andnot_si256(_mm256_cmpeq_epi16(low, ones), _mm256_cmpeq_epi16(saturated, ones));
+    const __m256i q = Div255x(_mm256_sub_epi16(low, carry)); // low + 1 where carried
+    return _mm256_add_epi16(q, _mm256_and_si256(carry, _mm256_set1_epi16(257)));
 }
 
 // Eight pixels per step, the channels split into even (blue, red) and odd (green, alpha)

@@ -488,6 +488,40 @@ TEST(Blend, RowBlenderMatchesPixelArithmetic)
     }
 }
 
+// Every alpha against every target value, with the source at its largest valid colours.
+TEST(Blend, RowBlenderCoversEveryAlphaAndTargetValue)
+{
+    c32bppDIB source, host;
+    ASSERT_TRUE(source.InitializeDIB(256, 256));
+    ASSERT_TRUE(host.InitializeDIB(256, 256));
+    for (int dv = 0; dv < 256; ++dv)
+        for (int a = 0; a < 256; ++a) {
+            uchar* sp = source.ScanLine(dv) + 4 * a;
+            sp[0] = uchar(a);
+            sp[1] = uchar(a / 2);
+            sp[2] = uchar(a / 3);
+            sp[3] = uchar(a);
+            uchar* dp = host.ScanLine(dv) + 4 * a;
+            dp[0] = uchar(dv);
+            dp[1] = uchar(255 - dv);
+            dp[2] = uchar(dv / 2);
+            dp[3] = uchar(dv);
+        }
+    for (qint32 opacity : { 255, 200, 128, 3 }) {
+        c32bppDIB target, expected;
+        ASSERT_TRUE(target.InitializeDIB(256, 256));
+        ASSERT_TRUE(expected.InitializeDIB(256, 256));
+        std::memcpy(target.BitsPointer(), host.BitsPointer(), size_t(host.byteCount()));
+        std::memcpy(expected.BitsPointer(), host.BitsPointer(), size_t(host.byteCount()));
+        for (qint64 i = 0; i < source.byteCount(); i += 4)
+            OwnRenderer::BlendPixel(
+                source.BitsPointer() + i, expected.BitsPointer() + i, opacity, true, false, 0, 0, 0);
+        ASSERT_TRUE(OwnRenderer::BlendOntoTarget(
+            DeviceContext(&target), PixelSource::Of(source), 0, 0, 0, 0, 256, 256, opacity, -1));
+        ASSERT_EQ(test::Bytes(target), test::Bytes(expected)) << "opacity " << opacity;
+    }
+}
+
 } // namespace
 
 namespace {
