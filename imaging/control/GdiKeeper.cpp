@@ -4,14 +4,15 @@
 #include "imaging/core/cGDIPlus.h"
 
 #include <QWidget>
-
 #include <algorithm>
 #include <vector>
 
 namespace imaging {
 
 GdiKeeper::GdiKeeper(QWidget* topLevel, qint32 token, PngImageClock* clock)
-    : QObject(topLevel), m_token(token), m_clock(clock ? clock : PngImageClock::Default())
+    : QObject(topLevel)
+    , m_token(token)
+    , m_clock(clock ? clock : PngImageClock::Default())
 {
     setObjectName(QString::fromLatin1(KeeperName));
 }
@@ -25,8 +26,8 @@ GdiKeeper::~GdiKeeper()
     // Timers of earlier windows that have run are freed here, never inside their own callback.
     static std::vector<std::unique_ptr<OneShotTimer>> pending;
     pending.erase(std::remove_if(pending.begin(), pending.end(),
-                                 [](const std::unique_ptr<OneShotTimer>& t) { return !t->IsActive(); }),
-                  pending.end());
+                      [](const std::unique_ptr<OneShotTimer>& t) { return !t->IsActive(); }),
+        pending.end());
     const qint32 token = m_token;
     std::unique_ptr<OneShotTimer> timer = m_clock->CreateTimer([token] {
         qint32 t = token;
@@ -53,8 +54,7 @@ GdiKeeper* GdiKeeper::Find(QWidget* topLevel)
 {
     if (!topLevel)
         return nullptr;
-    return topLevel->findChild<GdiKeeper*>(QString::fromLatin1(KeeperName),
-                                           Qt::FindDirectChildrenOnly);
+    return topLevel->findChild<GdiKeeper*>(QString::fromLatin1(KeeperName), Qt::FindDirectChildrenOnly);
 }
 
 } // namespace imaging

@@ -6,7 +6,6 @@
 // finds the keeper and uses the layer under the shared token -1.
 
 #include <QObject>
-
 #include <memory>
 
 class QWidget;

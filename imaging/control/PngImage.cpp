@@ -9,12 +9,13 @@
 #include "imaging/core/cGDIPlus.h"
 
 #include <QPainter>
-
 #include <cmath>
 
 namespace imaging {
 
-PngImage::PngImage(QWidget* parent) : QWidget(parent), m_image(std::make_unique<c32bppDIB>())
+PngImage::PngImage(QWidget* parent)
+    : QWidget(parent)
+    , m_image(std::make_unique<c32bppDIB>())
 {
     m_clock = PngImageClock::Default();
     setMouseTracking(true);
@@ -51,7 +52,7 @@ void PngImage::ClearImage()
     PictureChanged();
     if (!Running()) {
         if (m_image->InitializeDIB(qMax(1, m_drawWidth > 0 ? m_drawWidth : width()),
-                                   qMax(1, m_drawHeight > 0 ? m_drawHeight : height())))
+                qMax(1, m_drawHeight > 0 ? m_drawHeight : height())))
             m_image->CreateCheckerBoard(12, 0xFFFFFF, 0xC0C0C0);
         UpdateLayout();
     }
@@ -77,22 +78,20 @@ bool PngImage::FinishLoad(bool loaded)
     return true;
 }
 
-bool PngImage::LoadImage_FromArray(const QByteArray& inStream, qint32 desiredIconWidth,
-                                   qint32 desiredIconHeight, qint32 desiredIconBitDepth)
+bool PngImage::LoadImage_FromArray(
+    const QByteArray& inStream, qint32 desiredIconWidth, qint32 desiredIconHeight, qint32 desiredIconBitDepth)
 {
     const bool keep = KeepOriginalFormat() || !Running();
-    return FinishLoad(m_image->LoadPicture_Stream(
-        inStream, IconWidth(desiredIconWidth), IconHeight(desiredIconHeight), 0, 0, keep,
-        IconDepth(desiredIconBitDepth)));
+    return FinishLoad(m_image->LoadPicture_Stream(inStream, IconWidth(desiredIconWidth),
+        IconHeight(desiredIconHeight), 0, 0, keep, IconDepth(desiredIconBitDepth)));
 }
 
-bool PngImage::LoadImage_FromFile(const QString& FileName, qint32 desiredIconWidth,
-                                  qint32 desiredIconHeight, qint32 desiredIconBitDepth)
+bool PngImage::LoadImage_FromFile(
+    const QString& FileName, qint32 desiredIconWidth, qint32 desiredIconHeight, qint32 desiredIconBitDepth)
 {
     const bool keep = KeepOriginalFormat() || !Running();
     return FinishLoad(m_image->LoadPicture_File(FileName, IconWidth(desiredIconWidth),
-                                                IconHeight(desiredIconHeight), keep,
-                                                IconDepth(desiredIconBitDepth)));
+        IconHeight(desiredIconHeight), keep, IconDepth(desiredIconBitDepth)));
 }
 
 bool PngImage::LoadImage_FromStdPicture(const QImage& stdPic)
@@ -129,8 +128,7 @@ bool PngImage::LoadImage_FromHandle(qint32 handle)
 }
 
 bool PngImage::LoadImage_FromResource(const QString& ResSection, const QString& ResID,
-                                      qint32 desiredIconWidth, qint32 desiredIconHeight,
-                                      qint32 desiredIconBitDepth)
+    qint32 desiredIconWidth, qint32 desiredIconHeight, qint32 desiredIconBitDepth)
 {
     const QByteArray bytes = ReadSkinResource(ResSection, ResID);
     if (bytes.isEmpty())
@@ -139,17 +137,15 @@ bool PngImage::LoadImage_FromResource(const QString& ResSection, const QString& 
     return LoadImage_FromArray(bytes, desiredIconWidth, desiredIconHeight, desiredIconBitDepth);
 }
 
-bool PngImage::LoadImage_FromOrignalBytes(qint32 desiredIconWidth, qint32 desiredIconHeight,
-                                          qint32 desiredIconBitDepth)
+bool PngImage::LoadImage_FromOrignalBytes(
+    qint32 desiredIconWidth, qint32 desiredIconHeight, qint32 desiredIconBitDepth)
 {
-    return FinishLoad(m_image->LoadPicture_FromOrignalFormat(IconWidth(desiredIconWidth),
-                                                             IconHeight(desiredIconHeight),
-                                                             IconDepth(desiredIconBitDepth)));
+    return FinishLoad(m_image->LoadPicture_FromOrignalFormat(
+        IconWidth(desiredIconWidth), IconHeight(desiredIconHeight), IconDepth(desiredIconBitDepth)));
 }
 
-bool PngImage::GetImageBytes(QByteArray& imgBytes, qint32& scanWidth, bool asArray2D,
-                             bool asBGRformat, bool asBottomUp, bool asPreMultiplied,
-                             bool asFileFormat) const
+bool PngImage::GetImageBytes(QByteArray& imgBytes, qint32& scanWidth, bool asArray2D, bool asBGRformat,
+    bool asBottomUp, bool asPreMultiplied, bool asFileFormat) const
 {
     const qint32 type = m_image->ImageType();
     if (!m_image->handle() || type == ImageTypeNone || type == ImageTypeBlank
@@ -165,8 +161,8 @@ bool PngImage::GetImageBytes(QByteArray& imgBytes, qint32& scanWidth, bool asArr
         return m_image->SaveToStream(imgBytes);
     }
     QByteArray out;
-    if (!m_image->GetDIBbits(out, asArray2D, asBGRformat, true, true, asBottomUp, 0, 0, 0, 0,
-                             asPreMultiplied))
+    if (!m_image->GetDIBbits(
+            out, asArray2D, asBGRformat, true, true, asBottomUp, 0, 0, 0, 0, asPreMultiplied))
         return false;
     imgBytes = out;
     scanWidth = m_image->scanWidth();
@@ -394,21 +390,49 @@ void PngImage::ApplyCursor()
     case 0:
         unsetCursor();
         return;
-    case 1: shape = Qt::ArrowCursor; break;
-    case 2: shape = Qt::CrossCursor; break;
-    case 3: shape = Qt::IBeamCursor; break;
-    case 4: shape = Qt::ArrowCursor; break;
+    case 1:
+        shape = Qt::ArrowCursor;
+        break;
+    case 2:
+        shape = Qt::CrossCursor;
+        break;
+    case 3:
+        shape = Qt::IBeamCursor;
+        break;
+    case 4:
+        shape = Qt::ArrowCursor;
+        break;
     case 5:
-    case 15: shape = Qt::SizeAllCursor; break;
-    case 6: shape = Qt::SizeBDiagCursor; break;
-    case 7: shape = Qt::SizeVerCursor; break;
-    case 8: shape = Qt::SizeFDiagCursor; break;
-    case 9: shape = Qt::SizeHorCursor; break;
-    case 10: shape = Qt::UpArrowCursor; break;
-    case 11: shape = Qt::WaitCursor; break;
-    case 12: shape = Qt::ForbiddenCursor; break;
-    case 13: shape = Qt::BusyCursor; break;
-    case 14: shape = Qt::WhatsThisCursor; break;
+    case 15:
+        shape = Qt::SizeAllCursor;
+        break;
+    case 6:
+        shape = Qt::SizeBDiagCursor;
+        break;
+    case 7:
+        shape = Qt::SizeVerCursor;
+        break;
+    case 8:
+        shape = Qt::SizeFDiagCursor;
+        break;
+    case 9:
+        shape = Qt::SizeHorCursor;
+        break;
+    case 10:
+        shape = Qt::UpArrowCursor;
+        break;
+    case 11:
+        shape = Qt::WaitCursor;
+        break;
+    case 12:
+        shape = Qt::ForbiddenCursor;
+        break;
+    case 13:
+        shape = Qt::BusyCursor;
+        break;
+    case 14:
+        shape = Qt::WhatsThisCursor;
+        break;
     case 99:
         if (m_mouseIcon) {
             setCursor(*m_mouseIcon);
@@ -447,8 +471,7 @@ void PngImage::OffsetShadow(qint32 x, qint32 Y)
         update();
 }
 
-void PngImage::OffsetImage(bool SetOffsets, qint32& x, qint32& Y, qint32& ShadowX,
-                           qint32& ShadowY)
+void PngImage::OffsetImage(bool SetOffsets, qint32& x, qint32& Y, qint32& ShadowX, qint32& ShadowY)
 {
     if (!SetOffsets) {
         x = m_imageOffsetX;
@@ -477,7 +500,10 @@ bool PngImage::isMouseOver() const
     return Enabled() && m_shared && m_shared->CapturedControl() == this;
 }
 
-bool PngImage::GDIplusInitialized() const { return m_shared && m_shared->gdiToken() != 0; }
+bool PngImage::GDIplusInitialized() const
+{
+    return m_shared && m_shared->gdiToken() != 0;
+}
 
 bool PngImage::GDIplusEnabled() const
 {
@@ -493,11 +519,10 @@ bool PngImage::GetSourceBytes(QByteArray& bytes) const
     return m_image->GetOrginalFormat(bytes);
 }
 
-bool PngImage::LoadSourceBytes(const QByteArray& bytes, qint32 iconWidth, qint32 iconHeight,
-                               qint32 iconBitDepth)
+bool PngImage::LoadSourceBytes(
+    const QByteArray& bytes, qint32 iconWidth, qint32 iconHeight, qint32 iconBitDepth)
 {
-    if (!m_image->LoadPicture_Stream(bytes, iconWidth, iconHeight, 0, 0, true,
-                                     IconDepth(iconBitDepth))) {
+    if (!m_image->LoadPicture_Stream(bytes, iconWidth, iconHeight, 0, 0, true, IconDepth(iconBitDepth))) {
         FinishLoad(false);
         return false;
     }

@@ -33,7 +33,6 @@
 #include <QRect>
 #include <QRegion>
 #include <QWidget>
-
 #include <memory>
 #include <optional>
 
@@ -70,9 +69,9 @@ public:
     void ClearImage();
     void Refresh();
     bool LoadImage_FromArray(const QByteArray& inStream, qint32 desiredIconWidth = 0,
-                             qint32 desiredIconHeight = 0, qint32 desiredIconBitDepth = 0);
+        qint32 desiredIconHeight = 0, qint32 desiredIconBitDepth = 0);
     bool LoadImage_FromFile(const QString& FileName, qint32 desiredIconWidth = 0,
-                            qint32 desiredIconHeight = 0, qint32 desiredIconBitDepth = 0);
+        qint32 desiredIconHeight = 0, qint32 desiredIconBitDepth = 0);
     bool LoadImage_FromStdPicture(const QImage& stdPic);
     bool LoadImage_FromStdPicture(const QPixmap& stdPic);
     bool LoadImage_FromClipboard();
@@ -80,22 +79,18 @@ public:
     bool LoadImage_FromHandle(qint32 handle);
     // The embedded skin picture ":/res/<ResSection>/<ResID>.png" (type and name matched
     // without regard to case), loaded at the control's client size.
-    bool LoadImage_FromResource(const QString& ResSection, const QString& ResID,
-                                qint32 desiredIconWidth = 0, qint32 desiredIconHeight = 0,
-                                qint32 desiredIconBitDepth = 0);
-    bool LoadImage_FromOrignalBytes(qint32 desiredIconWidth = 0, qint32 desiredIconHeight = 0,
-                                    qint32 desiredIconBitDepth = 0);
+    bool LoadImage_FromResource(const QString& ResSection, const QString& ResID, qint32 desiredIconWidth = 0,
+        qint32 desiredIconHeight = 0, qint32 desiredIconBitDepth = 0);
+    bool LoadImage_FromOrignalBytes(
+        qint32 desiredIconWidth = 0, qint32 desiredIconHeight = 0, qint32 desiredIconBitDepth = 0);
     bool GetImageBytes(QByteArray& imgBytes, qint32& scanWidth, bool asArray2D = false,
-                       bool asBGRformat = true, bool asBottomUp = false,
-                       bool asPreMultiplied = false, bool asFileFormat = false) const;
-    bool SetImageBytes(const QByteArray& imgBytes, bool isBGRformat = true,
-                       bool isBottomUp = false);
-    void GetImageScales(qint32& Width, qint32& Height, qint32 ScaleMethod = -1,
-                        qint32 desiredWidth = 0, qint32 desiredHeight = 0,
-                        bool asRotatedImage = false) const;
+        bool asBGRformat = true, bool asBottomUp = false, bool asPreMultiplied = false,
+        bool asFileFormat = false) const;
+    bool SetImageBytes(const QByteArray& imgBytes, bool isBGRformat = true, bool isBottomUp = false);
+    void GetImageScales(qint32& Width, qint32& Height, qint32 ScaleMethod = -1, qint32 desiredWidth = 0,
+        qint32 desiredHeight = 0, bool asRotatedImage = false) const;
     qint32 ImageType() const;
-    void FadeInOut(qint32 FinalOpacity, qint32 FadeStepPercent = 10,
-                   qint32 FadeDelayInterval = 30);
+    void FadeInOut(qint32 FinalOpacity, qint32 FadeStepPercent = 10, qint32 FadeDelayInterval = 30);
 
     // ---- properties (15-39, 45) ------------------------------------------------------------
     bool AutoRedraw() const { return m_props & PropAutoRedraw; }
@@ -178,8 +173,7 @@ public:
 
     // ---- property-page helpers --------------------------------------------------------------
     bool GetSourceBytes(QByteArray& bytes) const;
-    bool LoadSourceBytes(const QByteArray& bytes, qint32 iconWidth, qint32 iconHeight,
-                         qint32 iconBitDepth);
+    bool LoadSourceBytes(const QByteArray& bytes, qint32 iconWidth, qint32 iconHeight, qint32 iconBitDepth);
     const c32bppDIB& SourceImage() const { return *m_image; }
 
     // ---- hosting ---------------------------------------------------------------------------
@@ -227,10 +221,9 @@ signals:
     void KeyDown(qint16 KeyCode, qint16 Shift);
     void KeyPress(qint16 KeyAscii);
     void KeyUp(qint16 KeyCode, qint16 Shift);
-    void OLEDragDrop(const QMimeData* Data, qint32 Effect, qint16 Button, qint16 Shift, float x,
-                     float Y);
-    void OLEDragOver(const QMimeData* Data, qint32 Effect, qint16 Button, qint16 Shift, float x,
-                     float Y, qint16 State);
+    void OLEDragDrop(const QMimeData* Data, qint32 Effect, qint16 Button, qint16 Shift, float x, float Y);
+    void OLEDragOver(
+        const QMimeData* Data, qint32 Effect, qint16 Button, qint16 Shift, float x, float Y, qint16 State);
     void FadeTerminated(qint32 CurrentOpacity);
 
 protected:

@@ -6,7 +6,6 @@
 // they step by hand so that fades and hovers run deterministically.
 
 #include <QPoint>
-
 #include <functional>
 #include <memory>
 

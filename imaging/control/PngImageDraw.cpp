@@ -1,13 +1,11 @@
 // PngImage: layout, the effects held on the picture, render buffer, shadow, hit area and paint.
 
 #include "imaging/control/PngImage.h"
-
 #include "imaging/control/TranslateColor.h"
 #include "imaging/control/cCrossComm.h"
 
 #include <QPaintEvent>
 #include <QPainter>
-
 #include <cmath>
 
 namespace imaging {
@@ -29,9 +27,8 @@ qint32 Diagonal(qint32 w, qint32 h)
 
 } // namespace
 
-void PngImage::GetImageScales(qint32& Width, qint32& Height, qint32 ScaleMethod,
-                              qint32 desiredWidth, qint32 desiredHeight,
-                              bool asRotatedImage) const
+void PngImage::GetImageScales(qint32& Width, qint32& Height, qint32 ScaleMethod, qint32 desiredWidth,
+    qint32 desiredHeight, bool asRotatedImage) const
 {
     if (!m_image->handle())
         return;
@@ -100,8 +97,8 @@ void PngImage::RunLayout()
         // 4
         m_imageLeft = qMax(0, (cw - m_drawWidth) / 2);
         m_imageTop = qMax(0, (ch - m_drawHeight) / 2);
-        m_naturalSize = m_image->handle() && m_drawHeight == m_image->Height()
-                        && m_drawWidth == m_image->Width();
+        m_naturalSize
+            = m_image->handle() && m_drawHeight == m_image->Height() && m_drawWidth == m_image->Width();
     } else {
         // 5
         m_rotatedSide = Diagonal(m_drawWidth, m_drawHeight);
@@ -174,11 +171,16 @@ qint32 PngImage::MaskCornerColour(qint32 source) const
 {
     const qint32 r = m_image->Width() - 1, b = m_image->Height() - 1;
     switch (source) {
-    case 2: return m_image->GetPixel(0, 0);
-    case 3: return m_image->GetPixel(r, 0);
-    case 4: return m_image->GetPixel(0, b);
-    case 5: return m_image->GetPixel(r, b);
-    default: return m_maskColor;
+    case 2:
+        return m_image->GetPixel(0, 0);
+    case 3:
+        return m_image->GetPixel(r, 0);
+    case 4:
+        return m_image->GetPixel(0, b);
+    case 5:
+        return m_image->GetPixel(r, b);
+    default:
+        return m_maskColor;
     }
 }
 
@@ -190,7 +192,7 @@ void PngImage::RestoreMaskedPixels()
     QByteArray bits;
     if (!m_image->GetDIBbits(bits, true, true, true, true, true, 0, 0, 0, 0, true))
         return;
-    const uchar key[4] = {uchar((c >> 16) & 0xFF), uchar((c >> 8) & 0xFF), uchar(c & 0xFF), 255};
+    const uchar key[4] = { uchar((c >> 16) & 0xFF), uchar((c >> 8) & 0xFF), uchar(c & 0xFF), 255 };
     uchar* p = reinterpret_cast<uchar*>(bits.data());
     for (qsizetype i = 0; i + 3 < bits.size(); i += 4) {
         if (p[i + 3] == 0)
@@ -270,8 +272,7 @@ bool PngImage::RenderToBuffer(bool forced, bool rebuildHitArea)
             }
             if (m_drawWidth == 0)
                 return false;
-            if (m_renderBuffer->handle() && m_renderBuffer->Width() == cw
-                && m_renderBuffer->Height() == ch)
+            if (m_renderBuffer->handle() && m_renderBuffer->Width() == cw && m_renderBuffer->Height() == ch)
                 m_renderBuffer->EraseDIB();
             else
                 m_renderBuffer->InitializeDIB(cw, ch);
@@ -280,13 +281,13 @@ bool PngImage::RenderToBuffer(bool forced, bool rebuildHitArea)
             const DeviceContext dc(m_renderBuffer.get());
             if (IsRotated()) {
                 m_renderBuffer->SetAlpha(true);
-                m_image->Render(dc, m_renderBuffer->Width() / 2, m_renderBuffer->Height() / 2,
-                                m_drawWidth, m_drawHeight, 0, 0, 0, 0, 100, true, true, nullptr,
-                                -1, 0.0f, float(m_rotationAngle), true);
+                m_image->Render(dc, m_renderBuffer->Width() / 2, m_renderBuffer->Height() / 2, m_drawWidth,
+                    m_drawHeight, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0.0f, float(m_rotationAngle),
+                    true);
             } else {
                 m_renderBuffer->SetAlpha(m_image->Alpha());
-                m_image->Render(dc, m_imageLeft, m_imageTop, m_drawWidth, m_drawHeight, 0, 0, 0,
-                                0, 100, true, false, nullptr, -1, 0.0f, 0.0f, false);
+                m_image->Render(dc, m_imageLeft, m_imageTop, m_drawWidth, m_drawHeight, 0, 0, 0, 0, 100, true,
+                    false, nullptr, -1, 0.0f, 0.0f, false);
             }
         }
         if (rebuildHitArea)
@@ -310,8 +311,8 @@ void PngImage::BuildShadow()
         m_shadowBitmap.reset();
         return;
     }
-    const bool needed = !(m_naturalSize && !IsRotated() && m_image->Width() <= 128
-                          && m_image->Height() <= 128);
+    const bool needed
+        = !(m_naturalSize && !IsRotated() && m_image->Width() <= 128 && m_image->Height() <= 128);
     if (!needed) {
         m_shadowBitmap.reset();
         return;
@@ -328,8 +329,8 @@ void PngImage::BuildShadow()
     } else {
         c32bppDIB source;
         if (source.InitializeDIB(m_drawWidth, m_drawHeight)) {
-            m_image->Render(DeviceContext(&source), 0, 0, m_drawWidth, m_drawHeight, 0, 0, 0, 0,
-                            100, true, true, nullptr, -1, 0.0f, 0.0f, false);
+            m_image->Render(DeviceContext(&source), 0, 0, m_drawWidth, m_drawHeight, 0, 0, 0, 0, 100, true,
+                true, nullptr, -1, 0.0f, 0.0f, false);
             m_shadowBitmap = source.CreateDropShadow(m_shadowDepth, colour);
         } else {
             m_shadowBitmap.reset();
@@ -387,8 +388,8 @@ void PngImage::PaintShadow(QPainter& painter, const QRect& clip)
     if (!m_shadowBitmap) {
         // Drawn straight from the picture; the blurred copy is kept until something changes.
         const qint32 colour = TranslateColor(m_shadowColor);
-        if (!m_jitShadow || m_jitShadowGeneration != m_pictureGeneration
-            || m_jitShadowDepth != m_shadowDepth || m_jitShadowColour != colour) {
+        if (!m_jitShadow || m_jitShadowGeneration != m_pictureGeneration || m_jitShadowDepth != m_shadowDepth
+            || m_jitShadowColour != colour) {
             m_jitShadow = m_image->CreateDropShadow(m_shadowDepth, colour);
             m_jitShadowGeneration = m_pictureGeneration;
             m_jitShadowDepth = m_shadowDepth;
@@ -397,17 +398,17 @@ void PngImage::PaintShadow(QPainter& painter, const QRect& clip)
         if (m_jitShadow) {
             m_jitShadow->SetGdiToken(m_image->gdiToken());
             m_jitShadow->Render(dc, m_shadowOffsetX + (cw - m_image->Width()) / 2,
-                                m_shadowOffsetY + (ch - m_image->Height()) / 2, 0, 0, 0, 0, 0, 0,
-                                so, true, true, nullptr, -1, 0.0f, 0.0f, false);
+                m_shadowOffsetY + (ch - m_image->Height()) / 2, 0, 0, 0, 0, 0, 0, so, true, true, nullptr, -1,
+                0.0f, 0.0f, false);
         }
     } else if (IsRotated()) {
-        m_shadowBitmap->Render(dc, m_shadowOffsetX + cw / 2, m_shadowOffsetY + ch / 2,
-                               m_drawWidth, m_drawHeight, 0, 0, 0, 0, so, true, true, nullptr,
-                               m_grayFormula, 0.0f, float(m_rotationAngle), true);
+        m_shadowBitmap->Render(dc, m_shadowOffsetX + cw / 2, m_shadowOffsetY + ch / 2, m_drawWidth,
+            m_drawHeight, 0, 0, 0, 0, so, true, true, nullptr, m_grayFormula, 0.0f, float(m_rotationAngle),
+            true);
     } else {
         m_shadowBitmap->Render(dc, m_shadowOffsetX + (cw - m_shadowBitmap->Width()) / 2,
-                               m_shadowOffsetY + (ch - m_shadowBitmap->Height()) / 2, 0, 0, 0, 0,
-                               0, 0, so, true, false, nullptr, -1, 0.0f, 0.0f, false);
+            m_shadowOffsetY + (ch - m_shadowBitmap->Height()) / 2, 0, 0, 0, 0, 0, 0, so, true, false, nullptr,
+            -1, 0.0f, 0.0f, false);
     }
 }
 
@@ -420,7 +421,7 @@ void PngImage::paintEvent(QPaintEvent* e)
     // 2
     const bool rotated = IsRotated();
     const QRect picture(m_imageLeft, m_imageTop, rotated ? m_rotatedSide : m_drawWidth,
-                        rotated ? m_rotatedSide : m_drawHeight);
+        rotated ? m_rotatedSide : m_drawHeight);
     const QRect clip = e->rect() & rect();
     const QRect visible = picture & clip;
     if (visible.isEmpty())
@@ -434,24 +435,21 @@ void PngImage::paintEvent(QPaintEvent* e)
     const qint32 cw = width(), ch = height();
     if (m_renderBuffer) {
         m_renderBuffer->Render(dc, m_imageOffsetX + visible.left(), m_imageOffsetY + visible.top(),
-                               visible.width(), visible.height(), visible.left(), visible.top(),
-                               visible.width(), visible.height(), m_opacity, true, true, nullptr,
-                               m_grayFormula, m_lightness, 0.0f, false);
+            visible.width(), visible.height(), visible.left(), visible.top(), visible.width(),
+            visible.height(), m_opacity, true, true, nullptr, m_grayFormula, m_lightness, 0.0f, false);
     } else if (rotated) {
-        m_image->Render(dc, m_imageOffsetX + cw / 2, m_imageOffsetY + ch / 2, m_drawWidth,
-                        m_drawHeight, 0, 0, 0, 0, m_opacity, true, true, nullptr, m_grayFormula,
-                        m_lightness, float(m_rotationAngle), true);
+        m_image->Render(dc, m_imageOffsetX + cw / 2, m_imageOffsetY + ch / 2, m_drawWidth, m_drawHeight, 0, 0,
+            0, 0, m_opacity, true, true, nullptr, m_grayFormula, m_lightness, float(m_rotationAngle), true);
     } else if (m_naturalSize) {
         // Only the part that needs painting; the part is taken where clip and picture meet, so
         // that source and destination stay the same size when the picture is centred.
-        m_image->Render(dc, m_imageOffsetX + visible.left(), m_imageOffsetY + visible.top(),
-                        visible.width(), visible.height(), visible.left() - m_imageLeft,
-                        visible.top() - m_imageTop, visible.width(), visible.height(), m_opacity,
-                        true, true, nullptr, m_grayFormula, m_lightness, 0.0f, false);
+        m_image->Render(dc, m_imageOffsetX + visible.left(), m_imageOffsetY + visible.top(), visible.width(),
+            visible.height(), visible.left() - m_imageLeft, visible.top() - m_imageTop, visible.width(),
+            visible.height(), m_opacity, true, true, nullptr, m_grayFormula, m_lightness, 0.0f, false);
     } else {
-        m_image->Render(dc, m_imageOffsetX + m_imageLeft, m_imageOffsetY + m_imageTop,
-                        m_drawWidth, m_drawHeight, 0, 0, 0, 0, m_opacity, true, true, nullptr,
-                        m_grayFormula, m_lightness, 0.0f, false);
+        m_image->Render(dc, m_imageOffsetX + m_imageLeft, m_imageOffsetY + m_imageTop, m_drawWidth,
+            m_drawHeight, 0, 0, 0, 0, m_opacity, true, true, nullptr, m_grayFormula, m_lightness, 0.0f,
+            false);
     }
 }
 

@@ -1,7 +1,6 @@
 // PngImage: joining the container, hover hand-over, fades, input relay and show/hide/enable.
 
 #include "imaging/control/PngImage.h"
-
 #include "imaging/control/PngImageClock.h"
 #include "imaging/control/cCrossComm.h"
 
@@ -21,10 +20,14 @@ bool g_dropEvents = false;
 qint16 ButtonCode(Qt::MouseButton button)
 {
     switch (button) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -62,38 +65,63 @@ qint16 KeyCode(int key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return qint16(0x70 + (key - Qt::Key_F1));
     switch (key) {
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Tab: return 0x09;
+    case Qt::Key_Backspace:
+        return 0x08;
+    case Qt::Key_Tab:
+        return 0x09;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Shift: return 0x10;
-    case Qt::Key_Control: return 0x11;
-    case Qt::Key_Alt: return 0x12;
-    case Qt::Key_Pause: return 0x13;
-    case Qt::Key_CapsLock: return 0x14;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_PageUp: return 0x21;
-    case Qt::Key_PageDown: return 0x22;
-    case Qt::Key_End: return 0x23;
-    case Qt::Key_Home: return 0x24;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Insert: return 0x2D;
-    case Qt::Key_Delete: return 0x2E;
-    default: return qint16(key & 0x7FFF);
+    case Qt::Key_Enter:
+        return 0x0D;
+    case Qt::Key_Shift:
+        return 0x10;
+    case Qt::Key_Control:
+        return 0x11;
+    case Qt::Key_Alt:
+        return 0x12;
+    case Qt::Key_Pause:
+        return 0x13;
+    case Qt::Key_CapsLock:
+        return 0x14;
+    case Qt::Key_Escape:
+        return 0x1B;
+    case Qt::Key_Space:
+        return 0x20;
+    case Qt::Key_PageUp:
+        return 0x21;
+    case Qt::Key_PageDown:
+        return 0x22;
+    case Qt::Key_End:
+        return 0x23;
+    case Qt::Key_Home:
+        return 0x24;
+    case Qt::Key_Left:
+        return 0x25;
+    case Qt::Key_Up:
+        return 0x26;
+    case Qt::Key_Right:
+        return 0x27;
+    case Qt::Key_Down:
+        return 0x28;
+    case Qt::Key_Insert:
+        return 0x2D;
+    case Qt::Key_Delete:
+        return 0x2E;
+    default:
+        return qint16(key & 0x7FFF);
     }
 }
 
 qint32 DropEffect(Qt::DropAction action)
 {
     switch (action) {
-    case Qt::CopyAction: return 1;
-    case Qt::MoveAction: return 2;
-    case Qt::LinkAction: return 4;
-    default: return 0;
+    case Qt::CopyAction:
+        return 1;
+    case Qt::MoveAction:
+        return 2;
+    case Qt::LinkAction:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -113,9 +141,15 @@ void PngImage::SetContainerScaleMode(QWidget* container, qint32 scaleMode)
         container->setProperty(ScaleModeProperty, scaleMode);
 }
 
-void PngImage::SetDropEventsEnabled(bool enabled) { g_dropEvents = enabled; }
+void PngImage::SetDropEventsEnabled(bool enabled)
+{
+    g_dropEvents = enabled;
+}
 
-bool PngImage::DropEventsEnabled() { return g_dropEvents; }
+bool PngImage::DropEventsEnabled()
+{
+    return g_dropEvents;
+}
 
 QWidget* PngImage::Container() const
 {
@@ -172,16 +206,31 @@ void PngImage::ReadContainerUnit()
             mode = m;
     }
     switch (mode) {
-    case 2: m_unitsPerPixel = 0.75; break;          // points
-    case 3: m_unitsPerPixel = 1.0; break;           // pixels
-    case 5: m_unitsPerPixel = 1.0 / 96.0; break;    // inches
-    case 6: m_unitsPerPixel = 25.4 / 96.0; break;   // millimetres
-    case 7: m_unitsPerPixel = 2.54 / 96.0; break;   // centimetres
-    default: m_unitsPerPixel = 15.0; break;         // twips
+    case 2:
+        m_unitsPerPixel = 0.75;
+        break; // points
+    case 3:
+        m_unitsPerPixel = 1.0;
+        break; // pixels
+    case 5:
+        m_unitsPerPixel = 1.0 / 96.0;
+        break; // inches
+    case 6:
+        m_unitsPerPixel = 25.4 / 96.0;
+        break; // millimetres
+    case 7:
+        m_unitsPerPixel = 2.54 / 96.0;
+        break; // centimetres
+    default:
+        m_unitsPerPixel = 15.0;
+        break; // twips
     }
 }
 
-float PngImage::ToContainerUnit(qreal pixels) const { return float(pixels * m_unitsPerPixel); }
+float PngImage::ToContainerUnit(qreal pixels) const
+{
+    return float(pixels * m_unitsPerPixel);
+}
 
 // ---- hover -------------------------------------------------------------------------------
 
@@ -282,9 +331,7 @@ void PngImage::FadeInOut(qint32 FinalOpacity, qint32 FadeStepPercent, qint32 Fad
     if (FadeStepPercent == 0 || FinalOpacity == m_opacity)
         return;
     // 4
-    qint32 step = FadeStepPercent == std::numeric_limits<qint32>::min()
-                      ? 100
-                      : qAbs(FadeStepPercent);
+    qint32 step = FadeStepPercent == std::numeric_limits<qint32>::min() ? 100 : qAbs(FadeStepPercent);
     if (FinalOpacity < m_opacity)
         step = -step;
     // 5
@@ -452,9 +499,8 @@ void PngImage::ForwardBeneath(QMouseEvent* e)
     }
     if (target && target != this) {
         const QPointF global = e->globalPosition();
-        QMouseEvent copy(e->type(), target->mapFromGlobal(global),
-                         target->window()->mapFromGlobal(global), global, e->button(),
-                         e->buttons(), e->modifiers(), e->pointingDevice());
+        QMouseEvent copy(e->type(), target->mapFromGlobal(global), target->window()->mapFromGlobal(global),
+            global, e->button(), e->buttons(), e->modifiers(), e->pointingDevice());
         QCoreApplication::sendEvent(target, &copy);
     }
     setAttribute(Qt::WA_TransparentForMouseEvents, wasTransparent);
@@ -481,9 +527,8 @@ void PngImage::dragEnterEvent(QDragEnterEvent* e)
         return;
     }
     e->acceptProposedAction();
-    emit OLEDragOver(e->mimeData(), DropEffect(e->proposedAction()),
-                     ButtonsCode(e->buttons()), ShiftCode(e->modifiers()),
-                     ToContainerUnit(e->position().x()), ToContainerUnit(e->position().y()), 0);
+    emit OLEDragOver(e->mimeData(), DropEffect(e->proposedAction()), ButtonsCode(e->buttons()),
+        ShiftCode(e->modifiers()), ToContainerUnit(e->position().x()), ToContainerUnit(e->position().y()), 0);
 }
 
 void PngImage::dragMoveEvent(QDragMoveEvent* e)
@@ -493,9 +538,8 @@ void PngImage::dragMoveEvent(QDragMoveEvent* e)
         return;
     }
     e->acceptProposedAction();
-    emit OLEDragOver(e->mimeData(), DropEffect(e->proposedAction()),
-                     ButtonsCode(e->buttons()), ShiftCode(e->modifiers()),
-                     ToContainerUnit(e->position().x()), ToContainerUnit(e->position().y()), 2);
+    emit OLEDragOver(e->mimeData(), DropEffect(e->proposedAction()), ButtonsCode(e->buttons()),
+        ShiftCode(e->modifiers()), ToContainerUnit(e->position().x()), ToContainerUnit(e->position().y()), 2);
 }
 
 void PngImage::dragLeaveEvent(QDragLeaveEvent* e)
@@ -513,8 +557,7 @@ void PngImage::dropEvent(QDropEvent* e)
     }
     e->acceptProposedAction();
     emit OLEDragDrop(e->mimeData(), DropEffect(e->dropAction()), ButtonsCode(e->buttons()),
-                     ShiftCode(e->modifiers()), ToContainerUnit(e->position().x()),
-                     ToContainerUnit(e->position().y()));
+        ShiftCode(e->modifiers()), ToContainerUnit(e->position().x()), ToContainerUnit(e->position().y()));
 }
 
 // ---- show, hide, enable ---------------------------------------------------------------------

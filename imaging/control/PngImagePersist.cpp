@@ -1,7 +1,6 @@
 // PngImage: reading and writing the persisted settings in their load order.
 
 #include "imaging/control/PngImage.h"
-
 #include "imaging/control/PngImagePropertyBag.h"
 #include "imaging/control/PngImageSettings.h"
 #include "imaging/control/TranslateColor.h"
@@ -9,7 +8,6 @@
 #include "imaging/core/ImageRoutines.h"
 
 #include <QCursor>
-
 #include <cstring>
 
 namespace imaging {
@@ -81,9 +79,8 @@ void PngImage::ReadProperties(const PngImagePropertyBag& bag)
         m_maskInEffect = ReadInt(bag, "Mask", qint32(0x8000000F));
     const bool enabled = ReadBool(bag, "Enabled", true);
     const QVariant icon = bag.ReadProperty(QStringLiteral("MIcon"), QVariant());
-    m_mouseIcon = icon.canConvert<QCursor>() && icon.isValid()
-                      ? std::optional<QCursor>(icon.value<QCursor>())
-                      : std::nullopt;
+    m_mouseIcon = icon.canConvert<QCursor>() && icon.isValid() ? std::optional<QCursor>(icon.value<QCursor>())
+                                                               : std::nullopt;
     m_mousePointer = qint16(ReadInt(bag, "MPointer", 0));
     m_oleDropMode = qint16(ReadInt(bag, "OLEdrop", 0));
     if (m_scaleMethod == 4) {
@@ -104,8 +101,8 @@ void PngImage::ReadProperties(const PngImagePropertyBag& bag)
     m_image->SetHighQualityInterpolation(m_props & PropStretchQuality);
     // 5
     const bool keep = KeepOriginalFormat() || !Running();
-    const bool loaded =
-        m_image->LoadPicture_Stream(picture, qMax(1, width()), qMax(1, height()), 0, 0, keep, 32)
+    const bool loaded
+        = m_image->LoadPicture_Stream(picture, qMax(1, width()), qMax(1, height()), 0, 0, keep, 32)
         && m_image->handle();
     PictureChanged();
     m_renderBuffer.reset();
@@ -152,8 +149,7 @@ void PngImage::WriteProperties(PngImagePropertyBag& bag) const
     const qint32 type = m_image->ImageType();
     if (type == ImageTypeCheckerBoard) {
         picture.clear();
-    } else if (type == ImageTypeBitmap || type == ImageTypeStraightAlpha
-               || type == ImageTypePremultiplied) {
+    } else if (type == ImageTypeBitmap || type == ImageTypeStraightAlpha || type == ImageTypePremultiplied) {
         if (m_image->handle() && (GDIplusEnabled() || m_image->isZlibEnabled())) {
             c32bppDIB copy;
             m_image->CopyImageTo(copy, 0, 0, false);
@@ -164,17 +160,16 @@ void PngImage::WriteProperties(PngImagePropertyBag& bag) const
                 qint32 c = TranslateColor(m_maskInEffect);
                 if (InversedImage())
                     c ^= 0xFFFFFF;
-                const uchar key[4] = {uchar((c >> 16) & 0xFF), uchar((c >> 8) & 0xFF),
-                                      uchar(c & 0xFF), 255};
+                const uchar key[4]
+                    = { uchar((c >> 16) & 0xFF), uchar((c >> 8) & 0xFF), uchar(c & 0xFF), 255 };
                 uchar* p = copy.BitsPointer();
                 for (qint64 i = 0; p && i < qint64(copy.Width()) * copy.Height(); ++i, p += 4) {
                     if (p[3] == 0)
                         std::memcpy(p, key, 4);
                 }
                 qint32 classified = 0;
-                copy.SetAlpha(ClassifyAlphaChannel(copy.BitsPointer(), copy.Width(),
-                                                   copy.Height(), copy.scanWidth(), false,
-                                                   classified));
+                copy.SetAlpha(ClassifyAlphaChannel(
+                    copy.BitsPointer(), copy.Width(), copy.Height(), copy.scanWidth(), false, classified));
             }
             if (InversedImage())
                 copy.MakeImageInverse();

@@ -14,8 +14,7 @@ class PngImagePropertyBag
 public:
     virtual ~PngImagePropertyBag() = default;
     virtual QVariant ReadProperty(const QString& key, const QVariant& defaultValue) const = 0;
-    virtual void WriteProperty(const QString& key, const QVariant& value,
-                               const QVariant& defaultValue) = 0;
+    virtual void WriteProperty(const QString& key, const QVariant& value, const QVariant& defaultValue) = 0;
 };
 
 // The in-memory store: what a window built in code hands to a control, and what tests read.
@@ -27,8 +26,7 @@ public:
         const auto it = m_values.constFind(key.toLower());
         return it == m_values.constEnd() ? defaultValue : it.value();
     }
-    void WriteProperty(const QString& key, const QVariant& value,
-                       const QVariant& defaultValue) override
+    void WriteProperty(const QString& key, const QVariant& value, const QVariant& defaultValue) override
     {
         if (defaultValue.isValid() && value == defaultValue)
             m_values.remove(key.toLower());

@@ -17,8 +17,8 @@ PngImageSettings PngImageSettings::FromResource(const QString& type, const QStri
 
 void PngImageSettings::WriteTo(PngImagePropertyBag& bag) const
 {
-    const QByteArray picture =
-        !Image.isEmpty() ? Image : ReadSkinResource(ImageResourceType, ImageResourceName);
+    const QByteArray picture
+        = !Image.isEmpty() ? Image : ReadSkinResource(ImageResourceType, ImageResourceName);
     bag.WriteProperty(QStringLiteral("BackColor"), BackColor, 0xFFFFFF);
     bag.WriteProperty(QStringLiteral("Image"), picture, QVariant());
     bag.WriteProperty(QStringLiteral("Scaler"), Scaler, 0);

@@ -10,14 +10,14 @@
 #include <QCursor>
 #include <QString>
 #include <QtGlobal>
-
 #include <optional>
 
 namespace imaging {
 
 class PngImagePropertyBag;
 
-struct PngImageSettings {
+struct PngImageSettings
+{
     qint32 BackColor = 0xFFFFFF;
     // The picture: the bytes when given, else the skin resource `ImageType`/`ImageName`.
     QByteArray Image;

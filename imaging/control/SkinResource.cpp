@@ -12,9 +12,8 @@ namespace {
 // to case as resource names are; empty when there is no such resource.
 QString FindResource(const QString& type, const QString& name)
 {
-    if (type.isEmpty() || name.isEmpty() || type.contains(QLatin1Char('/'))
-        || name.contains(QLatin1Char('/')) || type.contains(QLatin1String(".."))
-        || name.contains(QLatin1String("..")))
+    if (type.isEmpty() || name.isEmpty() || type.contains(QLatin1Char('/')) || name.contains(QLatin1Char('/'))
+        || type.contains(QLatin1String("..")) || name.contains(QLatin1String("..")))
         return {};
     const QString exact = QStringLiteral(":/res/%1/%2").arg(type, name);
     if (QFile::exists(exact + QStringLiteral(".png")))

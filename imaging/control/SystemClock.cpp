@@ -34,7 +34,10 @@ std::unique_ptr<OneShotTimer> SystemClock::CreateTimer(std::function<void()> cal
     return std::make_unique<QtOneShotTimer>(std::move(callback));
 }
 
-QPoint SystemClock::CursorPos() const { return QCursor::pos(); }
+QPoint SystemClock::CursorPos() const
+{
+    return QCursor::pos();
+}
 
 QWidget* SystemClock::WidgetAt(const QPoint& globalPos) const
 {
@@ -47,6 +50,9 @@ PngImageClock* PngImageClock::Default()
     return g_default ? g_default : &system;
 }
 
-void PngImageClock::SetDefault(PngImageClock* clock) { g_default = clock; }
+void PngImageClock::SetDefault(PngImageClock* clock)
+{
+    g_default = clock;
+}
 
 } // namespace imaging

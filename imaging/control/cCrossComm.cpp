@@ -5,7 +5,6 @@
 #include "imaging/core/cGDIPlus.h"
 
 #include <QWidget>
-
 #include <algorithm>
 
 namespace imaging {

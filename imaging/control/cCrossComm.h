@@ -4,7 +4,6 @@
 // top-level window around them, and the one control of the container that holds the hover.
 
 #include <QtGlobal>
-
 #include <vector>
 
 class QWidget;

@@ -6,15 +6,14 @@
 
 #include <QClipboard>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
-
 #include <algorithm>
 
 namespace imaging {
@@ -25,7 +24,8 @@ constexpr int FrameSize = 160;
 
 } // namespace
 
-ppgSourceImage::ppgSourceImage(QWidget* parent) : QDialog(parent)
+ppgSourceImage::ppgSourceImage(QWidget* parent)
+    : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Image Source"));
     setFixedSize(FrameSize + 150, FrameSize + 50);
@@ -46,7 +46,7 @@ ppgSourceImage::ppgSourceImage(QWidget* parent) : QDialog(parent)
     m_cmdClipBoard = new QPushButton(QStringLiteral("从剪切板"), this);
     m_command1 = new QPushButton(QStringLiteral("清除图片"), this);
     int y = 8;
-    for (QPushButton* b : {m_cmdBrowse, m_cmdClipBoard, m_command1}) {
+    for (QPushButton* b : { m_cmdBrowse, m_cmdClipBoard, m_command1 }) {
         b->setGeometry(FrameSize + 18, y, 120, 28);
         y += 36;
     }
@@ -58,7 +58,7 @@ ppgSourceImage::ppgSourceImage(QWidget* parent) : QDialog(parent)
     connect(m_cmdClipBoard, &QPushButton::clicked, this, [this] { LoadClipboard(); });
     connect(m_command1, &QPushButton::clicked, this, [this] { ClearPicture(); });
     connect(m_cboIcon, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int index) { ChooseIconEntry(index); });
+        [this](int index) { ChooseIconEntry(index); });
 }
 
 ppgSourceImage::~ppgSourceImage() = default;
@@ -67,9 +67,15 @@ QString ppgSourceImage::IconEntryText(qint32 width, qint32 height, qint32 bitDep
 {
     QString colours;
     switch (bitDepth) {
-    case 16: colours = QStringLiteral("High Color}"); break;
-    case 24: colours = QStringLiteral("True Color}"); break;
-    case 32: colours = QStringLiteral("True Color Alpha}"); break;
+    case 16:
+        colours = QStringLiteral("High Color}");
+        break;
+    case 24:
+        colours = QStringLiteral("True Color}");
+        break;
+    case 32:
+        colours = QStringLiteral("True Color Alpha}");
+        break;
     default:
         colours = QString::number(qint64(1) << qBound(0, bitDepth, 30)) + QStringLiteral(" colors}");
         break;
@@ -78,7 +84,7 @@ QString ppgSourceImage::IconEntryText(qint32 width, qint32 height, qint32 bitDep
                .arg(width, 3, 10, QLatin1Char('0'))
                .arg(height, 3, 10, QLatin1Char('0'))
                .arg(bitDepth)
-           + colours;
+        + colours;
 }
 
 QString ppgSourceImage::ImageFileFilter(bool gdiplusInstalled)
@@ -89,7 +95,7 @@ QString ppgSourceImage::ImageFileFilter(bool gdiplusInstalled)
         all += QStringLiteral(";*.tiff");
     auto entry = [](const QString& name, QString patterns) {
         return name + QStringLiteral(" (") + patterns.replace(QLatin1Char(';'), QLatin1Char(' '))
-               + QLatin1Char(')');
+            + QLatin1Char(')');
     };
     parts << entry(QStringLiteral("Image Files"), all)
           << entry(QStringLiteral("Bitmaps"), QStringLiteral("*.bmp"))
@@ -107,8 +113,7 @@ QString ppgSourceImage::ImageFileFilter(bool gdiplusInstalled)
 QString ppgSourceImage::BrowseForImage()
 {
     return QFileDialog::getOpenFileName(this, QStringLiteral("Select Image"), QString(),
-                                        ImageFileFilter(m_preview->GDIplusEnabled()), nullptr,
-                                        QFileDialog::DontUseNativeDialog);
+        ImageFileFilter(m_preview->GDIplusEnabled()), nullptr, QFileDialog::DontUseNativeDialog);
 }
 
 void ppgSourceImage::SelectionChanged(PngImage* control)
@@ -216,16 +221,16 @@ bool ppgSourceImage::ShowImageInfo()
     QVector<qint32> sizes;
     const qint32 count = image.SourceIconSizes(sizes);
     const qint32 type = image.ImageType();
-    const bool isIcon = type == ImageTypeIcon || type == ImageTypeCursor
-                        || type == ImageTypeAlphaIcon || type == ImageTypePngIcon
-                        || type == ImageTypeAlphaCursor;
+    const bool isIcon = type == ImageTypeIcon || type == ImageTypeCursor || type == ImageTypeAlphaIcon
+        || type == ImageTypePngIcon || type == ImageTypeAlphaCursor;
     if (isIcon && count > 0) {
-        struct Entry {
+        struct Entry
+        {
             qint32 w, h, depth;
         };
         QVector<Entry> entries;
         for (qint32 i = 0; i + 3 < sizes.size(); i += 4)
-            entries.push_back({sizes[i], sizes[i + 1], sizes[i + 2]});
+            entries.push_back({ sizes[i], sizes[i + 1], sizes[i + 2] });
         std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
             return qint64(a.w) * a.h + a.depth < qint64(b.w) * b.h + b.depth;
         });
@@ -244,16 +249,25 @@ bool ppgSourceImage::ShowImageInfo()
     m_cboIcon->hide();
     QString text = QStringLiteral("%1 x %2 - ").arg(image.Width()).arg(image.Height());
     switch (type) {
-    case ImageTypeBitmap: text += QStringLiteral("Bitmap or JPG file"); break;
+    case ImageTypeBitmap:
+        text += QStringLiteral("Bitmap or JPG file");
+        break;
     case ImageTypeMetafile:
-    case ImageTypeEnhMetafile: text += QStringLiteral("Windows Meta File"); break;
+    case ImageTypeEnhMetafile:
+        text += QStringLiteral("Windows Meta File");
+        break;
     case ImageTypeStraightAlpha:
-    case ImageTypePremultiplied: text += QStringLiteral("Alpha Bitmap"); break;
+    case ImageTypePremultiplied:
+        text += QStringLiteral("Alpha Bitmap");
+        break;
     case ImageTypeGif:
         text += image.Alpha() ? QStringLiteral("Transparent GIF") : QStringLiteral("GIF file");
         break;
-    case ImageTypePng: text += QStringLiteral("PNG file"); break;
-    default: break;
+    case ImageTypePng:
+        text += QStringLiteral("PNG file");
+        break;
+    default:
+        break;
     }
     m_lblFormat->setText(text);
     m_lblFormat->show();
@@ -266,8 +280,8 @@ void ppgSourceImage::ShowPreview()
     m_preview->GetImageScales(w, h, 2, m_shape->width() - 2, m_shape->height() - 2);
     m_preview->SetAutoSize(false);
     m_preview->SetScaleMethod(1);
-    m_preview->setGeometry(m_shape->x() + (m_shape->width() - w) / 2,
-                           m_shape->y() + (m_shape->height() - h) / 2, w, h);
+    m_preview->setGeometry(
+        m_shape->x() + (m_shape->width() - w) / 2, m_shape->y() + (m_shape->height() - h) / 2, w, h);
     m_preview->show();
 }
 

@@ -9,9 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
-
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <vector>
 
@@ -36,7 +34,8 @@ QImage ButtonPicture()
     return picture;
 }
 
-struct Window {
+struct Window
+{
     std::unique_ptr<QWidget> host;
     std::vector<PngImage*> controls;
     SteppedClock clock;
@@ -93,8 +92,8 @@ void BM_FadeStepOfTen(benchmark::State& state)
     for (int i = 0; i < 10; ++i) {
         PngImage* c = w.controls[size_t(i * 10 + i)]; // the diagonal
         c->SetOpacity(30);
-        QObject::connect(c, &PngImage::FadeTerminated, c,
-                         [c](qint32 o) { c->FadeInOut(o >= 100 ? 30 : 100); });
+        QObject::connect(
+            c, &PngImage::FadeTerminated, c, [c](qint32 o) { c->FadeInOut(o >= 100 ? 30 : 100); });
         c->FadeInOut(100);
         fading.push_back(c);
     }
@@ -109,12 +108,11 @@ void BM_FadeStepOfTen(benchmark::State& state)
     quint64 fadingPaints = 0, otherPaints = 0;
     for (size_t i = 0; i < w.controls.size(); ++i) {
         const quint64 n = w.controls[i]->PaintCount() - before[i];
-        const bool isFading =
-            std::find(fading.begin(), fading.end(), w.controls[i]) != fading.end();
+        const bool isFading = std::find(fading.begin(), fading.end(), w.controls[i]) != fading.end();
         (isFading ? fadingPaints : otherPaints) += n;
     }
-    state.counters["fading_paints_per_step"] =
-        benchmark::Counter(double(fadingPaints) / double(state.iterations()));
+    state.counters["fading_paints_per_step"]
+        = benchmark::Counter(double(fadingPaints) / double(state.iterations()));
     state.counters["other_paints"] = benchmark::Counter(double(otherPaints));
 }
 BENCHMARK(BM_FadeStepOfTen)->Unit(benchmark::kMillisecond);

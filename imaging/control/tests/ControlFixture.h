@@ -14,9 +14,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <QtTest/QTest>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace imaging::test {
@@ -56,16 +54,15 @@ inline ::testing::AssertionResult Near(QRgb actual, QRgb expected, int tolerance
         && qAbs(qBlue(actual) - qBlue(expected)) <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "got (" << qRed(actual) << "," << qGreen(actual) << "," << qBlue(actual)
-           << ") expected (" << qRed(expected) << "," << qGreen(expected) << ","
-           << qBlue(expected) << ")";
+        << "got (" << qRed(actual) << "," << qGreen(actual) << "," << qBlue(actual) << ") expected ("
+        << qRed(expected) << "," << qGreen(expected) << "," << qBlue(expected) << ")";
 }
 
 inline void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton,
-                      Qt::MouseButtons buttons = Qt::NoButton)
+    Qt::MouseButtons buttons = Qt::NoButton)
 {
-    QMouseEvent e(type, QPointF(pos), QPointF(w->mapTo(w->window(), pos)),
-                  QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+    QMouseEvent e(type, QPointF(pos), QPointF(w->mapTo(w->window(), pos)), QPointF(w->mapToGlobal(pos)),
+        button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
 }
 

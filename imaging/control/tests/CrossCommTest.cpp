@@ -1,9 +1,8 @@
 // The shared object of a container: one hover holder, registration, the keeper of the layer.
 
-#include "imaging/control/tests/ControlFixture.h"
-
 #include "imaging/control/GdiKeeper.h"
 #include "imaging/control/cCrossComm.h"
+#include "imaging/control/tests/ControlFixture.h"
 #include "imaging/core/cGDIPlus.h"
 
 namespace imaging::test {
@@ -26,7 +25,8 @@ TEST_F(CrossCommTest, HolderIsReleasedBeforeTheNextIsRecorded)
     cCrossComm shared;
     FakeControl a, b;
     ICrossComm* seenDuringRelease = &b;
-    struct Watch : FakeControl {
+    struct Watch : FakeControl
+    {
         cCrossComm* shared = nullptr;
         ICrossComm** seen = nullptr;
         void ReleaseMouseCapture() override

@@ -9,7 +9,8 @@ class DrawTest : public ControlTest
 {
 };
 
-struct LayoutCase {
+struct LayoutCase
+{
     const char* name;
     QSize picture;
     QSize client;
@@ -38,18 +39,16 @@ TEST_P(Layout, PlacesThePicture)
     EXPECT_EQ(QSize(w, h), c.drawn.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Methods, Layout,
-    ::testing::Values(
-        LayoutCase{"fitShrinks", {200, 100}, {50, 50}, 0, false, {0, 12, 50, 25}},
-        LayoutCase{"neverLargerShrinks", {200, 100}, {50, 50}, 2, false, {0, 12, 50, 25}},
-        LayoutCase{"fitGrows", {200, 100}, {400, 400}, 0, false, {0, 100, 400, 200}},
-        LayoutCase{"neverLargerKeepsSize", {200, 100}, {400, 400}, 2, false, {100, 150, 200, 100}},
-        LayoutCase{"stretch", {10, 10}, {30, 20}, 1, false, {0, 0, 30, 20}},
-        LayoutCase{"ownSizeLargerStartsAtOrigin", {60, 60}, {40, 40}, 3, false, {0, 0, 60, 60}},
-        LayoutCase{"ownSizeSmallerIsCentred", {4, 4}, {9, 9}, 3, false, {2, 2, 4, 4}},
-        LayoutCase{"negativeMethodFits", {200, 100}, {50, 50}, -3, false, {0, 12, 50, 25}},
-        LayoutCase{"stretchRotated", {30, 40}, {100, 60}, 1, true, {11, -8, 60, 48}}),
+INSTANTIATE_TEST_SUITE_P(Methods, Layout,
+    ::testing::Values(LayoutCase { "fitShrinks", { 200, 100 }, { 50, 50 }, 0, false, { 0, 12, 50, 25 } },
+        LayoutCase { "neverLargerShrinks", { 200, 100 }, { 50, 50 }, 2, false, { 0, 12, 50, 25 } },
+        LayoutCase { "fitGrows", { 200, 100 }, { 400, 400 }, 0, false, { 0, 100, 400, 200 } },
+        LayoutCase { "neverLargerKeepsSize", { 200, 100 }, { 400, 400 }, 2, false, { 100, 150, 200, 100 } },
+        LayoutCase { "stretch", { 10, 10 }, { 30, 20 }, 1, false, { 0, 0, 30, 20 } },
+        LayoutCase { "ownSizeLargerStartsAtOrigin", { 60, 60 }, { 40, 40 }, 3, false, { 0, 0, 60, 60 } },
+        LayoutCase { "ownSizeSmallerIsCentred", { 4, 4 }, { 9, 9 }, 3, false, { 2, 2, 4, 4 } },
+        LayoutCase { "negativeMethodFits", { 200, 100 }, { 50, 50 }, -3, false, { 0, 12, 50, 25 } },
+        LayoutCase { "stretchRotated", { 30, 40 }, { 100, 60 }, 1, true, { 11, -8, 60, 48 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DrawTest, RotatedLayoutUsesTheDiagonalSquare)
@@ -144,12 +143,13 @@ TEST_F(DrawTest, TransparentPixelsShowWhatLiesBeneath)
     EXPECT_TRUE(Near(out.pixel(1, 0), qRgb(0, 0, 0)));
 }
 
-struct BlendCase {
+struct BlendCase
+{
     const char* name;
     qint32 opacity;
     qint32 grayScale;
     qint32 mirror;
-    QRgb left;  // expected pixel (0, 0) over white
+    QRgb left; // expected pixel (0, 0) over white
     QRgb right; // expected pixel (1, 0) over white
 };
 
@@ -175,15 +175,13 @@ TEST_P(Effects, ChangeTheDrawnPixels)
     EXPECT_TRUE(Near(out.pixel(1, 0), c.right));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, Effects,
-    ::testing::Values(
-        BlendCase{"plain", 100, 0, 0, qRgb(255, 0, 0), qRgb(0, 0, 255)},
-        BlendCase{"halfOpacity", 50, 0, 0, qRgb(255, 128, 128), qRgb(128, 128, 255)},
-        BlendCase{"invisible", 0, 0, 0, qRgb(255, 255, 255), qRgb(255, 255, 255)},
-        BlendCase{"mirrored", 100, 0, 1, qRgb(0, 0, 255), qRgb(255, 0, 0)},
+INSTANTIATE_TEST_SUITE_P(Pictures, Effects,
+    ::testing::Values(BlendCase { "plain", 100, 0, 0, qRgb(255, 0, 0), qRgb(0, 0, 255) },
+        BlendCase { "halfOpacity", 50, 0, 0, qRgb(255, 128, 128), qRgb(128, 128, 255) },
+        BlendCase { "invisible", 0, 0, 0, qRgb(255, 255, 255), qRgb(255, 255, 255) },
+        BlendCase { "mirrored", 100, 0, 1, qRgb(0, 0, 255), qRgb(255, 0, 0) },
         // formula 0: 0.299 R + 0.587 G + 0.114 B
-        BlendCase{"grey", 100, 1, 0, qRgb(76, 76, 76), qRgb(29, 29, 29)}),
+        BlendCase { "grey", 100, 1, 0, qRgb(76, 76, 76), qRgb(29, 29, 29) }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DrawTest, SmallUnscaledPictureDrawsItsShadowFromThePicture)

@@ -1,8 +1,7 @@
 // Fades and hover with a clock stepped by hand.
 
-#include "imaging/control/tests/ControlFixture.h"
-
 #include "imaging/control/cCrossComm.h"
+#include "imaging/control/tests/ControlFixture.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -11,13 +10,14 @@
 namespace imaging::test {
 namespace {
 
-struct FadeCase {
+struct FadeCase
+{
     const char* name;
     qint32 start;
     qint32 target;
     qint32 step;
     qint32 delay;
-    QList<qint32> inCall;    // opacities set during the FadeInOut call
+    QList<qint32> inCall; // opacities set during the FadeInOut call
     QList<qint32> afterward; // one opacity per tick after that
     qint32 tickMs;
 };
@@ -35,7 +35,7 @@ TEST_P(Fades, StepThroughToTheTarget)
     QObject::connect(&control, &PngImage::FadeTerminated, [&](qint32 o) { terminated << o; });
 
     control.FadeInOut(c.target, c.step, c.delay);
-    QList<qint32> seen{control.Opacity()};
+    QList<qint32> seen { control.Opacity() };
     EXPECT_EQ(seen, c.inCall);
     EXPECT_TRUE(terminated.isEmpty());
 
@@ -50,21 +50,18 @@ TEST_P(Fades, StepThroughToTheTarget)
         }
     }
     EXPECT_EQ(ticks, c.afterward);
-    EXPECT_EQ(terminated, QList<qint32>{c.afterward.last()});
+    EXPECT_EQ(terminated, QList<qint32> { c.afterward.last() });
     clock.Advance(1000);
     EXPECT_EQ(terminated.size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, Fades,
-    ::testing::Values(
-        FadeCase{"upByTen", 30, 100, 10, 30, {40}, {50, 60, 70, 80, 90, 100}, 30},
-        FadeCase{"downBySeven", 100, 30, 7, 30, {93},
-                 {86, 79, 72, 65, 58, 51, 44, 37, 30}, 30},
-        FadeCase{"targetAboveRangeIsFull", 80, 120, 10, 30, {90}, {100}, 30},
-        FadeCase{"shortDelayRunsAtTen", 50, 80, 10, 5, {60}, {70, 80}, 10},
-        FadeCase{"negativeStepStillRises", 20, 50, -15, 40, {35}, {50}, 40},
-        FadeCase{"downToZero", 25, 0, 10, 30, {15}, {5, 0}, 30}),
+INSTANTIATE_TEST_SUITE_P(Sequences, Fades,
+    ::testing::Values(FadeCase { "upByTen", 30, 100, 10, 30, { 40 }, { 50, 60, 70, 80, 90, 100 }, 30 },
+        FadeCase { "downBySeven", 100, 30, 7, 30, { 93 }, { 86, 79, 72, 65, 58, 51, 44, 37, 30 }, 30 },
+        FadeCase { "targetAboveRangeIsFull", 80, 120, 10, 30, { 90 }, { 100 }, 30 },
+        FadeCase { "shortDelayRunsAtTen", 50, 80, 10, 5, { 60 }, { 70, 80 }, 10 },
+        FadeCase { "negativeStepStillRises", 20, 50, -15, 40, { 35 }, { 50 }, 40 },
+        FadeCase { "downToZero", 25, 0, 10, 30, { 15 }, { 5, 0 }, 30 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class FadeHoverTest : public ControlTest
@@ -78,7 +75,7 @@ TEST_F(FadeHoverTest, OneStepFadeEndsInsideTheCall)
     QList<qint32> terminated;
     QObject::connect(&control, &PngImage::FadeTerminated, [&](qint32 o) { terminated << o; });
     control.FadeInOut(100);
-    EXPECT_EQ(terminated, QList<qint32>{100});
+    EXPECT_EQ(terminated, QList<qint32> { 100 });
     EXPECT_EQ(clock.ActiveTimers(), 0);
 }
 
@@ -110,10 +107,10 @@ TEST_F(FadeHoverTest, TerminatedHandlerMayChainTheNextFade)
             control.FadeInOut(40, 10);
     });
     control.FadeInOut(70, 20);
-    EXPECT_EQ(terminated, (QList<qint32>{70}));
+    EXPECT_EQ(terminated, (QList<qint32> { 70 }));
     EXPECT_EQ(control.Opacity(), 60);
     clock.Advance(60);
-    EXPECT_EQ(terminated, (QList<qint32>{70, 40}));
+    EXPECT_EQ(terminated, (QList<qint32> { 70, 40 }));
 }
 
 TEST_F(FadeHoverTest, HostSettingOpacityMovesTheFadeAlong)
@@ -157,7 +154,7 @@ protected:
         b->LoadImage_FromStdPicture(Solid(20, 20, Qt::blue));
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
-        for (auto [control, name] : {std::pair{a, "A"}, std::pair{b, "B"}}) {
+        for (auto [control, name] : { std::pair { a, "A" }, std::pair { b, "B" } }) {
             const QString n = QString::fromLatin1(name);
             QObject::connect(control, &PngImage::MouseEnter, [this, n] { log << n + ".enter"; });
             QObject::connect(control, &PngImage::MouseExit, [this, n] { log << n + ".exit"; });
@@ -178,13 +175,13 @@ protected:
 
 TEST_F(Hover, PassesFromOneControlToTheNext)
 {
-    MoveTo(a, {5, 5});
-    EXPECT_EQ(log, QStringList{"A.enter"});
+    MoveTo(a, { 5, 5 });
+    EXPECT_EQ(log, QStringList { "A.enter" });
     EXPECT_TRUE(a->isMouseOver());
-    MoveTo(a, {6, 5});
-    EXPECT_EQ(log, QStringList{"A.enter"});
-    MoveTo(b, {1, 5});
-    EXPECT_EQ(log, (QStringList{"A.enter", "A.exit", "B.enter"}));
+    MoveTo(a, { 6, 5 });
+    EXPECT_EQ(log, QStringList { "A.enter" });
+    MoveTo(b, { 1, 5 });
+    EXPECT_EQ(log, (QStringList { "A.enter", "A.exit", "B.enter" }));
     EXPECT_FALSE(a->isMouseOver());
     EXPECT_TRUE(b->isMouseOver());
     EXPECT_EQ(a->CrossTalkClass(), b->CrossTalkClass());
@@ -193,15 +190,15 @@ TEST_F(Hover, PassesFromOneControlToTheNext)
 
 TEST_F(Hover, TimerEndsTheHoverOnceTheCursorHasLeft)
 {
-    MoveTo(b, {5, 5});
+    MoveTo(b, { 5, 5 });
     clock.Advance(250);
-    EXPECT_EQ(log, QStringList{"B.enter"}); // still over it
+    EXPECT_EQ(log, QStringList { "B.enter" }); // still over it
     // Onto the host, where no control is asked.
     clock.SetCursor(host->mapToGlobal(QPoint(80, 30)), host.get());
     clock.Advance(49); // the next tick is due at 300
-    EXPECT_EQ(log, QStringList{"B.enter"});
+    EXPECT_EQ(log, QStringList { "B.enter" });
     clock.Advance(1);
-    EXPECT_EQ(log, (QStringList{"B.enter", "B.exit"}));
+    EXPECT_EQ(log, (QStringList { "B.enter", "B.exit" }));
     clock.Advance(500);
     EXPECT_EQ(log.size(), 2);
     EXPECT_FALSE(b->isMouseOver());
@@ -209,11 +206,11 @@ TEST_F(Hover, TimerEndsTheHoverOnceTheCursorHasLeft)
 
 TEST_F(Hover, WindowOverTheControlEndsTheHoverAtTheNextTick)
 {
-    MoveTo(a, {5, 5});
+    MoveTo(a, { 5, 5 });
     QWidget popup;
     clock.SetCursor(a->mapToGlobal(QPoint(5, 5)), &popup);
     clock.Advance(100);
-    EXPECT_EQ(log, (QStringList{"A.enter", "A.exit"}));
+    EXPECT_EQ(log, (QStringList { "A.enter", "A.exit" }));
 }
 
 TEST_F(Hover, LeavingTheHitAreaEndsItAtOnce)
@@ -224,27 +221,27 @@ TEST_F(Hover, LeavingTheHitAreaEndsItAtOnce)
             half.setPixel(x, y, qRgba(0, 0, 0, 0));
     a->LoadImage_FromStdPicture(half);
     a->SetHitTest(3);
-    MoveTo(a, {5, 5});
-    MoveTo(a, {15, 5});
-    EXPECT_EQ(log, (QStringList{"A.enter", "A.exit"}));
+    MoveTo(a, { 5, 5 });
+    MoveTo(a, { 15, 5 });
+    EXPECT_EQ(log, (QStringList { "A.enter", "A.exit" }));
     EXPECT_EQ(clock.ActiveTimers(), 0);
 }
 
 TEST_F(Hover, HidingOrDisablingTheHolderRaisesNoExit)
 {
-    MoveTo(a, {5, 5});
+    MoveTo(a, { 5, 5 });
     a->hide();
-    EXPECT_EQ(log, QStringList{"A.enter"});
+    EXPECT_EQ(log, QStringList { "A.enter" });
     EXPECT_FALSE(a->isMouseOver());
     EXPECT_FALSE(b->isMouseOver());
     clock.Advance(500);
-    EXPECT_EQ(log, QStringList{"A.enter"});
+    EXPECT_EQ(log, QStringList { "A.enter" });
 
-    MoveTo(b, {5, 5});
+    MoveTo(b, { 5, 5 });
     b->SetEnabled(false);
     EXPECT_FALSE(b->isMouseOver());
     clock.Advance(500);
-    EXPECT_EQ(log, (QStringList{"A.enter", "B.enter"}));
+    EXPECT_EQ(log, (QStringList { "A.enter", "B.enter" }));
 }
 
 TEST_F(Hover, ButtonsAreReportedAsReleased)
@@ -254,21 +251,21 @@ TEST_F(Hover, ButtonsAreReportedAsReleased)
     QObject::connect(a, &PngImage::DblClick, [&](qint16 b) { doubles << b; });
     QList<float> downX;
     QObject::connect(a, &PngImage::MouseDown, [&](qint16, qint16, float x, float) { downX << x; });
-    SendMouse(a, QEvent::MouseButtonPress, {4, 4}, Qt::RightButton, Qt::RightButton);
-    SendMouse(a, QEvent::MouseButtonRelease, {4, 4}, Qt::RightButton, Qt::NoButton);
-    EXPECT_EQ(clicks, QList<qint16>{2});
-    SendMouse(a, QEvent::MouseButtonPress, {4, 4}, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(a, QEvent::MouseButtonRelease, {4, 4}, Qt::LeftButton, Qt::NoButton);
-    SendMouse(a, QEvent::MouseButtonDblClick, {4, 4}, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(a, QEvent::MouseButtonRelease, {4, 4}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(clicks, (QList<qint16>{2, 1}));
-    EXPECT_EQ(doubles, QList<qint16>{1});
+    SendMouse(a, QEvent::MouseButtonPress, { 4, 4 }, Qt::RightButton, Qt::RightButton);
+    SendMouse(a, QEvent::MouseButtonRelease, { 4, 4 }, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(clicks, QList<qint16> { 2 });
+    SendMouse(a, QEvent::MouseButtonPress, { 4, 4 }, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(a, QEvent::MouseButtonRelease, { 4, 4 }, Qt::LeftButton, Qt::NoButton);
+    SendMouse(a, QEvent::MouseButtonDblClick, { 4, 4 }, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(a, QEvent::MouseButtonRelease, { 4, 4 }, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(clicks, (QList<qint16> { 2, 1 }));
+    EXPECT_EQ(doubles, QList<qint16> { 1 });
     // Positions in twips of the container: 4 pixels are 60 twips.
     ASSERT_FALSE(downX.isEmpty());
     EXPECT_FLOAT_EQ(downX.first(), 60.0f);
     PngImage::SetContainerScaleMode(host.get(), 3);
     a->Refresh();
-    SendMouse(a, QEvent::MouseButtonPress, {4, 4}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(a, QEvent::MouseButtonPress, { 4, 4 }, Qt::LeftButton, Qt::LeftButton);
     EXPECT_FLOAT_EQ(downX.last(), 4.0f);
 }
 
@@ -284,15 +281,16 @@ TEST_F(Hover, KeysAreReportedByTheirClassicCodes)
     QCoreApplication::sendEvent(a, &pressA);
     QCoreApplication::sendEvent(a, &releaseA);
     QCoreApplication::sendEvent(a, &pressF2);
-    EXPECT_EQ(down, (QList<qint16>{65, 0x71}));
-    EXPECT_EQ(press, QList<qint16>{97});
-    EXPECT_EQ(up, QList<qint16>{65});
+    EXPECT_EQ(down, (QList<qint16> { 65, 0x71 }));
+    EXPECT_EQ(press, QList<qint16> { 97 });
+    EXPECT_EQ(up, QList<qint16> { 65 });
 }
 
 TEST_F(Hover, DropsAreRaisedOnlyWhereTurnedOn)
 {
     // Drops reach a widget only inside a real drag; the handler is called as Qt would.
-    struct DropTarget : PngImage {
+    struct DropTarget : PngImage
+    {
         using PngImage::PngImage;
         void Drop(QDropEvent* e) { dropEvent(e); }
     };
@@ -302,11 +300,11 @@ TEST_F(Hover, DropsAreRaisedOnlyWhereTurnedOn)
     data.setText(QStringLiteral("x"));
     int drops = 0;
     float dropX = 0;
-    QObject::connect(target, &PngImage::OLEDragDrop,
-                     [&](const QMimeData*, qint32, qint16, qint16, float x, float) {
-                         ++drops;
-                         dropX = x;
-                     });
+    QObject::connect(
+        target, &PngImage::OLEDragDrop, [&](const QMimeData*, qint32, qint16, qint16, float x, float) {
+            ++drops;
+            dropX = x;
+        });
     auto drop = [&] {
         QDropEvent e(QPointF(2, 3), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         target->Drop(&e);
@@ -333,9 +331,9 @@ TEST_F(Hover, CustomContainerHasAHolderOfItsOwn)
     c->LoadImage_FromStdPicture(Solid(20, 20, Qt::green));
     panel->show();
     EXPECT_NE(c->CrossTalkClass(), a->CrossTalkClass());
-    MoveTo(a, {5, 5});
+    MoveTo(a, { 5, 5 });
     clock.SetCursor(c->mapToGlobal(QPoint(5, 5)), c);
-    SendMouse(c, QEvent::MouseMove, {5, 5});
+    SendMouse(c, QEvent::MouseMove, { 5, 5 });
     EXPECT_TRUE(a->isMouseOver());
     EXPECT_TRUE(c->isMouseOver());
 }

@@ -33,7 +33,8 @@ QImage HalfPicture()
     return picture;
 }
 
-struct HitCase {
+struct HitCase
+{
     const char* name;
     qint32 mode;
     QPoint point;
@@ -54,17 +55,13 @@ TEST_P(HitModes, AnswerTheQuery)
     EXPECT_EQ(control.HitAreaContains(GetParam().point), GetParam().hits);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, HitModes,
-    ::testing::Values(HitCase{"wholeRectOnTransparent", 0, {1, 1}, true},
-                      HitCase{"boxLeftOfPicture", 1, {2, 5}, false},
-                      HitCase{"boxOnHole", 1, {7, 5}, true},
-                      HitCase{"boxAboveVisibleRows", 1, {7, 0}, false},
-                      HitCase{"spanOnHole", 2, {7, 5}, true},
-                      HitCase{"spanLeft", 2, {4, 5}, false},
-                      HitCase{"exactOnHole", 3, {7, 5}, false},
-                      HitCase{"exactOnPicture", 3, {8, 5}, true},
-                      HitCase{"exactTransparentRow", 3, {8, 0}, false}),
+INSTANTIATE_TEST_SUITE_P(Points, HitModes,
+    ::testing::Values(HitCase { "wholeRectOnTransparent", 0, { 1, 1 }, true },
+        HitCase { "boxLeftOfPicture", 1, { 2, 5 }, false }, HitCase { "boxOnHole", 1, { 7, 5 }, true },
+        HitCase { "boxAboveVisibleRows", 1, { 7, 0 }, false }, HitCase { "spanOnHole", 2, { 7, 5 }, true },
+        HitCase { "spanLeft", 2, { 4, 5 }, false }, HitCase { "exactOnHole", 3, { 7, 5 }, false },
+        HitCase { "exactOnPicture", 3, { 8, 5 }, true },
+        HitCase { "exactTransparentRow", 3, { 8, 0 }, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class HitTest : public ControlTest

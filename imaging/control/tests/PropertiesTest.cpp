@@ -11,7 +11,8 @@ class PropertiesTest : public ControlTest
 {
 };
 
-struct OpacityCase {
+struct OpacityCase
+{
     const char* name;
     qint32 set;
     qint32 read;
@@ -28,13 +29,11 @@ TEST_P(OpacityNormalisation, ReadsBackNormalised)
     EXPECT_EQ(control.Opacity(), GetParam().read);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, OpacityNormalisation,
-    ::testing::Values(OpacityCase{"zero", 0, 0}, OpacityCase{"half", 50, 50},
-                      OpacityCase{"full", 100, 100}, OpacityCase{"oneFifty", 150, 50},
-                      OpacityCase{"twoHundred", 200, 100}, OpacityCase{"negative", -30, 30},
-                      OpacityCase{"oneOhOne", 101, 1},
-                      OpacityCase{"lowest", std::numeric_limits<qint32>::min(), 48}),
+INSTANTIATE_TEST_SUITE_P(Values, OpacityNormalisation,
+    ::testing::Values(OpacityCase { "zero", 0, 0 }, OpacityCase { "half", 50, 50 },
+        OpacityCase { "full", 100, 100 }, OpacityCase { "oneFifty", 150, 50 },
+        OpacityCase { "twoHundred", 200, 100 }, OpacityCase { "negative", -30, 30 },
+        OpacityCase { "oneOhOne", 101, 1 }, OpacityCase { "lowest", std::numeric_limits<qint32>::min(), 48 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PropertiesTest, NewControlStartsWithItsDefaults)
@@ -121,8 +120,9 @@ TEST_F(PropertiesTest, FailedLoadsChangeNoSetting)
     EXPECT_FALSE(control.LoadImage_FromResource(QStringLiteral("TOOL"), QStringLiteral("NO_SUCH_PICTURE")));
     EXPECT_FALSE(control.LoadImage_FromResource(QStringLiteral("../TOOL"), QStringLiteral("x")));
     EXPECT_FALSE(control.LoadImage_FromFile(QStringLiteral("/nonexistent/picture.png")));
-    EXPECT_FALSE(control.LoadImage_FromArray(QByteArray("not a picture at all, but long enough to be tried by "
-                                                        "every reader there is")));
+    EXPECT_FALSE(
+        control.LoadImage_FromArray(QByteArray("not a picture at all, but long enough to be tried by "
+                                               "every reader there is")));
     EXPECT_FALSE(control.LoadImage_FromHandle(42));
     EXPECT_EQ(control.Opacity(), 30);
     EXPECT_EQ(control.Mirror(), 1);
@@ -299,7 +299,7 @@ TEST_F(PropertiesTest, OffsetImageMovesTheHitAreaAndReadsBack)
     EXPECT_EQ(control.ShadowOffsetY(), 7);
     qint32 rx = 0, ry = 0, rsx = 0, rsy = 0;
     control.OffsetImage(false, rx, ry, rsx, rsy);
-    EXPECT_EQ(QList<qint32>({rx, ry, rsx, rsy}), QList<qint32>({3, 4, 2, 7}));
+    EXPECT_EQ(QList<qint32>({ rx, ry, rsx, rsy }), QList<qint32>({ 3, 4, 2, 7 }));
 }
 
 } // namespace

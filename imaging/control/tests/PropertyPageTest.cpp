@@ -1,8 +1,7 @@
 // The design-time page "Image Source": icon-size list, format text, apply and clear.
 
-#include "imaging/control/tests/ControlFixture.h"
-
 #include "imaging/control/ppgSourceImage.h"
+#include "imaging/control/tests/ControlFixture.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -22,7 +21,10 @@ QByteArray IconFile(const QList<int>& sizes)
         pngs << PngBytes(Solid(s, s, QColor(0, 128, 255, 200)));
     QByteArray out;
     auto put16 = [&](quint16 v) { out.append(char(v & 0xFF)).append(char(v >> 8)); };
-    auto put32 = [&](quint32 v) { put16(quint16(v & 0xFFFF)); put16(quint16(v >> 16)); };
+    auto put32 = [&](quint32 v) {
+        put16(quint16(v & 0xFFFF));
+        put16(quint16(v >> 16));
+    };
     put16(0);
     put16(1);
     put16(quint16(sizes.size()));
@@ -40,7 +42,8 @@ QByteArray IconFile(const QList<int>& sizes)
     return out;
 }
 
-struct EntryCase {
+struct EntryCase
+{
     const char* name;
     qint32 w, h, depth;
     const char* text;
@@ -53,17 +56,16 @@ class EntryText : public ::testing::TestWithParam<EntryCase>
 TEST_P(EntryText, ReadsAsTheListShowsIt)
 {
     EXPECT_EQ(ppgSourceImage::IconEntryText(GetParam().w, GetParam().h, GetParam().depth),
-              QString::fromLatin1(GetParam().text));
+        QString::fromLatin1(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Depths, EntryText,
-    ::testing::Values(EntryCase{"mono", 16, 16, 1, "016x016 {1 bit, 2 colors}"},
-                      EntryCase{"sixteen", 32, 32, 4, "032x032 {4 bit, 16 colors}"},
-                      EntryCase{"palette", 48, 48, 8, "048x048 {8 bit, 256 colors}"},
-                      EntryCase{"high", 24, 24, 16, "024x024 {16 bit, High Color}"},
-                      EntryCase{"true", 64, 64, 24, "064x064 {24 bit, True Color}"},
-                      EntryCase{"alpha", 256, 256, 32, "256x256 {32 bit, True Color Alpha}"}),
+INSTANTIATE_TEST_SUITE_P(Depths, EntryText,
+    ::testing::Values(EntryCase { "mono", 16, 16, 1, "016x016 {1 bit, 2 colors}" },
+        EntryCase { "sixteen", 32, 32, 4, "032x032 {4 bit, 16 colors}" },
+        EntryCase { "palette", 48, 48, 8, "048x048 {8 bit, 256 colors}" },
+        EntryCase { "high", 24, 24, 16, "024x024 {16 bit, High Color}" },
+        EntryCase { "true", 64, 64, 24, "064x064 {24 bit, True Color}" },
+        EntryCase { "alpha", 256, 256, 32, "256x256 {32 bit, True Color Alpha}" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PropertyPageTest : public ControlTest
@@ -74,7 +76,8 @@ TEST_F(PropertyPageTest, FilterListsTiffOnlyWithTheLayer)
 {
     const QString with = ppgSourceImage::ImageFileFilter(true);
     const QString without = ppgSourceImage::ImageFileFilter(false);
-    EXPECT_TRUE(with.startsWith(QStringLiteral("Image Files (*gif *.bmp *.jpg *.jpeg *.ico *.cur *.wmf *.emf *.png *.tiff)")));
+    EXPECT_TRUE(with.startsWith(
+        QStringLiteral("Image Files (*gif *.bmp *.jpg *.jpeg *.ico *.cur *.wmf *.emf *.png *.tiff)")));
     EXPECT_TRUE(with.contains(QStringLiteral(";;Tiff (*.tiff);;All Files (*.*)")));
     EXPECT_FALSE(without.contains(QStringLiteral("tiff")));
     EXPECT_TRUE(without.endsWith(QStringLiteral("PNGs (*.png);;All Files (*.*)")));
@@ -87,7 +90,7 @@ TEST_F(PropertyPageTest, IconFileFillsTheSizeListAndApplyUsesTheChoice)
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(IconFile({32, 16}));
+        f.write(IconFile({ 32, 16 }));
     }
     auto host = MakeHost(100, 100);
     PngImage* target = new PngImage(host.get());
@@ -110,7 +113,7 @@ TEST_F(PropertyPageTest, IconFileFillsTheSizeListAndApplyUsesTheChoice)
     EXPECT_EQ(target->SourceImage().Width(), 16);
     QByteArray kept;
     ASSERT_TRUE(target->GetSourceBytes(kept));
-    EXPECT_EQ(kept, IconFile({32, 16}));
+    EXPECT_EQ(kept, IconFile({ 32, 16 }));
     EXPECT_EQ(target->ScaleMethod(), 0); // restored after the load at actual size
 
     // Cleared and applied: the control has no picture.

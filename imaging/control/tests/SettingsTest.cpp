@@ -1,10 +1,9 @@
 // Persisted settings: defaults, the load order, the reset after an unreadable picture, and a
 // round trip through the store.
 
-#include "imaging/control/tests/ControlFixture.h"
-
 #include "imaging/control/PngImagePropertyBag.h"
 #include "imaging/control/PngImageSettings.h"
+#include "imaging/control/tests/ControlFixture.h"
 
 namespace imaging::test {
 namespace {
@@ -179,7 +178,8 @@ TEST_F(SettingsTest, WindowSettingsWithAResourcePictureKeepTheirLook)
     auto host = MakeHost(100, 100);
     PngImage control(host.get());
     control.setGeometry(0, 0, 50, 50);
-    PngImageSettings settings = PngImageSettings::FromResource(QStringLiteral("CMDFAV"), QStringLiteral("ADDFAV"));
+    PngImageSettings settings
+        = PngImageSettings::FromResource(QStringLiteral("CMDFAV"), QStringLiteral("ADDFAV"));
     settings.Props |= PngImage::PropShadowEnabled;
     settings.Opacity = 30;
     settings.ShadowColor = 0x0000FF; // a red glow, to tell it from the white host

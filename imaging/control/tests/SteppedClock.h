@@ -7,7 +7,6 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -16,13 +15,15 @@ namespace imaging::test {
 
 class SteppedClock : public PngImageClock
 {
-    struct Entry {
+    struct Entry
+    {
         std::function<void()> callback;
         bool active = false;
         qint64 due = 0;
         quint64 order = 0;
     };
-    struct State {
+    struct State
+    {
         qint64 now = 0;
         quint64 nextOrder = 0;
         std::vector<std::weak_ptr<Entry>> entries;
@@ -32,7 +33,8 @@ class SteppedClock : public PngImageClock
     {
     public:
         Timer(std::shared_ptr<State> state, std::shared_ptr<Entry> entry)
-            : m_state(std::move(state)), m_entry(std::move(entry))
+            : m_state(std::move(state))
+            , m_entry(std::move(entry))
         {
         }
         void Start(int ms) override
@@ -89,8 +91,8 @@ public:
         }
         m_state->now = end;
         m_state->entries.erase(std::remove_if(m_state->entries.begin(), m_state->entries.end(),
-                                              [](const std::weak_ptr<Entry>& w) { return w.expired(); }),
-                               m_state->entries.end());
+                                   [](const std::weak_ptr<Entry>& w) { return w.expired(); }),
+            m_state->entries.end());
     }
     int ActiveTimers() const
     {
