@@ -565,6 +565,10 @@ void PngImage::dropEvent(QDropEvent* e)
 void PngImage::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    // A window coming back from the task bar shows its controls again without their own
+    // visibility having changed: nothing to do for them.
+    if (e->spontaneous())
+        return;
     if (!m_shared)
         AttachToContainer();
     if (Enabled() && m_shared)
@@ -576,6 +580,8 @@ void PngImage::showEvent(QShowEvent* e)
 void PngImage::hideEvent(QHideEvent* e)
 {
     QWidget::hideEvent(e);
+    if (e->spontaneous())
+        return; // minimised with its window: the control itself stays shown
     StopFade();
     StopHoverTimer();
     if (Enabled() && m_shared)
