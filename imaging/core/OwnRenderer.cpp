@@ -363,16 +363,16 @@ bool OwnRenderer::ScaleImage(PreparedCopy& out, PreparedCopy* source, const c32b
                 const Column& c = cols[size_t(i)];
                 const qint64 off0 = c.ix * 4;
                 const qint64 off1 = c.w1 != 0.0 ? off0 + 4 : off0;
-                const double w00 = wa * c.w0, w01 = wa * c.w1, w10 = wb * c.w0, w11 = wb * c.w1;
                 const uchar* p00 = rowA + off0;
                 const uchar* p01 = rowA + off1;
                 const uchar* p10 = rowB + off0;
                 const uchar* p11 = rowB + off1;
+                // byte x row weight x column weight, in that order
                 for (int b = 0; b < 4; ++b) {
-                    double sum = double(p00[b]) * w00;
-                    sum += double(p01[b]) * w01;
-                    sum += double(p10[b]) * w10;
-                    sum += double(p11[b]) * w11;
+                    double sum = double(p00[b]) * wa * c.w0;
+                    sum += double(p01[b]) * wa * c.w1;
+                    sum += double(p10[b]) * wb * c.w0;
+                    sum += double(p11[b]) * wb * c.w1;
                     dst[b] = uchar(qMin(255.0, sum));
                 }
             }

@@ -300,22 +300,23 @@ bool c32bppDIB::RenderRotated(const DeviceContext& destinationDC, float Angle, q
             const double f = py - double(iy);
             const double g = px - double(ix);
             double sum[4] = { 0, 0, 0, 0 };
-            auto add = [&](qint64 row, qint64 col, double w) {
-                if (w == 0.0)
-                    return;
-                const uchar* p = src.bits + row * stride + col * 4;
-                for (int b = 0; b < 4; ++b)
-                    sum[b] += double(p[b]) * w;
-            };
             const bool singleRow = iy == 0;
             const bool singleCol = ix == R - 1;
             const double wr0 = singleRow ? 1.0 : f, wr1 = singleRow ? 0.0 : 1.0 - f;
             const double wc0 = singleCol ? 1.0 : 1.0 - g, wc1 = singleCol ? 0.0 : g;
-            add(iy, ix, wr0 * wc0);
-            add(iy, ix + 1, wr0 * wc1);
+            // byte x row weight x column weight; a pixel of combined weight 0 is not read
+            auto add = [&](qint64 row, qint64 col, double wr, double wc) {
+                if (wr * wc == 0.0)
+                    return;
+                const uchar* p = src.bits + row * stride + col * 4;
+                for (int b = 0; b < 4; ++b)
+                    sum[b] += double(p[b]) * wr * wc;
+            };
+            add(iy, ix, wr0, wc0);
+            add(iy, ix + 1, wr0, wc1);
             if (!singleRow) {
-                add(iy - 1, ix, wr1 * wc0);
-                add(iy - 1, ix + 1, wr1 * wc1);
+                add(iy - 1, ix, wr1, wc0);
+                add(iy - 1, ix + 1, wr1, wc1);
             }
             for (int b = 0; b < 4; ++b)
                 out[b] = uchar(qMin(255.0, sum[b]));

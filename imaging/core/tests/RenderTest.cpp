@@ -144,6 +144,23 @@ TEST(Scale, BilinearColumnsAndNearest)
     EXPECT_EQ(out.bits()[8], 100);
 }
 
+TEST(Scale, BilinearKeepsTheWholeNumberPart)
+{
+    // 2 -> 11 columns: column 3 samples at 6/11, and 55 x 6/11 is 29.999999999999996 in
+    // doubles, stored as 29 (the whole-number part, not rounded).
+    c32bppDIB dib;
+    ASSERT_TRUE(dib.InitializeDIB(2, 1));
+    test::Fill(dib, { { 0, 0, 0, 0 }, { 55, 55, 55, 55 } });
+    PreparedCopy out;
+    qint32 dw = 11, dh = 1;
+    float light = 0;
+    ASSERT_TRUE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, true, 0, 0, 2, 1, 0, 0, dw, dh, light));
+    EXPECT_EQ(out.bits()[0], 0);
+    EXPECT_EQ(out.bits()[3 * 4], 29);
+    EXPECT_EQ(out.bits()[3 * 4 + 3], 29);
+    EXPECT_EQ(out.bits()[10 * 4], 55);
+}
+
 TEST(Scale, NegativeTargetOriginSkipsColumns)
 {
     c32bppDIB dib;
