@@ -279,7 +279,6 @@ bool c32bppDIB::DecodeWithParsers(const QString& fileName, QByteArray& bytes, bo
             break;
     }
 
-    bool fromFile = haveFile;
     if (!handle() && isGDIplusEnabled()) {
         const QByteArray range = (request.streamStart == 0 && request.streamLength == bytes.size())
             ? bytes
@@ -288,14 +287,12 @@ bool c32bppDIB::DecodeWithParsers(const QString& fileName, QByteArray& bytes, bo
             QByteArray png;
             if (cGDIPlus::SaveToPNG(QString(), png, *this, m_gdiToken)) {
                 bytes = png;
-                fromFile = false;
             }
         }
     }
     if (!handle())
         return false;
     if (SaveFormat) {
-        Q_UNUSED(fromFile);
         // The whole array is kept, as it was given (files were read whole already).
         m_originalBytes = bytes;
     }
