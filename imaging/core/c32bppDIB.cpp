@@ -47,7 +47,11 @@ bool c32bppDIB::InitializeDIB(qint32 Width, qint32 Height)
     if (qint64(Width) * h > MaxPixelBytes / 4)
         return false;
     const qint64 bytes = qint64(Width) * h * 4;
-    m_bits = static_cast<uchar*>(std::calloc(size_t(bytes), 1));
+    // Rows start on a cache line, so that wide loads in the blender never straddle two.
+    m_allocation = static_cast<uchar*>(std::calloc(size_t(bytes) + 63, 1));
+    if (!m_allocation)
+        return false;
+    m_bits = m_allocation + ((64 - (reinterpret_cast<quintptr>(m_allocation) & 63)) & 63);
     if (!m_bits)
         return false;
     m_width = Width;
@@ -61,7 +65,8 @@ void c32bppDIB::DestroyDIB()
 {
     ReleaseOwnDC();
     if (m_bits) {
-        std::free(m_bits);
+        std::free(m_allocation);
+        m_allocation = nullptr;
         m_bits = nullptr;
         m_originalBytes.clear();
     }

@@ -216,6 +216,7 @@ private:
         qint32 destWidth, qint32 destHeight, qint32 SrcX, qint32 SrcY, qint32 srcWidth, qint32 srcHeight,
         qint32 Opacity, c32bppDIB* destHostDIB, qint32 grayScale, float LightAdjustment) const;
 
+    uchar* m_allocation = nullptr; // what was allocated; m_bits lies inside it, aligned
     uchar* m_bits = nullptr;
     qint32 m_width = 0;
     qint32 m_height = 0;
