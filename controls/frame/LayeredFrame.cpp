@@ -384,9 +384,24 @@ void LayeredFrame::RunSizeLoop(int hitTest)
     bool down = false;
     if (!edges || !QueryPointer(&start, &down) || !down)
         return;
-    if (g_useSystemLoops && windowHandle() && isVisible() && windowHandle()->startSystemResize(edges)) {
-        WaitForRelease();
-        return;
+    if (g_useSystemLoops && windowHandle() && isVisible()) {
+        // The window manager keeps the limits while its own loop runs, and only then: code may
+        // place the window at any size.
+        MinMaxInfo limits;
+        const bool limited = WindowSizeLimits(this, &limits);
+        if (limited) {
+            setMinimumSize(limits.ptMinTrackSize);
+            setMaximumSize(limits.ptMaxTrackSize.expandedTo(limits.ptMinTrackSize));
+        }
+        const bool started = windowHandle()->startSystemResize(edges);
+        if (started)
+            WaitForRelease();
+        if (limited) {
+            setMinimumSize(0, 0);
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+        if (started)
+            return;
     }
     const QRect origin = geometry();
     QPointer<LayeredFrame> self(this);

@@ -98,10 +98,6 @@ void SetWindowSizeLimits(QWidget* window, int minWidth, int minHeight, int maxWi
     if (!known) {
         QObject::connect(window, &QObject::destroyed, [window] { Records().remove(window); });
     }
-    // The window manager keeps the same limits in its own move and size loops. A maximum below
-    // the minimum (a screen smaller than the window's least size) gives way to the minimum.
-    window->setMinimumSize(info.ptMinTrackSize.expandedTo(QSize(0, 0)));
-    window->setMaximumSize(info.ptMaxTrackSize.expandedTo(info.ptMinTrackSize));
 }
 
 bool WindowSizeLimits(const QWidget* window, MinMaxInfo* info)

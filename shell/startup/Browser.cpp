@@ -3,22 +3,29 @@
 #include "platform/AppPath.h"
 #include "platform/process/ProcessList.h"
 #include "shell/data/FrmLoadConfig.h"
+#include "shell/frame/StandInPages.h"
+#include "shell/frame/frmMain.h"
 #include "shell/messages/AppCommands.h"
 #include "shell/messages/BrowserEndpoint.h"
 #include "shell/messages/InstallerRunner.h"
 #include "shell/messages/MessageDispatcher.h"
 #include "shell/messages/MessageSender.h"
 #include "shell/startup/ConfigFormAdapter.h"
-#include "shell/startup/PlainMainFrame.h"
 #include "shell/startup/ThemeRepair.h"
 #include "shell/startup/WindowIcon.h"
+
+#include <QCoreApplication>
 
 namespace shell {
 
 Browser::Browser(BrowserInstance& instance, QObject* parent)
-    : QObject(parent), m_instance(instance), m_sender(new MessageSender(m_trace, this)),
-      m_pageForm(std::make_unique<NullPageForm>()), m_pages(std::make_unique<NullPageContainer>()),
-      m_panels(std::make_unique<NullPanelLayer>()), m_pageWindows(std::make_unique<NullPageWindows>())
+    : QObject(parent)
+    , m_instance(instance)
+    , m_sender(new MessageSender(m_trace, this))
+    , m_pageForm(std::make_unique<NullPageForm>())
+    , m_pages(std::make_unique<NullPageContainer>())
+    , m_panels(std::make_unique<NullPanelLayer>())
+    , m_pageWindows(std::make_unique<NullPageWindows>())
 {
 }
 
@@ -43,7 +50,7 @@ bool Browser::StartBrowser(const QStringList& arguments)
     }
 
     // Reaching the frame creates it; its icon comes before the settings.
-    m_mainFrame = std::make_unique<PlainMainFrame>();
+    m_mainFrame = std::make_unique<frmMain>(m_settings);
     SetMainWindowIcon(m_mainFrame.get());
 
     const StartCommand command = ParseCommandLine(commandLine);
@@ -70,6 +77,7 @@ bool Browser::StartBrowser(const QStringList& arguments)
     m_settings.Theme = RepairTheme(m_settings.Theme);
 
     CreateWindows();
+    m_mainFrame->SetStartUrl(m_startUrl);
     m_mainFrame->show();
     return true;
 }
@@ -78,9 +86,27 @@ void Browser::CreateWindows()
 {
     // In this order: welcome page, settings page, configuration form, app manager, about box,
     // page form. Until their own parts arrive the page windows are stand-ins (made above).
+    StandInPages::Actions actions;
+    actions.drag = [this] { m_mainFrame->Drag(); };
+    actions.minimise = [this] { m_mainFrame->Minimise(); };
+    actions.maximise = [this] { m_mainFrame->ToggleMaximised(); };
+    actions.close = [this] { m_mainFrame->UnloadFrmmain(); };
+    m_framePages = std::make_unique<StandInPages>(m_mainFrame.get(), m_settings, actions);
+    m_mainFrame->SetPages(m_framePages.get());
+
     m_configForm = std::make_unique<FrmLoadConfig>(m_trace);
     m_configForm->SetSendToManager([this](const QString& text) { m_sender->SendMessageToManager(text); });
     m_configAdapter = std::make_unique<ConfigFormAdapter>(*m_configForm);
+    m_mainFrame->SetMidnightClear([this] {
+        PairedList& today = m_configForm->Data().HisToday();
+        if (today.Count() > 0)
+            today.Clear();
+    });
+    // After the frame saved the settings: the other windows go, then the process ends.
+    m_mainFrame->SetShutdownSteps([this] {
+        m_configForm->close();
+        QCoreApplication::quit();
+    });
 
     m_services.pageForm = m_pageForm.get();
     m_services.pages = m_pages.get();

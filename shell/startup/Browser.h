@@ -8,7 +8,6 @@
 
 #include <QObject>
 #include <QStringList>
-
 #include <memory>
 
 namespace shell {
@@ -20,7 +19,8 @@ class FrmLoadConfig;
 class InstallerRunner;
 class MessageDispatcher;
 class MessageSender;
-class PlainMainFrame;
+class StandInPages;
+class frmMain;
 
 // The browser process: builds its services and windows at start-up and owns them until exit.
 // Windows of later parts of the browser plug in here, each in its place of the creation order.
@@ -64,7 +64,9 @@ private:
     std::unique_ptr<PageContainerServices> m_pages;
     std::unique_ptr<PanelLayerServices> m_panels;
     std::unique_ptr<PageWindowsServices> m_pageWindows;
-    std::unique_ptr<PlainMainFrame> m_mainFrame;
+    std::unique_ptr<frmMain> m_mainFrame;
+    // The main frame's three pages, stand-ins until the welcome, page and settings windows come.
+    std::unique_ptr<StandInPages> m_framePages;
     BrowserServices m_services;
 
     std::unique_ptr<InstallerRunner> m_installers;

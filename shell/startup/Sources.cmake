@@ -4,7 +4,6 @@ target_sources(veltrana_shell PRIVATE
   startup/CommandLine.cpp startup/CommandLine.h
   startup/ConfigFormAdapter.cpp startup/ConfigFormAdapter.h
   startup/FileNameFromPath.cpp startup/FileNameFromPath.h
-  startup/PlainMainFrame.cpp startup/PlainMainFrame.h
   startup/ThemeRepair.cpp startup/ThemeRepair.h
   startup/WindowIcon.cpp startup/WindowIcon.h)
 

@@ -80,7 +80,9 @@ TEST(SizeLimits, RecordPerWindowWithBorderRoom)
     EXPECT_EQ(controls::ClampToSizeLimits(&main, QSize(400, 300)), QSize(1000, 600));
     EXPECT_EQ(controls::ClampToSizeLimits(&manager, QSize(400, 300)), QSize(400, 300));
     EXPECT_EQ(controls::ClampToSizeLimits(&main, QSize(5000, 5000)), QSize(1206, 906));
-    EXPECT_EQ(main.minimumSize(), QSize(1000, 600));
+    // Code may still size the window freely.
+    main.resize(500, 300);
+    EXPECT_EQ(main.size(), QSize(500, 300));
 }
 
 TEST(SizeLimits, RecordGoesWithItsWindow)

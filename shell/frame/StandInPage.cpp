@@ -1,0 +1,132 @@
+#include "shell/frame/StandInPage.h"
+
+#include "imaging/control/PngImage.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace shell {
+
+namespace {
+
+constexpr int kButtonSide = 30;
+// Window buttons rest dimmed and light up under the pointer.
+constexpr int kRestOpacity = 30;
+
+// Minimise bar and close cross of the window-button family (30 × 30, 2-pixel strokes).
+QImage DrawGlyph(int index, const QColor& colour)
+{
+    QImage image(kButtonSide, kButtonSide, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (index == 0) {
+        painter.drawLine(QPointF(10, 16), QPointF(20, 16));
+    } else {
+        painter.drawLine(QPointF(10, 10), QPointF(20, 20));
+        painter.drawLine(QPointF(20, 10), QPointF(10, 20));
+    }
+    return image;
+}
+
+} // namespace
+
+StandInPage::StandInPage(const Look& look, QWidget* parent)
+    : QWidget(parent)
+    , m_look(look)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    for (int i = 0; i < 3; ++i)
+        m_winCmd[i] = MakeButton(i);
+}
+
+imaging::PngImage* StandInPage::WinCmd(int index) const
+{
+    return index >= 0 && index < 3 ? m_winCmd[index] : nullptr;
+}
+
+imaging::PngImage* StandInPage::MakeButton(int index)
+{
+    auto* button = new imaging::PngImage(this);
+    button->resize(kButtonSide, kButtonSide);
+    if (index == 1)
+        button->LoadImage_FromResource(m_look.buttonSection, QStringLiteral("MAXSIZE"));
+    else
+        button->LoadImage_FromStdPicture(DrawGlyph(index, m_look.glyph));
+    button->SetOpacity(kRestOpacity);
+    connect(button, &imaging::PngImage::MouseEnter, button, [button] { button->FadeInOut(100); });
+    connect(button, &imaging::PngImage::MouseExit, button, [button] { button->FadeInOut(kRestOpacity); });
+    connect(button, &imaging::PngImage::Click, this, [this, index](qint16 mouseButton) {
+        if (mouseButton != 1)
+            return;
+        const std::function<void()>& action = index == 0 ? onMinimise : index == 1 ? onMaximise : onClose;
+        if (action)
+            action();
+    });
+    return button;
+}
+
+void StandInPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int top = (kTitleHeight - kButtonSide) / 2;
+    int x = width() - 8 - kButtonSide;
+    for (int i = 2; i >= 0; --i) {
+        m_winCmd[i]->move(x, top);
+        x -= kButtonSide;
+    }
+}
+
+void StandInPage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_look.body);
+    painter.fillRect(QRect(0, 0, width(), kTitleHeight), m_look.titleBack);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    // The product's mark: a small star-like spark beside the caption.
+    const QPointF spark(22, kTitleHeight / 2.0);
+    QPainterPath star;
+    for (int i = 0; i < 8; ++i) {
+        const double radius = i % 2 == 0 ? 8.0 : 3.0;
+        const double angle = i * M_PI / 4 - M_PI / 2;
+        const QPointF point = spark + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+        if (i == 0)
+            star.moveTo(point);
+        else
+            star.lineTo(point);
+    }
+    star.closeSubpath();
+    painter.fillPath(star, QColor(0x3A, 0x8E, 0xE6));
+
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.setPen(m_look.titleText);
+    painter.drawText(
+        QRect(38, 0, width() / 2, kTitleHeight), Qt::AlignVCenter | Qt::AlignLeft, m_look.caption);
+}
+
+void StandInPage::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && event->position().y() < kTitleHeight && onDrag)
+        onDrag();
+}
+
+void StandInPage::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && event->position().y() < kTitleHeight && onMaximise)
+        onMaximise();
+}
+
+void StandInPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (onShown)
+        onShown(m_look.pageName);
+}
+
+} // namespace shell

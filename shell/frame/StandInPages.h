@@ -1,0 +1,50 @@
+#pragma once
+
+#include "shell/frame/MainFramePages.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace shell {
+
+class Settings;
+class StandInPage;
+
+// The three page windows as quiet stand-ins in the theme's colours, until the welcome page, the
+// page form and the settings page join the browser. They are children of the main frame and
+// record themselves as the page on view when shown.
+class StandInPages : public MainFramePages
+{
+public:
+    struct Actions
+    {
+        std::function<void()> drag;
+        std::function<void()> minimise;
+        std::function<void()> maximise;
+        std::function<void()> close;
+    };
+
+    // `frame` (the main frame) becomes the pages' parent; `settings` outlives the pages.
+    StandInPages(QWidget* frame, Settings& settings, const Actions& actions);
+
+    QWidget* WelcomePage() override;
+    QWidget* PageForm() override;
+    QWidget* OptionPage() override;
+    void aOpenURL(const QString& url) override;
+    void OpenUrl(const QString& url) override;
+    void SetExitMe() override;
+    void optRefreshMe() override;
+    imaging::PngImage* WelcomeMaximiseButton() override;
+    imaging::PngImage* PageMaximiseButton() override;
+
+    // What the stand-ins were asked to do, for the curious (the trace box, tests).
+    const QStringList& Requests() const { return m_requests; }
+
+private:
+    StandInPage* m_welcome;
+    StandInPage* m_pageForm;
+    StandInPage* m_option;
+    QStringList m_requests;
+};
+
+} // namespace shell

@@ -1,0 +1,286 @@
+#include "shell/frame/frmMain.h"
+
+#include "controls/window/WindowUtils.h"
+#include "shell/Settings.h"
+#include "shell/ThemeFiles.h"
+#include "shell/frame/MainFramePages.h"
+#include "shell/frame/frmMain_Shadow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <malloc.h>
+
+namespace shell {
+
+frmMain::frmMain(Settings& settings, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_settings(settings)
+{
+    setWindowTitle(QStringLiteral("星澜浏览器"));
+    const QString custom = GetCustomBrowserName();
+    if (!custom.isEmpty())
+        setWindowTitle(custom);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Where the shadow frame will put it at its design size, so that the first show does not jump.
+    resize(frmMain_Shadow::MainPlace(QRect(QPoint(0, 0), frmMain_Shadow::DesignSize())).size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+
+    m_fadeTimer.setInterval(kFadeMilliseconds);
+    connect(&m_fadeTimer, &QTimer::timeout, this, &frmMain::FadeTick);
+    m_trimTimer.setInterval(kTrimMilliseconds);
+    connect(&m_trimTimer, &QTimer::timeout, this, &frmMain::TrimWorkingSet);
+    m_trimTimer.start();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::DoNoShape()
+{
+    // Changing the flags re-creates the native window, so only when something crept back.
+    if (!(windowFlags() & Qt::FramelessWindowHint)) {
+        const bool wasVisible = isVisible();
+        setWindowFlag(Qt::FramelessWindowHint, true);
+        if (wasVisible)
+            show();
+    }
+}
+
+void frmMain::LoadFrms()
+{
+    if (!m_pages)
+        return;
+    const QString& start = m_settings.StartPage;
+    if (!m_startUrl.isEmpty()) {
+        ShowPageWindow(m_pages->PageForm());
+        m_pages->aOpenURL(m_startUrl);
+    } else if (start == QStringLiteral("访问主页")) {
+        ShowPageWindow(m_pages->PageForm());
+        m_pages->OpenUrl(QStringLiteral("gohome"));
+    } else if (start == QStringLiteral("打开未关闭的网页") || start == QStringLiteral("空白页面")
+        || start == QStringLiteral("新标签页")) {
+        ShowPageWindow(m_pages->PageForm());
+    } else if (start == QStringLiteral("欢迎页面")) {
+        ShowPageWindow(m_pages->WelcomePage());
+    }
+}
+
+void frmMain::ChangePage(const QString& frmName, const QString& sOpenUrl)
+{
+    if (!m_pages)
+        return;
+    for (QWidget* page : { m_pages->WelcomePage(), m_pages->PageForm(), m_pages->OptionPage() }) {
+        if (page)
+            page->hide();
+    }
+    if (frmName == QLatin1String("frmwelpage")) {
+        ShowPageWindow(m_pages->WelcomePage());
+    } else if (frmName == QLatin1String("frmpage")) {
+        ShowPageWindow(m_pages->PageForm());
+        if (!sOpenUrl.isEmpty())
+            m_pages->OpenUrl(sOpenUrl);
+    } else if (frmName == QLatin1String("frmoption")) {
+        ShowPageWindow(m_pages->OptionPage());
+        m_pages->optRefreshMe();
+    }
+}
+
+void frmMain::ShowPageWindow(QWidget* page)
+{
+    if (!page)
+        return;
+    page->setGeometry(rect());
+    page->show();
+    page->raise();
+}
+
+void frmMain::LayoutPages()
+{
+    if (!m_pages)
+        return;
+    for (QWidget* page : { m_pages->WelcomePage(), m_pages->PageForm(), m_pages->OptionPage() }) {
+        if (page && page->geometry() != rect())
+            page->setGeometry(rect());
+    }
+}
+
+void frmMain::UnloadFrmmain()
+{
+    m_fadeAlpha = 255;
+    m_fadeOut = true;
+    m_fadeTimer.stop();
+    m_fadeTimer.start();
+}
+
+void frmMain::ShowFrmmain()
+{
+    m_fadeAlpha = 0;
+    m_fadeOut = false;
+    m_fadeTimer.stop();
+    m_fadeTimer.start();
+    show();
+}
+
+void frmMain::FadeTick()
+{
+    if (m_fadeOut) {
+        m_fadeAlpha = qint16(m_fadeAlpha - kFadeStep);
+        if (m_fadeAlpha >= 0) {
+            SetFormAlpha(m_fadeAlpha);
+            return;
+        }
+        m_fadeAlpha = 0;
+        hide();
+        m_fadeTimer.stop();
+        if (m_settings.QuickReView == Settings::Off) {
+            if (m_pages)
+                m_pages->SetExitMe();
+            close();
+        } else {
+            // Resident: hidden and transparent until the next launch hands over.
+            SetFormAlpha(0);
+        }
+        return;
+    }
+    m_fadeAlpha = qint16(m_fadeAlpha + kFadeStep);
+    if (m_fadeAlpha > 255) {
+        m_fadeAlpha = 255;
+        show();
+        if (m_shadow)
+            m_shadow->show();
+        m_fadeTimer.stop();
+    }
+    SetFormAlpha(m_fadeAlpha);
+}
+
+bool frmMain::IsActiveWindow() const
+{
+    return isActiveWindow() || QApplication::activeWindow() == this;
+}
+
+void frmMain::SetWindowStateNormal()
+{
+    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+}
+
+void frmMain::SetFormAlpha(int alpha)
+{
+    controls::SetFormAlpha(this, alpha);
+}
+
+void frmMain::CentreOnScreen()
+{
+    if (m_shadow) {
+        m_shadow->CentreOnScreen();
+        return;
+    }
+    const QRect screen = controls::PrimaryScreenRect();
+    move(screen.center() - rect().center());
+}
+
+void frmMain::Drag()
+{
+    if (m_shadow)
+        m_shadow->swD();
+}
+
+void frmMain::ToggleMaximised()
+{
+    m_settings.MaximizedFlag = !m_settings.MaximizedFlag;
+    if (m_shadow)
+        m_shadow->TimerTick();
+}
+
+void frmMain::Minimise()
+{
+    showMinimized();
+}
+
+void frmMain::QueueFirstActivation()
+{
+    if (m_activated || m_activationQueued)
+        return;
+    // Start-up may still be applying settings (a "noload" start shows the frame first), so the
+    // first page is chosen once start-up has returned to the event loop.
+    m_activationQueued = true;
+    QTimer::singleShot(0, this, &frmMain::FirstActivation);
+}
+
+void frmMain::FirstActivation()
+{
+    if (m_activated)
+        return;
+    DoNoShape();
+    LoadFrms();
+    m_shadow = std::make_unique<frmMain_Shadow>(*this, m_settings);
+    m_shadow->show();
+    m_shadow->TimerTick();
+    m_activated = true;
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Without a window manager nothing activates the window; being shown stands for it.
+    QueueFirstActivation();
+}
+
+void frmMain::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        QueueFirstActivation();
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    if (m_shuttingDown) {
+        event->accept();
+        return;
+    }
+    if (m_pages) {
+        // The page windows close first; their own handlers may keep them (and the browser) open.
+        for (QWidget* page : { m_pages->PageForm(), m_pages->WelcomePage(), m_pages->OptionPage() }) {
+            if (page && !page->close()) {
+                page->show();
+                event->ignore();
+                return;
+            }
+        }
+    }
+    m_shuttingDown = true;
+    m_settings.WindowS = m_settings.MaximizedFlag ? QStringLiteral("T") : QStringLiteral("F");
+    m_settings.SaveSettings();
+    m_fadeTimer.stop();
+    m_trimTimer.stop();
+    if (m_shadow)
+        m_shadow->close();
+    event->accept();
+    if (m_shutdownSteps)
+        m_shutdownSteps();
+    else
+        QCoreApplication::quit();
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutPages();
+}
+
+void frmMain::paintEvent(QPaintEvent*)
+{
+    // Shows only while no page is on view.
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0xF7, 0xF9, 0xFC));
+}
+
+void frmMain::TrimWorkingSet()
+{
+    malloc_trim(0);
+}
+
+} // namespace shell

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "shell/messages/MainFrameServices.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace shell {
+
+class MainFramePages;
+class Settings;
+class frmMain_Shadow;
+
+// The browser's main window: a borderless window whose client area holds the three page windows
+// and shows one of them at a time. Its drop shadow, drag, snapping and sizing belong to the
+// layered shadow frame around it, made at the first activation. The frame also fades in and
+// out, stays resident when the quick-return setting asks for it, and runs the shutdown.
+class frmMain : public QWidget, public MainFrameServices
+{
+    Q_OBJECT
+public:
+    static constexpr int kFadeMilliseconds = 15;
+    static constexpr int kFadeStep = 17;
+    static constexpr int kTrimMilliseconds = 3000;
+
+    // `settings` outlives the frame.
+    explicit frmMain(Settings& settings, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The page windows (children of this frame) and the address the command line gave.
+    void SetPages(MainFramePages* pages) { m_pages = pages; }
+    MainFramePages* Pages() const { return m_pages; }
+    void SetStartUrl(const QString& url) { m_startUrl = url; }
+    // Runs after the settings were saved at shutdown: closes the browser's other windows and
+    // ends the process. Without one the application's event loop is left.
+    void SetShutdownSteps(std::function<void()> steps) { m_shutdownSteps = std::move(steps); }
+    // Empties today's history (the shadow frame's timer calls it at midnight).
+    void SetMidnightClear(std::function<void()> clear) { m_midnightClear = std::move(clear); }
+    const std::function<void()>& MidnightClear() const { return m_midnightClear; }
+
+    // Keeps the window bare: no caption, system menu or sizing border.
+    void DoNoShape();
+    // Shows the first page after the command line and the start-page setting.
+    void LoadFrms();
+    // Shows the page named "frmwelpage", "frmpage" or "frmoption" and hides the others; any
+    // other name shows none. "frmpage" with an address opens it in the current tab.
+    void ChangePage(const QString& frmName, const QString& sOpenUrl = QString());
+    // Starts the fade-out; at its end the browser shuts down or stays resident.
+    void UnloadFrmmain();
+
+    // MainFrameServices.
+    bool IsActiveWindow() const override;
+    void SetWindowStateNormal() override;
+    void SetFormAlpha(int alpha) override;
+    void CentreOnScreen() override;
+    // Starts the fade-in and makes the frame visible.
+    void ShowFrmmain() override;
+
+    // Page buttons and title areas.
+    void Drag();
+    void ToggleMaximised();
+    void Minimise();
+
+    bool Activated() const { return m_activated; }
+    qint16 FadeAlpha() const { return m_fadeAlpha; }
+    bool FadeOut() const { return m_fadeOut; }
+    bool FadeRunning() const { return m_fadeTimer.isActive(); }
+    // One tick of the fade timer.
+    void FadeTick();
+    // The first-activation work (queued from the first show or activation).
+    void FirstActivation();
+
+    frmMain_Shadow* Shadow() const { return m_shadow.get(); }
+    Settings& settings() { return m_settings; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void QueueFirstActivation();
+    void ShowPageWindow(QWidget* page);
+    void LayoutPages();
+    void TrimWorkingSet();
+
+    Settings& m_settings;
+    MainFramePages* m_pages = nullptr;
+    QString m_startUrl;
+    std::function<void()> m_shutdownSteps;
+    std::function<void()> m_midnightClear;
+    std::unique_ptr<frmMain_Shadow> m_shadow;
+    bool m_activated = false;
+    bool m_activationQueued = false;
+    bool m_shuttingDown = false;
+    qint16 m_fadeAlpha = 255;
+    bool m_fadeOut = false;
+    QTimer m_fadeTimer;
+    QTimer m_trimTimer;
+};
+
+} // namespace shell

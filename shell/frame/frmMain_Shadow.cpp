@@ -1,0 +1,270 @@
+#include "shell/frame/frmMain_Shadow.h"
+
+#include "controls/window/WindowUtils.h"
+#include "imaging/control/PngImage.h"
+#include "shell/Settings.h"
+#include "shell/frame/MainFramePages.h"
+#include "shell/frame/frmMain.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace shell {
+
+namespace {
+
+using controls::PixelsToTwips;
+using controls::TwipsToPixels;
+
+// Design inner size 16485 × 10095 twips; the window is 6 pixels larger.
+constexpr int kDesignInnerWidthTwips = 16485;
+constexpr int kDesignInnerHeightTwips = 10095;
+
+QRect OffsetInTwips(const QRect& rect, int dx, int dy, int dw, int dh)
+{
+    const double left = double(PixelsToTwips(rect.x())) + dx;
+    const double top = double(PixelsToTwips(rect.y())) + dy;
+    const double width = double(PixelsToTwips(rect.width())) + dw;
+    const double height = double(PixelsToTwips(rect.height())) + dh;
+    return QRect(TwipsToPixels(left), TwipsToPixels(top), qMax(0, TwipsToPixels(width)),
+        qMax(0, TwipsToPixels(height)));
+}
+
+// A saved number of twips: a whole 32-bit decimal, or nothing.
+bool ReadTwips(const QString& text, qint32* value)
+{
+    bool ok = false;
+    const qint32 number = text.trimmed().toInt(&ok);
+    if (ok)
+        *value = number;
+    return ok;
+}
+
+} // namespace
+
+QSize frmMain_Shadow::DesignSize()
+{
+    const int width = TwipsToPixels(double(kDesignInnerWidthTwips) + PixelsToTwips(2 * kBorder) - 100);
+    const int height = TwipsToPixels(double(kDesignInnerHeightTwips) + PixelsToTwips(2 * kBorder));
+    return QSize(width, height);
+}
+
+QRect frmMain_Shadow::MainPlace(const QRect& frame)
+{
+    return OffsetInTwips(frame, 130, 120, -350, -331);
+}
+
+QRect frmMain_Shadow::FrameAround(const QRect& main)
+{
+    return OffsetInTwips(main, -130, -120, 350, 331);
+}
+
+frmMain_Shadow::frmMain_Shadow(frmMain& main, Settings& settings, QWidget* parent)
+    : controls::LayeredFrame(QStringLiteral(":/res/THEME/101.png"), true, parent)
+    , m_main(main)
+    , m_settings(settings)
+    , m_clock([] { return QTime::currentTime(); })
+{
+    setWindowTitle(main.windowTitle());
+    const QRect screen = controls::PrimaryScreenRect();
+    controls::SetWindowSizeLimits(this, 1000, 600, TwipsToPixels(double(PixelsToTwips(screen.width()))) - 10,
+        TwipsToPixels(double(PixelsToTwips(screen.height()))) - 10);
+    resize(DesignSize());
+    FirstPlacement();
+    m_timer.setInterval(kTimerMilliseconds);
+    connect(&m_timer, &QTimer::timeout, this, &frmMain_Shadow::TimerTick);
+    m_timer.start();
+}
+
+frmMain_Shadow::~frmMain_Shadow() = default;
+
+void frmMain_Shadow::CentreOnScreen()
+{
+    const QRect screen = controls::PrimaryScreenRect();
+    const qint64 left = PixelsToTwips(screen.width()) / 2 - PixelsToTwips(width()) / 2;
+    const qint64 top = PixelsToTwips(screen.height()) / 2 - PixelsToTwips(height()) / 2;
+    move(screen.x() + TwipsToPixels(double(left)), screen.y() + TwipsToPixels(double(top)));
+}
+
+void frmMain_Shadow::FirstPlacement()
+{
+    if (m_settings.WindowX.isEmpty()) {
+        CentreOnScreen();
+        return;
+    }
+    if (m_settings.WindowS == QStringLiteral("T")) {
+        setGeometry(controls::PrimaryScreenRect());
+        m_settings.MaximizedFlag = true;
+        return;
+    }
+    qint32 x = 0, y = 0, w = 0, h = 0;
+    if (!ReadTwips(m_settings.WindowX, &x) || !ReadTwips(m_settings.WindowY, &y)
+        || !ReadTwips(m_settings.WindowW, &w) || !ReadTwips(m_settings.WindowH, &h)) {
+        // An unreadable saved state: the window comes up centred at its design size.
+        CentreOnScreen();
+        return;
+    }
+    const QSize size = controls::ClampToSizeLimits(this, QSize(TwipsToPixels(w), TwipsToPixels(h)));
+    if (x < 0 || y < 0) {
+        resize(size);
+        CentreOnScreen();
+        return;
+    }
+    setGeometry(QRect(QPoint(TwipsToPixels(x), TwipsToPixels(y)), size));
+    SetMainGeometry(MainPlace(geometry()));
+}
+
+void frmMain_Shadow::SetMainGeometry(const QRect& place)
+{
+    if (m_main.geometry() != place)
+        m_main.setGeometry(place);
+}
+
+void frmMain_Shadow::swD()
+{
+    if (m_halfSnapped && m_savedSize.isValid())
+        resize(m_savedSize);
+    controls::SetFormAlpha(&m_main, 180);
+    RunMoveLoop();
+    TimerTick();
+    QPoint cursor;
+    controls::QueryPointer(&cursor, nullptr);
+    const QRect work = controls::WorkArea();
+    controls::SetFormAlpha(&m_main, 255);
+    ApplyEdgeRules(cursor, work);
+    m_settings.WindowX = QString::number(PixelsToTwips(x()));
+    m_settings.WindowY = QString::number(PixelsToTwips(y()));
+    m_settings.WindowS = m_settings.MaximizedFlag ? QStringLiteral("T") : QStringLiteral("F");
+}
+
+void frmMain_Shadow::ApplyEdgeRules(const QPoint& cursor, const QRect& work)
+{
+    // Edges as the classic work-area rectangle: right and bottom lie just outside.
+    const int left = work.x();
+    const int top = work.y();
+    const int right = work.x() + work.width();
+    const int bottom = work.y() + work.height();
+    if (cursor.y() < top + 2) {
+        m_settings.MaximizedFlag = !m_settings.MaximizedFlag;
+        m_halfSnapped = false;
+        return;
+    }
+    if (cursor.y() > bottom - 2) {
+        hide();
+        // Centred in the work area, where a restore from the taskbar brings it back.
+        move(left + work.width() / 2 - width() / 2, top + work.height() / 2 - height() / 2);
+        m_main.showMinimized();
+        m_halfSnapped = false;
+        return;
+    }
+    const bool toLeft = cursor.x() < left + 2;
+    const bool toRight = cursor.x() > right - 2;
+    if (!toLeft && !toRight) {
+        m_halfSnapped = false;
+        return;
+    }
+    if (!m_halfSnapped)
+        m_savedSize = size();
+    // The half of the work area: its width and height, whatever its corner.
+    const int halfWidth = TwipsToPixels(double(PixelsToTwips(work.width())) / 2);
+    const QRect half = toLeft ? QRect(left, top, halfWidth, work.height())
+                              : QRect(right - halfWidth, top, halfWidth, work.height());
+    // Snapped before the frame moves: the composition that the move runs ticks the timer.
+    m_halfSnapped = true;
+    m_settings.MaximizedFlag = false;
+    SetMainGeometry(half);
+    setGeometry(FrameAround(half));
+    m_main.SetWindowStateNormal();
+}
+
+void frmMain_Shadow::UpdateMaximiseButton()
+{
+    MainFramePages* pages = m_main.Pages();
+    if (!pages)
+        return;
+    imaging::PngImage* button = nullptr;
+    QString section;
+    if (m_settings.CurrentPageName == QLatin1String("frmwelpage")) {
+        button = pages->WelcomeMaximiseButton();
+        section = QStringLiteral("WELPAGE");
+    } else if (m_settings.CurrentPageName == QLatin1String("frmpage")) {
+        button = pages->PageMaximiseButton();
+        section = QStringLiteral("PAGE");
+    }
+    if (!button)
+        return;
+    const QString tip
+        = m_settings.MaximizedFlag ? QStringLiteral("还原窗口大小") : QStringLiteral("最大化窗口");
+    if (button->toolTip() == tip)
+        return;
+    button->LoadImage_FromResource(
+        section, m_settings.MaximizedFlag ? QStringLiteral("RESIZE") : QStringLiteral("MAXSIZE"));
+    button->setToolTip(tip);
+}
+
+void frmMain_Shadow::TimerTick()
+{
+    // A tick that moves or shows a window can reach the composition, which ticks again.
+    if (m_inTick)
+        return;
+    m_inTick = true;
+    UpdateMaximiseButton();
+    // A half-snapped window fills its half from the work area's top, so its frame reaches a few
+    // pixels above it on purpose; pushing that frame down would leave the window hanging below.
+    if (y() < 0 && !m_halfSnapped)
+        move(x(), 0);
+    const qint64 left = PixelsToTwips(x());
+    const qint64 top = PixelsToTwips(y());
+    if ((left != m_lastLeft || top != m_lastTop) && m_settings.MaximizedFlag) {
+        // A drag that starts on the maximised window ends the maximised state.
+        move(QCursor::pos());
+        m_settings.MaximizedFlag = false;
+    }
+    m_main.DoNoShape();
+    if (m_main.windowState() & Qt::WindowMaximized)
+        m_main.setWindowState(m_main.windowState() & ~Qt::WindowMaximized);
+    if (QApplication::activeWindow() == this)
+        m_main.activateWindow();
+    // A hidden main window (resident, or not shown yet) counts as closed.
+    if (m_settings.MainWindowClosed || !m_main.isVisible()) {
+        if (isVisible())
+            hide();
+    } else if (m_main.isMinimized()) {
+        if (isVisible())
+            hide();
+    } else if (m_settings.MaximizedFlag) {
+        SetMainGeometry(controls::WorkArea());
+        if (isVisible())
+            hide();
+    } else {
+        SetMainGeometry(MainPlace(geometry()));
+        if (!isVisible())
+            show();
+    }
+    const QTime now = m_clock ? m_clock() : QTime::currentTime();
+    if (now.hour() == 0 && now.minute() == 0 && now.second() == 0 && !m_settings.MainWindowClosed
+        && m_main.MidnightClear())
+        m_main.MidnightClear()();
+    m_lastLeft = PixelsToTwips(x());
+    m_lastTop = PixelsToTwips(y());
+    m_inTick = false;
+}
+
+void frmMain_Shadow::BeforeCompose()
+{
+    TimerTick();
+    m_settings.WindowW = QString::number(PixelsToTwips(width()));
+    m_settings.WindowH = QString::number(PixelsToTwips(height()));
+}
+
+void frmMain_Shadow::SurfacePressed(Qt::MouseButton)
+{
+    swD();
+}
+
+void frmMain_Shadow::CloseRequested()
+{
+    m_main.UnloadFrmmain();
+}
+
+} // namespace shell

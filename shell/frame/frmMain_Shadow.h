@@ -1,0 +1,78 @@
+#pragma once
+
+#include "controls/frame/LayeredFrame.h"
+
+#include <QTime>
+#include <QTimer>
+#include <functional>
+
+namespace shell {
+
+class Settings;
+class frmMain;
+
+// The layered shadow frame around the main window, and the master of its place and size: the
+// first placement from the saved window state, the drag with its edge rules (top: maximise,
+// bottom: minimise, sides: half of the work area), resizing from eight handles within the size
+// limits, and the follow timer that keeps the main window inside the frame.
+//
+// Positions and sizes of the saved state are twips (15 to the pixel), read as 32-bit numbers.
+class frmMain_Shadow : public controls::LayeredFrame
+{
+    Q_OBJECT
+public:
+    // The timer asks for 1 ms; the system's least period (about 15 ms) is what it gets.
+    static constexpr int kTimerMilliseconds = 15;
+
+    frmMain_Shadow(frmMain& main, Settings& settings, QWidget* parent = nullptr);
+    ~frmMain_Shadow() override;
+
+    // The frame's outer size before any saved state: the design size less 100 twips of width.
+    static QSize DesignSize();
+    // Where the main window stands inside a frame at `frame`, and the frame around a main
+    // window at `main` (twips offsets +130, +120, −350, −331 and back).
+    static QRect MainPlace(const QRect& frame);
+    static QRect FrameAround(const QRect& main);
+
+    // Starts a drag of the whole browser window; returns after the button is up and the edge
+    // rules have run.
+    void swD();
+    // Does nothing (kept for callers of the frame's members).
+    void swM() { }
+
+    // The edge rules at the end of a drag, for a pointer at `cursor` and the work area `work`.
+    void ApplyEdgeRules(const QPoint& cursor, const QRect& work);
+    // One tick of the follow timer.
+    void TimerTick();
+    // Centres the frame on the screen, size unchanged.
+    void CentreOnScreen();
+    // The first placement from the saved window state (run once by the constructor).
+    void FirstPlacement();
+
+    bool HalfSnapped() const { return m_halfSnapped; }
+    QSize SavedSize() const { return m_savedSize; }
+
+    // The clock the midnight rule reads (tests set their own).
+    void SetClock(std::function<QTime()> clock) { m_clock = std::move(clock); }
+
+protected:
+    void BeforeCompose() override;
+    void SurfacePressed(Qt::MouseButton button) override;
+    void CloseRequested() override;
+
+private:
+    void UpdateMaximiseButton();
+    void SetMainGeometry(const QRect& place);
+
+    frmMain& m_main;
+    Settings& m_settings;
+    QTimer m_timer;
+    qint64 m_lastLeft = 0; // twips
+    qint64 m_lastTop = 0;
+    bool m_halfSnapped = false;
+    QSize m_savedSize; // pixels: the size before the first of a row of side snaps
+    std::function<QTime()> m_clock;
+    bool m_inTick = false;
+};
+
+} // namespace shell

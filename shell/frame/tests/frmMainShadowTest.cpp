@@ -1,0 +1,270 @@
+#include "controls/window/WindowUtils.h"
+#include "imaging/control/PngImage.h"
+#include "platform/AppPath.h"
+#include "resources/Resources.h"
+#include "shell/Settings.h"
+#include "shell/frame/StandInPages.h"
+#include "shell/frame/frmMain.h"
+#include "shell/frame/frmMain_Shadow.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using shell::frmMain_Shadow;
+
+QRect Screen()
+{
+    return controls::PrimaryScreenRect();
+}
+
+// The main frame with its shadow frame made directly (as the first activation does), placed
+// from a given saved window state.
+class ShadowFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitVeltranaResources();
+        ASSERT_TRUE(program.isValid());
+        platform::SetAppPath(program.path());
+        settings.LoadDefaultSettings();
+        main = std::make_unique<shell::frmMain>(settings);
+        pages = std::make_unique<shell::StandInPages>(main.get(), settings, shell::StandInPages::Actions {});
+        main->SetPages(pages.get());
+        main->SetShutdownSteps([] {});
+    }
+    void TearDown() override
+    {
+        shadow.reset();
+        main.reset();
+        platform::SetAppPath(QString());
+    }
+    void Make() { shadow = std::make_unique<frmMain_Shadow>(*main, settings); }
+    void ShowBoth()
+    {
+        main->show();
+        shadow->show();
+        shadow->TimerTick();
+    }
+
+    QTemporaryDir program;
+    shell::Settings settings;
+    std::unique_ptr<shell::frmMain> main;
+    std::unique_ptr<shell::StandInPages> pages;
+    std::unique_ptr<frmMain_Shadow> shadow;
+};
+
+struct PlacementCase
+{
+    const char* name;
+    const char* x;
+    const char* y;
+    const char* w;
+    const char* h;
+    const char* s;
+    QSize size; // expected frame size
+    bool centred;
+    QPoint where; // when not centred
+};
+
+class FirstPlacement : public ShadowFrameTest, public ::testing::WithParamInterface<PlacementCase>
+{
+};
+
+TEST_P(FirstPlacement, FromTheSavedState)
+{
+    const PlacementCase& c = GetParam();
+    settings.WindowX = QString::fromUtf8(c.x);
+    settings.WindowY = QString::fromUtf8(c.y);
+    settings.WindowW = QString::fromUtf8(c.w);
+    settings.WindowH = QString::fromUtf8(c.h);
+    settings.WindowS = QString::fromUtf8(c.s);
+    Make();
+    EXPECT_EQ(shadow->size(), c.size);
+    if (c.centred) {
+        EXPECT_LE(qAbs(shadow->geometry().center().x() - Screen().center().x()), 1);
+        EXPECT_LE(qAbs(shadow->geometry().center().y() - Screen().center().y()), 1);
+    } else {
+        EXPECT_EQ(shadow->pos(), c.where);
+        EXPECT_EQ(main->geometry(), frmMain_Shadow::MainPlace(shadow->geometry()));
+    }
+    EXPECT_FALSE(settings.MaximizedFlag);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, FirstPlacement,
+    ::testing::Values(
+        // Design size 16485 + 90 − 100 twips wide (1098.33 → 1098) by 10095 + 90 (679).
+        PlacementCase { "nothingSaved", "", "", "", "", "", { 1098, 679 }, true, {} },
+        PlacementCase { "saved", "1500", "750", "18000", "10500", "F", { 1200, 700 }, false, { 100, 50 } },
+        PlacementCase { "negativeX", "-3000", "750", "18000", "10500", "F", { 1200, 700 }, true, {} },
+        PlacementCase { "negativeY", "1500", "-15", "18000", "10500", "F", { 1200, 700 }, true, {} },
+        PlacementCase { "unreadable", "1500", "abc", "18000", "10500", "F", { 1098, 679 }, true, {} },
+        PlacementCase { "belowTheLeastSize", "0", "0", "3000", "3000", "F", { 1000, 600 }, false, { 0, 0 } },
+        // Beyond 16-bit twips (2,184 pixels) a place is still kept.
+        PlacementCase {
+            "beyondSixteenBits", "40005", "600", "15000", "9000", "F", { 1000, 600 }, false, { 2667, 40 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShadowFrameTest, SavedMaximisedCoversTheWorkAreaWithTheFrameHidden)
+{
+    settings.WindowX = "300";
+    settings.WindowY = "300";
+    settings.WindowS = "T";
+    Make();
+    EXPECT_TRUE(settings.MaximizedFlag);
+    EXPECT_EQ(shadow->pos(), QPoint(0, 0));
+    ShowBoth();
+    // The first tick is no move: the frame stands at (0, 0) where the last place starts.
+    EXPECT_TRUE(settings.MaximizedFlag);
+    EXPECT_FALSE(shadow->isVisible());
+    EXPECT_EQ(main->geometry(), controls::WorkArea());
+}
+
+TEST_F(ShadowFrameTest, DragToTheTopMaximisesAndBack)
+{
+    Make();
+    ShowBoth();
+    const QRect work = controls::WorkArea();
+    shadow->ApplyEdgeRules(QPoint(work.center().x(), work.top()), work);
+    EXPECT_TRUE(settings.MaximizedFlag);
+    shadow->TimerTick();
+    EXPECT_FALSE(shadow->isVisible());
+    EXPECT_EQ(main->geometry(), work);
+    // A press there without a move on the maximised window restores it.
+    shadow->ApplyEdgeRules(QPoint(work.center().x(), work.top() + 1), work);
+    EXPECT_FALSE(settings.MaximizedFlag);
+    shadow->TimerTick();
+    EXPECT_TRUE(shadow->isVisible());
+    EXPECT_EQ(main->geometry(), frmMain_Shadow::MainPlace(shadow->geometry()));
+}
+
+TEST_F(ShadowFrameTest, SideSnapsKeepTheSizeFromBeforeTheFirst)
+{
+    Make();
+    shadow->resize(1100, 650);
+    ShowBoth();
+    const QRect work = controls::WorkArea();
+    shadow->ApplyEdgeRules(QPoint(work.left(), work.center().y()), work);
+    EXPECT_TRUE(shadow->HalfSnapped());
+    EXPECT_EQ(main->geometry(), QRect(work.left(), work.top(), work.width() / 2, work.height()));
+    // The frame reaches above the screen around the snapped window; the timer leaves it there.
+    shadow->TimerTick();
+    EXPECT_EQ(main->geometry(), QRect(work.left(), work.top(), work.width() / 2, work.height()));
+    shadow->ApplyEdgeRules(QPoint(work.right(), work.center().y()), work);
+    EXPECT_EQ(main->geometry().right(), work.right());
+    EXPECT_EQ(main->geometry().width(), work.width() / 2);
+    EXPECT_EQ(shadow->SavedSize(), QSize(1100, 650));
+    EXPECT_EQ(shadow->geometry(), frmMain_Shadow::FrameAround(main->geometry()));
+
+    // The next drag gives the size back before it moves; in the middle the snap ends.
+    QCursor::setPos(work.center());
+    QApplication::processEvents();
+    shadow->swD();
+    EXPECT_FALSE(shadow->HalfSnapped());
+    EXPECT_EQ(shadow->size(), QSize(1100, 650));
+    EXPECT_EQ(settings.WindowX, QString::number(shadow->x() * 15));
+    EXPECT_EQ(settings.WindowS, "F");
+    EXPECT_EQ(controls::FormAlpha(main.get()), 255);
+}
+
+TEST_F(ShadowFrameTest, SnapsUseTheWorkAreaSizeWhereverItStarts)
+{
+    Make();
+    ShowBoth();
+    const QRect work(200, 100, 1000, 800); // a panel on the left and one on top
+    shadow->ApplyEdgeRules(QPoint(1199, 500), work);
+    EXPECT_EQ(main->geometry(), QRect(700, 100, 500, 800));
+    shadow->ApplyEdgeRules(QPoint(500, 899), work);
+    EXPECT_FALSE(shadow->isVisible());
+    EXPECT_FALSE(shadow->HalfSnapped());
+    // Centred in the work area for the restore from the taskbar.
+    EXPECT_LE(qAbs(shadow->geometry().center().x() - work.center().x()), 1);
+    EXPECT_LE(qAbs(shadow->geometry().center().y() - work.center().y()), 1);
+}
+
+TEST_F(ShadowFrameTest, TimerKeepsTheFrameOnScreenAndEndsMaximiseOnMove)
+{
+    Make();
+    ShowBoth();
+    shadow->move(100, -40);
+    shadow->TimerTick();
+    EXPECT_EQ(shadow->y(), 0);
+
+    settings.MaximizedFlag = true;
+    shadow->TimerTick(); // takes the place as seen
+    shadow->move(150, 10);
+    QCursor::setPos(400, 300);
+    shadow->TimerTick();
+    EXPECT_FALSE(settings.MaximizedFlag);
+    EXPECT_EQ(shadow->pos(), QCursor::pos());
+}
+
+TEST_F(ShadowFrameTest, MaximiseButtonFollowsTheStateOnlyForPagesThatHaveOne)
+{
+    Make();
+    ShowBoth();
+    imaging::PngImage* button = pages->PageMaximiseButton();
+    settings.CurrentPageName = "frmpage";
+    shadow->TimerTick();
+    EXPECT_EQ(button->toolTip(), "最大化窗口");
+    settings.MaximizedFlag = true;
+    shadow->TimerTick();
+    EXPECT_EQ(button->toolTip(), "还原窗口大小");
+    EXPECT_EQ(pages->WelcomeMaximiseButton()->toolTip(), "");
+
+    settings.CurrentPageName = "frmoption";
+    settings.MaximizedFlag = false;
+    shadow->TimerTick();
+    EXPECT_EQ(button->toolTip(), "还原窗口大小");
+    EXPECT_EQ(pages->WelcomeMaximiseButton()->toolTip(), "");
+}
+
+TEST_F(ShadowFrameTest, MidnightClearsOnceAndNotWhileClosed)
+{
+    int clears = 0;
+    main->SetMidnightClear([&] { ++clears; });
+    Make();
+    ShowBoth();
+    QTime now(23, 59, 59);
+    shadow->SetClock([&] { return now; });
+    shadow->TimerTick();
+    EXPECT_EQ(clears, 0);
+    now = QTime(0, 0, 0);
+    shadow->TimerTick();
+    EXPECT_EQ(clears, 1);
+    settings.MainWindowClosed = true;
+    shadow->TimerTick();
+    EXPECT_EQ(clears, 1);
+    EXPECT_FALSE(shadow->isVisible());
+}
+
+TEST_F(ShadowFrameTest, SizeChangesWriteTheSizeAndRecompose)
+{
+    Make();
+    ShowBoth();
+    shadow->resize(1200, 700);
+    shadow->ComposeFrame();
+    EXPECT_EQ(settings.WindowW, "18000");
+    EXPECT_EQ(settings.WindowH, "10500");
+    EXPECT_EQ(shadow->LayerSize(), QSize(1200, 700));
+    EXPECT_EQ(qAlpha(shadow->Canvas().pixel(1199, 400)), 4);
+    EXPECT_EQ(main->geometry(), frmMain_Shadow::MainPlace(shadow->geometry()));
+    // The handles follow the size (inner-area places, 3 pixels inside the window).
+    const int W = 1200 - 38;
+    const int H = 700 - 62;
+    EXPECT_EQ(shadow->FSize(controls::LayeredFrame::HTBOTTOMRIGHT)->geometry(),
+        QRect(W + 14 + 3, H + 33 + 3, 18, 23));
+    EXPECT_EQ(shadow->FSize(controls::LayeredFrame::HTTOP)->geometry(), QRect(16 + 3, 3, W, 6));
+    // Size limits: at least 1000 × 600, at most the screen less 4.
+    controls::MinMaxInfo limits;
+    ASSERT_TRUE(controls::WindowSizeLimits(shadow.get(), &limits));
+    EXPECT_EQ(limits.ptMinTrackSize, QSize(1000, 600));
+    EXPECT_EQ(limits.ptMaxTrackSize, Screen().size() - QSize(4, 4));
+}
+
+} // namespace
