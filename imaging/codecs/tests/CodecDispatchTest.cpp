@@ -259,3 +259,26 @@ TEST_F(CodecDispatch, PngFileMode)
     EXPECT_FALSE(parser.LoadFile(small, dir.filePath(QStringLiteral("tiny.png")), none, 0));
     EXPECT_EQ(none.handle(), 0u);
 }
+
+TEST_F(CodecDispatch, IconPictureConversion)
+{
+    cICOparser parser;
+    QImage withAlpha(3, 2, QImage::Format_ARGB32);
+    withAlpha.fill(QColor(255, 0, 0, 128));
+    c32bppDIB dib;
+    ASSERT_TRUE(parser.ConvertstdPicTo32bpp(withAlpha, dib));
+    EXPECT_EQ(dib.ImageType(), ImageTypeAlphaIcon);
+    EXPECT_TRUE(dib.Alpha());
+    EXPECT_EQ(Pixel(dib, 0, 0), 0x80800000u);
+
+    QImage opaque(3, 2, QImage::Format_ARGB32);
+    opaque.fill(QColor(0, 0, 255, 0)); // no alpha anywhere: taken as without alpha
+    c32bppDIB cursor;
+    ASSERT_TRUE(parser.ConvertstdPicTo32bpp(opaque, cursor, true));
+    EXPECT_EQ(cursor.ImageType(), ImageTypeCursor);
+    EXPECT_FALSE(cursor.Alpha());
+    EXPECT_EQ(Pixel(cursor, 2, 1), 0xff0000ffu);
+
+    c32bppDIB none;
+    EXPECT_FALSE(parser.ConvertstdPicTo32bpp(QImage(), none));
+}
