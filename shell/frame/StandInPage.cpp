@@ -108,6 +108,19 @@ void StandInPage::paintEvent(QPaintEvent*)
     painter.setPen(m_look.titleText);
     painter.drawText(
         QRect(38, 0, width() / 2, kTitleHeight), Qt::AlignVCenter | Qt::AlignLeft, m_look.caption);
+
+    if (m_look.pageName == QLatin1String("frmwelpage")) {
+        // The welcome page greets with the product's name until its own content arrives.
+        QFont large = font;
+        large.setPixelSize(34);
+        large.setWeight(QFont::Light);
+        painter.setFont(large);
+        QColor soft = m_look.titleText;
+        soft.setAlpha(200);
+        painter.setPen(soft);
+        const QRect body(0, kTitleHeight, width(), height() - kTitleHeight);
+        painter.drawText(body.adjusted(0, 0, 0, -body.height() / 5), Qt::AlignCenter, m_look.caption);
+    }
 }
 
 void StandInPage::mousePressEvent(QMouseEvent* event)

@@ -49,14 +49,19 @@ QSize frmMain_Shadow::DesignSize()
     return QSize(width, height);
 }
 
+// The main window covers the frame's transparent interior exactly, so that the shadow shows as a
+// band of 9 pixels on the left and on the right, 8 on top and 13 at the bottom. Offsets of
+// 130 and 120 twips place its corner; narrower offsets for the size (−350, −331 twips) would
+// leave a see-through slit of 5 pixels on the right and 1 at the bottom between window and
+// shadow, so the size follows the bands: 18 pixels narrower (270 twips) and 21 lower (315).
 QRect frmMain_Shadow::MainPlace(const QRect& frame)
 {
-    return OffsetInTwips(frame, 130, 120, -350, -331);
+    return OffsetInTwips(frame, 130, 120, -270, -315);
 }
 
 QRect frmMain_Shadow::FrameAround(const QRect& main)
 {
-    return OffsetInTwips(main, -130, -120, 350, 331);
+    return OffsetInTwips(main, -130, -120, 270, 315);
 }
 
 frmMain_Shadow::frmMain_Shadow(frmMain& main, Settings& settings, QWidget* parent)

@@ -30,7 +30,8 @@ public:
     // The frame's outer size before any saved state: the design size less 100 twips of width.
     static QSize DesignSize();
     // Where the main window stands inside a frame at `frame`, and the frame around a main
-    // window at `main` (twips offsets +130, +120, −350, −331 and back).
+    // window at `main`: the shadow shows as a band of 9 pixels left and right, 8 on top and 13
+    // at the bottom.
     static QRect MainPlace(const QRect& frame);
     static QRect FrameAround(const QRect& main);
 

@@ -254,6 +254,14 @@ TEST_F(ShadowFrameTest, SizeChangesWriteTheSizeAndRecompose)
     EXPECT_EQ(shadow->LayerSize(), QSize(1200, 700));
     EXPECT_EQ(qAlpha(shadow->Canvas().pixel(1199, 400)), 4);
     EXPECT_EQ(main->geometry(), frmMain_Shadow::MainPlace(shadow->geometry()));
+    // The window covers the transparent interior: shadow right beside it on every side.
+    const QRect inner = main->geometry().translated(-shadow->pos());
+    EXPECT_EQ(inner, QRect(9, 8, 1200 - 18, 700 - 21));
+    const QImage& canvas = shadow->Canvas();
+    EXPECT_EQ(qAlpha(canvas.pixel(inner.left() - 1, 300)), 75);
+    EXPECT_EQ(qAlpha(canvas.pixel(inner.right() + 1, 300)), 75);
+    EXPECT_EQ(qAlpha(canvas.pixel(600, inner.top() - 1)), 64);
+    EXPECT_EQ(qAlpha(canvas.pixel(600, inner.bottom() + 1)), 107);
     // The handles follow the size (inner-area places, 3 pixels inside the window).
     const int W = 1200 - 38;
     const int H = 700 - 62;
