@@ -268,10 +268,12 @@ bool IcoDecoder::ConvertBitmapEntry(int index, PixelTarget& target)
                 d[2] = s[x * 3 + 2];
                 break;
             case 16: {
-                const uint16_t v = Le16(s + x * 2); // 5-5-5
-                d[0] = uint8_t(((v & 0x1f) * 255) / 31);
-                d[1] = uint8_t((((v >> 5) & 0x1f) * 255) / 31);
-                d[2] = uint8_t((((v >> 10) & 0x1f) * 255) / 31);
+                // 5-5-5; five bits become the top of the byte, as the system bitmap
+                // functions (and the BMP reader's loader) expand them.
+                const uint16_t v = Le16(s + x * 2);
+                d[0] = uint8_t((v & 0x1f) << 3);
+                d[1] = uint8_t(((v >> 5) & 0x1f) << 3);
+                d[2] = uint8_t(((v >> 10) & 0x1f) << 3);
                 break;
             }
             default: {

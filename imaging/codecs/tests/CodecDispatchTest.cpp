@@ -151,6 +151,14 @@ TEST_F(CodecDispatch, BmpOtherDepthsGoThroughTheSystemLoader)
     EXPECT_EQ(Pixel(dib, 1, 0), 0xff302010u); // top row = second stored row
     EXPECT_EQ(Pixel(dib, 0, 1), 0xff302010u);
 
+    // 16-bit (5-5-5): red 31, green 0, blue 31; five bits become the top of the byte (0xF8),
+    // as the system bitmap functions expand them. Rows of 2 pixels padded to 4 bytes.
+    const Bytes f16 = BmpFile(2, 1, 16, {}, {0x1f, 0x7c, 0x00, 0x00});
+    c32bppDIB sixteen;
+    ASSERT_TRUE(parser.LoadStream(ToQt(f16), sixteen, 0, int(f16.size())));
+    EXPECT_EQ(Pixel(sixteen, 0, 0), 0xfff800f8u);
+    EXPECT_EQ(Pixel(sixteen, 1, 0), 0xff000000u);
+
     // A 32-bit file cut short is not read here, but the loader may still make something of it.
     Bytes cut = Bmp32({0xff111111u, 0xff222222u, 0xff333333u, 0xff444444u}, false);
     cut.resize(cut.size() - 4);

@@ -92,6 +92,7 @@ const IcoCase kIcoCases[] = {
     {"bits1", IconFile({Entry(8, 4, 1, 1)}), true, true, 3, true, 0, 0xff030201u},
     {"bits4", IconFile({Entry(8, 4, 4, 5)}), true, true, 3, true, 0, 0xff0f0a05u},
     {"bits8", IconFile({Entry(5, 3, 8, 7)}), true, true, 3, true, 0, 0xff150e07u},
+    {"bits16", IconFile({Entry(5, 3, 16, 0x7c1f)}), true, true, 3, true, 0, 0xfff800f8u},
     {"bits24", IconFile({Entry(5, 3, 24, 0x123456)}), true, true, 3, true, 0, 0xff123456u},
     {"bits32OwnAlphaIgnoresMask", IconFile({Entry(5, 3, 32, 0x80402010u)}), true, true, 8, true, 0x80201008u, 0x80201008u},
     {"bits32AllAlphaZero", IconFile({Entry(5, 3, 32, 0x00402010u)}), true, true, 8, true, 0, 0},
