@@ -125,7 +125,7 @@ void FrmLoadConfig::BuildWindow()
     m_txBug = new QPlainTextEdit(this);
     m_txBug->setObjectName(QStringLiteral("TxBug"));
     m_txBug->setReadOnly(true);
-    m_txBug->setPlainText(m_trace.Text());
+    m_txBug->setPlainText(m_trace.Lines().join(QLatin1Char('\n')));
 
     m_button1 = new QPushButton(QString::fromUtf8("关闭(&C)"), this);
     m_button1->setObjectName(QStringLiteral("mButton1"));
