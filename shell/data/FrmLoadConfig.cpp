@@ -23,6 +23,8 @@ FrmLoadConfig::FrmLoadConfig(platform::Trace& trace, QWidget* parent, bool loadF
 {
     setObjectName(QStringLiteral("FrmLoadConfig"));
     setWindowTitle(QString::fromUtf8("加载数据"));
+    // Closing the data window only hides it; it must never end the browser.
+    setAttribute(Qt::WA_QuitOnClose, false);
     m_mnClose->setObjectName(QStringLiteral("MnClose"));
     BuildWindow();
 
