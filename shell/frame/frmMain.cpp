@@ -117,6 +117,8 @@ void frmMain::UnloadFrmmain()
 
 void frmMain::ShowFrmmain()
 {
+    if (m_shadow)
+        m_shadow->Wake();
     m_fadeAlpha = 0;
     m_fadeOut = false;
     m_fadeTimer.stop();
@@ -190,8 +192,10 @@ void frmMain::Drag()
 void frmMain::ToggleMaximised()
 {
     m_settings.MaximizedFlag = !m_settings.MaximizedFlag;
-    if (m_shadow)
+    if (m_shadow) {
+        m_shadow->Wake();
         m_shadow->TimerTick();
+    }
 }
 
 void frmMain::Minimise()
@@ -224,13 +228,28 @@ void frmMain::FirstActivation()
 void frmMain::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (m_shadow)
+        m_shadow->Wake();
     // Without a window manager nothing activates the window; being shown stands for it.
     QueueFirstActivation();
+}
+
+void frmMain::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // The shadow frame goes with the window at once, not at its next tick.
+    // (right after the hide has finished, when the window reads as hidden).
+    if (m_shadow) {
+        m_shadow->Wake();
+        QTimer::singleShot(0, m_shadow.get(), &frmMain_Shadow::TimerTick);
+    }
 }
 
 void frmMain::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && m_shadow)
+        m_shadow->Wake();
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         QueueFirstActivation();
 }

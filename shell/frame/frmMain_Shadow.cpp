@@ -79,6 +79,7 @@ frmMain_Shadow::frmMain_Shadow(frmMain& main, Settings& settings, QWidget* paren
     m_timer.setInterval(kTimerMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, &frmMain_Shadow::TimerTick);
     m_timer.start();
+    m_sinceChange.start();
 }
 
 frmMain_Shadow::~frmMain_Shadow() = default;
@@ -127,6 +128,7 @@ void frmMain_Shadow::SetMainGeometry(const QRect& place)
 
 void frmMain_Shadow::swD()
 {
+    Wake();
     if (m_halfSnapped && m_savedSize.isValid())
         resize(m_savedSize);
     controls::SetFormAlpha(&m_main, 180);
@@ -250,13 +252,36 @@ void frmMain_Shadow::TimerTick()
     if (now.hour() == 0 && now.minute() == 0 && now.second() == 0 && !m_settings.MainWindowClosed
         && m_main.MidnightClear())
         m_main.MidnightClear()();
+    const bool changed = PixelsToTwips(x()) != m_lastLeft || PixelsToTwips(y()) != m_lastTop
+        || m_main.geometry() != m_lastMainGeometry || isVisible() != m_lastVisible;
     m_lastLeft = PixelsToTwips(x());
     m_lastTop = PixelsToTwips(y());
+    m_lastMainGeometry = m_main.geometry();
+    m_lastVisible = isVisible();
+    if (changed)
+        Wake();
+    else if (m_timer.interval() != kIdleTimerMilliseconds && m_sinceChange.elapsed() > kIdleAfterMilliseconds)
+        m_timer.setInterval(kIdleTimerMilliseconds);
     m_inTick = false;
+}
+
+void frmMain_Shadow::Wake()
+{
+    m_sinceChange.restart();
+    if (m_timer.interval() != kTimerMilliseconds)
+        m_timer.setInterval(kTimerMilliseconds);
+}
+
+void frmMain_Shadow::moveEvent(QMoveEvent* event)
+{
+    controls::LayeredFrame::moveEvent(event);
+    // The window manager's move loop moves the frame: the main window follows at once.
+    Wake();
 }
 
 void frmMain_Shadow::BeforeCompose()
 {
+    Wake();
     TimerTick();
     m_settings.WindowW = QString::number(PixelsToTwips(width()));
     m_settings.WindowH = QString::number(PixelsToTwips(height()));

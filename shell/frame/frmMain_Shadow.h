@@ -2,6 +2,7 @@
 
 #include "controls/frame/LayeredFrame.h"
 
+#include <QElapsedTimer>
 #include <QTime>
 #include <QTimer>
 #include <functional>
@@ -21,8 +22,12 @@ class frmMain_Shadow : public controls::LayeredFrame
 {
     Q_OBJECT
 public:
-    // The timer asks for 1 ms; the system's least period (about 15 ms) is what it gets.
+    // The timer asks for 1 ms; the system's least period (about 15 ms) is what it gets. When
+    // nothing has moved, sized or changed state for a second it slows down, so that the idle
+    // browser does not wake 66 times a second; any such change brings the fast period back.
     static constexpr int kTimerMilliseconds = 15;
+    static constexpr int kIdleTimerMilliseconds = 250;
+    static constexpr int kIdleAfterMilliseconds = 1000;
 
     frmMain_Shadow(frmMain& main, Settings& settings, QWidget* parent = nullptr);
     ~frmMain_Shadow() override;
@@ -45,6 +50,10 @@ public:
     void ApplyEdgeRules(const QPoint& cursor, const QRect& work);
     // One tick of the follow timer.
     void TimerTick();
+    // Something changed (a window moved, sized, shown, hidden or changed state): the timer runs
+    // at its fast period again.
+    void Wake();
+    int TimerInterval() const { return m_timer.interval(); }
     // Centres the frame on the screen, size unchanged.
     void CentreOnScreen();
     // The first placement from the saved window state (run once by the constructor).
@@ -58,6 +67,7 @@ public:
 
 protected:
     void BeforeCompose() override;
+    void moveEvent(QMoveEvent* event) override;
     void SurfacePressed(Qt::MouseButton button) override;
     void CloseRequested() override;
 
@@ -74,6 +84,9 @@ private:
     QSize m_savedSize; // pixels: the size before the first of a row of side snaps
     std::function<QTime()> m_clock;
     bool m_inTick = false;
+    QElapsedTimer m_sinceChange;
+    QRect m_lastMainGeometry;
+    bool m_lastVisible = false;
 };
 
 } // namespace shell

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -22,8 +23,7 @@ QRect Screen()
     return controls::PrimaryScreenRect();
 }
 
-// The main frame with its shadow frame made directly (as the first activation does), placed
-// from a given saved window state.
+// The main frame with its shadow frame, placed from a given saved window state.
 class ShadowFrameTest : public ::testing::Test
 {
 protected:
@@ -40,11 +40,16 @@ protected:
     }
     void TearDown() override
     {
-        shadow.reset();
         main.reset();
         platform::SetAppPath(QString());
     }
-    void Make() { shadow = std::make_unique<frmMain_Shadow>(*main, settings); }
+    // The first activation makes the shadow frame, whose load places it.
+    void Make()
+    {
+        main->FirstActivation();
+        shadow = main->Shadow();
+        ASSERT_NE(shadow, nullptr);
+    }
     void ShowBoth()
     {
         main->show();
@@ -56,7 +61,7 @@ protected:
     shell::Settings settings;
     std::unique_ptr<shell::frmMain> main;
     std::unique_ptr<shell::StandInPages> pages;
-    std::unique_ptr<frmMain_Shadow> shadow;
+    frmMain_Shadow* shadow = nullptr; // the main frame's
 };
 
 struct PlacementCase
@@ -206,6 +211,7 @@ TEST_F(ShadowFrameTest, TimerKeepsTheFrameOnScreenAndEndsMaximiseOnMove)
 
 TEST_F(ShadowFrameTest, MaximiseButtonFollowsTheStateOnlyForPagesThatHaveOne)
 {
+    settings.StartPage.clear(); // no first page: no button touched yet
     Make();
     ShowBoth();
     imaging::PngImage* button = pages->PageMaximiseButton();
@@ -243,6 +249,24 @@ TEST_F(ShadowFrameTest, MidnightClearsOnceAndNotWhileClosed)
     EXPECT_FALSE(shadow->isVisible());
 }
 
+TEST_F(ShadowFrameTest, TimerSlowsWhenIdleAndWakesOnChange)
+{
+    Make();
+    ShowBoth();
+    EXPECT_EQ(shadow->TimerInterval(), frmMain_Shadow::kTimerMilliseconds);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < frmMain_Shadow::kIdleAfterMilliseconds + 300)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(shadow->TimerInterval(), frmMain_Shadow::kIdleTimerMilliseconds);
+    shadow->move(shadow->pos() + QPoint(5, 5));
+    EXPECT_EQ(shadow->TimerInterval(), frmMain_Shadow::kTimerMilliseconds);
+    // Hiding the main window takes the frame away at once.
+    main->hide();
+    QApplication::processEvents();
+    EXPECT_FALSE(shadow->isVisible());
+}
+
 TEST_F(ShadowFrameTest, SizeChangesWriteTheSizeAndRecompose)
 {
     Make();
@@ -270,7 +294,7 @@ TEST_F(ShadowFrameTest, SizeChangesWriteTheSizeAndRecompose)
     EXPECT_EQ(shadow->FSize(controls::LayeredFrame::HTTOP)->geometry(), QRect(16 + 3, 3, W, 6));
     // Size limits: at least 1000 × 600, at most the screen less 4.
     controls::MinMaxInfo limits;
-    ASSERT_TRUE(controls::WindowSizeLimits(shadow.get(), &limits));
+    ASSERT_TRUE(controls::WindowSizeLimits(shadow, &limits));
     EXPECT_EQ(limits.ptMinTrackSize, QSize(1000, 600));
     EXPECT_EQ(limits.ptMaxTrackSize, Screen().size() - QSize(4, 4));
 }
