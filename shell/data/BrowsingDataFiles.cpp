@@ -2,7 +2,6 @@
 // thumbnails and the tab-title file.
 #include "platform/AppPath.h"
 #include "platform/TextFile.h"
-#include "shell/data/AnsiText.h"
 #include "shell/data/BrowsingData.h"
 #include "shell/data/RecordFormat.h"
 
@@ -20,9 +19,9 @@ namespace {
 
 enum class FileRead { Missing, Unreadable, Read };
 
-// Reads a GBK text file whole. A file that is there but cannot be opened is told apart from a
-// missing one, so that a save never replaces data it could not see.
-FileRead ReadDataFile(const QString& path, QString* text)
+// Reads a data file whole (GBK bytes). A file that is there but cannot be opened is told
+// apart from a missing one, so that a save never replaces data it could not see.
+FileRead ReadDataFile(const QString& path, QByteArray* bytes)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -30,7 +29,7 @@ FileRead ReadDataFile(const QString& path, QString* text)
     QFile file(path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         return FileRead::Unreadable;
-    *text = DecodeAnsiText(file.readAll());
+    *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return FileRead::Unreadable;
     return FileRead::Read;
@@ -79,12 +78,12 @@ void BrowsingData::LoadAll()
 
 void BrowsingData::ALoadFavFile()
 {
-    QString text;
-    const FileRead state = ReadDataFile(FavoritesFile(), &text);
+    QByteArray bytes;
+    const FileRead state = ReadDataFile(FavoritesFile(), &bytes);
     m_favUnreadable = state == FileRead::Unreadable;
     if (m_favUnreadable)
         Trace(QStringLiteral("favourites file cannot be read; it will not be overwritten"));
-    RecordColumns records = ParseRecords(text);
+    RecordColumns records = ParseRecordBytes(bytes);
     RebuildFavPathName(records.titles);
     m_fav.Assign(std::move(records.titles), std::move(records.urls));
 }
@@ -166,12 +165,12 @@ void BrowsingData::HLoadHisFile()
     RecordColumns todays;
     RecordColumns yesterdays;
     RecordColumns older;
-    QString text;
+    QByteArray bytes;
     const auto read = [&](const QString& name, RecordColumns* into) {
-        text.clear();
-        if (ReadDataFile(folder + name, &text) != FileRead::Read)
+        bytes.clear();
+        if (ReadDataFile(folder + name, &bytes) != FileRead::Read)
             return false;
-        RecordColumns records = ParseRecords(text);
+        RecordColumns records = ParseRecordBytes(bytes);
         into->titles.append(std::move(records.titles));
         into->urls.append(std::move(records.urls));
         return true;
@@ -267,14 +266,14 @@ QImage BrowsingData::LoadPicture(const QString& path)
 
 void BrowsingData::QLoadQlmFile()
 {
-    QString text;
-    const FileRead state = ReadDataFile(QuickLinkFile(), &text);
+    QByteArray bytes;
+    const FileRead state = ReadDataFile(QuickLinkFile(), &bytes);
     m_quickLinksUnreadable = state == FileRead::Unreadable;
     if (m_quickLinksUnreadable)
         Trace(QStringLiteral("quick-link file cannot be read; it will not be overwritten"));
     if (state != FileRead::Read)
         return;
-    const RecordColumns records = ParseRecords(text);
+    const RecordColumns records = ParseRecordBytes(bytes);
     const int n = std::min(static_cast<int>(records.titles.size()), static_cast<int>(QuickLinks::kSlots));
     for (int k = 0; k < n; ++k) {
         m_quickLinks.SetQLTitle(k, records.titles.at(k));

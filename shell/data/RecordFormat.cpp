@@ -1,5 +1,9 @@
 #include "shell/data/RecordFormat.h"
 
+#include "shell/data/AnsiDecoder.h"
+
+#include <QByteArrayView>
+
 namespace shell {
 namespace {
 
@@ -74,6 +78,48 @@ RecordColumns ParseRecords(const QString& text)
         if (ParseRecord(line, &title, &url)) {
             columns.titles.append(title);
             columns.urls.append(url);
+        }
+        start = end + 1;
+    }
+    return columns;
+}
+
+RecordColumns ParseRecordBytes(const QByteArray& gbk)
+{
+    static const QByteArrayView nameOpen("<name>");
+    static const QByteArrayView nameClose("</name>");
+    static const QByteArrayView urlOpen("<url>");
+    static const QByteArrayView urlClose("</url>");
+    const auto between
+        = [](QByteArrayView line, QByteArrayView open, QByteArrayView close, QByteArrayView* out) {
+              const qsizetype at = line.indexOf(open);
+              if (at < 0)
+                  return false;
+              const qsizetype start = at + open.size();
+              const qsizetype end = line.indexOf(close, start);
+              if (end < 0)
+                  return false;
+              *out = line.sliced(start, end - start);
+              return true;
+          };
+
+    RecordColumns columns;
+    AnsiDecoder decoder;
+    const QByteArrayView all(gbk);
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        QByteArrayView line = all.sliced(start, end - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        QByteArrayView title;
+        QByteArrayView url;
+        if (!line.isEmpty() && between(line, nameOpen, nameClose, &title)
+            && between(line, urlOpen, urlClose, &url)) {
+            columns.titles.append(decoder.Decode(title.data(), title.size()));
+            columns.urls.append(decoder.Decode(url.data(), url.size()));
         }
         start = end + 1;
     }

@@ -31,6 +31,11 @@ bool ParseRecord(QStringView line, QString* title, QString* url);
 // Every valid record of a file's text, in order; empty and broken lines are skipped.
 RecordColumns ParseRecords(const QString& text);
 
+// The same records read straight from the file's GBK bytes (the tags are ASCII and no GBK
+// trail byte can be '<' or a line end), decoding only the fields: much less to allocate for
+// a large file than decoding it whole first.
+RecordColumns ParseRecordBytes(const QByteArray& gbk);
+
 // The tab-title line "<name>TITLE</name>" with CR LF.
 QString TitleLine(const QString& title);
 

@@ -1,6 +1,6 @@
 # Browsing data: the tables, their files and the configuration form that shows them.
 target_sources(veltrana_shell PRIVATE
-  data/AnsiText.cpp data/AnsiText.h
+  data/AnsiDecoder.cpp data/AnsiDecoder.h
   data/PairedList.cpp data/PairedList.h
   data/QuickLinks.cpp data/QuickLinks.h
   data/RecordFormat.cpp data/RecordFormat.h
@@ -10,7 +10,7 @@ target_sources(veltrana_shell PRIVATE
 
 veltrana_test(shell_data_tests GUI
   SOURCES
-    data/tests/AnsiTextTest.cpp
+    data/tests/AnsiDecoderTest.cpp
     data/tests/RecordFormatTest.cpp
     data/tests/BrowsingDataTest.cpp
     data/tests/BrowsingFilesTest.cpp

@@ -1,5 +1,8 @@
 #include "shell/data/RecordFormat.h"
 
+#include "platform/AnsiCodec.h"
+
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -119,6 +122,45 @@ TEST(RecordFormat, ParseRecordsSkipsBrokenLinesAndKeepsOrder)
     EXPECT_EQ(
         records.titles, (QStringList { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }));
     EXPECT_EQ(records.urls, (QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
+}
+
+// Reading the records from the bytes must give what decoding the whole file first gives.
+void ExpectSameRecords(const QByteArray& bytes)
+{
+    const RecordColumns fromBytes = ParseRecordBytes(bytes);
+    const RecordColumns fromText = ParseRecords(platform::FromAnsi(bytes));
+    ASSERT_EQ(fromBytes.titles, fromText.titles) << bytes.toHex().constData();
+    ASSERT_EQ(fromBytes.urls, fromText.urls) << bytes.toHex().constData();
+}
+
+TEST(RecordFormat, RecordsFromBytesMatchRecordsFromText)
+{
+    for (const QByteArray& bytes : {
+             QByteArray("<name>\xb0\xd9\xb6\xc8</name><url>www.baidu.example</url>\r\n"),
+             QByteArray("<name>\xb0</name><url>\x81</url>\r\n"), // lead bytes before tags
+             QByteArray("<name>\x81\x40\x81\x7e</name><url>a</url>"), // ASCII-range trail bytes
+             QByteArray("<name>a\xb0<b</name><url>\xff\xfe</url>\r\n"), // a lead byte before '<'
+             QByteArray("<name>\xb0\r\n</name><url>x</url>\r\n"), // tags split over lines
+             QByteArray("\r\n\n\r<name></name><url></url>\r\r\n"),
+             QByteArray("garbage \xb0\xd9<url>u</url><name>n</name>\r\n"),
+         })
+        ExpectSameRecords(bytes);
+
+    QRandomGenerator random(1124);
+    const char* pieces[] = { "<name>", "</name>", "<url>", "</url>", "\r\n", "\n", "\r", "a", "\xb0\xd9",
+        "\xb0", "\x81", "\xff", "\x80", "@", "<", "/", "\0" };
+    for (int k = 0; k < 3000; ++k) {
+        QByteArray bytes;
+        const int count = random.bounded(1, 16);
+        for (int i = 0; i < count; ++i) {
+            const int which = random.bounded(static_cast<int>(std::size(pieces)) + 1);
+            if (which == static_cast<int>(std::size(pieces)))
+                bytes += static_cast<char>(random.bounded(256));
+            else
+                bytes += QByteArray(pieces[which], which == static_cast<int>(std::size(pieces)) - 1 ? 1 : -1);
+        }
+        ExpectSameRecords(bytes);
+    }
 }
 
 } // namespace

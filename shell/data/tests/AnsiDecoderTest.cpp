@@ -1,4 +1,4 @@
-#include "shell/data/AnsiText.h"
+#include "shell/data/AnsiDecoder.h"
 
 #include "platform/AnsiCodec.h"
 
