@@ -7,6 +7,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
+#include <QTimer>
 
 namespace pageview {
 namespace {
@@ -76,17 +77,45 @@ void WebPageEngine::Navigate(const QString& text)
 {
     if (m_client && !m_client->EngineBeforeNavigate(text, true))
         return;
+    // A later request replaces a start page that is still on its way.
+    ++m_navigation;
     const QString lower = text.toLower();
     QUrl url;
     if (lower == kStartPage || lower == kClosedPage) {
         m_virtualAddress = lower;
+        if (!m_everLoaded) {
+            // Nothing to clear in a fresh page: the start page needs no document of the
+            // engine's (loading one would cost a renderer of its own before the first real
+            // address), so it completes on the next turn of the loop.
+            const quint64 navigation = m_navigation;
+            QTimer::singleShot(0, this, [this, navigation] {
+                if (navigation != m_navigation)
+                    return;
+                m_location = m_virtualAddress;
+                if (m_client) {
+                    m_client->EngineNavigateComplete(m_location);
+                    ReportTitle(QString());
+                    m_client->EngineDocumentComplete(m_location);
+                }
+            });
+            return;
+        }
         url = QUrl(QStringLiteral("about:blank"));
     } else {
         m_virtualAddress.clear();
         url = QUrl::fromUserInput(text);
     }
-    if (url.isValid())
-        m_page->load(url);
+    if (!url.isValid())
+        return;
+    // The same address asked for twice within one turn of the loop (a page switch opens its
+    // address before and after the page becomes current) is loaded once: a second load
+    // would only restart the first.
+    if (url == m_requestedThisTurn)
+        return;
+    m_requestedThisTurn = url;
+    QTimer::singleShot(0, this, [this] { m_requestedThisTurn.clear(); });
+    m_everLoaded = true;
+    m_page->load(url);
 }
 
 bool WebPageEngine::AcceptNavigation(const QUrl& url, int type, bool isMainFrame)
@@ -104,7 +133,9 @@ bool WebPageEngine::AcceptNavigation(const QUrl& url, int type, bool isMainFrame
 void WebPageEngine::ReportTitle(const QString& title)
 {
     // An untitled document is reported under its address, as the engine does for web pages.
-    const QString reported = IsBlank(m_page->url()) && !m_virtualAddress.isEmpty() ? m_virtualAddress : title;
+    const QUrl shown = m_page->url();
+    const bool virtualShown = !m_virtualAddress.isEmpty() && (IsBlank(shown) || shown.isEmpty());
+    const QString reported = virtualShown ? m_virtualAddress : title;
     if (reported == m_lastTitle)
         return;
     m_lastTitle = reported;

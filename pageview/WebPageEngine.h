@@ -59,6 +59,9 @@ private:
     QString m_location;
     QString m_lastTitle;
     bool m_loading = false;
+    bool m_everLoaded = false; // the engine has been given a document to load
+    quint64 m_navigation = 0;  // counts Navigate calls
+    QUrl m_requestedThisTurn;
 };
 
 } // namespace pageview

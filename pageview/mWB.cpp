@@ -153,11 +153,16 @@ void mWB::ChangePage(qint16 Index, qint16 AnimationDirection, const QString& sPa
         m_pages[static_cast<size_t>(i)]->setVisible(i == Index || i == m_currentPageIndex);
     next->lower();
 
-    // Two pictures side by side on a strip twice as wide; only the strip moves.
-    m_imgSC[0]->setPixmap(old ? old->zGetPageScreenshot() : QPixmap());
-    m_imgSC[1]->setPixmap(next->zGetPageScreenshot());
-    if (next->zNoAnimation())
-        m_imgSC[1]->clear(); // the strip's own background slides in
+    // Two pictures side by side on a strip twice as wide; only the strip moves. A switch
+    // without a slide never shows the strip, and a picture of a live page costs a full
+    // render of it, so none is taken then.
+    if (AnimationDirection != 0) {
+        m_imgSC[0]->setPixmap(old ? old->zGetPageScreenshot() : QPixmap());
+        if (next->zNoAnimation())
+            m_imgSC[1]->clear(); // the strip's own background slides in
+        else
+            m_imgSC[1]->setPixmap(next->zGetPageScreenshot());
+    }
     m_nPicWeb->setGeometry(0, 0, 2 * w, h);
 
     if (OpensAddress(sPageUrl))

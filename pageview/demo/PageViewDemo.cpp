@@ -1,8 +1,10 @@
 // Shows the page container with a local page, the way the page form will hold it. Used to
 // look at the container on a display (or under Xvfb) and to take a picture of it:
-//   pageview_demo [address] [--shot picture.png] [--slide]
+//   pageview_demo [address] [--shot picture.png] [--slide] [--windows]
 // Without an address it shows a page of its own. With --shot it saves a picture of the window
-// once the page has loaded and ends; --slide first opens a second page with the slide.
+// once the page has loaded and ends; --slide first opens a second page with the slide;
+// --windows opens the windows a page asks for without a click as new pages too (where the
+// page form would ask the user first), at once and without the slide.
 #include "pageview/WebEngineFactory.h"
 #include "pageview/mWB.h"
 #include "platform/AppPath.h"
@@ -39,12 +41,15 @@ int main(int argc, char** argv)
     QString address;
     QString shot;
     bool slide = false;
+    bool windows = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--shot") && i + 1 < args.size())
             shot = args.at(++i);
         else if (args.at(i) == QLatin1String("--slide"))
             slide = true;
+        else if (args.at(i) == QLatin1String("--windows"))
+            windows = true;
         else
             address = args.at(i);
     }
@@ -79,6 +84,10 @@ int main(int argc, char** argv)
                      [&](qint16 index, const QString& url, const QString&, qint16) {
                          container->ChangePage(index, -1, url);
                      });
+    QObject::connect(container.get(), &pageview::mWB::OpenNewPage2, [&](const QString& url) {
+        if (windows)
+            container->ChangePage(container->LoadNewPage(), 0, url);
+    });
     QObject::connect(container.get(), &pageview::mWB::UrlATitleChange,
                      [&](qint16 index, const QString& url, const QString& title) {
                          std::printf("page %d: %s | %s\n", index, qPrintable(url), qPrintable(title));

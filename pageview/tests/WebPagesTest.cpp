@@ -38,12 +38,32 @@ QString Strip(const QString& url)
     return s.remove(QStringLiteral("http://"));
 }
 
+// Removes the tests' program folders once the engine has shut down with the process; it
+// leaves some read-only files behind, so permissions are fixed first.
+struct FolderSweeper {
+    QStringList folders;
+    ~FolderSweeper()
+    {
+        for (const QString& folder : folders) {
+            QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            }
+            QDir(folder).removeRecursively();
+        }
+    }
+};
+
 class WebPagesTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        dir.setAutoRemove(false);
         platform::SetAppPath(dir.path());
         ASSERT_TRUE(server.Start());
         server.AddPage(QStringLiteral("/one.html"),
@@ -77,7 +97,8 @@ protected:
         QObject::connect(container.get(), &mWB::DownloadnFiles,
                          [this](const QString& url) { events << QStringLiteral("download:") + url; });
         // The first page starts on the start page.
-        ASSERT_TRUE(WaitFor([this] { return Seen(QStringLiteral("done:0:about:startpage|起始页")); }));
+        ASSERT_TRUE(WaitFor([this] { return container->Page(0)->PageTitle() == QStringLiteral("起始页"); }));
+        EXPECT_TRUE(container->rNoAnimation()); // the start panel covers the new page
         events.clear();
     }
     void TearDown() override
@@ -85,17 +106,10 @@ protected:
         container.reset();
         factory.reset();
         platform::SetAppPath(QString());
-        // The engine writes its last network state while its profile goes away.
-        WaitFor([this] { return QFileInfo::exists(dir.path() + QStringLiteral("/User/WebData/Network Persistent State")); },
-                1000);
-        // The engine leaves read-only files in its data folder; make them removable.
-        QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ReadOwner |
-                                            QFileDevice::ExeOwner);
-        }
+        // The engine may still write its data files while it shuts down, after this test;
+        // the folder goes when the process ends.
+        static FolderSweeper sweeper;
+        sweeper.folders << dir.path();
     }
 
     bool Seen(const QString& event) const { return events.contains(event); }
