@@ -19,7 +19,7 @@ veltrana_library(veltrana_manager
 
 veltrana_program(VeltranaManager
   SOURCES manager/main.cpp
-  LIBS veltrana_manager)
+  LIBS veltrana_manager veltrana_wheel)
 
 veltrana_library(veltrana_downloader
   SOURCES

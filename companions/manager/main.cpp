@@ -3,6 +3,7 @@
 #include "companions/common/CompanionNames.h"
 #include "companions/common/CompanionProcess.h"
 #include "companions/manager/CMain.h"
+#include "companions/wheel/WheelRelay.h"
 #include "platform/process/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,9 @@ int main(int argc, char** argv)
     companions::CMain manager;
     QObject::connect(&manager, &companions::CMain::EndRequested, &app, [] { companions::EndProcessNow(0); });
     manager.Start();
-    // The mouse-wheel relay is built here beside the manager and sends its scroll messages
-    // through manager.SendMessageToVeltrana.
+    // The mouse wheel becomes scroll messages for the browser; without an X display the
+    // manager runs on without it.
+    companions::WheelRelay wheel([&manager](const QString& text) { manager.SendMessageToVeltrana(text); });
+    wheel.Start();
     return app.exec();
 }
