@@ -6,12 +6,14 @@
 #include "shell/Settings.h"
 #include "shell/ThemeFiles.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QResizeEvent>
 #include <QSaveFile>
+#include <QTimer>
 
 namespace pageview {
 namespace {
@@ -74,6 +76,19 @@ mWN::mWN(shell::Settings& settings, const PageServices& services, std::unique_pt
     view->setParent(m_picWebZeph);
     view->show();
     m_engine->SetClient(this);
+
+    // The tab on view keeps the keyboard: focus that leaves it goes back into the page,
+    // except while a panel of the panel layer is open over the pages.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!old || !isAncestorOf(old) || (now && isAncestorOf(now)))
+            return;
+        if (!m_navigatedOnce || !m_aFocus || !isVisible() || m_services.PanelVisible())
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (m_aFocus && isVisible() && !m_services.PanelVisible())
+                m_engine->Widget()->setFocus(Qt::OtherFocusReason);
+        });
+    });
 
     m_zoomPercent = 100;
     m_engine->Navigate(kStartPage);

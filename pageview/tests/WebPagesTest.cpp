@@ -284,6 +284,8 @@ TEST_F(WebPagesTest, PagesSwitchWithAndWithoutTheSlideAndClose)
     EXPECT_TRUE(container->Page(1)->isVisible());
     EXPECT_FALSE(container->Page(0)->isVisible());
     ASSERT_TRUE(WaitFor([&] { return Seen(Done(1, QStringLiteral("/two.html"), QStringLiteral("Page Two"))); }));
+    // The switch asks for the address before and after the page becomes current; it is fetched once.
+    EXPECT_EQ(server.Requested().count(QStringLiteral("/two.html")), 1);
 
     container->ChangePage(0, 0);
     EXPECT_EQ(container->CurrentPageIndex(), 0);

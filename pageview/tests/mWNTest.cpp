@@ -5,14 +5,30 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace pageview;
 
 namespace {
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
 
 class PageViewTest : public ::testing::Test
 {
@@ -328,6 +344,40 @@ TEST_F(PageViewTest, SearchCaptions)
     EXPECT_EQ(view->NormalSearchCaption(), QStringLiteral("用 Bing 搜索"));
     EXPECT_EQ(view->SelectSearchCaption(), QStringLiteral("用 Bing 搜索选择文字"));
     EXPECT_EQ(view->SearchTemplate(), QStringLiteral("http://b.test/?q=[URL]"));
+}
+
+TEST_F(PageViewTest, TabOnViewTakesTheKeyboardBack)
+{
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(0, 0, 100, 20);
+    view->setParent(&window);
+    view->setGeometry(0, 30, 300, 200);
+    window.resize(320, 240);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        GTEST_SKIP() << "no active window on this display";
+    bool panelOpen = false;
+    services.PanelLayerVisible = [&] { return panelOpen; };
+
+    engine->Complete(QStringLiteral("http://a.test/"));
+    view->setaFocus(true);
+    EXPECT_TRUE(engine->Widget()->hasFocus());
+    other->setFocus();
+    EXPECT_TRUE(WaitFor([&] { return engine->Widget()->hasFocus(); }));
+
+    // Not while a panel is open, and not for a tab that is not on view.
+    panelOpen = true;
+    other->setFocus();
+    QTest::qWait(30);
+    EXPECT_TRUE(other->hasFocus());
+    panelOpen = false;
+    view->setaFocus(false);
+    other->setFocus();
+    QTest::qWait(30);
+    EXPECT_TRUE(other->hasFocus());
+    view->setParent(nullptr);
 }
 
 // --- store links ---------------------------------------------------------------------------
