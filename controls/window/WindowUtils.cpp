@@ -128,7 +128,11 @@ QString BrowseFolder(QWidget* owner, const QString& prompt)
 
 void DoTouchRightClick()
 {
-    const QPoint global = QCursor::pos();
+    DoTouchRightClickAt(QCursor::pos());
+}
+
+void DoTouchRightClickAt(const QPoint& global)
+{
     QWidget* target = QApplication::widgetAt(global);
     if (!target)
         return;

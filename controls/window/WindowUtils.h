@@ -53,6 +53,8 @@ QString BrowseFolder(QWidget* owner, const QString& prompt);
 // One right click (press and release) at the pointer's current place, delivered to the widget
 // under it; the pointer does not move.
 void DoTouchRightClick();
+// The same click at the screen point `global` (the pointer itself is not moved).
+void DoTouchRightClickAt(const QPoint& global);
 
 // The primary screen's size and work area in pixels (empty when there is no screen).
 QRect PrimaryScreenRect();

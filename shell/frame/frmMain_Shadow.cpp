@@ -134,8 +134,7 @@ void frmMain_Shadow::swD()
     controls::SetFormAlpha(&m_main, 180);
     RunMoveLoop();
     TimerTick();
-    QPoint cursor;
-    controls::QueryPointer(&cursor, nullptr);
+    const QPoint cursor = m_pointer();
     const QRect work = controls::WorkArea();
     controls::SetFormAlpha(&m_main, 255);
     ApplyEdgeRules(cursor, work);
@@ -224,7 +223,7 @@ void frmMain_Shadow::TimerTick()
     const qint64 top = PixelsToTwips(y());
     if ((left != m_lastLeft || top != m_lastTop) && m_settings.MaximizedFlag) {
         // A drag that starts on the maximised window ends the maximised state.
-        move(QCursor::pos());
+        move(m_pointer());
         m_settings.MaximizedFlag = false;
     }
     m_main.DoNoShape();

@@ -62,8 +62,10 @@ public:
     bool HalfSnapped() const { return m_halfSnapped; }
     QSize SavedSize() const { return m_savedSize; }
 
-    // The clock the midnight rule reads (tests set their own).
+    // The clock the midnight rule reads and the pointer the drag's end and the move test read
+    // (tests set their own: they share one display).
     void SetClock(std::function<QTime()> clock) { m_clock = std::move(clock); }
+    void SetPointer(std::function<QPoint()> pointer) { m_pointer = std::move(pointer); }
 
 protected:
     void BeforeCompose() override;
@@ -83,6 +85,7 @@ private:
     bool m_halfSnapped = false;
     QSize m_savedSize; // pixels: the size before the first of a row of side snaps
     std::function<QTime()> m_clock;
+    std::function<QPoint()> m_pointer;
     bool m_inTick = false;
     QElapsedTimer m_sinceChange;
     QRect m_lastMainGeometry;

@@ -123,21 +123,22 @@ protected:
     void contextMenuEvent(QContextMenuEvent*) override { seen << QStringLiteral("menu"); }
 };
 
-TEST(TouchRightClick, ClicksTheWidgetUnderThePointerWithoutMovingIt)
+TEST(TouchRightClick, ClicksTheWidgetUnderThePoint)
 {
     ClickTarget target;
     target.setGeometry(100, 100, 200, 200);
     target.show();
     for (int i = 0; i < 50 && !target.isVisible(); ++i)
         QApplication::processEvents();
-    QCursor::setPos(200, 200);
-    QApplication::processEvents();
-    const QPoint before = QCursor::pos();
-    if (QApplication::widgetAt(before) != &target)
-        GTEST_SKIP() << "the display did not place the window under the pointer";
-    controls::DoTouchRightClick();
+    const QPoint inside = target.mapToGlobal(QPoint(50, 50));
+    if (QApplication::widgetAt(inside) != &target)
+        GTEST_SKIP() << "the display did not place the window there";
+    // Tests share one display, so the pointer itself is left alone here.
+    controls::DoTouchRightClickAt(inside);
     EXPECT_EQ(target.seen, QStringList({ "press2", "release2", "menu" }));
-    EXPECT_EQ(QCursor::pos(), before);
+    target.seen.clear();
+    controls::DoTouchRightClickAt(target.mapToGlobal(QPoint(500, 500)));
+    EXPECT_TRUE(target.seen.isEmpty());
 }
 
 } // namespace

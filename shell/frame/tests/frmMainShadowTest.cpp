@@ -167,8 +167,7 @@ TEST_F(ShadowFrameTest, SideSnapsKeepTheSizeFromBeforeTheFirst)
     EXPECT_EQ(shadow->geometry(), frmMain_Shadow::FrameAround(main->geometry()));
 
     // The next drag gives the size back before it moves; in the middle the snap ends.
-    QCursor::setPos(work.center());
-    QApplication::processEvents();
+    shadow->SetPointer([work] { return work.center(); });
     shadow->swD();
     EXPECT_FALSE(shadow->HalfSnapped());
     EXPECT_EQ(shadow->size(), QSize(1100, 650));
@@ -203,10 +202,10 @@ TEST_F(ShadowFrameTest, TimerKeepsTheFrameOnScreenAndEndsMaximiseOnMove)
     settings.MaximizedFlag = true;
     shadow->TimerTick(); // takes the place as seen
     shadow->move(150, 10);
-    QCursor::setPos(400, 300);
+    shadow->SetPointer([] { return QPoint(400, 300); });
     shadow->TimerTick();
     EXPECT_FALSE(settings.MaximizedFlag);
-    EXPECT_EQ(shadow->pos(), QCursor::pos());
+    EXPECT_EQ(shadow->pos(), QPoint(400, 300));
 }
 
 TEST_F(ShadowFrameTest, MaximiseButtonFollowsTheStateOnlyForPagesThatHaveOne)
