@@ -31,6 +31,15 @@ QImage DrawGlyph(int index, const QColor& colour)
     return image;
 }
 
+// `wanted` unless it would vanish on `back` (a theme may make any band light or dark): then the
+// ink or white that stands out.
+QColor Readable(const QColor& wanted, const QColor& back)
+{
+    if (qAbs(wanted.lightness() - back.lightness()) >= 90)
+        return wanted;
+    return back.lightness() > 140 ? QColor(0x2B, 0x4A, 0x6B) : QColor(Qt::white);
+}
+
 } // namespace
 
 StandInPage::StandInPage(const Look& look, QWidget* parent)
@@ -100,12 +109,12 @@ void StandInPage::paintEvent(QPaintEvent*)
             star.lineTo(point);
     }
     star.closeSubpath();
-    painter.fillPath(star, QColor(0x3A, 0x8E, 0xE6));
+    painter.fillPath(star, Readable(QColor(0x3A, 0x8E, 0xE6), m_look.titleBack));
 
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(14);
     painter.setFont(font);
-    painter.setPen(m_look.titleText);
+    painter.setPen(Readable(m_look.titleText, m_look.titleBack));
     painter.drawText(
         QRect(38, 0, width() / 2, kTitleHeight), Qt::AlignVCenter | Qt::AlignLeft, m_look.caption);
 
@@ -115,7 +124,7 @@ void StandInPage::paintEvent(QPaintEvent*)
         large.setPixelSize(34);
         large.setWeight(QFont::Light);
         painter.setFont(large);
-        QColor soft = m_look.titleText;
+        QColor soft = Readable(Qt::white, m_look.body);
         soft.setAlpha(200);
         painter.setPen(soft);
         const QRect body(0, kTitleHeight, width(), height() - kTitleHeight);

@@ -42,6 +42,13 @@ bool ReadTwips(const QString& text, qint32* value)
 
 } // namespace
 
+QPoint frmMain_Shadow::PointerNow()
+{
+    QPoint where = QCursor::pos();
+    controls::QueryPointer(&where, nullptr);
+    return where;
+}
+
 QSize frmMain_Shadow::DesignSize()
 {
     const int width = TwipsToPixels(double(kDesignInnerWidthTwips) + PixelsToTwips(2 * kBorder) - 100);
@@ -69,6 +76,7 @@ frmMain_Shadow::frmMain_Shadow(frmMain& main, Settings& settings, QWidget* paren
     , m_main(main)
     , m_settings(settings)
     , m_clock([] { return QTime::currentTime(); })
+    , m_pointer(&frmMain_Shadow::PointerNow)
 {
     setWindowTitle(main.windowTitle());
     const QRect screen = controls::PrimaryScreenRect();
@@ -134,7 +142,7 @@ void frmMain_Shadow::swD()
     controls::SetFormAlpha(&m_main, 180);
     RunMoveLoop();
     TimerTick();
-    const QPoint cursor = m_pointer();
+    const QPoint cursor = m_pointer ? m_pointer() : PointerNow();
     const QRect work = controls::WorkArea();
     controls::SetFormAlpha(&m_main, 255);
     ApplyEdgeRules(cursor, work);
@@ -223,7 +231,7 @@ void frmMain_Shadow::TimerTick()
     const qint64 top = PixelsToTwips(y());
     if ((left != m_lastLeft || top != m_lastTop) && m_settings.MaximizedFlag) {
         // A drag that starts on the maximised window ends the maximised state.
-        move(m_pointer());
+        move(m_pointer ? m_pointer() : PointerNow());
         m_settings.MaximizedFlag = false;
     }
     m_main.DoNoShape();

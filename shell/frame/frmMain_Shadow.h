@@ -66,6 +66,8 @@ public:
     // (tests set their own: they share one display).
     void SetClock(std::function<QTime()> clock) { m_clock = std::move(clock); }
     void SetPointer(std::function<QPoint()> pointer) { m_pointer = std::move(pointer); }
+    // Where the display's pointer is now.
+    static QPoint PointerNow();
 
 protected:
     void BeforeCompose() override;

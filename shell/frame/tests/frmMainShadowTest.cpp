@@ -191,6 +191,17 @@ TEST_F(ShadowFrameTest, SnapsUseTheWorkAreaSizeWhereverItStarts)
     EXPECT_LE(qAbs(shadow->geometry().center().y() - work.center().y()), 1);
 }
 
+TEST_F(ShadowFrameTest, DragWithTheDisplaysOwnPointerRecordsThePlace)
+{
+    Make();
+    ShowBoth();
+    // No button is down: the drag ends at once and the edge rules read the real pointer.
+    shadow->swD();
+    EXPECT_FALSE(settings.WindowX.isEmpty());
+    EXPECT_FALSE(settings.WindowS.isEmpty());
+    EXPECT_EQ(controls::FormAlpha(main.get()), 255);
+}
+
 TEST_F(ShadowFrameTest, TimerKeepsTheFrameOnScreenAndEndsMaximiseOnMove)
 {
     Make();
