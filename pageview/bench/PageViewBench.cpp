@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -177,14 +178,29 @@ BENCHMARK(TenPagesPss)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTim
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Bench bench;
-    g_bench = &bench;
-    // Warm the engine up once, so the first measured page does not pay for its start.
-    bench.WaitFor([&] { return bench.container->Page(0)->PageTitle() == QStringLiteral("起始页"); });
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_bench = nullptr;
+    QString folder;
+    {
+        QApplication app(argc, argv);
+        benchmark::Initialize(&argc, argv);
+        Bench bench;
+        folder = bench.folder.path();
+        bench.folder.setAutoRemove(false);
+        g_bench = &bench;
+        // Warm the engine up once, so the first measured page does not pay for its start.
+        bench.WaitFor([&] { return bench.container->Page(0)->PageTitle() == QStringLiteral("起始页"); });
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        g_bench = nullptr;
+    }
+    // The engine writes (partly read-only) data files until it has shut down with the
+    // application; the program folder goes only then.
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ReadOwner |
+                                        QFileDevice::ExeOwner);
+    }
+    QDir(folder).removeRecursively();
     return 0;
 }
