@@ -11,6 +11,8 @@
 #include "shell/Settings.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -35,7 +37,9 @@ const char kSecond[] =
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int RunDemo(int argc, char** argv, QString* folder)
 {
     QApplication app(argc, argv);
     QString address;
@@ -56,6 +60,8 @@ int main(int argc, char** argv)
 
     // A program folder of its own, so the engine's data never mixes with a real browser's.
     QTemporaryDir programFolder;
+    programFolder.setAutoRemove(false); // removed once the engine has shut down
+    *folder = programFolder.path();
     platform::SetAppPath(programFolder.path());
     auto write = [&](const char* name, const char* text) {
         QFile file(programFolder.filePath(QString::fromLatin1(name)));
@@ -124,5 +130,24 @@ int main(int argc, char** argv)
     container->OpenUrl(address);
     const int rc = app.exec();
     container.reset();
+    return rc;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QString folder;
+    const int rc = RunDemo(argc, argv, &folder);
+    // The engine leaves some read-only files in its data folder.
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ReadOwner |
+                                        QFileDevice::ExeOwner);
+    }
+    if (!folder.isEmpty())
+        QDir(folder).removeRecursively();
     return rc;
 }
