@@ -10,3 +10,11 @@ veltrana_test(controls_frame_tests GUI
 veltrana_benchmark(frame_compose_bench
   SOURCES frame/bench/FrameComposeBench.cpp
   LIBS veltrana_controls veltrana_resources)
+
+# The move and size loops driven by synthetic pointer input on the test display.
+pkg_check_modules(FRAME_XTST IMPORTED_TARGET xtst)
+if(FRAME_XTST_FOUND)
+  veltrana_test(controls_frame_loop_tests GUI
+    SOURCES frame/tests/FrameLoopsTest.cpp
+    LIBS veltrana_controls veltrana_resources PkgConfig::FRAME_XTST)
+endif()
