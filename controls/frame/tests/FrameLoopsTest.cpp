@@ -6,9 +6,13 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
+#include <gtest/gtest.h>
+
+// clang-format off
+// Last: the X headers define macros (None, Bool, Status) that other headers must not see.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <gtest/gtest.h>
+// clang-format on
 
 using controls::FrmAppManager_Shadow;
 using controls::LayeredFrame;
@@ -91,38 +95,39 @@ protected:
     std::unique_ptr<FrmAppManager_Shadow> frame;
 };
 
-TEST_F(FrameLoops, MoveFollowsThePointerUntilRelease)
+// One test for all gestures: tests run side by side in processes of their own, and gestures of
+// two of them on the one pointer would mix.
+TEST_F(FrameLoops, MoveAndSizeFollowThePointerUntilRelease)
 {
-    Gesture(Strip(30, 0), Strip(90, 40), [this] { frame->swD(); });
-    EXPECT_EQ(frame->pos(), QPoint(260, 110));
-}
-
-TEST_F(FrameLoops, SizeFromTheBottomRightCorner)
-{
-    Gesture(Strip(30, 0), Strip(80, 30), [this] { frame->RunSizeLoop(LayeredFrame::HTBOTTOMRIGHT); });
-    EXPECT_EQ(frame->geometry(), QRect(200, 150, 650, 370));
-}
-
-TEST_F(FrameLoops, SizeFromTheLeftStopsAtTheLeastWidthWithTheRightEdgeKept)
-{
-    // The app manager's frame is at least 250 pixels wide.
-    Gesture(Strip(30, 0), Strip(528, 0), [this] { frame->RunSizeLoop(LayeredFrame::HTLEFT); });
-    EXPECT_EQ(frame->width(), 250);
-    EXPECT_EQ(frame->geometry().right(), 200 + 600 - 1);
-    EXPECT_EQ(frame->height(), 400);
-}
-
-TEST_F(FrameLoops, NoButtonDownMeansNoLoop)
-{
-    FakeButton(false);
-    Settle(20);
-    QElapsedTimer clock;
-    clock.start();
-    frame->RunMoveLoop();
-    frame->RunSizeLoop(LayeredFrame::HTTOP);
-    frame->RunSizeLoop(99); // not a handle
-    EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_EQ(frame->geometry(), QRect(200, 150, 600, 400));
+    {
+        SCOPED_TRACE("no button down: no loop");
+        QElapsedTimer clock;
+        clock.start();
+        frame->RunMoveLoop();
+        frame->RunSizeLoop(LayeredFrame::HTTOP);
+        frame->RunSizeLoop(99); // not a handle
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(frame->geometry(), QRect(200, 150, 600, 400));
+    }
+    {
+        SCOPED_TRACE("move");
+        Gesture(Strip(30, 0), Strip(90, 40), [this] { frame->swD(); });
+        EXPECT_EQ(frame->pos(), QPoint(260, 110));
+    }
+    {
+        SCOPED_TRACE("size from the bottom-right corner");
+        frame->setGeometry(200, 150, 600, 400);
+        Gesture(Strip(30, 0), Strip(80, 30), [this] { frame->RunSizeLoop(LayeredFrame::HTBOTTOMRIGHT); });
+        EXPECT_EQ(frame->geometry(), QRect(200, 150, 650, 370));
+    }
+    {
+        SCOPED_TRACE("size from the left stops at the least width, right edge kept");
+        frame->setGeometry(200, 150, 600, 400);
+        Gesture(Strip(30, 0), Strip(528, 0), [this] { frame->RunSizeLoop(LayeredFrame::HTLEFT); });
+        EXPECT_EQ(frame->width(), 250); // the app manager's frame is at least 250 wide
+        EXPECT_EQ(frame->geometry().right(), 200 + 600 - 1);
+        EXPECT_EQ(frame->height(), 400);
+    }
 }
 
 } // namespace
