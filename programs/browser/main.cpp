@@ -1,3 +1,4 @@
+#include "imaging/codecs/CodecRegistration.h"
 #include "resources/Resources.h"
 #include "shell/startup/Browser.h"
 #include "shell/startup/BrowserInstance.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
         return 0;
     }
     InitVeltranaResources(); // the skin pictures and the icon file ":/res/ICO/ICO"
+    imaging::RegisterCodecs(); // the toolkit's own PNG, GIF, ICO and BMP readers
     QApplication app(argc, argv);
     shell::Browser browser(instance); // its windows go before the application object
     if (!browser.StartBrowser(arguments))

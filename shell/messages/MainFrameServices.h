@@ -2,12 +2,11 @@
 
 namespace shell {
 
-// What the message hub asks of the main frame and its layered shadow frame. The main frame's
-// issue implements it; until then the browser's plain stand-in window does (PlainMainFrame).
+// What the message hub asks of the main frame and its layered shadow frame (frmMain implements it).
 //
-// For the real frame: start-up shows it before it applies the defaults of a "noload" start, so
-// the frame's first-activation work (choosing the first page from StartUrl and StartPage) must
-// be queued to run after start-up has returned; the user then always gets a page.
+// Start-up shows the frame before it applies the defaults of a "noload" start, so the frame's
+// first-activation work (choosing the first page from StartUrl and StartPage) is queued to run
+// after start-up has returned; the user then always gets a page.
 class MainFrameServices
 {
 public:

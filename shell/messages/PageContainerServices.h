@@ -5,7 +5,7 @@
 namespace shell {
 
 // What the message hub asks of the page container (the page form's page views) and of the
-// night and eye-care tint window. The page container's issue implements it; until then
+// night and eye-care tint window. The page container implements it; until it is wired in,
 // NullPageContainer stands in.
 class PageContainerServices
 {

@@ -5,8 +5,8 @@
 
 namespace shell {
 
-// What the message hub asks of the page form (tab strip, toolbar, address bar). The page form's
-// own issue implements it; until then NullPageForm stands in.
+// What the message hub asks of the page form (tab strip, toolbar, address bar). The page form
+// implements it; until it exists NullPageForm stands in.
 class PageFormServices
 {
 public:

@@ -4,8 +4,8 @@
 
 namespace shell {
 
-// What the message hub asks of the welcome page, the about box and the app manager. Their
-// issues implement it; until then NullPageWindows stands in.
+// What the message hub asks of the welcome page, the about box and the app manager. Those
+// windows implement it; until then NullPageWindows stands in.
 class PageWindowsServices
 {
 public:

@@ -4,8 +4,8 @@
 
 namespace shell {
 
-// What the message hub asks of the overlay panel layer. The panel layer's issue implements it;
-// until then NullPanelLayer stands in.
+// What the message hub asks of the overlay panel layer. The panel layer implements it;
+// until it exists NullPanelLayer stands in.
 class PanelLayerServices
 {
 public:
