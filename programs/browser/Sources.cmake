@@ -1,6 +1,6 @@
 veltrana_program(Veltrana4
   SOURCES browser/main.cpp
-  LIBS veltrana_shell veltrana_imaging veltrana_resources Qt6::Widgets)
+  LIBS veltrana_browser veltrana_imaging veltrana_resources Qt6::Widgets)
 
 # Sends one message to an endpoint: black-box tests and people drive the browser with it.
 veltrana_program(veltrana-send

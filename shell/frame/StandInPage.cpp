@@ -56,6 +56,16 @@ imaging::PngImage* StandInPage::WinCmd(int index) const
     return index >= 0 && index < 3 ? m_winCmd[index] : nullptr;
 }
 
+void StandInPage::SetContent(QWidget* content)
+{
+    m_content = content;
+    if (!m_content)
+        return;
+    m_content->setParent(this);
+    m_content->setGeometry(0, kTitleHeight, width(), qMax(0, height() - kTitleHeight));
+    m_content->show();
+}
+
 imaging::PngImage* StandInPage::MakeButton(int index)
 {
     auto* button = new imaging::PngImage(this);
@@ -86,6 +96,8 @@ void StandInPage::resizeEvent(QResizeEvent* event)
         m_winCmd[i]->move(x, top);
         x -= kButtonSide;
     }
+    if (m_content)
+        m_content->setGeometry(0, kTitleHeight, width(), qMax(0, height() - kTitleHeight));
 }
 
 void StandInPage::paintEvent(QPaintEvent*)

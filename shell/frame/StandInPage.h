@@ -35,6 +35,9 @@ public:
     // Window button 1: maximise/restore.
     imaging::PngImage* MaximiseButton() const { return m_winCmd[1]; }
     imaging::PngImage* WinCmd(int index) const;
+    // Puts `content` (which the page then owns) into the page below its title bar, filling it.
+    void SetContent(QWidget* content);
+    QWidget* Content() const { return m_content; }
 
     std::function<void()> onDrag; // a press on the title bar with the left button
     std::function<void()> onMinimise;
@@ -56,6 +59,7 @@ private:
 
     Look m_look;
     imaging::PngImage* m_winCmd[3] = { nullptr, nullptr, nullptr };
+    QWidget* m_content = nullptr;
 };
 
 } // namespace shell

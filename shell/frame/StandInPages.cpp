@@ -70,14 +70,26 @@ QWidget* StandInPages::OptionPage()
     return m_option;
 }
 
+void StandInPages::SetPageContainer(QWidget* container, std::function<void(const QString&)> openUrl,
+    std::function<void(const QString&)> aOpenUrl)
+{
+    m_pageForm->SetContent(container);
+    m_openUrl = std::move(openUrl);
+    m_aOpenUrl = std::move(aOpenUrl);
+}
+
 void StandInPages::aOpenURL(const QString& url)
 {
     m_requests << QStringLiteral("aOpenURL ") + url;
+    if (m_aOpenUrl)
+        m_aOpenUrl(url);
 }
 
 void StandInPages::OpenUrl(const QString& url)
 {
     m_requests << QStringLiteral("OpenUrl ") + url;
+    if (m_openUrl)
+        m_openUrl(url);
 }
 
 void StandInPages::SetExitMe()

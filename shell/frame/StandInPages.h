@@ -37,6 +37,12 @@ public:
     imaging::PngImage* WelcomeMaximiseButton() override;
     imaging::PngImage* PageMaximiseButton() override;
 
+    // The page form's place holds `container` below its title bar (it owns the container from
+    // now on), and the page form's two open operations are carried out by `openUrl` (in the
+    // current page) and `aOpenUrl` (address or search text, current or new page).
+    void SetPageContainer(QWidget* container, std::function<void(const QString&)> openUrl,
+        std::function<void(const QString&)> aOpenUrl);
+
     // What the stand-ins were asked to do, for the curious (the trace box, tests).
     const QStringList& Requests() const { return m_requests; }
 
@@ -45,6 +51,8 @@ private:
     StandInPage* m_pageForm;
     StandInPage* m_option;
     QStringList m_requests;
+    std::function<void(const QString&)> m_openUrl;
+    std::function<void(const QString&)> m_aOpenUrl;
 };
 
 } // namespace shell

@@ -1,5 +1,7 @@
 #include "shell/startup/Browser.h"
 
+#include "pageview/WebEngineFactory.h"
+#include "pageview/mWB.h"
 #include "platform/AppPath.h"
 #include "platform/process/ProcessList.h"
 #include "shell/data/FrmLoadConfig.h"
@@ -11,6 +13,8 @@
 #include "shell/messages/MessageDispatcher.h"
 #include "shell/messages/MessageSender.h"
 #include "shell/startup/ConfigFormAdapter.h"
+#include "shell/startup/PageContainerAdapter.h"
+#include "shell/startup/StandInPageForm.h"
 #include "shell/startup/ThemeRepair.h"
 #include "shell/startup/WindowIcon.h"
 
@@ -23,7 +27,6 @@ Browser::Browser(BrowserInstance& instance, QObject* parent)
     , m_instance(instance)
     , m_sender(new MessageSender(m_trace, this))
     , m_pageForm(std::make_unique<NullPageForm>())
-    , m_pages(std::make_unique<NullPageContainer>())
     , m_panels(std::make_unique<NullPanelLayer>())
     , m_pageWindows(std::make_unique<NullPageWindows>())
 {
@@ -107,6 +110,24 @@ void Browser::CreateWindows()
         m_configForm->close();
         QCoreApplication::quit();
     });
+
+    // The page form's place holds the page container; the web engine's profile is made first.
+    pageview::PageServices pageServices;
+    pageServices.SendMessageToManager = [this](const QString& text) { m_sender->SendMessageToManager(text); };
+    pageServices.AddDebugLine = [this](const QString& line) { m_configForm->AddDebugLine(line); };
+    pageServices.ShowMonitor = [this] { m_configForm->ShowMonitor(); };
+    m_engineFactory = std::make_unique<pageview::WebEngineFactory>();
+    m_container = new pageview::mWB(m_settings, std::move(pageServices), *m_engineFactory);
+    m_pages = std::make_unique<PageContainerAdapter>(*m_container, m_settings);
+    m_framePages->SetPageContainer(
+        m_container, [this](const QString& url) { m_pages->OpenUrl(url); },
+        [this](const QString& text) { m_pages->aOpenURL(text); });
+    m_pageForm = std::make_unique<StandInPageForm>(
+        [this] {
+            if (m_settings.CurrentPageName != QLatin1String("frmpage"))
+                m_mainFrame->ChangePage(QStringLiteral("frmpage"));
+        },
+        [this](const QString& text) { m_pages->aOpenURL(text); });
 
     m_services.pageForm = m_pageForm.get();
     m_services.pages = m_pages.get();

@@ -10,6 +10,11 @@
 #include <QStringList>
 #include <memory>
 
+namespace pageview {
+class WebEngineFactory;
+class mWB;
+} // namespace pageview
+
 namespace shell {
 
 class AppCommands;
@@ -19,6 +24,7 @@ class FrmLoadConfig;
 class InstallerRunner;
 class MessageDispatcher;
 class MessageSender;
+class PageContainerAdapter;
 class StandInPages;
 class frmMain;
 
@@ -46,6 +52,8 @@ public:
     QWidget* MainFrame() const;
     FrmLoadConfig* ConfigForm() const { return m_configForm.get(); }
     MessageSender& Sender() { return *m_sender; }
+    // The page container inside the page form's place (null before the windows are made).
+    pageview::mWB* PageContainer() const { return m_container; }
 
     // The manager program started at every start.
     static QString ManagerProgram();
@@ -59,9 +67,13 @@ private:
     MessageSender* m_sender; // child
     QString m_startUrl;
 
+    // The web engine's pages share its profile: it goes after the frame and the page container.
+    std::unique_ptr<pageview::WebEngineFactory> m_engineFactory;
+    pageview::mWB* m_container = nullptr; // owned by the page form's place in the frame
+    std::unique_ptr<PageContainerAdapter> m_pages;
+
     // Stand-ins for the windows that later parts of the browser bring.
     std::unique_ptr<PageFormServices> m_pageForm;
-    std::unique_ptr<PageContainerServices> m_pages;
     std::unique_ptr<PanelLayerServices> m_panels;
     std::unique_ptr<PageWindowsServices> m_pageWindows;
     std::unique_ptr<frmMain> m_mainFrame;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "shell/messages/PageContainerServices.h"
+
+#include <QObject>
+
+namespace pageview {
+class mWB;
+}
+
+namespace shell {
+
+class Settings;
+
+// The message hub's view of the page container, and the page form's open operations until the
+// page form with its tabs arrives: every call goes to the container's own entry points. Page
+// commands, smooth scrolling and the tint window come with their own parts; until then those
+// calls do nothing.
+class PageContainerAdapter : public QObject, public PageContainerServices
+{
+    Q_OBJECT
+public:
+    // `container` and `settings` outlive the adapter.
+    PageContainerAdapter(pageview::mWB& container, Settings& settings, QObject* parent = nullptr);
+
+    // The page form's input rule: an address opens as it stands, any other text is searched for
+    // with the search setting; in the current page while it shows nothing yet, else in a new page.
+    void aOpenURL(const QString& text);
+
+    void OpenUrl(const QString& url) override;
+    void zRefresh() override;
+    void zSelectRefresh(const QString& title) override;
+    void zPrint() override {}
+    void zCode() override {}
+    void zSaveAs() override {}
+    void zScrollUpMini() override;
+    void zScrollDownMini() override;
+    void zWebZoom(int percent) override;
+    QString RePageTitle() const override;
+    void ShowBrowserMode() override {}
+    void UnloadBrowserMode() override {}
+
+    // Whether `text` is taken for an address rather than for words to search.
+    static bool LooksLikeAddress(const QString& text);
+
+private:
+    void OpenInNewPage(const QString& url);
+    void WheelStep(bool up);
+
+    pageview::mWB& m_container;
+    Settings& m_settings;
+};
+
+} // namespace shell
