@@ -19,3 +19,13 @@ endif()
 veltrana_benchmark(dde_round_trip_bench
   SOURCES browser/bench/DdeRoundTripBench.cpp
   LIBS veltrana_platform)
+
+# The browser showing served pages on the screen; needs the GUI display the tests run under.
+veltrana_test(browser_page_process_tests GUI
+  SOURCES browser/tests/BrowserPageProcessTest.cpp
+          ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
+  LIBS veltrana_platform Qt6::Gui Qt6::Widgets Qt6::Network)
+if(TARGET browser_page_process_tests)
+  add_dependencies(browser_page_process_tests Veltrana4)
+  target_compile_definitions(browser_page_process_tests PRIVATE BROWSER_BINARY="$<TARGET_FILE:Veltrana4>")
+endif()

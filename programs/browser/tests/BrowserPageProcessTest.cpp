@@ -1,0 +1,153 @@
+// The browser as a process showing web pages: a real Veltrana4 in a temporary program folder
+// loads pages served here on 127.0.0.1, and the screen (the same Xvfb display) must show them.
+
+#include "pageview/tests/LocalPageServer.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return done();
+}
+
+// A page filling the view with one colour; once it has been drawn twice it asks for "/painted",
+// so the test knows the renderer got that far.
+QByteArray ColourPage(const char* title, const char* colour)
+{
+    return QByteArray("<!DOCTYPE html><html><head><meta charset='utf-8'><title>") + title
+        + "</title></head><body style='margin:0;background:" + colour
+        + ";height:100vh;overflow:hidden'><script>requestAnimationFrame(() => requestAnimationFrame(() =>"
+          " fetch('/painted?" + title + "').catch(() => {})));</script></body></html>";
+}
+
+// Share of the screen (every other pixel of every other row) within a few steps of `colour`.
+double ScreenShare(const QColor& colour)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 0;
+    const QImage image = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    if (image.isNull())
+        return 0;
+    long long hits = 0;
+    long long all = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); x += 2) {
+            ++all;
+            if (qAbs(qRed(row[x]) - colour.red()) <= 4 && qAbs(qGreen(row[x]) - colour.green()) <= 4
+                && qAbs(qBlue(row[x]) - colour.blue()) <= 4)
+                ++hits;
+        }
+    }
+    return all ? double(hits) / double(all) : 0;
+}
+
+int Count(const QStringList& requests, const QString& path)
+{
+    int n = 0;
+    for (const QString& r : requests)
+        n += r == path || r.startsWith(path + QLatin1Char('?')) ? 1 : 0;
+    return n;
+}
+
+class BrowserPageProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.isValid());
+        ASSERT_TRUE(runtime.isValid());
+        // A copy, not a link: the program folder is the folder of the executable itself.
+        ASSERT_TRUE(QFile::copy(BROWSER_BINARY, program.filePath("Veltrana4")));
+        QFile::setPermissions(program.filePath("Veltrana4"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        ASSERT_TRUE(server.Start());
+        server.AddPage("/green", ColourPage("green", "#3fa34d"));
+        server.AddPage("/red", ColourPage("red", "#c53030"));
+        server.AddPage("/painted", "");
+    }
+    void TearDown() override
+    {
+        for (auto& p : processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+        qunsetenv("VELTRANA_RUNTIME_DIR");
+    }
+
+    QProcess* Launch(const QStringList& arguments)
+    {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess* p = processes.back().get();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setWorkingDirectory(runtime.path());
+        p->start(program.filePath("Veltrana4"), arguments);
+        EXPECT_TRUE(p->waitForStarted(5000));
+        return p;
+    }
+
+    QTemporaryDir program;
+    QTemporaryDir runtime;
+    pageview::LocalPageServer server;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+TEST_F(BrowserPageProcessTest, StartAddressAndHandedOverAddressShowOnScreen)
+{
+    const QColor green(0x3f, 0xa3, 0x4d);
+    const QColor red(0xc5, 0x30, 0x30);
+
+    QProcess* browser = Launch({server.Url("/green")});
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000))
+        << server.Requested().join(' ').toStdString();
+    EXPECT_EQ(Count(server.Requested(), "/red"), 0);
+    // The page fills the container below the title bar: a good part of the 1600 × 1000 screen
+    // (other tests' windows may cover some of it for a while).
+    double share = 0;
+    EXPECT_TRUE(WaitUntil([&] { return (share = ScreenShare(green)) > 0.2; }, 60000)) << share;
+    std::printf("[ info ] the start page covers %.0f%% of the screen\n", share * 100);
+    // The engine keeps its data in the program folder.
+    EXPECT_TRUE(QFileInfo(program.filePath("User/WebData")).isDir());
+
+    // A second launch hands its address over; the running browser opens it in a new page, which
+    // slides into view in place of the first.
+    QProcess* second = Launch({server.Url("/red")});
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(second->exitCode(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/red") >= 1; }, 60000))
+        << server.Requested().join(' ').toStdString();
+    double redShare = 0;
+    double greenShare = 1;
+    EXPECT_TRUE(WaitUntil([&] {
+        redShare = ScreenShare(red);
+        greenShare = ScreenShare(green);
+        return redShare > 0.2 && greenShare < 0.02;
+    }, 60000)) << redShare << " " << greenShare;
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+} // namespace
