@@ -1,6 +1,13 @@
+
+
+
+
+
+
 #include "imaging/core/OwnRenderer.h"
 
 #include "imaging/core/DeviceContext.h"
+#include "imaging/core/ExactDivide255.h"
 #include "imaging/core/ImageRoutines.h"
 #include "imaging/core/c32bppDIB.h"
 
@@ -11,10 +18,6 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define VELTRANA_HAVE_AVX2_KERNEL 1
 #endif
 
 namespace imaging {
@@ -83,71 +86,68 @@ inline __m128i BlendTwo(__m128i s16, __m128i d16, __m128i o16, bool opaqueOpacit
 #endif
 
 #if defined(VELTRANA_HAVE_AVX2_KERNEL)
-__attribute__((target("avx2"))) inline __m256i Div255x(__m256i t)
-{
-    return _mm256_mulhi_epu16(_mm256_add_epi16(t, _mm256_set1_epi16(1)), _mm256_set1_epi16(257));
-}
-
-// (d * c + s * o) / 255 in 16-bit lanes. The sum may need 17 bits: with h its carry out of
-// 16 bits and L the low 16 bits, (65536 h + L) / 255 = 257 h + (L + h) / 255, as
-// 65536 = 257 * 255 + 1 (and L + h stays within the exact range of Div255x).
-__attribute__((target("avx2"))) inline __m256i MixAvx2(__m256i d16, __m256i s16, __m256i c16, __m256i o16)
-{
-    const __m256i ones = _mm256_set1_epi16(-1);
-    const __m256i x = _mm256_mullo_epi16(d16, c16);
-    const __m256i y = _mm256_mullo_epi16(s16, o16);
-    const __m256i low = _mm256_add_epi16(x, y);
-    const __m256i saturated = _mm256_adds_epu16(x, y);
-    const __m256i carry
-        = _mm256_andnot_si256(_mm256_cmpeq_epi16(low, ones), _mm256_cmpeq_epi16(saturated, ones));
-    const __m256i q = Div255x(_mm256_sub_epi16(low, carry)); // low + 1 where carried
-    return _mm256_add_epi16(q, _mm256_and_si256(carry, _mm256_set1_epi16(257)));
-}
-
-// Eight pixels per step, the channels split into even (blue, red) and odd (green, alpha)
-// 16-bit lanes so that no byte shuffles are needed. Returns how many pixels it blended.
+// Eight pixels per step. Bytes widen to 16-bit lanes with unpacklo/unpackhi (pixels 0, 1, 4, 5
+// and 2, 3, 6, 7) and narrow back with packus; saturation at 255 gives the per-pixel
+// arithmetic's qMin(255, ...). Returns how many pixels it blended.
 template <bool OpaqueOpacity>
-__attribute__((target("avx2"))) qint64 BlendRowHostAvx2Split(const uchar* s, uchar* d, qint64 n, qint32 o)
+__attribute__((target("avx2"))) qint64 BlendRowHostAvx2(const uchar* s, uchar* d, qint64 n, qint32 o)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
     const __m256i full = _mm256_set1_epi16(255);
     const __m256i o16 = _mm256_set1_epi16(short(o));
     const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+    // Each pixel's alpha into the four 16-bit lanes the unpacked pixel occupies.
+    const __m256i spreadLo = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1,
+        3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i spreadHi = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,
+        11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
     qint64 i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i));
-        const __m256i transparent = _mm256_cmpeq_epi32(_mm256_and_si256(sv, alphaMask), zero);
-        if (_mm256_movemask_epi8(transparent) == -1)
+        const __m256i alpha = _mm256_and_si256(sv, alphaMask);
+        const __m256i transparent = _mm256_cmpeq_epi32(alpha, zero);
+        const int transparentBytes = _mm256_movemask_epi8(transparent);
+        if (transparentBytes == -1)
             continue; // nothing to draw in these eight
-        const __m256i sEven = _mm256_and_si256(sv, lowBytes), sOdd = _mm256_srli_epi16(sv, 8);
-        const __m256i dEven = _mm256_and_si256(dv, lowBytes), dOdd = _mm256_srli_epi16(dv, 8);
-        const __m256i aLow = _mm256_srli_epi32(sv, 24);
-        const __m256i a16 = _mm256_or_si256(aLow, _mm256_slli_epi32(aLow, 16));
-        __m256i even, odd;
-        if (OpaqueOpacity) {
-            const __m256i ia = _mm256_sub_epi16(full, a16);
-            even = _mm256_add_epi16(sEven, Div255x(_mm256_mullo_epi16(dEven, ia)));
-            odd = _mm256_add_epi16(sOdd, Div255x(_mm256_mullo_epi16(dOdd, ia)));
-        } else {
-            const __m256i c16 = _mm256_sub_epi16(full, Div255x(_mm256_mullo_epi16(a16, o16)));
-            even = MixAvx2(dEven, sEven, c16, o16);
-            odd = MixAvx2(dOdd, sOdd, c16, o16);
+        if constexpr (OpaqueOpacity) {
+            // Fully opaque pixels at full opacity are copied as they are, alpha 255 included.
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), sv);
+                continue;
+            }
         }
-        // Held at 255 like the per-pixel arithmetic (only damaged pixels reach above).
-        even = _mm256_min_epu16(even, full);
-        odd = _mm256_min_epu16(odd, full);
-        const __m256i blended = _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(d + 4 * i), _mm256_blendv_epi8(blended, dv, transparent));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i));
+        const __m256i dLo = _mm256_unpacklo_epi8(dv, zero), dHi = _mm256_unpackhi_epi8(dv, zero);
+        __m256i out;
+        if constexpr (OpaqueOpacity) {
+            // s + d * (255 - a) / 255, the alpha lane included. 255 - a is the inverted alpha
+            // byte; the quotients fit a byte, and adding s with byte saturation is qMin(255, ...).
+            const __m256i inverted = _mm256_xor_si256(sv, _mm256_set1_epi8(-1));
+            const __m256i iaLo = _mm256_shuffle_epi8(inverted, spreadLo);
+            const __m256i iaHi = _mm256_shuffle_epi8(inverted, spreadHi);
+            const __m256i lo = ExactDivide255(_mm256_mullo_epi16(dLo, iaLo));
+            const __m256i hi = ExactDivide255(_mm256_mullo_epi16(dHi, iaHi));
+            out = _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), sv);
+        } else {
+            // c = 255 - a * o / 255; (d * c + s * o) / 255. Well-formed pixels keep the sum below
+            // 65535; a sum that saturates there divides to 257, which packus holds at 255 just
+            // as the exact quotient of any larger sum would be held.
+            const __m256i sLo = _mm256_unpacklo_epi8(sv, zero), sHi = _mm256_unpackhi_epi8(sv, zero);
+            const __m256i aLo = _mm256_shuffle_epi8(sv, spreadLo), aHi = _mm256_shuffle_epi8(sv, spreadHi);
+            const __m256i cLo = _mm256_sub_epi16(full, ExactDivide255(_mm256_mullo_epi16(aLo, o16)));
+            const __m256i cHi = _mm256_sub_epi16(full, ExactDivide255(_mm256_mullo_epi16(aHi, o16)));
+            const __m256i lo = ExactDivide255(
+                _mm256_adds_epu16(_mm256_mullo_epi16(dLo, cLo), _mm256_mullo_epi16(sLo, o16)));
+            const __m256i hi = ExactDivide255(
+                _mm256_adds_epu16(_mm256_mullo_epi16(dHi, cHi), _mm256_mullo_epi16(sHi, o16)));
+            out = _mm256_packus_epi16(lo, hi);
+        }
+        // Pixels with alpha 0 leave the target as it was.
+        if (transparentBytes != 0)
+            out = _mm256_blendv_epi8(out, dv, transparent);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), out);
     }
     return i;
-}
-
-__attribute__((target("avx2"))) qint64 BlendRowHostAvx2(const uchar* s, uchar* d, qint64 n, qint32 o)
-{
-    return o >= 255 ? BlendRowHostAvx2Split<true>(s, d, n, o) : BlendRowHostAvx2Split<false>(s, d, n, o);
 }
 
 bool HaveAvx2()
@@ -163,7 +163,7 @@ void BlendRowHost(const uchar* s, uchar* d, qint64 n, qint32 o)
     qint64 i = 0;
 #if defined(VELTRANA_HAVE_AVX2_KERNEL)
     if (HaveAvx2())
-        i = BlendRowHostAvx2(s, d, n, o);
+        i = o >= 255 ? BlendRowHostAvx2<true>(s, d, n, o) : BlendRowHostAvx2<false>(s, d, n, o);
 #endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();

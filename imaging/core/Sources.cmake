@@ -10,6 +10,7 @@ target_sources(veltrana_imaging PRIVATE
   core/DeviceContext.h
   core/ImageReaders.cpp core/ImageReaders.h
   core/ImageRoutines.cpp core/ImageRoutines.h
+  core/ExactDivide255.h
   core/OwnRenderer.cpp core/OwnRenderer.h core/PreparedCopy.h
   core/ZlibAccess.cpp core/ZlibAccess.h)
 target_link_libraries(veltrana_imaging PUBLIC ${CMAKE_DL_LIBS})

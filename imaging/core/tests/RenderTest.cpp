@@ -1,3 +1,4 @@
+#include "imaging/core/ExactDivide255.h"
 #include "imaging/core/ImageRoutines.h"
 #include "imaging/core/OwnRenderer.h"
 #include "imaging/core/cGDIPlus.h"
@@ -538,6 +539,126 @@ TEST(Blend, RowBlenderCoversEveryAlphaAndTargetValue)
         ASSERT_EQ(test::Bytes(target), test::Bytes(expected)) << "opacity " << opacity;
     }
 }
+
+// Blends `source` onto a copy of `host` both ways (whole rows, and pixel by pixel with the
+// per-pixel arithmetic) at (destX, 0) and tells whether the two agree to the bit.
+::testing::AssertionResult RowsAgreeWithPixels(
+    const c32bppDIB& source, const c32bppDIB& host, qint32 destX, qint32 opacity)
+{
+    c32bppDIB target, expected;
+    if (!target.InitializeDIB(host.Width(), host.Height())
+        || !expected.InitializeDIB(host.Width(), host.Height()))
+        return ::testing::AssertionFailure() << "no memory";
+    std::memcpy(target.BitsPointer(), host.BitsPointer(), size_t(host.byteCount()));
+    std::memcpy(expected.BitsPointer(), host.BitsPointer(), size_t(host.byteCount()));
+    const qint32 w = qMin(source.Width(), host.Width() - destX);
+    const qint32 h = qMin(source.Height(), host.Height());
+    for (qint32 y = 0; y < h; ++y)
+        for (qint32 x = 0; x < w; ++x)
+            OwnRenderer::BlendPixel(source.ScanLine(y) + 4 * x, expected.ScanLine(y) + 4 * (destX + x), opacity,
+                true, false, 0, 0, 0);
+    if (!OwnRenderer::BlendOntoTarget(
+            DeviceContext(&target), PixelSource::Of(source), 0, 0, destX, 0, w, h, opacity, -1))
+        return ::testing::AssertionFailure() << "blend refused";
+    for (qint32 y = 0; y < h; ++y)
+        for (qint32 x = 0; x < host.Width(); ++x)
+            if (test::At(target, x, y) != test::At(expected, x, y)) {
+                const test::Px got = test::At(target, x, y), want = test::At(expected, x, y);
+                return ::testing::AssertionFailure()
+                    << "pixel (" << x << ", " << y << ") opacity " << opacity << ": got " << int(got[0]) << ","
+                    << int(got[1]) << "," << int(got[2]) << "," << int(got[3]) << " want " << int(want[0])
+                    << "," << int(want[1]) << "," << int(want[2]) << "," << int(want[3]);
+            }
+    return ::testing::AssertionSuccess();
+}
+
+// Colours above their alpha (a damaged picture) push the sums past 16 bits; the row blender
+// must still hold each byte at 255 exactly where the per-pixel arithmetic does, and leave the
+// target alone under alpha 0 whatever colours the pixel carries. Every alpha against every
+// colour value, over several targets.
+TEST(Blend, RowBlenderMatchesPixelArithmeticOnColoursAboveAlpha)
+{
+    c32bppDIB source;
+    ASSERT_TRUE(source.InitializeDIB(256, 256));
+    for (int v = 0; v < 256; ++v)
+        for (int a = 0; a < 256; ++a) {
+            uchar* sp = source.ScanLine(v) + 4 * a;
+            sp[0] = uchar(v);
+            sp[1] = uchar(255 - v);
+            sp[2] = uchar(v ^ 0x5A);
+            sp[3] = uchar(a);
+        }
+    quint32 seed = 777;
+    std::vector<c32bppDIB> hosts(4);
+    for (size_t k = 0; k < hosts.size(); ++k) {
+        ASSERT_TRUE(hosts[k].InitializeDIB(256, 256));
+        uchar* p = hosts[k].BitsPointer();
+        for (qint64 i = 0; i < hosts[k].byteCount(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            p[i] = k == 0 ? 0 : k == 1 ? 255 : k == 2 ? uchar(seed >> 16) : uchar(i / 1024);
+        }
+    }
+    for (qint32 opacity : { 255, 254, 200, 128, 2, 1, 0 })
+        for (size_t k = 0; k < hosts.size(); ++k)
+            ASSERT_TRUE(RowsAgreeWithPixels(source, hosts[k], 0, opacity)) << "target " << k;
+}
+
+// Runs of eight fully opaque or fully transparent pixels take shortcuts in the row blender;
+// mixed runs, runs straddling them and row tails of every length must agree all the same.
+TEST(Blend, RowBlenderShortcutsForOpaqueAndTransparentRuns)
+{
+    // Each row is a pattern of runs, 61 pixels long (61 = 7 * 8 + 5, a tail for every path).
+    const std::vector<std::vector<int>> patterns = {
+        { 255 }, // all opaque
+        { 0 }, // all transparent
+        { 255, 255, 255, 255, 255, 255, 255, 0 }, // one hole per eight
+        { 255, 254 },
+        { 0, 0, 0, 0, 0, 0, 0, 1 },
+        { 255, 255, 255, 255, 0, 0, 0, 0, 128, 255, 255, 255, 255, 255, 255, 255, 255 },
+    };
+    c32bppDIB source, host;
+    ASSERT_TRUE(source.InitializeDIB(61, qint32(patterns.size())));
+    ASSERT_TRUE(host.InitializeDIB(70, qint32(patterns.size())));
+    for (qint32 y = 0; y < source.Height(); ++y)
+        for (qint32 x = 0; x < 61; ++x) {
+            const std::vector<int>& run = patterns[size_t(y)];
+            const uchar a = uchar(run[size_t(x) % run.size()]);
+            uchar* sp = source.ScanLine(y) + 4 * x;
+            // Transparent pixels carry stray colours: they must still leave the target alone.
+            sp[0] = a ? uchar(a * (x + 1) / 62) : uchar(x + 1);
+            sp[1] = a ? uchar(a / 3) : 200;
+            sp[2] = a;
+            sp[3] = a;
+        }
+    for (qint64 i = 0; i < host.byteCount(); ++i)
+        host.BitsPointer()[i] = uchar(i * 37 + 11);
+    for (qint32 destX : { 0, 1, 3, 9 })
+        for (qint32 opacity : { 255, 128 })
+            ASSERT_TRUE(RowsAgreeWithPixels(source, host, destX, opacity)) << "at column " << destX;
+}
+
+#if defined(VELTRANA_HAVE_AVX2_KERNEL)
+__attribute__((target("avx2"))) std::vector<quint16> DivideEverySixteenBitValue()
+{
+    std::vector<quint16> quotients(65536);
+    const __m256i step = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (int base = 0; base < 65536; base += 16) {
+        const __m256i x = _mm256_add_epi16(_mm256_set1_epi16(short(base)), step);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(quotients.data() + base), ExactDivide255(x));
+    }
+    return quotients;
+}
+
+// The blend kernels' division by 255 is the plain truncating division for all 65536 inputs.
+TEST(Blend, VectorDivisionBy255IsExactForEverySixteenBitValue)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "this machine has no AVX2";
+    const std::vector<quint16> quotients = DivideEverySixteenBitValue();
+    for (quint32 x = 0; x < 65536; ++x)
+        ASSERT_EQ(quotients[x], x / 255) << "x = " << x;
+}
+#endif
 
 } // namespace
 
