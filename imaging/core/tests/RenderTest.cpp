@@ -5,6 +5,7 @@
 #include "imaging/core/tests/PixelFixtures.h"
 
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace imaging;
@@ -182,6 +183,108 @@ TEST(Scale, NegativeTargetOriginSkipsColumns)
     EXPECT_FALSE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, false, 5, 0, 10, 1, 0, 0, dw, dh, light))
         << "a rectangle past the picture is refused";
 }
+
+// The bilinear rule written out plainly, one byte at a time: positions and weights in doubles,
+// byte x row weight x column weight summed in a fixed order, the whole-number part stored.
+// Rows are memory rows (bottom-up), as the scaler walks them.
+PreparedCopy BilinearByTheRule(const c32bppDIB& in, qint32 SrcX, qint32 SrcY, qint32 srcWidth,
+    qint32 srcHeight, qint32 destX, qint32 destY, qint32 destWidth, qint32 destHeight)
+{
+    const double xr = double(srcWidth) / double(destWidth), yr = double(srcHeight) / double(destHeight);
+    const qint64 ox = destX < 0 ? -qint64(destX) : 0;
+    const qint64 w = destWidth - ox, h = destHeight + qMin(destY, 0);
+    const qint64 sy0 = qint64(in.Height()) - srcHeight - SrcY;
+    const qint64 lastCol = qint64(SrcX) + srcWidth - 1;
+    PreparedCopy out;
+    out.Allocate(qint32(w), qint32(h));
+    auto byteAt = [&in](qint64 memoryRow, qint64 col, int b) {
+        return in.BitsPointer()[(memoryRow * in.Width() + col) * 4 + b];
+    };
+    for (qint64 r = 0; r < h; ++r) {
+        const double ys = double(r) * yr + double(sy0);
+        qint64 iy = qint64(std::floor(ys));
+        const double f = ys - double(iy);
+        iy = qBound(qint64(0), iy, qint64(in.Height()) - 1);
+        const qint64 rowA = iy, rowB = iy == 0 ? 0 : iy - 1;
+        const double wa = iy == 0 ? 1.0 : f, wb = iy == 0 ? 0.0 : 1.0 - f;
+        for (qint64 i = 0; i < w; ++i) {
+            const double xs = SrcX + double(i + ox) * xr;
+            qint64 ix = qint64(std::floor(xs));
+            const double g = xs - double(ix);
+            double w0 = 1.0 - g, w1 = g;
+            if (ix >= lastCol) {
+                ix = qMin(ix, lastCol);
+                w0 = 1.0;
+                w1 = 0.0;
+            }
+            const qint64 ix1 = w1 != 0.0 ? ix + 1 : ix;
+            for (int b = 0; b < 4; ++b) {
+                double sum = double(byteAt(rowA, ix, b)) * wa * w0;
+                sum += double(byteAt(rowA, ix1, b)) * wa * w1;
+                sum += double(byteAt(rowB, ix, b)) * wb * w0;
+                sum += double(byteAt(rowB, ix1, b)) * wb * w1;
+                out.bits()[(r * w + i) * 4 + b] = uchar(qMin(255.0, sum));
+            }
+        }
+    }
+    return out;
+}
+
+struct BilinearCase
+{
+    const char* name;
+    qint32 SrcX, SrcY, srcWidth, srcHeight;
+    qint32 destX, destY, destWidth, destHeight;
+};
+
+class BilinearRule : public ::testing::TestWithParam<BilinearCase>
+{
+};
+
+// The scaler's output is the plain rule's to the bit, for enlargements, reductions, odd
+// ratios, one-pixel rectangles and clipped target origins, on colours up to their alpha and
+// a few damaged ones above it.
+TEST_P(BilinearRule, ScalerAgreesWithThePlainRule)
+{
+    const BilinearCase& c = GetParam();
+    c32bppDIB dib;
+    ASSERT_TRUE(dib.InitializeDIB(37, 23));
+    quint32 seed = 4242;
+    uchar* p = dib.BitsPointer();
+    for (qint64 i = 0; i < dib.byteCount(); i += 4) {
+        seed = seed * 1103515245u + 12345u;
+        const quint32 a = (i / 4) % 7 == 0 ? 255 : (seed >> 16) & 0xFF;
+        p[i + 3] = uchar(a);
+        for (int b = 0; b < 3; ++b) {
+            seed = seed * 1103515245u + 12345u;
+            p[i + b] = uchar((i / 4) % 11 == 0 ? (seed >> 16) & 0xFF : ((seed >> 16) & 0xFF) * a / 255);
+        }
+    }
+    PreparedCopy out;
+    qint32 dw = c.destWidth, dh = c.destHeight;
+    float light = 0;
+    ASSERT_TRUE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, true, c.SrcX, c.SrcY, c.srcWidth,
+        c.srcHeight, c.destX, c.destY, dw, dh, light));
+    const PreparedCopy expected = BilinearByTheRule(
+        dib, c.SrcX, c.SrcY, c.srcWidth, c.srcHeight, c.destX, c.destY, c.destWidth, c.destHeight);
+    ASSERT_EQ(out.width, expected.width);
+    ASSERT_EQ(out.rows, expected.rows);
+    for (size_t i = 0; i < out.bytes.size(); ++i)
+        ASSERT_EQ(int(out.bytes[i]), int(expected.bytes[i]))
+            << "pixel " << i / 4 % size_t(out.width) << ", memory row " << i / 4 / size_t(out.width)
+            << ", byte " << i % 4;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BilinearRule,
+    ::testing::Values(BilinearCase { "Enlarge", 0, 0, 37, 23, 0, 0, 80, 61 },
+        BilinearCase { "EnlargeOddRatio", 0, 0, 37, 23, 0, 0, 59, 47 },
+        BilinearCase { "Reduce", 3, 2, 30, 20, 0, 0, 17, 9 },
+        BilinearCase { "SameSize", 0, 0, 37, 23, 0, 0, 37, 23 },
+        BilinearCase { "OnePixel", 5, 4, 1, 1, 0, 0, 7, 7 },
+        BilinearCase { "OneColumnWide", 36, 0, 1, 23, 0, 0, 9, 40 },
+        BilinearCase { "InnerRectangle", 7, 5, 20, 11, 0, 0, 43, 29 },
+        BilinearCase { "ClippedOrigin", 2, 1, 33, 21, -9, -4, 71, 50 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Render ------------------------------------------------------------------------------
 
