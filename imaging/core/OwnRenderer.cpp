@@ -189,6 +189,70 @@ void BlendRowHost(const uchar* s, uchar* d, qint64 n, qint32 o)
         OwnRenderer::BlendPixel(s + 4 * i, d + 4 * i, o, true, false, 0, 0, 0);
 }
 
+
+// One target column of the bilinear scale: byte offsets of the two source pixels read and
+// their weights. A second pixel of weight 0 is the first again.
+struct BilinearColumn
+{
+    qint64 off0;
+    qint64 off1;
+    double w0;
+    double w1;
+};
+
+// One target row of the bilinear scale: byte x row weight x column weight, summed in this
+// order, the whole-number part stored (at most 255).
+void BilinearRow(const uchar* rowA, const uchar* rowB, double wa, double wb, const BilinearColumn* cols,
+    qint64 n, uchar* dst)
+{
+    for (qint64 i = 0; i < n; ++i, dst += 4) {
+        const BilinearColumn& c = cols[i];
+        const uchar* p00 = rowA + c.off0;
+        const uchar* p01 = rowA + c.off1;
+        const uchar* p10 = rowB + c.off0;
+        const uchar* p11 = rowB + c.off1;
+        for (int b = 0; b < 4; ++b) {
+            double sum = double(p00[b]) * wa * c.w0;
+            sum += double(p01[b]) * wa * c.w1;
+            sum += double(p10[b]) * wb * c.w0;
+            sum += double(p11[b]) * wb * c.w1;
+            dst[b] = uchar(qMin(255.0, sum));
+        }
+    }
+}
+
+#if defined(VELTRANA_HAVE_AVX2_KERNEL)
+// The four bytes of a pixel as doubles.
+__attribute__((target("avx2"))) inline __m256d PixelChannels(const uchar* p)
+{
+    qint32 v;
+    std::memcpy(&v, p, 4);
+    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(v)));
+}
+
+// The same row with the four channels of a pixel side by side in one register of doubles:
+// the same multiplications and additions in the same order (no fused multiply-add, which
+// would round differently), so every byte is the scalar one. Returns how many pixels it made.
+__attribute__((target("avx2"))) qint64 BilinearRowAvx2(const uchar* rowA, const uchar* rowB, double wa,
+    double wb, const BilinearColumn* cols, qint64 n, uchar* dst)
+{
+    const __m256d vwa = _mm256_set1_pd(wa), vwb = _mm256_set1_pd(wb), top = _mm256_set1_pd(255.0);
+    for (qint64 i = 0; i < n; ++i, dst += 4) {
+        const BilinearColumn& c = cols[i];
+        const __m256d w0 = _mm256_set1_pd(c.w0), w1 = _mm256_set1_pd(c.w1);
+        __m256d sum = _mm256_mul_pd(_mm256_mul_pd(PixelChannels(rowA + c.off0), vwa), w0);
+        sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_mul_pd(PixelChannels(rowA + c.off1), vwa), w1));
+        sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_mul_pd(PixelChannels(rowB + c.off0), vwb), w0));
+        sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_mul_pd(PixelChannels(rowB + c.off1), vwb), w1));
+        // qMin(255.0, sum), then the whole-number part (sums are never negative)
+        const __m128i whole = _mm256_cvttpd_epi32(_mm256_min_pd(top, sum));
+        const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(whole, whole), _mm_setzero_si128());
+        const qint32 v = _mm_cvtsi128_si32(bytes);
+        std::memcpy(dst, &v, 4);
+    }
+    return n;
+}
+#endif
 } // namespace
 
 bool OwnRenderer::MirrorCopy(const c32bppDIB& picture, qint32& SrcX, qint32& SrcY, qint32 srcWidth,
@@ -318,22 +382,18 @@ bool OwnRenderer::ScaleImage(PreparedCopy& out, PreparedCopy* source, const c32b
                 std::memcpy(dst + i, src + colOffset[size_t(i)], 4);
         }
     } else {
-        struct Column
-        {
-            qint64 ix;
-            double w0;
-            double w1; // weight of ix + 1 (0 = not read)
-        };
-        std::vector<Column> cols(static_cast<size_t>(w));
+        std::vector<BilinearColumn> cols(static_cast<size_t>(w));
         for (qint64 i = 0; i < w; ++i) {
             const double xs = SrcX + double(i + ox) * xr;
             qint64 ix = qint64(std::floor(xs));
             double g = xs - double(ix);
+            // Terms of weight 0 point at a pixel already in use, so nothing outside the
+            // source is read and each adds exactly +0 to its sum.
             if (ix >= lastCol) {
                 ix = qMin(ix, lastCol);
-                cols[size_t(i)] = { ix, 1.0, 0.0 };
+                cols[size_t(i)] = { ix * 4, ix * 4, 1.0, 0.0 };
             } else {
-                cols[size_t(i)] = { ix, 1.0 - g, g };
+                cols[size_t(i)] = { ix * 4, g != 0.0 ? ix * 4 + 4 : ix * 4, 1.0 - g, g };
             }
         }
         for (qint64 r = 0; r < h; ++r) {
@@ -354,28 +414,15 @@ bool OwnRenderer::ScaleImage(PreparedCopy& out, PreparedCopy* source, const c32b
                 wa = f;
                 wb = 1.0 - f;
             }
-            // Terms of weight 0 point at a pixel already in use, so nothing outside the
-            // source is read and each adds exactly +0 to its sum.
             if (!rowB)
                 rowB = rowA;
             uchar* dst = target + r * w * 4;
-            for (qint64 i = 0; i < w; ++i, dst += 4) {
-                const Column& c = cols[size_t(i)];
-                const qint64 off0 = c.ix * 4;
-                const qint64 off1 = c.w1 != 0.0 ? off0 + 4 : off0;
-                const uchar* p00 = rowA + off0;
-                const uchar* p01 = rowA + off1;
-                const uchar* p10 = rowB + off0;
-                const uchar* p11 = rowB + off1;
-                // byte x row weight x column weight, in that order
-                for (int b = 0; b < 4; ++b) {
-                    double sum = double(p00[b]) * wa * c.w0;
-                    sum += double(p01[b]) * wa * c.w1;
-                    sum += double(p10[b]) * wb * c.w0;
-                    sum += double(p11[b]) * wb * c.w1;
-                    dst[b] = uchar(qMin(255.0, sum));
-                }
-            }
+            qint64 done = 0;
+#if defined(VELTRANA_HAVE_AVX2_KERNEL)
+            if (HaveAvx2())
+                done = BilinearRowAvx2(rowA, rowB, wa, wb, cols.data(), w, dst);
+#endif
+            BilinearRow(rowA, rowB, wa, wb, cols.data() + done, w - done, dst + done * 4);
         }
     }
     if (!destination) {

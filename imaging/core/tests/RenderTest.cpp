@@ -163,6 +163,33 @@ TEST(Scale, BilinearKeepsTheWholeNumberPart)
     EXPECT_EQ(out.bits()[10 * 4], 55);
 }
 
+// Byte x row weight x column weight rounds differently from byte x (row weight x column
+// weight), and the whole-number rule shows it on a uniform picture: 2 x 2 of 59 to 3 x 3
+// keeps 59 everywhere but one pixel, which comes out 58; 2 x 2 of 3 to 3 x 7 stays 3 everywhere
+// (the other order would give one 2).
+TEST(Scale, BilinearMultipliesInTheFixedOrder)
+{
+    struct Uniform
+    {
+        uchar value;
+        qint32 destWidth, destHeight;
+        qint64 lowerPixel; // in memory order, -1 = none
+    };
+    for (const Uniform& u : { Uniform { 59, 3, 3, 7 }, Uniform { 3, 3, 7, -1 } }) {
+        c32bppDIB dib;
+        ASSERT_TRUE(dib.InitializeDIB(2, 2));
+        test::FillAll(dib, { u.value, u.value, u.value, u.value });
+        PreparedCopy out;
+        qint32 dw = u.destWidth, dh = u.destHeight;
+        float light = 0;
+        ASSERT_TRUE(
+            OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, true, 0, 0, 2, 2, 0, 0, dw, dh, light));
+        for (qint64 i = 0; i < qint64(out.bytes.size()); ++i)
+            ASSERT_EQ(int(out.bytes[size_t(i)]), i / 4 == u.lowerPixel ? u.value - 1 : u.value)
+                << "value " << int(u.value) << ", pixel " << i / 4 << ", byte " << i % 4;
+    }
+}
+
 TEST(Scale, NegativeTargetOriginSkipsColumns)
 {
     c32bppDIB dib;
