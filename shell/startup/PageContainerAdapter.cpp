@@ -1,26 +1,23 @@
 #include "shell/startup/PageContainerAdapter.h"
 
+#include "pageview/PageEngine.h"
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
 #include "shell/Settings.h"
 #include "shell/UrlEncode.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
-#include <QWheelEvent>
 
 namespace shell {
 
 namespace {
 
-// A page that has not been sent anywhere yet (or only to the start page) takes the next address
-// itself; any other opens a new page.
-bool ShowsNothing(pageview::mWN* page)
+// Pixels of one wheel notch.
+constexpr int kWheelStep = 100;
+
+bool OpensSomething(const QString& url)
 {
-    if (!page)
-        return true;
-    const QString url = page->PageUrl();
-    return url.isEmpty() || url == QLatin1String("about:blank") || url == QLatin1String("about:startpage");
+    return !url.isEmpty() && url != QLatin1String("about:startpage") && url != QLatin1String("about:vtclose");
 }
 
 } // namespace
@@ -30,15 +27,17 @@ PageContainerAdapter::PageContainerAdapter(pageview::mWB& container, Settings& s
     , m_container(container)
     , m_settings(settings)
 {
-    // A window the user asked a page for, and the start panel's "open in a new page", become new
-    // pages the way the page form makes them.
+    // A window the user asked a page for becomes a new page the way the page form makes it. A
+    // window a page asks for on its own (OpenNewPage2) waits for the page form, which asks the
+    // user first; until then it is not opened.
     connect(&m_container, &pageview::mWB::NewPage, this,
         [this](qint16 index, const QString& url, const QString&, qint16 zoom) {
+            if (OpensSomething(url))
+                m_sentAddress.insert(index);
             m_container.ChangePage(index, -1, url);
             if (zoom > 0)
                 m_container.zWebZoom(zoom, index);
         });
-    connect(&m_container, &pageview::mWB::OpenNewPage2, this, &PageContainerAdapter::OpenInNewPage);
 }
 
 bool PageContainerAdapter::LooksLikeAddress(const QString& text)
@@ -58,19 +57,38 @@ void PageContainerAdapter::aOpenURL(const QString& text)
     const QString url = LooksLikeAddress(input) ? input : FillSearchTemplate(m_settings.SearchUrl, input);
     if (url.isEmpty())
         return;
-    if (ShowsNothing(m_container.CurrentPage()))
-        m_container.OpenUrl(url);
+    if (ShowsNothing(m_container.CurrentPageIndex()))
+        OpenUrl(url);
     else
         OpenInNewPage(url);
 }
 
+bool PageContainerAdapter::ShowsNothing(qint16 index) const
+{
+    // A page still loading its first address has no address of its own yet, but is not empty.
+    if (m_sentAddress.contains(index))
+        return false;
+    pageview::mWN* page = m_container.Page(index);
+    if (!page)
+        return true;
+    const QString url = page->PageUrl();
+    return url.isEmpty() || url == QLatin1String("about:blank") || url == QLatin1String("about:startpage");
+}
+
 void PageContainerAdapter::OpenInNewPage(const QString& url)
 {
-    m_container.ChangePage(m_container.LoadNewPage(), -1, url);
+    const qint16 index = m_container.LoadNewPage();
+    if (index < 0)
+        return;
+    if (OpensSomething(url))
+        m_sentAddress.insert(index);
+    m_container.ChangePage(index, -1, url);
 }
 
 void PageContainerAdapter::OpenUrl(const QString& url)
 {
+    if (OpensSomething(url))
+        m_sentAddress.insert(m_container.CurrentPageIndex());
     m_container.OpenUrl(url);
 }
 
@@ -96,20 +114,13 @@ void PageContainerAdapter::zScrollDownMini()
 
 void PageContainerAdapter::WheelStep(bool up)
 {
-    // One notch of the wheel over the middle of the page on view; the gliding scroll of the page
-    // view will take its place.
+    // One wheel notch's worth, gliding, on the page on view; the page view's own smooth
+    // scrolling will take its place.
     pageview::mWN* page = m_container.CurrentPage();
     if (!page || !page->isVisible())
         return;
-    QWidget* holder = page->PageHolder();
-    const QPoint centre = holder->rect().center();
-    QWidget* target = holder->childAt(centre);
-    if (!target)
-        target = holder;
-    const QPointF at = target->mapFrom(holder, centre);
-    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton,
-        Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(target, &wheel);
+    page->Engine().RunScript(
+        QStringLiteral("window.scrollBy({top: %1, behavior: 'smooth'})").arg(up ? -kWheelStep : kWheelStep));
 }
 
 void PageContainerAdapter::zWebZoom(int percent)

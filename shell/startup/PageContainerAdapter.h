@@ -3,6 +3,7 @@
 #include "shell/messages/PageContainerServices.h"
 
 #include <QObject>
+#include <QSet>
 
 namespace pageview {
 class mWB;
@@ -45,10 +46,13 @@ public:
 
 private:
     void OpenInNewPage(const QString& url);
+    // True while page `index` has neither an address nor one on its way.
+    bool ShowsNothing(qint16 index) const;
     void WheelStep(bool up);
 
     pageview::mWB& m_container;
     Settings& m_settings;
+    QSet<qint16> m_sentAddress; // pages an address was sent to
 };
 
 } // namespace shell

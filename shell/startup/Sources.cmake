@@ -17,5 +17,6 @@ veltrana_library(veltrana_browser
 
 veltrana_test(shell_startup_tests GUI
   SOURCES startup/tests/StartupRulesTest.cpp startup/tests/WindowIconTest.cpp
-          startup/tests/BrowserTest.cpp
-  LIBS veltrana_browser)
+          startup/tests/BrowserTest.cpp startup/tests/PageContainerAdapterTest.cpp
+          ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
+  LIBS veltrana_browser Qt6::Network)

@@ -1,0 +1,216 @@
+// The message hub's and the page form's way into the page container, over pages whose engine is
+// played by the test.
+
+#include "pageview/mWB.h"
+#include "pageview/mWN.h"
+#include "pageview/WebEngineFactory.h"
+#include "pageview/tests/FakePageEngine.h"
+#include "pageview/tests/LocalPageServer.h"
+#include "platform/AppPath.h"
+#include "shell/Settings.h"
+#include "shell/UrlEncode.h"
+#include "shell/startup/PageContainerAdapter.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using pageview::FakePageEngine;
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+class PageContainerAdapterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        platform::SetAppPath(dir.path());
+        settings.ComicPage = QStringLiteral("关"); // switches without the slide: no waiting on pictures
+        settings.SearchUrl = QStringLiteral("http://127.0.0.1:9/s?q=[URL]");
+        container = std::make_unique<pageview::mWB>(settings, pageview::PageServices(), factory);
+        container->resize(800, 500);
+        container->show();
+        adapter = std::make_unique<shell::PageContainerAdapter>(*container, settings);
+    }
+    void TearDown() override
+    {
+        adapter.reset();
+        container.reset();
+        platform::SetAppPath(QString());
+    }
+    FakePageEngine& Engine(int i) { return *factory.engines.at(static_cast<size_t>(i)); }
+    QString LastNavigated(int i) { return Engine(i).navigated.value(Engine(i).navigated.size() - 1); }
+
+    QTemporaryDir dir;
+    shell::Settings settings;
+    pageview::FakeEngineFactory factory;
+    std::unique_ptr<pageview::mWB> container;
+    std::unique_ptr<shell::PageContainerAdapter> adapter;
+};
+
+TEST(PageContainerAdapterRules, AddressOrWordsToSearch)
+{
+    struct Row
+    {
+        const char* name;
+        QString text;
+        bool address;
+    } rows[] = {
+        {"Scheme", "http://127.0.0.1/a b", true},
+        {"OtherScheme", "veltrana://about/", true},
+        {"AboutPage", "about:blank", true},
+        {"HostWithDot", "example.com", true},
+        {"HostWithPath", "127.0.0.1/page.html", true},
+        {"HostAndPort", "localhost:8080", true},
+        {"HostPortPath", "127.0.0.1:8000/x?y=1", true},
+        {"OneWord", "veltrana", false},
+        {"Words", "star browser", false},
+        {"WordsWithDot", "what is a.com", false},
+        {"Chinese", QStringLiteral("星澜 浏览器"), false},
+        {"TrailingDot", "end.", false},
+        {"ColonWithoutPort", "note:later", false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(shell::PageContainerAdapter::LooksLikeAddress(row.text), row.address) << row.name;
+}
+
+TEST_F(PageContainerAdapterTest, FirstAddressFillsTheEmptyPageLaterOnesOpenNewPages)
+{
+    const QString first = QStringLiteral("http://127.0.0.1:9/first");
+    adapter->aOpenURL(QStringLiteral("  ") + first + QStringLiteral(" "));
+    EXPECT_EQ(container->PageCount(), 1);
+    EXPECT_EQ(LastNavigated(0), first);
+
+    // Still loading: the page is taken, so a second address does not replace the first.
+    const QString second = QStringLiteral("http://127.0.0.1:9/second");
+    adapter->aOpenURL(second);
+    ASSERT_EQ(container->PageCount(), 2);
+    EXPECT_EQ(LastNavigated(0), first);
+    EXPECT_TRUE(WaitUntil([&] { return container->CurrentPageIndex() == 1; }));
+    EXPECT_EQ(LastNavigated(1), second);
+
+    // Words are searched for with the search setting, again in a new page.
+    adapter->aOpenURL(QStringLiteral("星澜 浏览器"));
+    ASSERT_EQ(container->PageCount(), 3);
+    EXPECT_EQ(LastNavigated(2), shell::FillSearchTemplate(settings.SearchUrl, QStringLiteral("星澜 浏览器")));
+
+    // Nothing to open: blank text, or words without a search setting.
+    settings.SearchUrl.clear();
+    adapter->aOpenURL(QStringLiteral("   "));
+    adapter->aOpenURL(QStringLiteral("words only"));
+    EXPECT_EQ(container->PageCount(), 3);
+}
+
+TEST_F(PageContainerAdapterTest, PageThatEndedOnTheStartPageTakesTheNextAddress)
+{
+    adapter->OpenUrl(QString()); // the start page
+    Engine(0).Complete(QStringLiteral("about:blank"));
+    adapter->aOpenURL(QStringLiteral("http://127.0.0.1:9/a"));
+    EXPECT_EQ(container->PageCount(), 1);
+    EXPECT_EQ(LastNavigated(0), QStringLiteral("http://127.0.0.1:9/a"));
+}
+
+TEST_F(PageContainerAdapterTest, WindowsThePageAsksForOpenOnlyWhenTheUserAskedForThem)
+{
+    adapter->aOpenURL(QStringLiteral("http://127.0.0.1:9/opener"));
+    Engine(0).Complete(QStringLiteral("http://127.0.0.1:9/opener"));
+    Engine(0).client_->EngineNewWindow(QStringLiteral("http://127.0.0.1:9/popup"), false);
+    EXPECT_EQ(container->PageCount(), 1);
+    Engine(0).client_->EngineNewWindow(QStringLiteral("http://127.0.0.1:9/clicked"), true);
+    ASSERT_EQ(container->PageCount(), 2);
+    EXPECT_EQ(LastNavigated(1), QStringLiteral("http://127.0.0.1:9/clicked"));
+    EXPECT_TRUE(WaitUntil([&] { return container->CurrentPageIndex() == 1; }));
+}
+
+TEST_F(PageContainerAdapterTest, HubCommandsReachTheCurrentPage)
+{
+    adapter->OpenUrl(QStringLiteral("http://127.0.0.1:9/a"));
+    EXPECT_EQ(LastNavigated(0), QStringLiteral("http://127.0.0.1:9/a"));
+    adapter->zRefresh();
+    EXPECT_EQ(Engine(0).reloads, 1);
+    Engine(0).title = QStringLiteral("标题");
+    Engine(0).client_->EngineTitleChange(Engine(0).title);
+    Engine(0).Complete(QStringLiteral("http://127.0.0.1:9/a"));
+    EXPECT_EQ(adapter->RePageTitle(), container->RePageTitle());
+    EXPECT_FALSE(adapter->RePageTitle().isEmpty());
+    adapter->zSelectRefresh(container->Page(0)->GetTitle());
+    EXPECT_EQ(Engine(0).reloads, 2);
+
+    adapter->zWebZoom(150);
+    EXPECT_EQ(container->RePageZoom(), 150);
+    for (int bad : {0, -5, 40000})
+        adapter->zWebZoom(bad);
+    EXPECT_EQ(container->RePageZoom(), 150);
+
+    // Scroll steps go to the page on view, up and down; a hidden page takes none.
+    Engine(0).scripts.clear();
+    adapter->zScrollDownMini();
+    adapter->zScrollUpMini();
+    ASSERT_EQ(Engine(0).scripts.size(), 2);
+    EXPECT_TRUE(Engine(0).scripts[0].contains("scrollBy({top: 1"));
+    EXPECT_TRUE(Engine(0).scripts[1].contains("scrollBy({top: -1"));
+    container->hide();
+    adapter->zScrollDownMini();
+    EXPECT_EQ(Engine(0).scripts.size(), 2);
+}
+
+TEST(PageContainerAdapterWeb, ScrollStepsMoveARealPage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::SetAppPath(dir.path());
+    pageview::LocalPageServer server;
+    ASSERT_TRUE(server.Start());
+    // The page reports where it scrolled to; the report carries the position.
+    server.AddPage("/tall",
+        "<!DOCTYPE html><html><body style='margin:0;height:6000px;background:#3fa34d'><script>"
+        "addEventListener('scroll', () => fetch('/at?y=' + Math.round(scrollY)).catch(() => {}));"
+        "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted').catch(() => {})));"
+        "</script></body></html>");
+    server.AddPage("/at", "");
+    server.AddPage("/painted", "");
+    shell::Settings settings;
+    {
+        pageview::WebEngineFactory factory;
+        pageview::mWB container(settings, pageview::PageServices(), factory);
+        shell::PageContainerAdapter adapter(container, settings);
+        container.resize(800, 500);
+        container.show();
+        adapter.aOpenURL(server.Url("/tall"));
+        ASSERT_TRUE(WaitUntil([&] { return server.Requested().contains("/painted"); }, 30000));
+
+        auto lastY = [&] {
+            int y = -1;
+            for (const QString& r : server.Requested())
+                if (r.startsWith("/at?y="))
+                    y = r.mid(6).toInt();
+            return y;
+        };
+        adapter.zScrollDownMini();
+        adapter.zScrollDownMini();
+        // Two steps down, gliding to a stop.
+        EXPECT_TRUE(WaitUntil([&] { return lastY() == 200; }, 30000)) << server.Requested().join(' ').toStdString();
+        adapter.zScrollUpMini();
+        EXPECT_TRUE(WaitUntil([&] { return lastY() == 100; }, 30000)) << server.Requested().join(' ').toStdString();
+    }
+    platform::SetAppPath(QString());
+}
+
+} // namespace
