@@ -252,6 +252,39 @@ __attribute__((target("avx2"))) qint64 BilinearRowAvx2(const uchar* rowA, const 
     }
     return n;
 }
+
+// One target pixel's four sums from the weighted source rows (see below).
+__attribute__((target("avx2"))) inline __m256d WeightedPixel(const double* weighted, const BilinearColumn& c)
+{
+    const __m256d w0 = _mm256_set1_pd(c.w0), w1 = _mm256_set1_pd(c.w1);
+    const double* p0 = weighted + 2 * c.off0; // 4 bytes per pixel -> 8 doubles
+    const double* p1 = weighted + 2 * c.off1;
+    __m256d sum = _mm256_mul_pd(_mm256_loadu_pd(p0), w0);
+    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_loadu_pd(p1), w1));
+    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_loadu_pd(p0 + 4), w0));
+    return _mm256_add_pd(sum, _mm256_mul_pd(_mm256_loadu_pd(p1 + 4), w1));
+}
+
+// The same row with byte x row weight made first for every pixel of the two source rows
+// (`weighted`: srcWidth x 8 doubles, per source pixel its four row-A products, then its four
+// row-B products); each column then multiplies those by its weights: the same products, in the
+// same order, as above.
+__attribute__((target("avx2"))) qint64 BilinearRowWeightedAvx2(const uchar* rowA, const uchar* rowB,
+    double wa, double wb, qint64 srcWidth, double* weighted, const BilinearColumn* cols, qint64 n, uchar* dst)
+{
+    const __m256d vwa = _mm256_set1_pd(wa), vwb = _mm256_set1_pd(wb), top = _mm256_set1_pd(255.0);
+    for (qint64 x = 0; x < srcWidth; ++x) {
+        _mm256_storeu_pd(weighted + 8 * x, _mm256_mul_pd(PixelChannels(rowA + 4 * x), vwa));
+        _mm256_storeu_pd(weighted + 8 * x + 4, _mm256_mul_pd(PixelChannels(rowB + 4 * x), vwb));
+    }
+    for (qint64 i = 0; i < n; ++i, dst += 4) {
+        const __m128i whole = _mm256_cvttpd_epi32(_mm256_min_pd(top, WeightedPixel(weighted, cols[i])));
+        const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(whole, whole), _mm_setzero_si128());
+        const qint32 v = _mm_cvtsi128_si32(bytes);
+        std::memcpy(dst, &v, 4);
+    }
+    return n;
+}
 #endif
 } // namespace
 
@@ -391,11 +424,20 @@ bool OwnRenderer::ScaleImage(PreparedCopy& out, PreparedCopy* source, const c32b
             // source is read and each adds exactly +0 to its sum.
             if (ix >= lastCol) {
                 ix = qMin(ix, lastCol);
-                cols[size_t(i)] = { ix * 4, ix * 4, 1.0, 0.0 };
+                const qint64 off = (ix - SrcX) * 4;
+                cols[size_t(i)] = { off, off, 1.0, 0.0 };
             } else {
-                cols[size_t(i)] = { ix * 4, g != 0.0 ? ix * 4 + 4 : ix * 4, 1.0 - g, g };
+                const qint64 off = (ix - SrcX) * 4;
+                cols[size_t(i)] = { off, g != 0.0 ? off + 4 : off, 1.0 - g, g };
             }
         }
+        // When the target row is about as wide as the rectangle or wider, each source byte's
+        // product with its row weight is made once per row and shared by the columns reading it.
+        std::vector<double> weighted;
+#if defined(VELTRANA_HAVE_AVX2_KERNEL)
+        if (HaveAvx2() && srcWidth <= 2 * w)
+            weighted.resize(size_t(srcWidth) * 8);
+#endif
         for (qint64 r = 0; r < h; ++r) {
             const double ys = double(r) * yr + double(sy0);
             qint64 iy = qint64(std::floor(ys));
@@ -416,11 +458,17 @@ bool OwnRenderer::ScaleImage(PreparedCopy& out, PreparedCopy* source, const c32b
             }
             if (!rowB)
                 rowB = rowA;
+            // From here on, rows start at the rectangle's first column.
+            rowA += qint64(SrcX) * 4;
+            rowB += qint64(SrcX) * 4;
             uchar* dst = target + r * w * 4;
             qint64 done = 0;
 #if defined(VELTRANA_HAVE_AVX2_KERNEL)
-            if (HaveAvx2())
-                done = BilinearRowAvx2(rowA, rowB, wa, wb, cols.data(), w, dst);
+            if (HaveAvx2()) {
+                done = weighted.empty()
+                    ? BilinearRowAvx2(rowA, rowB, wa, wb, cols.data(), w, dst)
+                    : BilinearRowWeightedAvx2(rowA, rowB, wa, wb, srcWidth, weighted.data(), cols.data(), w, dst);
+            }
 #endif
             BilinearRow(rowA, rowB, wa, wb, cols.data() + done, w - done, dst + done * 4);
         }

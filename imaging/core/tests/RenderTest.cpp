@@ -166,27 +166,29 @@ TEST(Scale, BilinearKeepsTheWholeNumberPart)
 // Byte x row weight x column weight rounds differently from byte x (row weight x column
 // weight), and the whole-number rule shows it on a uniform picture: 2 x 2 of 59 to 3 x 3
 // keeps 59 everywhere but one pixel, which comes out 58; 2 x 2 of 3 to 3 x 7 stays 3 everywhere
-// (the other order would give one 2).
+// (the other order would give one 2). 7 x 2 to 3 x 3 is a strong reduction.
 TEST(Scale, BilinearMultipliesInTheFixedOrder)
 {
     struct Uniform
     {
         uchar value;
-        qint32 destWidth, destHeight;
+        qint32 srcWidth, destWidth, destHeight;
         qint64 lowerPixel; // in memory order, -1 = none
     };
-    for (const Uniform& u : { Uniform { 59, 3, 3, 7 }, Uniform { 3, 3, 7, -1 } }) {
+    for (const Uniform& u :
+        { Uniform { 59, 2, 3, 3, 7 }, Uniform { 3, 2, 3, 7, -1 }, Uniform { 59, 7, 3, 3, 8 } }) {
         c32bppDIB dib;
-        ASSERT_TRUE(dib.InitializeDIB(2, 2));
+        ASSERT_TRUE(dib.InitializeDIB(u.srcWidth, 2));
         test::FillAll(dib, { u.value, u.value, u.value, u.value });
         PreparedCopy out;
         qint32 dw = u.destWidth, dh = u.destHeight;
         float light = 0;
-        ASSERT_TRUE(
-            OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, true, 0, 0, 2, 2, 0, 0, dw, dh, light));
+        ASSERT_TRUE(OwnRenderer::ScaleImage(
+            out, nullptr, dib, nullptr, true, 0, 0, u.srcWidth, 2, 0, 0, dw, dh, light));
         for (qint64 i = 0; i < qint64(out.bytes.size()); ++i)
             ASSERT_EQ(int(out.bytes[size_t(i)]), i / 4 == u.lowerPixel ? u.value - 1 : u.value)
-                << "value " << int(u.value) << ", pixel " << i / 4 << ", byte " << i % 4;
+                << "value " << int(u.value) << " from " << u.srcWidth << " columns, pixel " << i / 4
+                << ", byte " << i % 4;
     }
 }
 
@@ -306,6 +308,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BilinearRule,
     ::testing::Values(BilinearCase { "Enlarge", 0, 0, 37, 23, 0, 0, 80, 61 },
         BilinearCase { "EnlargeOddRatio", 0, 0, 37, 23, 0, 0, 59, 47 },
         BilinearCase { "Reduce", 3, 2, 30, 20, 0, 0, 17, 9 },
+        BilinearCase { "ReduceStrongly", 0, 0, 37, 23, 0, 0, 9, 5 },
         BilinearCase { "SameSize", 0, 0, 37, 23, 0, 0, 37, 23 },
         BilinearCase { "OnePixel", 5, 4, 1, 1, 0, 0, 7, 7 },
         BilinearCase { "OneColumnWide", 36, 0, 1, 23, 0, 0, 9, 40 },
