@@ -4,6 +4,7 @@
 #include "platform/AppPath.h"
 #include "resources/Resources.h"
 #include "shell/Settings.h"
+#include "shell/frame/StandInPage.h"
 #include "shell/frame/StandInPages.h"
 #include "shell/frame/frmMain_Shadow.h"
 
@@ -125,6 +126,32 @@ INSTANTIATE_TEST_SUITE_P(Rules, LoadFrmsTable,
         StartCase { "welcome", "", "欢迎页面", "frmwelpage", {} }, StartCase { "empty", "", "", "", {} },
         StartCase { "otherValue", "", "欢迎", "", {} }),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainFrameTest, PageFormHostsTheContainerBelowItsTitleBar)
+{
+    auto* container = new QWidget;
+    QStringList opened;
+    pages->SetPageContainer(
+        container, [&](const QString& url) { opened << "current " + url; },
+        [&](const QString& text) { opened << "input " + text; });
+    EXPECT_EQ(container->parentWidget(), pages->PageForm());
+
+    frame->resize(900, 600);
+    frame->show();
+    frame->ChangePage("frmpage", "http://127.0.0.1/a");
+    frame->SetStartUrl("127.0.0.1/b");
+    frame->LoadFrms();
+    EXPECT_EQ(opened, (QStringList { "current http://127.0.0.1/a", "input 127.0.0.1/b" }));
+    // It follows the page form through every size change, the title bar and its buttons left free.
+    for (const QSize size : { QSize(900, 600), QSize(1400, 900), QSize(500, 300) }) {
+        frame->resize(size);
+        const QWidget* form = pages->PageForm();
+        EXPECT_EQ(form->size(), size);
+        EXPECT_EQ(container->geometry(),
+            QRect(0, shell::StandInPage::kTitleHeight, size.width(), size.height() - shell::StandInPage::kTitleHeight));
+        EXPECT_TRUE(container->isVisibleTo(frame.get()));
+    }
+}
 
 TEST_F(MainFrameTest, FirstActivationRunsOnceAfterStartUpReturns)
 {
