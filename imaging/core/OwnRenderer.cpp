@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -150,10 +151,12 @@ __attribute__((target("avx2"))) qint64 BlendRowHostAvx2(const uchar* s, uchar* d
     return i;
 }
 
+std::atomic<bool> wideKernelsEnabled { true };
+
 bool HaveAvx2()
 {
     static const bool have = __builtin_cpu_supports("avx2");
-    return have;
+    return have && wideKernelsEnabled.load(std::memory_order_relaxed);
 }
 #endif
 
@@ -284,6 +287,87 @@ __attribute__((target("avx2"))) qint64 BilinearRowWeightedAvx2(const uchar* rowA
         std::memcpy(dst, &v, 4);
     }
     return n;
+}
+#endif
+
+// The bilinear mix of one turned-picture pixel at (px, py), inside the rectangle. Terms of weight
+// 0 are skipped: each would add exactly +0.
+inline void RotatedPixel(const PixelSource& src, qint64 stride, uchar* out, double px, double py, qint64 right)
+{
+    const qint64 iy = qint64(std::floor(py));
+    const qint64 ix = qint64(std::floor(px));
+    const double f = py - double(iy);
+    const double g = px - double(ix);
+    double sum[4] = { 0, 0, 0, 0 };
+    const bool singleRow = iy == 0;
+    const bool singleCol = ix == right - 1;
+    const double wr0 = singleRow ? 1.0 : f, wr1 = singleRow ? 0.0 : 1.0 - f;
+    const double wc0 = singleCol ? 1.0 : 1.0 - g, wc1 = singleCol ? 0.0 : g;
+    // byte x row weight x column weight; a pixel of combined weight 0 is not read
+    auto add = [&](qint64 row, qint64 col, double wr, double wc) {
+        if (wr * wc == 0.0)
+            return;
+        const uchar* p = src.bits + row * stride + col * 4;
+        for (int b = 0; b < 4; ++b)
+            sum[b] += double(p[b]) * wr * wc;
+    };
+    add(iy, ix, wr0, wc0);
+    add(iy, ix + 1, wr0, wc1);
+    if (!singleRow) {
+        add(iy - 1, ix, wr1, wc0);
+        add(iy - 1, ix + 1, wr1, wc1);
+    }
+    for (int b = 0; b < 4; ++b)
+        out[b] = uchar(qMin(255.0, sum[b]));
+}
+
+#if defined(VELTRANA_HAVE_AVX2_KERNEL)
+// The same pixel with its four channels side by side. A term of weight 0 reads a pixel already
+// in use and adds exactly +0 (weights are never negative, and no product of two non-zero
+// weights here comes near underflow), so the sum is the one above.
+__attribute__((target("avx2"))) inline void RotatedPixelAvx2(
+    const PixelSource& src, qint64 stride, uchar* out, double px, double py, qint64 right)
+{
+    const qint64 iy = qint64(std::floor(py));
+    const qint64 ix = qint64(std::floor(px));
+    const double f = py - double(iy);
+    const double g = px - double(ix);
+    const bool singleRow = iy == 0;
+    const bool singleCol = ix == right - 1;
+    const double wr0 = singleRow ? 1.0 : f, wr1 = singleRow ? 0.0 : 1.0 - f;
+    const double wc0 = singleCol ? 1.0 : 1.0 - g, wc1 = singleCol ? 0.0 : g;
+    const uchar* row0 = src.bits + iy * stride;
+    const uchar* row1 = singleRow ? row0 : row0 - stride;
+    const qint64 c0 = ix * 4, c1 = singleCol ? c0 : c0 + 4;
+    const __m256d r0 = _mm256_set1_pd(wr0), r1 = _mm256_set1_pd(wr1);
+    const __m256d k0 = _mm256_set1_pd(wc0), k1 = _mm256_set1_pd(wc1);
+    __m256d sum = _mm256_mul_pd(_mm256_mul_pd(PixelChannels(row0 + c0), r0), k0);
+    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_mul_pd(PixelChannels(row0 + c1), r0), k1));
+    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_mul_pd(PixelChannels(row1 + c0), r1), k0));
+    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_mul_pd(PixelChannels(row1 + c1), r1), k1));
+    const __m128i whole = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_set1_pd(255.0), sum));
+    const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(whole, whole), _mm_setzero_si128());
+    const qint32 v = _mm_cvtsi128_si32(bytes);
+    std::memcpy(out, &v, 4);
+}
+
+template <bool Bilinear>
+__attribute__((target("avx2"))) void RotateRowAvx2(const PixelSource& src, uchar* out, qint64 count, double px,
+    double py, double stepX, double stepY, qint64 left, qint64 top, qint64 right, qint64 bottom)
+{
+    const qint64 stride = qint64(src.width) * 4;
+    for (qint64 x = 0; x < count; ++x, out += 4, px += stepX, py -= stepY) {
+        if (!(py >= double(top) && py < double(bottom) && px >= double(left) && px < double(right)))
+            continue;
+        const qint64 iy = qint64(std::floor(py));
+        const qint64 ix = qint64(std::floor(px));
+        if (iy < 0 || iy >= src.rows || ix < 0 || ix >= src.width)
+            continue;
+        if constexpr (Bilinear)
+            RotatedPixelAvx2(src, stride, out, px, py, right);
+        else
+            std::memcpy(out, src.bits + iy * stride + ix * 4, 4);
+    }
 }
 #endif
 } // namespace
@@ -527,6 +611,38 @@ void OwnRenderer::ApplyLight(const c32bppDIB* source, float LightAdjustment, Pre
             out[b] = uchar(qBound(0, v, 255));
         }
         out[3] = uchar(a);
+    }
+}
+
+void OwnRenderer::SetWideKernelsEnabled(bool enabled)
+{
+    wideKernelsEnabled.store(enabled, std::memory_order_relaxed);
+}
+
+void OwnRenderer::RotateRow(const PixelSource& src, uchar* out, qint64 count, double px, double py,
+    double stepX, double stepY, qint64 left, qint64 top, qint64 right, qint64 bottom, bool bilinear)
+{
+#if defined(VELTRANA_HAVE_AVX2_KERNEL)
+    if (HaveAvx2()) {
+        if (bilinear)
+            RotateRowAvx2<true>(src, out, count, px, py, stepX, stepY, left, top, right, bottom);
+        else
+            RotateRowAvx2<false>(src, out, count, px, py, stepX, stepY, left, top, right, bottom);
+        return;
+    }
+#endif
+    const qint64 stride = qint64(src.width) * 4;
+    for (qint64 x = 0; x < count; ++x, out += 4, px += stepX, py -= stepY) {
+        if (!(py >= double(top) && py < double(bottom) && px >= double(left) && px < double(right)))
+            continue;
+        const qint64 iy = qint64(std::floor(py));
+        const qint64 ix = qint64(std::floor(px));
+        if (iy < 0 || iy >= src.rows || ix < 0 || ix >= src.width)
+            continue;
+        if (!bilinear)
+            std::memcpy(out, src.bits + iy * stride + ix * 4, 4);
+        else
+            RotatedPixel(src, stride, out, px, py, right);
     }
 }
 

@@ -57,6 +57,18 @@ public:
         qint32 srcRow, qint32 destX, qint32 destY, qint32 destWidth, qint32 destHeight, qint32 opacity,
         qint32 grayScale);
 
+    // One row of a turned picture: `count` target pixels from `out`; the source position starts
+    // at (px, py) (column, memory row) and moves by +stepX, -stepY per pixel. Positions outside
+    // [left, right) x [top, bottom) leave the pixel as it is. `bilinear` mixes the pixel with
+    // its right and lower (memory row - 1) neighbours, byte x row weight x column weight, the
+    // whole-number part stored; otherwise the pixel is copied.
+    static void RotateRow(const PixelSource& src, uchar* out, qint64 count, double px, double py, double stepX,
+        double stepY, qint64 left, qint64 top, qint64 right, qint64 bottom, bool bilinear);
+
+    // The AVX2 kernels (used when the processor has them) give the same bytes as the plain code;
+    // tests turn them off to compare the two.
+    static void SetWideKernelsEnabled(bool enabled);
+
     // One pixel of the blend (exposed for tests): s and d are BGRA, a host target writes alpha.
     static void BlendPixel(
         const uchar* s, uchar* d, qint32 opacity, bool host, bool gray, float wR, float wG, float wB);

@@ -280,47 +280,12 @@ bool c32bppDIB::RenderRotated(const DeviceContext& destinationDC, float Angle, q
     const qint64 cys = srcHeight / 2 + t;
     const qint64 ox = (d - srcWidth) / 2;
     const qint64 oy = (d - srcHeight) / 2;
-    const qint64 stride = qint64(src.width) * 4;
     // 8
     for (qint64 y = -oy; y < d - oy; ++y) {
         uchar* out = work.BitsPointer() + (y + oy) * work.scanWidth();
-        double px = double(-ox - cxs) * cxp + double(y - cys) * sxp + double(cxs);
-        double py = double(y - cys) * cyp - double(-ox - cxs) * syp + double(cys);
-        for (qint64 x = -ox; x < d - ox; ++x, out += 4, px += cxp, py -= syp) {
-            if (!(py >= double(t) && py < double(B) && px >= double(SrcX) && px < double(R)))
-                continue;
-            const qint64 iy = qint64(std::floor(py));
-            const qint64 ix = qint64(std::floor(px));
-            if (iy < 0 || iy >= src.rows || ix < 0 || ix >= src.width)
-                continue;
-            if (!m_highQuality) {
-                std::memcpy(out, src.bits + iy * stride + ix * 4, 4);
-                continue;
-            }
-            const double f = py - double(iy);
-            const double g = px - double(ix);
-            double sum[4] = { 0, 0, 0, 0 };
-            const bool singleRow = iy == 0;
-            const bool singleCol = ix == R - 1;
-            const double wr0 = singleRow ? 1.0 : f, wr1 = singleRow ? 0.0 : 1.0 - f;
-            const double wc0 = singleCol ? 1.0 : 1.0 - g, wc1 = singleCol ? 0.0 : g;
-            // byte x row weight x column weight; a pixel of combined weight 0 is not read
-            auto add = [&](qint64 row, qint64 col, double wr, double wc) {
-                if (wr * wc == 0.0)
-                    return;
-                const uchar* p = src.bits + row * stride + col * 4;
-                for (int b = 0; b < 4; ++b)
-                    sum[b] += double(p[b]) * wr * wc;
-            };
-            add(iy, ix, wr0, wc0);
-            add(iy, ix + 1, wr0, wc1);
-            if (!singleRow) {
-                add(iy - 1, ix, wr1, wc0);
-                add(iy - 1, ix + 1, wr1, wc1);
-            }
-            for (int b = 0; b < 4; ++b)
-                out[b] = uchar(qMin(255.0, sum[b]));
-        }
+        const double px = double(-ox - cxs) * cxp + double(y - cys) * sxp + double(cxs);
+        const double py = double(y - cys) * cyp - double(-ox - cxs) * syp + double(cys);
+        OwnRenderer::RotateRow(src, out, d, px, py, cxp, syp, SrcX, t, R, B, m_highQuality);
     }
     // 9
     copy.Erase();

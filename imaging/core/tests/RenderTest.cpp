@@ -22,6 +22,14 @@ public:
     ~GdiPlusOff() { cGDIPlus::SetAvailable(true); }
 };
 
+// Runs the plain code in place of the AVX2 kernels while it lives (when `plain` is true).
+class PlainKernels
+{
+public:
+    explicit PlainKernels(bool plain) { OwnRenderer::SetWideKernelsEnabled(!plain); }
+    ~PlainKernels() { OwnRenderer::SetWideKernelsEnabled(true); }
+};
+
 struct BlendCase
 {
     const char* name;
@@ -289,19 +297,22 @@ TEST_P(BilinearRule, ScalerAgreesWithThePlainRule)
             p[i + b] = uchar((i / 4) % 11 == 0 ? (seed >> 16) & 0xFF : ((seed >> 16) & 0xFF) * a / 255);
         }
     }
-    PreparedCopy out;
-    qint32 dw = c.destWidth, dh = c.destHeight;
-    float light = 0;
-    ASSERT_TRUE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, true, c.SrcX, c.SrcY, c.srcWidth,
-        c.srcHeight, c.destX, c.destY, dw, dh, light));
     const PreparedCopy expected = BilinearByTheRule(
         dib, c.SrcX, c.SrcY, c.srcWidth, c.srcHeight, c.destX, c.destY, c.destWidth, c.destHeight);
-    ASSERT_EQ(out.width, expected.width);
-    ASSERT_EQ(out.rows, expected.rows);
-    for (size_t i = 0; i < out.bytes.size(); ++i)
-        ASSERT_EQ(int(out.bytes[i]), int(expected.bytes[i]))
-            << "pixel " << i / 4 % size_t(out.width) << ", memory row " << i / 4 / size_t(out.width)
-            << ", byte " << i % 4;
+    for (bool plain : { false, true }) {
+        PlainKernels kernels(plain);
+        PreparedCopy out;
+        qint32 dw = c.destWidth, dh = c.destHeight;
+        float light = 0;
+        ASSERT_TRUE(OwnRenderer::ScaleImage(out, nullptr, dib, nullptr, true, c.SrcX, c.SrcY, c.srcWidth,
+            c.srcHeight, c.destX, c.destY, dw, dh, light));
+        ASSERT_EQ(out.width, expected.width);
+        ASSERT_EQ(out.rows, expected.rows);
+        for (size_t i = 0; i < out.bytes.size(); ++i)
+            ASSERT_EQ(int(out.bytes[i]), int(expected.bytes[i]))
+                << (plain ? "plain code" : "wide kernels") << ": pixel " << i / 4 % size_t(out.width)
+                << ", memory row " << i / 4 / size_t(out.width) << ", byte " << i % 4;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BilinearRule,
@@ -575,6 +586,75 @@ TEST(Rotate, FractionalAngleTurnsByWholeDegreesOnOwnPath)
     EXPECT_EQ(draw(0.4f), draw(360.0f)) << "0.4 rotates by 0 whole degrees";
 }
 
+// Turned pictures come out the same to the bit from the AVX2 kernels and from the plain code:
+// several angles, with and without smoothing, scaled, and with rectangles that reach the
+// picture's last column and bottom row (where the mix has a single column or row).
+TEST(Rotate, WideKernelsAgreeWithThePlainCode)
+{
+    GdiPlusOff off;
+    c32bppDIB src;
+    ASSERT_TRUE(src.InitializeDIB(53, 37));
+    quint32 seed = 99;
+    uchar* p = src.BitsPointer();
+    for (qint64 i = 0; i < src.byteCount(); i += 4) {
+        seed = seed * 1103515245u + 12345u;
+        const quint32 a = (i / 4) % 5 == 0 ? 255 : (i / 4) % 13 == 0 ? 0 : (seed >> 16) & 0xFF;
+        p[i + 3] = uchar(a);
+        for (int b = 0; b < 3; ++b) {
+            seed = seed * 1103515245u + 12345u;
+            p[i + b] = uchar(((seed >> 16) & 0xFF) * a / 255);
+        }
+    }
+    struct Turn
+    {
+        float angle;
+        qint32 destWidth, destHeight, SrcX, SrcY, srcWidth, srcHeight;
+    };
+    const Turn turns[] = { { 30, 53, 37, 0, 0, 53, 37 }, { -73, 80, 41, 0, 0, 53, 37 },
+        { 45, 20, 20, 0, 17, 20, 20 }, { 200, 30, 60, 0, 9, 40, 28 }, { 17, 60, 50, 0, 0, 53, 37 } };
+    c32bppDIB blank;
+    ASSERT_TRUE(blank.InitializeDIB(130, 130));
+    test::FillAll(blank, { 10, 20, 30, 255 });
+    for (const Turn& turn : turns)
+        for (bool smooth : { true, false }) {
+            src.SetHighQualityInterpolation(smooth);
+            auto draw = [&](bool plain) {
+                PlainKernels kernels(plain);
+                c32bppDIB host;
+                host.InitializeDIB(130, 130);
+                test::FillAll(host, { 10, 20, 30, 255 });
+                src.Render(DeviceContext(&host), 65, 65, turn.destWidth, turn.destHeight, turn.SrcX, turn.SrcY,
+                    turn.srcWidth, turn.srcHeight, 100, true, true, nullptr, -1, 0, turn.angle, true);
+                return test::Bytes(host);
+            };
+            const QByteArray wide = draw(false);
+            EXPECT_NE(wide, test::Bytes(blank)) << "angle " << turn.angle << " drew nothing";
+            EXPECT_EQ(wide, draw(true)) << "angle " << turn.angle << (smooth ? " smooth" : " nearest");
+        }
+}
+
+// Uniform pictures show the fixed order of the products: the whole-number rule turns some of
+// their pixels one lower, and which ones depends on how each product was rounded.
+TEST(Rotate, WideKernelsAgreeWithThePlainCodeOnUniformPictures)
+{
+    GdiPlusOff off;
+    c32bppDIB src;
+    ASSERT_TRUE(src.InitializeDIB(23, 17));
+    src.SetHighQualityInterpolation(true);
+    for (int v = 1; v < 256; v += 2) {
+        test::FillAll(src, { uchar(v), uchar(v), uchar(v), uchar(v) });
+        auto draw = [&](bool plain) {
+            PlainKernels kernels(plain);
+            c32bppDIB host;
+            host.InitializeDIB(40, 40);
+            src.Render(
+                DeviceContext(&host), 20, 20, 29, 19, 0, 0, 0, 0, 100, true, true, nullptr, -1, 0, 33.0f, true);
+            return test::Bytes(host);
+        };
+        ASSERT_EQ(draw(false), draw(true)) << "value " << v;
+    }
+}
+
 TEST(Rotate, GdiPlusAgreesWithOwnPathOnRightAngles)
 {
     c32bppDIB src;
@@ -633,9 +713,13 @@ TEST(Blend, RowBlenderMatchesPixelArithmetic)
             OwnRenderer::BlendPixel(
                 source.BitsPointer() + i, expected.BitsPointer() + i, opacity, true, false, 0, 0, 0);
         // Rows of 257 pixels leave a tail after the groups the vector code takes.
-        ASSERT_TRUE(OwnRenderer::BlendOntoTarget(
-            DeviceContext(&target), PixelSource::Of(source), 0, 0, 0, 0, 257, 16, opacity, -1));
-        ASSERT_EQ(test::Bytes(target), test::Bytes(expected)) << "opacity " << opacity;
+        for (bool plain : { false, true }) {
+            PlainKernels kernels(plain);
+            std::memcpy(target.BitsPointer(), host.BitsPointer(), size_t(host.byteCount()));
+            ASSERT_TRUE(OwnRenderer::BlendOntoTarget(
+                DeviceContext(&target), PixelSource::Of(source), 0, 0, 0, 0, 257, 16, opacity, -1));
+            ASSERT_EQ(test::Bytes(target), test::Bytes(expected)) << "opacity " << opacity << " plain " << plain;
+        }
     }
 }
 
@@ -667,9 +751,13 @@ TEST(Blend, RowBlenderCoversEveryAlphaAndTargetValue)
         for (qint64 i = 0; i < source.byteCount(); i += 4)
             OwnRenderer::BlendPixel(
                 source.BitsPointer() + i, expected.BitsPointer() + i, opacity, true, false, 0, 0, 0);
-        ASSERT_TRUE(OwnRenderer::BlendOntoTarget(
-            DeviceContext(&target), PixelSource::Of(source), 0, 0, 0, 0, 256, 256, opacity, -1));
-        ASSERT_EQ(test::Bytes(target), test::Bytes(expected)) << "opacity " << opacity;
+        for (bool plain : { false, true }) {
+            PlainKernels kernels(plain);
+            std::memcpy(target.BitsPointer(), host.BitsPointer(), size_t(host.byteCount()));
+            ASSERT_TRUE(OwnRenderer::BlendOntoTarget(
+                DeviceContext(&target), PixelSource::Of(source), 0, 0, 0, 0, 256, 256, opacity, -1));
+            ASSERT_EQ(test::Bytes(target), test::Bytes(expected)) << "opacity " << opacity << " plain " << plain;
+        }
     }
 }
 
@@ -690,18 +778,23 @@ TEST(Blend, RowBlenderCoversEveryAlphaAndTargetValue)
         for (qint32 x = 0; x < w; ++x)
             OwnRenderer::BlendPixel(source.ScanLine(y) + 4 * x, expected.ScanLine(y) + 4 * (destX + x), opacity,
                 true, false, 0, 0, 0);
-    if (!OwnRenderer::BlendOntoTarget(
-            DeviceContext(&target), PixelSource::Of(source), 0, 0, destX, 0, w, h, opacity, -1))
-        return ::testing::AssertionFailure() << "blend refused";
-    for (qint32 y = 0; y < h; ++y)
-        for (qint32 x = 0; x < host.Width(); ++x)
-            if (test::At(target, x, y) != test::At(expected, x, y)) {
-                const test::Px got = test::At(target, x, y), want = test::At(expected, x, y);
-                return ::testing::AssertionFailure()
-                    << "pixel (" << x << ", " << y << ") opacity " << opacity << ": got " << int(got[0]) << ","
-                    << int(got[1]) << "," << int(got[2]) << "," << int(got[3]) << " want " << int(want[0])
-                    << "," << int(want[1]) << "," << int(want[2]) << "," << int(want[3]);
-            }
+    for (bool plain : { false, true }) {
+        PlainKernels kernels(plain);
+        std::memcpy(target.BitsPointer(), host.BitsPointer(), size_t(host.byteCount()));
+        if (!OwnRenderer::BlendOntoTarget(
+                DeviceContext(&target), PixelSource::Of(source), 0, 0, destX, 0, w, h, opacity, -1))
+            return ::testing::AssertionFailure() << "blend refused";
+        for (qint32 y = 0; y < h; ++y)
+            for (qint32 x = 0; x < host.Width(); ++x)
+                if (test::At(target, x, y) != test::At(expected, x, y)) {
+                    const test::Px got = test::At(target, x, y), want = test::At(expected, x, y);
+                    return ::testing::AssertionFailure()
+                        << (plain ? "plain code" : "wide kernels") << ": pixel (" << x << ", " << y
+                        << ") opacity " << opacity << ": got " << int(got[0]) << "," << int(got[1]) << ","
+                        << int(got[2]) << "," << int(got[3]) << " want " << int(want[0]) << "," << int(want[1])
+                        << "," << int(want[2]) << "," << int(want[3]);
+                }
+    }
     return ::testing::AssertionSuccess();
 }
 
