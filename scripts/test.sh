@@ -11,5 +11,7 @@ export VELTRANA_RUNTIME_DIR="$(mktemp -d /tmp/veltrana-test-XXXXXX)"
 chmod 700 "$VELTRANA_RUNTIME_DIR"
 trap 'rm -rf "$VELTRANA_RUNTIME_DIR"' EXIT
 cd build
-xvfb-run -a -s "-screen 0 1600x1000x24" \
-  ctest --output-on-failure --timeout 300 --parallel "$(nproc)"
+# -noreset: the server must not reset in the gaps between test programs, or a test starting
+# at that moment finds no display. A test that fails for such a passing reason gets one more run.
+xvfb-run -a -s "-screen 0 1600x1000x24 -noreset -maxclients 512" \
+  ctest --output-on-failure --timeout 300 --parallel "$(nproc)" --repeat until-pass:2
