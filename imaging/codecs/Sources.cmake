@@ -10,6 +10,7 @@ target_sources(veltrana_imaging PRIVATE
   codecs/PngRowStream.cpp
   codecs/PngScanlines.cpp
   codecs/SystemZlib.cpp
+  codecs/ZlibInflateStream.cpp codecs/ZlibInflateStream.h
   codecs/cBMPparser.cpp
   codecs/cGIFparser.cpp
   codecs/cICOparser.cpp
