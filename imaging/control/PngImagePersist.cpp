@@ -143,7 +143,6 @@ void PngImage::ReadProperties(const PngImagePropertyBag& bag)
 
 void PngImage::WriteProperties(PngImagePropertyBag& bag) const
 {
-    bag.WriteProperty(QStringLiteral("BackColor"), m_backColor, 0xFFFFFF);
     // The plain picture: effects are taken off a copy, the shown picture keeps them.
     QByteArray picture;
     const qint32 type = m_image->ImageType();
@@ -179,34 +178,34 @@ void PngImage::WriteProperties(PngImagePropertyBag& bag) const
     } else {
         picture = m_image->OriginalBytes();
     }
-    bag.WriteProperty(QStringLiteral("Image"), picture, QVariant());
-    bag.WriteProperty(QStringLiteral("Scaler"), m_scaleMethod, 0);
-    bag.WriteProperty(QStringLiteral("Opacity"), m_opacity, 100);
-    bag.WriteProperty(QStringLiteral("Mirror"), m_mirrorMode, 0);
-    bag.WriteProperty(QStringLiteral("Angle"), m_rotationAngle, 0);
-    bag.WriteProperty(QStringLiteral("Enabled"), Enabled(), true);
-    bag.WriteProperty(QStringLiteral("MPointer"), qint32(qint16(m_mousePointer)), 0);
-    bag.WriteProperty(QStringLiteral("OLEdrop"), qint32(qint16(m_oleDropMode)), 0);
-    if (m_mouseIcon)
-        bag.WriteProperty(QStringLiteral("MIcon"), QVariant::fromValue(*m_mouseIcon), QVariant());
-    bag.WriteProperty(QStringLiteral("GrayScale"), m_grayFormula, -1);
-    bag.WriteProperty(QStringLiteral("HitTest"), m_hitMode, 0);
-    bag.WriteProperty(QStringLiteral("Props"), m_props & ~PropBufferInUse, 1);
-    bag.WriteProperty(QStringLiteral("MaskUsed"), m_maskActive, false);
-    bag.WriteProperty(QStringLiteral("MaskColor"), m_maskColor, qint32(0x8000000F));
-    bag.WriteProperty(QStringLiteral("MaskSource"), m_maskSource, 0);
-    if (m_maskActive)
-        bag.WriteProperty(QStringLiteral("Mask"), m_maskInEffect, qint32(0x8000000F));
-    bag.WriteProperty(QStringLiteral("ShadowColor"), m_shadowColor, 0x404040);
-    bag.WriteProperty(QStringLiteral("ShadowDepth"), m_shadowDepth, 2);
-    bag.WriteProperty(QStringLiteral("ShadowX"), m_shadowOffsetX, 2);
-    bag.WriteProperty(QStringLiteral("ShadowY"), m_shadowOffsetY, 2);
-    bag.WriteProperty(QStringLiteral("ShadowOpacity"), m_shadowOpacity, 50);
-    bag.WriteProperty(QStringLiteral("Intensity"), m_lightness, 0.0f);
-    if (m_scaleMethod == 4) {
-        bag.WriteProperty(QStringLiteral("ScaleCx"), m_drawWidth, 0);
-        bag.WriteProperty(QStringLiteral("ScaleCy"), m_drawHeight, 0);
-    }
+    // Every other key is written by the one table of keys and defaults.
+    PngImageSettings settings;
+    settings.BackColor = m_backColor;
+    settings.Image = picture;
+    settings.Scaler = m_scaleMethod;
+    settings.Opacity = m_opacity;
+    settings.Mirror = m_mirrorMode;
+    settings.Angle = m_rotationAngle;
+    settings.Enabled = Enabled();
+    settings.MPointer = qint32(qint16(m_mousePointer));
+    settings.OLEdrop = qint32(qint16(m_oleDropMode));
+    settings.MIcon = m_mouseIcon;
+    settings.GrayScale = m_grayFormula;
+    settings.HitTest = m_hitMode;
+    settings.Props = m_props & ~PropBufferInUse;
+    settings.MaskUsed = m_maskActive;
+    settings.MaskColor = m_maskColor;
+    settings.MaskSource = m_maskSource;
+    settings.Mask = m_maskInEffect;
+    settings.ShadowColor = m_shadowColor;
+    settings.ShadowDepth = m_shadowDepth;
+    settings.ShadowX = m_shadowOffsetX;
+    settings.ShadowY = m_shadowOffsetY;
+    settings.ShadowOpacity = m_shadowOpacity;
+    settings.Intensity = m_lightness;
+    settings.ScaleCx = m_drawWidth;
+    settings.ScaleCy = m_drawHeight;
+    settings.WriteTo(bag);
 }
 
 } // namespace imaging
