@@ -13,7 +13,9 @@ const QString kUrlOpen = QStringLiteral("<url>");
 const QString kUrlClose = QStringLiteral("</url>");
 
 // Text between the first `open` and the first `close` after it; false when either is missing.
-bool Between(QStringView line, const QString& open, const QString& close, QStringView* out)
+// Used on decoded text and on the raw bytes of a file alike.
+template <typename View, typename Tag>
+bool Between(View line, const Tag& open, const Tag& close, View* out)
 {
     const qsizetype at = line.indexOf(open);
     if (at < 0)
@@ -22,7 +24,7 @@ bool Between(QStringView line, const QString& open, const QString& close, QStrin
     const qsizetype end = line.indexOf(close, start);
     if (end < 0)
         return false;
-    *out = line.mid(start, end - start);
+    *out = line.sliced(start, end - start);
     return true;
 }
 
@@ -90,18 +92,6 @@ RecordColumns ParseRecordBytes(const QByteArray& gbk)
     static const QByteArrayView nameClose("</name>");
     static const QByteArrayView urlOpen("<url>");
     static const QByteArrayView urlClose("</url>");
-    const auto between
-        = [](QByteArrayView line, QByteArrayView open, QByteArrayView close, QByteArrayView* out) {
-              const qsizetype at = line.indexOf(open);
-              if (at < 0)
-                  return false;
-              const qsizetype start = at + open.size();
-              const qsizetype end = line.indexOf(close, start);
-              if (end < 0)
-                  return false;
-              *out = line.sliced(start, end - start);
-              return true;
-          };
 
     RecordColumns columns;
     AnsiDecoder decoder;
@@ -116,8 +106,8 @@ RecordColumns ParseRecordBytes(const QByteArray& gbk)
             line.chop(1);
         QByteArrayView title;
         QByteArrayView url;
-        if (!line.isEmpty() && between(line, nameOpen, nameClose, &title)
-            && between(line, urlOpen, urlClose, &url)) {
+        if (!line.isEmpty() && Between(line, nameOpen, nameClose, &title)
+            && Between(line, urlOpen, urlClose, &url)) {
             columns.titles.append(decoder.Decode(title.data(), title.size()));
             columns.urls.append(decoder.Decode(url.data(), url.size()));
         }
