@@ -9,6 +9,7 @@
 #include "platform/AppPath.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 int main(int argc, char** argv)
 {
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The web engine's start-up report is for its developers; QT_LOGGING_RULES still turns it on.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication app(argc, argv);
 
     const QString request = companions::RequestFromArguments(QCoreApplication::arguments());

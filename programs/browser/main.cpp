@@ -5,6 +5,7 @@
 #include "shell/startup/CommandLine.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QCoreApplication>
 
 int main(int argc, char** argv)
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
     }
     InitVeltranaResources(); // the skin pictures and the icon file ":/res/ICO/ICO"
     imaging::RegisterCodecs(); // the toolkit's own PNG, GIF, ICO and BMP readers
+    // The web engine's start-up report is for its developers; QT_LOGGING_RULES still turns it on.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication app(argc, argv);
     shell::Browser browser(instance); // its windows go before the application object
     if (!browser.StartBrowser(arguments))
