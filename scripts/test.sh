@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite (GUI and web tests under Xvfb).
+# Extra arguments go to ctest (for example -R Dde to run some tests only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -14,4 +15,4 @@ cd build
 # -noreset: the server must not reset in the gaps between test programs, or a test starting
 # at that moment finds no display. A test that fails for such a passing reason gets one more run.
 xvfb-run -a -s "-screen 0 1600x1000x24 -noreset -maxclients 512" \
-  ctest --output-on-failure --timeout 300 --parallel "$(nproc)" --repeat until-pass:2
+  ctest --output-on-failure --timeout 300 --parallel "$(nproc)" --repeat until-pass:2 "$@"
