@@ -1,3 +1,17 @@
+# The browser's composition sits above every window folder: it joins the shell with the page
+# container (which itself builds on the shell) and, as they come, the page form and the panels.
+veltrana_library(veltrana_browser
+  SOURCES
+    browser/Browser.cpp browser/Browser.h
+    browser/PageContainerAdapter.cpp browser/PageContainerAdapter.h
+    browser/StandInPageForm.h
+  LIBS veltrana_shell veltrana_pageview)
+
+veltrana_test(browser_tests GUI
+  SOURCES browser/tests/BrowserTest.cpp browser/tests/PageContainerAdapterTest.cpp
+          ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
+  LIBS veltrana_browser Qt6::Network)
+
 veltrana_program(Veltrana4
   SOURCES browser/main.cpp
   LIBS veltrana_browser veltrana_imaging veltrana_resources Qt6::Widgets)

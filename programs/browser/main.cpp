@@ -1,6 +1,6 @@
 #include "imaging/codecs/CodecRegistration.h"
+#include "programs/browser/Browser.h"
 #include "resources/Resources.h"
-#include "shell/startup/Browser.h"
 #include "shell/startup/BrowserInstance.h"
 #include "shell/startup/CommandLine.h"
 

@@ -7,9 +7,9 @@
 #include "pageview/tests/FakePageEngine.h"
 #include "pageview/tests/LocalPageServer.h"
 #include "platform/AppPath.h"
+#include "programs/browser/PageContainerAdapter.h"
 #include "shell/Settings.h"
 #include "shell/UrlEncode.h"
-#include "shell/startup/PageContainerAdapter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "platform/AppPath.h"
 #include "platform/dde/DdeEndpoint.h"
-#include "shell/startup/Browser.h"
+#include "programs/browser/Browser.h"
 #include "shell/startup/BrowserInstance.h"
 #include "shell/startup/ThemeRepair.h"
 

@@ -1,4 +1,4 @@
-#include "shell/startup/PageContainerAdapter.h"
+#include "programs/browser/PageContainerAdapter.h"
 
 #include "pageview/PageEngine.h"
 #include "pageview/mWB.h"

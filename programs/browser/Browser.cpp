@@ -1,9 +1,11 @@
-#include "shell/startup/Browser.h"
+#include "programs/browser/Browser.h"
 
 #include "pageview/WebEngineFactory.h"
 #include "pageview/mWB.h"
 #include "platform/AppPath.h"
 #include "platform/process/ProcessList.h"
+#include "programs/browser/PageContainerAdapter.h"
+#include "programs/browser/StandInPageForm.h"
 #include "shell/data/FrmLoadConfig.h"
 #include "shell/frame/StandInPages.h"
 #include "shell/frame/frmMain.h"
@@ -13,8 +15,6 @@
 #include "shell/messages/MessageDispatcher.h"
 #include "shell/messages/MessageSender.h"
 #include "shell/startup/ConfigFormAdapter.h"
-#include "shell/startup/PageContainerAdapter.h"
-#include "shell/startup/StandInPageForm.h"
 #include "shell/startup/ThemeRepair.h"
 #include "shell/startup/WindowIcon.h"
 
