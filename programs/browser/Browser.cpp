@@ -52,6 +52,11 @@ bool Browser::StartBrowser(const QStringList& arguments)
         return false;
     }
 
+    // The endpoint listens before anything slow is built, so that a second launch in these first
+    // moments finds it; what arrives is held until the windows it acts on exist.
+    m_endpoint = std::make_unique<BrowserEndpoint>();
+    m_endpoint->Listen();
+
     // Reaching the frame creates it; its icon comes before the settings.
     m_mainFrame = std::make_unique<frmMain>(m_settings);
     SetMainWindowIcon(m_mainFrame.get());
@@ -139,9 +144,10 @@ void Browser::CreateWindows()
     m_installers = std::make_unique<InstallerRunner>(m_trace);
     m_appCommands = std::make_unique<AppCommands>(m_services, m_settings, *m_sender, m_trace);
     m_dispatcher = std::make_unique<MessageDispatcher>(m_services, m_settings, *m_appCommands, *m_installers);
-    // The form serves the browser's endpoint from its creation until it goes.
-    BrowserEndpoint* endpoint = m_configForm->Host(std::make_unique<BrowserEndpoint>(*m_dispatcher));
-    endpoint->Listen();
+    // The form serves the browser's endpoint from here until it goes; what came meanwhile is
+    // handled now, in order.
+    BrowserEndpoint* endpoint = m_configForm->Host(std::move(m_endpoint));
+    endpoint->SetDispatcher(*m_dispatcher);
 }
 
 } // namespace shell

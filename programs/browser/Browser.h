@@ -66,6 +66,8 @@ private:
     BrowserInstance& m_instance;
     MessageSender* m_sender; // child
     QString m_startUrl;
+    // Listening from the start; handed to the configuration form once the windows are made.
+    std::unique_ptr<BrowserEndpoint> m_endpoint;
 
     // The web engine's pages share its profile: it goes after the frame and the page container.
     std::unique_ptr<pageview::WebEngineFactory> m_engineFactory;

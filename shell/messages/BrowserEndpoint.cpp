@@ -4,17 +4,47 @@
 #include "shell/messages/Endpoints.h"
 #include "shell/messages/MessageDispatcher.h"
 
+#include <QPointer>
+
 namespace shell {
 
-BrowserEndpoint::BrowserEndpoint(MessageDispatcher& dispatcher, QObject* parent)
-    : QObject(parent), m_dispatcher(dispatcher),
+BrowserEndpoint::BrowserEndpoint(MessageDispatcher& dispatcher, QObject* parent) : BrowserEndpoint(parent)
+{
+    m_dispatcher = &dispatcher;
+}
+
+BrowserEndpoint::BrowserEndpoint(QObject* parent)
+    : QObject(parent),
       m_server(new platform::dde::DdeServer(endpoints::BrowserService, endpoints::BrowserTopic, this))
 {
     connect(m_server, &platform::dde::DdeServer::Execute, this, [this](const QString& text) {
-        m_txGetter = text;
-        Q_EMIT Received(text);
-        m_dispatcher.Dispatch(text);
+        m_held << text;
+        if (m_dispatcher && !m_handling)
+            HandleHeld();
     });
+}
+
+void BrowserEndpoint::SetDispatcher(MessageDispatcher& dispatcher)
+{
+    m_dispatcher = &dispatcher;
+    if (!m_handling)
+        HandleHeld();
+}
+
+void BrowserEndpoint::HandleHeld()
+{
+    // One text at a time, in the order they came: a text let in while a handler waits on a send
+    // of its own joins the queue instead of running inside that handler.
+    QPointer<BrowserEndpoint> self(this);
+    m_handling = true;
+    while (!m_held.isEmpty()) {
+        m_txGetter = m_held.takeFirst();
+        Q_EMIT Received(m_txGetter);
+        m_dispatcher->Dispatch(m_txGetter);
+        if (!self)
+            return; // the handler ended the endpoint
+    }
+    m_handling = false;
 }
 
 BrowserEndpoint::~BrowserEndpoint() = default;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace platform::dde {
 class DdeServer;
@@ -18,7 +19,14 @@ class BrowserEndpoint : public QObject
     Q_OBJECT
 public:
     explicit BrowserEndpoint(MessageDispatcher& dispatcher, QObject* parent = nullptr);
+    // Without a dispatcher yet: the endpoint can listen from the first moment of the start-up,
+    // long before the windows the dispatcher acts on exist. Texts are accepted and held.
+    explicit BrowserEndpoint(QObject* parent = nullptr);
     ~BrowserEndpoint() override;
+
+    // Hands the held texts to `dispatcher` in the order they came, then every later one.
+    // `dispatcher` outlives the endpoint.
+    void SetDispatcher(MessageDispatcher& dispatcher);
 
     // False when the endpoint cannot be served (unsafe runtime folder, or another browser serves
     // it already).
@@ -32,9 +40,13 @@ Q_SIGNALS:
     void Received(const QString& text);
 
 private:
-    MessageDispatcher& m_dispatcher;
+    void HandleHeld();
+
+    MessageDispatcher* m_dispatcher = nullptr;
     platform::dde::DdeServer* m_server; // child
     QString m_txGetter;
+    QStringList m_held; // accepted, not yet handed to the dispatcher
+    bool m_handling = false;
 };
 
 } // namespace shell

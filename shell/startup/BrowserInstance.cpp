@@ -1,9 +1,44 @@
 #include "shell/startup/BrowserInstance.h"
 
 #include "platform/Trace.h"
+#include "platform/dde/DdeEndpoint.h"
+#include "shell/messages/Endpoints.h"
 #include "shell/messages/MessageSender.h"
 
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QThread>
+
 namespace shell {
+
+namespace {
+
+// The running browser takes its lock first thing but opens its endpoint only once its display is
+// up: a launch right after it finds the lock taken and nobody listening yet.
+constexpr int kEndpointWaitMs = 5000;
+// It answers "accepted" once its start-up is through; building the web engine can take seconds
+// on a busy machine, and a sender that gives up first may lose its text.
+constexpr int kHandOverTimeoutMs = 10000;
+
+bool WaitForEndpoint(const QString& path, int ms)
+{
+    if (path.isEmpty())
+        return false;
+    QDeadlineTimer deadline(ms);
+    for (;;) {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(100)) {
+            probe.abort();
+            return true;
+        }
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+}
+
+} // namespace
 
 BrowserInstance::BrowserInstance() : m_lock(QStringLiteral("Veltrana4")) {}
 
@@ -18,9 +53,12 @@ bool BrowserInstance::IsSecondLaunch()
 
 void BrowserInstance::HandOver(const QString& commandLine)
 {
+    WaitForEndpoint(platform::dde::EndpointPath(endpoints::BrowserService, endpoints::BrowserTopic),
+                    kEndpointWaitMs);
     // This process never serves the browser's endpoint: it only sends.
     platform::Trace trace;
     MessageSender sender(trace);
+    sender.SetTimeout(kHandOverTimeoutMs);
     sender.SendMessageToVeltrana(QStringLiteral("openveltrana://") + commandLine);
 }
 

@@ -19,7 +19,8 @@ public:
     bool IsSecondLaunch();
 
     // Sends "openveltrana://" + the command line, exactly as received, to the running browser's
-    // endpoint. A failed send is silent. Needs an application object for its wait.
+    // endpoint; when that browser is still starting, waits a few seconds for its endpoint to open.
+    // A failed send is silent. Needs an application object for its wait.
     static void HandOver(const QString& commandLine);
 
 private:

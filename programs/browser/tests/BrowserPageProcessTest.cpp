@@ -150,4 +150,30 @@ TEST_F(BrowserPageProcessTest, StartAddressAndHandedOverAddressShowOnScreen)
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+TEST_F(BrowserPageProcessTest, SecondLaunchInTheFirstMomentsOpensItsAddress)
+{
+    // The second launch comes while the first is still building its windows and web engine.
+    QProcess* first = Launch({server.Url("/green")});
+    QThread::msleep(50);
+    QProcess* second = Launch({server.Url("/red")});
+
+    // Whichever took the lock first runs on; the other hands its address over and ends.
+    ASSERT_TRUE(WaitUntil([&] {
+        return first->state() == QProcess::NotRunning || second->state() == QProcess::NotRunning;
+    }, 30000));
+    QProcess* handedOver = first->state() == QProcess::NotRunning ? first : second;
+    QProcess* running = handedOver == first ? second : first;
+    EXPECT_EQ(handedOver->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(handedOver->exitCode(), 0);
+    const QString handedPath = handedOver == first ? "/green" : "/red";
+    const QString startPath = handedOver == first ? "/red" : "/green";
+
+    // Both addresses are opened; the handed-over one, the newest page, is drawn.
+    ASSERT_TRUE(WaitUntil([&] {
+        return Count(server.Requested(), startPath) >= 1 && Count(server.Requested(), handedPath) >= 1
+               && Count(server.Requested(), "/painted" + QString(handedPath).replace('/', '?')) >= 1;
+    }, 60000)) << server.Requested().join(' ').toStdString();
+    EXPECT_EQ(running->state(), QProcess::Running);
+}
+
 } // namespace

@@ -204,6 +204,23 @@ TEST_F(BrowserProcessTest, SecondLaunchWithNobodyListeningStillEndsQuietly)
     EXPECT_EQ(second->exitCode(), 0);
 }
 
+TEST_F(BrowserProcessTest, SecondLaunchWaitsForTheEndpointOfABrowserStillStarting)
+{
+    // A browser that holds its lock but is still on its way to its endpoint.
+    platform::SingleInstance lock("Veltrana4");
+    ASSERT_TRUE(lock.TryLock());
+    QProcess* second = Launch({"http://127.0.0.1/late"});
+    WaitUntil([] { return false; }, 300);
+    DdeServer server(kService, kTopic);
+    QStringList received;
+    QObject::connect(&server, &DdeServer::Execute, &server, [&](const QString& text) { received << text; });
+    ASSERT_TRUE(server.Listen());
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(second->exitCode(), 0);
+    WaitUntil([&] { return !received.isEmpty(); }, 1000);
+    EXPECT_EQ(received, QStringList{"openveltrana://http://127.0.0.1/late"});
+}
+
 TEST_F(BrowserProcessTest, FirstLaunchServesAndSurvivesHostileClients)
 {
     QProcess* first = LaunchFirst({"http://127.0.0.1/start"});

@@ -64,8 +64,11 @@ TEST_F(BrowserTest, StartsServesAndLeavesNoEndpointBehind)
             EXPECT_TRUE(QFile::exists(program.path() + "/VeltranaIcon.ico"));
 
             // Its endpoint takes messages, and a second start in the same folder hands over.
+            // The endpoint answers from this thread, which first finishes showing the frame and
+            // the engine's view: on a busy machine that takes longer than a send's usual wait.
             platform::dde::DdeClient client;
-            EXPECT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "VeltranaManagerIsRunning"));
+            EXPECT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "VeltranaManagerIsRunning", 30000))
+                << row.name;
             shell::BrowserInstance second;
             EXPECT_TRUE(second.IsSecondLaunch());
         }

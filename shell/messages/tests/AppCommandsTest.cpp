@@ -240,4 +240,39 @@ TEST_F(AppCommandsFixture, CommandsFromAnAppThroughTheBrowserEndpoint)
     EXPECT_EQ(rec.log, QStringList({"panels.SetAppMsgNum(天气|3)"}));
 }
 
+TEST_F(AppCommandsFixture, EndpointHoldsWhatComesBeforeItsDispatcherAndKeepsTheOrder)
+{
+    // The browser listens before its windows exist: texts are accepted and wait for them.
+    shell::BrowserEndpoint endpoint;
+    QStringList received;
+    QObject::connect(&endpoint, &shell::BrowserEndpoint::Received, &endpoint,
+                     [&](const QString& text) { received << text; });
+    ASSERT_TRUE(endpoint.Listen());
+    DdeClient early;
+    const QStringList texts = {"veltranaapp://APPNAME=天气\\\\\\MSG=app.msgnum=1\\\\\\",
+                               "veltranaapp://APPNAME=天气\\\\\\MSG=veltrana.re.url\\\\\\",
+                               "veltranaapp://APPNAME=天气\\\\\\MSG=app.msgnum=2\\\\\\"};
+    for (const QString& text : texts)
+        ASSERT_TRUE(early.Execute(endpoints::BrowserService, endpoints::BrowserTopic, text));
+    Settle();
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_TRUE(rec.log.isEmpty());
+
+    // The held texts run in their order, an answer among them, then later texts go straight on.
+    shell::MessageDispatcher dispatcher(rec.Bundle(), settings, commands, installers);
+    endpoint.SetDispatcher(dispatcher);
+    EXPECT_EQ(received, texts);
+    EXPECT_EQ(rec.log, QStringList({"panels.SetAppMsgNum(天气|1)", "panels.SetAppMsgNum(天气|2)"}));
+    QDeadlineTimer deadline(3000);
+    while (toApp.isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(toApp, QStringList({"url=http://127.0.0.1/page"}));
+
+    ASSERT_TRUE(early.Execute(endpoints::BrowserService, endpoints::BrowserTopic,
+                              "veltranaapp://APPNAME=天气\\\\\\MSG=app.msgnum=3\\\\\\"));
+    Settle();
+    EXPECT_EQ(rec.log.value(2), "panels.SetAppMsgNum(天气|3)");
+    EXPECT_EQ(endpoint.TxGetter(), received.last());
+}
+
 } // namespace
