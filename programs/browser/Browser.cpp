@@ -6,7 +6,9 @@
 #include "platform/process/ProcessList.h"
 #include "programs/browser/PageContainerAdapter.h"
 #include "programs/browser/StandInPageForm.h"
+#include "shell/data/BrowsingData.h"
 #include "shell/data/FrmLoadConfig.h"
+#include "shell/frame/MainFramePages.h"
 #include "shell/frame/StandInPages.h"
 #include "shell/frame/frmMain.h"
 #include "shell/messages/AppCommands.h"
@@ -19,6 +21,7 @@
 #include "shell/startup/WindowIcon.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace shell {
 
@@ -87,7 +90,46 @@ bool Browser::StartBrowser(const QStringList& arguments)
     CreateWindows();
     m_mainFrame->SetStartUrl(m_startUrl);
     m_mainFrame->show();
+
+    // The desktop session's end: the session manager first asks for a save, then ends the loop.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this, [this] { SaveState(); });
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Browser::EndSession);
     return true;
+}
+
+void Browser::EndSession()
+{
+    if (m_ended || !m_mainFrame)
+        return;
+    // The page form lets the close go on without asking, as at the end of the fade-out; the
+    // frame's close then saves and runs the shutdown steps.
+    if (MainFramePages* pages = m_mainFrame->Pages())
+        pages->SetExitMe();
+    m_mainFrame->close();
+    if (!m_ended) {
+        // A page window kept the frame open: the session ends all the same.
+        SaveSettingsAndWindowState();
+        m_ended = true;
+        m_configForm->close();
+        QCoreApplication::quit();
+    }
+    // A history save still waiting is written now: a session's end may not wait for it.
+    m_configForm->Data().FlushPendingSaves();
+}
+
+void Browser::SaveState()
+{
+    if (m_ended || !m_mainFrame)
+        return;
+    SaveSettingsAndWindowState();
+    m_configForm->Data().FlushPendingSaves();
+}
+
+void Browser::SaveSettingsAndWindowState()
+{
+    m_settings.WindowS = m_settings.MaximizedFlag ? QStringLiteral("T") : QStringLiteral("F");
+    m_settings.SaveSettings();
 }
 
 void Browser::CreateWindows()
@@ -112,6 +154,7 @@ void Browser::CreateWindows()
     });
     // After the frame saved the settings: the other windows go, then the process ends.
     m_mainFrame->SetShutdownSteps([this] {
+        m_ended = true;
         m_configForm->close();
         QCoreApplication::quit();
     });

@@ -58,14 +58,24 @@ public:
     // The manager program started at every start.
     static QString ManagerProgram();
 
+    // The end of the session, of the service or a termination signal: saves as the user's
+    // close does (settings, window state, data files) and ends the event loop, without asking
+    // and without the fade. Also run when the event loop is ended by anyone else.
+    void EndSession();
+    // The session manager asks for the state to be saved; the browser may go on afterwards.
+    void SaveState();
+
 private:
     void CreateWindows();
+    // The frame's closing step without the frame: its window state and the settings.
+    void SaveSettingsAndWindowState();
 
     platform::Trace m_trace;
     Settings m_settings;
     BrowserInstance& m_instance;
     MessageSender* m_sender; // child
     QString m_startUrl;
+    bool m_ended = false; // the shutdown has run
     // Listening from the start; handed to the configuration form once the windows are made.
     std::unique_ptr<BrowserEndpoint> m_endpoint;
 

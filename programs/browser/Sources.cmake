@@ -5,6 +5,7 @@ veltrana_library(veltrana_browser
     browser/Browser.cpp browser/Browser.h
     browser/PageContainerAdapter.cpp browser/PageContainerAdapter.h
     browser/StandInPageForm.h
+    browser/TerminationSignals.cpp browser/TerminationSignals.h
   LIBS veltrana_shell veltrana_pageview)
 
 veltrana_test(browser_tests GUI

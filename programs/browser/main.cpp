@@ -1,5 +1,6 @@
 #include "imaging/codecs/CodecRegistration.h"
 #include "programs/browser/Browser.h"
+#include "programs/browser/TerminationSignals.h"
 #include "resources/Resources.h"
 #include "shell/startup/BrowserInstance.h"
 #include "shell/startup/CommandLine.h"
@@ -27,6 +28,10 @@ int main(int argc, char** argv)
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication app(argc, argv);
     shell::Browser browser(instance); // its windows go before the application object
+    // A termination signal during the start-up waits in its pipe until the loop runs.
+    shell::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &shell::TerminationSignals::Received, &browser,
+                     &shell::Browser::EndSession);
     if (!browser.StartBrowser(arguments))
         return 0;
     return app.exec();

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <memory>
 
 using platform::dde::DdeClient;
@@ -304,6 +306,34 @@ TEST_F(BrowserProcessTest, AppCommandsAreAnsweredThroughTheManager)
     EXPECT_EQ(Send("veltranaapp://APPNAME=天气\\\\\\MSG=veltrana.do.eyemode\\\\\\"), 0);
     WaitUntil([] { return false; }, 300);
     EXPECT_TRUE(toManager.isEmpty());
+}
+
+TEST_F(BrowserProcessTest, TerminationSignalsSaveAsACloseDoes)
+{
+    const QString settingsFile = Program() + "/User/Vt4Setting.dat";
+    const QString stateFile = Program() + "/User/Vt4Run.dat";
+    for (const int signalNumber : {SIGTERM, SIGHUP}) {
+        QFile::remove(settingsFile);
+        QFile::remove(stateFile);
+        QProcess* browser = LaunchFirst();
+        // A setting changed the way an app extension changes it.
+        EXPECT_EQ(Send("veltranaapp://APPNAME=天气\\\\\\MSG=veltrana.do.nightconcentration=40\\\\\\"), 0);
+        ASSERT_EQ(::kill(pid_t(browser->processId()), signalNumber), 0);
+        ASSERT_TRUE(WaitUntil([&] { return browser->state() == QProcess::NotRunning; }, 30000)) << signalNumber;
+        EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit) << signalNumber;
+        EXPECT_EQ(browser->exitCode(), 0) << signalNumber;
+
+        QFile settings(settingsFile);
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << signalNumber;
+        const QByteArray text = settings.readAll();
+        EXPECT_EQ(text.count("\r\n"), 29) << signalNumber;
+        EXPECT_TRUE(text.contains("<NightOnciont>=40\r\n")) << text.toStdString();
+        QFile state(stateFile);
+        ASSERT_TRUE(state.open(QIODevice::ReadOnly)) << signalNumber;
+        const QByteArray stateText = state.readAll();
+        EXPECT_EQ(stateText.count("\r\n"), 5) << signalNumber;
+        EXPECT_TRUE(stateText.contains("<s>F</s>")) << stateText.toStdString();
+    }
 }
 
 TEST_F(BrowserProcessTest, NoLoadStartRuns)

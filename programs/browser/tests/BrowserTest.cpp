@@ -1,12 +1,16 @@
 #include "platform/AppPath.h"
 #include "platform/dde/DdeEndpoint.h"
 #include "programs/browser/Browser.h"
+#include "shell/frame/frmMain.h"
 #include "shell/startup/BrowserInstance.h"
 #include "shell/startup/ThemeRepair.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -86,6 +90,36 @@ TEST_F(BrowserTest, SecondBrowserObjectHandsOverInsteadOfStarting)
     EXPECT_FALSE(second.StartBrowser({"http://127.0.0.1/"}));
     EXPECT_EQ(second.MainFrame(), nullptr);
     EXPECT_EQ(second.ConfigForm(), nullptr);
+}
+
+TEST_F(BrowserTest, EndOfTheEventLoopSavesLikeAClose)
+{
+    // Something ends the loop without closing the window: the settings and the window state are
+    // written all the same, before the loop returns.
+    shell::BrowserInstance instance;
+    shell::Browser browser(instance);
+    ASSERT_TRUE(browser.StartBrowser({}));
+    // Once the frame has placed itself from the (missing) window state, it is maximised.
+    auto* frame = qobject_cast<shell::frmMain*>(browser.MainFrame());
+    ASSERT_NE(frame, nullptr);
+    QDeadlineTimer deadline(30000);
+    while (!frame->Activated() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(frame->Activated());
+    browser.settings().NightOnciont = QStringLiteral("40");
+    browser.settings().MaximizedFlag = true;
+    // exit() ends the loop without the close events that quit() sends to the windows first.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+
+    QFile settings(program.path() + "/User/Vt4Setting.dat");
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains("<NightOnciont>=40\r\n"));
+    QFile state(program.path() + "/User/Vt4Run.dat");
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    const QByteArray stateText = state.readAll();
+    EXPECT_TRUE(stateText.contains("<s>T</s>")) << stateText.toStdString();
+    EXPECT_FALSE(browser.MainFrame()->isVisible());
 }
 
 } // namespace
