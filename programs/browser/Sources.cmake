@@ -36,10 +36,12 @@ veltrana_benchmark(dde_round_trip_bench
   LIBS veltrana_platform)
 
 # The browser showing served pages on the screen; needs the GUI display the tests run under.
+pkg_check_modules(XCOMPOSITE IMPORTED_TARGET xcomposite x11)
 veltrana_test(browser_page_process_tests GUI
   SOURCES browser/tests/BrowserPageProcessTest.cpp
+          browser/tests/WindowPixels.cpp browser/tests/WindowPixels.h
           ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
-  LIBS veltrana_platform Qt6::Gui Qt6::Widgets Qt6::Network)
+  LIBS veltrana_platform Qt6::Gui Qt6::Widgets Qt6::Network PkgConfig::XCOMPOSITE)
 if(TARGET browser_page_process_tests)
   add_dependencies(browser_page_process_tests Veltrana4)
   target_compile_definitions(browser_page_process_tests PRIVATE BROWSER_BINARY="$<TARGET_FILE:Veltrana4>")

@@ -1,6 +1,8 @@
 // The browser as a process showing web pages: a real Veltrana4 in a temporary program folder
-// loads pages served here on 127.0.0.1, and the screen (the same Xvfb display) must show them.
+// loads pages served here on 127.0.0.1, and its window (on the Xvfb display the tests share)
+// must show them.
 
+#include "WindowPixels.h"
 #include "pageview/tests/LocalPageServer.h"
 
 #include <QApplication>
@@ -8,9 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPixmap>
 #include <QProcess>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -39,29 +39,6 @@ QByteArray ColourPage(const char* title, const char* colour)
         + "</title></head><body style='margin:0;background:" + colour
         + ";height:100vh;overflow:hidden'><script>requestAnimationFrame(() => requestAnimationFrame(() =>"
           " fetch('/painted?" + title + "').catch(() => {})));</script></body></html>";
-}
-
-// Share of the screen (every other pixel of every other row) within a few steps of `colour`.
-double ScreenShare(const QColor& colour)
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return 0;
-    const QImage image = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-    if (image.isNull())
-        return 0;
-    long long hits = 0;
-    long long all = 0;
-    for (int y = 0; y < image.height(); y += 2) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); x += 2) {
-            ++all;
-            if (qAbs(qRed(row[x]) - colour.red()) <= 4 && qAbs(qGreen(row[x]) - colour.green()) <= 4
-                && qAbs(qBlue(row[x]) - colour.blue()) <= 4)
-                ++hits;
-        }
-    }
-    return all ? double(hits) / double(all) : 0;
 }
 
 int Count(const QStringList& requests, const QString& path)
@@ -125,11 +102,13 @@ TEST_F(BrowserPageProcessTest, StartAddressAndHandedOverAddressShowOnScreen)
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000))
         << server.Requested().join(' ').toStdString();
     EXPECT_EQ(Count(server.Requested(), "/red"), 0);
-    // The page fills the container below the title bar: a good part of the 1600 × 1000 screen
-    // (other tests' windows may cover some of it for a while).
+    // The page fills the container below the title bar: most of the browser's window.
+    WindowPixels window;
+    const qint64 pid = browser->processId();
     double share = 0;
-    EXPECT_TRUE(WaitUntil([&] { return (share = ScreenShare(green)) > 0.2; }, 60000)) << share;
-    std::printf("[ info ] the start page covers %.0f%% of the screen\n", share * 100);
+    EXPECT_TRUE(WaitUntil([&] { return (share = WindowPixels::Share(window.Grab(pid), green)) > 0.5; }, 60000))
+        << share;
+    std::printf("[ info ] the start page covers %.0f%% of the browser's window\n", share * 100);
     // The engine keeps its data in the program folder.
     EXPECT_TRUE(QFileInfo(program.filePath("User/WebData")).isDir());
 
@@ -143,9 +122,10 @@ TEST_F(BrowserPageProcessTest, StartAddressAndHandedOverAddressShowOnScreen)
     double redShare = 0;
     double greenShare = 1;
     EXPECT_TRUE(WaitUntil([&] {
-        redShare = ScreenShare(red);
-        greenShare = ScreenShare(green);
-        return redShare > 0.2 && greenShare < 0.02;
+        const QList<QImage> pictures = window.Grab(pid);
+        redShare = WindowPixels::Share(pictures, red);
+        greenShare = WindowPixels::Share(pictures, green);
+        return redShare > 0.5 && greenShare < 0.02;
     }, 60000)) << redShare << " " << greenShare;
     EXPECT_EQ(browser->state(), QProcess::Running);
 }

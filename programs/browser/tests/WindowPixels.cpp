@@ -1,0 +1,163 @@
+#include "WindowPixels.h"
+
+#include <QColor>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
+
+namespace {
+
+Display* Dpy(void* display)
+{
+    return static_cast<Display*>(display);
+}
+
+qint64 WindowPid(Display* display, Window window, Atom pidAtom)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    qint64 pid = -1;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success
+        && data && type == XA_CARDINAL && format == 32 && count == 1)
+        pid = qint64(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+// The 8-bit value of the channel that `mask` selects in `pixel`.
+int Channel(unsigned long pixel, unsigned long mask)
+{
+    if (!mask)
+        return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1))
+        ++shift;
+    const unsigned long value = (pixel & mask) >> shift;
+    const unsigned long max = mask >> shift;
+    return int(value * 255 / max);
+}
+
+// A window may go between the question and the picture: its errors are expected, not fatal.
+int IgnoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
+WindowPixels::WindowPixels()
+{
+    Display* display = XOpenDisplay(nullptr);
+    m_display = display;
+    if (!display)
+        return;
+    int event = 0;
+    int error = 0;
+    m_composite = XCompositeQueryExtension(display, &event, &error);
+}
+
+WindowPixels::~WindowPixels()
+{
+    // Closing the connection ends the redirections it made.
+    if (m_display)
+        XCloseDisplay(Dpy(m_display));
+}
+
+QImage WindowPixels::Picture(unsigned long window, int width, int height)
+{
+    Display* display = Dpy(m_display);
+    if (m_composite && !m_redirected.contains(window)) {
+        // From now on the server keeps the window's own pixels; the window is asked to draw them
+        // again, so a later picture holds them.
+        XCompositeRedirectWindow(display, window, CompositeRedirectAutomatic);
+        XSync(display, False);
+        m_redirected.insert(window);
+    }
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QImage result(image->width, image->height, QImage::Format_RGB32);
+    for (int y = 0; y < image->height; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            row[x] = qRgb(Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                          Channel(pixel, image->blue_mask));
+        }
+    }
+    XDestroyImage(image);
+    return result;
+}
+
+QList<QImage> WindowPixels::Grab(qint64 pid)
+{
+    Display* display = Dpy(m_display);
+    if (!display || pid <= 0)
+        return {};
+    struct ErrorsIgnored
+    {
+        Display* display;
+        XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
+        ~ErrorsIgnored()
+        {
+            XSync(display, False);
+            XSetErrorHandler(previous);
+        }
+    } errorsIgnored{display};
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Window root = DefaultRootWindow(display);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return {};
+    QList<QImage> pictures;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable
+            || attributes.c_class != InputOutput)
+            continue;
+        if (WindowPid(display, children[i], pidAtom) != pid)
+            continue;
+        const QImage picture = Picture(children[i], attributes.width, attributes.height);
+        if (!picture.isNull())
+            pictures << picture;
+    }
+    if (children)
+        XFree(children);
+    return pictures;
+}
+
+double WindowPixels::Share(const QList<QImage>& pictures, const QColor& colour)
+{
+    double best = 0;
+    for (const QImage& picture : pictures)
+        best = qMax(best, Share(picture, colour));
+    return best;
+}
+
+double WindowPixels::Share(const QImage& image, const QColor& colour)
+{
+    if (image.isNull())
+        return 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    long long hits = 0;
+    long long all = 0;
+    for (int y = 0; y < rgb.height(); y += 2) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); x += 2) {
+            ++all;
+            if (qAbs(qRed(row[x]) - colour.red()) <= 4 && qAbs(qGreen(row[x]) - colour.green()) <= 4
+                && qAbs(qBlue(row[x]) - colour.blue()) <= 4)
+                ++hits;
+        }
+    }
+    return all ? double(hits) / double(all) : 0;
+}

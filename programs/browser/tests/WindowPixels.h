@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QSet>
+
+// The pixels a process draws into its own top-level window, whatever lies over it. Tests share
+// one display, and another test's window (often the same centred browser frame) can cover the
+// window under test for as long as it likes, so a picture of the screen proves nothing. The
+// window is redirected off screen through the composite extension, which keeps all of its
+// pixels; without that extension the screen's pixels over the window are all there is.
+class WindowPixels
+{
+public:
+    WindowPixels();
+    ~WindowPixels();
+    WindowPixels(const WindowPixels&) = delete;
+    WindowPixels& operator=(const WindowPixels&) = delete;
+
+    // Every viewable top-level window of process `pid` (the frame, its shadow, …).
+    QList<QImage> Grab(qint64 pid);
+
+    // Share of `image` (every other pixel of every other row) within a few steps of `colour`.
+    static double Share(const QImage& image, const QColor& colour);
+    // The largest share among the pictures.
+    static double Share(const QList<QImage>& pictures, const QColor& colour);
+
+private:
+    QImage Picture(unsigned long window, int width, int height);
+
+    void* m_display = nullptr; // Display*
+    bool m_composite = false;
+    QSet<unsigned long> m_redirected;
+};
