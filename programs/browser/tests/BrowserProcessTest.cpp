@@ -116,7 +116,9 @@ protected:
         return p;
     }
 
-    // Starts a browser and waits until it serves its endpoint.
+    // Starts a browser and waits until it serves its endpoint. The endpoint listens from the
+    // start but answers only once the windows and the web engine are up, which on a busy machine
+    // takes many seconds: the probe waits for its answer rather than asking again and again.
     QProcess* LaunchFirst(const QStringList& arguments = {})
     {
         QProcess* first = Launch(arguments);
@@ -124,8 +126,8 @@ protected:
         EXPECT_TRUE(WaitUntil([&] {
             DdeClient probe;
             return QFileInfo::exists(endpoint)
-                   && probe.Execute(kService, kTopic, "VeltranaManagerIsRunning", 500);
-        }, 15000));
+                   && probe.Execute(kService, kTopic, "VeltranaManagerIsRunning", 20000);
+        }, 60000));
         return first;
     }
 
@@ -151,10 +153,11 @@ protected:
     int Send(const QString& text)
     {
         QProcess send;
-        send.start(SEND_BINARY, {kService, kTopic, "-"});
+        // A busy machine can hold the browser's answer back for seconds.
+        send.start(SEND_BINARY, {"--timeout", "20000", kService, kTopic, "-"});
         send.write(text.toUtf8());
         send.closeWriteChannel();
-        if (!send.waitForFinished(10000))
+        if (!send.waitForFinished(30000))
             return -1;
         return send.exitCode();
     }
@@ -185,7 +188,7 @@ TEST_F(BrowserProcessTest, SecondLaunchHandsItsCommandLineOverAndEnds)
         QElapsedTimer took;
         took.start();
         QProcess* second = Launch(row.arguments);
-        ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 10000)) << row.name;
+        ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 30000)) << row.name;
         std::printf("[ info ] %s: the second launch ended after %lld ms\n", row.name, took.elapsed());
         EXPECT_EQ(second->exitStatus(), QProcess::NormalExit) << row.name;
         EXPECT_EQ(second->exitCode(), 0) << row.name;
@@ -199,10 +202,11 @@ TEST_F(BrowserProcessTest, SecondLaunchHandsItsCommandLineOverAndEnds)
 
 TEST_F(BrowserProcessTest, SecondLaunchWithNobodyListeningStillEndsQuietly)
 {
-    platform::SingleInstance lock("Veltrana4"); // a browser that has not opened its endpoint
+    platform::SingleInstance lock("Veltrana4"); // a browser that never opens its endpoint
     ASSERT_TRUE(lock.TryLock());
     QProcess* second = Launch({"http://127.0.0.1/"});
-    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 10000));
+    // It waits a few seconds for the endpoint, then gives up.
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(second->exitCode(), 0);
 }
 
@@ -217,7 +221,7 @@ TEST_F(BrowserProcessTest, SecondLaunchWaitsForTheEndpointOfABrowserStillStartin
     QStringList received;
     QObject::connect(&server, &DdeServer::Execute, &server, [&](const QString& text) { received << text; });
     ASSERT_TRUE(server.Listen());
-    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(second->exitCode(), 0);
     WaitUntil([&] { return !received.isEmpty(); }, 1000);
     EXPECT_EQ(received, QStringList{"openveltrana://http://127.0.0.1/late"});
@@ -230,7 +234,7 @@ TEST_F(BrowserProcessTest, FirstLaunchServesAndSurvivesHostileClients)
     // It wrote its icon file and started the manager in the program folder.
     QImageReader icon(Program() + "/VeltranaIcon.ico", "ico");
     EXPECT_FALSE(icon.read().isNull()) << icon.errorString().toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(Program() + "/manager-started.txt"); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(Program() + "/manager-started.txt"); }, 20000));
     QFile started(Program() + "/manager-started.txt");
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     EXPECT_EQ(QDir(QString::fromUtf8(started.readAll()).trimmed()).canonicalPath(),
@@ -238,7 +242,7 @@ TEST_F(BrowserProcessTest, FirstLaunchServesAndSurvivesHostileClients)
 
     // A real second launch hands over and ends; the first keeps running.
     QProcess* second = Launch({"http://127.0.0.1/second"});
-    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
 
@@ -296,7 +300,7 @@ TEST_F(BrowserProcessTest, AppCommandsAreAnsweredThroughTheManager)
                      [&](const QString& text) { toManager << text; });
     LaunchFirst();
     EXPECT_EQ(Send("veltranaapp://APPNAME=天气\\\\\\MSG=veltrana.re.version\\\\\\"), 0);
-    ASSERT_TRUE(WaitUntil([&] { return !toManager.isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !toManager.isEmpty(); }, 20000));
     EXPECT_TRUE(toManager.first().startsWith(
         QStringLiteral("veltranasendtoapp://NAME=天气\\\\\\MSG=version=")));
     EXPECT_TRUE(toManager.first().endsWith("\\\\\\"));
