@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace shell {
 
@@ -90,6 +91,12 @@ bool Browser::StartBrowser(const QStringList& arguments)
     CreateWindows();
     m_mainFrame->SetStartUrl(m_startUrl);
     m_mainFrame->show();
+
+    // The form serves the browser's endpoint from here until it goes. What came during the
+    // start-up is handled, in the order it came, once the frame has chosen its first page (the
+    // show above queued that first).
+    BrowserEndpoint* endpoint = m_configForm->Host(std::move(m_endpoint));
+    QTimer::singleShot(0, endpoint, [this, endpoint] { endpoint->SetDispatcher(*m_dispatcher); });
 
     // The desktop session's end: the session manager first asks for a save, then ends the loop.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -187,10 +194,6 @@ void Browser::CreateWindows()
     m_installers = std::make_unique<InstallerRunner>(m_trace);
     m_appCommands = std::make_unique<AppCommands>(m_services, m_settings, *m_sender, m_trace);
     m_dispatcher = std::make_unique<MessageDispatcher>(m_services, m_settings, *m_appCommands, *m_installers);
-    // The form serves the browser's endpoint from here until it goes; what came meanwhile is
-    // handled now, in order.
-    BrowserEndpoint* endpoint = m_configForm->Host(std::move(m_endpoint));
-    endpoint->SetDispatcher(*m_dispatcher);
 }
 
 } // namespace shell

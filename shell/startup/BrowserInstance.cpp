@@ -14,11 +14,13 @@ namespace shell {
 namespace {
 
 // The running browser takes its lock first thing but opens its endpoint only once its display is
-// up: a launch right after it finds the lock taken and nobody listening yet.
-constexpr int kEndpointWaitMs = 5000;
-// It answers "accepted" once its start-up is through; building the web engine can take seconds
-// on a busy machine, and a sender that gives up first may lose its text.
-constexpr int kHandOverTimeoutMs = 10000;
+// up: a launch right after it finds the lock taken and nobody listening yet. On a busy machine
+// that gap alone can last seconds.
+constexpr int kEndpointWaitMs = 15000;
+// It answers "accepted" once its start-up is through; building the web engine can take tens of
+// seconds on a loaded machine, and a sender that gives up first may lose its text. This process
+// has no window, so waiting costs the user nothing.
+constexpr int kHandOverTimeoutMs = 60000;
 
 bool WaitForEndpoint(const QString& path, int ms)
 {

@@ -140,7 +140,7 @@ TEST_F(BrowserPageProcessTest, SecondLaunchInTheFirstMomentsOpensItsAddress)
     // Whichever took the lock first runs on; the other hands its address over and ends.
     ASSERT_TRUE(WaitUntil([&] {
         return first->state() == QProcess::NotRunning || second->state() == QProcess::NotRunning;
-    }, 30000));
+    }, 120000));
     QProcess* handedOver = first->state() == QProcess::NotRunning ? first : second;
     QProcess* running = handedOver == first ? second : first;
     EXPECT_EQ(handedOver->exitStatus(), QProcess::NormalExit);
@@ -152,7 +152,7 @@ TEST_F(BrowserPageProcessTest, SecondLaunchInTheFirstMomentsOpensItsAddress)
     ASSERT_TRUE(WaitUntil([&] {
         return Count(server.Requested(), startPath) >= 1 && Count(server.Requested(), handedPath) >= 1
                && Count(server.Requested(), "/painted" + QString(handedPath).replace('/', '?')) >= 1;
-    }, 60000)) << server.Requested().join(' ').toStdString();
+    }, 120000)) << server.Requested().join(' ').toStdString();
     EXPECT_EQ(running->state(), QProcess::Running);
 }
 

@@ -205,8 +205,8 @@ TEST_F(BrowserProcessTest, SecondLaunchWithNobodyListeningStillEndsQuietly)
     platform::SingleInstance lock("Veltrana4"); // a browser that never opens its endpoint
     ASSERT_TRUE(lock.TryLock());
     QProcess* second = Launch({"http://127.0.0.1/"});
-    // It waits a few seconds for the endpoint, then gives up.
-    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 30000));
+    // It waits some seconds for the endpoint, then gives up.
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 60000));
     EXPECT_EQ(second->exitCode(), 0);
 }
 
