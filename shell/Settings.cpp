@@ -73,10 +73,6 @@ const WindowTag kWindowTags[] = {
     {"s", &Settings::WindowS, "F"},
 };
 
-} // namespace
-
-namespace {
-
 // Removes every occurrence of the markers, again and again, since a removal can join the
 // text around it into a new one.
 QString WithoutMarkers(QString text, const QStringList& markers)

@@ -222,7 +222,8 @@ TEST_F(DataFolder, ClearingTodayOnTheSameDayIsNotANewDay)
     data->HisToday().Clear();
     EXPECT_FALSE(data->CheckNewDay());
     EXPECT_EQ(data->AddHistory(U("b"), U("b.example")), 0);
-    EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2020615.dat")), QByteArray("<name>b</name><url>b.example</url>\r\n"));
+    EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2020615.dat")),
+        QByteArray("<name>b</name><url>b.example</url>\r\n"));
 }
 
 // ---- AddFavorites
