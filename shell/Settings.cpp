@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace shell {
 
@@ -70,7 +73,98 @@ const WindowTag kWindowTags[] = {
     {"s", &Settings::WindowS, "F"},
 };
 
+// Removes every occurrence of the markers, again and again, since a removal can join the
+// text around it into a new one.
+QString WithoutMarkers(QString text, const QStringList& markers)
+{
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (const QString& marker : markers) {
+            if (text.contains(marker)) {
+                text.remove(marker);
+                removed = true;
+            }
+        }
+    }
+    return text;
+}
+
+const QStringList& SettingMarkers()
+{
+    static const QStringList markers = [] {
+        QStringList list;
+        for (const Settings::Entry& e : kTable)
+            list << QString::fromUtf8(e.key) + QLatin1Char('=');
+        return list;
+    }();
+    return markers;
+}
+
+const QStringList& WindowMarkers()
+{
+    static const QStringList markers = [] {
+        QStringList list;
+        for (const WindowTag& t : kWindowTags) {
+            list << QLatin1Char('<') + QLatin1String(t.tag) + QLatin1Char('>');
+            list << QLatin1String("</") + QLatin1String(t.tag) + QLatin1Char('>');
+        }
+        return list;
+    }();
+    return markers;
+}
+
+// The text written for NightOnciont: a number is kept inside the alpha range; other text
+// (a hand-edited file) is written back cleaned, for the readers to pass over as before.
+QString NightText(const QString& value)
+{
+    int n = 0;
+    if (Settings::ParseClamped(value, Settings::kNightMin, Settings::kNightMax, &n))
+        return QString::number(n);
+    return Settings::CleanText(value);
+}
+
 } // namespace
+
+QString Settings::CleanText(const QString& value)
+{
+    return WithoutMarkers(value, SettingMarkers());
+}
+
+bool Settings::ParseClamped(const QString& text, int low, int high, int* value)
+{
+    const QString t = text.trimmed();
+    int at = 0;
+    bool negative = false;
+    if (at < t.size() && (t[at] == QLatin1Char('+') || t[at] == QLatin1Char('-'))) {
+        negative = t[at] == QLatin1Char('-');
+        ++at;
+    }
+    if (at == t.size())
+        return false;
+    qint64 n = 0;
+    for (; at < t.size(); ++at) {
+        const QChar c = t[at];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        // Past any int the value is only ever clamped, so it stops growing there.
+        n = std::min<qint64>(n * 10 + (c.unicode() - '0'), qint64(1) << 40);
+    }
+    if (negative)
+        n = -n;
+    *value = int(std::clamp<qint64>(n, low, high));
+    return true;
+}
+
+bool Settings::SetNightOnciont(const QString& text)
+{
+    int n = 0;
+    if (!ParseClamped(text, kNightMin, kNightMax, &n))
+        return false;
+    NightOnciont = QString::number(n);
+    return true;
+}
 
 Settings::Settings()
 {
@@ -144,9 +238,14 @@ void Settings::LoadSettings(platform::Trace* trace)
 
 QString Settings::SettingsFileText() const
 {
+    // Windows and pages assign the values directly; whatever they hold, each stays on its own
+    // line here and can never stand for another key.
     QString text;
-    for (const Entry& e : kTable)
-        text += QString::fromUtf8(e.key) + QLatin1Char('=') + this->*e.value + QLatin1String("\r\n");
+    for (const Entry& e : kTable) {
+        const QString& value = this->*e.value;
+        text += QString::fromUtf8(e.key) + QLatin1Char('=')
+                + (e.value == &Settings::NightOnciont ? NightText(value) : CleanText(value)) + QLatin1String("\r\n");
+    }
     return text;
 }
 
@@ -155,8 +254,8 @@ QString Settings::WindowStateFileText() const
     QString text;
     for (const WindowTag& t : kWindowTags) {
         const QString tag = QString::fromLatin1(t.tag);
-        text += QLatin1Char('<') + tag + QLatin1Char('>') + this->*t.value + QLatin1String("</") + tag
-                + QLatin1String(">\r\n");
+        text += QLatin1Char('<') + tag + QLatin1Char('>') + WithoutMarkers(this->*t.value, WindowMarkers())
+                + QLatin1String("</") + tag + QLatin1String(">\r\n");
     }
     return text;
 }

@@ -88,6 +88,20 @@ public:
     // The window-state file's text: five "<t>value</t>" lines with CR LF in the order x, y, w, h, s.
     QString WindowStateFileText() const;
 
+    // ---- values from outside (app commands, pages, dialogs)
+    // A text as a setting may hold it: CR and LF removed, and every "<Key>=" of the settings
+    // file, until none is left, so that no value can read as another setting's line.
+    static QString CleanText(const QString& value);
+    // A whole number (optional sign, decimal digits, blanks around them) clamped to
+    // [low, high]; false for anything else, *value then untouched.
+    static bool ParseClamped(const QString& text, int low, int high, int* value);
+    // The night tint's strength is the tint window's alpha.
+    static constexpr int kNightMin = 0;
+    static constexpr int kNightMax = 255;
+    // Sets NightOnciont from a number in text, clamped to the alpha range. False (and the
+    // setting unchanged) when the text is not a number.
+    bool SetNightOnciont(const QString& text);
+
     struct Entry {
         const char* key;       // "<SearchName>"
         QString Settings::*value;

@@ -30,7 +30,10 @@ struct HuffmanTable {
     std::vector<uint16_t> entries;
     int maxLen = 0;
 
-    bool Build(const uint8_t* lengths, int count)
+    // Only complete codes are taken, except where `sparse` allows what a dynamic block's
+    // literal/length and distance codes may be (RFC 1951, 3.2.7): no codes at all, or a single
+    // code of one bit. Reading an unused code then fails as "no matching code".
+    bool Build(const uint8_t* lengths, int count, bool sparse = false)
     {
         int lengthCount[kMaxBits + 1] = {};
         for (int i = 0; i < count; ++i)
@@ -39,8 +42,12 @@ struct HuffmanTable {
         for (int len = 1; len <= kMaxBits; ++len)
             if (lengthCount[len])
                 maxLen = len;
-        if (maxLen == 0)
-            return false; // an alphabet without codes
+        if (maxLen == 0) {
+            if (!sparse)
+                return false; // an alphabet without codes
+            entries.assign(1, 0);
+            return true;
+        }
         int left = 1;
         for (int len = 1; len <= maxLen; ++len) {
             left <<= 1;
@@ -48,7 +55,7 @@ struct HuffmanTable {
             if (left < 0)
                 return false; // over-subscribed
         }
-        if (left != 0)
+        if (left != 0 && !(sparse && maxLen == 1))
             return false; // incomplete
 
         // Canonical codes in symbol order (RFC 1951, 3.2.2).
@@ -275,8 +282,11 @@ private:
             while (repeat--)
                 lengths[index++] = value;
         }
+        // A block without an end-of-block code could never end.
+        if (lengths[256] == 0)
+            return Inflate::BadCodes;
         HuffmanTable lit, dist;
-        if (!lit.Build(lengths, int(hlit)) || !dist.Build(lengths + hlit, int(hdist)))
+        if (!lit.Build(lengths, int(hlit), true) || !dist.Build(lengths + hlit, int(hdist), true))
             return Inflate::BadCodes;
         return Codes(lit, dist);
     }

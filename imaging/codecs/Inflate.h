@@ -9,7 +9,8 @@ namespace imaging {
 // The toolkit's own DEFLATE decoder for the PNG reader, used when zlib is missing or refuses
 // the data. It takes a whole zlib stream (header bytes passed over, Adler-32 not checked) and
 // writes into a caller buffer that was zero-filled beforehand; bytes no block writes stay 0.
-// Only complete Huffman code sets are accepted. Every read and write is bounded by the
+// Huffman code sets must be complete, but for the one-code and no-code literal/length and
+// distance codes the format allows in a dynamic block. Every read and write is bounded by the
 // buffers given, so damaged data ends in a status, never outside them.
 class Inflate {
 public:

@@ -137,8 +137,13 @@ private:
         if (state.colorType == 0) {
             if (length < 2)
                 return;
+            // A level the bit depth cannot hold matches no pixel: the key is passed over, not
+            // cut down to its low bits (which would make some other level transparent).
+            const int32_t key = (int32_t(body[0]) << 8) | body[1];
+            if (key > (1 << state.sampleDepth) - 1)
+                return;
             state.alphaBytes.assign(body, body + length);
-            state.transparentKey = body[1];
+            state.transparentKey = key;
         } else if (state.colorType == 2) {
             if (length < 6)
                 return;
@@ -186,6 +191,9 @@ bool PngDecoder::Decode(const uint8_t* data, size_t size, PixelTarget& target, P
             return true;
 
         PngImageState& state = walk.state;
+        // A palette picture without its palette has no colours to show.
+        if (state.colorType == 3 && !state.hasPalette)
+            return true;
         PngScanlines::CompletePalette(state);
         const size_t expected = size_t(walk.expectedSize);
         const bool alpha = state.colorType == 4 || state.colorType == 6 || state.transparentKey != -1;
@@ -227,7 +235,8 @@ bool PngDecoder::Decode(const uint8_t* data, size_t size, PixelTarget& target, P
             std::unique_ptr<uint8_t[]> out(new uint8_t[expected]);
             size_t written = expected;
             if (zlib->Uncompress(out.get(), written, walk.imageData_.data(), walk.imageData_.size())) {
-                std::memset(out.get() + written, 0, expected - std::min(written, expected));
+                if (written < expected)
+                    return true; // the image data end before the last row
                 bits = target.Create(state.imageWidth, state.imageHeight);
                 if (!bits)
                     return true;

@@ -118,7 +118,9 @@ bool ConvertRow(const PngImageState& s, const Pass& pass, uint64_t d, uint64_t c
         const uint64_t step = pass.colStep;
 
         if (depth == 8 || depth == 16) {
-            const int w = depth / 8; // bytes per sample; 16-bit samples keep their high byte
+            // Bytes per sample; 16-bit samples are shown by their high byte, but a colour key
+            // is compared on all 16 bits.
+            const int w = depth / 8;
             switch (s.colorType) {
             case 6:
                 for (uint64_t i = 0; i < cols; ++i, x += step, src += 4 * w)
@@ -137,7 +139,7 @@ bool ConvertRow(const PngImageState& s, const Pass& pass, uint64_t d, uint64_t c
                                 && src[1] == ((s.transparentKey >> 8) & 0xff)
                                 && src[2] == (s.transparentKey & 0xff);
                         else
-                            transparent = src[0] == alpha[0] && src[2] == alpha[2] && src[4] == alpha[4];
+                            transparent = std::memcmp(src, alpha, 6) == 0; // all 16 bits of each sample
                     }
                     Store(out + x * 4, src[0], src[w], src[2 * w], transparent ? 0 : 255);
                 }
@@ -147,7 +149,7 @@ bool ConvertRow(const PngImageState& s, const Pass& pass, uint64_t d, uint64_t c
             }
             if (depth == 16) { // colour type 0
                 for (uint64_t i = 0; i < cols; ++i, x += step, src += 2) {
-                    if (keyed && src[0] == alpha[0])
+                    if (keyed && src[0] == alpha[0] && src[1] == alpha[1])
                         continue;
                     Store(out + x * 4, src[0], src[0], src[0], 255);
                 }
@@ -245,13 +247,9 @@ bool PngRowStream::Feed(const uint8_t* data, size_t length)
 
 bool PngRowStream::Finish()
 {
-    // Data that ended early reads as rows of zero bytes (filter type 0).
-    while (!done_ && !failed_) {
-        std::memset(cur_.data() + filled_, 0, stride_ - filled_);
-        filled_ = stride_;
-        EmitRow();
-    }
-    return !failed_;
+    // Image data that end before the last row leave the picture unfinished: no picture,
+    // rather than one with made-up black rows.
+    return done_ && !failed_;
 }
 
 } // namespace imaging

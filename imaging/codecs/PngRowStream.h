@@ -28,7 +28,7 @@ public:
     // False once the conversion failed (a palette index past the palette, or a filter type
     // above 4 in an interlaced picture). Data past the last row is ignored.
     bool Feed(const uint8_t* data, size_t length);
-    // Rows the data did not reach are converted from zero bytes. True when the picture is whole.
+    // True when the data reached the last row and every row converted.
     bool Finish();
 
 private:

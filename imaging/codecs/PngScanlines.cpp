@@ -41,16 +41,14 @@ uint64_t PngScanlines::ExpectedSize(const PngImageState& state)
 
 void PngScanlines::CompletePalette(PngImageState& state)
 {
-    if ((state.colorType != 0 && state.colorType != 3) || state.hasPalette)
+    if (state.colorType != 0 || state.hasPalette)
         return;
     state.paletteBytes.assign(768, 0);
     state.hasPalette = true;
-    if (state.colorType == 0 && state.sampleDepth <= 8) {
+    if (state.sampleDepth <= 8) {
         const int n = (1 << state.sampleDepth) - 1;
         for (int i = 1; i <= n; ++i)
             std::memset(&state.paletteBytes[size_t(i) * 3], (255 / n) * i, 3);
-    } else if (state.colorType == 3 && state.sampleDepth == 1) {
-        std::memset(&state.paletteBytes[3], 255, 3);
     }
 }
 

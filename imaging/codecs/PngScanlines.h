@@ -19,12 +19,11 @@ public:
     // Size of the decompressed data: plain layout exact; Adam7 an upper bound (every pass
     // counts, a pass without columns one byte per row).
     static uint64_t ExpectedSize(const PngImageState& state);
-    // Grey ramps for colour type 0, black (1-bit: black and white) for a palette image
-    // without PLTE.
+    // The grey ramp colour type 0 is drawn through (a palette image brings its own PLTE).
     static void CompletePalette(PngImageState& state);
-    // `data`: the decompressed image data (`size` bytes; what is missing reads as zero
-    // bytes); `bits`: the zero-filled picture memory. False: a palette index beyond the
-    // palette, or a filter type above 4 in an interlaced image.
+    // `data`: the decompressed image data (`size` bytes); `bits`: the zero-filled picture
+    // memory. False: data that end before the last row, a palette index beyond the palette,
+    // or a filter type above 4 in an interlaced image.
     static bool ConvertScanlines(const PngImageState& state, const uint8_t* data, size_t size,
                                  uint8_t* bits);
 };

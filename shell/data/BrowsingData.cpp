@@ -45,6 +45,7 @@ BrowsingData::BrowsingData(platform::Trace* trace, QObject* parent)
 {
     m_historySaveTimer.setSingleShot(true);
     connect(&m_historySaveTimer, &QTimer::timeout, this, &BrowsingData::WriteTodayHistory);
+    connect(&m_hisToday, &PairedList::AboutToClear, this, &BrowsingData::TodayAboutToClear);
 }
 
 BrowsingData::~BrowsingData()
@@ -144,11 +145,26 @@ bool BrowsingData::CheckNewDay()
     }
     if (today == m_todayDate)
         return false;
+    EndDay(today);
+    m_hisToday.Clear();
+    return true;
+}
+
+void BrowsingData::EndDay(const QDate& today)
+{
     // A save still waiting belongs to the day that ended and goes to that day's file.
     FlushPendingSaves();
     m_todayDate = today;
-    m_hisToday.Clear();
-    return true;
+}
+
+void BrowsingData::TodayAboutToClear()
+{
+    // Today's lists emptied by someone else once the date has moved on (a midnight hook that
+    // clears them itself): the ended day's waiting save must reach its file before its
+    // entries are gone, and the lists then belong to the new day.
+    const QDate today = m_clock().date();
+    if (m_todayDate.isValid() && today != m_todayDate)
+        EndDay(today);
 }
 
 void BrowsingData::ScheduleHistorySave()

@@ -94,8 +94,10 @@ public:
     // no such item.
     bool ReopenClosedPage(int i);
     // Empties today's lists when the date has moved on since they were filled (nothing moves
-    // to yesterday's). Called on every tick of the form's timer and before each history entry.
-    // True when it cleared.
+    // to yesterday's); a save still waiting is written to the ended day's file first. Called
+    // on every tick of the form's timer and before each history entry, and it is what a
+    // midnight hook elsewhere calls too: however often it runs, a day is cleared once, on the
+    // first call after its date began. True when it cleared.
     bool CheckNewDay();
 
     // ---- files (program folder: platform::AppPath())
@@ -135,6 +137,9 @@ private:
     void Trace(const QString& line) const;
     void RebuildFavPathName(const QStringList& names);
     void ScheduleHistorySave();
+    // The ended day's last save, then the new date for today's lists.
+    void EndDay(const QDate& today);
+    void TodayAboutToClear();
     bool WriteTodayHistory();
     void MoveAsideForeignDayFile(const QString& path);
     bool IsOlderThan(const QString& path, const QDate& day) const;

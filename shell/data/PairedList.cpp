@@ -77,6 +77,7 @@ void PairedList::Clear()
 {
     if (m_names.isEmpty() && m_urls.isEmpty())
         return;
+    Q_EMIT AboutToClear();
     m_names.clear();
     m_urls.clear();
     DropIndex();

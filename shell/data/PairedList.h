@@ -45,6 +45,8 @@ public:
 Q_SIGNALS:
     // Any change of either list.
     void Changed();
+    // Clear() is about to empty the lists (the items are still there).
+    void AboutToClear();
 
 private:
     void DropIndex();

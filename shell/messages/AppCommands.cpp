@@ -134,7 +134,9 @@ const AppCommands::Command* AppCommands::Table(int* count)
          }},
         {"veltrana.do.nightconcentration=",
          [](AppCommands& s, const QString&, const QString&, const QString& rest) {
-             s.m_settings.NightOnciont = rest;
+             // A number, kept in the tint's alpha range; anything else changes nothing, so
+             // no text from an extension ever reaches the settings file.
+             s.m_settings.SetNightOnciont(rest);
          }},
         {"veltrana.do.pagezoom=",
          [](AppCommands& s, const QString&, const QString&, const QString& rest) {

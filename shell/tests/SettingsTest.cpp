@@ -187,3 +187,116 @@ TEST(SettingsLookup, FirstOccurrenceCanBeCapturedByAnEarlierValue)
     EXPECT_EQ(s.Theme, QStringLiteral("x"));
     platform::SetAppPath(QString());
 }
+
+namespace {
+
+// A value that tries to stand for every other setting: each key with "=", split keys that a
+// plain removal would join back together, and line breaks of every kind.
+QString HostileValue()
+{
+    int count = 0;
+    const Settings::Entry* table = Settings::Table(&count);
+    QString value = QStringLiteral("v\r\n");
+    for (int i = 0; i < count; ++i) {
+        const QString key = QString::fromUtf8(table[i].key) + QLatin1Char('=');
+        value += key + QStringLiteral("evil\r\n") + key.left(3) + key + key.mid(3) + QStringLiteral("evil\n");
+    }
+    return value + QStringLiteral("\rend");
+}
+
+} // namespace
+
+TEST_F(SettingsFiles, HostileValueLeavesEveryOtherSettingAsItWas)
+{
+    int count = 0;
+    const Settings::Entry* table = Settings::Table(&count);
+    Settings reference;
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(table[i].key);
+        Settings a;
+        a.*table[i].value = HostileValue();
+        ASSERT_TRUE(a.SaveSettings());
+        const QByteArray file = ReadBytes("Vt4Setting.dat");
+        EXPECT_EQ(file.count("\r\n"), 29);
+        EXPECT_EQ(file.count('\n'), 29);
+
+        Settings b;
+        b.LoadSettings();
+        for (int j = 0; j < count; ++j) {
+            if (j != i) {
+                EXPECT_EQ(b.*table[j].value, reference.*table[j].value) << table[j].key;
+            }
+        }
+        const QString own = b.*table[i].value;
+        EXPECT_TRUE(own.startsWith(QStringLiteral("v")) && own.endsWith(QStringLiteral("end"))) << own.toStdString();
+        EXPECT_FALSE(own.contains(QStringLiteral(">="))) << own.toStdString();
+    }
+}
+
+TEST_F(SettingsFiles, HostileWindowStateValueLeavesTheOthers)
+{
+    Settings a;
+    a.WindowX = QStringLiteral("100</x><y>-99999</y><w>1</w><h>1</h><s>T</s>\r\n<<y>y>-5</y>");
+    a.WindowY = QStringLiteral("200");
+    a.WindowW = QStringLiteral("15000");
+    a.WindowH = QStringLiteral("9000");
+    a.WindowS = QStringLiteral("F");
+    ASSERT_TRUE(a.SaveSettings());
+    Settings b;
+    b.LoadSettings();
+    EXPECT_EQ(b.WindowY, QStringLiteral("200"));
+    EXPECT_EQ(b.WindowW, QStringLiteral("15000"));
+    EXPECT_EQ(b.WindowH, QStringLiteral("9000"));
+    EXPECT_EQ(b.WindowS, QStringLiteral("F"));
+    EXPECT_FALSE(b.WindowX.contains(QLatin1Char('<'))) << b.WindowX.toStdString();
+}
+
+TEST_F(SettingsFiles, NightStrengthIsWrittenInsideTheAlphaRange)
+{
+    struct Case {
+        const char* value;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"66", "66"}, {"300", "255"}, {"-1", "0"}, {" 70 ", "70"},
+        // A hand-edited word is kept for the readers, who pass over what is not a number.
+        {"dark", "dark"},
+    };
+    for (const Case& c : cases) {
+        Settings a;
+        a.NightOnciont = QString::fromUtf8(c.value);
+        ASSERT_TRUE(a.SaveSettings());
+        Settings b;
+        b.LoadSettings();
+        EXPECT_EQ(b.NightOnciont, QString::fromUtf8(c.written)) << c.value;
+    }
+}
+
+TEST(SettingsValues, NumbersAreParsedAndClamped)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},       {"255", true, 255},   {"256", true, 255},  {"-1", true, 0},
+        {" 7 ", true, 7},     {"+7", true, 7},      {"007", true, 7},    {"99999999999999999999999", true, 255},
+        {"-99999999999999999999999", true, 0},      {"", false, 0},      {"-", false, 0},
+        {"+", false, 0},      {"7a", false, 0},     {"1.5", false, 0},   {"1 2", false, 0},
+        {"0x10", false, 0},   {"٣", false, 0},
+    };
+    for (const Case& c : cases) {
+        int value = -12345;
+        EXPECT_EQ(Settings::ParseClamped(QString::fromUtf8(c.text), 0, 255, &value), c.ok) << c.text;
+        EXPECT_EQ(value, c.ok ? c.value : -12345) << c.text;
+    }
+}
+
+TEST(SettingsValues, CleanTextKeepsOrdinaryValues)
+{
+    for (const char* plain : {"www.baidu.com/baidu?ie=GB2312&wd=[URL]", "a>=b", "<Theme>", "Theme>=x", "/home/用户/下载"})
+        EXPECT_EQ(Settings::CleanText(QString::fromUtf8(plain)), QString::fromUtf8(plain)) << plain;
+    EXPECT_EQ(Settings::CleanText(QStringLiteral("a\r\nb\rc\nd")), QStringLiteral("abcd"));
+    EXPECT_EQ(Settings::CleanText(QStringLiteral("x<The<Theme>=me>=y")), QStringLiteral("xy"));
+}

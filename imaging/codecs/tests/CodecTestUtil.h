@@ -83,6 +83,113 @@ inline Bytes Zlib(const Bytes& raw)
     return out;
 }
 
+// A zlib stream of one final dynamic block, written by hand so that its codes can be what
+// zlib's own deflate never writes (a single distance code, or none). Code lengths may be 0, 1
+// or 2 (the code-length code holds 0, 1, 2 and the zero run 18). The block's content is a
+// list of steps: a literal byte, a match of length 3 (symbol 257) at a distance symbol with
+// no extra bits (0..3: distance 1..4), or an explicit code to send as it stands.
+struct DynamicBlock {
+    std::vector<uint8_t> litLengths;  // HLIT entries (257..286)
+    std::vector<uint8_t> distLengths; // HDIST entries (1..32)
+    struct Step {
+        enum Kind { Literal, Match, EndOfBlock, RawDistanceBits } kind;
+        int value = 0; // literal byte, distance symbol, or raw bits (one bit)
+    };
+    std::vector<Step> steps;
+    Bytes adlerOf; // the data the trailer's Adler-32 is computed over
+
+    static std::vector<uint32_t> Canonical(const std::vector<uint8_t>& lengths)
+    {
+        int count[16] = {};
+        for (uint8_t l : lengths)
+            ++count[l];
+        count[0] = 0;
+        uint32_t next[16] = {};
+        uint32_t code = 0;
+        for (int len = 1; len < 16; ++len) {
+            code = (code + uint32_t(count[len - 1])) << 1;
+            next[len] = code;
+        }
+        std::vector<uint32_t> codes(lengths.size());
+        for (size_t i = 0; i < lengths.size(); ++i)
+            if (lengths[i])
+                codes[i] = next[lengths[i]]++;
+        return codes;
+    }
+
+    Bytes Stream() const
+    {
+        Bytes out{0x78, 0x01};
+        int used = 8;
+        auto put = [&](uint32_t value, int n) {
+            for (int i = 0; i < n; ++i) {
+                if (used == 8) {
+                    out.push_back(0);
+                    used = 0;
+                }
+                out.back() |= uint8_t(((value >> i) & 1) << used);
+                ++used;
+            }
+        };
+        auto putCode = [&](uint32_t code, int len) {
+            for (int i = len - 1; i >= 0; --i)
+                put((code >> i) & 1, 1);
+        };
+        put(1, 1); // final
+        put(2, 2); // dynamic
+        put(uint32_t(litLengths.size() - 257), 5);
+        put(uint32_t(distLengths.size() - 1), 5);
+        put(19 - 4, 4);
+        static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        for (int sym : order)
+            put((sym == 0 || sym == 1 || sym == 2 || sym == 18) ? 2 : 0, 3);
+        // Length-2 codes in symbol order: 0 → 00, 1 → 01, 2 → 10, 18 → 11.
+        std::vector<uint8_t> all(litLengths);
+        all.insert(all.end(), distLengths.begin(), distLengths.end());
+        for (size_t i = 0; i < all.size();) {
+            size_t run = 0;
+            while (i + run < all.size() && all[i + run] == 0 && run < 138)
+                ++run;
+            if (run >= 11) {
+                putCode(3, 2);
+                put(uint32_t(run - 11), 7);
+                i += run;
+            } else {
+                putCode(all[i], 2);
+                ++i;
+            }
+        }
+        const auto lit = Canonical(litLengths);
+        const auto dist = Canonical(distLengths);
+        for (const Step& step : steps) {
+            switch (step.kind) {
+            case Step::Literal: putCode(lit[size_t(step.value)], litLengths[size_t(step.value)]); break;
+            case Step::Match:
+                putCode(lit[257], litLengths[257]);
+                putCode(dist[size_t(step.value)], distLengths[size_t(step.value)]);
+                break;
+            case Step::EndOfBlock: putCode(lit[256], litLengths[256]); break;
+            case Step::RawDistanceBits:
+                putCode(lit[257], litLengths[257]);
+                put(uint32_t(step.value), 1);
+                break;
+            }
+        }
+        const uint32_t adler = uint32_t(adler32(1, adlerOf.data(), uInt(adlerOf.size())));
+        Be32(out, adler);
+        return out;
+    }
+};
+
+// Literal/length lengths for the given symbols (the rest 0), HLIT = 258.
+inline std::vector<uint8_t> LitLengths(std::initializer_list<std::pair<int, int>> symbolLengths)
+{
+    std::vector<uint8_t> lengths(258, 0);
+    for (const auto& sl : symbolLengths)
+        lengths[size_t(sl.first)] = uint8_t(sl.second);
+    return lengths;
+}
+
 // A PNG of IHDR, the given chunks before IDAT, one IDAT of `raw` (filter bytes included) and IEND.
 struct PngParts {
     Bytes ihdr;

@@ -1,4 +1,5 @@
 #include "imaging/codecs/Inflate.h"
+#include "imaging/codecs/tests/CodecTestUtil.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -245,52 +246,84 @@ TEST(Inflate, MatchFaultsEndTheCall)
 
 namespace {
 
-// A dynamic block header: HLIT = 257 (only literals and end of block), `hdist` distance codes
-// with the given lengths, and a literal/length code where symbols 0 and 256 have length 1.
-std::vector<uint8_t> DynamicBlock(const std::vector<int>& distLengths)
-{
-    BitWriter w;
-    w.Put(1, 1);
-    w.Put(2, 2);
-    w.Put(0, 5);                                  // HLIT 257
-    w.Put(uint32_t(distLengths.size() - 1), 5);   // HDIST
-    w.Put(18 - 4, 4);                             // HCLEN 18: orders up to symbol 1
-    // Code-length code: symbols 0, 1 and 18 with length 2, symbol 17 with 2 (complete: 4 × 2).
-    // Order: 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1
-    const int clOrder[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
-    for (int sym : clOrder)
-        w.Put((sym == 0 || sym == 1 || sym == 17 || sym == 18) ? 2 : 0, 3);
-    // Canonical codes of length 2 in symbol order: 0→00, 1→01, 17→10, 18→11.
-    auto cl = [&](int sym) {
-        const int code = sym == 0 ? 0 : sym == 1 ? 1 : sym == 17 ? 2 : 3;
-        w.PutCode(uint32_t(code), 2);
-    };
-    cl(1); // literal 0: length 1
-    // literals 1..255: 255 zeros = 138 + 117
-    cl(18); w.Put(138 - 11, 7);
-    cl(18); w.Put(117 - 11, 7);
-    cl(1); // symbol 256: length 1
-    for (int len : distLengths)
-        cl(len); // only 0 or 1 used here
-    // Data: literal 0 (code 0), end of block (code 1).
-    w.PutCode(0, 1);
-    w.PutCode(1, 1);
-    return w.bytes;
-}
+using codectest::DynamicBlock;
+using codectest::LitLengths;
+using Step = DynamicBlock::Step;
+
+Step Lit(int byte) { return {Step::Literal, byte}; }
+Step Match(int distanceSymbol) { return {Step::Match, distanceSymbol}; }
+Step DistanceBit(int bit) { return {Step::RawDistanceBits, bit}; }
+const Step kEnd{Step::EndOfBlock, 0};
+
+struct SparseCase {
+    const char* name;
+    std::vector<uint8_t> litLengths;
+    std::vector<uint8_t> distLengths;
+    std::vector<Step> steps;
+    bool valid;
+    std::string output; // when valid
+};
+
+std::ostream& operator<<(std::ostream& os, const SparseCase& c) { return os << c.name; }
+
+const std::vector<uint8_t> kLit = LitLengths({{0, 2}, {65, 2}, {256, 2}, {257, 2}});
+
+const SparseCase kSparse[] = {
+    // RFC 1951, 3.2.7: one distance code of one bit, or none when only literals are used.
+    {"noDistanceCodes", kLit, {0}, {Lit(65), Lit(65), Lit(0), kEnd}, true, std::string("AA\0", 3)},
+    {"oneDistanceCode", kLit, {1}, {Lit(65), Match(0), kEnd}, true, "AAAA"},
+    {"oneDistanceCodeNotTheFirst", kLit, {0, 0, 0, 1}, {Lit(65), Lit(0), Lit(65), Lit(0), Match(3), kEnd}, true,
+     std::string("A\0A\0A\0A", 7)},
+    {"twoDistanceCodes", kLit, {1, 1}, {Lit(65), Lit(0), Match(1), kEnd}, true, std::string("A\0A\0A", 5)},
+    {"endOfBlockTheOnlyLiteralCode", LitLengths({{256, 1}}), {0}, {kEnd}, true, ""},
+    // Still refused, as zlib refuses them.
+    {"incompleteDistanceCode", kLit, {1, 2}, {Lit(65), kEnd}, false, ""},
+    {"overSubscribedDistanceCode", kLit, {1, 1, 1}, {Lit(65), kEnd}, false, ""},
+    {"matchWithoutDistanceCodes", kLit, {0}, {Lit(65), DistanceBit(0), kEnd}, false, ""},
+    {"unusedHalfOfOneBitCode", kLit, {1}, {Lit(65), DistanceBit(1), kEnd}, false, ""},
+    {"noEndOfBlockCode", LitLengths({{0, 1}, {65, 1}}), {0}, {Lit(65)}, false, ""},
+    {"incompleteLiteralCode", LitLengths({{65, 1}, {256, 2}}), {0}, {Lit(65), kEnd}, false, ""},
+};
 
 } // namespace
 
-TEST(Inflate, OnlyCompleteCodeSetsAreAccepted)
+class InflateSparseCodes : public ::testing::TestWithParam<SparseCase> {};
+
+TEST_P(InflateSparseCodes, AgreesWithZlib)
 {
-    std::vector<uint8_t> out;
-    // Two distance codes of length 1: complete, decodes.
-    ASSERT_EQ(Unpack(DynamicBlock({1, 1}), out, 1), Inflate::Ok);
-    EXPECT_EQ(out[0], 0);
-    // A single distance code of length 1 (allowed by the format, refused here).
-    EXPECT_EQ(Unpack(DynamicBlock({1}), out, 1), Inflate::BadCodes);
-    // No distance codes at all.
-    EXPECT_EQ(Unpack(DynamicBlock({0}), out, 1), Inflate::BadCodes);
+    const SparseCase& c = GetParam();
+    DynamicBlock block{c.litLengths, c.distLengths, c.steps, {}};
+    block.adlerOf.assign(c.output.begin(), c.output.end());
+    const std::vector<uint8_t> stream = block.Stream();
+
+    const size_t room = c.output.size() + 8;
+    std::vector<uint8_t> reference(room, 0);
+    uLongf referenceLength = uLongf(room);
+    const int zlibStatus = uncompress(reference.data(), &referenceLength, stream.data(), uLong(stream.size()));
+    EXPECT_EQ(zlibStatus == Z_OK, c.valid) << "zlib's verdict";
+
+    std::vector<uint8_t> out(room, 0);
+    size_t written = 0;
+    const int status = Inflate::InflateData(out.data(), out.size(), stream.data(), stream.size(), false, &written);
+    if (!c.valid) {
+        EXPECT_NE(status, Inflate::Ok);
+        return;
+    }
+    ASSERT_EQ(status, Inflate::Ok);
+    EXPECT_EQ(std::string(out.begin(), out.begin() + long(written)), c.output);
+    EXPECT_EQ(std::string(reference.begin(), reference.begin() + long(referenceLength)), c.output);
+    std::string streamed;
+    EXPECT_EQ(Inflate::InflateStream(stream.data(), stream.size(), room,
+                                     [&](const uint8_t* p, size_t n) {
+                                         streamed.append(reinterpret_cast<const char*>(p), n);
+                                         return true;
+                                     }),
+              Inflate::Ok);
+    EXPECT_EQ(streamed, c.output);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, InflateSparseCodes, ::testing::ValuesIn(kSparse),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Inflate, RandomDamageNeverEscapesTheBuffers)
 {

@@ -147,6 +147,14 @@ const OutcomeCase kOutcomes[] = {
     {"trnsBeforeHeader", [] { return ChunkBeforeHeader("tRNS", Bytes{0, 1}); }, true, true, false},
     {"secondHeader", TwoHeaders, true, true, false},
     {"interlacedFilterType7", [] { return MakePng({Ihdr(1, 1, 8, 0, 1), {}, {7, 5}}); }, true, true, false},
+    {"paletteWithoutPlte", [] { return MakePng({Ihdr(2, 1, 1, 3), {}, {0, 0x40}}); }, true, true, false},
+    {"palette8BitWithoutPlteOwnInflate", [] { return MakePng({Ihdr(1, 1, 8, 3), {{"tRNS", {255}}}, {0, 0}}); }, false, true, false},
+    {"emptyPlte", [] { return MakePng({Ihdr(1, 1, 8, 3), {{"PLTE", {}}}, {0, 0}}); }, true, true, false},
+    // Whole zlib streams that hold less than the picture needs.
+    {"imageDataEndBeforeLastRow", [] { return MakePng({Ihdr(2, 2, 8, 0), {}, {0, 10, 20}}); }, true, true, false},
+    {"imageDataEndBeforeLastRowOwnInflate", [] { return MakePng({Ihdr(2, 2, 8, 0), {}, {0, 10, 20}}); }, false, true, false},
+    {"imageDataEndInsideLastRow", [] { return MakePng({Ihdr(2, 2, 8, 0), {}, {0, 10, 20, 0, 30}}); }, true, true, false},
+    {"interlacedDataEndBeforeLastPass", [] { return MakePng({Ihdr(2, 2, 8, 0, 1), {}, {0, 10, 0, 20}}); }, false, true, false},
     {"notDeflate", [] { Bytes p = PngSignature(); PngChunk(p, "IHDR", Ihdr(1, 1, 8, 0)); PngChunk(p, "IDAT", {0x78, 0x01, 0xff, 0xff}); PngChunk(p, "IEND", {}); return p; }, true, true, false},
 };
 
@@ -253,13 +261,24 @@ const PixelCase kPixels[] = {
     {"grey2BitLevels", [] { return MakePng({Ihdr(4, 1, 2, 0), {}, {0, 0x1B}}); }, {0xff000000u, 0xff555555u, 0xffaaaaaau, 0xffffffffu}, false},
     {"grey1Bit", [] { return MakePng({Ihdr(2, 1, 1, 0), {}, {0, 0x40}}); }, {0xff000000u, 0xffffffffu}, false},
     {"grey1BitKeyed", [] { return MakePng({Ihdr(2, 1, 1, 0), {{"tRNS", {0, 1}}}, {0, 0x40}}); }, {0xff000000u, 0}, true},
-    {"palette1BitWithoutPlte", [] { return MakePng({Ihdr(2, 1, 1, 3), {}, {0, 0x40}}); }, {0xff000000u, 0xffffffffu}, false},
     {"plteInGreyIgnored", [] { return MakePng({Ihdr(2, 1, 8, 0), {{"PLTE", Bytes(768, 77)}}, {0, 10, 200}}); }, Greys({10, 200}), false},
     {"paletteShortTrns", [] { Bytes pal; for (int i = 0; i < 6; ++i) pal.insert(pal.end(), {uint8_t(i * 40), 0, 0}); return MakePng({Ihdr(6, 1, 8, 3), {{"PLTE", pal}, {"tRNS", {0, 255, 128, 255}}}, {0, 0, 1, 2, 3, 4, 5}}); },
      {0, 0xff280000u, 0x80280000u, 0xff780000u, 0xffa00000u, 0xffc80000u}, true},
     {"rgbWithoutKey", [] { return Rgb8({}); }, {0xff010203u, 0xff040506u, 0xff010203u}, false},
     {"rgbKeyed", [] { return Rgb8({{"tRNS", {7, 1, 7, 2, 7, 3}}}); }, {0, 0xff040506u, 0}, true},
-    {"rgb16KeyHighBytes", [] { return MakePng({Ihdr(2, 1, 16, 2), {{"tRNS", {9, 0, 8, 0, 7, 0}}}, {0, 9, 1, 8, 2, 7, 3, 9, 0, 8, 0, 6, 0}}); }, {0, 0xff090806u}, true},
+    // 16-bit keys are compared on all 16 bits: a pixel that differs only in a low byte stays.
+    {"rgb16KeyAllBits", [] { return MakePng({Ihdr(4, 1, 16, 2), {{"tRNS", {9, 1, 8, 2, 7, 3}}},
+         {0, 9, 1, 8, 2, 7, 3, 9, 0, 8, 2, 7, 3, 9, 1, 8, 2, 7, 4, 9, 1, 8, 3, 7, 3}}); },
+     {0, 0xff090807u, 0xff090807u, 0xff090807u}, true},
+    {"grey16KeyAllBits", [] { return MakePng({Ihdr(3, 1, 16, 0), {{"tRNS", {5, 6}}}, {0, 5, 6, 5, 7, 4, 6}}); },
+     {0, 0xff050505u, 0xff040404u}, true},
+    // A grey key the bit depth cannot hold is passed over, not cut to its low bits.
+    {"grey8KeyAboveRangeIgnored", [] { return MakePng({Ihdr(2, 1, 8, 0), {{"tRNS", {1, 5}}}, {0, 5, 6}}); },
+     Greys({5, 6}), false},
+    {"grey4KeyAboveRangeIgnored", [] { return MakePng({Ihdr(2, 1, 4, 0), {{"tRNS", {0, 0x13}}}, {0, 0x30}}); },
+     {0xff333333u, 0xff000000u}, false},
+    {"grey4KeyInRange", [] { return MakePng({Ihdr(2, 1, 4, 0), {{"tRNS", {0, 3}}}, {0, 0x30}}); },
+     {0, 0xff000000u}, true},
     {"gammaAndIccpIgnored", [] { return MakePng({Ihdr(2, 1, 8, 0), {{"gAMA", {0, 0, 0x3a, 0x98}}, {"iCCP", {'x', 0, 0, 1, 2}}}, {0, 10, 200}}); }, Greys({10, 200}), false},
     {"plainFilterType7Unfiltered", [] { return MakePng({Ihdr(2, 2, 8, 0), {}, {0, 10, 20, 7, 30, 40}}); }, Greys({10, 20, 30, 40}), false},
     {"allFiveFilters", [] { return MakePng({Ihdr(2, 5, 8, 0), {}, {0, 10, 20, 1, 5, 3, 2, 1, 1, 3, 4, 4, 4, 2, 2}}); },
@@ -318,4 +337,35 @@ TEST(PngReader, TopRowIsTheLastMemoryRow)
     EXPECT_EQ(last[2], 255); // red
     EXPECT_EQ(last[0], 0);
     EXPECT_EQ(d.target.pixels[0], 255); // blue, first memory row = bottom picture row
+}
+
+TEST(PngReader, SparseDistanceCodesDecodeOnBothPaths)
+{
+    // 4 × 1 grey pictures whose image data use a dynamic block with no distance code, or with
+    // a single one-bit code, as deflate allows; zlib's own deflate never writes either.
+    using Step = DynamicBlock::Step;
+    const std::vector<uint8_t> lit = LitLengths({{0, 2}, {65, 2}, {256, 2}, {257, 2}});
+    const Bytes raw = {0, 65, 65, 65, 65};
+    const Step a{Step::Literal, 65};
+    const Step zero{Step::Literal, 0};
+    const Step end{Step::EndOfBlock, 0};
+    const DynamicBlock blocks[] = {
+        {lit, {0}, {zero, a, a, a, a, end}, raw},
+        {lit, {1}, {zero, a, {Step::Match, 0}, end}, raw},
+    };
+    for (const DynamicBlock& block : blocks) {
+        Bytes png = PngSignature();
+        PngChunk(png, "IHDR", Ihdr(4, 1, 8, 0));
+        PngChunk(png, "IDAT", block.Stream());
+        PngChunk(png, "IEND", {});
+        for (bool withZlib : {true, false}) {
+            SCOPED_TRACE(std::string(block.distLengths[0] ? "one distance code" : "no distance code")
+                         + (withZlib ? ", zlib" : ", own inflate"));
+            const Decoded d = Decode(png, withZlib);
+            ASSERT_TRUE(d.target.HasPicture());
+            ASSERT_EQ(d.target.w, 4);
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(d.target.Pixel(x, 0), 0xff414141u) << x;
+        }
+    }
 }

@@ -162,25 +162,68 @@ TEST_F(DataFolder, LargeTodayListCoalescesSavesAndLosesNothing)
     EXPECT_EQ(data->HisToday().Count(), BrowsingData::kCoalesceFrom + 5);
 }
 
-TEST_F(DataFolder, WaitingSaveDoesNotEmptyTheEndedDaysFile)
+// A large day (saves coalesced) whose last entry is still waiting to be saved at midnight.
+void FillLargeDay(BrowsingData& data)
 {
-    // A large day whose last save is still waiting when someone else empties today's lists
-    // at midnight: the ended day's file keeps its entries.
-    now = QDateTime(QDate(2020, 6, 15), QTime(23, 59, 59));
     QStringList names;
     QStringList urls;
     for (int i = 0; i < BrowsingData::kCoalesceFrom; ++i) {
         names.append(QStringLiteral("t%1").arg(i));
         urls.append(QStringLiteral("u%1").arg(i));
     }
-    data->HisToday().Assign(names, urls);
-    EXPECT_EQ(data->AddHistory(U("x1"), U("x1")), 0); // written at once
-    EXPECT_EQ(data->AddHistory(U("x2"), U("x2")), 0); // waits
+    data.HisToday().Assign(names, urls);
+    EXPECT_EQ(data.AddHistory(U("x1"), U("x1")), 0); // written at once
+    EXPECT_EQ(data.AddHistory(U("x2"), U("x2")), 0); // waits
+}
+
+TEST_F(DataFolder, WaitingSaveReachesTheEndedDaysFileWhenOthersClearAtMidnight)
+{
+    // Someone else empties today's lists at midnight: the ended day's waiting save is written
+    // to its own file first, and nothing of it lands in the new day's.
+    now = QDateTime(QDate(2020, 6, 15), QTime(23, 59, 59));
+    FillLargeDay(*data);
     now = QDateTime(QDate(2020, 6, 16), QTime(0, 0, 0));
     data->HisToday().Clear();
-    data->FlushPendingSaves();
+    EXPECT_FALSE(data->CheckNewDay()); // the day has been ended already
+    EXPECT_EQ(data->AddHistory(U("new"), U("new.example")), 0);
     data->HLoadHisFile();
-    EXPECT_EQ(data->HisYesterday().Count(), BrowsingData::kCoalesceFrom + 1);
+    EXPECT_EQ(data->HisYesterday().Count(), BrowsingData::kCoalesceFrom + 2);
+    EXPECT_EQ(data->HisYesterday().Name(BrowsingData::kCoalesceFrom + 1), U("x2"));
+    EXPECT_EQ(data->HisToday().Names(), QStringList { U("new") });
+}
+
+TEST_F(DataFolder, MidnightHookOnEveryTickOfTheFirstSecondClearsOnce)
+{
+    // The frame's 15 ms timer runs its midnight hook on every tick during 00:00:00; the hook
+    // is CheckNewDay. An entry added within that second stays, and the ended day's waiting
+    // save is in the ended day's file.
+    now = QDateTime(QDate(2020, 6, 15), QTime(23, 59, 59, 990));
+    FillLargeDay(*data);
+    int clears = 0;
+    for (int ms = 0; ms < 1000; ms += 15) {
+        now = QDateTime(QDate(2020, 6, 16), QTime(0, 0, 0, ms));
+        clears += data->CheckNewDay() ? 1 : 0;
+        if (ms == 300) {
+            EXPECT_EQ(data->AddHistory(U("早"), U("early.example")), 0);
+        }
+    }
+    EXPECT_EQ(clears, 1);
+    EXPECT_EQ(data->HisToday().Names(), QStringList { U("早") });
+    data->HLoadHisFile();
+    EXPECT_EQ(data->HisToday().Names(), QStringList { U("早") });
+    EXPECT_EQ(data->HisYesterday().Count(), BrowsingData::kCoalesceFrom + 2);
+}
+
+TEST_F(DataFolder, ClearingTodayOnTheSameDayIsNotANewDay)
+{
+    // The user's own clearing of today's list is no day's end: the list keeps its date.
+    now = QDateTime(QDate(2020, 6, 15), QTime(12, 0));
+    EXPECT_EQ(data->AddHistory(U("a"), U("a.example")), 0);
+    data->HisToday().Clear();
+    EXPECT_FALSE(data->CheckNewDay());
+    EXPECT_EQ(data->AddHistory(U("b"), U("b.example")), 0);
+    EXPECT_EQ(ReadBytes(QStringLiteral("User/History/2020615.dat")),
+        QByteArray("<name>b</name><url>b.example</url>\r\n"));
 }
 
 // ---- AddFavorites

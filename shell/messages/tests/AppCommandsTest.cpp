@@ -179,10 +179,36 @@ TEST_F(AppCommandsFixture, TintModesChangeOnlyWhenTheStateChanges)
     }
 }
 
-TEST_F(AppCommandsFixture, NightConcentrationIsStoredAsGiven)
+TEST_F(AppCommandsFixture, NightConcentrationTakesOnlyNumbersInTheAlphaRange)
 {
-    commands.SendAppActive(Command("veltrana.do.nightconcentration=70%"));
-    EXPECT_EQ(settings.NightOnciont, "70%");
+    struct Case {
+        const char* value;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"70", "70"},
+        {" 42 ", "42"},
+        {"+12", "12"},
+        {"0", "0"},
+        {"255", "255"},
+        {"300", "255"},
+        {"-5", "0"},
+        {"99999999999999999999", "255"},
+        // Not numbers: the setting stays as it was.
+        {"70%", "66"},
+        {"", "66"},
+        {"abc", "66"},
+        {"1e3", "66"},
+        {"66\r\n<Theme>=x", "66"},
+        {"50<HomePage>=http://evil.example/", "66"},
+    };
+    for (const Case& c : cases) {
+        settings.NightOnciont = "66";
+        commands.SendAppActive(Command(QStringLiteral("veltrana.do.nightconcentration=") + c.value));
+        EXPECT_EQ(settings.NightOnciont, c.stored) << c.value;
+    }
+    EXPECT_EQ(settings.Theme, "默认蓝雅");
+    EXPECT_EQ(settings.HomePage, "http://127.0.0.1/home");
 }
 
 TEST_F(AppCommandsFixture, AllPageTitlesAreWrittenWithoutAReply)
