@@ -1,5 +1,6 @@
 #include "controls/button/mButton.h"
 
+#include "controls/common/RepeatingTimer.h"
 #include "controls/common/SkinCommon.h"
 #include "imaging/control/PngImageClock.h"
 #include "imaging/control/PngImagePropertyBag.h"

@@ -1,5 +1,6 @@
 #include "controls/switch/oCheckBox.h"
 
+#include "controls/common/RepeatingTimer.h"
 #include "controls/common/SkinCommon.h"
 
 #include <QMouseEvent>

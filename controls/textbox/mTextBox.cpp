@@ -1,5 +1,6 @@
 #include "controls/textbox/mTextBox.h"
 
+#include "controls/common/RepeatingTimer.h"
 #include "controls/common/SkinCommon.h"
 #include "controls/window/WindowUtils.h"
 #include "imaging/control/PngImageClock.h"

@@ -96,6 +96,34 @@ TEST_F(mQuickLinkTest, SearchBoxRunsTheSearchAndAnEmptyKeywordClosesIt)
     EXPECT_FALSE(tile->SearchBoxOpen());
 }
 
+TEST_F(mQuickLinkTest, SearchBoxFadesShutWhenThePointerLeavesIt)
+{
+    tile->Setql_Caption("视频");
+    tile->Setql_Url("https://" + rows[3].match + "/");
+    int rightClicks = 0;
+    tile->SetTipRightClickAction([&] { ++rightClicks; });
+    tile->ShowSearchBox();
+    QWidget* box = tile->SearchField()->parentWidget();
+    Leave(box);
+    clock.Advance(300);
+    EXPECT_TRUE(tile->SearchBoxOpen()); // still fading
+    Move(tile->SearchField(), {5, 5}); // back over the field: opaque again
+    clock.Advance(2000);
+    EXPECT_TRUE(tile->SearchBoxOpen());
+    Leave(box);
+    clock.Advance(2000); // 100 to 0 in steps of 5
+    EXPECT_FALSE(tile->SearchBoxOpen());
+
+    // A right press on the tip hides it, its release opens the field's own menu.
+    tile->ShowSearchBox();
+    QWidget* tipLabel = tile->SearchTip()->findChild<QLabel*>();
+    ASSERT_NE(tipLabel, nullptr);
+    Press(tipLabel, {5, 5}, Qt::RightButton);
+    EXPECT_TRUE(tile->SearchTip()->isHidden());
+    Release(tipLabel, {5, 5}, Qt::RightButton);
+    EXPECT_EQ(rightClicks, 1);
+}
+
 TEST_F(mQuickLinkTest, ClicksHoverAndPressedLook)
 {
     tile->Setql_Caption("新闻");
