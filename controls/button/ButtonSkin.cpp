@@ -36,19 +36,19 @@ QImage Picture(QRgb corner, QRgb border, std::initializer_list<Band> bands)
 
 Band Rows(int first, int last, QRgb colour)
 {
-    return Band{first, last, colour, colour};
+    return Band { first, last, colour, colour };
 }
 
 QImage LightNormal(QRgb corner, QRgb border)
 {
     return Picture(corner, border,
-        {Rows(1, 4, 0xFFFFFF), Rows(5, 10, 0xFEFEFF), Rows(11, 15, 0xFDFDFF), Rows(16, 20, 0xFCFCFF),
-            Rows(21, 27, 0xFBFBFF), Rows(28, 30, 0xFAFAFF)});
+        { Rows(1, 4, 0xFFFFFF), Rows(5, 10, 0xFEFEFF), Rows(11, 15, 0xFDFDFF), Rows(16, 20, 0xFCFCFF),
+            Rows(21, 27, 0xFBFBFF), Rows(28, 30, 0xFAFAFF) });
 }
 
 QImage BlueNormal()
 {
-    return Picture(0xA5C5DC, 0x669CC4, {Rows(1, 30, 0x89B3D1)});
+    return Picture(0xA5C5DC, 0x669CC4, { Rows(1, 30, 0x89B3D1) });
 }
 
 } // namespace
@@ -58,10 +58,11 @@ QImage StatePicture(bool blue, int index)
     if (blue) {
         switch (index) {
         case Hover:
-            return Picture(0xA5C5DC, 0x7DACCE, {Rows(1, 30, 0xB0CCE1)});
+            return Picture(0xA5C5DC, 0x7DACCE, { Rows(1, 30, 0xB0CCE1) });
         case Pressed:
             return Picture(0x4888B7, 0x346283,
-                {Rows(1, 1, 0x437DA9), Band{2, 2, 0x437DA9, 0x528DBA}, Band{3, 30, 0x4888B7, 0x5A94BE}});
+                { Rows(1, 1, 0x437DA9), Band { 2, 2, 0x437DA9, 0x528DBA },
+                    Band { 3, 30, 0x4888B7, 0x5A94BE } });
         default:
             return BlueNormal();
         }
@@ -69,11 +70,12 @@ QImage StatePicture(bool blue, int index)
     switch (index) {
     case Hover:
         return Picture(0xC5C5FF, 0xC5C5FF,
-            {Rows(1, 4, 0xF8F8FF), Rows(5, 10, 0xF6F6FF), Rows(11, 15, 0xF4F4FF), Rows(16, 27, 0xF3F3FF),
-                Rows(28, 30, 0xF1F1FF)});
+            { Rows(1, 4, 0xF8F8FF), Rows(5, 10, 0xF6F6FF), Rows(11, 15, 0xF4F4FF), Rows(16, 27, 0xF3F3FF),
+                Rows(28, 30, 0xF1F1FF) });
     case Pressed:
         return Picture(0xAAAAFF, 0xAAAAFF,
-            {Band{1, 1, 0xCCCCFF, 0xCFCFFF}, Band{2, 2, 0xD1D1FF, 0xD6D6FF}, Band{3, 30, 0xD6D6FF, 0xDDDDFF}});
+            { Band { 1, 1, 0xCCCCFF, 0xCFCFFF }, Band { 2, 2, 0xD1D1FF, 0xD6D6FF },
+                Band { 3, 30, 0xD6D6FF, 0xDDDDFF } });
     case DefaultB:
         return LightNormal(0xA3BDFF, 0xA3BDFF);
     default:
@@ -207,7 +209,7 @@ std::optional<Transition::Frame> Transition::Tick(int speed)
     if (m_state < Normal || m_state > DefaultB)
         return std::nullopt;
     m_alpha = int(qMin<qint64>(qint64(m_alpha) + Step(m_state, speed, m_fast), 0x7FFF));
-    Frame frame{m_state, m_alpha, false};
+    Frame frame { m_state, m_alpha, false };
     if (m_alpha < 255)
         return frame;
     frame.alpha = 255;

@@ -32,12 +32,14 @@ qint16 ButtonCode(Qt::MouseButton b)
 
 qint16 ButtonsCode(Qt::MouseButtons b)
 {
-    return qint16((b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0));
+    return qint16(
+        (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0));
 }
 
 qint16 ShiftCode(Qt::KeyboardModifiers m)
 {
-    return qint16((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0));
+    return qint16(
+        (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0));
 }
 
 } // namespace
@@ -148,7 +150,8 @@ void mButton::InitProperties()
 
 void mButton::ReadProperties(const imaging::PngImagePropertyBag& bag)
 {
-    m_caption = bag.ReadProperty(QStringLiteral("Caption"), ButtonSkin::DefaultCaption(objectName())).toString();
+    m_caption
+        = bag.ReadProperty(QStringLiteral("Caption"), ButtonSkin::DefaultCaption(objectName())).toString();
     const bool enabled = bag.ReadProperty(QStringLiteral("Enabled"), false).toBool();
     m_speed = bag.ReadProperty(QStringLiteral("Speed"), QStringLiteral("20")).toInt();
     m_foreColor = bag.ReadProperty(QStringLiteral("ForeColor"), 0).toInt();
@@ -188,13 +191,14 @@ void mButton::LayoutCaption()
     const int w = width(), h = height();
     const QFontMetrics fm(m_font);
     const QString plain = ButtonSkin::StripAccessKeys(m_caption);
-    ButtonSkin::CaptionBlock block = ButtonSkin::LayoutCaption(fm.horizontalAdvance(plain), fm.height(), w, h);
+    ButtonSkin::CaptionBlock block
+        = ButtonSkin::LayoutCaption(fm.horizontalAdvance(plain), fm.height(), w, h);
     // Fonts differ from the ones the block rule was made for: a caption that wraps to more lines
     // than the width ratio says gets the room it needs, so no line is ever cut.
     if (!plain.isEmpty() && w > 0) {
         const int needed = fm.boundingRect(QRect(0, 0, w, 100000), kTextFlags, m_caption).height();
         if (needed > block.height)
-            block = ButtonSkin::CaptionBlock{(h - needed) / 2, needed};
+            block = ButtonSkin::CaptionBlock { (h - needed) / 2, needed };
     }
     m_textRect = QRect(0, block.top, w, block.height);
 }

@@ -24,12 +24,14 @@ const QString kDefaultFontName = QStringLiteral("微软雅黑");
 
 qint16 ButtonsCode(Qt::MouseButtons b)
 {
-    return qint16((b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0));
+    return qint16(
+        (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0));
 }
 
 qint16 ShiftCode(Qt::KeyboardModifiers m)
 {
-    return qint16((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0));
+    return qint16(
+        (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0));
 }
 
 float Twips(qreal pixels)
@@ -428,7 +430,7 @@ void Combo::paintEvent(QPaintEvent*)
     if (m_buttonPic == 3)
         arrow = QColor(0xB0, 0xB0, 0xB0);
     const QPointF c(b.center().x() + 0.5, b.top() + b.height() / 2.0 + 0.5);
-    const QPointF tri[3] = {{c.x() - 4, c.y() - 2}, {c.x() + 4, c.y() - 2}, {c.x(), c.y() + 3}};
+    const QPointF tri[3] = { { c.x() - 4, c.y() - 2 }, { c.x() + 4, c.y() - 2 }, { c.x(), c.y() + 3 } };
     p.setPen(Qt::NoPen);
     p.setBrush(arrow);
     p.drawPolygon(tri, 3);

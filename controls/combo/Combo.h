@@ -111,7 +111,7 @@ private:
 
     ComboModel m_model;
     QComboBox* m_list = nullptr;
-    QSize m_twips{1800, 440};
+    QSize m_twips { 1800, 440 };
     QString m_fileName;
     QString m_toolTip;
     QString m_fieldName;

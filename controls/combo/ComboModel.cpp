@@ -1,8 +1,7 @@
 #include "controls/combo/ComboModel.h"
 
-#include "platform/TextFile.h"
-
 #include "platform/AppPath.h"
+#include "platform/TextFile.h"
 
 namespace controls {
 

@@ -6,9 +6,9 @@
 // the size snapping of the control. The widget mirrors the entries into its inner list and
 // turns the callbacks into its events.
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QSize>
 #include <array>
 #include <functional>
 #include <optional>

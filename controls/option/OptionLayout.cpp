@@ -13,13 +13,13 @@ OptionLayoutResult LayoutOptionRow(const OptionLayoutInput& in)
     r.lineRight = W - in.lineLeft;
     r.row = QRectF(0, 0, W, H);
     r.chevron = QPointF(W - in.chevron.width() - 16, H / 2 - in.chevron.height() / 2);
-    const double valueLeft
-        = in.chevronVisible ? r.chevron.x() - in.value.width() : W - in.value.width() - 16;
+    const double valueLeft = in.chevronVisible ? r.chevron.x() - in.value.width() : W - in.value.width() - 16;
     r.value = QPointF(valueLeft, H / 2 - in.value.height() / 2);
     r.editWidth = in.value.width() + 34;
     r.editLeft = W - r.editWidth + 2;
     const double valueRight = valueLeft + in.value.width();
-    auto place = [&](const QSizeF& own) { return QPointF(valueRight - own.width(), H / 2 - own.height() / 2); };
+    auto place
+        = [&](const QSizeF& own) { return QPointF(valueRight - own.width(), H / 2 - own.height() / 2); };
     r.textBox = place(in.textBox);
     r.comboBox = place(in.comboBox);
     r.switchBox = place(in.switchBox);

@@ -16,13 +16,13 @@ struct OptionLayoutInput
     double width = 0;
     double height = 0;
     bool chevronVisible = false;
-    QSizeF chevron{20, 30};
+    QSizeF chevron { 20, 30 };
     QSizeF value; // the value text's own size
     QSizeF title;
     bool tipEmpty = true;
-    QSizeF textBox{173, 35};
-    QSizeF comboBox{157, 24};
-    QSizeF switchBox{65, 25};
+    QSizeF textBox { 173, 35 };
+    QSizeF comboBox { 157, 24 };
+    QSizeF switchBox { 65, 25 };
     double lineLeft = 4; // the separator's left end stays where it is
 };
 

@@ -335,7 +335,10 @@ void mOptBtn::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     p.setPen(QColor(245, 245, 245));
-    const OptionLayoutResult r = LayoutOptionRow({double(width()), double(height())});
+    OptionLayoutInput in;
+    in.width = width();
+    in.height = height();
+    const OptionLayoutResult r = LayoutOptionRow(in);
     p.drawLine(QPointF(r.lineLeft, r.lineY + 0.5), QPointF(r.lineRight, r.lineY + 0.5));
 }
 

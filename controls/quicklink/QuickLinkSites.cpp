@@ -40,7 +40,7 @@ QVector<SiteRow> QuickLinkSiteTable()
         const QByteArray n = QByteArray::number(i + 1).rightJustified(2, '0');
         const QString match = shell::OutsideAddress(("sitematch" + n).constData());
         const QString host = shell::OutsideAddress(("sitehost" + n).constData());
-        rows.append(SiteRow{match, host + QString::fromLatin1(kSearchPaths[i])});
+        rows.append(SiteRow { match, host + QString::fromLatin1(kSearchPaths[i]) });
     }
     return rows;
 }

@@ -47,7 +47,8 @@ QLabel* MakeLabel(QWidget* parent, const QRect& geometry, double points, const Q
 // A skin picture with every pixel made white, its alpha kept.
 QImage WhiteGlyph(const QString& type, const QString& name)
 {
-    QImage img = QImage::fromData(imaging::ReadSkinResource(type, name)).convertToFormat(QImage::Format_ARGB32);
+    QImage img
+        = QImage::fromData(imaging::ReadSkinResource(type, name)).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < img.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x)
@@ -102,7 +103,8 @@ mQuickLink::mQuickLink(QWidget* parent)
     m_searchIcon->setGeometry(176, 118, 14, 14);
     m_searchIcon->SetScaleMethod(1);
     // The glass in white: it stands on the dark strip.
-    m_searchIcon->LoadImage_FromStdPicture(WhiteGlyph(QStringLiteral("CONTROLS"), QStringLiteral("QLSEARCH")));
+    m_searchIcon->LoadImage_FromStdPicture(
+        WhiteGlyph(QStringLiteral("CONTROLS"), QStringLiteral("QLSEARCH")));
     m_searchIcon->SetOpacity(20);
     m_searchIcon->hide();
     connect(m_searchIcon, &imaging::PngImage::MouseEnter, this, &mQuickLink::ShowSearchBox);
@@ -195,8 +197,8 @@ void mQuickLink::WriteProperties(imaging::PngImagePropertyBag& bag) const
 
 void mQuickLink::Ql_ChangeType()
 {
-    m_captionLabel->setText(QFontMetrics(m_captionLabel->font())
-                                .elidedText(m_caption, Qt::ElideRight, m_captionLabel->width()));
+    m_captionLabel->setText(
+        QFontMetrics(m_captionLabel->font()).elidedText(m_caption, Qt::ElideRight, m_captionLabel->width()));
     m_urlLabel->setText(m_url);
     m_filled = !(m_caption.isEmpty() && m_url.isEmpty());
     m_strip->setVisible(m_filled);
@@ -301,7 +303,8 @@ bool mQuickLink::eventFilter(QObject* watched, QEvent* e)
         } else if (t == QEvent::KeyPress) {
             UpdateSearchTip(m_searchText->text()); // the text as it was before the key
             const auto* key = static_cast<QKeyEvent*>(e);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !m_searchText->text().isEmpty()) {
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && !m_searchText->text().isEmpty()) {
                 RunSearch();
                 return true;
             }

@@ -41,7 +41,7 @@ std::vector<Snapshot> g_snapshots;
 void Keep(QWidget* w)
 {
     QCoreApplication::processEvents();
-    g_snapshots.push_back({w->pos(), w->grab()});
+    g_snapshots.push_back({ w->pos(), w->grab() });
 }
 
 void Settle()
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
 
     // ---- push buttons ----
     Title(&sheet, QStringLiteral("按钮：常态 · 悬停 · 按下 · 默认 · 禁用"), 20, 14);
-    const QString captions[2] = {QStringLiteral("取消"), QStringLiteral("确认")};
+    const QString captions[2] = { QStringLiteral("取消"), QStringLiteral("确认") };
     for (int set = 0; set < 2; ++set) {
         const int y = 40 + set * 46;
         Button(&sheet, captions[set], 20, y);
@@ -135,8 +135,8 @@ int main(int argc, char** argv)
         mButton* def = Button(&sheet, captions[set], 320, y);
         mButton* off = Button(&sheet, captions[set], 420, y);
         Settle();
-        SendMouse(hover, QEvent::MouseMove, {20, 10}, Qt::NoButton, Qt::NoButton);
-        SendMouse(pressed, QEvent::MouseButtonPress, {20, 10}, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(hover, QEvent::MouseMove, { 20, 10 }, Qt::NoButton, Qt::NoButton);
+        SendMouse(pressed, QEvent::MouseButtonPress, { 20, 10 }, Qt::LeftButton, Qt::LeftButton);
         off->SetEnabled(false);
         Settle();
         def->SetDisplayAsDefault(true);
@@ -192,10 +192,10 @@ int main(int argc, char** argv)
         const char* tip;
         const char* value;
     } specs[] = {
-        {0, "下载目录", "下载文件默认存放的位置", "打开文件夹"},
-        {1, "主页", "", "https://www.example.cn/"},
-        {2, "默认搜索引擎", "地址栏与搜索框使用的搜索引擎", "百度搜索"},
-        {3, "平滑滚动", "", "开"},
+        { 0, "下载目录", "下载文件默认存放的位置", "打开文件夹" },
+        { 1, "主页", "", "https://www.example.cn/" },
+        { 2, "默认搜索引擎", "地址栏与搜索框使用的搜索引擎", "百度搜索" },
+        { 3, "平滑滚动", "", "开" },
     };
     for (int i = 0; i < 4; ++i) {
         auto* row = new mOptBtn(&sheet);
@@ -270,7 +270,7 @@ int main(int argc, char** argv)
     typed->ShowSearchBox();
     typed->SearchField()->setText(QStringLiteral("动画"));
     Keep(typed);
-    SendMouse(pressedTile, QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(pressedTile, QEvent::MouseButtonPress, { 50, 50 }, Qt::LeftButton, Qt::LeftButton);
     Settle();
 
     QImage shot = sheet.grab().toImage();
@@ -281,7 +281,8 @@ int main(int argc, char** argv)
     }
     bool ok = shot.save(out, "PNG");
     // The buttons and switches three times enlarged, to judge their edges pixel by pixel.
-    const QImage detail = shot.copy(QRect(10, 30, 520, 180)).scaled(1560, 540, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage detail
+        = shot.copy(QRect(10, 30, 520, 180)).scaled(1560, 540, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QString detailPath = out;
     detailPath.replace(QStringLiteral(".png"), QStringLiteral("-detail.png"));
     ok = detail.save(detailPath, "PNG") && ok;

@@ -53,8 +53,8 @@ QImage KnobPicture()
 {
     QImage img(55, 50, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
-    const int leftShadow[8] = {37, 26, 18, 11, 7, 4, 2, 1}; // columns 10 down to 3
-    const int rightShadow[8] = {38, 28, 19, 12, 7, 4, 2, 1}; // columns 44 up to 51
+    const int leftShadow[8] = { 37, 26, 18, 11, 7, 4, 2, 1 }; // columns 10 down to 3
+    const int rightShadow[8] = { 38, 28, 19, 12, 7, 4, 2, 1 }; // columns 44 up to 51
     for (int y = 12; y <= 37; ++y) {
         for (int x = 13; x <= 41; ++x)
             img.setPixel(x, y, qRgba(255, 255, 255, 255));

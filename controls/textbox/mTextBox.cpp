@@ -33,7 +33,8 @@ std::function<QString()>& TouchModeSource()
 
 qint16 ShiftCode(Qt::KeyboardModifiers m)
 {
-    return qint16((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0));
+    return qint16(
+        (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0));
 }
 
 } // namespace

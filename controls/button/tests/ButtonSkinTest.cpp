@@ -34,17 +34,17 @@ TEST(ButtonSkinTest, FadeLengthsFollowTheStepTable)
         bool fast;
         int ticks;
     } cases[] = {
-        {"hover at Speed 20", Hover, 20, false, 13},
-        {"press at Speed 20", Pressed, 20, false, 13},
-        {"back to normal", Normal, 20, false, 51},
-        {"normal ignores Speed", Normal, 255, false, 51},
-        {"hover at Speed 255 is instant", Hover, 255, false, 1},
-        {"hover at Speed 1000 is instant", Hover, 1000, false, 1},
-        {"first fade into default", DefaultA, 20, true, 17},
-        {"default pulse", DefaultB, 20, false, 51},
+        { "hover at Speed 20", Hover, 20, false, 13 },
+        { "press at Speed 20", Pressed, 20, false, 13 },
+        { "back to normal", Normal, 20, false, 51 },
+        { "normal ignores Speed", Normal, 255, false, 51 },
+        { "hover at Speed 255 is instant", Hover, 255, false, 1 },
+        { "hover at Speed 1000 is instant", Hover, 1000, false, 1 },
+        { "first fade into default", DefaultA, 20, true, 17 },
+        { "default pulse", DefaultB, 20, false, 51 },
         // A Speed of 0 or less would never reach 255: it counts as 1.
-        {"Speed 0 still ends", Hover, 0, false, 255},
-        {"negative Speed still ends", Pressed, -40, false, 255},
+        { "Speed 0 still ends", Hover, 0, false, 255 },
+        { "negative Speed still ends", Pressed, -40, false, 255 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(TicksToFinish(c.state, c.speed, c.fast), c.ticks) << c.name;

@@ -1,4 +1,5 @@
 #include "controls/button/mButton.h"
+
 #include "controls/common/tests/ControlsTestKit.h"
 #include "imaging/control/PngImagePropertyBag.h"
 
@@ -97,14 +98,14 @@ TEST_F(mButtonTest, HoverFadesInAndOutAndLeavingRaisesMouseOut)
     QSignalSpy out(b.get(), &mButton::MouseOut);
     int moves = 0;
     QObject::connect(b.get(), &mButton::MouseMove, [&](qint16&, qint16&, float&, float&) { ++moves; });
-    Move(b.get(), {10, 10});
+    Move(b.get(), { 10, 10 });
     EXPECT_EQ(moves, 1);
     EXPECT_EQ(b->LastState(), ButtonSkin::Hover);
     EXPECT_EQ(TicksUntilIdle(*b), 13);
     const QRgb hover = b->Face().pixel(40, 2);
     EXPECT_EQ(hover & 0xFFFFFF, 0xF8F8FFu);
 
-    Move(b.get(), {10, 10}); // same place: nothing
+    Move(b.get(), { 10, 10 }); // same place: nothing
     EXPECT_EQ(moves, 1);
 
     Leave(b.get());
@@ -118,7 +119,7 @@ TEST_F(mButtonTest, ZeroSpeedFadeStillEnds)
 {
     auto b = Make();
     b->SetSpeed(0);
-    Move(b.get(), {10, 10});
+    Move(b.get(), { 10, 10 });
     EXPECT_EQ(TicksUntilIdle(*b), 255);
     EXPECT_FALSE(b->TimerRunning());
 }
@@ -128,28 +129,28 @@ TEST_F(mButtonTest, ClicksFromLeftAndRightButtonsAndTheDragOutAndBack)
     auto b = Make();
     QSignalSpy click(b.get(), &mButton::Click);
     QSignalSpy out(b.get(), &mButton::MouseOut);
-    Press(b.get(), {20, 10});
+    Press(b.get(), { 20, 10 });
     EXPECT_EQ(b->TransitionState(), ButtonSkin::Pressed);
-    Release(b.get(), {20, 10});
+    Release(b.get(), { 20, 10 });
     EXPECT_EQ(click.count(), 1);
     EXPECT_EQ(b->TransitionState(), ButtonSkin::Hover);
 
-    Press(b.get(), {20, 10}, Qt::RightButton);
-    Release(b.get(), {20, 10}, Qt::RightButton);
+    Press(b.get(), { 20, 10 }, Qt::RightButton);
+    Release(b.get(), { 20, 10 }, Qt::RightButton);
     EXPECT_EQ(click.count(), 2);
     EXPECT_EQ(b->TransitionState(), ButtonSkin::Hover);
 
     // Held left button dragged out: MouseOut at every move outside, the normal look returns;
     // back inside the pressed look fades in again; released outside: no click.
-    Press(b.get(), {20, 10});
-    Move(b.get(), {200, 10}, Qt::LeftButton);
-    Move(b.get(), {210, 10}, Qt::LeftButton);
+    Press(b.get(), { 20, 10 });
+    Move(b.get(), { 200, 10 }, Qt::LeftButton);
+    Move(b.get(), { 210, 10 }, Qt::LeftButton);
     EXPECT_EQ(out.count(), 2);
     EXPECT_EQ(b->TransitionState(), ButtonSkin::Normal);
-    Move(b.get(), {30, 10}, Qt::LeftButton);
+    Move(b.get(), { 30, 10 }, Qt::LeftButton);
     EXPECT_EQ(b->TransitionState(), ButtonSkin::Pressed);
-    Move(b.get(), {300, 10}, Qt::LeftButton);
-    Release(b.get(), {300, 10});
+    Move(b.get(), { 300, 10 }, Qt::LeftButton);
+    Release(b.get(), { 300, 10 });
     EXPECT_EQ(click.count(), 2);
     EXPECT_EQ(b->TransitionState(), ButtonSkin::Normal);
 }
@@ -157,9 +158,9 @@ TEST_F(mButtonTest, ClicksFromLeftAndRightButtonsAndTheDragOutAndBack)
 TEST_F(mButtonTest, HandlerChangingTheButtonDecidesTheReaction)
 {
     auto b = Make();
-    QObject::connect(b.get(), &mButton::MouseMove,
-        [](qint16& button, qint16&, float&, float&) { button = 4; });
-    Move(b.get(), {10, 10});
+    QObject::connect(
+        b.get(), &mButton::MouseMove, [](qint16& button, qint16&, float&, float&) { button = 4; });
+    Move(b.get(), { 10, 10 });
     EXPECT_NE(b->LastState(), ButtonSkin::Hover);
 }
 

@@ -43,12 +43,12 @@ TEST(ComboModelTest, SplitTagItemCases)
         QString code;
         QString text;
     } cases[] = {
-        {"  12 = Beijing  ", true, "12 = Beijing", "12", "Beijing"},
-        {"a=b=c", true, "a=b=c", "a", "b=c"},
-        {"=a=b", false, "a=b", "a=b", "a=b"},
-        {"ab=", false, "ab", "ab", "ab"},
-        {"=", false, "", "", ""},
-        {"Beijing", false, "Beijing", "Beijing", "Beijing"},
+        { "  12 = Beijing  ", true, "12 = Beijing", "12", "Beijing" },
+        { "a=b=c", true, "a=b=c", "a", "b=c" },
+        { "=a=b", false, "a=b", "a=b", "a=b" },
+        { "ab=", false, "ab", "ab", "ab" },
+        { "=", false, "", "", "" },
+        { "Beijing", false, "Beijing", "Beijing", "Beijing" },
     };
     for (Case c : cases) {
         QString item = c.item, code, text;
@@ -67,7 +67,7 @@ TEST(ComboModelTest, AddingInTagModeAndPlain)
     m.SetTagMode(true);
     QString item = "1=Beijing";
     m.AddItem(item);
-    EXPECT_EQ(m.Entries(), QStringList{"Beijing"});
+    EXPECT_EQ(m.Entries(), QStringList { "Beijing" });
     EXPECT_EQ(m.ShownText(), "Beijing");
     EXPECT_EQ(m.GetTagCode(), "1");
     EXPECT_EQ(m.GetItem(), "1=Beijing");
@@ -83,17 +83,17 @@ TEST(ComboModelTest, AddingInTagModeAndPlain)
     ComboModel plain;
     item = "x=y";
     plain.AddItem(item);
-    EXPECT_EQ(plain.Entries(), QStringList{"x=y"});
+    EXPECT_EQ(plain.Entries(), QStringList { "x=y" });
     EXPECT_EQ(plain.GetItem(0), "x=y");
     EXPECT_EQ(plain.GetTagCode(), "");
 }
 
 TEST(ComboModelTest, InsertAndRemoveMoveTheCodes)
 {
-    ComboModel m = Tagged({"a=A", "b=B", "c=C", "d=D", "e=E"});
+    ComboModel m = Tagged({ "a=A", "b=B", "c=C", "d=D", "e=E" });
     EXPECT_EQ(m.HighestSlot(), 4);
     EXPECT_TRUE(m.RemoveItem(2));
-    EXPECT_EQ(m.Entries(), (QStringList{"A", "B", "D", "E"}));
+    EXPECT_EQ(m.Entries(), (QStringList { "A", "B", "D", "E" }));
     EXPECT_EQ(m.Code(2), "d");
     EXPECT_EQ(m.Code(3), "e");
     EXPECT_EQ(m.HighestSlot(), 4); // not lowered
@@ -102,7 +102,7 @@ TEST(ComboModelTest, InsertAndRemoveMoveTheCodes)
 
     QString item = "x=X";
     m.AddItem(item, 1);
-    EXPECT_EQ(m.Entries(), (QStringList{"A", "X", "B", "D", "E"}));
+    EXPECT_EQ(m.Entries(), (QStringList { "A", "X", "B", "D", "E" }));
     EXPECT_EQ(m.Code(1), "x");
     EXPECT_EQ(m.Code(2), "b");
     EXPECT_EQ(m.ListIndex(), 1);
@@ -143,7 +143,7 @@ TEST(ComboModelTest, EntriesFrom100OnHaveNoCode)
 
 TEST(ComboModelTest, CodeSearchIsCaseBlindAndCyclic)
 {
-    ComboModel m = Tagged({"AB=first", "ab=second"});
+    ComboModel m = Tagged({ "AB=first", "ab=second" });
     Events ev;
     ev.Attach(m);
     int start = 0;
@@ -165,7 +165,7 @@ TEST(ComboModelTest, CodeSearchIsCaseBlindAndCyclic)
 
 TEST(ComboModelTest, ClearKeepsTextAndCodesAndResetsTheHighestSlot)
 {
-    ComboModel m = Tagged({"a=A", "b=B"});
+    ComboModel m = Tagged({ "a=A", "b=B" });
     m.Clear();
     EXPECT_EQ(m.ListCount(), 0);
     EXPECT_EQ(m.ShownText(), "B");
@@ -184,11 +184,13 @@ TEST(ComboModelTest, ListFileReading)
         QStringList entries;
         QStringList codes;
     } cases[] = {
-        {"comments and a short line first", ";comment\r\nx\r\nk1=A1\r\nk2=B2\r\n", true, true, {"A1", "B2"}, {"k1", "k2"}},
-        {"first line without =", "plain\r\nk=v\r\n;c\r\n   \r\nlast", true, false, {"plain", "k=v", "last"}, {}},
-        {"LF-only lines are one line", "ab\ncd\nef\n", true, false, {"abcdef"}, {}},
-        {"no entry line", ";only\r\nx\r\n\r\n", false, false, {"old"}, {}},
-        {"long lines are cut", QString(100, 'w') + "\r\n", true, false, {QString(80, 'w')}, {}},
+        { "comments and a short line first", ";comment\r\nx\r\nk1=A1\r\nk2=B2\r\n", true, true,
+            { "A1", "B2" }, { "k1", "k2" } },
+        { "first line without =", "plain\r\nk=v\r\n;c\r\n   \r\nlast", true, false,
+            { "plain", "k=v", "last" }, {} },
+        { "LF-only lines are one line", "ab\ncd\nef\n", true, false, { "abcdef" }, {} },
+        { "no entry line", ";only\r\nx\r\n\r\n", false, false, { "old" }, {} },
+        { "long lines are cut", QString(100, 'w') + "\r\n", true, false, { QString(80, 'w') }, {} },
     };
     for (const Case& c : cases) {
         ComboModel m;
@@ -205,7 +207,7 @@ TEST(ComboModelTest, ListFileReading)
 TEST(ComboModelTest, ListFileRoundTripAndDefaultName)
 {
     QTemporaryDir dir;
-    ComboModel m = Tagged({"1=北京", "2=上海"});
+    ComboModel m = Tagged({ "1=北京", "2=上海" });
     const QString path = ComboModel::ListFilePath("", dir.path() + "/");
     EXPECT_EQ(path, dir.path() + "/Combo.Txt");
     ASSERT_TRUE(m.SaveToFile(path));
@@ -213,16 +215,16 @@ TEST(ComboModelTest, ListFileRoundTripAndDefaultName)
     ComboModel back;
     EXPECT_TRUE(back.LoadedFromFile(path));
     EXPECT_TRUE(back.TagMode());
-    EXPECT_EQ(back.Entries(), (QStringList{"北京", "上海"}));
+    EXPECT_EQ(back.Entries(), (QStringList { "北京", "上海" }));
     EXPECT_FALSE(back.LoadedFromFile(dir.path() + "/missing.txt"));
     EXPECT_EQ(ComboModel::ListFilePath("  /x/list.txt ", "/p/"), "/x/list.txt");
 }
 
 TEST(ComboModelTest, SizeSnapping)
 {
-    EXPECT_EQ(ComboModel::SnapSizeTwips({3000, 300}), QSize(3000, 440));
-    EXPECT_EQ(ComboModel::SnapSizeTwips({3000, 150}), QSize(3000, 10));
-    EXPECT_EQ(ComboModel::SnapSizeTwips({100, 440}), QSize(400, 440));
-    EXPECT_EQ(ComboModel::SnapSizeTwips({3000, 220}), QSize(3000, 440));
-    EXPECT_EQ(ComboModel::SnapSizeTwips({3000, 9000}), QSize(3000, 440));
+    EXPECT_EQ(ComboModel::SnapSizeTwips({ 3000, 300 }), QSize(3000, 440));
+    EXPECT_EQ(ComboModel::SnapSizeTwips({ 3000, 150 }), QSize(3000, 10));
+    EXPECT_EQ(ComboModel::SnapSizeTwips({ 100, 440 }), QSize(400, 440));
+    EXPECT_EQ(ComboModel::SnapSizeTwips({ 3000, 220 }), QSize(3000, 440));
+    EXPECT_EQ(ComboModel::SnapSizeTwips({ 3000, 9000 }), QSize(3000, 440));
 }

@@ -1,4 +1,5 @@
 #include "controls/combo/Combo.h"
+
 #include "controls/common/tests/ControlsTestKit.h"
 #include "imaging/control/PngImagePropertyBag.h"
 
@@ -34,9 +35,9 @@ TEST(ComboTest, FolderChooserAsTheBookmarkCardUsesIt)
     EXPECT_EQ(combo.Text(), "工作");
 
     // A press on the face opens the list, a second one closes it; a pick is a click.
-    Press(&combo, {100, 14});
+    Press(&combo, { 100, 14 });
     QTRY_VERIFY(combo.ListOpen());
-    Press(&combo, {100, 14});
+    Press(&combo, { 100, 14 });
     QTRY_VERIFY(!combo.ListOpen());
     Press(&combo, combo.ButtonRect().center());
     QTRY_VERIFY(combo.ListOpen());

@@ -17,7 +17,8 @@ namespace controls::test {
 inline void Mouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button = Qt::NoButton,
     Qt::MouseButtons buttons = Qt::NoButton)
 {
-    QMouseEvent e(type, pos, w->mapTo(w->window(), pos), w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QMouseEvent e(
+        type, pos, w->mapTo(w->window(), pos), w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
 }
 

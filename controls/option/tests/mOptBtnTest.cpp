@@ -1,5 +1,6 @@
-#include "controls/common/tests/ControlsTestKit.h"
 #include "controls/option/mOptBtn.h"
+
+#include "controls/common/tests/ControlsTestKit.h"
 #include "controls/switch/oCheckBox.h"
 #include "controls/textbox/mTextBox.h"
 #include "imaging/control/PngImage.h"
@@ -39,7 +40,7 @@ protected:
         window.reset();
         ClockTest::TearDown();
     }
-    void ClickRow(QPoint at = {100, 30})
+    void ClickRow(QPoint at = { 100, 30 })
     {
         Press(row, at);
         Release(row, at);
@@ -116,7 +117,7 @@ TEST_F(mOptBtnTest, TextRowReportsEveryKey)
         Key(row->TextBox()->Edit(), QEvent::KeyPress, key, QString(c));
         Key(row->TextBox()->Edit(), QEvent::KeyRelease, key, QString(c));
     }
-    EXPECT_EQ(values, (QStringList{"a", "ab", "abc"}));
+    EXPECT_EQ(values, (QStringList { "a", "ab", "abc" }));
     EXPECT_EQ(row->aReValue(), "abc");
 }
 
@@ -139,7 +140,7 @@ TEST_F(mOptBtnTest, ChoiceRowOpensItsListAndAPickReportsChangeThenClick)
     list->setCurrentIndex(list->model()->index(1, 0));
     QTest::keyClick(list, Qt::Key_Return);
     QTRY_VERIFY(!row->ListOpen());
-    EXPECT_EQ(order, (QStringList{"change:必应搜索", "click"}));
+    EXPECT_EQ(order, (QStringList { "change:必应搜索", "click" }));
     EXPECT_EQ(row->aReValue(), "必应搜索");
 }
 
@@ -185,11 +186,11 @@ TEST_F(mOptBtnTest, HoverAndPressLooks)
     clock.Advance(1000);
     EXPECT_EQ(row->RowHighlight()->Opacity(), 50);
     EXPECT_EQ(row->ValueHighlight()->Opacity(), 50);
-    Press(row, {50, 30});
+    Press(row, { 50, 30 });
     EXPECT_EQ(row->RowHighlight()->Opacity(), 100);
     Leave(row);
     clock.Advance(2000);
     EXPECT_EQ(row->RowHighlight()->Opacity(), 0);
     EXPECT_EQ(row->ValueHighlight()->Opacity(), 0);
-    Release(row, {700, 30});
+    Release(row, { 700, 30 });
 }

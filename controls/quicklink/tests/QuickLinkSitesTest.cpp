@@ -24,7 +24,8 @@ TEST(QuickLinkSitesTest, MatchingAnywhereEarlierRowsWin)
     // A match inside a query string counts, letter case ignored.
     EXPECT_EQ(SearchTemplateFor("http://x.test/?go=" + rows[7].match.toUpper()), rows[7].searchTemplate);
     // An address holding two rows' match texts gets the earlier row.
-    EXPECT_EQ(SearchTemplateFor("http://" + rows[11].match + "/?ref=" + rows[3].match), rows[3].searchTemplate);
+    EXPECT_EQ(
+        SearchTemplateFor("http://" + rows[11].match + "/?ref=" + rows[3].match), rows[3].searchTemplate);
     EXPECT_FALSE(SearchTemplateFor("http://nothing-known.test/").has_value());
     EXPECT_FALSE(SearchTemplateFor("").has_value());
 }
@@ -49,12 +50,12 @@ TEST(QuickLinkSitesTest, SearchAddressEncodingFollowsTheTemplate)
         QString expected;
     } cases[] = {
         // 中文 in GB2312 is D6 D0 CE C4; in UTF-8 E4 B8 AD E6 96 87.
-        {rows[0].searchTemplate, "中文", with(rows[0].searchTemplate, "%D6%D0%CE%C4")},
-        {rows[1].searchTemplate, "中文", with(rows[1].searchTemplate, "%D6%D0%CE%C4")},
-        {rows[7].searchTemplate, "中文", with(rows[7].searchTemplate, "%E4%B8%AD%E6%96%87")},
-        {"h/s?ie=GB2312&a=[URL]&b=[URL]", "中", "h/s?ie=GB2312&a=%D6%D0&b=%D6%D0"},
-        {"h/s?IE=gB2312&q=[URL]", "中", "h/s?IE=gB2312&q=%D6%D0"},
-        {"h/[url]/[URL]", "a", "h/[url]/a"},
+        { rows[0].searchTemplate, "中文", with(rows[0].searchTemplate, "%D6%D0%CE%C4") },
+        { rows[1].searchTemplate, "中文", with(rows[1].searchTemplate, "%D6%D0%CE%C4") },
+        { rows[7].searchTemplate, "中文", with(rows[7].searchTemplate, "%E4%B8%AD%E6%96%87") },
+        { "h/s?ie=GB2312&a=[URL]&b=[URL]", "中", "h/s?ie=GB2312&a=%D6%D0&b=%D6%D0" },
+        { "h/s?IE=gB2312&q=[URL]", "中", "h/s?IE=gB2312&q=%D6%D0" },
+        { "h/[url]/[URL]", "a", "h/[url]/a" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(SiteSearchAddress(c.templ, c.keyword), c.expected) << c.templ.toStdString();

@@ -1,6 +1,7 @@
+#include "controls/quicklink/mQuickLink.h"
+
 #include "controls/common/tests/ControlsTestKit.h"
 #include "controls/quicklink/QuickLinkSites.h"
-#include "controls/quicklink/mQuickLink.h"
 #include "imaging/control/PngImage.h"
 #include "imaging/control/PngImagePropertyBag.h"
 #include "resources/Resources.h"
@@ -107,7 +108,7 @@ TEST_F(mQuickLinkTest, SearchBoxFadesShutWhenThePointerLeavesIt)
     Leave(box);
     clock.Advance(300);
     EXPECT_TRUE(tile->SearchBoxOpen()); // still fading
-    Move(tile->SearchField(), {5, 5}); // back over the field: opaque again
+    Move(tile->SearchField(), { 5, 5 }); // back over the field: opaque again
     clock.Advance(2000);
     EXPECT_TRUE(tile->SearchBoxOpen());
     Leave(box);
@@ -118,9 +119,9 @@ TEST_F(mQuickLinkTest, SearchBoxFadesShutWhenThePointerLeavesIt)
     tile->ShowSearchBox();
     QWidget* tipLabel = tile->SearchTip()->findChild<QLabel*>();
     ASSERT_NE(tipLabel, nullptr);
-    Press(tipLabel, {5, 5}, Qt::RightButton);
+    Press(tipLabel, { 5, 5 }, Qt::RightButton);
     EXPECT_TRUE(tile->SearchTip()->isHidden());
-    Release(tipLabel, {5, 5}, Qt::RightButton);
+    Release(tipLabel, { 5, 5 }, Qt::RightButton);
     EXPECT_EQ(rightClicks, 1);
 }
 
@@ -136,24 +137,24 @@ TEST_F(mQuickLinkTest, ClicksHoverAndPressedLook)
     QObject::connect(tile, &mQuickLink::mqlMouseEnter, [&] { order << "enter"; });
 
     Enter();
-    EXPECT_EQ(order, (QStringList{"move", "enter"}));
+    EXPECT_EQ(order, (QStringList { "move", "enter" }));
     clock.Advance(1000);
     EXPECT_EQ(tile->Strip()->Opacity(), 70);
 
-    Press(tile, {30, 40});
+    Press(tile, { 30, 40 });
     EXPECT_TRUE(tile->Picture()->ShadowEnabled());
     ASSERT_EQ(down.count(), 1);
     EXPECT_EQ(down.at(0).at(0).toInt(), 1);
     EXPECT_FLOAT_EQ(down.at(0).at(1).toFloat(), 30.0f);
-    Release(tile, {30, 40});
+    Release(tile, { 30, 40 });
     EXPECT_FALSE(tile->Picture()->ShadowEnabled());
     ASSERT_EQ(click.count(), 1);
     EXPECT_EQ(click.at(0).at(0).toString(), "https://news.test/");
-    Press(tile, {30, 40}, Qt::RightButton);
-    Release(tile, {30, 40}, Qt::RightButton);
+    Press(tile, { 30, 40 }, Qt::RightButton);
+    Release(tile, { 30, 40 }, Qt::RightButton);
     EXPECT_EQ(rclick.count(), 1);
-    Press(tile, {30, 40}, Qt::MiddleButton);
-    Release(tile, {30, 40}, Qt::MiddleButton);
+    Press(tile, { 30, 40 }, Qt::MiddleButton);
+    Release(tile, { 30, 40 }, Qt::MiddleButton);
     EXPECT_EQ(click.count() + rclick.count(), 2);
 
     Leave(tile);

@@ -2,7 +2,6 @@
 #include "controls/switch/SwitchGlide.h"
 #include "controls/switch/oCheckBox.h"
 
-
 using namespace controls;
 using namespace controls::test;
 
@@ -11,7 +10,7 @@ TEST(SwitchGlideTest, GlideFromOffEasesRightAndSnaps)
     SwitchGlide g;
     g.SetType(false);
     EXPECT_TRUE(g.Toggle());
-    const float expected[] = {-3.0f, 3.0f, 7.5f};
+    const float expected[] = { -3.0f, 3.0f, 7.5f };
     for (float e : expected) {
         EXPECT_TRUE(g.Tick());
         EXPECT_FLOAT_EQ(g.KnobLeft(), e);
@@ -31,7 +30,8 @@ TEST(SwitchGlideTest, DragClampsAndReleaseChoosesTheNearerSide)
         float dragTo;
         bool value;
         float knob;
-    } cases[] = {{4, false, -11}, {5, true, 21}, {4.9f, false, -11}, {100, true, 21}, {-100, false, -11}};
+    } cases[] = { { 4, false, -11 }, { 5, true, 21 }, { 4.9f, false, -11 }, { 100, true, 21 },
+        { -100, false, -11 } };
     for (const Case& c : cases) {
         SwitchGlide g;
         g.SetType(false);
@@ -40,8 +40,7 @@ TEST(SwitchGlideTest, DragClampsAndReleaseChoosesTheNearerSide)
         EXPECT_GE(g.KnobLeft(), -11.0f);
         EXPECT_LE(g.KnobLeft(), 21.0f);
         EXPECT_EQ(g.Release(), c.value) << c.dragTo;
-        while (g.Tick()) {
-        }
+        while (g.Tick()) { }
         EXPECT_EQ(g.KnobLeft(), c.knob) << c.dragTo;
     }
 }
@@ -103,24 +102,24 @@ TEST_F(oCheckBoxTest, DraggingTheKnobWithRealPointerEvents)
         ++reports;
         v = !v; // has no effect
     });
-    Press(&s, {10, 12});
-    Move(&s, {25, 12}, Qt::LeftButton); // knob -11 -> 4
+    Press(&s, { 10, 12 });
+    Move(&s, { 25, 12 }, Qt::LeftButton); // knob -11 -> 4
     EXPECT_FLOAT_EQ(s.KnobLeft(), 4.0f);
-    Release(&s, {25, 12});
+    Release(&s, { 25, 12 });
     EXPECT_FALSE(last);
     clock.Advance(1000);
     EXPECT_EQ(s.KnobLeft(), -11.0f);
 
-    Press(&s, {10, 12});
-    Move(&s, {26, 12}, Qt::LeftButton); // knob 5
-    Release(&s, {26, 12});
+    Press(&s, { 10, 12 });
+    Move(&s, { 26, 12 }, Qt::LeftButton); // knob 5
+    Release(&s, { 26, 12 });
     EXPECT_TRUE(last);
     clock.Advance(1000);
     EXPECT_EQ(s.KnobLeft(), 21.0f);
 
     // A click on the knob without movement reports the unchanged value.
-    Press(&s, {45, 12});
-    Release(&s, {45, 12});
+    Press(&s, { 45, 12 });
+    Release(&s, { 45, 12 });
     EXPECT_TRUE(last);
     EXPECT_EQ(reports, 3);
     // A click on the track beside the knob does nothing. (A glide still running would carry
@@ -128,8 +127,8 @@ TEST_F(oCheckBoxTest, DraggingTheKnobWithRealPointerEvents)
     clock.Advance(1000);
     s.aSetType(false);
     clock.Advance(1000);
-    Press(&s, {60, 12});
-    Release(&s, {60, 12});
+    Press(&s, { 60, 12 });
+    Release(&s, { 60, 12 });
     EXPECT_EQ(reports, 3);
     EXPECT_EQ(s.KnobLeft(), -11.0f);
 

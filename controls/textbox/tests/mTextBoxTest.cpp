@@ -1,5 +1,6 @@
-#include "controls/common/tests/ControlsTestKit.h"
 #include "controls/textbox/mTextBox.h"
+
+#include "controls/common/tests/ControlsTestKit.h"
 #include "imaging/control/PngImagePropertyBag.h"
 
 #include <QApplication>
@@ -65,10 +66,10 @@ TEST_F(mTextBoxTest, TipRuleColours)
         QString shown;
         QColor colour;
     } cases[] = {
-        {"empty with tip", "", "存储名称", "存储名称", kTipGrey},
-        {"text equal to the tip", "存储名称", "存储名称", "存储名称", kTipGrey},
-        {"real text", "a.zip", "存储名称", "a.zip", kText},
-        {"empty text and tip", "", "", "", kText},
+        { "empty with tip", "", "存储名称", "存储名称", kTipGrey },
+        { "text equal to the tip", "存储名称", "存储名称", "存储名称", kTipGrey },
+        { "real text", "a.zip", "存储名称", "a.zip", kText },
+        { "empty text and tip", "", "", "", kText },
     };
     for (const Case& c : cases) {
         mTextBox b;
@@ -101,8 +102,8 @@ TEST_F(mTextBoxTest, ClickEditsWithAllSelectedAndLeavingTakesTheText)
     box->SetTipText("存储名称");
     box->SetText("old");
     QSignalSpy exit(box, &mTextBox::mExitfocus);
-    Press(box->Label(), {5, 5});
-    Release(box->Label(), {5, 5});
+    Press(box->Label(), { 5, 5 });
+    Release(box->Label(), { 5, 5 });
     EXPECT_TRUE(box->Editing());
     EXPECT_TRUE(box->Edit()->isVisible());
     EXPECT_FALSE(box->Label()->isVisible());
@@ -131,12 +132,11 @@ TEST_F(mTextBoxTest, KeyPressCanSwallowOrReplaceAndKeyUpSeesTheNewText)
         else if (k == 'c')
             k = 'C';
     });
-    QObject::connect(box, &mTextBox::KeyUp, [&](qint16& code, qint16&) {
-        seen << QString::number(code) + ":" + box->Text();
-    });
+    QObject::connect(box, &mTextBox::KeyUp,
+        [&](qint16& code, qint16&) { seen << QString::number(code) + ":" + box->Text(); });
     Type("abc");
     EXPECT_EQ(box->Edit()->text(), "aC");
-    EXPECT_EQ(seen, (QStringList{"65:a", "66:a", "67:aC"}));
+    EXPECT_EQ(seen, (QStringList { "65:a", "66:a", "67:aC" }));
 }
 
 TEST_F(mTextBoxTest, TextReadWhileEditingIsAsOfTheLastKeyRelease)
@@ -168,7 +168,7 @@ TEST_F(mTextBoxTest, LongPressBecomesARightClickOnlyInTouchMode)
     box->SetLongPressAction([&] { ++clicks; });
     clock.SetCursor(QPoint(100, 100), nullptr);
     mTextBox::SetTouchModeSource([] { return QStringLiteral("开"); });
-    Press(box->Label(), {5, 5});
+    Press(box->Label(), { 5, 5 });
     clock.Advance(600);
     EXPECT_EQ(clicks, 0);
     clock.Advance(200);
@@ -177,7 +177,7 @@ TEST_F(mTextBoxTest, LongPressBecomesARightClickOnlyInTouchMode)
     EXPECT_EQ(clicks, 1); // the timer stopped
 
     // Any movement starts the count again.
-    Press(box->Edit(), {5, 5});
+    Press(box->Edit(), { 5, 5 });
     clock.Advance(500);
     clock.SetCursor(QPoint(101, 100), nullptr);
     clock.Advance(600);
@@ -186,8 +186,8 @@ TEST_F(mTextBoxTest, LongPressBecomesARightClickOnlyInTouchMode)
     EXPECT_EQ(clicks, 2);
 
     mTextBox::SetTouchModeSource([] { return QStringLiteral("关"); });
-    Press(box->Edit(), {5, 5});
+    Press(box->Edit(), { 5, 5 });
     clock.Advance(3000);
     EXPECT_EQ(clicks, 2);
-    Release(box->Edit(), {5, 5});
+    Release(box->Edit(), { 5, 5 });
 }
