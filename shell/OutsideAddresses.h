@@ -11,7 +11,9 @@ namespace shell {
 // Names: "search" (host of the default search service, no scheme), "searchpath" (path and query
 // of its template), "home" (default home page, no scheme), "weather", "update", "updateprogram",
 // "appstore", "themestore", "whatsnew", "downloadcount", "safecheck", "translate", "navsearch",
-// "producthome", "feedback". An unknown name gives the empty text.
+// "producthome", "feedback"; "sitematch01" … "sitematch18" and "sitehost01" … "sitehost18" (the
+// sites with a search of their own on quick-link tiles: the text an address must contain, and
+// the host of the site's search). An unknown name gives the empty text.
 QString OutsideAddress(const char* name);
 
 } // namespace shell
