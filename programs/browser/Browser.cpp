@@ -154,11 +154,9 @@ void Browser::CreateWindows()
     m_configForm = std::make_unique<FrmLoadConfig>(m_trace);
     m_configForm->SetSendToManager([this](const QString& text) { m_sender->SendMessageToManager(text); });
     m_configAdapter = std::make_unique<ConfigFormAdapter>(*m_configForm);
-    m_mainFrame->SetMidnightClear([this] {
-        PairedList& today = m_configForm->Data().HisToday();
-        if (today.Count() > 0)
-            today.Clear();
-    });
+    // The frame's exact-second hook fires on every tick of 00:00:00; the data clears a day
+    // once and writes a save still waiting for the ended day first.
+    m_mainFrame->SetMidnightClear([this] { m_configForm->Data().CheckNewDay(); });
     // After the frame saved the settings: the other windows go, then the process ends.
     m_mainFrame->SetShutdownSteps([this] {
         m_ended = true;
