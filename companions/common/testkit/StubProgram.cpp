@@ -1,6 +1,7 @@
 // Stand-in for a program the manager starts or watches (the browser, a worker, an app). It
 // appends one line to "started.log" beside itself: its own file name and its arguments,
-// separated by tabs. Started under the browser's name it then stays until it is ended.
+// separated by tabs. Started under the browser's name, or beside a file "<its name>.stay", it then
+// stays until it is ended; otherwise it ends at once.
 
 #include <fcntl.h>
 #include <string>
@@ -26,7 +27,7 @@ int main(int argc, char** argv)
         (void)!::write(fd, line.data(), line.size());
         ::close(fd);
     }
-    if (name == "Veltrana4") {
+    if (name == "Veltrana4" || ::access((path + ".stay").c_str(), F_OK) == 0) {
         for (;;)
             ::pause();
     }

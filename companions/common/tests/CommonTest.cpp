@@ -4,6 +4,7 @@
 #include "companions/common/SafeNames.h"
 #include "companions/common/WorkerRequest.h"
 #include "platform/AppPath.h"
+#include "platform/process/ProcessList.h"
 
 #include "ProgramFolder.h"
 #include "BrowserStandIn.h"
@@ -94,16 +95,55 @@ TEST_F(HandOverFileTest, HoldsOneMessageWithCrLfInGbkAndIsReplacedWhole)
     companions::HandOverFile::Remove(); // a missing file is fine
 }
 
-TEST(IsExeRunningTest, ComparesTheWholeExecutableNameWithLetterCase)
+class IsExeRunningTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_here.IsValid());
+        ASSERT_TRUE(m_elsewhere.IsValid());
+        platform::SetAppPath(m_here.Path());
+    }
+    void TearDown() override { platform::SetAppPath(QString()); }
+    ProgramFolder m_here;
+    ProgramFolder m_elsewhere;
+};
+
+TEST_F(IsExeRunningTest, ComparesTheWholeExecutableNameWithLetterCase)
 {
-    ProgramFolder folder;
-    ASSERT_TRUE(folder.IsValid());
-    ASSERT_GT(folder.StartBrowser(), 0);
+    ASSERT_GT(m_here.StartBrowser(), 0);
     ASSERT_TRUE(WaitUntil([] { return companions::IsExeRunning("Veltrana4"); }, 5000));
     EXPECT_FALSE(companions::IsExeRunning("veltrana4"));
     EXPECT_FALSE(companions::IsExeRunning("Veltrana"));
     EXPECT_FALSE(companions::IsExeRunning("Veltrana4.exe"));
     EXPECT_FALSE(companions::IsExeRunning(""));
+    EXPECT_FALSE(companions::IsExeRunning("../Veltrana4"));
+}
+
+TEST_F(IsExeRunningTest, ProgramOfAnotherFolderIsNotOurs)
+{
+    // Another copy of the browser runs (another installation, or another user's on a shared
+    // machine): the companions of this folder must not take it for their own.
+    const qint64 other = m_elsewhere.StartBrowser();
+    ASSERT_GT(other, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !m_elsewhere.RunningHere("Veltrana4").isEmpty(); }, 5000));
+    EXPECT_FALSE(companions::IsExeRunning("Veltrana4"));
+    ASSERT_GT(m_here.StartBrowser(), 0);
+    EXPECT_TRUE(WaitUntil([] { return companions::IsExeRunning("Veltrana4"); }, 5000));
+}
+
+TEST_F(IsExeRunningTest, ProgramReplacedWhileItRunsStillCounts)
+{
+    const qint64 pid = m_here.StartBrowser();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitUntil([] { return companions::IsExeRunning("Veltrana4"); }, 5000));
+    // An in-place upgrade puts a new file under the running program's name.
+    ASSERT_TRUE(QFile::remove(m_here.File("Veltrana4")));
+    ASSERT_TRUE(QFile::copy(ProgramFolder::StubPath(), m_here.File("Veltrana4")));
+    EXPECT_TRUE(companions::IsExeRunning("Veltrana4"))
+        << "runs " << platform::ExecutablePath(pid).toStdString() << ", looked for "
+        << companions::CompanionPath("Veltrana4").toStdString();
+    m_here.Kill(pid);
+    EXPECT_TRUE(WaitUntil([] { return !companions::IsExeRunning("Veltrana4"); }, 5000));
 }
 
 TEST(ManagerWatchTest, SignalsOnceWhenTheManagerIsGone)

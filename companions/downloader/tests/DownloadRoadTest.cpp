@@ -307,10 +307,12 @@ TEST_F(DownloadRoad, WorkerEndsWithTheManagerAndLeavesNoPartialFile)
     const QString url = m_server.Url("/slow/4194304/16384/m.bin");
     Send(Start("10", url, m_target, "m.bin"));
     ASSERT_TRUE(WaitForProgress("10"));
+    // The manager of another installation runs on: it is not this worker's manager.
+    ProgramFolder elsewhere;
+    ASSERT_GT(elsewhere.StartStayingStub(companions::ManagerProgram()), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !elsewhere.RunningHere(companions::ManagerProgram()).isEmpty(); }, 5000));
     m_folder.Kill(m_manager);
-    if (!WaitUntil([] { return !companions::IsExeRunning(companions::ManagerProgram()); }, 5000))
-        GTEST_SKIP() << "another manager runs on this machine; the worker rightly stays";
-    EXPECT_TRUE(WorkerEnds(2000));
+    EXPECT_TRUE(WorkerEnds(5000));
     EXPECT_TRUE(Files(m_target).isEmpty());
 }
 
@@ -381,8 +383,6 @@ TEST_F(DownloadRoad, UpdateIsFetchedIntoTheProgramFolderAndStartedAfterTheBrowse
     for (qint64 pid : m_folder.RunningHere(companions::BrowserProgram()))
         m_folder.Kill(pid);
     ASSERT_TRUE(WaitUntil([&] { return m_folder.RunningHere(companions::BrowserProgram()).isEmpty(); }, 5000));
-    if (!WaitUntil([] { return !companions::IsExeRunning(companions::BrowserProgram()); }, 5000))
-        GTEST_SKIP() << "another browser runs on this machine; the manager rightly stays";
     EXPECT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains("veltranaupdate.exe"); }, 5000));
     EXPECT_TRUE(WaitUntil([&] { return !ProgramFolder::IsAlive(m_manager); }, 5000));
 }

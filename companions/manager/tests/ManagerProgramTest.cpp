@@ -213,13 +213,15 @@ TEST_F(ManagerFixture, RemovesTheLastUpdateAtStart)
 TEST_F(ManagerFixture, StartsAWaitingUpdateAndEndsOnceTheBrowserHasEnded)
 {
     StartManager();
+    // The browser of another installation runs on: it is not this manager's browser.
+    ProgramFolder elsewhere;
+    ASSERT_GT(elsewhere.StartBrowser(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !elsewhere.RunningHere(companions::BrowserProgram()).isEmpty(); }, 5000));
     // The update arrives while the manager runs (as the download worker would leave it).
     ASSERT_TRUE(m_folder.AddStub("veltranaupdate.exe"));
     for (qint64 pid : m_folder.RunningHere(companions::BrowserProgram()))
         m_folder.Kill(pid);
     ASSERT_TRUE(WaitUntil([&] { return m_folder.RunningHere(companions::BrowserProgram()).isEmpty(); }, 5000));
-    if (!WaitUntil([] { return !companions::IsExeRunning(companions::BrowserProgram()); }, 5000))
-        GTEST_SKIP() << "another browser runs on this machine; the manager rightly stays";
     EXPECT_TRUE(WaitUntil([&] { return !ProgramFolder::IsAlive(m_manager); }, 5000));
     EXPECT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains("veltranaupdate.exe"); }, 5000));
 }
