@@ -316,6 +316,21 @@ TEST_F(DownloadRoad, WorkerEndsWithTheManagerAndLeavesNoPartialFile)
     EXPECT_TRUE(Files(m_target).isEmpty());
 }
 
+TEST_F(DownloadRoad, UpgradingTheManagerInPlaceKeepsTheDownloadRunning)
+{
+    const QString url = m_server.Url("/slow/2097152/16384/u.bin");
+    Send(Start("14", url, m_target, "u.bin"));
+    ASSERT_TRUE(WaitForProgress("14"));
+    // A new manager file takes the running manager's name.
+    const QString manager = m_folder.File(companions::ManagerProgram());
+    ASSERT_TRUE(QFile::copy(manager, manager + ".new"));
+    ASSERT_TRUE(QFile::remove(manager));
+    ASSERT_TRUE(QFile::rename(manager + ".new", manager));
+    const QString final = WaitForFinal("14");
+    EXPECT_EQ(MessageField(final, "TP"), "success");
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "u.bin", 2097152));
+}
+
 TEST_F(DownloadRoad, RequestInCapitalsEndsTheWorkerAtOnce)
 {
     const qint64 pid = m_folder.Start(companions::DownloaderProgram(),

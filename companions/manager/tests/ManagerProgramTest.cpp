@@ -206,13 +206,16 @@ TEST_F(ManagerFixture, SecondStartEndsAtOnceAndSendsNothing)
     EXPECT_TRUE(ProgramFolder::IsAlive(m_manager));
 }
 
-TEST_F(ManagerFixture, RemovesTheLastUpdateAtStart)
+TEST_F(ManagerFixture, RemovesTheLastUpdateAndTheLastRunsCommandsAtStart)
 {
-    QFile update(m_folder.File("veltranaupdate.exe"));
-    ASSERT_TRUE(update.open(QIODevice::WriteOnly));
-    update.close();
+    for (const char* name : {"veltranaupdate.exe", "dwnmessage.ini"}) {
+        QFile file(m_folder.File(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     StartManager();
     EXPECT_FALSE(QFileInfo::exists(m_folder.File("veltranaupdate.exe")));
+    // Those commands were for workers that ended with the last manager.
+    EXPECT_FALSE(QFileInfo::exists(m_folder.File("dwnmessage.ini")));
 }
 
 TEST_F(ManagerFixture, StartsAWaitingUpdateAndEndsOnceTheBrowserHasEnded)
