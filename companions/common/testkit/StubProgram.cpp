@@ -15,6 +15,10 @@ int main(int argc, char** argv)
         return 1;
     exe[n] = '\0';
     std::string path(exe);
+    // Its file may have been replaced already (a test of an in-place upgrade).
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
     const std::string folder = path.substr(0, path.rfind('/') + 1);
     const std::string name = path.substr(path.rfind('/') + 1);
 

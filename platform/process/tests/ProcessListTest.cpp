@@ -24,7 +24,9 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         // The kernel names a running program by its real path.
-        m_program = QFileInfo(m_dir.path()).canonicalFilePath() + "/VeltranaDownloaderTestSleep";
+        // Its own name for each test process: the cases run side by side and look for it by name.
+        m_program = QFileInfo(m_dir.path()).canonicalFilePath()
+                    + QStringLiteral("/VeltranaDownloaderTestSleep%1").arg(QCoreApplication::applicationPid());
         ASSERT_TRUE(QFile::copy("/bin/sleep", m_program));
         QFile::setPermissions(m_program, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
     }
