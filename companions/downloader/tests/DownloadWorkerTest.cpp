@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,24 @@ TEST_F(DownloadWorkerTest, ManualUseReportsWithoutScheme)
     ASSERT_EQ(m_reports.size(), 1);
     EXPECT_EQ(m_reports.first(), "ID=" + T + "PGS=0" + T + "SPD=0" + T + "SIZE=0" + T + "TP=failed" + T);
     EXPECT_TRUE(m_worker->DownloadEnabled());
+}
+
+TEST_F(DownloadWorkerTest, ManualUseSavesIntoTheDownloadFolder)
+{
+    // Used by hand there is no request and so no folder: the file goes to the user's download
+    // folder, never to the filesystem root.
+    QStandardPaths::setTestModeEnabled(true);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = QStringLiteral("manual-%1.bin").arg(QCoreApplication::applicationPid());
+    m_worker->SetUrl(m_server.Url("/file/1000/" + name));
+    m_worker->DownloadStep();
+    const bool saved = QFile::remove(folder + "/" + name);
+    QStandardPaths::setTestModeEnabled(false);
+    ASSERT_FALSE(m_reports.isEmpty());
+    EXPECT_EQ(m_reports.last(), "ID=" + T + "PGS=100" + T + "SPD=0" + T + "SIZE=1000" + T + "TP=success" + T + "PATH="
+                                    + folder + "/" + name + T);
+    EXPECT_TRUE(saved);
 }
 
 struct FolderCase {
