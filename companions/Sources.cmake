@@ -4,6 +4,7 @@ veltrana_library(veltrana_companions_common
   SOURCES
     common/CompanionNames.h
     common/CompanionProcess.cpp common/CompanionProcess.h
+    common/DownloadReports.cpp common/DownloadReports.h
     common/HandOverFile.cpp common/HandOverFile.h
     common/ManagerLink.cpp common/ManagerLink.h
     common/ManagerWatch.cpp common/ManagerWatch.h
@@ -25,7 +26,6 @@ veltrana_library(veltrana_downloader
   SOURCES
     downloader/CFileDownload.cpp downloader/CFileDownload.h
     downloader/DownloadFormulas.cpp downloader/DownloadFormulas.h
-    downloader/DownloadReports.cpp downloader/DownloadReports.h
     downloader/DownloadWorker.cpp downloader/DownloadWorker.h
     downloader/DownloaderWindow.cpp downloader/DownloaderWindow.h
     downloader/ProgressThrottle.cpp downloader/ProgressThrottle.h

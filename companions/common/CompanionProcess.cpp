@@ -11,35 +11,31 @@
 
 namespace companions {
 
-namespace {
-
-bool RunsProgram(qint64 pid, const QString& name)
+QString CompanionPath(const QString& name)
 {
-    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-    return QFileInfo(exe).fileName() == name;
+    const QString folder = platform::AppPath();
+    // The kernel names a running program by its real path.
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return (canonical.isEmpty() ? folder : canonical + QLatin1Char('/')) + name;
 }
-
-} // namespace
 
 bool IsExeRunning(const QString& name)
 {
-    if (name.isEmpty())
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return false;
+    const QString path = CompanionPath(name);
     // The workers ask every 10 ms: the process found last time answers with one look, and only
     // once it is gone is the whole process list walked again.
     static QHash<QString, qint64> lastFound;
-    const qint64 known = lastFound.value(name);
-    if (known > 0 && RunsProgram(known, name))
+    const qint64 known = lastFound.value(path);
+    if (known > 0 && platform::RunsProgramAt(known, path))
         return true;
-    lastFound.remove(name);
-    // The shared scan ignores letter case; these programs compare the name exactly.
-    for (qint64 id : platform::ProcessIdsOf(name)) {
-        if (RunsProgram(id, name)) {
-            lastFound.insert(name, id);
-            return true;
-        }
-    }
-    return false;
+    lastFound.remove(path);
+    const QList<qint64> ids = platform::ProcessIdsOfProgramAt(path);
+    if (ids.isEmpty())
+        return false;
+    lastFound.insert(path, ids.first());
+    return true;
 }
 
 bool StartCompanion(const QString& program, const QString& message)

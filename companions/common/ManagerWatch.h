@@ -7,15 +7,15 @@
 
 namespace companions {
 
-// Every worker ends as soon as the manager is gone: the watch asks every 10 ms whether the
-// manager's program runs and emits ManagerGone once when it does not.
+// Every worker ends as soon as its manager is gone: the watch asks every 10 ms whether the
+// manager of this program folder runs and emits ManagerGone once when it does not.
 class ManagerWatch : public QObject
 {
     Q_OBJECT
 public:
     using Probe = std::function<bool()>;
 
-    // The probe defaults to the process scan for the manager's executable.
+    // The probe defaults to IsExeRunning for the manager's executable.
     explicit ManagerWatch(QObject* parent = nullptr, Probe managerRunning = {});
 
     void Start(int intervalMs = 10);

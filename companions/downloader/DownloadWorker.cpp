@@ -6,11 +6,13 @@
 #include "companions/common/ManagerLink.h"
 #include "companions/common/SafeNames.h"
 #include "companions/downloader/DownloadFormulas.h"
-#include "companions/downloader/DownloadReports.h"
+#include "companions/common/DownloadReports.h"
+#include "platform/AnsiCodec.h"
 #include "platform/AppPath.h"
 #include "platform/dde/MessageFields.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace companions {
 namespace {
@@ -21,6 +23,15 @@ int StallTimeoutMs()
     bool ok = false;
     const int ms = qEnvironmentVariableIntValue("VELTRANA_DOWNLOAD_STALL_MS", &ok);
     return ok && ms > 0 ? ms : CFileDownload::DefaultStallTimeoutMs;
+}
+
+// A name or folder read back from the hand-over file is GBK text: when it is what the code page
+// made of the one the worker holds, the worker keeps its own.
+QString KeptThroughCodePage(const QString& held, const QString& read)
+{
+    if (!held.isEmpty() && read != held && platform::FromAnsi(platform::ToAnsi(held)) == read)
+        return held;
+    return read;
 }
 
 } // namespace
@@ -75,10 +86,6 @@ void DownloadWorker::Take(const QString& text, bool fromHandOver)
     else if (m_id != id)
         return; // for another download: its own worker takes it from the file
     m_replyScheme = scheme;
-    // Only a command taken from the file is removed from it: a worker just started with its
-    // request must not delete a command waiting there for another download.
-    if (fromHandOver)
-        HandOverFile::Remove();
 
     const QString url = platform::dde::MessageField(text, QStringLiteral("URL"));
     const QString type = platform::dde::MessageField(text, QStringLiteral("TYPE"));
@@ -86,19 +93,23 @@ void DownloadWorker::Take(const QString& text, bool fromHandOver)
     const QString name = platform::dde::MessageField(text, QStringLiteral("NAME"));
 
     if (type == QLatin1String("start") || type == QLatin1String("continue")) {
-        // A restart asked for while the transfer still runs is refused without a word: it
-        // neither disturbs the running transfer nor changes the file it will report.
-        if (m_transfer && m_transfer->IsBusy())
+        // A restart asked for while the transfer still runs is refused: the running transfer
+        // goes on with its own file, and the refused start gets its failure report.
+        if (m_transfer && m_transfer->IsBusy()) {
+            Report(DownloadReports::Failure(m_replyScheme, m_id, m_lastPercent, m_lastTotal));
             return;
+        }
         if (type == QLatin1String("start")) {
-            m_targetName = name;
-            m_targetFolder = path;
+            m_targetName = fromHandOver ? KeptThroughCodePage(m_targetName, name) : name;
+            m_targetFolder = fromHandOver ? KeptThroughCodePage(m_targetFolder, path) : path;
             m_url = url;
         } else {
-            // The resume command carries no folder: the file goes where the start put it.
-            if (!name.isEmpty())
+            // A resume goes where the start put it, under the start's name: the resume command
+            // carries no folder, and a name read back from the file has lost every character the
+            // code page cannot hold.
+            if (m_targetName.isEmpty())
                 m_targetName = name;
-            if (!path.isEmpty())
+            if (m_targetFolder.isEmpty())
                 m_targetFolder = path;
         }
         DownloadStep();
@@ -114,11 +125,14 @@ void DownloadWorker::rReadMessage()
 {
     if (m_ended)
         return;
-    if (const std::optional<QString> text = HandOverFile::Read()) {
-        // A command the manager would never write for a download is left alone; only a request on
-        // the command line that is no download ends the worker.
-        if (!DownloadReports::ReplySchemeFor(*text).isEmpty())
-            Take(*text, true);
+    // Only this download's command is taken; a worker that has no ID yet takes none.
+    if (!m_id.isEmpty() && HandOverFile::HasCommandFor(m_id)) {
+        if (const std::optional<QString> text = HandOverFile::Take(m_id)) {
+            // A command the manager would never write for a download is dropped; only a request
+            // on the command line that is no download ends the worker.
+            if (!DownloadReports::ReplySchemeFor(*text).isEmpty())
+                Take(*text, true);
+        }
     }
     if (!m_ended && !m_managerRunning())
         End();
@@ -131,11 +145,15 @@ void DownloadWorker::DownloadStep()
     SetDownloadEnabled(false);
     if (m_targetName.isEmpty())
         m_targetName = FileNameFromUrl(m_url);
+    // Used by hand, the worker saves into the user's download folder.
+    if (m_targetFolder.isEmpty() && m_replyScheme.isEmpty())
+        m_targetFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const QString folder = platform::ToDiskPath(m_targetFolder);
     m_targetPath = EnsureSuffix(folder, QStringLiteral("/")) + m_targetName;
 
+    // A request without a folder is refused like a bad name: the file never lands elsewhere.
     bool ok = false;
-    if (IsPlainName(m_targetName) && QFileInfo(folder.isEmpty() ? QStringLiteral("/") : folder).isDir())
+    if (IsPlainName(m_targetName) && !folder.isEmpty() && QFileInfo(folder).isDir())
         ok = m_transfer->StartDownloading(m_url, m_targetPath);
     if (m_ended)
         return;

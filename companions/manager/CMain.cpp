@@ -2,6 +2,7 @@
 
 #include "companions/common/CompanionNames.h"
 #include "companions/common/CompanionProcess.h"
+#include "companions/common/DownloadReports.h"
 #include "companions/common/HandOverFile.h"
 #include "companions/common/SafeNames.h"
 #include "platform/AppPath.h"
@@ -10,6 +11,8 @@
 #include "shell/OutsideAddresses.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 namespace companions {
 
@@ -31,6 +34,8 @@ CMain::~CMain() = default;
 bool CMain::Start()
 {
     QFile::remove(platform::AppPath() + UpdateFileName());
+    // Commands left by the last run were for workers that ended with it.
+    HandOverFile::Remove();
     const bool listening = m_server->Listen();
     SendMessageToVeltrana(QStringLiteral("VeltranaManagerIsRunning"));
     m_browserWatch.start();
@@ -71,10 +76,10 @@ void CMain::Relay(const QString& text)
         HandOverFile::Write(action.text);
         break;
     case RelayAction::StartWorker:
-        StartCompanion(action.program, action.text);
-        // Remembered even when the start failed: later commands for it only reach the file.
-        if (action.rememberId)
-            m_downloadIds.append(action.id);
+        if (action.program == DownloaderProgram())
+            StartDownloadWorker(action.text, HandOverFile::IdOf(action.text), action.rememberId);
+        else
+            StartCompanion(action.program, action.text);
         break;
     case RelayAction::ToApp:
         // The name becomes a path below Apps/: anything but one plain folder name is refused.
@@ -87,10 +92,72 @@ void CMain::Relay(const QString& text)
         }
         break;
     case RelayAction::UpdateRequest:
-        StartCompanion(DownloaderProgram(),
-                       UpdateRequest(shell::OutsideAddress("updateprogram"), platform::AppPath()));
+        StartDownloadWorker(UpdateRequest(shell::OutsideAddress("updateprogram"), platform::AppPath()),
+                            QStringLiteral("update"), false);
         break;
     }
+}
+
+void CMain::StartDownloadWorker(const QString& request, const QString& id, bool remember)
+{
+    // A command left in the file for this ID belongs to no running worker: the new one must not
+    // take it for its own.
+    if (!WorkerRunsFor(id))
+        HandOverFile::Take(id);
+    // Started as a child (detached in every other respect: no pipes, own working folder) so that
+    // the manager learns when it ends.
+    auto* process = new QProcess(this);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setWorkingDirectory(platform::AppPath());
+    process->setProgram(platform::AppPath() + DownloaderProgram());
+    process->setArguments({request});
+    m_workers.append({process, id, request, remember});
+    if (remember)
+        m_downloadIds.append(id);
+    connect(process, &QProcess::finished, this, [this, process] { WorkerEnded(process, true); });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            WorkerEnded(process, false);
+    });
+    process->start();
+}
+
+void CMain::WorkerEnded(QProcess* process, bool started)
+{
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < m_workers.size(); ++i) {
+        if (m_workers.at(i).process == process)
+            index = i;
+    }
+    if (index < 0)
+        return;
+    const DownloadWorkerProcess worker = m_workers.takeAt(index);
+    process->deleteLater();
+    if (worker.remembered)
+        m_downloadIds.removeOne(worker.id);
+    if (!started) {
+        // The browser would otherwise wait for this download for ever.
+        // (The manager takes a request's scheme in any letter case.)
+        SendMessageToVeltrana(DownloadReports::Failure(DownloadReports::ReplySchemeFor(worker.request.toLower()),
+                                                       worker.id, 0, 0));
+    }
+    if (WorkerRunsFor(worker.id))
+        return;
+    // A command that came for the ID while its worker was ending waits in the file for nobody:
+    // handled again now, it starts a new worker as it would have a moment later.
+    const std::optional<QString> leftOver = HandOverFile::Take(worker.id);
+    if (leftOver && DecideRelay(*leftOver, m_downloadIds).kind == RelayAction::StartWorker)
+        OnExecute(*leftOver);
+}
+
+bool CMain::WorkerRunsFor(const QString& id) const
+{
+    for (const DownloadWorkerProcess& worker : m_workers) {
+        if (worker.id == id)
+            return true;
+    }
+    return false;
 }
 
 void CMain::StartAppProgram()

@@ -2,6 +2,7 @@
 
 #include "companions/manager/RelayRules.h"
 
+#include <QList>
 #include <QObject>
 #include <QQueue>
 #include <QString>
@@ -12,6 +13,8 @@ namespace platform::dde {
 class DdeClient;
 class DdeServer;
 } // namespace platform::dde
+
+class QProcess;
 
 namespace companions {
 
@@ -38,6 +41,9 @@ public:
     // The relay for one incoming text (what the endpoint's execute handler runs).
     void Relay(const QString& text);
 
+    // The IDs of the downloads whose worker runs, in the order of their first request. An ID is
+    // forgotten when its worker ends (or could not be started), so a later request with it starts
+    // a new worker.
     const QStringList& LstDwnID() const { return m_downloadIds; }
 
 Q_SIGNALS:
@@ -48,6 +54,20 @@ private:
     void OnExecute(const QString& text);
     void StartAppProgram(); // TimYCRunAPP
     void WatchBrowser();    // TimVeltranaRun
+
+    // A download worker for `request` (its ID is remembered when `remember`). One that cannot be
+    // started gets the failure report its worker would have sent.
+    void StartDownloadWorker(const QString& request, const QString& id, bool remember);
+    void WorkerEnded(QProcess* process, bool started);
+    bool WorkerRunsFor(const QString& id) const;
+
+    struct DownloadWorkerProcess {
+        QProcess* process;
+        QString id;
+        QString request;
+        bool remembered;
+    };
+    QList<DownloadWorkerProcess> m_workers;
 
     platform::dde::DdeServer* m_server;
     platform::dde::DdeClient* m_sender; // TxSendMessage

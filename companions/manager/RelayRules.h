@@ -26,7 +26,7 @@ struct RelayAction {
     bool startApp = false;
 };
 
-// `knownIds`: the downloads a worker was started for (compared whole, letter case included).
+// `knownIds`: the downloads whose worker runs (compared whole, letter case included).
 RelayAction DecideRelay(const QString& message, const QStringList& knownIds);
 
 // The request the manager sends its download worker for the update: the update program at

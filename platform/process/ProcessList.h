@@ -14,6 +14,20 @@ bool IsProgramRunning(const QString& executableFileName);
 // Process ids whose executable has this file name (same comparison), in no particular order.
 QList<qint64> ProcessIdsOf(const QString& executableFileName);
 
+// Path of the executable process `pid` runs, "" when it cannot be read (the process ended, or
+// belongs to another user and we may not look). A program whose file was replaced or removed
+// while it runs keeps its old path: the kernel's " (deleted)" mark is not part of it.
+QString ExecutablePath(qint64 pid);
+
+// True when process `pid` belongs to this user and runs exactly `executablePath` (whole path,
+// letter case included, as ExecutablePath gives it: without symbolic links).
+bool RunsProgramAt(qint64 pid, const QString& executablePath);
+
+// Process ids of this user that run exactly `executablePath` (same comparison), in no
+// particular order. Another user's copy, or the same program from another folder, is not one
+// of them.
+QList<qint64> ProcessIdsOfProgramAt(const QString& executablePath);
+
 // Starts a program detached with an argument list (never through a shell), working folder
 // given. False when it could not be started (missing, not executable).
 bool StartProgram(const QString& program, const QStringList& arguments,

@@ -3,18 +3,56 @@
 #include "platform/AppPath.h"
 #include "platform/Trace.h"
 #include "platform/dde/MessageFields.h"
-#include "platform/process/ProcessList.h"
 #include "shell/messages/CheckedName.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace shell {
 
+namespace {
+
+// Adds the owner's execute bit to exactly the regular file `path` names, following no link on
+// the way: the folder and the file are opened without following links, and the mode is changed
+// through the opened file.
+bool MakeExecutableForOwner(const QString& path)
+{
+    const QFileInfo info(path);
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const int fd = ::openat(folder, QFile::encodeName(info.fileName()).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    ::close(folder);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+                    && ((st.st_mode & S_IXUSR) || ::fchmod(fd, (st.st_mode & 07777) | S_IXUSR) == 0);
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
 InstallerRunner::InstallerRunner(platform::Trace& trace) : m_trace(trace) {}
+
+InstallerRunner::~InstallerRunner()
+{
+    // An installer is a program of its own: it may finish its work after the browser has gone.
+    // Its process object is let go, not destroyed, since destroying it would kill it.
+    for (QProcess* process : m_running)
+        process->disconnect();
+}
 
 QString InstallerRunner::CheckedInstallerPath(const QString& path, Kind kind)
 {
@@ -51,12 +89,41 @@ InstallerRunner::Outcome InstallerRunner::Run(const QString& message, Kind kind)
         m_trace.AddDebugLine(QStringLiteral("installer refused: ") + path);
         return Outcome::Refused;
     }
-    const bool started = platform::StartProgram(installer, {}, QFileInfo(installer).absolutePath());
-    if (!started)
+
+    auto* process = new QProcess;
+    process->setProgram(installer);
+    process->setWorkingDirectory(QFileInfo(installer).absolutePath());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    bool started = MakeExecutableForOwner(installer);
+    if (started) {
+        process->start();
+        started = process->waitForStarted();
+    }
+    if (!started) {
         m_trace.AddDebugLine(QStringLiteral("installer not started: ") + installer);
-    QThread::msleep(m_waitMs);
+        delete process;
+        QFile::remove(installer);
+        return Outcome::NotStarted;
+    }
+    m_running.append(process);
+    QObject::connect(process, &QProcess::finished, process,
+                     [this, process, installer, kind](int exitCode, QProcess::ExitStatus status) {
+                         Ended(process, installer, kind, status == QProcess::NormalExit && exitCode == 0);
+                     });
+    return Outcome::Started;
+}
+
+void InstallerRunner::Ended(QProcess* process, const QString& installer, Kind kind, bool succeeded)
+{
+    m_running.removeOne(process);
+    process->deleteLater();
+    if (!succeeded)
+        m_trace.AddDebugLine(QStringLiteral("installer failed: ") + installer);
+    // Once it has ended the installer no longer needs its file.
     QFile::remove(installer);
-    return started ? Outcome::Started : Outcome::NotStarted;
+    if (m_finished)
+        m_finished(kind, succeeded);
 }
 
 } // namespace shell

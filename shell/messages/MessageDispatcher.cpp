@@ -34,6 +34,19 @@ MessageDispatcher::MessageDispatcher(const BrowserServices& services, Settings& 
     : m_services(services), m_settings(settings), m_appCommands(appCommands),
       m_installers(installers)
 {
+    // The theme is applied and announced only once its installer has run and succeeded.
+    m_installers.SetFinishedHandler([this](InstallerRunner::Kind kind, bool succeeded) {
+        if (kind == InstallerRunner::Kind::Theme && succeeded) {
+            m_services.pageForm->DoLoadTheme();
+            m_services.pageForm->ShowMessageBox(QStringLiteral("更换主题"),
+                                                QStringLiteral("新的主题已经应用，尽情享受新的主题吧。"));
+        }
+    });
+}
+
+MessageDispatcher::~MessageDispatcher()
+{
+    m_installers.SetFinishedHandler({});
 }
 
 QString MessageDispatcher::DropQuotePair(const QString& text)
@@ -105,11 +118,8 @@ MessageDispatcher::Kind MessageDispatcher::Dispatch(const QString& text)
             m_services.panels->LoadAppData();
         break;
     case Kind::ThemeInstaller:
-        if (m_installers.Run(text, InstallerRunner::Kind::Theme) != InstallerRunner::Outcome::NotSuccess) {
-            m_services.pageForm->DoLoadTheme();
-            m_services.pageForm->ShowMessageBox(QStringLiteral("更换主题"),
-                                                QStringLiteral("新的主题已经应用，尽情享受新的主题吧。"));
-        }
+        // The theme follows from the finished handler, once the installer has succeeded.
+        m_installers.Run(text, InstallerRunner::Kind::Theme);
         break;
     case Kind::UpdateFinished:
         if (m_settings.CurrentPageName == QLatin1String("frmpage"))

@@ -38,6 +38,9 @@ public:
 
     MessageDispatcher(const BrowserServices& services, Settings& settings, AppCommands& appCommands,
                       InstallerRunner& installers);
+    ~MessageDispatcher();
+    MessageDispatcher(const MessageDispatcher&) = delete;
+    MessageDispatcher& operator=(const MessageDispatcher&) = delete;
 
     // Recognises and acts; returns the kind it took the text for (None when ignored).
     Kind Dispatch(const QString& text);

@@ -89,6 +89,21 @@ qint64 ProgramFolder::StartBrowser()
     return Start(QStringLiteral("Veltrana4"));
 }
 
+bool ProgramFolder::MakeStubsStay(const QString& name)
+{
+    QFile stay(File(name + QStringLiteral(".stay")));
+    return stay.open(QIODevice::WriteOnly);
+}
+
+qint64 ProgramFolder::StartStayingStub(const QString& name)
+{
+    if (!QFileInfo::exists(File(name)) && !AddStub(name))
+        return 0;
+    if (!MakeStubsStay(name))
+        return 0;
+    return Start(name);
+}
+
 void ProgramFolder::Kill(qint64 pid)
 {
     if (pid > 0)

@@ -28,6 +28,11 @@ public:
     qint64 Start(const QString& relative, const QStringList& arguments = {});
     // Starts the browser stand-in "Veltrana4" that the manager watches.
     qint64 StartBrowser();
+    // Starts a stand-in under `name` that stays until it is ended (another folder's manager, or
+    // a worker that must keep running).
+    qint64 StartStayingStub(const QString& name);
+    // Stand-ins under `name` stay from now on instead of ending at once.
+    bool MakeStubsStay(const QString& name);
     void Kill(qint64 pid);
     static bool IsAlive(qint64 pid);
 

@@ -1,6 +1,7 @@
 // Stand-in for a program the manager starts or watches (the browser, a worker, an app). It
 // appends one line to "started.log" beside itself: its own file name and its arguments,
-// separated by tabs. Started under the browser's name it then stays until it is ended.
+// separated by tabs. Started under the browser's name, or beside a file "<its name>.stay", it then
+// stays until it is ended; otherwise it ends at once.
 
 #include <fcntl.h>
 #include <string>
@@ -14,6 +15,10 @@ int main(int argc, char** argv)
         return 1;
     exe[n] = '\0';
     std::string path(exe);
+    // Its file may have been replaced already (a test of an in-place upgrade).
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
     const std::string folder = path.substr(0, path.rfind('/') + 1);
     const std::string name = path.substr(path.rfind('/') + 1);
 
@@ -26,7 +31,7 @@ int main(int argc, char** argv)
         (void)!::write(fd, line.data(), line.size());
         ::close(fd);
     }
-    if (name == "Veltrana4") {
+    if (name == "Veltrana4" || ::access((path + ".stay").c_str(), F_OK) == 0) {
         for (;;)
             ::pause();
     }

@@ -4,13 +4,19 @@
 #include "companions/common/SafeNames.h"
 #include "companions/common/WorkerRequest.h"
 #include "platform/AppPath.h"
+#include "platform/process/ProcessList.h"
 
 #include "ProgramFolder.h"
 #include "BrowserStandIn.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -73,37 +79,145 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(HandOverFileTest, HoldsOneMessageWithCrLfInGbkAndIsReplacedWhole)
+TEST_F(HandOverFileTest, OneLineInGbkPerDownloadANewCommandReplacesOnlyItsOwn)
 {
-    EXPECT_FALSE(companions::HandOverFile::Read().has_value());
-    const QString first = QStringLiteral("veltranadownload://ID=1\\\\\\URL=http://a/很长的名字.zip\\\\\\TYPE=stop\\\\\\");
-    ASSERT_TRUE(companions::HandOverFile::Write(first));
-    ASSERT_TRUE(companions::HandOverFile::Write(QStringLiteral("veltranadownload://ID=2\\\\\\TYPE=cancel\\\\\\")));
-    EXPECT_EQ(companions::HandOverFile::Read().value_or(QString()),
-              QStringLiteral("veltranadownload://ID=2\\\\\\TYPE=cancel\\\\\\\r\n"));
-    ASSERT_TRUE(companions::HandOverFile::Write(first));
+    using companions::HandOverFile;
+    EXPECT_FALSE(HandOverFile::Read().has_value());
+    const QString stop1 = QStringLiteral("veltranadownload://ID=1\\\\\\URL=http://a/很长的名字.zip\\\\\\TYPE=stop\\\\\\");
+    const QString cancel2 = QStringLiteral("veltranadownload://ID=2\\\\\\TYPE=cancel\\\\\\");
+    const QString continue1 = QStringLiteral("veltranadownload://ID=1\\\\\\URL=http://a/很长的名字.zip\\\\\\TYPE=continue\\\\\\");
+    ASSERT_TRUE(HandOverFile::Write(stop1));
+    ASSERT_TRUE(HandOverFile::Write(cancel2));
+    EXPECT_EQ(HandOverFile::Entries(), (QStringList{stop1, cancel2}));
+    ASSERT_TRUE(HandOverFile::Write(continue1));
+    EXPECT_EQ(HandOverFile::Entries(), (QStringList{continue1, cancel2}));
+    // A CR LF inside a message cannot split it into two commands.
+    ASSERT_TRUE(HandOverFile::Write("veltranadownload://ID=3\\\\\\TYPE=st\r\nop\\\\\\"));
+    EXPECT_EQ(HandOverFile::Entries().last(), "veltranadownload://ID=3\\\\\\TYPE=stop\\\\\\");
+
     QFile raw(m_dir.filePath("dwnmessage.ini"));
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray bytes = raw.readAll();
+    EXPECT_EQ(bytes.count("\r\n"), 3);
     EXPECT_TRUE(bytes.endsWith("\\\\\\\r\n"));
     EXPECT_TRUE(bytes.contains("\xba\xdc\xb3\xa4")); // 很长 in GBK
-    // The write goes through a temporary name: nothing else is left in the folder.
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"dwnmessage.ini"});
-    companions::HandOverFile::Remove();
-    EXPECT_FALSE(companions::HandOverFile::Read().has_value());
-    companions::HandOverFile::Remove(); // a missing file is fine
+    // Writes go through a temporary name: only the file and its lock are left in the folder.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), (QStringList{"dwnmessage.ini", "dwnmessage.ini.lock"}));
 }
 
-TEST(IsExeRunningTest, ComparesTheWholeExecutableNameWithLetterCase)
+TEST_F(HandOverFileTest, AWorkerTakesOnlyItsOwnCommand)
 {
-    ProgramFolder folder;
-    ASSERT_TRUE(folder.IsValid());
-    ASSERT_GT(folder.StartBrowser(), 0);
+    using companions::HandOverFile;
+    const QString stop1 = QStringLiteral("veltranadownload://ID=1\\\\\\TYPE=stop\\\\\\");
+    const QString stop2 = QStringLiteral("veltranadownload://ID=2\\\\\\TYPE=stop\\\\\\");
+    ASSERT_TRUE(HandOverFile::Write(stop1));
+    ASSERT_TRUE(HandOverFile::Write(stop2));
+    EXPECT_TRUE(HandOverFile::HasCommandFor("2"));
+    EXPECT_FALSE(HandOverFile::HasCommandFor("3"));
+    EXPECT_FALSE(HandOverFile::HasCommandFor("02"));
+    EXPECT_EQ(HandOverFile::Take("3"), std::nullopt);
+    EXPECT_EQ(HandOverFile::Take("2").value_or(QString()), stop2);
+    EXPECT_EQ(HandOverFile::Entries(), QStringList{stop1});
+    EXPECT_EQ(HandOverFile::Take("2"), std::nullopt);
+    EXPECT_EQ(HandOverFile::Take("1").value_or(QString()), stop1);
+    EXPECT_FALSE(HandOverFile::Read().has_value()) << "the last command taken removes the file";
+    HandOverFile::Remove(); // a missing file is fine
+}
+
+TEST_F(HandOverFileTest, WritesAndTakesAtTheSameTimeLoseAndDuplicateNothing)
+{
+    // The manager writes the next command for a download once the last one was taken, while the
+    // workers of three downloads take theirs: every command arrives once, in order.
+    using companions::HandOverFile;
+    constexpr int kIds = 3;
+    constexpr int kRounds = 150;
+    auto command = [](int id, int round) {
+        return QStringLiteral("veltranadownload://ID=%1\\\\\\TYPE=stop\\\\\\R=%2\\\\\\").arg(id).arg(round);
+    };
+    std::atomic<bool> stuck{false};
+    std::vector<QStringList> taken(kIds);
+    std::vector<std::thread> workers;
+    for (int id = 0; id < kIds; ++id) {
+        workers.emplace_back([&, id] {
+            QDeadlineTimer deadline(60000);
+            while (taken[id].size() < kRounds && !stuck) {
+                if (const auto text = HandOverFile::Take(QString::number(id)))
+                    taken[id] << *text;
+                if (deadline.hasExpired())
+                    stuck = true;
+            }
+        });
+    }
+    QDeadlineTimer deadline(60000);
+    for (int round = 0; round < kRounds && !stuck; ++round) {
+        for (int id = 0; id < kIds && !stuck; ++id) {
+            while (HandOverFile::HasCommandFor(QString::number(id)) && !stuck) {
+                if (deadline.hasExpired())
+                    stuck = true;
+            }
+            HandOverFile::Write(command(id, round));
+        }
+    }
+    for (std::thread& t : workers)
+        t.join();
+    ASSERT_FALSE(stuck) << "a command was lost";
+    for (int id = 0; id < kIds; ++id) {
+        QStringList expected;
+        for (int round = 0; round < kRounds; ++round)
+            expected << command(id, round);
+        EXPECT_EQ(taken[id], expected) << "download " << id;
+    }
+}
+
+class IsExeRunningTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_here.IsValid());
+        ASSERT_TRUE(m_elsewhere.IsValid());
+        platform::SetAppPath(m_here.Path());
+    }
+    void TearDown() override { platform::SetAppPath(QString()); }
+    ProgramFolder m_here;
+    ProgramFolder m_elsewhere;
+};
+
+TEST_F(IsExeRunningTest, ComparesTheWholeExecutableNameWithLetterCase)
+{
+    ASSERT_GT(m_here.StartBrowser(), 0);
     ASSERT_TRUE(WaitUntil([] { return companions::IsExeRunning("Veltrana4"); }, 5000));
     EXPECT_FALSE(companions::IsExeRunning("veltrana4"));
     EXPECT_FALSE(companions::IsExeRunning("Veltrana"));
     EXPECT_FALSE(companions::IsExeRunning("Veltrana4.exe"));
     EXPECT_FALSE(companions::IsExeRunning(""));
+    EXPECT_FALSE(companions::IsExeRunning("../Veltrana4"));
+}
+
+TEST_F(IsExeRunningTest, ProgramOfAnotherFolderIsNotOurs)
+{
+    // Another copy of the browser runs (another installation, or another user's on a shared
+    // machine): the companions of this folder must not take it for their own.
+    const qint64 other = m_elsewhere.StartBrowser();
+    ASSERT_GT(other, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !m_elsewhere.RunningHere("Veltrana4").isEmpty(); }, 5000));
+    EXPECT_FALSE(companions::IsExeRunning("Veltrana4"));
+    ASSERT_GT(m_here.StartBrowser(), 0);
+    EXPECT_TRUE(WaitUntil([] { return companions::IsExeRunning("Veltrana4"); }, 5000));
+}
+
+TEST_F(IsExeRunningTest, ProgramReplacedWhileItRunsStillCounts)
+{
+    const qint64 pid = m_here.StartBrowser();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitUntil([] { return companions::IsExeRunning("Veltrana4"); }, 5000));
+    // An in-place upgrade puts a new file under the running program's name.
+    ASSERT_TRUE(QFile::remove(m_here.File("Veltrana4")));
+    ASSERT_TRUE(QFile::copy(ProgramFolder::StubPath(), m_here.File("Veltrana4")));
+    EXPECT_TRUE(companions::IsExeRunning("Veltrana4"))
+        << "runs " << platform::ExecutablePath(pid).toStdString() << ", looked for "
+        << companions::CompanionPath("Veltrana4").toStdString();
+    m_here.Kill(pid);
+    EXPECT_TRUE(WaitUntil([] { return !companions::IsExeRunning("Veltrana4"); }, 5000));
 }
 
 TEST(ManagerWatchTest, SignalsOnceWhenTheManagerIsGone)

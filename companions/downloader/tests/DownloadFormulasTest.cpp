@@ -1,5 +1,5 @@
 #include "companions/downloader/DownloadFormulas.h"
-#include "companions/downloader/DownloadReports.h"
+#include "companions/common/DownloadReports.h"
 #include "companions/downloader/ProgressThrottle.h"
 
 #include <gtest/gtest.h>

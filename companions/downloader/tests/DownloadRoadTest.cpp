@@ -307,11 +307,28 @@ TEST_F(DownloadRoad, WorkerEndsWithTheManagerAndLeavesNoPartialFile)
     const QString url = m_server.Url("/slow/4194304/16384/m.bin");
     Send(Start("10", url, m_target, "m.bin"));
     ASSERT_TRUE(WaitForProgress("10"));
+    // The manager of another installation runs on: it is not this worker's manager.
+    ProgramFolder elsewhere;
+    ASSERT_GT(elsewhere.StartStayingStub(companions::ManagerProgram()), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !elsewhere.RunningHere(companions::ManagerProgram()).isEmpty(); }, 5000));
     m_folder.Kill(m_manager);
-    if (!WaitUntil([] { return !companions::IsExeRunning(companions::ManagerProgram()); }, 5000))
-        GTEST_SKIP() << "another manager runs on this machine; the worker rightly stays";
-    EXPECT_TRUE(WorkerEnds(2000));
+    EXPECT_TRUE(WorkerEnds(5000));
     EXPECT_TRUE(Files(m_target).isEmpty());
+}
+
+TEST_F(DownloadRoad, UpgradingTheManagerInPlaceKeepsTheDownloadRunning)
+{
+    const QString url = m_server.Url("/slow/2097152/16384/u.bin");
+    Send(Start("14", url, m_target, "u.bin"));
+    ASSERT_TRUE(WaitForProgress("14"));
+    // A new manager file takes the running manager's name.
+    const QString manager = m_folder.File(companions::ManagerProgram());
+    ASSERT_TRUE(QFile::copy(manager, manager + ".new"));
+    ASSERT_TRUE(QFile::remove(manager));
+    ASSERT_TRUE(QFile::rename(manager + ".new", manager));
+    const QString final = WaitForFinal("14");
+    EXPECT_EQ(MessageField(final, "TP"), "success");
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "u.bin", 2097152));
 }
 
 TEST_F(DownloadRoad, RequestInCapitalsEndsTheWorkerAtOnce)
@@ -342,20 +359,43 @@ TEST_F(DownloadRoad, FullDiskFailsWithNoFile)
     EXPECT_TRUE(Files(small).isEmpty()) << Files(small).join(',').toStdString();
 }
 
-TEST_F(DownloadRoad, RestartWhileRunningIsRefusedQuietly)
+TEST_F(DownloadRoad, RestartWhileRunningIsRefusedWithAFailureReport)
 {
-    const QString path = "/slow/1048576/16384/r.bin";
+    const QString path = "/slow/4194304/16384/r.bin";
     const QString url = m_server.Url(path);
     Send(Start("13", url, m_target, "r.bin"));
     ASSERT_TRUE(WaitForProgress("13"));
-    // Through the file (the ID is known); it must neither fail the transfer nor move its file.
+    // Through the file (the ID is known): the refused start gets its failure report, and the
+    // running transfer goes on with its own file.
     Send(Start("13", url, m_folder.Path(), "elsewhere.bin"));
+    ASSERT_TRUE(WaitUntil([&] { return Reports("13").filter("TP=failed").size() == 1; }));
     const QString final = WaitForFinal("13");
-    EXPECT_EQ(MessageField(final, "TP"), "success");
-    EXPECT_EQ(MessageField(final, "PATH"), m_target + "r.bin");
-    ExpectOrderedReports("13");
+    ASSERT_EQ(MessageField(final, "TP"), "failed");
+    EXPECT_LE(MessageField(final, "PGS").toInt(), 99);
+    EXPECT_EQ(MessageField(final, "SIZE"), "4194304");
+    ASSERT_TRUE(WaitUntil([&] { return !Reports("13").filter("TP=success").isEmpty(); }, 20000));
+    const QString success = Reports("13").filter("TP=success").first();
+    EXPECT_EQ(MessageField(success, "PATH"), m_target + "r.bin");
+    EXPECT_EQ(Reports("13").last(), success);
+    EXPECT_EQ(Reports("13").filter("TP=failed").size(), 1);
     EXPECT_EQ(m_server.RequestCount(path), 1);
     EXPECT_FALSE(QFileInfo::exists(m_folder.File("elsewhere.bin")));
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "r.bin", 4194304));
+}
+
+TEST_F(DownloadRoad, StopsForTwoDownloadsBackToBackBothArrive)
+{
+    const QString url = m_server.Url("/slow/4194304/16384/s.bin");
+    Send(Start("20", url, m_target, "s20.bin"));
+    Send(Start("21", url, m_target, "s21.bin"));
+    ASSERT_TRUE(WaitForProgress("20"));
+    ASSERT_TRUE(WaitForProgress("21"));
+    Send(Command("20", url, "stop"));
+    Send(Command("21", url, "stop"));
+    EXPECT_EQ(MessageField(WaitForFinal("20"), "TP"), "failed");
+    EXPECT_EQ(MessageField(WaitForFinal("21"), "TP"), "failed");
+    EXPECT_TRUE(Files(m_target).isEmpty()) << Files(m_target).join(',').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_folder.File("dwnmessage.ini"))) << "a command was left untaken";
 }
 
 TEST_F(DownloadRoad, UpdateIsFetchedIntoTheProgramFolderAndStartedAfterTheBrowser)
@@ -381,8 +421,6 @@ TEST_F(DownloadRoad, UpdateIsFetchedIntoTheProgramFolderAndStartedAfterTheBrowse
     for (qint64 pid : m_folder.RunningHere(companions::BrowserProgram()))
         m_folder.Kill(pid);
     ASSERT_TRUE(WaitUntil([&] { return m_folder.RunningHere(companions::BrowserProgram()).isEmpty(); }, 5000));
-    if (!WaitUntil([] { return !companions::IsExeRunning(companions::BrowserProgram()); }, 5000))
-        GTEST_SKIP() << "another browser runs on this machine; the manager rightly stays";
     EXPECT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains("veltranaupdate.exe"); }, 5000));
     EXPECT_TRUE(WaitUntil([&] { return !ProgramFolder::IsAlive(m_manager); }, 5000));
 }

@@ -5,7 +5,10 @@
 #include "BrowserStandIn.h"
 #include "TestHttpServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -123,5 +126,78 @@ TEST_F(DownloadWorkerTest, ManualUseReportsWithoutScheme)
     EXPECT_EQ(m_reports.first(), "ID=" + T + "PGS=0" + T + "SPD=0" + T + "SIZE=0" + T + "TP=failed" + T);
     EXPECT_TRUE(m_worker->DownloadEnabled());
 }
+
+TEST_F(DownloadWorkerTest, ManualUseSavesIntoTheDownloadFolder)
+{
+    // Used by hand there is no request and so no folder: the file goes to the user's download
+    // folder, never to the filesystem root.
+    QStandardPaths::setTestModeEnabled(true);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = QStringLiteral("manual-%1.bin").arg(QCoreApplication::applicationPid());
+    m_worker->SetUrl(m_server.Url("/file/1000/" + name));
+    m_worker->DownloadStep();
+    const bool saved = QFile::remove(folder + "/" + name);
+    QStandardPaths::setTestModeEnabled(false);
+    ASSERT_FALSE(m_reports.isEmpty());
+    EXPECT_EQ(m_reports.last(), "ID=" + T + "PGS=100" + T + "SPD=0" + T + "SIZE=1000" + T + "TP=success" + T + "PATH="
+                                    + folder + "/" + name + T);
+    EXPECT_TRUE(saved);
+}
+
+struct FolderCase {
+    const char* name;
+    QString fields; // after TYPE
+};
+
+class StartFolderTest : public DownloadWorkerTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(StartFolderTest, StartWithoutAFolderFailsAndWritesNothing)
+{
+    // The name the file would get at the filesystem root.
+    const QString name = QStringLiteral("veltrana-no-folder-%1.bin").arg(QCoreApplication::applicationPid());
+    const QString fields = QString(GetParam().fields).replace("%NAME%", name);
+    m_worker->iGetMessage(Message("5", "start", fields));
+    const bool leaked = QFile::remove("/" + name);
+    EXPECT_FALSE(leaked) << "the file was written at the filesystem root";
+    ASSERT_FALSE(m_reports.isEmpty());
+    EXPECT_EQ(m_reports.last(), "veltranadownloaderback://ID=5" + T + "PGS=0" + T + "SPD=0" + T + "SIZE=0" + T
+                                    + "TP=failed" + T);
+    EXPECT_EQ(m_server.TotalRequests(), 0);
+    EXPECT_EQ(m_ends, 0) << "the worker waits for the next command";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartFolderTest,
+                         ::testing::Values(FolderCase{"NoPath", "NAME=%NAME%" + T},
+                                           FolderCase{"EmptyPath", "PATH=" + T + "NAME=%NAME%" + T}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ResumeNameTest : public DownloadWorkerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ResumeNameTest, ResumeThroughTheFileKeepsTheNameTheCodePageCannotHold)
+{
+    // The first try finds nothing; the file comes back through the hand-over file as GBK text,
+    // which turns the name's last characters into "?".
+    const QString name = QStringLiteral("星澜\U0001F600.bin");
+    const QString url = m_server.Url("/served/r.bin");
+    m_worker->iGetMessage("veltranadownload://ID=6" + T + "URL=" + url + T + "TYPE=start" + T + "PATH=" + m_target.path()
+                          + T + "NAME=" + name + T);
+    ASSERT_EQ(m_reports.size(), 1);
+    ASSERT_TRUE(m_reports.last().contains("TP=failed"));
+    m_server.Serve("r.bin", QByteArray(3000, 'x'));
+
+    const QString type = QString::fromLatin1(GetParam());
+    QString command = "veltranadownload://ID=6" + T + "URL=" + url + T + "TYPE=" + type + T;
+    if (type == "start")
+        command += "PATH=" + m_target.path() + T;
+    ASSERT_TRUE(HandOverFile::Write(command + "NAME=" + name + T));
+    m_worker->rReadMessage();
+    ASSERT_FALSE(m_reports.isEmpty());
+    EXPECT_EQ(m_reports.last(), "veltranadownloaderback://ID=6" + T + "PGS=100" + T + "SPD=0" + T + "SIZE=3000" + T
+                                    + "TP=success" + T + "PATH=" + m_target.path() + "/" + name + T);
+    EXPECT_EQ(QDir(m_target.path()).entryList(QDir::Files), QStringList{name});
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ResumeNameTest, ::testing::Values("continue", "start"));
 
 } // namespace

@@ -31,6 +31,8 @@ protected:
         for (const QString& worker : {companions::DownloaderProgram(), companions::ScreenshotProgram(),
                                       companions::RepairProgram()})
             ASSERT_TRUE(m_folder.AddStub(worker));
+        // A download worker runs until its download ends, and the manager knows its ID meanwhile.
+        ASSERT_TRUE(m_folder.MakeStubsStay(companions::DownloaderProgram()));
         ASSERT_TRUE(m_folder.AddStub("notes", "Apps/notes"));
         ASSERT_TRUE(m_folder.AddStub("other", "Apps/other"));
         ASSERT_GT(m_folder.StartBrowser(), 0);
@@ -99,9 +101,12 @@ TEST_P(ManagerRelayTest, RelaysThroughTheRealLayer)
         expectedStarts << (s == "%UPDATE%" ? Line(companions::DownloaderProgram(),
                                                   companions::UpdateRequest(kUpdateAddress, m_folder.Path()))
                                            : s);
+    // Workers start side by side: which one writes its log line first is theirs to decide.
+    expectedStarts.sort();
     auto starts = [&] {
         QStringList lines = m_folder.StartedLog();
         lines.removeAll(QStringLiteral("Veltrana4")); // the browser stand-in's own line
+        lines.sort();
         return lines;
     };
     WaitUntil([&] { return starts().size() >= expectedStarts.size(); }, 5000);
@@ -201,27 +206,95 @@ TEST_F(ManagerFixture, SecondStartEndsAtOnceAndSendsNothing)
     EXPECT_TRUE(ProgramFolder::IsAlive(m_manager));
 }
 
-TEST_F(ManagerFixture, RemovesTheLastUpdateAtStart)
+TEST_F(ManagerFixture, RemovesTheLastUpdateAndTheLastRunsCommandsAtStart)
 {
-    QFile update(m_folder.File("veltranaupdate.exe"));
-    ASSERT_TRUE(update.open(QIODevice::WriteOnly));
-    update.close();
+    for (const char* name : {"veltranaupdate.exe", "dwnmessage.ini"}) {
+        QFile file(m_folder.File(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     StartManager();
     EXPECT_FALSE(QFileInfo::exists(m_folder.File("veltranaupdate.exe")));
+    // Those commands were for workers that ended with the last manager.
+    EXPECT_FALSE(QFileInfo::exists(m_folder.File("dwnmessage.ini")));
 }
 
 TEST_F(ManagerFixture, StartsAWaitingUpdateAndEndsOnceTheBrowserHasEnded)
 {
     StartManager();
+    // The browser of another installation runs on: it is not this manager's browser.
+    ProgramFolder elsewhere;
+    ASSERT_GT(elsewhere.StartBrowser(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !elsewhere.RunningHere(companions::BrowserProgram()).isEmpty(); }, 5000));
     // The update arrives while the manager runs (as the download worker would leave it).
     ASSERT_TRUE(m_folder.AddStub("veltranaupdate.exe"));
     for (qint64 pid : m_folder.RunningHere(companions::BrowserProgram()))
         m_folder.Kill(pid);
     ASSERT_TRUE(WaitUntil([&] { return m_folder.RunningHere(companions::BrowserProgram()).isEmpty(); }, 5000));
-    if (!WaitUntil([] { return !companions::IsExeRunning(companions::BrowserProgram()); }, 5000))
-        GTEST_SKIP() << "another browser runs on this machine; the manager rightly stays";
     EXPECT_TRUE(WaitUntil([&] { return !ProgramFolder::IsAlive(m_manager); }, 5000));
     EXPECT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains("veltranaupdate.exe"); }, 5000));
+}
+
+TEST_F(ManagerFixture, WorkerThatCannotStartIsReportedFailedAndForgotten)
+{
+    ASSERT_TRUE(QFile::remove(m_folder.File(companions::DownloaderProgram())));
+    StartManager();
+    Send(kStart7);
+    ASSERT_TRUE(m_browser.WaitFor([](const QString& m) { return m.contains("TP=failed"); }));
+    EXPECT_EQ(m_browser.Received(), QStringList{"veltranadownloaderback://ID=7" + T + "PGS=0" + T + "SPD=0" + T
+                                                + "SIZE=0" + T + "TP=failed" + T});
+    Send(kInstall);
+    ASSERT_TRUE(m_browser.WaitFor([](const QString& m) { return m.startsWith("veltranainstallappback://"); }));
+    EXPECT_EQ(m_browser.Received().last(), "veltranainstallappback://ID=app" + T + "PGS=0" + T + "SPD=0" + T
+                                               + "SIZE=0" + T + "TP=failed" + T);
+
+    // The ID is free again: the next command for it starts a worker instead of waiting in the file.
+    ASSERT_TRUE(m_folder.AddStub(companions::DownloaderProgram()));
+    Send(kContinue7);
+    EXPECT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains(Line("VeltranaDownloader", kContinue7)); }, 5000));
+    EXPECT_FALSE(QFileInfo::exists(m_folder.File("dwnmessage.ini")));
+}
+
+TEST_F(ManagerFixture, IdIsForgottenWhenItsWorkerEnds)
+{
+    ASSERT_TRUE(QFile::remove(m_folder.File("VeltranaDownloader.stay")));
+    StartManager();
+    Send(kStart7);
+    ASSERT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains(Line("VeltranaDownloader", kStart7)); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return m_folder.RunningHere(companions::DownloaderProgram()).isEmpty(); }, 5000));
+    // Whether the manager has seen its worker end yet or not, the command starts a new worker.
+    Send(kContinue7);
+    EXPECT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains(Line("VeltranaDownloader", kContinue7)); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(m_folder.File("dwnmessage.ini")); }, 5000));
+}
+
+TEST_F(ManagerFixture, NewWorkerNeverFindsAnOldCommandForItsId)
+{
+    StartManager();
+    // A stop for a download without a worker waits in the file for nobody...
+    Send(kStop8);
+    Settle();
+    ASSERT_TRUE(QFileInfo::exists(m_folder.File("dwnmessage.ini")));
+    // ...and must not stop the next download that gets the ID.
+    const QString start8 = QString(kStart7).replace("ID=7", "ID=8");
+    Send(start8);
+    Settle();
+    EXPECT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains(Line("VeltranaDownloader", start8)); }, 5000));
+    EXPECT_FALSE(QFileInfo::exists(m_folder.File("dwnmessage.ini")));
+}
+
+TEST_F(ManagerFixture, CommandsForTwoRunningDownloadsBothWait)
+{
+    StartManager();
+    const QString start8 = QString(kStart7).replace("ID=7", "ID=8");
+    const QString stop7 = QString(kStop8).replace("ID=8", "ID=7");
+    Send(kStart7);
+    Send(start8);
+    Send(stop7);
+    Send(kStop8);
+    Settle();
+    QFile file(m_folder.File("dwnmessage.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLocal8Bit(file.readAll()), stop7 + "\r\n" + kStop8 + "\r\n");
 }
 
 } // namespace

@@ -23,7 +23,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_program = m_dir.path() + "/VeltranaDownloaderTestSleep";
+        // The kernel names a running program by its real path.
+        // Its own name for each test process: the cases run side by side and look for it by name.
+        m_program = QFileInfo(m_dir.path()).canonicalFilePath()
+                    + QStringLiteral("/VeltranaDownloaderTestSleep%1").arg(QCoreApplication::applicationPid());
         ASSERT_TRUE(QFile::copy("/bin/sleep", m_program));
         QFile::setPermissions(m_program, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
     }
@@ -58,10 +61,81 @@ TEST_F(ProcessListTest, FindsAProgramByItsFullFileName)
     EXPECT_FALSE(IsProgramRunning(name));
 }
 
+TEST_F(ProcessListTest, ProgramReplacedWhileItRunsKeepsItsPath)
+{
+    m_child.start(m_program, {"30"});
+    ASSERT_TRUE(m_child.waitForStarted(2000));
+    const qint64 pid = m_child.processId();
+    EXPECT_EQ(ExecutablePath(pid), m_program);
+
+    // An in-place upgrade: a new file takes the old one's name while the old program runs.
+    const QString next = m_program + ".new";
+    ASSERT_TRUE(QFile::copy("/bin/sleep", next));
+    ASSERT_TRUE(QFile::remove(m_program));
+    ASSERT_TRUE(QFile::rename(next, m_program));
+
+    EXPECT_EQ(ExecutablePath(pid), m_program);
+    EXPECT_TRUE(RunsProgramAt(pid, m_program));
+    EXPECT_EQ(ProcessIdsOfProgramAt(m_program), QList<qint64>{pid});
+    EXPECT_EQ(ProcessIdsOf(QFileInfo(m_program).fileName()), QList<qint64>{pid});
+}
+
+TEST_F(ProcessListTest, ProgramAtAPathIsThatFileOnly)
+{
+    // The same program under the same name in another folder is another program.
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString twin = other.path() + "/" + QFileInfo(m_program).fileName();
+    ASSERT_TRUE(QFile::copy(m_program, twin));
+    QFile::setPermissions(twin, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+    QProcess twinProcess;
+    twinProcess.start(twin, {"30"});
+    ASSERT_TRUE(twinProcess.waitForStarted(2000));
+
+    EXPECT_TRUE(ProcessIdsOfProgramAt(m_program).isEmpty());
+    m_child.start(m_program, {"30"});
+    ASSERT_TRUE(m_child.waitForStarted(2000));
+    EXPECT_EQ(ProcessIdsOfProgramAt(m_program), QList<qint64>{m_child.processId()});
+    EXPECT_FALSE(RunsProgramAt(twinProcess.processId(), m_program));
+    EXPECT_TRUE(ProcessIdsOfProgramAt(m_program.toLower()).isEmpty()); // letter case counts
+    EXPECT_TRUE(ProcessIdsOfProgramAt("").isEmpty());
+    EXPECT_EQ(ExecutablePath(0), QString());
+
+    twinProcess.kill();
+    twinProcess.waitForFinished(2000);
+}
+
+TEST_F(ProcessListTest, AnotherUsersCopyIsNotOurs)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "starting a program as another user needs root";
+    // Everyone may run the copy; it runs as "nobody".
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                            | QFile::ExeOther);
+    QFile::setPermissions(m_program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                         | QFile::ExeOther);
+    m_child.setChildProcessModifier([] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(127);
+    });
+    m_child.start(m_program, {"30"});
+    ASSERT_TRUE(m_child.waitForStarted(2000));
+    // Wait until the child runs the program (not the forked copy of this test).
+    QDeadlineTimer deadline(5000);
+    while (ExecutablePath(m_child.processId()) != m_program && !deadline.hasExpired())
+        QThread::msleep(5);
+    ASSERT_EQ(ExecutablePath(m_child.processId()), m_program);
+
+    EXPECT_TRUE(ProcessIdsOf(QFileInfo(m_program).fileName()).contains(m_child.processId()));
+    EXPECT_FALSE(RunsProgramAt(m_child.processId(), m_program));
+    EXPECT_TRUE(ProcessIdsOfProgramAt(m_program).isEmpty());
+}
+
 TEST_F(ProcessListTest, FindsItselfByExecutableName)
 {
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     EXPECT_TRUE(ProcessIdsOf(self).contains(qint64(::getpid())));
+    EXPECT_TRUE(RunsProgramAt(::getpid(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()));
 }
 
 TEST_F(ProcessListTest, StartProgramPassesArgumentsWithoutAShell)

@@ -3,13 +3,18 @@
 #include "platform/AppPath.h"
 #include "platform/Trace.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 using shell::InstallerRunner;
 using Kind = shell::InstallerRunner::Kind;
@@ -56,6 +61,15 @@ protected:
     platform::Trace trace;
     InstallerRunner runner{trace};
 };
+
+// Runs events until `done` holds or the time is up.
+bool WaitFor(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
 
 struct PathCase
 {
@@ -106,34 +120,72 @@ TEST_F(InstallerFixture, SymbolicLinksAreRefused)
     QFile::link(elsewhere.path(), App() + "Apps/folderlink");
     EXPECT_EQ(InstallerRunner::CheckedInstallerPath(App() + "Apps/linked/installapp.exe", Kind::App), "");
     EXPECT_EQ(InstallerRunner::CheckedInstallerPath(App() + "Apps/folderlink/installapp.exe", Kind::App), "");
+
+    // The file a link leads to is never made executable, run or deleted.
+    const QString target = elsewhere.path() + "/installapp.exe";
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    for (const QString& link : {App() + "Apps/linked/installapp.exe", App() + "Apps/folderlink/installapp.exe"}) {
+        EXPECT_EQ(runner.Run(Report("veltranainstallappback://", "success", link), Kind::App), Outcome::Refused);
+        EXPECT_TRUE(QFile::exists(target));
+        EXPECT_FALSE(QFileInfo(target).isExecutable());
+    }
 }
 
-TEST_F(InstallerFixture, SuccessRunsTheInstallerInItsFolderThenDeletesIt)
+TEST_F(InstallerFixture, DownloadedInstallerIsMadeExecutableRunInItsFolderThenDeleted)
 {
+    // As the download worker leaves it: readable, not executable.
     const QString installer = App() + "Apps/demo/installapp.exe";
-    MakeFile(installer, true);
-    runner.SetWaitMs(150); // the installer must get to read its own file before it goes
+    MakeFile(installer, false);
+    const QString sibling = App() + "Apps/demo/readme.txt";
+    MakeFile(sibling, false);
+    QList<std::pair<Kind, bool>> finished;
+    runner.SetFinishedHandler([&](Kind kind, bool succeeded) { finished.append({kind, succeeded}); });
+
     EXPECT_EQ(runner.Run(Report("veltranainstallappback://", "success", installer), Kind::App),
               Outcome::Started);
-    EXPECT_FALSE(QFile::exists(installer));
-    // The installer ran in its own folder.
-    QDeadlineTimer deadline(3000);
-    while (!QFile::exists(App() + "Apps/demo/ran.txt") && !deadline.hasExpired())
-        QThread::msleep(5);
+    ASSERT_TRUE(WaitFor([&] { return !finished.isEmpty(); }));
+    EXPECT_EQ(finished, (QList<std::pair<Kind, bool>>{{Kind::App, true}}));
+    EXPECT_FALSE(QFile::exists(installer)) << "the installer's file goes once it has ended";
+    // It ran in its own folder, and nothing beside it became executable.
     QFile ran(App() + "Apps/demo/ran.txt");
     ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
     EXPECT_EQ(QDir(QString::fromUtf8(ran.readAll()).trimmed()).canonicalPath(),
               QDir(App() + "Apps/demo").canonicalPath());
+    EXPECT_FALSE(QFileInfo(sibling).isExecutable());
 }
 
-TEST_F(InstallerFixture, NonExecutableFileIsNotRunButStillDeleted)
+TEST_F(InstallerFixture, InstallerThatFailsIsToldAsFailedAndStillDeleted)
 {
     const QString installer = App() + "Theme/blue/installtheme.exe";
-    MakeFile(installer, false);
+    QDir().mkpath(QFileInfo(installer).absolutePath());
+    QFile f(installer);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nexit 2\n");
+    f.close();
+    QList<std::pair<Kind, bool>> finished;
+    runner.SetFinishedHandler([&](Kind kind, bool succeeded) { finished.append({kind, succeeded}); });
+    EXPECT_EQ(runner.Run(Report("veltranadownloadthemeback://", "success", installer), Kind::Theme),
+              Outcome::Started);
+    ASSERT_TRUE(WaitFor([&] { return !finished.isEmpty(); }));
+    EXPECT_EQ(finished, (QList<std::pair<Kind, bool>>{{Kind::Theme, false}}));
+    EXPECT_FALSE(QFile::exists(installer));
+}
+
+TEST_F(InstallerFixture, FileThatIsNoProgramIsNotStartedButStillDeleted)
+{
+    const QString installer = App() + "Theme/blue/installtheme.exe";
+    QDir().mkpath(QFileInfo(installer).absolutePath());
+    QFile f(installer);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("no program at all");
+    f.close();
+    bool told = false;
+    runner.SetFinishedHandler([&](Kind, bool) { told = true; });
     EXPECT_EQ(runner.Run(Report("veltranadownloadthemeback://", "success", installer), Kind::Theme),
               Outcome::NotStarted);
     EXPECT_FALSE(QFile::exists(installer));
-    EXPECT_FALSE(QFile::exists(App() + "Theme/blue/ran.txt"));
+    EXPECT_FALSE(told) << "only a started installer ends";
+    EXPECT_TRUE(trace.Lines().contains("installer not started: " + installer));
 }
 
 TEST_F(InstallerFixture, RefusedPathIsNeitherRunNorDeletedAndIsTraced)

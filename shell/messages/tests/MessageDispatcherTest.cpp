@@ -1,5 +1,6 @@
 #include "shell/messages/MessageDispatcher.h"
 
+#include "platform/AppPath.h"
 #include "platform/Trace.h"
 #include "shell/Settings.h"
 #include "shell/messages/AppCommands.h"
@@ -7,6 +8,11 @@
 #include "shell/messages/MessageSender.h"
 #include "shell/messages/tests/RecordingServices.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -144,10 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"ThemeInstallerProgressDoesNothing",
                      "veltranadownloadthemeback://ID=theme\\\\\\TP=Downloading\\\\\\", "frmpage",
                      true, false, Kind::ThemeInstaller, {}},
-        DispatchCase{"ThemeInstallerSuccessAppliesTheTheme",
+        // No installer ran: no theme is applied or announced.
+        DispatchCase{"ThemeInstallerElsewhereIsRefusedAndAppliesNothing",
                      "veltranadownloadthemeback://ID=theme\\\\\\TP=success\\\\\\PATH=/x/y\\\\\\",
-                     "frmpage", true, false, Kind::ThemeInstaller,
-                     {"pageForm.DoLoadTheme", "pageForm.ShowMessageBox(更换主题|" + kThemeText + ")"}},
+                     "frmpage", true, false, Kind::ThemeInstaller, {}},
         DispatchCase{"ManagerStartNoticeDoesNothing", "VeltranaManagerIsRunning", "frmpage", true,
                      false, Kind::ManagerRunning, {}},
         DispatchCase{"UpdateFinishedOnPageForm", "veltranaupdatedownloadfinish", "frmpage", true,
@@ -189,5 +195,74 @@ TEST(DropQuotePairTest, FollowsTheCommandLineRule)
     EXPECT_EQ(MessageDispatcher::DropQuotePair("\"abc"), "\"abc");
     EXPECT_EQ(MessageDispatcher::DropQuotePair(""), "");
 }
+
+struct ThemeCase
+{
+    const char* name;
+    const char* script; // the installer's body
+    bool applied;
+};
+
+void PrintTo(const ThemeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ThemeOutcomeTest : public ::testing::Test, public ::testing::WithParamInterface<ThemeCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtime.isValid());
+        ASSERT_TRUE(program.isValid());
+        qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        platform::SetAppPath(program.path());
+        installers.SetWaitMs(0);
+    }
+    void TearDown() override
+    {
+        platform::SetAppPath(QString());
+        qunsetenv("VELTRANA_RUNTIME_DIR");
+    }
+
+    QTemporaryDir runtime;
+    QTemporaryDir program;
+    messages_test::RecordingServices rec;
+    shell::Settings settings;
+    platform::Trace trace;
+    shell::MessageSender sender{trace};
+    shell::AppCommands apps{rec.Bundle(), settings, sender, trace};
+    shell::InstallerRunner installers{trace};
+    MessageDispatcher dispatcher{rec.Bundle(), settings, apps, installers};
+};
+
+TEST_P(ThemeOutcomeTest, ThemeIsAppliedOnlyAfterItsInstallerSucceeded)
+{
+    // As downloaded: readable, not executable.
+    const QString installer = platform::AppPath() + "Theme/blue/installtheme.exe";
+    QDir().mkpath(QFileInfo(installer).absolutePath());
+    QFile f(installer);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(GetParam().script);
+    f.close();
+    QFile::setPermissions(installer, QFile::ReadOwner | QFile::WriteOwner);
+
+    settings.CurrentPageName = "frmpage";
+    dispatcher.Dispatch("veltranadownloadthemeback://ID=theme\\\\\\TP=success\\\\\\PATH=" + installer + "\\\\\\");
+    EXPECT_TRUE(rec.log.isEmpty()) << "the theme came before its installer had ended";
+    // The installer's file goes once it has ended, just before the theme follows.
+    QDeadlineTimer deadline(10000);
+    while (QFile::exists(installer) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(QFile::exists(installer));
+    const QStringList applied = {"pageForm.DoLoadTheme", "pageForm.ShowMessageBox(更换主题|" + kThemeText + ")"};
+    EXPECT_EQ(rec.log, GetParam().applied ? applied : QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, ThemeOutcomeTest,
+                         ::testing::Values(ThemeCase{"Succeeded", "#!/bin/sh\nexit 0\n", true},
+                                           ThemeCase{"Failed", "#!/bin/sh\nexit 3\n", false},
+                                           ThemeCase{"NotAProgram", "plain text", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

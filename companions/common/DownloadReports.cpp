@@ -1,4 +1,4 @@
-#include "companions/downloader/DownloadReports.h"
+#include "companions/common/DownloadReports.h"
 
 namespace companions {
 namespace {
