@@ -129,11 +129,11 @@ void ListRow::LayoutRow()
     if (m_inLayout)
         return;
     m_inLayout = true;
-    if (m_kind == Kind::Suggestion) {
-        // Every layout of a suggestion row works on the full texts, also after a cut.
-        SetLabelText(m_title, m_title->text());
-        SetLabelText(m_url, m_url->text());
-    }
+    // Every layout works on the full texts: a label cut by an earlier layout would otherwise
+    // end exactly at the margin, count as fitting and lose its marker on the next one (the
+    // row is laid out again on every size change), and a widened row would keep the cut.
+    SetLabelText(m_title, m_title->text());
+    SetLabelText(m_url, m_url->text());
     if (height() != kRowHeight)
         resize(width(), kRowHeight);
     const int sw = width();
@@ -156,9 +156,9 @@ void ListRow::LayoutRow()
     } else {
         m_url->show();
         if (m_url->x() + m_url->width() > limit) {
-            const int w = limit - m_url->x();
-            if (w >= 0)
-                m_url->resize(w, m_url->height());
+            // A title ending within 4 px of the margin leaves the address no room at all: it
+            // shrinks to nothing rather than running on to the edge without a marker.
+            m_url->resize(qMax(0, limit - m_url->x()), m_url->height());
             m_more->move(m_url->x() + m_url->width(), m_more->y());
             SetLabelColour(m_more, AddressGrey());
             m_more->show();

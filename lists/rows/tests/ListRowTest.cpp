@@ -42,7 +42,7 @@ TEST_F(ListRowTest, HistoryRowLayoutAroundTheRightMargin)
     const LayoutCase cases[] = {
         {"both fit, address ends exactly at the margin", "新闻首页", "http://a.example/", [](int tw, int uw) { return 44 + tw + 4 + uw + 24; }, true, false, false},
         {"address one pixel too long", "新闻首页", "http://a.example/", [](int tw, int uw) { return 44 + tw + 4 + uw + 24 - 1; }, true, true, false},
-        {"title ends exactly at the margin", "新闻首页", "", [](int tw, int) { return 44 + tw + 24; }, true, true, false},
+        {"title ends exactly at the margin: no room for the address", "新闻首页", "http://a.example/", [](int tw, int) { return 44 + tw + 24; }, true, true, false},
         {"title one pixel too long", "新闻首页", "http://a.example/", [](int tw, int) { return 44 + tw + 24 - 1; }, false, true, true},
         {"empty address with room", "新闻首页", "", [](int tw, int) { return 44 + tw + 100; }, true, false, false},
         {"row narrower than the title's left and the margin", "新闻首页", "x", [](int, int) { return 60; }, false, true, true},
@@ -80,8 +80,7 @@ TEST_F(ListRowTest, HistoryRowLayoutAroundTheRightMargin)
             EXPECT_EQ(more->x(), 44 + title->width());
             EXPECT_EQ(more->palette().color(QPalette::WindowText), QColor(0, 0, 0));
         } else {
-            const int room = sw - url->x() - 24;
-            EXPECT_EQ(url->width(), room >= 0 ? room : uw);
+            EXPECT_EQ(url->width(), qMax(0, sw - url->x() - 24));
             EXPECT_EQ(more->x(), url->x() + url->width());
             EXPECT_EQ(more->palette().color(QPalette::WindowText), QColor(192, 192, 192));
         }
@@ -162,30 +161,40 @@ TEST_F(ListRowTest, SuggestionRowKeyboardHighlightAndReleaseOrder)
     EXPECT_EQ(order, (QStringList{"enter", "exit", "enter", "exit", "up"}));
 }
 
-TEST_F(ListRowTest, SuggestionRowWorksOnFullTextsAfterWidening)
+TEST_F(ListRowTest, RowWorksOnFullTextsAfterWidening)
 {
-    mURLList row;
+    kHisList row;
     row.resize(120, 28);
     row.show(); // a shown row lays itself out on every size change
     row.setCaption(QStringLiteral("搜索建议标题"));
     row.setURL(QStringLiteral("http://www.example.com/a/long/path"));
     ASSERT_TRUE(row.MoreLabel()->isVisibleTo(&row));
-    const int cutWidth = row.UrlLabel()->width();
+    ASSERT_EQ(row.TitleLabel()->width(), 120 - 44 - 24);
 
     row.resize(900, 28);
-    EXPECT_GT(row.UrlLabel()->width(), cutWidth);
+    EXPECT_EQ(row.TitleLabel()->width(), TextWidth(row.TitleLabel(), row.Caption()));
+    EXPECT_TRUE(row.UrlLabel()->isVisibleTo(&row));
     EXPECT_EQ(row.UrlLabel()->width(), TextWidth(row.UrlLabel(), row.URL()));
     EXPECT_FALSE(row.MoreLabel()->isVisibleTo(&row));
+}
 
-    // A history row keeps its cut: only a new text re-sizes a label.
-    kHisList his;
-    his.resize(120, 28);
-    his.show();
-    his.setCaption(QStringLiteral("搜索建议标题"));
-    his.setURL(QStringLiteral("http://www.example.com/a/long/path"));
-    const int hisCut = his.UrlLabel()->width();
-    his.resize(900, 28);
-    EXPECT_EQ(his.UrlLabel()->width(), hisCut);
+// A row laid out again at the same width (every size change does it) keeps its cut and its
+// marker; a cut label must not count as fitting because it now ends at the margin.
+TEST_F(ListRowTest, RepeatedLayoutKeepsTheMarker)
+{
+    kHisList row;
+    row.resize(200, 28);
+    row.show();
+    row.setCaption(QStringLiteral("短标题"));
+    row.setURL(QStringLiteral("http://www.example.com/a/long/path"));
+    ASSERT_TRUE(row.MoreLabel()->isVisibleTo(&row));
+    const QRect cut = row.UrlLabel()->geometry();
+    row.doHisListResize();
+    row.resize(201, 28);
+    row.resize(200, 28);
+    EXPECT_TRUE(row.MoreLabel()->isVisibleTo(&row));
+    EXPECT_EQ(row.UrlLabel()->geometry(), cut);
+    EXPECT_EQ(row.MoreLabel()->x(), cut.right() + 1);
 }
 
 TEST_F(ListRowTest, StoredPropertiesAndChangeMarks)
