@@ -27,8 +27,8 @@ const QString Scheme = QStringLiteral("veltranadownloaderback://");
 QString Report(const QString& id, int pgs, int spd, qint64 size, const QString& tp)
 {
     const QString end = QStringLiteral("\\\\\\");
-    return Scheme + "ID=" + id + end + "PGS=" + QString::number(pgs) + end + "SPD=" + QString::number(spd) + end
-        + "SIZE=" + QString::number(size) + end + "TP=" + tp + end;
+    return Scheme + "ID=" + id + end + "PGS=" + QString::number(pgs) + end + "SPD=" + QString::number(spd)
+        + end + "SIZE=" + QString::number(size) + end + "TP=" + tp + end;
 }
 
 QLabel* Caption(QWidget* parent, const QString& text, int x, int y)
@@ -66,22 +66,29 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     platform::SetAppPath(dir.path());
     shell::BrowsingData data;
-    const QStringList today = {QStringLiteral("百度一下，你就知道"), QStringLiteral("新浪首页"),
-        QStringLiteral("天气预报 - 北京今天多云转晴，气温 3 到 12 度"), QStringLiteral("星澜浏览器 - 快速、安全的浏览器")};
+    const QStringList today = { QStringLiteral("百度一下，你就知道"), QStringLiteral("新浪首页"),
+        QStringLiteral("天气预报 - 北京今天多云转晴，气温 3 到 12 度"),
+        QStringLiteral("星澜浏览器 - 快速、安全的浏览器") };
     for (int i = 0; i < today.size(); ++i)
         data.HisToday().Append(today.at(i), QStringLiteral("http://www.site%1.com/").arg(i));
-    const QStringList yesterday = {QStringLiteral("网易新闻"), QStringLiteral("淘宝网 - 淘！我喜欢"),
-        QStringLiteral("地图搜索")};
+    const QStringList yesterday
+        = { QStringLiteral("网易新闻"), QStringLiteral("淘宝网 - 淘！我喜欢"), QStringLiteral("地图搜索") };
     for (int i = 0; i < yesterday.size(); ++i)
-        data.HisYesterday().Append(yesterday.at(i), QStringLiteral("http://y%1.example.cn/index.html").arg(i));
+        data.HisYesterday().Append(
+            yesterday.at(i), QStringLiteral("http://y%1.example.cn/index.html").arg(i));
     for (int i = 0; i < 12; ++i)
-        data.HisBefore().Append(QStringLiteral("更早的网页 %1").arg(i + 1), QStringLiteral("http://old.example.org/p/%1").arg(i));
-    const QList<QPair<QString, QString>> favourites = {{QStringLiteral("[工作]邮箱"), QStringLiteral("http://mail.example/")},
-        {QStringLiteral("[工作]项目维基"), QStringLiteral("http://wiki.example/")},
-        {QStringLiteral("[学习]在线词典"), QStringLiteral("http://dict.example/")},
-        {QStringLiteral("新闻"), QStringLiteral("http://news.example/")}, {QStringLiteral("视频"), QStringLiteral("http://video.example/")},
-        {QStringLiteral("购物"), QStringLiteral("http://shop.example/")}, {QStringLiteral("微博"), QStringLiteral("http://weibo.example/")},
-        {QStringLiteral("音乐电台"), QStringLiteral("http://music.example/")}, {QStringLiteral("体育频道"), QStringLiteral("http://sport.example/")}};
+        data.HisBefore().Append(
+            QStringLiteral("更早的网页 %1").arg(i + 1), QStringLiteral("http://old.example.org/p/%1").arg(i));
+    const QList<QPair<QString, QString>> favourites
+        = { { QStringLiteral("[工作]邮箱"), QStringLiteral("http://mail.example/") },
+              { QStringLiteral("[工作]项目维基"), QStringLiteral("http://wiki.example/") },
+              { QStringLiteral("[学习]在线词典"), QStringLiteral("http://dict.example/") },
+              { QStringLiteral("新闻"), QStringLiteral("http://news.example/") },
+              { QStringLiteral("视频"), QStringLiteral("http://video.example/") },
+              { QStringLiteral("购物"), QStringLiteral("http://shop.example/") },
+              { QStringLiteral("微博"), QStringLiteral("http://weibo.example/") },
+              { QStringLiteral("音乐电台"), QStringLiteral("http://music.example/") },
+              { QStringLiteral("体育频道"), QStringLiteral("http://sport.example/") } };
     for (const auto& f : favourites)
         data.Fav().Append(f.first, f.second);
     data.ASaveFavFile();
@@ -124,8 +131,8 @@ int main(int argc, char** argv)
         int pgs;
         const char* tp;
     };
-    const Dwn dwns[] = {{"ubuntu-22.04-desktop-amd64.iso", 45, "Downloading"}, {"安装程序.exe", 70, "failed"},
-        {"会议纪要.docx", 100, "success"}, {"photos.zip", 0, ""}};
+    const Dwn dwns[] = { { "ubuntu-22.04-desktop-amd64.iso", 45, "Downloading" },
+        { "安装程序.exe", 70, "failed" }, { "会议纪要.docx", 100, "success" }, { "photos.zip", 0, "" } };
     int y = 5;
     for (int i = 0; i < 4; ++i) {
         auto* item = new lists::jDwnList(downloadCard);
@@ -153,9 +160,9 @@ int main(int argc, char** argv)
     // Suggestion rows under an address box, the second one highlighted from the keyboard.
     Caption(&sheet, QStringLiteral("地址建议 (mURLList)"), 576, 232);
     QWidget* suggestCard = Card(&sheet, QRect(576, 256, 420, 10 + 3 * 28));
-    const char* suggestions[][2] = {{"星澜浏览器官方网站", "http://www.veltrana.example/"},
-        {"星空摄影作品集与拍摄技巧", "http://photo.example.com/stars/gallery/2026/index.html"},
-        {"星期几计算器", "http://tools.example/weekday"}};
+    const char* suggestions[][2] = { { "星澜浏览器官方网站", "http://www.veltrana.example/" },
+        { "星空摄影作品集与拍摄技巧", "http://photo.example.com/stars/gallery/2026/index.html" },
+        { "星期几计算器", "http://tools.example/weekday" } };
     for (int i = 0; i < 3; ++i) {
         auto* row = new lists::mURLList(suggestCard);
         row->setGeometry(5, 5 + 28 * i, 410, 28);

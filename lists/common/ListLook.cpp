@@ -13,8 +13,8 @@ namespace lists {
 QFont InterfaceFont(double pointSize)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-        QStringLiteral("DejaVu Sans")});
+    font.setFamilies({ QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+        QStringLiteral("DejaVu Sans") });
     font.setPointSizeF(pointSize);
     return font;
 }
@@ -214,8 +214,8 @@ QImage DeleteGlyph()
 
 QImage FavBackground(int w)
 {
-    static const QRgb rows[5] = {qRgb(207, 208, 213), qRgb(214, 215, 219), qRgb(223, 224, 229),
-        qRgb(229, 230, 235), qRgb(233, 234, 239)};
+    static const QRgb rows[5] = { qRgb(207, 208, 213), qRgb(214, 215, 219), qRgb(223, 224, 229),
+        qRgb(229, 230, 235), qRgb(233, 234, 239) };
     QImage img(w, 28, QImage::Format_ARGB32);
     img.fill(qRgb(235, 236, 241));
     for (int y = 0; y < 5; ++y)

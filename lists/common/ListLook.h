@@ -22,9 +22,15 @@ namespace lists {
 QFont InterfaceFont(double pointSize);
 
 // The system's button-text colour, fixed so that looks are the same on every desktop.
-inline QColor ButtonTextColour() { return QColor(0, 0, 0); }
+inline QColor ButtonTextColour()
+{
+    return QColor(0, 0, 0);
+}
 // The grey of addresses and of a cut address's marker.
-inline QColor AddressGrey() { return QColor(192, 192, 192); }
+inline QColor AddressGrey()
+{
+    return QColor(192, 192, 192);
+}
 
 // Nearest whole number, a value exactly halfway going to the even neighbour.
 qint64 RoundHalfEven(double value);

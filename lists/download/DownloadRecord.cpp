@@ -67,7 +67,8 @@ bool DownloadRecord::Apply(const QString& message, Look& look, bool& hasPercent)
     const QString size = MessageField(message, QStringLiteral("SIZE"));
 
     qint64 speed = 0;
-    m_speedText = WholeNumber(spd, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), speed)
+    m_speedText
+        = WholeNumber(spd, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), speed)
         ? QString::number(double(speed), 'f', 1)
         : QStringLiteral("0");
     // Sizes are 64-bit: files past 2 GiB are common downloads.

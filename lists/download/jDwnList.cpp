@@ -138,7 +138,8 @@ void jDwnList::doHisListResize()
     m_hit->setGeometry(0, 0, kWidth, m_itemHeight);
     m_shading->setGeometry(0, 0, kWidth, m_itemHeight);
     const auto centred = [](int h) { return int(RoundHalfEven(14.0 - h / 2.0)); };
-    m_title->setGeometry(m_title->x(), centred(m_title->height()), width() - 2 * m_title->x(), m_title->height());
+    m_title->setGeometry(
+        m_title->x(), centred(m_title->height()), width() - 2 * m_title->x(), m_title->height());
     m_close->move(kWidth - m_close->width(), centred(m_close->height()) + 2);
     m_speed->move(m_title->x() + 2, m_title->y() + 25);
     m_finish->move(0, centred(m_finish->height()) + 1);

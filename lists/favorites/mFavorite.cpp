@@ -54,7 +54,7 @@ mFavorite::mFavorite(const shell::BrowsingData* data, QWidget* parent)
 
     m_cmdL = MakePicture(this, pictures::FavArrow(true), 30, false);
     m_cmdR = MakePicture(this, pictures::FavArrow(false), 30, false);
-    for (imaging::PngImage* button : {m_cmdL, m_cmdR}) {
+    for (imaging::PngImage* button : { m_cmdL, m_cmdR }) {
         button->resize(41, 36);
         button->SetShadowColor(0);
         button->SetShadowOffsetX(-2);
@@ -69,7 +69,8 @@ mFavorite::mFavorite(const shell::BrowsingData* data, QWidget* parent)
     connect(m_cmdL, &imaging::PngImage::MouseDown, this,
         [this] { fMove(m_strip, m_stripLeft + width() / 2.0, true); });
     connect(m_cmdR, &imaging::PngImage::MouseDown, this, [this] { m_cmdR->SetShadowEnabled(true); });
-    connect(m_cmdR, &imaging::PngImage::Click, this, [this] { fMove(m_strip, m_stripLeft - width() / 2.0, true); });
+    connect(m_cmdR, &imaging::PngImage::Click, this,
+        [this] { fMove(m_strip, m_stripLeft - width() / 2.0, true); });
 
     m_viewport = new FavSurface(this);
     m_viewport->raise(); // a window over the windowless arrows: they show only beside it
@@ -140,7 +141,8 @@ void mFavorite::AddItem(const QString& title, const QString& url, bool folder)
     item.icon = MakePicture(m_strip, QImage(), 100, true);
     item.icon->setGeometry(left + 4, 6, 16, 16);
     if (!item.placeholder)
-        item.icon->LoadImage_FromResource(QStringLiteral("THEME"), folder ? QStringLiteral("16_FOLDER") : QStringLiteral("16_PAGE"));
+        item.icon->LoadImage_FromResource(
+            QStringLiteral("THEME"), folder ? QStringLiteral("16_FOLDER") : QStringLiteral("16_PAGE"));
     item.title = MakeLabel(m_strip, title, InterfaceFont(8.25), ButtonTextColour());
     item.title->move(left + 24, int(RoundHalfEven(kHeight / 2.0 - item.title->height() / 2.0)));
     if (item.title->width() > kTitleMax)
@@ -160,7 +162,8 @@ void mFavorite::AddItem(const QString& title, const QString& url, bool folder)
     connect(hit, &imaging::PngImage::MouseExit, this, [this] { ItemExit(); });
     connect(hit, &imaging::PngImage::MouseDown, this,
         [this, i](qint16 b, qint16, float x, float y) { ItemDown(i, b, x, y); });
-    connect(hit, &imaging::PngImage::MouseMove, this, [this, i](qint16, qint16, float x, float) { ItemMove(i, x); });
+    connect(hit, &imaging::PngImage::MouseMove, this,
+        [this, i](qint16, qint16, float x, float) { ItemMove(i, x); });
     connect(hit, &imaging::PngImage::MouseUp, this, [this] { ItemUp(); });
     connect(hit, &imaging::PngImage::Click, this, [this, i](qint16 b) { ItemClick(i, b); });
     m_items.push_back(item);

@@ -144,7 +144,7 @@ void kHisBox::ClearHisList()
     m_sections[Today].titles.clear();
     m_sections[Today].urls.clear();
     if (m_firstLoad) {
-        for (Section s : {Yesterday, Before}) {
+        for (Section s : { Yesterday, Before }) {
             m_sections[s].titles.clear();
             m_sections[s].urls.clear();
         }
@@ -172,7 +172,7 @@ void kHisBox::DoLoadlist()
         LoadSection(Yesterday);
         LoadSection(Before);
         // A section is shown when it holds entries, whatever their titles say.
-        for (Section s : {Yesterday, Before}) {
+        for (Section s : { Yesterday, Before }) {
             m_sections[s].shown = EntryCount(s) > 0;
             m_sections[s].header->setVisible(m_sections[s].shown);
         }
@@ -242,7 +242,8 @@ kHisList* kHisBox::TakeRow()
     }
     auto* row = new kHisList(m_canvas);
     row->resize(kWidth, kRowHeight);
-    connect(row, &kHisList::MouseDown, this, [this, row](qint16, qint16, float, float y) { RowMouseDown(row, y); });
+    connect(row, &kHisList::MouseDown, this,
+        [this, row](qint16, qint16, float, float y) { RowMouseDown(row, y); });
     connect(row, &kHisList::MouseMove, this, [this](qint16, qint16, float, float y) { MoveStep(y); });
     connect(row, &kHisList::MouseUp, this, [this](qint16, qint16, float, float y) {
         Release(y);
@@ -277,7 +278,7 @@ void kHisBox::PlaceRows()
     };
     std::vector<Want> wants;
     const qint32 sh = height();
-    for (Section s : {Today, Yesterday, Before}) {
+    for (Section s : { Today, Yesterday, Before }) {
         if (s != Today && !m_sections[s].shown)
             continue;
         const qint32 top = m_top + m_sections[s].listTop;
@@ -288,7 +289,7 @@ void kHisBox::PlaceRows()
         if (qint64(sh) - 1 - top < 0)
             continue;
         if (first <= last)
-            wants.push_back({s, first, last});
+            wants.push_back({ s, first, last });
     }
     auto wanted = [&wants](Section s, int k) {
         for (const Want& w : wants)
@@ -313,7 +314,7 @@ void kHisBox::PlaceRows()
                 continue;
             kHisList* row = TakeRow();
             BindRow(row, w.s, k);
-            m_active.push_back({row, w.s, k});
+            m_active.push_back({ row, w.s, k });
         }
     }
     for (const Bound& b : m_active) {

@@ -53,7 +53,7 @@ public:
     void DoLoadlist();
     // Stacks the sections under each other (valid while the canvas top is 0).
     void doHisListBoxHeightResize();
-    void OpenAnmi() {}
+    void OpenAnmi() { }
     // One wheel step: true moves the content down (towards the newest entries).
     void iSetScroll(bool iScrollUp);
 

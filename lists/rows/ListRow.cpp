@@ -26,8 +26,9 @@ ListRow::ListRow(Kind kind, QWidget* parent)
     const QFont font = InterfaceFont(9);
     const bool history = kind == Kind::History;
     m_shading = MakePicture(this,
-        history ? pictures::Solid(213, 29, QColor(0, 0, 0, 64)) : pictures::Solid(4000, 28, QColor(0, 0, 0, 77)), 0,
-        true);
+        history ? pictures::Solid(213, 29, QColor(0, 0, 0, 64))
+                : pictures::Solid(4000, 28, QColor(0, 0, 0, 77)),
+        0, true);
     m_title = MakeLabel(this, DefaultCaption, font, ButtonTextColour());
     m_title->move(history ? 44 : 16, 0);
     m_url = MakeLabel(this, DefaultUrl, font, AddressGrey());

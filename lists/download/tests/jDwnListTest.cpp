@@ -1,6 +1,7 @@
+#include "lists/download/jDwnList.h"
+
 #include "companions/downloader/DownloadReports.h"
 #include "imaging/control/PngImagePropertyBag.h"
-#include "lists/download/jDwnList.h"
 #include "lists/tests/ListFixture.h"
 
 #include <QLabel>
@@ -99,8 +100,8 @@ TEST_F(DwnListTest, PlayedDownloadKeepsItsRealState)
     EXPECT_EQ(started.count(), 2);
     EXPECT_EQ(item->GetDwnType(), QStringLiteral("d"));
     item->SetDwnMessage(DownloadReports::Progress(Scheme, QStringLiteral("3"), 99, 800, ThreeGiB));
-    item->SetDwnMessage(
-        DownloadReports::Success(Scheme, QStringLiteral("3"), ThreeGiB, QStringLiteral("/home/u/下载/big.iso")));
+    item->SetDwnMessage(DownloadReports::Success(
+        Scheme, QStringLiteral("3"), ThreeGiB, QStringLiteral("/home/u/下载/big.iso")));
     EXPECT_EQ(item->GetDwnType(), QStringLiteral("success"));
     EXPECT_EQ(Shown(), QStringLiteral("finished"));
     EXPECT_EQ(item->Fill()->width(), 252);
@@ -147,18 +148,19 @@ TEST_F(DwnListTest, SpeedAndSizeTexts)
         const char* text;
     };
     const Case cases[] = {
-        {"35.4", "1572864", "1.50MB  35.0 KB/S"},
-        {"abc", "1572864", "1.50MB  0 KB/S"},
-        {"35.5", "1572864", "1.50MB  36.0 KB/S"},
-        {"34.5", "1572864", "1.50MB  34.0 KB/S"},
-        {"1", "0", "0.00MB  1.0 KB/S"},
-        {"1", "", "0.00MB  1.0 KB/S"},
-        {"1", "abc", "0.00MB  1.0 KB/S"},
-        {"1", "3221225472", "3072.00MB  1.0 KB/S"},
+        { "35.4", "1572864", "1.50MB  35.0 KB/S" },
+        { "abc", "1572864", "1.50MB  0 KB/S" },
+        { "35.5", "1572864", "1.50MB  36.0 KB/S" },
+        { "34.5", "1572864", "1.50MB  34.0 KB/S" },
+        { "1", "0", "0.00MB  1.0 KB/S" },
+        { "1", "", "0.00MB  1.0 KB/S" },
+        { "1", "abc", "0.00MB  1.0 KB/S" },
+        { "1", "3221225472", "3072.00MB  1.0 KB/S" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        item->SetDwnMessage(QStringLiteral("veltranadownloaderback://ID=3\\\\\\PGS=50\\\\\\SPD=%1\\\\\\SIZE=%2\\\\\\TP=Downloading\\\\\\")
+        item->SetDwnMessage(QStringLiteral(
+            "veltranadownloaderback://ID=3\\\\\\PGS=50\\\\\\SPD=%1\\\\\\SIZE=%2\\\\\\TP=Downloading\\\\\\")
                                 .arg(QLatin1String(c.spd), QLatin1String(c.size)));
         EXPECT_EQ(item->SpeedLabel()->text(), QString::fromUtf8(c.text));
         EXPECT_EQ(item->Fill()->width(), 126);
@@ -166,11 +168,13 @@ TEST_F(DwnListTest, SpeedAndSizeTexts)
     }
     // A state the item does not know moves only the percentage; a percentage that is no number
     // leaves the fill.
-    item->SetDwnMessage(QStringLiteral("veltranadownloaderback://ID=3\\\\\\PGS=80\\\\\\SPD=9\\\\\\SIZE=1\\\\\\TP=queued\\\\\\"));
+    item->SetDwnMessage(QStringLiteral(
+        "veltranadownloaderback://ID=3\\\\\\PGS=80\\\\\\SPD=9\\\\\\SIZE=1\\\\\\TP=queued\\\\\\"));
     EXPECT_EQ(item->GetPixNum(), 80);
     EXPECT_EQ(item->Fill()->width(), 126);
     EXPECT_EQ(Shown(), QStringLiteral("pause"));
-    item->SetDwnMessage(QStringLiteral("veltranadownloaderback://ID=3\\\\\\PGS=x\\\\\\SPD=9\\\\\\SIZE=1\\\\\\TP=Downloading\\\\\\"));
+    item->SetDwnMessage(QStringLiteral(
+        "veltranadownloaderback://ID=3\\\\\\PGS=x\\\\\\SPD=9\\\\\\SIZE=1\\\\\\TP=Downloading\\\\\\"));
     EXPECT_EQ(item->Fill()->width(), 126);
     EXPECT_EQ(item->GetPixNum(), 80);
 }

@@ -1,5 +1,6 @@
-#include "lists/common/ListLook.h"
 #include "lists/favorites/mFavorite.h"
+
+#include "lists/common/ListLook.h"
 #include "lists/tests/ListFixture.h"
 #include "platform/AppPath.h"
 #include "resources/Resources.h"
@@ -90,11 +91,11 @@ TEST_F(FavoriteTest, NoFavouritesShowsAnInertPlaceholder)
 
 TEST_F(FavoriteTest, FoldersThenRootFavouritesAndTheFolderPopup)
 {
-    Make({{QStringLiteral("[Work]Mail"), QStringLiteral("http://mail.example/")},
-        {QStringLiteral("新闻"), QStringLiteral("http://news.example/")},
-        {QStringLiteral("[Work]Wiki"), QStringLiteral("http://wiki.example/")},
-        {QStringLiteral("Misc"), QString()}});
-    EXPECT_EQ(Titles(), (QStringList{"Work", "新闻", "Misc"}));
+    Make({ { QStringLiteral("[Work]Mail"), QStringLiteral("http://mail.example/") },
+        { QStringLiteral("新闻"), QStringLiteral("http://news.example/") },
+        { QStringLiteral("[Work]Wiki"), QStringLiteral("http://wiki.example/") },
+        { QStringLiteral("Misc"), QString() } });
+    EXPECT_EQ(Titles(), (QStringList { "Work", "新闻", "Misc" }));
     EXPECT_TRUE(bar->IsFolderItem(0));
     EXPECT_FALSE(bar->IsFolderItem(1));
     EXPECT_TRUE(bar->IsFolderItem(2)); // no address: a folder of that name
@@ -115,7 +116,7 @@ TEST_F(FavoriteTest, FoldersThenRootFavouritesAndTheFolderPopup)
 
     lists::test::ClickAt(bar->ItemAt(0).hit, QPointF(30, 10));
     EXPECT_EQ(bar->OpenFolder(), QStringLiteral("Work"));
-    EXPECT_EQ(Entries(bar->FolderPopup()), (QStringList{"Mail", "Wiki"}));
+    EXPECT_EQ(Entries(bar->FolderPopup()), (QStringList { "Mail", "Wiki" }));
     bar->ChooseFolderEntry(1);
     ASSERT_EQ(open.count(), 2);
     EXPECT_EQ(open.at(1).at(0).toString(), QStringLiteral("http://wiki.example/"));
@@ -123,7 +124,7 @@ TEST_F(FavoriteTest, FoldersThenRootFavouritesAndTheFolderPopup)
 
     // A folder without favourites offers "_", which opens nothing.
     lists::test::ClickAt(bar->ItemAt(2).hit, QPointF(30, 10));
-    EXPECT_EQ(Entries(bar->FolderPopup()), (QStringList{"_"}));
+    EXPECT_EQ(Entries(bar->FolderPopup()), (QStringList { "_" }));
     bar->ChooseFolderEntry(0);
     EXPECT_EQ(open.count(), 2);
     bar->FolderPopup()->close();
@@ -131,12 +132,12 @@ TEST_F(FavoriteTest, FoldersThenRootFavouritesAndTheFolderPopup)
 
 TEST_F(FavoriteTest, PopupEntryOpensItsOwnFavouriteNeverEntryZero)
 {
-    Make({{QStringLiteral("首页"), QStringLiteral("http://unrelated.example/")},
-        {QStringLiteral("[Work]Notes [Work] old"), QStringLiteral("http://notes.example/")}});
+    Make({ { QStringLiteral("首页"), QStringLiteral("http://unrelated.example/") },
+        { QStringLiteral("[Work]Notes [Work] old"), QStringLiteral("http://notes.example/") } });
     QSignalSpy open(bar.get(), &mFavorite::FavOpenUrl);
-    ASSERT_EQ(Titles(), (QStringList{"Work", "首页"}));
+    ASSERT_EQ(Titles(), (QStringList { "Work", "首页" }));
     lists::test::ClickAt(bar->ItemAt(0).hit, QPointF(30, 10));
-    EXPECT_EQ(Entries(bar->FolderPopup()), (QStringList{"Notes  old"}));
+    EXPECT_EQ(Entries(bar->FolderPopup()), (QStringList { "Notes  old" }));
     bar->ChooseFolderEntry(0);
     ASSERT_EQ(open.count(), 1);
     EXPECT_EQ(open.at(0).at(0).toString(), QStringLiteral("http://notes.example/"));
@@ -146,7 +147,7 @@ TEST_F(FavoriteTest, PopupEntryOpensItsOwnFavouriteNeverEntryZero)
 TEST_F(FavoriteTest, LongTitleIsCutAtOneHundredTwenty)
 {
     const QString longTitle = QStringLiteral("一个非常非常非常非常非常非常非常非常长的收藏标题");
-    Make({{longTitle, QStringLiteral("http://long.example/")}});
+    Make({ { longTitle, QStringLiteral("http://long.example/") } });
     EXPECT_EQ(bar->ItemAt(0).title->width(), 120);
     EXPECT_EQ(bar->ItemAt(0).title->text(), longTitle);
     EXPECT_EQ(bar->ItemAt(0).hit->width(), 150);
@@ -158,7 +159,8 @@ TEST_F(FavoriteTest, OverflowSlidesWithTheArrows)
 {
     QList<QPair<QString, QString>> favourites;
     for (int i = 0; i < 12; ++i)
-        favourites.append({QStringLiteral("很长的收藏网页标题第%1个").arg(i), QStringLiteral("http://s%1.example/").arg(i)});
+        favourites.append({ QStringLiteral("很长的收藏网页标题第%1个").arg(i),
+            QStringLiteral("http://s%1.example/").arg(i) });
     Make(favourites);
     ASSERT_EQ(bar->Strip()->width(), 12 * 150);
     EXPECT_EQ(bar->Viewport()->geometry(), QRect(32, 0, 600 - 64, 37));
@@ -191,27 +193,32 @@ TEST_F(FavoriteTest, OverflowSlidesWithTheArrows)
 
     // The left arrow at the start: one step past 0, then back to -1.
     bar->DoFResize();
-    lists::test::SendMouse(bar->LeftButton(), QEvent::MouseButtonPress, QPointF(20, 18), Qt::LeftButton, Qt::LeftButton);
+    lists::test::SendMouse(
+        bar->LeftButton(), QEvent::MouseButtonPress, QPointF(20, 18), Qt::LeftButton, Qt::LeftButton);
     bar->fTimCon_Timer();
     EXPECT_NEAR(bar->StripLeft(), 300.0 / 7.0, 1e-9);
     EXPECT_DOUBLE_EQ(bar->MoveTarget(), -1.0);
     for (int i = 0; i < 500 && bar->SlideRunning(); ++i)
         bar->fTimCon_Timer();
     EXPECT_EQ(lists::RoundHalfEven(bar->StripLeft()), -1);
-    lists::test::SendMouse(bar->LeftButton(), QEvent::MouseButtonRelease, QPointF(20, 18), Qt::LeftButton, Qt::NoButton);
+    lists::test::SendMouse(
+        bar->LeftButton(), QEvent::MouseButtonRelease, QPointF(20, 18), Qt::LeftButton, Qt::NoButton);
 }
 
 TEST_F(FavoriteTest, DragBeyondOnePixelCancelsTheClickOnlyWhenTheStripScrolls)
 {
     QList<QPair<QString, QString>> favourites;
     for (int i = 0; i < 12; ++i)
-        favourites.append({QStringLiteral("很长的收藏网页标题第%1个").arg(i), QStringLiteral("http://s%1.example/").arg(i)});
+        favourites.append({ QStringLiteral("很长的收藏网页标题第%1个").arg(i),
+            QStringLiteral("http://s%1.example/").arg(i) });
     Make(favourites);
     QSignalSpy open(bar.get(), &mFavorite::FavOpenUrl);
     auto pressMoveRelease = [](QWidget* hit, int dx) {
-        lists::test::SendMouse(hit, QEvent::MouseButtonPress, QPointF(40, 10), Qt::LeftButton, Qt::LeftButton);
+        lists::test::SendMouse(
+            hit, QEvent::MouseButtonPress, QPointF(40, 10), Qt::LeftButton, Qt::LeftButton);
         lists::test::SendMouse(hit, QEvent::MouseMove, QPointF(40 + dx, 10), Qt::NoButton, Qt::LeftButton);
-        lists::test::SendMouse(hit, QEvent::MouseButtonRelease, QPointF(40 + dx, 10), Qt::LeftButton, Qt::NoButton);
+        lists::test::SendMouse(
+            hit, QEvent::MouseButtonRelease, QPointF(40 + dx, 10), Qt::LeftButton, Qt::NoButton);
     };
     pressMoveRelease(bar->ItemAt(1).hit, 1);
     EXPECT_EQ(open.count(), 1);
@@ -232,7 +239,8 @@ TEST_F(FavoriteTest, RightButtonMenuAndEditPosition)
 {
     QList<QPair<QString, QString>> favourites;
     for (int i = 0; i < 12; ++i)
-        favourites.append({QStringLiteral("很长的收藏网页标题第%1个").arg(i), QStringLiteral("http://s%1.example/").arg(i)});
+        favourites.append({ QStringLiteral("很长的收藏网页标题第%1个").arg(i),
+            QStringLiteral("http://s%1.example/").arg(i) });
     Make(favourites);
     QSignalSpy menu(bar.get(), &mFavorite::ShowRMenu);
     QSignalSpy edit(bar.get(), &mFavorite::FavEdit);
@@ -249,7 +257,9 @@ TEST_F(FavoriteTest, RightButtonMenuAndEditPosition)
     QStringList captions;
     for (QAction* a : actions)
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(captions, (QStringList{"在后台打开(&O)", "-", "编辑(&E)", "复制地址(&C)", "删除(&D)", "-", "分享这个收藏(&S)"}));
+    EXPECT_EQ(captions,
+        (QStringList {
+            "在后台打开(&O)", "-", "编辑(&E)", "复制地址(&C)", "删除(&D)", "-", "分享这个收藏(&S)" }));
     actions.at(2)->trigger();
     ASSERT_EQ(edit.count(), 1);
     EXPECT_EQ(edit.at(0).at(0).toString(), QStringLiteral("http://s2.example/"));

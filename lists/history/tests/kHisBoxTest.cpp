@@ -1,5 +1,6 @@
-#include "controls/timer/mTimer.h"
 #include "lists/history/kHisBox.h"
+
+#include "controls/timer/mTimer.h"
 #include "lists/rows/kHisList.h"
 #include "lists/tests/ListFixture.h"
 #include "shell/data/BrowsingData.h"
@@ -19,7 +20,8 @@ protected:
     static void Fill(shell::PairedList& list, const QString& prefix, int n)
     {
         for (int i = 0; i < n; ++i)
-            list.Append(prefix + QString::number(i), QStringLiteral("http://%1.example/%2").arg(prefix).arg(i));
+            list.Append(
+                prefix + QString::number(i), QStringLiteral("http://%1.example/%2").arg(prefix).arg(i));
     }
 
     std::unique_ptr<kHisBox> MakeBox(int height = 381)
@@ -38,10 +40,12 @@ protected:
         kHisList* row = box.RowWidget(s, k);
         ASSERT_NE(row, nullptr);
         QWidget* hit = row->HitArea();
-        lists::test::SendMouse(hit, QEvent::MouseButtonPress, QPointF(60, 10), Qt::LeftButton, Qt::LeftButton);
+        lists::test::SendMouse(
+            hit, QEvent::MouseButtonPress, QPointF(60, 10), Qt::LeftButton, Qt::LeftButton);
         lists::test::SendMouse(hit, QEvent::MouseMove, QPointF(60, 10 + dy), Qt::NoButton, Qt::LeftButton);
         // The row has followed the pointer: the release reports the same place in the row.
-        lists::test::SendMouse(hit, QEvent::MouseButtonRelease, QPointF(60, 10), Qt::LeftButton, Qt::NoButton);
+        lists::test::SendMouse(
+            hit, QEvent::MouseButtonRelease, QPointF(60, 10), Qt::LeftButton, Qt::NoButton);
     }
 
     // Runs the glide to its end, recording the canvas top after each tick.
@@ -88,7 +92,7 @@ TEST_F(HisBoxTest, SectionsStackWithZeroOneAndManyEntries)
     {
         int today, yesterday, before;
     };
-    const Case cases[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {3, 2, 5}, {2, 0, 3}, {0, 4, 0}};
+    const Case cases[] = { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }, { 3, 2, 5 }, { 2, 0, 3 }, { 0, 4, 0 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.today << "/" << c.yesterday << "/" << c.before);
         shell::BrowsingData fresh;
@@ -113,8 +117,9 @@ TEST_F(HisBoxTest, SectionsStackWithZeroOneAndManyEntries)
         EXPECT_EQ(box.CanvasHeight(), qMax(600, todayBottom + a + 22 + qMax(1, c.before) * 28));
 
         // Row k shows entry n - 1 - k: the newest on top.
-        for (auto [s, n, prefix] : {std::tuple{kHisBox::Today, c.today, "t"},
-                 std::tuple{kHisBox::Yesterday, c.yesterday, "y"}, std::tuple{kHisBox::Before, c.before, "b"}}) {
+        for (auto [s, n, prefix] : { std::tuple { kHisBox::Today, c.today, "t" },
+                 std::tuple { kHisBox::Yesterday, c.yesterday, "y" },
+                 std::tuple { kHisBox::Before, c.before, "b" } }) {
             for (int k = 0; k < n; ++k) {
                 kHisList* row = box.RowWidget(s, k);
                 ASSERT_NE(row, nullptr);
@@ -144,11 +149,9 @@ TEST_F(HisBoxTest, ClickedRowReportsItsEntryEvenWhenATitleLooksLikeThePlaceholde
         int index;
     };
     const Case cases[] = {
-        {kHisBox::Today, 0, "today", 2},
-        {kHisBox::Today, 1, "today", 1},
-        {kHisBox::Today, 2, "today", 0},
-        {kHisBox::Yesterday, 0, "yesterday", 0},
-        {kHisBox::Before, 2, "before", 7}, // third row of ten
+        { kHisBox::Today, 0, "today", 2 }, { kHisBox::Today, 1, "today", 1 },
+        { kHisBox::Today, 2, "today", 0 }, { kHisBox::Yesterday, 0, "yesterday", 0 },
+        { kHisBox::Before, 2, "before", 7 }, // third row of ten
     };
     EXPECT_TRUE(box->SectionShown(kHisBox::Yesterday)); // one entry without a title still shows
     for (const Case& c : cases) {
@@ -176,7 +179,7 @@ TEST_F(HisBoxTest, PulledDownCanvasEasesBackWithoutAClick)
     EXPECT_EQ(box->TargetTop(), 0);
     EXPECT_TRUE(box->TimMoveBack().Enabled());
     EXPECT_EQ(box->TimMoveBack().Interval(), 20);
-    EXPECT_EQ(Glide(*box), (std::vector<int>{76, 56, 42, 32, 24, 18, 14, 10, 8, 6, 4, 4}));
+    EXPECT_EQ(Glide(*box), (std::vector<int> { 76, 56, 42, 32, 24, 18, 14, 10, 8, 6, 4, 4 }));
     EXPECT_FALSE(box->TimMoveBack().Enabled());
     EXPECT_FALSE(box->Dragging());
 }
@@ -190,7 +193,7 @@ TEST_F(HisBoxTest, DragWithinBoundsStaysAndPastTheEndEasesBack)
 
     Drag(*box, kHisBox::Today, 3, -50);
     EXPECT_EQ(box->CanvasTop(), -50);
-    EXPECT_EQ(Glide(*box), (std::vector<int>{-50}));
+    EXPECT_EQ(Glide(*box), (std::vector<int> { -50 }));
 
     // Drag the bottom of the canvas 100 px above the bottom of the box: it eases towards SH - H.
     box->DragStart(0);
@@ -210,7 +213,7 @@ TEST_F(HisBoxTest, WheelStepMovesFortyEightPixels)
     box->iSetScroll(false);
     EXPECT_EQ(box->CanvasTop(), -30);
     EXPECT_EQ(box->TargetTop(), -75);
-    EXPECT_EQ(Glide(*box), (std::vector<int>{-42, -46, -48, -48}));
+    EXPECT_EQ(Glide(*box), (std::vector<int> { -42, -46, -48, -48 }));
     box->iSetScroll(true);
     Glide(*box);
     EXPECT_EQ(box->CanvasTop(), 0);
@@ -249,15 +252,12 @@ TEST_F(HisBoxTest, HeadersPinAndThePushedHeaderMovesWithTheContent)
     };
     // Each move step goes 10 px further up.
     const Step expected[] = {
-        {-10, 0, 100, 402},
-        {-80, 0, 30, 332},
-        {-90, -10, 20, 322}, // today's list end has come up into its header: it moves with the content
-        {-120, -40, 0, 292}, // yesterday's header pinned
-        {-380, -300, 0, 32},
-        {-390, -310, 0, 22},
-        {-400, -320, -10, 12}, // the earlier header reaches it: pushed up with the content
-        {-410, -330, -20, 2},
-        {-420, -340, -30, 0}, // earlier header pinned
+        { -10, 0, 100, 402 }, { -80, 0, 30, 332 },
+        { -90, -10, 20, 322 }, // today's list end has come up into its header: it moves with the content
+        { -120, -40, 0, 292 }, // yesterday's header pinned
+        { -380, -300, 0, 32 }, { -390, -310, 0, 22 },
+        { -400, -320, -10, 12 }, // the earlier header reaches it: pushed up with the content
+        { -410, -330, -20, 2 }, { -420, -340, -30, 0 }, // earlier header pinned
     };
     int t = 0;
     for (const Step& e : expected) {

@@ -40,12 +40,18 @@ int TextWidth(const QLabel* label, const QString& text)
 TEST_F(ListRowTest, HistoryRowLayoutAroundTheRightMargin)
 {
     const LayoutCase cases[] = {
-        {"both fit, address ends exactly at the margin", "新闻首页", "http://a.example/", [](int tw, int uw) { return 44 + tw + 4 + uw + 24; }, true, false, false},
-        {"address one pixel too long", "新闻首页", "http://a.example/", [](int tw, int uw) { return 44 + tw + 4 + uw + 24 - 1; }, true, true, false},
-        {"title ends exactly at the margin: no room for the address", "新闻首页", "http://a.example/", [](int tw, int) { return 44 + tw + 24; }, true, true, false},
-        {"title one pixel too long", "新闻首页", "http://a.example/", [](int tw, int) { return 44 + tw + 24 - 1; }, false, true, true},
-        {"empty address with room", "新闻首页", "", [](int tw, int) { return 44 + tw + 100; }, true, false, false},
-        {"row narrower than the title's left and the margin", "新闻首页", "x", [](int, int) { return 60; }, false, true, true},
+        { "both fit, address ends exactly at the margin", "新闻首页", "http://a.example/",
+            [](int tw, int uw) { return 44 + tw + 4 + uw + 24; }, true, false, false },
+        { "address one pixel too long", "新闻首页", "http://a.example/",
+            [](int tw, int uw) { return 44 + tw + 4 + uw + 24 - 1; }, true, true, false },
+        { "title ends exactly at the margin: no room for the address", "新闻首页", "http://a.example/",
+            [](int tw, int) { return 44 + tw + 24; }, true, true, false },
+        { "title one pixel too long", "新闻首页", "http://a.example/",
+            [](int tw, int) { return 44 + tw + 24 - 1; }, false, true, true },
+        { "empty address with room", "新闻首页", "", [](int tw, int) { return 44 + tw + 100; }, true, false,
+            false },
+        { "row narrower than the title's left and the margin", "新闻首页", "x", [](int, int) { return 60; },
+            false, true, true },
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,14 +128,16 @@ TEST_F(ListRowTest, PressAndReleaseShadeThroughTwentyBackToZero)
     Settle();
     EXPECT_EQ(row->Shading()->Opacity(), 10);
 
-    lists::test::SendMouse(row->HitArea(), QEvent::MouseButtonPress, QPointF(60, 10), Qt::LeftButton, Qt::LeftButton);
+    lists::test::SendMouse(
+        row->HitArea(), QEvent::MouseButtonPress, QPointF(60, 10), Qt::LeftButton, Qt::LeftButton);
     Settle();
     EXPECT_EQ(row->Shading()->Opacity(), 20);
     ASSERT_EQ(down.count(), 1);
     EXPECT_EQ(down.at(0).at(0).value<qint16>(), 1);
     EXPECT_FLOAT_EQ(down.at(0).at(3).toFloat(), 10.0f); // pixels, the row's own unit
 
-    lists::test::SendMouse(row->HitArea(), QEvent::MouseButtonRelease, QPointF(60, 10), Qt::LeftButton, Qt::NoButton);
+    lists::test::SendMouse(
+        row->HitArea(), QEvent::MouseButtonRelease, QPointF(60, 10), Qt::LeftButton, Qt::NoButton);
     Settle();
     EXPECT_EQ(row->Shading()->Opacity(), 0); // back to 0 although the pointer is still there
     EXPECT_EQ(up.count(), 1);
@@ -158,7 +166,7 @@ TEST_F(ListRowTest, SuggestionRowKeyboardHighlightAndReleaseOrder)
     EXPECT_EQ(row->Shading()->Opacity(), 0);
 
     lists::test::ClickAt(row->HitArea(), QPointF(50, 10));
-    EXPECT_EQ(order, (QStringList{"enter", "exit", "enter", "exit", "up"}));
+    EXPECT_EQ(order, (QStringList { "enter", "exit", "enter", "exit", "up" }));
 }
 
 TEST_F(ListRowTest, RowWorksOnFullTextsAfterWidening)
