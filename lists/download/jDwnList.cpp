@@ -25,6 +25,15 @@ imaging::PngImage* MakeButton(QWidget* parent, const QImage& glyph, int opacity)
     return button;
 }
 
+// A button hidden under the pointer (its own click hides it) comes back at rest: its fade stops
+// with the hiding, so it would otherwise keep the opacity it had reached.
+void Park(imaging::PngImage* button)
+{
+    button->hide();
+    button->SetShadowEnabled(false);
+    button->SetOpacity(30);
+}
+
 } // namespace
 
 jDwnList::jDwnList(QWidget* parent)
@@ -221,8 +230,13 @@ void jDwnList::WriteProperties(imaging::PngImagePropertyBag& bag) const
 
 void jDwnList::ShowRunning(bool running)
 {
-    m_stop->setVisible(running);
-    m_start->setVisible(!running);
+    if (running) {
+        m_stop->show();
+        Park(m_start);
+    } else {
+        m_start->show();
+        Park(m_stop);
+    }
     m_finish->hide();
 }
 
@@ -234,8 +248,8 @@ void jDwnList::SetDwnMessage(const QString& message)
         return;
     switch (look) {
     case DownloadRecord::Look::Finished:
-        m_stop->hide();
-        m_start->hide();
+        Park(m_stop);
+        Park(m_start);
         m_finish->show();
         SetFillPercent(100);
         SetLabelText(m_speed, m_record.SizeText() + QStringLiteral("MB"));
@@ -256,7 +270,7 @@ void jDwnList::SetDwnMessage(const QString& message)
 
 void jDwnList::DoStartDwn()
 {
-    m_start->hide();
+    Park(m_start);
     m_stop->show();
     m_record.Started();
     Q_EMIT StartClick();
@@ -265,7 +279,7 @@ void jDwnList::DoStartDwn()
 void jDwnList::DoPausedDwn()
 {
     m_start->show();
-    m_stop->hide();
+    Park(m_stop);
     m_record.Paused();
     Q_EMIT StopClick();
 }

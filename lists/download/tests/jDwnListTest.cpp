@@ -236,4 +236,33 @@ TEST_F(DwnListTest, StoredProperties)
     EXPECT_EQ(fresh.DwnId(), QStringLiteral("3"));
 }
 
+// The start and delete buttons run the row's hover look on a press as well as their own; the
+// pause button only shows its shadow.
+TEST_F(DwnListTest, ButtonLooks)
+{
+    Hover(item->StartButton(), QPoint(15, 15));
+    Settle();
+    EXPECT_EQ(item->StartButton()->Opacity(), 50);
+    EXPECT_EQ(item->Shading()->Opacity(), 30);
+    lists::test::SendMouse(
+        item->StartButton(), QEvent::MouseButtonPress, QPointF(15, 15), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(item->StartButton()->ShadowEnabled());
+    lists::test::SendMouse(
+        item->StartButton(), QEvent::MouseButtonRelease, QPointF(15, 15), Qt::LeftButton, Qt::NoButton);
+    Settle();
+    EXPECT_FALSE(item->StartButton()->ShadowEnabled());
+    EXPECT_EQ(item->StartButton()->Opacity(), 30); // hidden at rest, not half-way through its fade
+    EXPECT_EQ(item->Shading()->Opacity(), 0);
+    EXPECT_EQ(Shown(), QStringLiteral("pause")); // the click switched it over
+
+    lists::test::SendMouse(
+        item->StopButton(), QEvent::MouseButtonPress, QPointF(15, 15), Qt::RightButton, Qt::RightButton);
+    EXPECT_TRUE(item->StopButton()->ShadowEnabled());
+    QSignalSpy stopped(item, &jDwnList::StopClick);
+    lists::test::SendMouse(
+        item->StopButton(), QEvent::MouseButtonRelease, QPointF(15, 15), Qt::RightButton, Qt::NoButton);
+    EXPECT_FALSE(item->StopButton()->ShadowEnabled());
+    EXPECT_EQ(stopped.count(), 1); // either button clicks
+}
+
 } // namespace

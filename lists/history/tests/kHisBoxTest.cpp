@@ -289,4 +289,31 @@ TEST_F(HisBoxTest, OnlyVisibleRowsAreBuiltAndFollowTheCanvas)
     EXPECT_EQ(box->CanvasTop(), -1400000);
 }
 
+// The row under a held button stays while the canvas carries it out of view, so that the
+// press keeps its input; it is let go once the button is up.
+TEST_F(HisBoxTest, PressedRowSurvivesScrollingOutOfView)
+{
+    Fill(data.HisToday(), QStringLiteral("t"), 200);
+    auto box = MakeBox(381);
+    kHisList* row = box->RowWidget(kHisBox::Today, 1);
+    ASSERT_NE(row, nullptr);
+    QWidget* hit = row->HitArea();
+    lists::test::SendMouse(hit, QEvent::MouseButtonPress, QPointF(60, 10), Qt::LeftButton, Qt::LeftButton);
+    lists::test::SendMouse(hit, QEvent::MouseMove, QPointF(60, 10 - 2000), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(box->CanvasTop(), -2000);
+    EXPECT_EQ(box->RowWidget(kHisBox::Today, 1), row); // still bound, far above the box
+    EXPECT_EQ(row->Caption(), QStringLiteral("t198"));
+    EXPECT_LE(box->BuiltRowCount(), 17);
+    kHisList* inView = box->RowWidget(kHisBox::Today, (2000 - 26) / 28 + 1);
+    ASSERT_NE(inView, nullptr);
+    EXPECT_NE(inView, row);
+
+    lists::test::SendMouse(hit, QEvent::MouseMove, QPointF(60, 10 - 30), Qt::NoButton, Qt::LeftButton);
+    lists::test::SendMouse(hit, QEvent::MouseButtonRelease, QPointF(60, 10), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(box->CanvasTop(), -2030);
+    EXPECT_FALSE(box->Dragging());
+    box->iSetScroll(false); // any later move lets the row go
+    EXPECT_EQ(box->RowWidget(kHisBox::Today, 1), nullptr);
+}
+
 } // namespace
