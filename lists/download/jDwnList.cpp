@@ -5,6 +5,8 @@
 #include "lists/common/ListLook.h"
 
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 
 namespace lists {
 
@@ -34,6 +36,24 @@ void Park(imaging::PngImage* button)
     button->SetOpacity(30);
 }
 
+// The file name: a name longer than its place ends in an ellipsis rather than in half a glyph;
+// the label keeps the whole name as its text (and tooltip).
+class FileNameLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, width());
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+};
+
 } // namespace
 
 jDwnList::jDwnList(QWidget* parent)
@@ -51,7 +71,11 @@ jDwnList::jDwnList(QWidget* parent)
     m_shading = MakePicture(this, pictures::Solid(8, 8, QColor(0, 0, 0, 64)), 0, true);
     m_fill = MakePicture(this, pictures::Solid(8, 8, QColor(134, 186, 135)), 40, true);
     m_fill->setGeometry(-2, 0, 2, 60);
-    m_title = MakeLabel(this, DefaultCaption, font, ButtonTextColour());
+    m_title = new FileNameLabel(this);
+    m_title->setFont(font);
+    m_title->setAttribute(Qt::WA_TranslucentBackground);
+    SetLabelColour(m_title, ButtonTextColour());
+    SetLabelText(m_title, DefaultCaption);
     m_title->move(32, 0);
     m_url = MakeLabel(this, DefaultUrl, font, AddressGrey());
     m_url->move(40, 60); // holds the address; below both heights, never seen
