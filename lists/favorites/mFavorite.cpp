@@ -124,10 +124,14 @@ void mFavorite::BuildMenus()
 
 void mFavorite::ClearItems()
 {
+    // A rebuild may be asked for from inside an item's own event: its widgets go once that
+    // event has returned.
     for (const Item& item : m_items) {
-        delete item.hit;
-        delete item.icon;
-        delete item.title;
+        for (QWidget* w : { static_cast<QWidget*>(item.hit), static_cast<QWidget*>(item.icon),
+                 static_cast<QWidget*>(item.title) }) {
+            w->hide();
+            w->deleteLater();
+        }
     }
     m_items.clear();
 }
