@@ -1,0 +1,2 @@
+target_sources(veltrana_lists PRIVATE
+  common/ListLook.cpp common/ListLook.h)

@@ -1,0 +1,414 @@
+#include "lists/favorites/mFavorite.h"
+
+#include "imaging/control/PngImage.h"
+#include "lists/common/ListLook.h"
+#include "shell/data/BrowsingData.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace lists {
+
+namespace {
+
+const QString Placeholder = QStringLiteral("无收藏网页");
+const QString EmptyFolderEntry = QStringLiteral("_");
+
+// The bar's background: the viewport and the strip carry the same one, so that the items slide
+// over one continuous surface.
+class FavSurface : public QWidget
+{
+public:
+    explicit FavSurface(QWidget* parent)
+        : QWidget(parent)
+        , m_picture(pictures::FavBackground(1))
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(this);
+        p.fillRect(event->rect(), QColor(240, 241, 244));
+        p.drawImage(QRect(0, 0, width(), mFavorite::kHeight), m_picture);
+    }
+
+private:
+    QImage m_picture;
+};
+
+} // namespace
+
+mFavorite::mFavorite(const shell::BrowsingData* data, QWidget* parent)
+    : QWidget(parent)
+    , m_data(data)
+{
+    MakePixelContainer(this);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    m_cmdL = MakePicture(this, pictures::FavArrow(true), 30, false);
+    m_cmdR = MakePicture(this, pictures::FavArrow(false), 30, false);
+    for (imaging::PngImage* button : { m_cmdL, m_cmdR }) {
+        button->resize(41, 36);
+        button->SetShadowColor(0);
+        button->SetShadowOffsetX(-2);
+        button->SetShadowOffsetY(-2);
+        button->SetShadowOpacity(70);
+        connect(button, &imaging::PngImage::MouseEnter, this, [button] { button->FadeInOut(100); });
+        connect(button, &imaging::PngImage::MouseExit, this, [button] { button->FadeInOut(30); });
+        connect(button, &imaging::PngImage::MouseUp, this, [button] { button->SetShadowEnabled(false); });
+    }
+    m_cmdL->move(-6, 0);
+    // The left arrow acts on the press, the right one on the click, as the bar always had it.
+    connect(m_cmdL, &imaging::PngImage::MouseDown, this,
+        [this] { fMove(m_strip, m_stripLeft + width() / 2.0, true); });
+    connect(m_cmdR, &imaging::PngImage::MouseDown, this, [this] { m_cmdR->SetShadowEnabled(true); });
+    connect(m_cmdR, &imaging::PngImage::Click, this,
+        [this] { fMove(m_strip, m_stripLeft - width() / 2.0, true); });
+
+    m_viewport = new FavSurface(this);
+    m_viewport->raise(); // a window over the windowless arrows: they show only beside it
+    m_strip = new FavSurface(m_viewport);
+    MakePixelContainer(m_strip);
+    m_highlight = MakePicture(m_strip, pictures::FavHighlight(), 0, true);
+    m_highlight->setGeometry(0, 0, 150, 30);
+    m_highlight->SetShadowColor(0);
+    m_highlight->SetShadowOffsetX(1);
+    m_highlight->SetShadowOffsetY(1);
+
+    m_slideTimer.setInterval(kSlideIntervalMs);
+    connect(&m_slideTimer, &QTimer::timeout, this, &mFavorite::fTimCon_Timer);
+
+    BuildMenus();
+    resize(600, kHeight);
+    AddFavorites();
+}
+
+mFavorite::~mFavorite() = default;
+
+void mFavorite::BuildMenus()
+{
+    m_pageMenu = new QMenu(QStringLiteral("菜单(收藏)"), this);
+    auto url = [this] { return m_items.at(size_t(m_itemIndex)).hit->toolTip(); };
+    connect(m_pageMenu->addAction(QStringLiteral("在后台打开(&O)")), &QAction::triggered, this,
+        [this, url] { Q_EMIT FavOpenBackground(url()); });
+    m_pageMenu->addSeparator();
+    connect(m_pageMenu->addAction(QStringLiteral("编辑(&E)")), &QAction::triggered, this, [this, url] {
+        const Item& item = m_items.at(size_t(m_itemIndex));
+        const double centre = ItemLeftInBar(m_itemIndex) + item.hit->width() / 2.0;
+        Q_EMIT FavEdit(url(), int(RoundHalfEven(centre)));
+    });
+    connect(m_pageMenu->addAction(QStringLiteral("复制地址(&C)")), &QAction::triggered, this, [url] {
+        QApplication::clipboard()->clear();
+        QApplication::clipboard()->setText(url());
+    });
+    connect(m_pageMenu->addAction(QStringLiteral("删除(&D)")), &QAction::triggered, this,
+        [this] { Q_EMIT FavDelete(m_items.at(size_t(m_itemIndex)).title->text()); });
+    m_pageMenu->addSeparator();
+    m_pageMenu->addAction(QStringLiteral("分享这个收藏(&S)"));
+
+    m_folderMenu = new QMenu(QStringLiteral("菜单(文件夹)"), this);
+    m_folderMenu->addAction(QStringLiteral("编辑收藏夹名称(&E)"));
+    m_folderMenu->addAction(QStringLiteral("删除收藏目录(&D)"));
+
+    m_folderPopup = new QMenu(QStringLiteral("内菜单"), this);
+}
+
+// ---- filling ----------------------------------------------------------------------------
+
+void mFavorite::ClearItems()
+{
+    // A rebuild may be asked for from inside an item's own event: its widgets go once that
+    // event has returned.
+    for (const Item& item : m_items) {
+        for (QWidget* w : { static_cast<QWidget*>(item.hit), static_cast<QWidget*>(item.icon),
+                 static_cast<QWidget*>(item.title) }) {
+            w->hide();
+            w->deleteLater();
+        }
+    }
+    m_items.clear();
+}
+
+void mFavorite::AddItem(const QString& title, const QString& url, bool folder)
+{
+    const int i = int(m_items.size());
+    const int left = i == 0 ? 0 : m_items.back().hit->x() + m_items.back().hit->width();
+    Item item;
+    item.placeholder = title == Placeholder;
+    item.icon = MakePicture(m_strip, QImage(), 100, true);
+    item.icon->setGeometry(left + 4, 6, 16, 16);
+    if (!item.placeholder)
+        item.icon->LoadImage_FromResource(
+            QStringLiteral("THEME"), folder ? QStringLiteral("16_FOLDER") : QStringLiteral("16_PAGE"));
+    item.title = MakeLabel(m_strip, title, InterfaceFont(8.25), ButtonTextColour());
+    item.title->move(left + 24, int(RoundHalfEven(kHeight / 2.0 - item.title->height() / 2.0)));
+    if (item.title->width() > kTitleMax)
+        item.title->resize(kTitleMax, item.title->height());
+    item.hit = MakePicture(m_strip, QImage(), 100, true);
+    item.hit->setGeometry(left, 0, item.title->width() + 30, 30);
+    item.hit->setToolTip(folder ? QString() : url);
+    item.title->raise();
+    item.icon->raise();
+    item.hit->raise();
+    item.title->show();
+    item.icon->show();
+    item.hit->show();
+
+    imaging::PngImage* hit = item.hit;
+    connect(hit, &imaging::PngImage::MouseEnter, this, [this, i] { ItemEnter(i); });
+    connect(hit, &imaging::PngImage::MouseExit, this, [this] { ItemExit(); });
+    connect(hit, &imaging::PngImage::MouseDown, this,
+        [this, i](qint16 b, qint16, float x, float y) { ItemDown(i, b, x, y); });
+    connect(hit, &imaging::PngImage::MouseMove, this,
+        [this, i](qint16, qint16, float x, float) { ItemMove(i, x); });
+    connect(hit, &imaging::PngImage::MouseUp, this, [this] { ItemUp(); });
+    connect(hit, &imaging::PngImage::Click, this, [this, i](qint16 b) { ItemClick(i, b); });
+    m_items.push_back(item);
+}
+
+void mFavorite::AddFavorites()
+{
+    ClearItems();
+    if (m_data) {
+        for (const QString& folder : m_data->FavPathName())
+            AddItem(folder, QString(), true);
+        const QStringList& names = m_data->Fav().Names();
+        for (int i = 0; i < names.size(); ++i) {
+            const QString& name = names.at(i);
+            if (name.isEmpty() || name.startsWith(QLatin1Char('[')))
+                continue;
+            // An entry without an address behaves as a folder of that name.
+            const QString url = m_data->Fav().Url(i);
+            AddItem(name, url, url.isEmpty());
+        }
+    }
+    if (m_items.empty())
+        AddItem(Placeholder, QString(), false);
+    const Item& last = m_items.back();
+    m_strip->resize(last.hit->x() + last.hit->width(), 37);
+    m_highlight->lower();
+    DoFResize();
+}
+
+bool mFavorite::IsFolderItem(int i) const
+{
+    return m_items.at(size_t(i)).hit->toolTip().isEmpty();
+}
+
+// ---- layout -----------------------------------------------------------------------------
+
+void mFavorite::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    DoFResize();
+}
+
+void mFavorite::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    p.fillRect(event->rect(), QColor(240, 241, 244));
+    p.drawImage(QRect(0, 0, width(), kHeight), pictures::FavBackground(1));
+}
+
+void mFavorite::DoFResize()
+{
+    if (height() != kHeight)
+        resize(width(), kHeight);
+    const int buttonTop = int(RoundHalfEven(kHeight / 2.0 - 36 / 2.0));
+    m_cmdL->move(m_cmdL->x(), buttonTop);
+    m_cmdR->move(width() - m_cmdR->width() + 6, buttonTop);
+    PlaceStrip(0);
+    const int inset = m_strip->width() > width() ? kInset : 0;
+    m_viewport->setGeometry(inset, 0, width() - 2 * inset, 37);
+    LayoutViewport();
+    if (!m_items.empty() && m_items.front().placeholder) {
+        const Item& item = m_items.front();
+        item.icon->hide();
+        item.title->move(item.icon->x() + 5, item.title->y());
+    }
+}
+
+void mFavorite::LayoutViewport()
+{
+    for (const Item& item : m_items)
+        item.title->move(item.title->x(), int(RoundHalfEven(kHeight / 2.0 - item.title->height() / 2.0)));
+}
+
+void mFavorite::PlaceStrip(double left)
+{
+    m_stripLeft = left;
+    m_strip->move(int(RoundHalfEven(left)), 0);
+}
+
+int mFavorite::ItemLeftInBar(int i) const
+{
+    return m_viewport->x() + int(RoundHalfEven(m_stripLeft)) + m_items.at(size_t(i)).hit->x();
+}
+
+// ---- slide ------------------------------------------------------------------------------
+
+void mFavorite::fMove(QWidget* zObject, double ToLeft, bool Enable)
+{
+    m_slideTimer.stop();
+    m_moveObject = nullptr;
+    m_moveTarget = 0;
+    if (ToLeft == 0)
+        ToLeft = -1;
+    if (Enable) {
+        m_moveObject = zObject;
+        m_moveTarget = ToLeft;
+        m_slideTimer.start();
+    }
+}
+
+void mFavorite::fTimCon_Timer()
+{
+    if (!m_moveObject)
+        return;
+    QWidget* object = m_moveObject;
+    const bool strip = object == m_strip;
+    double left = strip ? m_stripLeft : object->x();
+    if (m_moveTarget != left) {
+        left += (m_moveTarget - left) / 7.0;
+        if (strip)
+            PlaceStrip(left);
+        else
+            object->move(int(RoundHalfEven(left)), object->y());
+    }
+    // Past an end the strip eases back to it.
+    const double end = m_viewport->width() - m_strip->width();
+    if (m_stripLeft > 0)
+        fMove(m_strip, -1, true);
+    else if (m_stripLeft < end)
+        fMove(m_strip, end, true);
+    if (m_moveObject && RoundHalfEven(strip ? m_stripLeft : m_moveObject->x()) == RoundHalfEven(m_moveTarget))
+        m_slideTimer.stop();
+}
+
+// ---- items ------------------------------------------------------------------------------
+
+void mFavorite::ItemEnter(int i)
+{
+    const Item& item = m_items.at(size_t(i));
+    if (item.placeholder)
+        return;
+    m_highlight->SetOpacity(0);
+    m_highlight->setGeometry(item.hit->x(), m_highlight->y(), item.hit->width(), m_highlight->height());
+    m_highlight->FadeInOut(70);
+}
+
+void mFavorite::ItemExit()
+{
+    m_highlight->SetShadowEnabled(false);
+    m_highlight->FadeInOut(0);
+}
+
+void mFavorite::ItemDown(int i, qint16 button, float x, float y)
+{
+    if (m_items.at(size_t(i)).placeholder)
+        return;
+    m_itemIndex = i;
+    m_canClick = false;
+    m_highlight->SetShadowEnabled(true);
+    if (button == 1) {
+        m_isDragging = true;
+        m_canClick = true;
+        m_downX = x;
+    } else if (button == 2) {
+        Q_EMIT ShowRMenu(float(ItemLeftInBar(i) + x), y);
+    }
+}
+
+void mFavorite::ItemMove(int i, float x)
+{
+    if (!m_isDragging || m_strip->width() <= m_viewport->width())
+        return;
+    fMove(m_strip, m_stripLeft + x - m_downX, true);
+    if (qAbs(x - m_downX) > 1)
+        m_canClick = false;
+}
+
+void mFavorite::ItemUp()
+{
+    m_highlight->SetShadowEnabled(false);
+    if (m_isDragging) {
+        m_isDragging = false;
+        m_downX = 0;
+    }
+}
+
+void mFavorite::ItemClick(int i, qint16 button)
+{
+    const Item& item = m_items.at(size_t(i));
+    if (item.placeholder)
+        return;
+    m_itemIndex = i;
+    if (button == 1) {
+        if (!m_canClick)
+            return;
+        if (IsFolderItem(i))
+            OpenFolderPopup(i);
+        else
+            Q_EMIT FavOpenUrl(item.hit->toolTip());
+    } else if (button == 2) {
+        (IsFolderItem(i) ? m_folderMenu : m_pageMenu)->popup(QCursor::pos());
+    }
+}
+
+void mFavorite::DoFavItemClick()
+{
+    m_canClick = true;
+    if (m_itemIndex >= 0 && m_itemIndex < ItemCount())
+        ItemClick(m_itemIndex, 1);
+}
+
+// ---- folder pop-up ----------------------------------------------------------------------
+
+void mFavorite::OpenFolderPopup(int i)
+{
+    const QString folder = m_items.at(size_t(i)).title->text();
+    const QString tag = QLatin1Char('[') + folder + QLatin1Char(']');
+    m_folderPopup->clear();
+    if (m_data) {
+        const QStringList& names = m_data->Fav().Names();
+        for (int k = 0; k < names.size(); ++k) {
+            if (!names.at(k).startsWith(tag))
+                continue;
+            QAction* entry = m_folderPopup->addAction(QString(names.at(k)).remove(tag));
+            // Each entry keeps the table index of its favourite: a title that itself contains
+            // the bracketed folder name still opens its own address.
+            entry->setData(k);
+        }
+    }
+    if (m_folderPopup->actions().isEmpty())
+        m_folderPopup->addAction(EmptyFolderEntry)->setData(-1);
+    const QList<QAction*> actions = m_folderPopup->actions();
+    for (int n = 0; n < actions.size(); ++n)
+        connect(actions.at(n), &QAction::triggered, this, [this, n] { ChooseFolderEntry(n); });
+    m_openFolder = folder;
+    const Item& item = m_items.at(size_t(i));
+    m_folderPopup->popup(mapToGlobal(QPoint(ItemLeftInBar(i), item.hit->y())));
+}
+
+void mFavorite::ChooseFolderEntry(int i)
+{
+    const QList<QAction*> actions = m_folderPopup->actions();
+    if (i < 0 || i >= actions.size() || !m_data)
+        return;
+    const int k = actions.at(i)->data().toInt();
+    if (k < 0 || k >= m_data->Fav().Count())
+        return; // the empty folder's "_", or a favourite gone since
+    const QString tag = QLatin1Char('[') + m_openFolder + QLatin1Char(']');
+    if (!m_data->Fav().Name(k).startsWith(tag))
+        return;
+    Q_EMIT FavOpenUrl(QString(m_data->Fav().Url(k)).remove(tag));
+}
+
+} // namespace lists
