@@ -1,6 +1,6 @@
 #include "lists/download/jDwnList.h"
 
-#include "companions/downloader/DownloadReports.h"
+#include "companions/common/DownloadReports.h"
 #include "imaging/control/PngImagePropertyBag.h"
 #include "lists/tests/ListFixture.h"
 
