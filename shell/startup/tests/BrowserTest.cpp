@@ -1,5 +1,6 @@
 #include "platform/AppPath.h"
 #include "platform/dde/DdeEndpoint.h"
+#include "platform/dde/tests/DdeTestSupport.h"
 #include "shell/startup/Browser.h"
 #include "shell/startup/BrowserInstance.h"
 #include "shell/startup/ThemeRepair.h"
@@ -65,7 +66,7 @@ TEST_F(BrowserTest, StartsServesAndLeavesNoEndpointBehind)
 
             // Its endpoint takes messages, and a second start in the same folder hands over.
             platform::dde::DdeClient client;
-            EXPECT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "VeltranaManagerIsRunning"));
+            EXPECT_TRUE(dde_test::Send(client, "bravikVeltrana", "VeltranaConfig", "VeltranaManagerIsRunning"));
             shell::BrowserInstance second;
             EXPECT_TRUE(second.IsSecondLaunch());
         }
