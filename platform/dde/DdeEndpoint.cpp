@@ -489,9 +489,12 @@ struct DdeClient::Private
     void Drive(Destination* x)
     {
         ++x->driving;
-        if (!x->queue.empty() && x->state != Destination::State::Idle && NowMs() >= x->deadline)
+        // An answer that is already there counts, however late its time-out is handled.
+        Destination::Wait wait = Step(x);
+        if (wait != Destination::Wait::Nothing && NowMs() >= x->deadline) {
             FailAll(x);
-        const Destination::Wait wait = Step(x);
+            wait = Step(x);
+        }
         Arm(x, wait);
         --x->driving;
         Signal();

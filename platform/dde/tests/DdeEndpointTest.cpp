@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <optional>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -421,6 +422,21 @@ TEST_F(RuntimeFixture, FlushDeliversWithoutRunningTheEventLoop)
     DdeClient direct;
     EXPECT_TRUE(direct.Execute("bravikVeltrana", "VeltranaConfig", "direct"));
     EXPECT_FALSE(eventLoopRan);
+}
+
+TEST_F(RuntimeFixture, AnAnswerThatCameInTimeCountsWhenTheLoopWasBusy)
+{
+    // The receiver answers at once, but this thread is busy past the time-out before its events
+    // run again (a loaded machine, a long handler): the answer is there and counts.
+    ThreadedReceiver receiver("bravikVeltrana", "VeltranaConfig");
+    DdeClient client;
+    std::optional<bool> result;
+    QObject::connect(&client, &DdeClient::Settled, &client, [&](const QString&, bool ok) { result = ok; });
+    ASSERT_TRUE(client.Post("bravikVeltrana", "VeltranaConfig", "x", 100));
+    ASSERT_TRUE(receiver.WaitForCount(1));
+    QThread::msleep(300);
+    ASSERT_TRUE(WaitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
 }
 
 TEST_F(RuntimeFixture, AMissingReceiverFailsWithoutHoldingUpOthers)
