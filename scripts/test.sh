@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite (GUI and web tests under Xvfb).
-# Extra arguments go to ctest (for example -R Dde to run some tests only).
+# Extra arguments go to ctest (for example -R Dde to run some tests only). The whole suite is
+# followed by the message layer under the sanitizers (scripts/test-asan.sh, its own build in
+# build-asan/); VELTRANA_ASAN=1 runs that part with a chosen subset too, VELTRANA_ASAN=0 skips it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,3 +18,7 @@ cd build
 # at that moment finds no display. A test that fails for such a passing reason gets one more run.
 xvfb-run -a -s "-screen 0 1600x1000x24 -noreset -maxclients 512" \
   ctest --output-on-failure --timeout 300 --parallel "$(nproc)" --repeat until-pass:2 "$@"
+cd ..
+if [ "${VELTRANA_ASAN:-$([ $# -eq 0 ] && echo 1 || echo 0)}" = 1 ]; then
+  xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" bash scripts/test-asan.sh
+fi

@@ -12,7 +12,7 @@ ManagerLink::ManagerLink(QObject* parent)
 
 void ManagerLink::SendMessageToManager(const QString& text)
 {
-    m_sender->Execute(ManagerService(), ManagerTopic(), text);
+    m_sender->Execute(ManagerService(), ManagerTopic(), text); // blocking, no event loop
 }
 
 } // namespace companions

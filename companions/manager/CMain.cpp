@@ -44,23 +44,17 @@ bool CMain::Start()
 
 void CMain::SendMessageToVeltrana(const QString& text)
 {
-    m_sender->Execute(BrowserService(), BrowserTopic(), text);
+    m_sender->Post(BrowserService(), BrowserTopic(), text);
 }
 
 void CMain::SendMessageToApp(const QString& name, const QString& text)
 {
-    m_sender->Execute(name, AppTopic(), text);
+    m_sender->Post(name, AppTopic(), text);
 }
 
 void CMain::OnExecute(const QString& text)
 {
-    m_pending.enqueue(text);
-    if (m_relaying)
-        return;
-    m_relaying = true;
-    while (!m_pending.isEmpty())
-        Relay(m_pending.dequeue());
-    m_relaying = false;
+    Relay(text);
 }
 
 void CMain::Relay(const QString& text)

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QQueue>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -33,12 +32,15 @@ public:
     // the start notice and starts the browser watch. False when the endpoint cannot be opened.
     bool Start();
 
-    // One execute to the browser's endpoint; failures are ignored.
+    // One execute to the browser's endpoint; failures are ignored. The text joins the browser's
+    // outgoing queue and the call returns at once: the relay never waits on a receiver, so a
+    // silent app endpoint holds up only the texts for that app.
     void SendMessageToVeltrana(const QString& text);
-    // One execute to an app extension's endpoint "<name>|veltranaapp"; failures are ignored.
+    // One execute to an app extension's endpoint "<name>|veltranaapp", queued likewise.
     void SendMessageToApp(const QString& name, const QString& text);
 
-    // The relay for one incoming text (what the endpoint's execute handler runs).
+    // The relay for one incoming text (what the endpoint's execute handler runs). The endpoint
+    // never runs it inside another, so texts for one receiver leave in the order they came.
     void Relay(const QString& text);
 
     // The IDs of the downloads whose worker runs, in the order of their first request. An ID is
@@ -75,11 +77,6 @@ private:
     QString m_pendingAppName;           // the app program to start after the delay
     QTimer m_browserWatch;              // TimVeltranaRun
     QTimer m_appStart;                  // TimYCRunAPP
-
-    // Messages that arrive while one is being relayed (a forward lets events run while it
-    // waits) are relayed after it, so the browser sees the reports in the order they came.
-    QQueue<QString> m_pending;
-    bool m_relaying = false;
 
     // The mouse-wheel relay joins here: it arms its hook from Start() and sends its scroll
     // messages through SendMessageToVeltrana.

@@ -3,17 +3,28 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
+#include <QAbstractEventDispatcher>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QQueue>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +113,8 @@ struct DdeServer::Private
     QLocalServer* server = nullptr; // child of the DdeServer
     QHash<QLocalSocket*, std::shared_ptr<Connection>> connections;
     QElapsedTimer clock;
+    QQueue<QString> waiting; // accepted, not yet handled
+    bool dispatching = false;
 
     void Drop(QLocalSocket* socket)
     {
@@ -230,6 +243,10 @@ void DdeServer::OnNewConnection()
                 if (conn->buffer.size() < conn->expected)
                     break;
 
+                if (d->waiting.size() >= MaxWaitingTexts) {
+                    d->Drop(socket); // refused: better than accepted and never handled
+                    return;
+                }
                 const QString text = QString::fromUtf8(conn->buffer);
                 conn->buffer.clear();
                 conn->expected = -1;
@@ -237,9 +254,10 @@ void DdeServer::OnNewConnection()
                 // The receiver takes the text and says so before it acts on it.
                 socket->write(&AcceptedByte, 1);
                 socket->flush();
-                Q_EMIT Execute(text);
+                d->waiting.enqueue(text);
+                Dispatch();
                 if (!self)
-                    return; // the handler destroyed the endpoint
+                    return; // a handler destroyed the endpoint
             }
         });
         // Bytes may have arrived with the connection itself.
@@ -248,132 +266,434 @@ void DdeServer::OnNewConnection()
     }
 }
 
+void DdeServer::Dispatch()
+{
+    // Called again from an event loop that a handler runs: the text waits for the outer round.
+    if (d->dispatching)
+        return;
+    QPointer<DdeServer> self(this);
+    d->dispatching = true;
+    while (!d->waiting.isEmpty()) {
+        Q_EMIT Execute(d->waiting.dequeue());
+        if (!self)
+            return;
+    }
+    d->dispatching = false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sending side
 
-struct DdeClient::Private
-{
-    QLocalSocket* link = nullptr; // child of the DdeClient
-    QString target;
-    bool busy = false;
-};
-
 namespace {
 
-enum class SendResult { Accepted, Failed, TimedOut };
-
-// Writes one frame on `socket` (connecting or connected) and waits for "accepted".
-SendResult SendFrame(QLocalSocket* socket, const QByteArray& frame, int timeoutMs)
+qint64 NowMs()
 {
-    QEventLoop loop;
-    SendResult result = SendResult::TimedOut;
-    bool written = false;
-    auto write = [&] {
-        if (written)
-            return;
-        written = true;
-        socket->write(frame);
-        socket->flush();
-    };
-    QObject context; // ends every connection below when the send returns
-    QObject::connect(socket, &QLocalSocket::connected, &context, write);
-    QObject::connect(socket, &QLocalSocket::readyRead, &context, [&] {
-        const QByteArray reply = socket->readAll();
-        if (reply.contains(AcceptedByte)) {
-            result = SendResult::Accepted;
-            loop.quit();
-        }
-    });
-    auto fail = [&] {
-        if (result == SendResult::TimedOut) {
-            result = SendResult::Failed;
-            loop.quit();
-        }
-    };
-    QObject::connect(socket, &QLocalSocket::disconnected, &context, fail);
-    QObject::connect(socket, &QLocalSocket::errorOccurred, &context, fail);
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-
-    if (socket->state() == QLocalSocket::ConnectedState)
-        write();
-    else if (socket->state() == QLocalSocket::UnconnectedState)
-        return SendResult::Failed;
-    timer.start(timeoutMs);
-    // Only our own endpoints and timers run meanwhile; the user's input waits for the answer.
-    if (result == SendResult::TimedOut)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (result == SendResult::TimedOut && socket->bytesAvailable() > 0
-        && socket->readAll().contains(AcceptedByte))
-        result = SendResult::Accepted;
-    return result;
+    static QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return clock.elapsed();
 }
 
 } // namespace
 
-DdeClient::DdeClient(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
-
-DdeClient::~DdeClient() = default;
-
-QString DdeClient::LinkTarget() const
+struct DdeClient::Destination
 {
-    return d->link ? d->target : QString();
+    struct Item
+    {
+        QByteArray frame;
+        int timeoutMs = DefaultTimeoutMs;
+        std::shared_ptr<int> outcome; // -1 waiting, 0 failed, 1 accepted; set for Execute only
+    };
+    enum class State { Idle, Connecting, Writing, Awaiting };
+    enum class Wait { Nothing, Readable, Writable, Retry };
+
+    QString target;
+    QByteArray path;
+    std::deque<Item> queue; // the head is in flight unless the state is Idle
+    qint64 queuedBytes = 0;
+    int fd = -1;
+    State state = State::Idle;
+    bool fresh = false;   // the link was opened for the head text
+    bool retried = false; // the head text was sent again on a fresh link
+    qint64 written = 0;   // bytes of the head frame written
+    qint64 deadline = 0;  // when the head text fails
+    qint64 idleSince = 0;
+    int driving = 0;      // Drive or Flush is working on it: it must not be pruned
+    QSocketNotifier* readable = nullptr;
+    QSocketNotifier* writable = nullptr;
+    QTimer* timer = nullptr; // deadline and connect retry
+};
+
+struct DdeClient::Private
+{
+    DdeClient* q = nullptr;
+    std::map<QString, std::unique_ptr<Destination>> destinations;
+    QString lastTarget;
+    int failures = 0;
+    std::vector<std::pair<QString, bool>> settled; // to be signalled once the state is consistent
+
+    static bool HasEventLoop() { return QAbstractEventDispatcher::instance() != nullptr; }
+
+    void CloseLink(Destination* x)
+    {
+        for (QSocketNotifier** n : {&x->readable, &x->writable}) {
+            if (*n) {
+                (*n)->setEnabled(false);
+                (*n)->disconnect();
+                (*n)->deleteLater(); // may be the notifier whose signal is running
+                *n = nullptr;
+            }
+        }
+        if (x->fd >= 0)
+            ::close(x->fd);
+        x->fd = -1;
+        x->state = Destination::State::Idle;
+    }
+
+    void Settle(Destination* x, bool accepted)
+    {
+        Destination::Item& head = x->queue.front();
+        if (head.outcome)
+            *head.outcome = accepted ? 1 : 0;
+        x->queuedBytes -= head.frame.size();
+        x->queue.pop_front();
+        if (!accepted)
+            ++failures;
+        settled.emplace_back(x->target, accepted);
+        x->state = Destination::State::Idle;
+        if (x->queue.empty())
+            x->idleSince = NowMs();
+    }
+
+    // The receiver is missing, refuses, or did not accept in time: every text queued for it
+    // fails quietly; other destinations are untouched.
+    void FailAll(Destination* x)
+    {
+        CloseLink(x);
+        while (!x->queue.empty())
+            Settle(x, false);
+    }
+
+    void LinkBroken(Destination* x)
+    {
+        const bool again = !x->fresh && !x->retried;
+        CloseLink(x);
+        if (again) {
+            // A link kept open since an earlier send: the receiver may have restarted. Once
+            // more on a fresh link.
+            x->retried = true;
+            x->written = 0;
+            x->state = Destination::State::Connecting;
+            return;
+        }
+        Settle(x, false);
+    }
+
+    // Moves the destination on as far as it goes without blocking; says what it waits for.
+    Destination::Wait Step(Destination* x)
+    {
+        using State = Destination::State;
+        using Wait = Destination::Wait;
+        for (;;) {
+            if (x->queue.empty()) {
+                if (x->state != State::Idle)
+                    x->state = State::Idle;
+                return Wait::Nothing;
+            }
+            Destination::Item& head = x->queue.front();
+            switch (x->state) {
+            case State::Idle:
+                x->deadline = NowMs() + head.timeoutMs;
+                x->written = 0;
+                x->retried = false;
+                x->fresh = false;
+                x->state = x->fd >= 0 ? State::Writing : State::Connecting;
+                break;
+            case State::Connecting: {
+                if (x->fd < 0)
+                    x->fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                if (x->fd < 0) {
+                    FailAll(x);
+                    break;
+                }
+                sockaddr_un address {};
+                address.sun_family = AF_UNIX;
+                if (size_t(x->path.size()) >= sizeof address.sun_path) {
+                    FailAll(x);
+                    break;
+                }
+                std::memcpy(address.sun_path, x->path.constData(), size_t(x->path.size()));
+                if (::connect(x->fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+                    || errno == EISCONN) {
+                    x->fresh = true;
+                    x->state = State::Writing;
+                    break;
+                }
+                if (errno == EAGAIN || errno == EINPROGRESS || errno == EALREADY || errno == EINTR) {
+                    // The receiver's backlog is full: it is busy, not gone. Try again shortly.
+                    ::close(x->fd);
+                    x->fd = -1;
+                    return Wait::Retry;
+                }
+                FailAll(x); // nobody serves the endpoint
+                break;
+            }
+            case State::Writing: {
+                const ssize_t n = ::send(x->fd, head.frame.constData() + x->written,
+                                         size_t(head.frame.size() - x->written), MSG_NOSIGNAL);
+                if (n > 0) {
+                    x->written += n;
+                    if (x->written == head.frame.size())
+                        x->state = State::Awaiting;
+                } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                    return Wait::Writable;
+                } else {
+                    LinkBroken(x);
+                }
+                break;
+            }
+            case State::Awaiting: {
+                char reply[64];
+                const ssize_t n = ::recv(x->fd, reply, sizeof reply, 0);
+                if (n > 0) {
+                    if (std::memchr(reply, AcceptedByte, size_t(n)))
+                        Settle(x, true);
+                } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                    return Wait::Readable;
+                } else {
+                    LinkBroken(x);
+                }
+                break;
+            }
+            }
+        }
+    }
+
+    void Signal()
+    {
+        if (settled.empty())
+            return;
+        std::vector<std::pair<QString, bool>> batch;
+        batch.swap(settled);
+        QPointer<DdeClient> self(q);
+        for (const auto& [target, accepted] : batch) {
+            Q_EMIT q->Settled(target, accepted);
+            if (!self)
+                return;
+        }
+    }
+
+    // Event-loop side: one step, then wait for the socket, the retry or the deadline.
+    void Drive(Destination* x)
+    {
+        ++x->driving;
+        // An answer that is already there counts, however late its time-out is handled.
+        Destination::Wait wait = Step(x);
+        if (wait != Destination::Wait::Nothing && NowMs() >= x->deadline) {
+            FailAll(x);
+            wait = Step(x);
+        }
+        Arm(x, wait);
+        --x->driving;
+        Signal();
+    }
+
+    void Arm(Destination* x, Destination::Wait wait)
+    {
+        if (!HasEventLoop())
+            return; // driven by Flush only
+        if (x->fd >= 0 && !x->readable) {
+            x->readable = new QSocketNotifier(x->fd, QSocketNotifier::Read);
+            x->writable = new QSocketNotifier(x->fd, QSocketNotifier::Write);
+            QObject::connect(x->readable, &QSocketNotifier::activated, q, [this, x] { Drive(x); });
+            QObject::connect(x->writable, &QSocketNotifier::activated, q, [this, x] { Drive(x); });
+        }
+        if (x->readable) {
+            x->readable->setEnabled(wait == Destination::Wait::Readable);
+            x->writable->setEnabled(wait == Destination::Wait::Writable);
+        }
+        if (!x->timer) {
+            x->timer = new QTimer(q);
+            x->timer->setSingleShot(true);
+            QObject::connect(x->timer, &QTimer::timeout, q, [this, x] { Drive(x); });
+        }
+        if (wait == Destination::Wait::Retry)
+            x->timer->start(int(qBound<qint64>(qint64(0), x->deadline - NowMs(), qint64(5))));
+        else if (wait != Destination::Wait::Nothing)
+            x->timer->start(int(qMax<qint64>(0, x->deadline - NowMs())));
+        else
+            x->timer->stop();
+    }
+
+    // Blocking side: waits on this destination's own socket only, until `until` is true, its
+    // queue is empty or `end` has passed.
+    void DriveBlocking(Destination* x, qint64 end, const std::function<bool()>& until)
+    {
+        ++x->driving;
+        while (!x->queue.empty() && !(until && until())) {
+            const Destination::Wait wait = Step(x);
+            if (x->queue.empty() || (until && until()))
+                break;
+            const qint64 now = NowMs();
+            const qint64 limit = qMin(x->deadline, end);
+            if (wait == Destination::Wait::Nothing)
+                continue;
+            if (now >= limit) {
+                FailAll(x); // out of time: what is left fails, as it would have anyway
+                break;
+            }
+            if (wait == Destination::Wait::Retry) {
+                ::usleep(2000);
+                continue;
+            }
+            pollfd p {};
+            p.fd = x->fd;
+            p.events = wait == Destination::Wait::Readable ? POLLIN : POLLOUT;
+            ::poll(&p, 1, int(qMin<qint64>(limit - now, 1000)));
+        }
+        Arm(x, Step(x));
+        --x->driving;
+        Signal();
+    }
+
+    // Drops destinations that hold nothing, and closes the idle links beyond MaxIdleLinks.
+    void Prune()
+    {
+        std::vector<Destination*> idle;
+        for (auto it = destinations.begin(); it != destinations.end();) {
+            Destination* x = it->second.get();
+            if (x->driving == 0 && x->queue.empty() && x->fd < 0) {
+                Forget(x);
+                it = destinations.erase(it);
+                continue;
+            }
+            if (x->queue.empty() && x->fd >= 0 && x->driving == 0)
+                idle.push_back(x);
+            ++it;
+        }
+        if (int(idle.size()) <= MaxIdleLinks)
+            return;
+        std::sort(idle.begin(), idle.end(),
+                  [](Destination* a, Destination* b) { return a->idleSince < b->idleSince; });
+        for (size_t i = 0; i + MaxIdleLinks < idle.size(); ++i) {
+            const QString target = idle[i]->target;
+            Forget(idle[i]);
+            destinations.erase(target);
+        }
+    }
+
+    void Forget(Destination* x)
+    {
+        CloseLink(x);
+        if (x->timer) {
+            x->timer->stop();
+            x->timer->disconnect();
+            x->timer->deleteLater();
+            x->timer = nullptr;
+        }
+    }
+
+    Destination* Enqueue(const QString& service, const QString& topic, const QString& text,
+                         int timeoutMs, std::shared_ptr<int> outcome)
+    {
+        const QByteArray payload = text.toUtf8();
+        if (payload.size() > MaxFrameBytes)
+            return nullptr;
+        const QString path = EndpointPath(service, topic);
+        if (path.isEmpty())
+            return nullptr;
+        Prune();
+        const QString target = service + QLatin1Char('|') + topic;
+        auto& slot = destinations[target];
+        if (!slot) {
+            slot = std::make_unique<Destination>();
+            slot->target = target;
+            slot->path = QFile::encodeName(path);
+        }
+        Destination* x = slot.get();
+        if (int(x->queue.size()) >= MaxQueuedTexts)
+            return nullptr;
+        Destination::Item item;
+        item.frame = Frame(payload);
+        item.timeoutMs = qMax(1, timeoutMs);
+        item.outcome = std::move(outcome);
+        x->queuedBytes += item.frame.size();
+        x->queue.push_back(std::move(item));
+        lastTarget = target;
+        return x;
+    }
+};
+
+DdeClient::DdeClient(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
+{
+    d->q = this;
+}
+
+DdeClient::~DdeClient()
+{
+    Flush(DefaultTimeoutMs);
+    d->settled.clear();
+    for (auto& [target, x] : d->destinations)
+        d->Forget(x.get());
+}
+
+bool DdeClient::Post(const QString& service, const QString& topic, const QString& text,
+                     int timeoutMs)
+{
+    Destination* x = d->Enqueue(service, topic, text, timeoutMs, nullptr);
+    if (!x)
+        return false;
+    if (x->driving == 0 && x->state == Destination::State::Idle)
+        d->Drive(x);
+    return true;
+}
+
+bool DdeClient::Flush(int timeoutMs)
+{
+    const int failuresBefore = d->failures;
+    const qint64 end = NowMs() + qMax(0, timeoutMs);
+    std::vector<Destination*> busy;
+    for (auto& [target, x] : d->destinations)
+        if (!x->queue.empty())
+            busy.push_back(x.get());
+    QPointer<DdeClient> self(this);
+    for (Destination* x : busy) {
+        d->DriveBlocking(x, end, nullptr);
+        if (!self)
+            return false;
+    }
+    return d->failures == failuresBefore;
 }
 
 bool DdeClient::Execute(const QString& service, const QString& topic, const QString& text,
                         int timeoutMs)
 {
-    const QByteArray payload = text.toUtf8();
-    if (payload.size() > MaxFrameBytes)
+    auto outcome = std::make_shared<int>(-1);
+    Destination* x = d->Enqueue(service, topic, text, timeoutMs, outcome);
+    if (!x)
         return false;
-    const QString path = EndpointPath(service, topic);
-    if (path.isEmpty())
-        return false;
-    const QByteArray frame = Frame(payload);
+    // Texts queued before it go first, so the wait may be longer than one time-out.
+    const qint64 end = NowMs() + qint64(timeoutMs) * qint64(x->queue.size());
+    d->DriveBlocking(x, end, [&outcome] { return *outcome >= 0; });
+    return *outcome == 1;
+}
 
-    if (d->busy) {
-        // Sent from a handler that runs while this client waits: a link of its own.
-        QLocalSocket socket;
-        socket.connectToServer(path);
-        const bool ok = SendFrame(&socket, frame, timeoutMs) == SendResult::Accepted;
-        socket.abort();
-        return ok;
-    }
+int DdeClient::Pending() const
+{
+    int n = 0;
+    for (const auto& [target, x] : d->destinations)
+        n += int(x->queue.size());
+    return n;
+}
 
-    const QString target = service + QLatin1Char('|') + topic;
-    d->busy = true;
-    bool reused = d->link && d->target == target
-                  && d->link->state() == QLocalSocket::ConnectedState;
-    if (!reused) {
-        // Re-pointing the link ends the conversation it had open.
-        if (d->link) {
-            d->link->abort();
-            d->link->deleteLater();
-        }
-        d->link = new QLocalSocket(this);
-        d->target = target;
-        d->link->connectToServer(path);
-    }
-    QPointer<QLocalSocket> link(d->link);
-    SendResult result = SendFrame(link, frame, timeoutMs);
-    if (result == SendResult::Failed && reused && link) {
-        // The receiver went away since the last send (a restart): try once on a fresh link.
-        link->abort();
-        link->deleteLater();
-        d->link = new QLocalSocket(this);
-        d->link->connectToServer(path);
-        link = d->link;
-        result = SendFrame(link, frame, timeoutMs);
-    }
-    if (result != SendResult::Accepted && link) {
-        link->abort();
-        link->deleteLater();
-        if (d->link == link)
-            d->link = nullptr;
-    }
-    d->busy = false;
-    return result == SendResult::Accepted;
+QString DdeClient::LinkTarget() const
+{
+    const auto it = d->destinations.find(d->lastTarget);
+    if (it == d->destinations.end() || it->second->fd < 0)
+        return {};
+    return d->lastTarget;
 }
 
 } // namespace platform::dde

@@ -2,7 +2,8 @@
 
 // The message endpoints between the browser, its companion programs and app extensions.
 // One endpoint is a local socket named from its service and topic inside a private per-user
-// runtime folder; one send carries one text and waits for the receiver's one-byte "accepted".
+// runtime folder; one send carries one text and is answered by the receiver's one-byte
+// "accepted".
 // The wire format is described in docs/messages.md for extension authors.
 
 #include <QObject>
@@ -60,11 +61,19 @@ public:
     static constexpr int MaxConnections = 64;
     int ConnectionCount() const;
 
+    // Texts accepted but not yet handled are bounded: beyond this a frame is refused without
+    // reply (the sender fails quietly) instead of being accepted and lost.
+    static constexpr int MaxWaitingTexts = 65536;
+
 Q_SIGNALS:
-    void Execute(const QString& text); // emitted after the "accepted" reply has been written
+    // Emitted after the "accepted" reply has been written, and never while another Execute of
+    // this endpoint is still running: texts that arrive meanwhile (a handler that runs an event
+    // loop of its own, a dialog) are handled after it returns, in the order they came.
+    void Execute(const QString& text);
 
 private:
     void OnNewConnection();
+    void Dispatch();
 
     QString m_service;
     QString m_topic;
@@ -73,27 +82,62 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// The sending side: the hidden text box with its manual link. It keeps its link to the last
-// endpoint it sent to open until a send to another endpoint re-points it.
+// How long a receiver may take to accept one text before the sender gives up on it.
+constexpr int DefaultTimeoutMs = 3000;
+
+// The sending side: the hidden text box with its manual link. A send never waits inside an event
+// loop and never runs a handler inside another: Post() puts the text on an outgoing queue of its
+// destination and returns; the event loop then connects, writes and reads the "accepted" byte.
+// Texts to one destination keep their order; each destination has its own queue and its own
+// link, so a receiver that is slow, silent or missing costs only the texts queued for it. A link
+// stays open after its queue has drained, for the next send to the same endpoint.
 class DdeClient : public QObject
 {
     Q_OBJECT
 public:
     explicit DdeClient(QObject* parent = nullptr);
+    // Delivers what is still queued, bounded by one time-out (Flush), so that a program may send
+    // its last text and end.
     ~DdeClient() override;
 
-    // One execute string, synchronous: true once the receiver answered "accepted". While waiting
-    // the caller's own endpoints keep being served (local event loop; user input waits). An
-    // unreachable or silent receiver is a quiet false after timeoutMs; so is a text longer than
-    // MaxFrameBytes. A send made while another send of this client is still waiting (from a
-    // handler run by that wait) uses a link of its own and leaves the open link alone.
-    bool Execute(const QString& service, const QString& topic, const QString& text,
-                 int timeoutMs = 3000);
+    // Queues one execute string for "service|topic" and returns at once. False when it is refused
+    // up front (a text longer than MaxFrameBytes, an unsafe runtime folder, a full queue); every
+    // later failure is quiet and reported only through Settled. A receiver that does not accept
+    // within timeoutMs fails that text and every text queued behind it for the same endpoint.
+    bool Post(const QString& service, const QString& topic, const QString& text,
+              int timeoutMs = DefaultTimeoutMs);
 
-    // "service|topic" of the open link, "" when none.
+    // Blocks until every queued text is accepted or has failed, or timeoutMs has passed (what is
+    // left then fails). No event loop runs meanwhile: only this client's own sockets are waited
+    // on, so no handler of the caller can run. Meant for a program about to end and for programs
+    // that serve no endpoint of their own. True when nothing failed.
+    bool Flush(int timeoutMs = DefaultTimeoutMs);
+
+    // Post followed by a blocking wait for this text (see Flush): true once the receiver answered
+    // "accepted". For tools, tests and programs without an endpoint of their own; a program that
+    // serves an endpoint posts instead, so that it never stalls while its peers wait on it. An
+    // endpoint served by the calling thread itself cannot answer during the wait.
+    bool Execute(const QString& service, const QString& topic, const QString& text,
+                 int timeoutMs = DefaultTimeoutMs);
+
+    // Texts queued or in flight, all destinations together.
+    int Pending() const;
+
+    // "service|topic" of the last send's open link, "" when that link is closed or failed.
     QString LinkTarget() const;
 
+    // Most texts one destination may hold queued; more are refused.
+    static constexpr int MaxQueuedTexts = 65536;
+    // At most this many idle links stay open; the one idle the longest is closed first.
+    static constexpr int MaxIdleLinks = 8;
+
+Q_SIGNALS:
+    // One text settled: accepted by "service|topic", or failed. May be emitted from inside Flush
+    // or Execute: connect bookkeeping only.
+    void Settled(const QString& target, bool accepted);
+
 private:
+    struct Destination;
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -9,9 +9,20 @@ namespace shell {
 MessageSender::MessageSender(platform::Trace& trace, QObject* parent)
     : QObject(parent), m_trace(trace), m_client(new platform::dde::DdeClient(this))
 {
+    connect(m_client, &platform::dde::DdeClient::Settled, this,
+            [this](const QString&, bool accepted) { m_lastAccepted = accepted; });
 }
 
-MessageSender::~MessageSender() = default;
+MessageSender::~MessageSender()
+{
+    // A second start hands its command line over and ends: what is queued goes out first.
+    m_client->Flush(m_timeoutMs);
+}
+
+bool MessageSender::Flush(int timeoutMs)
+{
+    return m_client->Flush(timeoutMs);
+}
 
 void MessageSender::SendMessageToManager(const QString& text)
 {
@@ -28,7 +39,8 @@ void MessageSender::SendMessageToVeltrana(const QString& text)
 
 void MessageSender::Send(const QString& service, const QString& topic, const QString& text)
 {
-    m_lastAccepted = m_client->Execute(service, topic, text, m_timeoutMs);
+    m_lastAccepted = false;
+    m_client->Post(service, topic, text, m_timeoutMs);
 }
 
 } // namespace shell

@@ -103,7 +103,7 @@ protected:
     std::unique_ptr<WheelRelay> MakeRelay()
     {
         return std::make_unique<WheelRelay>([this](const QString& text) {
-            m_sender.Execute(QStringLiteral("bravikVeltrana"), QStringLiteral("VeltranaConfig"), text);
+            m_sender.Post(QStringLiteral("bravikVeltrana"), QStringLiteral("VeltranaConfig"), text);
         });
     }
 

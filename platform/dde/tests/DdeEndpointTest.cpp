@@ -8,15 +8,19 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
 #include <atomic>
+#include <optional>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
 
 using namespace platform::dde;
 using dde_test::RuntimeFixture;
+using dde_test::Send;
+using dde_test::ThreadedReceiver;
 using dde_test::WaitUntil;
 
 namespace {
@@ -148,7 +152,7 @@ class RoundTripTest : public Receiver, public ::testing::WithParamInterface<Text
 TEST_P(RoundTripTest, ArrivesUnchangedAfterAcceptance)
 {
     DdeClient client;
-    ASSERT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", GetParam().text));
+    ASSERT_TRUE(Send(client, "bravikVeltrana", "VeltranaConfig", GetParam().text));
     ASSERT_TRUE(WaitUntil([&] { return received.size() == 1; }));
     EXPECT_TRUE(received.first() == GetParam().text);
 }
@@ -165,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Receiver, TooLargeTextIsNotSent)
 {
     DdeClient client;
-    EXPECT_FALSE(client.Execute("bravikVeltrana", "VeltranaConfig", QString(MaxFrameBytes + 1, 'm')));
+    EXPECT_FALSE(client.Post("bravikVeltrana", "VeltranaConfig", QString(MaxFrameBytes + 1, 'm')));
+    EXPECT_EQ(client.Pending(), 0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(received.isEmpty());
 }
@@ -263,51 +268,192 @@ TEST_F(RuntimeFixture, LeftoverFileOfADeadEndpointIsReplaced)
     DdeServer server("bravikVeltrana", "VeltranaConfig");
     EXPECT_TRUE(server.Listen());
     DdeClient client;
-    EXPECT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "x"));
+    EXPECT_TRUE(Send(client, "bravikVeltrana", "VeltranaConfig", "x"));
 }
 
-TEST_F(Receiver, LinkStaysOpenUntilTheNextSendRepointsIt)
+TEST_F(Receiver, EachDestinationKeepsItsOwnLinkOpen)
 {
     DdeServer manager("VeltranaManager", "Veltrana4Manager");
     ASSERT_TRUE(manager.Listen());
     DdeClient client;
-    ASSERT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "a"));
-    ASSERT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "b"));
+    ASSERT_TRUE(Send(client, "bravikVeltrana", "VeltranaConfig", "a"));
+    ASSERT_TRUE(Send(client, "bravikVeltrana", "VeltranaConfig", "b"));
     EXPECT_EQ(client.LinkTarget(), "bravikVeltrana|VeltranaConfig");
     EXPECT_EQ(server->ConnectionCount(), 1);
 
-    ASSERT_TRUE(client.Execute("VeltranaManager", "Veltrana4Manager", "c"));
+    ASSERT_TRUE(Send(client, "VeltranaManager", "Veltrana4Manager", "c"));
     EXPECT_EQ(client.LinkTarget(), "VeltranaManager|Veltrana4Manager");
-    EXPECT_TRUE(WaitUntil([&] { return server->ConnectionCount() == 0; }));
     EXPECT_EQ(manager.ConnectionCount(), 1);
+    ASSERT_TRUE(Send(client, "bravikVeltrana", "VeltranaConfig", "d"));
+    EXPECT_EQ(server->ConnectionCount(), 1); // the first link was used again
+    EXPECT_EQ(received, QStringList({"a", "b", "d"}));
 }
 
 TEST_F(Receiver, OpenLinkSurvivesAReceiverRestart)
 {
     DdeClient client;
-    ASSERT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "before"));
+    ASSERT_TRUE(Send(client, "bravikVeltrana", "VeltranaConfig", "before"));
     server->Close();
     ASSERT_TRUE(server->Listen());
-    EXPECT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "after"));
+    EXPECT_TRUE(Send(client, "bravikVeltrana", "VeltranaConfig", "after"));
     ASSERT_TRUE(WaitUntil([&] { return received.size() == 2; }));
     EXPECT_EQ(received.last(), "after");
 }
 
-TEST_F(Receiver, HandlerMaySendWhileItsSenderWaits)
+TEST_F(Receiver, PingPongBetweenEndpointsNeverNestsAHandler)
 {
-    // The manager's handler answers through the same client that is still waiting on it: the
-    // nested send must neither deadlock nor steal the waiting link.
+    // Two programs that answer each other through one client each, as the browser and the
+    // manager do: every handler sends while texts keep arriving. A send that waited for its
+    // "accepted" while serving the endpoints ran the next handler inside the running one.
     DdeServer manager("VeltranaManager", "Veltrana4Manager");
     ASSERT_TRUE(manager.Listen());
-    DdeClient client;
-    bool nested = false;
+    DdeClient browserSide, managerSide;
+    constexpr int kRounds = 2000;
+    int depth = 0, deepest = 0, atManager = 0;
+    QStringList order;
     QObject::connect(&manager, &DdeServer::Execute, &manager, [&](const QString& text) {
-        nested = client.Execute("bravikVeltrana", "VeltranaConfig", "reply to " + text);
+        deepest = qMax(deepest, ++depth);
+        ++atManager;
+        managerSide.Post("bravikVeltrana", "VeltranaConfig", "re:" + text);
+        --depth;
     });
-    ASSERT_TRUE(client.Execute("VeltranaManager", "Veltrana4Manager", "ask"));
-    EXPECT_TRUE(WaitUntil([&] { return nested; }));
-    EXPECT_EQ(received, QStringList({"reply to ask"}));
-    EXPECT_EQ(client.LinkTarget(), "VeltranaManager|Veltrana4Manager");
+    QObject::connect(server.get(), &DdeServer::Execute, server.get(), [&](const QString& text) {
+        deepest = qMax(deepest, ++depth);
+        order << text;
+        if (!text.startsWith("re:"))
+            browserSide.Post("VeltranaManager", "Veltrana4Manager", text);
+        --depth;
+    });
+    DdeClient outside;
+    for (int i = 0; i < kRounds; ++i)
+        ASSERT_TRUE(outside.Post("bravikVeltrana", "VeltranaConfig", QString::number(i)));
+    ASSERT_TRUE(WaitUntil([&] { return atManager == kRounds && received.size() == 2 * kRounds; }, 60000))
+        << atManager << " " << received.size();
+    EXPECT_EQ(deepest, 1);
+    // Per destination the order holds: the outside texts in order, the answers in order.
+    QStringList outsideTexts, answers;
+    for (const QString& t : order)
+        (t.startsWith("re:") ? answers : outsideTexts) << t;
+    for (int i = 0; i < kRounds; ++i) {
+        ASSERT_EQ(outsideTexts.value(i), QString::number(i));
+        ASSERT_EQ(answers.value(i), "re:" + QString::number(i));
+    }
+}
+
+TEST_F(Receiver, AHandlerRunningItsOwnEventLoopIsNotEnteredAgain)
+{
+    // A handler that shows a dialog runs an event loop; texts that arrive meanwhile are accepted
+    // at once but handled after it, in order.
+    auto raw = RawConnect("bravikVeltrana", "VeltranaConfig");
+    auto other = RawConnect("bravikVeltrana", "VeltranaConfig");
+    int depth = 0, deepest = 0;
+    qint64 acceptedDuringDialog = 0;
+    QObject::connect(server.get(), &DdeServer::Execute, server.get(), [&](const QString& text) {
+        deepest = qMax(deepest, ++depth);
+        if (text == "dialog") {
+            other->write(Header(1) + "b" + Header(1) + "c");
+            other->flush();
+            WaitUntil([&] { return other->bytesAvailable() >= 2 || (other->waitForReadyRead(1), false); });
+            acceptedDuringDialog = other->bytesAvailable();
+        }
+        --depth;
+    });
+    raw->write(Header(6) + "dialog");
+    raw->flush();
+    ASSERT_TRUE(WaitUntil([&] { return received.size() == 3; }));
+    EXPECT_EQ(received, QStringList({"dialog", "b", "c"}));
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(acceptedDuringDialog, 2); // accepted at once, handled afterwards
+}
+
+TEST_F(Receiver, ASilentDestinationCostsOnlyItsOwnTexts)
+{
+    QLocalServer silent; // accepts connections, never answers
+    ASSERT_TRUE(silent.listen(EndpointPath("mute", "veltranaapp")));
+    DdeClient client;
+    constexpr int kMuted = 500;
+    int failed = 0;
+    QStringList settledFor;
+    QObject::connect(&client, &DdeClient::Settled, &client, [&](const QString& target, bool ok) {
+        settledFor << target;
+        if (!ok)
+            ++failed;
+    });
+    for (int i = 0; i < kMuted; ++i)
+        ASSERT_TRUE(client.Post("mute", "veltranaapp", QString::number(i), 2000));
+    ASSERT_TRUE(client.Post("bravikVeltrana", "VeltranaConfig", "not held up", 2000));
+    // The browser's text arrives while the silent app's first text is still waiting.
+    ASSERT_TRUE(WaitUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(client.Pending(), kMuted);
+    // One time-out fails every text queued for the silent app, not one time-out each.
+    ASSERT_TRUE(WaitUntil([&] { return client.Pending() == 0; }, 10000));
+    EXPECT_EQ(failed, kMuted);
+    EXPECT_EQ(settledFor.count("bravikVeltrana|VeltranaConfig"), 1);
+    // A later text for it starts afresh; the browser is still reached.
+    EXPECT_TRUE(Send(client, "bravikVeltrana", "VeltranaConfig", "later"));
+}
+
+TEST_F(RuntimeFixture, FlushDeliversWithoutRunningTheEventLoop)
+{
+    ThreadedReceiver receiver("bravikVeltrana", "VeltranaConfig");
+    ASSERT_TRUE(receiver.IsListening());
+    bool eventLoopRan = false;
+    QTimer::singleShot(0, [&] { eventLoopRan = true; });
+    QStringList sent;
+    {
+        DdeClient client;
+        for (int i = 0; i < 200; ++i) {
+            sent << QStringLiteral("t%1").arg(i);
+            ASSERT_TRUE(client.Post("bravikVeltrana", "VeltranaConfig", sent.last()));
+        }
+        EXPECT_TRUE(client.Flush(10000));
+        EXPECT_EQ(client.Pending(), 0);
+        // Accepted means taken; the receiver's handler runs just after.
+        EXPECT_TRUE(receiver.WaitForCount(sent.size()));
+        EXPECT_EQ(receiver.Texts(), sent);
+        // What is left when a client ends goes out first: a program may send its last text
+        // and end.
+        ASSERT_TRUE(client.Post("bravikVeltrana", "VeltranaConfig", "last words"));
+    }
+    EXPECT_TRUE(receiver.WaitForCount(201));
+    EXPECT_EQ(receiver.Texts().value(200), "last words");
+    EXPECT_FALSE(eventLoopRan);
+    DdeClient direct;
+    EXPECT_TRUE(direct.Execute("bravikVeltrana", "VeltranaConfig", "direct"));
+    EXPECT_FALSE(eventLoopRan);
+}
+
+TEST_F(RuntimeFixture, AnAnswerThatCameInTimeCountsWhenTheLoopWasBusy)
+{
+    // The receiver answers at once, but this thread is busy past the time-out before its events
+    // run again (a loaded machine, a long handler): the answer is there and counts.
+    ThreadedReceiver receiver("bravikVeltrana", "VeltranaConfig");
+    DdeClient client;
+    std::optional<bool> result;
+    QObject::connect(&client, &DdeClient::Settled, &client, [&](const QString&, bool ok) { result = ok; });
+    ASSERT_TRUE(client.Post("bravikVeltrana", "VeltranaConfig", "x", 100));
+    ASSERT_TRUE(receiver.WaitForCount(1));
+    QThread::msleep(300);
+    ASSERT_TRUE(WaitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+}
+
+TEST_F(RuntimeFixture, AMissingReceiverFailsWithoutHoldingUpOthers)
+{
+    ThreadedReceiver receiver("bravikVeltrana", "VeltranaConfig");
+    DdeClient client;
+    int failed = 0;
+    QObject::connect(&client, &DdeClient::Settled, &client, [&](const QString&, bool ok) { failed += !ok; });
+    // Many distinct missing app endpoints (hostile names included): each fails at once and none
+    // is kept.
+    for (int i = 0; i < 3000; ++i)
+        client.Post(QStringLiteral("../app%1").arg(i), "veltranaapp", "x");
+    EXPECT_TRUE(client.Post("bravikVeltrana", "VeltranaConfig", "still here"));
+    EXPECT_TRUE(client.Flush(5000));
+    EXPECT_EQ(failed, 3000);
+    EXPECT_TRUE(receiver.WaitForCount(1));
+    EXPECT_EQ(receiver.Texts(), QStringList({"still here"}));
 }
 
 TEST_F(Receiver, HandlerMayCloseItsOwnEndpoint)
@@ -332,10 +478,8 @@ TEST_F(Receiver, StalledClientsNeitherBlockOthersNorStay)
     QCoreApplication::processEvents();
 
     DdeClient client;
-    QElapsedTimer t;
-    t.start();
-    EXPECT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "still served"));
-    EXPECT_LT(t.elapsed(), 150);
+    EXPECT_TRUE(Send(client, "bravikVeltrana", "VeltranaConfig", "still served"));
+    EXPECT_EQ(half->state(), QLocalSocket::ConnectedState); // served before the stall ran out
     // The half frame is dropped after the stall time-out; the quiet link may stay.
     EXPECT_TRUE(WaitUntil([&] { return half->state() == QLocalSocket::UnconnectedState; }));
     EXPECT_EQ(silent->state(), QLocalSocket::ConnectedState);
@@ -352,7 +496,7 @@ TEST_F(Receiver, ConnectionsAreCappedAndNewcomersServed)
     WaitUntil([&] { return false; }, 100);
     EXPECT_LE(server->ConnectionCount(), DdeServer::MaxConnections);
     DdeClient client;
-    EXPECT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "newcomer"));
+    EXPECT_TRUE(Send(client, "bravikVeltrana", "VeltranaConfig", "newcomer"));
 }
 
 TEST_F(Receiver, BurstFromSeveralClientsArrivesCompleteAndInOrder)
@@ -386,7 +530,7 @@ TEST_F(Receiver, BurstFromSeveralClientsArrivesCompleteAndInOrder)
     }
     // And a well-formed message after the burst is still handled.
     DdeClient late;
-    EXPECT_TRUE(late.Execute("bravikVeltrana", "VeltranaConfig", "after the burst"));
+    EXPECT_TRUE(Send(late, "bravikVeltrana", "VeltranaConfig", "after the burst"));
 }
 
 } // namespace

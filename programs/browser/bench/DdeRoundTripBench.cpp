@@ -126,6 +126,36 @@ void BM_LayerRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_LayerRoundTrip)->UseRealTime();
 
+// The way the programs send: texts posted to the outgoing queue, delivered by the event loop.
+// One iteration is a batch of 1000 texts, from the first post until the last one is accepted.
+void BM_LayerQueuedBatch(benchmark::State& state)
+{
+    Receiver receiver;
+    if (!receiver.Start({"--receive-layer"})) {
+        state.SkipWithError("receiver did not start");
+        return;
+    }
+    constexpr int kBatch = 1000;
+    platform::dde::DdeClient client;
+    int accepted = 0;
+    int failed = 0;
+    QObject::connect(&client, &platform::dde::DdeClient::Settled, &client,
+                     [&](const QString&, bool ok) { ok ? ++accepted : ++failed; });
+    for (auto _ : state) {
+        accepted = 0;
+        for (int i = 0; i < kBatch; ++i)
+            client.Post(kService, kTopic, kMessage);
+        while (accepted + failed < kBatch)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (failed > 0) {
+            state.SkipWithError("not accepted");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_LayerQueuedBatch)->UseRealTime();
+
 void BM_PlainSocketRoundTrip(benchmark::State& state)
 {
     Receiver receiver;

@@ -1,5 +1,6 @@
 #include "platform/AppPath.h"
 #include "platform/dde/DdeEndpoint.h"
+#include "platform/dde/tests/DdeTestSupport.h"
 #include "programs/browser/Browser.h"
 #include "shell/frame/frmMain.h"
 #include "shell/startup/BrowserInstance.h"
@@ -71,7 +72,7 @@ TEST_F(BrowserTest, StartsServesAndLeavesNoEndpointBehind)
             // The endpoint answers from this thread, which first finishes showing the frame and
             // the engine's view: on a busy machine that takes longer than a send's usual wait.
             platform::dde::DdeClient client;
-            EXPECT_TRUE(client.Execute("bravikVeltrana", "VeltranaConfig", "VeltranaManagerIsRunning", 30000))
+            EXPECT_TRUE(dde_test::Send(client, "bravikVeltrana", "VeltranaConfig", "VeltranaManagerIsRunning", 30000))
                 << row.name;
             shell::BrowserInstance second;
             EXPECT_TRUE(second.IsSecondLaunch());

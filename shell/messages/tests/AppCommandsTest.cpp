@@ -2,6 +2,7 @@
 
 #include "platform/Trace.h"
 #include "platform/dde/DdeEndpoint.h"
+#include "platform/dde/tests/DdeTestSupport.h"
 #include "platform/dde/MessageFields.h"
 #include "shell/Settings.h"
 #include "shell/messages/BrowserEndpoint.h"
@@ -36,8 +37,8 @@ protected:
         QObject::connect(&manager, &DdeServer::Execute, &manager, [this](const QString& text) {
             toManager << text;
             if (text.startsWith("veltranasendtoapp://")) {
-                relay.Execute(platform::dde::MessageField(text, "NAME"), endpoints::AppTopic,
-                              platform::dde::MessageField(text, "MSG"), 1000);
+                relay.Post(platform::dde::MessageField(text, "NAME"), endpoints::AppTopic,
+                           platform::dde::MessageField(text, "MSG"), 1000);
             }
         });
         ASSERT_TRUE(app.Listen());
@@ -253,15 +254,15 @@ TEST_F(AppCommandsFixture, CommandsFromAnAppThroughTheBrowserEndpoint)
     ASSERT_TRUE(endpoint.Listen());
     DdeClient extension;
     const QString ask = "veltranaapp://APPNAME=天气\\\\\\MSG=veltrana.re.url\\\\\\";
-    ASSERT_TRUE(extension.Execute(endpoints::BrowserService, endpoints::BrowserTopic, ask));
+    ASSERT_TRUE(dde_test::Send(extension, endpoints::BrowserService, endpoints::BrowserTopic, ask));
     QDeadlineTimer deadline(3000);
     while (toApp.isEmpty() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(endpoint.TxGetter(), ask);
     EXPECT_EQ(toApp, QStringList({"url=http://127.0.0.1/page"}));
 
-    ASSERT_TRUE(extension.Execute(endpoints::BrowserService, endpoints::BrowserTopic,
-                                  "veltranaapp://APPNAME=天气\\\\\\MSG=app.msgnum=3\\\\\\"));
+    ASSERT_TRUE(dde_test::Send(extension, endpoints::BrowserService, endpoints::BrowserTopic,
+                               "veltranaapp://APPNAME=天气\\\\\\MSG=app.msgnum=3\\\\\\"));
     Settle();
     EXPECT_EQ(rec.log, QStringList({"panels.SetAppMsgNum(天气|3)"}));
 }

@@ -3,6 +3,7 @@
 #include "platform/Trace.h"
 #include "platform/dde/DdeEndpoint.h"
 #include "shell/messages/Endpoints.h"
+#include "platform/dde/tests/DdeTestSupport.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -48,16 +49,29 @@ TEST_F(MessageSenderTest, EachOperationReachesItsOwnEndpoint)
     QObject::connect(&browser, &DdeServer::Execute, &browser, [&](const QString& t) { atBrowser << t; });
 
     sender.SendMessageToManager(QStringLiteral("成功"));
-    EXPECT_TRUE(sender.LastSendAccepted());
     sender.SendMessageToVeltrana("openveltrana://");
-    EXPECT_TRUE(sender.LastSendAccepted());
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+    ASSERT_TRUE(dde_test::WaitUntil([&] { return atManager.size() == 1 && atBrowser.size() == 1; }));
+    EXPECT_TRUE(dde_test::WaitUntil([&] { return sender.LastSendAccepted(); }));
 
     EXPECT_EQ(atManager, QStringList({QStringLiteral("成功")}));
     EXPECT_EQ(atBrowser, QStringList({"openveltrana://"}));
     // Only the send to the manager is traced.
     EXPECT_EQ(trace.Lines(), QStringList({QStringLiteral("ToManager>>>成功")}));
+}
+
+TEST_F(MessageSenderTest, AHandOverIsOutBeforeTheSecondStartEnds)
+{
+    // The second start sends its command line and ends at once: its sender delivers what is
+    // queued before it goes.
+    dde_test::ThreadedReceiver browser(endpoints::BrowserService, endpoints::BrowserTopic);
+    ASSERT_TRUE(browser.IsListening());
+    {
+        platform::Trace ownTrace;
+        shell::MessageSender second(ownTrace);
+        second.SendMessageToVeltrana("openveltrana://a");
+    }
+    EXPECT_TRUE(browser.WaitForCount(1));
+    EXPECT_EQ(browser.Texts(), QStringList({"openveltrana://a"}));
 }
 
 } // namespace

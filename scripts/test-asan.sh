@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The message layer under AddressSanitizer and UndefinedBehaviorSanitizer: a second build in
+# build-asan/ with only the programs and tests that carry messages (the endpoint and its
+# senders, the manager's relay, the browser's command answers and the message floods against
+# the real browser and manager). Called by scripts/test.sh after the main suite, under the same
+# display and environment; may also be run on its own (it then needs a display).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$PWD"
+  export CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+tests=(platform_dde_tests shell_messages_tests companions_manager_tests message_flood_tests)
+# The message layer's own code is instrumented: the endpoint, the browser's and the manager's
+# senders and handlers, the workers' link, the programs and the tests. The rest of the programs
+# (pictures, pages, web engine) is built as in the main build and comes from the compiler cache.
+instrumented="veltrana_platform;veltrana_shell;veltrana_companions_common;veltrana_manager"
+instrumented+=";VeltranaManager;Veltrana4;veltrana_companions_testkit;${tests[*]}"
+instrumented="${instrumented// /;}"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVELTRANA_SANITIZE_TARGETS="$instrumented" -DVELTRANA_SANITIZE_FLAGS="$sanitize" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DVELTRANA_BUILD_BENCHMARKS=OFF \
+  "${launcher[@]}" >/dev/null
+cmake --build build-asan --parallel "$(nproc)" --target "${tests[@]}"
+
+# Leaks of the libraries at exit are not this layer's business; memory errors and undefined
+# behaviour end the program with a report.
+# Only part of the code is instrumented, so the standard containers' annotations would mislead.
+export ASAN_OPTIONS="detect_leaks=0:detect_container_overflow=0:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export VELTRANA_PROGRAM_DIR="$PWD/build-asan/bin"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
+status=0
+for t in "${tests[@]}"; do
+  echo "== $t (AddressSanitizer)"
+  # Each test program gets its own runtime folder, as ctest's runs do.
+  runtime="$(mktemp -d /tmp/veltrana-asan-XXXXXX)"
+  chmod 700 "$runtime"
+  if ! VELTRANA_RUNTIME_DIR="$runtime" "build-asan/tests/$t" --gtest_brief=1; then
+    status=1
+  fi
+  rm -rf "$runtime"
+done
+exit $status
