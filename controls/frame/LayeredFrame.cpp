@@ -369,11 +369,12 @@ void LayeredFrame::RunMoveLoop()
     PollLoop(this, [&] {
         QPoint now;
         bool stillDown = false;
-        if (!self || !QueryPointer(&now, &stillDown) || !stillDown)
+        if (!self || !QueryPointer(&now, &stillDown))
             return false;
+        // The place where the button came up counts too, however few looks the loop got.
         if (pos() != origin + (now - start))
             move(origin + (now - start));
-        return true;
+        return stillDown;
     });
 }
 
@@ -408,7 +409,7 @@ void LayeredFrame::RunSizeLoop(int hitTest)
     PollLoop(this, [&] {
         QPoint now;
         bool stillDown = false;
-        if (!self || !QueryPointer(&now, &stillDown) || !stillDown)
+        if (!self || !QueryPointer(&now, &stillDown))
             return false;
         const QPoint delta = now - start;
         QSize size = origin.size();
@@ -429,7 +430,7 @@ void LayeredFrame::RunSizeLoop(int hitTest)
             next.moveBottom(origin.bottom());
         if (next != geometry())
             setGeometry(next);
-        return true;
+        return stillDown;
     });
 }
 
