@@ -60,6 +60,10 @@ void DoTouchRightClickAt(const QPoint& global);
 QRect PrimaryScreenRect();
 QRect WorkArea();
 
+// `frame` brought inside `area`: a size above the area's is reduced to it, then the frame is
+// moved the least way that puts it wholly inside (a frame already inside is returned as it is).
+QRect FitInside(const QRect& frame, const QRect& area);
+
 } // namespace controls
 
 namespace controls {

@@ -175,8 +175,10 @@ void frmMain::SetFormAlpha(int alpha)
 
 void frmMain::CentreOnScreen()
 {
+    // A window the user placed keeps its place when a later launch brings the browser back; it
+    // is only brought inside the screen. Before the frame exists the window is centred.
     if (m_shadow) {
-        m_shadow->CentreOnScreen();
+        m_shadow->KeepOnScreen();
         return;
     }
     const QRect screen = controls::PrimaryScreenRect();

@@ -104,28 +104,50 @@ void frmMain_Shadow::FirstPlacement()
 {
     if (m_settings.WindowX.isEmpty()) {
         CentreOnScreen();
+        RememberPlace();
         return;
     }
-    if (m_settings.WindowS == QStringLiteral("T")) {
-        setGeometry(controls::PrimaryScreenRect());
+    // A maximised start keeps the saved normal place and size for the restore: the frame stays
+    // there, hidden, while the window covers the work area.
+    if (m_settings.WindowS == QStringLiteral("T"))
         m_settings.MaximizedFlag = true;
-        return;
-    }
     qint32 x = 0, y = 0, w = 0, h = 0;
     if (!ReadTwips(m_settings.WindowX, &x) || !ReadTwips(m_settings.WindowY, &y)
         || !ReadTwips(m_settings.WindowW, &w) || !ReadTwips(m_settings.WindowH, &h)) {
         // An unreadable saved state: the window comes up centred at its design size.
         CentreOnScreen();
+        RememberPlace();
         return;
     }
     const QSize size = controls::ClampToSizeLimits(this, QSize(TwipsToPixels(w), TwipsToPixels(h)));
     if (x < 0 || y < 0) {
         resize(size);
         CentreOnScreen();
-        return;
+    } else {
+        // The screen may have changed since (or the file been edited): the caption and the
+        // window buttons must be reachable, so the saved place is brought inside the work area.
+        setGeometry(controls::FitInside(
+            QRect(QPoint(TwipsToPixels(x), TwipsToPixels(y)), size), controls::WorkArea()));
     }
-    setGeometry(QRect(QPoint(TwipsToPixels(x), TwipsToPixels(y)), size));
-    SetMainGeometry(MainPlace(geometry()));
+    m_settings.WindowX = QString::number(PixelsToTwips(this->x()));
+    m_settings.WindowY = QString::number(PixelsToTwips(this->y()));
+    if (!m_settings.MaximizedFlag)
+        SetMainGeometry(MainPlace(geometry()));
+    RememberPlace();
+}
+
+void frmMain_Shadow::KeepOnScreen()
+{
+    const QRect inside = controls::FitInside(geometry(), controls::WorkArea());
+    if (inside != geometry())
+        setGeometry(inside);
+}
+
+void frmMain_Shadow::RememberPlace()
+{
+    // The follow timer's move test starts from here: being placed is no move by the user.
+    m_lastLeft = PixelsToTwips(x());
+    m_lastTop = PixelsToTwips(y());
 }
 
 void frmMain_Shadow::SetMainGeometry(const QRect& place)

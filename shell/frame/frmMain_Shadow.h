@@ -56,8 +56,12 @@ public:
     int TimerInterval() const { return m_timer.interval(); }
     // Centres the frame on the screen, size unchanged.
     void CentreOnScreen();
-    // The first placement from the saved window state (run once by the constructor).
+    // The first placement from the saved window state (run once by the constructor). A saved
+    // place that no longer fits the work area is brought inside it.
     void FirstPlacement();
+    // Brings the frame wholly inside the work area (smaller when it is larger), moving it the
+    // least way; a frame already inside stays where the user put it.
+    void KeepOnScreen();
 
     bool HalfSnapped() const { return m_halfSnapped; }
     QSize SavedSize() const { return m_savedSize; }
@@ -77,6 +81,7 @@ protected:
 
 private:
     void UpdateMaximiseButton();
+    void RememberPlace();
     void SetMainGeometry(const QRect& place);
 
     frmMain& m_main;
