@@ -64,6 +64,9 @@ QRect WorkArea();
 // moved the least way that puts it wholly inside (a frame already inside is returned as it is).
 QRect FitInside(const QRect& frame, const QRect& area);
 
+// A compositing manager runs on the display's screen (see CompositorWatch to follow it).
+bool CompositorRunning();
+
 } // namespace controls
 
 namespace controls {

@@ -364,6 +364,15 @@ TEST_F(ShadowFrameTest, SizeChangesWriteTheSizeAndRecompose)
     EXPECT_EQ(shadow->FSize(controls::LayeredFrame::HTBOTTOMRIGHT)->geometry(),
         QRect(W + 14 + 3, H + 33 + 3, 18, 23));
     EXPECT_EQ(shadow->FSize(controls::LayeredFrame::HTTOP)->geometry(), QRect(16 + 3, 3, W, 6));
+    // The test display has no compositing manager: the frame is its plain border, and every
+    // resize handle keeps a part of it beside the window to take the mouse.
+    EXPECT_FALSE(shadow->Translucent());
+    EXPECT_EQ(shadow->Shape(), QRegion(inner.adjusted(-4, -4, 4, 4)).subtracted(QRegion(inner)));
+    for (int handle = controls::LayeredFrame::HTLEFT; handle <= controls::LayeredFrame::HTBOTTOMRIGHT; ++handle) {
+        const QRegion reachable = shadow->Shape().intersected(shadow->FSize(handle)->geometry());
+        EXPECT_FALSE(reachable.isEmpty()) << "handle " << handle;
+        EXPECT_FALSE(reachable.intersects(inner)) << "handle " << handle;
+    }
     // Size limits: at least 1000 × 600, at most the screen less 4.
     controls::MinMaxInfo limits;
     ASSERT_TRUE(controls::WindowSizeLimits(shadow, &limits));
