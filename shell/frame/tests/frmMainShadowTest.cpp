@@ -326,11 +326,13 @@ TEST_F(ShadowFrameTest, TimerSlowsWhenIdleAndWakesOnChange)
     Make();
     ShowBoth();
     EXPECT_EQ(shadow->TimerInterval(), frmMain_Shadow::kTimerMilliseconds);
+    // Idle once the display's own reports of the first show have come in (late on a busy machine).
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < frmMain_Shadow::kIdleAfterMilliseconds + 300)
+    while (shadow->TimerInterval() != frmMain_Shadow::kIdleTimerMilliseconds && clock.elapsed() < 30000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(shadow->TimerInterval(), frmMain_Shadow::kIdleTimerMilliseconds);
+    EXPECT_GE(clock.elapsed(), frmMain_Shadow::kIdleAfterMilliseconds);
     shadow->move(shadow->pos() + QPoint(5, 5));
     EXPECT_EQ(shadow->TimerInterval(), frmMain_Shadow::kTimerMilliseconds);
     // Hiding the main window takes the frame away at once.
