@@ -16,7 +16,9 @@
 namespace shell {
 
 frmMain::frmMain(Settings& settings, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    // No frame of the window manager's, but the functions its taskbar offers: maximise, minimise
+    // and close (without them a manager refuses the maximised state).
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
     , m_settings(settings)
 {
     setWindowTitle(QStringLiteral("星澜浏览器"));

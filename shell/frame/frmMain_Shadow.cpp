@@ -257,8 +257,7 @@ void frmMain_Shadow::TimerTick()
         m_settings.MaximizedFlag = false;
     }
     m_main.DoNoShape();
-    if (m_main.windowState() & Qt::WindowMaximized)
-        m_main.setWindowState(m_main.windowState() & ~Qt::WindowMaximized);
+    AgreeWithWindowManager();
     if (QApplication::activeWindow() == this)
         m_main.activateWindow();
     // A hidden main window (resident, or not shown yet) counts as closed.
@@ -269,7 +268,10 @@ void frmMain_Shadow::TimerTick()
         if (isVisible())
             hide();
     } else if (m_settings.MaximizedFlag) {
-        SetMainGeometry(controls::WorkArea());
+        // A window manager asked to maximise the window places it itself; a placement of ours
+        // meanwhile could read to it as the user ending the maximised state.
+        if (!m_toldMaximised && !m_main.windowState().testFlag(Qt::WindowMaximized))
+            SetMainGeometry(controls::WorkArea());
         if (isVisible())
             hide();
     } else {
@@ -292,6 +294,35 @@ void frmMain_Shadow::TimerTick()
     else if (m_timer.interval() != kIdleTimerMilliseconds && m_sinceChange.elapsed() > kIdleAfterMilliseconds)
         m_timer.setInterval(kIdleTimerMilliseconds);
     m_inTick = false;
+}
+
+void frmMain_Shadow::AgreeWithWindowManager()
+{
+    const Qt::WindowStates states = m_main.windowState();
+    const bool shown = states.testFlag(Qt::WindowMaximized);
+    const bool wanted = m_settings.MaximizedFlag;
+    // The display is asked only when one of the two changed, not on every tick.
+    if (m_maximiseSeen && shown == m_seenShown && wanted == m_seenWanted)
+        return;
+    if (controls::WindowManagerRunning()) {
+        // The manager and its taskbar learn the browser's own maximise; a maximise or restore
+        // chosen from the manager's side becomes the browser's.
+        if (wanted != m_toldMaximised) {
+            controls::AskWindowManagerToMaximise(&m_main, wanted);
+            m_toldMaximised = wanted;
+        } else if (shown != m_toldMaximised) {
+            m_settings.MaximizedFlag = shown;
+            m_toldMaximised = shown;
+        }
+    } else {
+        // Nobody to tell: the browser maximises by itself, and a maximise from elsewhere is undone.
+        m_toldMaximised = false;
+        if (shown)
+            m_main.setWindowState(states & ~Qt::WindowMaximized);
+    }
+    m_maximiseSeen = true;
+    m_seenShown = m_main.windowState().testFlag(Qt::WindowMaximized);
+    m_seenWanted = m_settings.MaximizedFlag;
 }
 
 void frmMain_Shadow::Wake()

@@ -82,6 +82,8 @@ protected:
 private:
     void UpdateMaximiseButton();
     void RememberPlace();
+    // Keeps the window manager's maximised state and the browser's own in step.
+    void AgreeWithWindowManager();
     void SetMainGeometry(const QRect& place);
 
     frmMain& m_main;
@@ -97,6 +99,10 @@ private:
     QElapsedTimer m_sinceChange;
     QRect m_lastMainGeometry;
     bool m_lastVisible = false;
+    bool m_toldMaximised = false; // what the window manager was last told
+    bool m_maximiseSeen = false;
+    bool m_seenShown = false;
+    bool m_seenWanted = false;
 };
 
 } // namespace shell

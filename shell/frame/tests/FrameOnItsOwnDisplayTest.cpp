@@ -89,6 +89,32 @@ void KeepShot(const QImage& shot, const QRect& window, const char* name)
         QDir(folder).filePath(QString::fromLatin1(name) + "-corner.png"));
 }
 
+QList<Atom> AtomList(Window window, const char* property)
+{
+    Display* display = TestDisplay();
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QList<Atom> atoms;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False, AnyPropertyType,
+            &type, &format, &count, &after, &data)
+            == Success
+        && data) {
+        if (format == 32) {
+            for (unsigned long i = 0; i < count; ++i)
+                atoms.append(Atom(reinterpret_cast<unsigned long*>(data)[i]));
+        }
+        XFree(data);
+    }
+    return atoms;
+}
+
+bool HasState(QWidget* window, const char* state)
+{
+    return AtomList(Window(window->winId()), "_NET_WM_STATE").contains(XInternAtom(TestDisplay(), state, False));
+}
+
 // A program of the desktop (a compositing or window manager) on the test's display, ended with
 // the test.
 class Helper
@@ -272,6 +298,60 @@ TEST_F(FrameOnItsOwnDisplay, OffScreenSaveComesBackWhole)
         return PlainBorder(screen, main->geometry());
     }));
     KeepShot(screen, main->geometry(), "frame-restored-after-off-screen-save");
+}
+
+TEST_F(FrameOnItsOwnDisplay, WindowManagerKnowsMaximiseAndMinimise)
+{
+    Helper manager;
+    if (!manager.Start("openbox", { "--sm-disable" }))
+        GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(WaitFor([] { return controls::WindowManagerRunning(); }));
+    Show();
+    {
+        SCOPED_TRACE("the browser's own maximise");
+        main->ToggleMaximised();
+        EXPECT_TRUE(WaitFor([&] {
+            return HasState(main.get(), "_NET_WM_STATE_MAXIMIZED_VERT")
+                && HasState(main.get(), "_NET_WM_STATE_MAXIMIZED_HORZ");
+        }));
+        EXPECT_TRUE(WaitFor([&] { return main->geometry() == controls::WorkArea() && !shadow->isVisible(); }));
+    }
+    {
+        SCOPED_TRACE("restored from the manager's side, as a taskbar does");
+        Display* display = TestDisplay();
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = Window(main->winId());
+        event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 0; // remove
+        event.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        event.xclient.data.l[2] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        event.xclient.data.l[3] = 2; // from a pager
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+            &event);
+        XFlush(display);
+        EXPECT_TRUE(WaitFor([&] { return !settings.MaximizedFlag; }));
+        EXPECT_TRUE(WaitFor([&] { return shadow->isVisible(); }));
+        EXPECT_FALSE(HasState(main.get(), "_NET_WM_STATE_MAXIMIZED_VERT"));
+    }
+    {
+        SCOPED_TRACE("maximise and restore again from the browser");
+        main->ToggleMaximised();
+        EXPECT_TRUE(WaitFor([&] { return HasState(main.get(), "_NET_WM_STATE_MAXIMIZED_HORZ"); }));
+        main->ToggleMaximised();
+        EXPECT_TRUE(WaitFor([&] {
+            return !HasState(main.get(), "_NET_WM_STATE_MAXIMIZED_VERT")
+                && !HasState(main.get(), "_NET_WM_STATE_MAXIMIZED_HORZ");
+        }));
+        EXPECT_TRUE(WaitFor([&] { return main->geometry() == frmMain_Shadow::MainPlace(shadow->geometry()); }));
+    }
+    {
+        SCOPED_TRACE("minimise");
+        main->Minimise();
+        EXPECT_TRUE(WaitFor([&] { return HasState(main.get(), "_NET_WM_STATE_HIDDEN"); }));
+        EXPECT_TRUE(WaitFor([&] { return !shadow->isVisible(); }));
+    }
 }
 
 } // namespace
