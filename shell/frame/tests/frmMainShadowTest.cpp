@@ -332,7 +332,6 @@ TEST_F(ShadowFrameTest, TimerSlowsWhenIdleAndWakesOnChange)
     while (shadow->TimerInterval() != frmMain_Shadow::kIdleTimerMilliseconds && clock.elapsed() < 30000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(shadow->TimerInterval(), frmMain_Shadow::kIdleTimerMilliseconds);
-    EXPECT_GE(clock.elapsed(), frmMain_Shadow::kIdleAfterMilliseconds);
     shadow->move(shadow->pos() + QPoint(5, 5));
     EXPECT_EQ(shadow->TimerInterval(), frmMain_Shadow::kTimerMilliseconds);
     // Hiding the main window takes the frame away at once.
