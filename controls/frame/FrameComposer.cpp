@@ -143,4 +143,39 @@ QRegion FrameComposer::OpaqueRegion(const QImage& canvas, QSize size)
     return region;
 }
 
+QRect FrameComposer::TransparentInterior(const QImage& canvas, QSize size)
+{
+    if (canvas.isNull() || canvas.depth() != 32)
+        return QRect();
+    const int width = qMin(size.width(), canvas.width());
+    const int height = qMin(size.height(), canvas.height());
+    if (width < 3 || height < 3)
+        return QRect();
+    auto alpha = [&](int x, int y) { return reinterpret_cast<const quint32*>(canvas.constScanLine(y))[x] >> 24; };
+    const int midX = width / 2;
+    const int midY = height / 2;
+    if (alpha(midX, midY) != 0)
+        return QRect();
+    int left = midX, right = midX, top = midY, bottom = midY;
+    while (left > 0 && alpha(left - 1, midY) == 0)
+        --left;
+    while (right < width - 1 && alpha(right + 1, midY) == 0)
+        ++right;
+    while (top > 0 && alpha(midX, top - 1) == 0)
+        --top;
+    while (bottom < height - 1 && alpha(midX, bottom + 1) == 0)
+        ++bottom;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QRegion FrameComposer::PlainBorder(const QImage& canvas, QSize size, int thickness)
+{
+    const QRect whole(QPoint(0, 0), size.boundedTo(canvas.size()));
+    const QRect interior = TransparentInterior(canvas, size);
+    if (interior.isEmpty())
+        return QRegion(whole);
+    const QRect outer = interior.adjusted(-thickness, -thickness, thickness, thickness).intersected(whole);
+    return QRegion(outer).subtracted(QRegion(interior));
+}
+
 } // namespace controls

@@ -35,6 +35,14 @@ public:
     // the mouse. Rows of equal runs are joined into bands.
     static QRegion OpaqueRegion(const QImage& canvas, QSize size);
 
+    // The transparent interior that the surrounded window covers: from the middle row and column
+    // inwards, the first fully transparent pixel on each side. Empty when the middle has none.
+    static QRect TransparentInterior(const QImage& canvas, QSize size);
+    // The frame drawn without translucency: the `thickness` pixels of the band that lie next to
+    // the interior (each side cut to the band's own width), or the whole frame when it has no
+    // transparent interior.
+    static QRegion PlainBorder(const QImage& canvas, QSize size, int thickness);
+
     // W and H of an outer size.
     static int StretchWidth(QSize outer) { return outer.width() - 38; }
     static int StretchHeight(QSize outer) { return outer.height() - 62; }

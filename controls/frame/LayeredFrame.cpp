@@ -1,6 +1,7 @@
 #include "controls/frame/LayeredFrame.h"
 
 #include "controls/frame/FrameComposer.h"
+#include "controls/window/CompositorWatch.h"
 #include "controls/window/WindowUtils.h"
 
 #include <QEvent>
@@ -129,6 +130,7 @@ LayeredFrame::LayeredFrame(const QString& skinPath, bool resizeHandles, QWidget*
         zone->installEventFilter(this);
         m_captionZones[size_t(i)] = zone;
     }
+    connect(&CompositorWatch::Instance(), &CompositorWatch::RunningChanged, this, &LayeredFrame::ComposeFrame);
 }
 
 LayeredFrame::~LayeredFrame() = default;
@@ -177,9 +179,13 @@ void LayeredFrame::ComposeFrame()
     if (m_canvas.width() < outer.width() || m_canvas.height() < outer.height())
         m_canvas = FrameComposer::MakeCanvas(outer.expandedTo(m_canvas.size()));
     FrameComposer::ComposeFrame(m_skin, m_canvas, outer, m_state == Maximised);
-    const QRegion shape = FrameComposer::OpaqueRegion(m_canvas, outer);
-    if (!shape.isEmpty())
+    m_translucent = CompositorWatch::Instance().Running();
+    const QRegion shape = m_translucent ? FrameComposer::OpaqueRegion(m_canvas, outer)
+                                        : FrameComposer::PlainBorder(m_canvas, outer, kPlainBorder);
+    if (!shape.isEmpty() && shape != m_shape) {
+        m_shape = shape;
         setMask(shape);
+    }
     update();
 }
 
@@ -324,7 +330,16 @@ void LayeredFrame::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(0, 0), m_canvas, QRect(QPoint(0, 0), m_layerSize));
+    const QRect layer(QPoint(0, 0), m_layerSize);
+    if (m_translucent) {
+        painter.drawImage(QPoint(0, 0), m_canvas, layer);
+        return;
+    }
+    // Every pixel opaque: the display would show any alpha below 255 as black.
+    painter.setClipRegion(m_shape);
+    painter.fillRect(layer, QColor::fromRgba(kPlainGround));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(QPoint(0, 0), m_canvas, layer);
 }
 
 void LayeredFrame::mousePressEvent(QMouseEvent* event)
@@ -369,11 +384,12 @@ void LayeredFrame::RunMoveLoop()
     PollLoop(this, [&] {
         QPoint now;
         bool stillDown = false;
-        if (!self || !QueryPointer(&now, &stillDown) || !stillDown)
+        if (!self || !QueryPointer(&now, &stillDown))
             return false;
+        // The place where the button came up counts too, however few looks the loop got.
         if (pos() != origin + (now - start))
             move(origin + (now - start));
-        return true;
+        return stillDown;
     });
 }
 
@@ -408,7 +424,7 @@ void LayeredFrame::RunSizeLoop(int hitTest)
     PollLoop(this, [&] {
         QPoint now;
         bool stillDown = false;
-        if (!self || !QueryPointer(&now, &stillDown) || !stillDown)
+        if (!self || !QueryPointer(&now, &stillDown))
             return false;
         const QPoint delta = now - start;
         QSize size = origin.size();
@@ -429,7 +445,7 @@ void LayeredFrame::RunSizeLoop(int hitTest)
             next.moveBottom(origin.bottom());
         if (next != geometry())
             setGeometry(next);
-        return true;
+        return stillDown;
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -11,6 +12,10 @@ namespace controls {
 // A frameless, translucent top-level window painted from a composed frame picture: the soft
 // drop shadow around a borderless window that lies over its transparent interior. Transparent
 // pixels are left out of the window's shape, so the mouse reaches whatever lies below them.
+//
+// Without a compositing manager translucent pixels would show black, so the frame then shrinks to
+// a thin opaque border next to the window it surrounds: the shadow's inner pixels laid over a
+// light ground, the rest of the band left out of the shape. It follows managers that start or stop.
 //
 // The picture is composed from the skin at every size change. The window carries the caption
 // strip's three hot zones and, when asked, the eight resize handles. Drags and resizes use the
@@ -36,6 +41,9 @@ public:
     enum FrameState { Normal = 0, Minimised = 1, Maximised = 2 };
     // The classic window border: the inner area sits this far inside the window.
     static constexpr int kBorder = 3;
+    // Without a compositor: the width of the plain border and the ground its shadow lies on.
+    static constexpr int kPlainBorder = 4;
+    static constexpr QRgb kPlainGround = 0xFFE8ECF2;
 
     LayeredFrame(const QString& skinPath, bool resizeHandles, QWidget* parent = nullptr);
     ~LayeredFrame() override;
@@ -44,6 +52,10 @@ public:
     const QImage& Canvas() const { return m_canvas; }
     QSize LayerSize() const { return m_layerSize; }
     const QImage& Skin() const { return m_skin; }
+    // The frame is drawn translucent (a compositing manager runs); else as its plain border.
+    bool Translucent() const { return m_translucent; }
+    // The window's shape: where it is drawn and takes the mouse.
+    QRegion Shape() const { return m_shape; }
 
     // The frame's own state (not the browser's maximised state).
     FrameState WindowState() const { return m_state; }
@@ -102,6 +114,8 @@ private:
     QImage m_canvas;
     QSize m_layerSize;
     bool m_resizeHandles;
+    bool m_translucent = false;
+    QRegion m_shape;
     FrameState m_state = Normal;
     QRect m_normalGeometry;
     bool m_captionArmed = false;

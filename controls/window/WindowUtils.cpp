@@ -82,6 +82,16 @@ QRect WorkArea()
     return screen ? screen->availableGeometry() : QRect();
 }
 
+QRect FitInside(const QRect& frame, const QRect& area)
+{
+    if (!area.isValid())
+        return frame;
+    const QSize size = frame.size().boundedTo(area.size());
+    const int x = qBound(area.left(), frame.x(), area.left() + area.width() - size.width());
+    const int y = qBound(area.top(), frame.y(), area.top() + area.height() - size.height());
+    return QRect(QPoint(x, y), size);
+}
+
 void SetWindowSizeLimits(QWidget* window, int minWidth, int minHeight, int maxWidth, int maxHeight)
 {
     if (!window)

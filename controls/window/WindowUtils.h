@@ -60,6 +60,18 @@ void DoTouchRightClickAt(const QPoint& global);
 QRect PrimaryScreenRect();
 QRect WorkArea();
 
+// `frame` brought inside `area`: a size above the area's is reduced to it, then the frame is
+// moved the least way that puts it wholly inside (a frame already inside is returned as it is).
+QRect FitInside(const QRect& frame, const QRect& area);
+
+// A compositing manager runs on the display's screen (see CompositorWatch to follow it).
+bool CompositorRunning();
+// A window manager that follows the desktop conventions runs (it names its own check window).
+bool WindowManagerRunning();
+// Asks the window manager to maximise the top-level `window` or to end its maximised state
+// (_NET_WM_STATE); the window's state changes when the manager has done it.
+void AskWindowManagerToMaximise(QWidget* window, bool maximised);
+
 } // namespace controls
 
 namespace controls {

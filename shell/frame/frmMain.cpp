@@ -16,7 +16,9 @@
 namespace shell {
 
 frmMain::frmMain(Settings& settings, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    // No frame of the window manager's, but the functions its taskbar offers: maximise, minimise
+    // and close (without them a manager refuses the maximised state).
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
     , m_settings(settings)
 {
     setWindowTitle(QStringLiteral("星澜浏览器"));
@@ -175,8 +177,10 @@ void frmMain::SetFormAlpha(int alpha)
 
 void frmMain::CentreOnScreen()
 {
+    // A window the user placed keeps its place when a later launch brings the browser back; it
+    // is only brought inside the screen. Before the frame exists the window is centred.
     if (m_shadow) {
-        m_shadow->CentreOnScreen();
+        m_shadow->KeepOnScreen();
         return;
     }
     const QRect screen = controls::PrimaryScreenRect();

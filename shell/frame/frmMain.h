@@ -54,6 +54,7 @@ public:
     bool IsActiveWindow() const override;
     void SetWindowStateNormal() override;
     void SetFormAlpha(int alpha) override;
+    // The hand-over's re-centre: keeps the place the user gave the window, on the screen.
     void CentreOnScreen() override;
     // Starts the fade-in and makes the frame visible.
     void ShowFrmmain() override;

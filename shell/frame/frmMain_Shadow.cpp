@@ -104,28 +104,50 @@ void frmMain_Shadow::FirstPlacement()
 {
     if (m_settings.WindowX.isEmpty()) {
         CentreOnScreen();
+        RememberPlace();
         return;
     }
-    if (m_settings.WindowS == QStringLiteral("T")) {
-        setGeometry(controls::PrimaryScreenRect());
+    // A maximised start keeps the saved normal place and size for the restore: the frame stays
+    // there, hidden, while the window covers the work area.
+    if (m_settings.WindowS == QStringLiteral("T"))
         m_settings.MaximizedFlag = true;
-        return;
-    }
     qint32 x = 0, y = 0, w = 0, h = 0;
     if (!ReadTwips(m_settings.WindowX, &x) || !ReadTwips(m_settings.WindowY, &y)
         || !ReadTwips(m_settings.WindowW, &w) || !ReadTwips(m_settings.WindowH, &h)) {
         // An unreadable saved state: the window comes up centred at its design size.
         CentreOnScreen();
+        RememberPlace();
         return;
     }
     const QSize size = controls::ClampToSizeLimits(this, QSize(TwipsToPixels(w), TwipsToPixels(h)));
     if (x < 0 || y < 0) {
         resize(size);
         CentreOnScreen();
-        return;
+    } else {
+        // The screen may have changed since (or the file been edited): the caption and the
+        // window buttons must be reachable, so the saved place is brought inside the work area.
+        setGeometry(controls::FitInside(
+            QRect(QPoint(TwipsToPixels(x), TwipsToPixels(y)), size), controls::WorkArea()));
     }
-    setGeometry(QRect(QPoint(TwipsToPixels(x), TwipsToPixels(y)), size));
-    SetMainGeometry(MainPlace(geometry()));
+    m_settings.WindowX = QString::number(PixelsToTwips(this->x()));
+    m_settings.WindowY = QString::number(PixelsToTwips(this->y()));
+    if (!m_settings.MaximizedFlag)
+        SetMainGeometry(MainPlace(geometry()));
+    RememberPlace();
+}
+
+void frmMain_Shadow::KeepOnScreen()
+{
+    const QRect inside = controls::FitInside(geometry(), controls::WorkArea());
+    if (inside != geometry())
+        setGeometry(inside);
+}
+
+void frmMain_Shadow::RememberPlace()
+{
+    // The follow timer's move test starts from here: being placed is no move by the user.
+    m_lastLeft = PixelsToTwips(x());
+    m_lastTop = PixelsToTwips(y());
 }
 
 void frmMain_Shadow::SetMainGeometry(const QRect& place)
@@ -235,8 +257,7 @@ void frmMain_Shadow::TimerTick()
         m_settings.MaximizedFlag = false;
     }
     m_main.DoNoShape();
-    if (m_main.windowState() & Qt::WindowMaximized)
-        m_main.setWindowState(m_main.windowState() & ~Qt::WindowMaximized);
+    AgreeWithWindowManager();
     if (QApplication::activeWindow() == this)
         m_main.activateWindow();
     // A hidden main window (resident, or not shown yet) counts as closed.
@@ -247,7 +268,10 @@ void frmMain_Shadow::TimerTick()
         if (isVisible())
             hide();
     } else if (m_settings.MaximizedFlag) {
-        SetMainGeometry(controls::WorkArea());
+        // A window manager asked to maximise the window places it itself; a placement of ours
+        // meanwhile could read to it as the user ending the maximised state.
+        if (!m_toldMaximised && !m_main.windowState().testFlag(Qt::WindowMaximized))
+            SetMainGeometry(controls::WorkArea());
         if (isVisible())
             hide();
     } else {
@@ -270,6 +294,35 @@ void frmMain_Shadow::TimerTick()
     else if (m_timer.interval() != kIdleTimerMilliseconds && m_sinceChange.elapsed() > kIdleAfterMilliseconds)
         m_timer.setInterval(kIdleTimerMilliseconds);
     m_inTick = false;
+}
+
+void frmMain_Shadow::AgreeWithWindowManager()
+{
+    const Qt::WindowStates states = m_main.windowState();
+    const bool shown = states.testFlag(Qt::WindowMaximized);
+    const bool wanted = m_settings.MaximizedFlag;
+    // The display is asked only when one of the two changed, not on every tick.
+    if (m_maximiseSeen && shown == m_seenShown && wanted == m_seenWanted)
+        return;
+    if (controls::WindowManagerRunning()) {
+        // The manager and its taskbar learn the browser's own maximise; a maximise or restore
+        // chosen from the manager's side becomes the browser's.
+        if (wanted != m_toldMaximised) {
+            controls::AskWindowManagerToMaximise(&m_main, wanted);
+            m_toldMaximised = wanted;
+        } else if (shown != m_toldMaximised) {
+            m_settings.MaximizedFlag = shown;
+            m_toldMaximised = shown;
+        }
+    } else {
+        // Nobody to tell: the browser maximises by itself, and a maximise from elsewhere is undone.
+        m_toldMaximised = false;
+        if (shown)
+            m_main.setWindowState(states & ~Qt::WindowMaximized);
+    }
+    m_maximiseSeen = true;
+    m_seenShown = m_main.windowState().testFlag(Qt::WindowMaximized);
+    m_seenWanted = m_settings.MaximizedFlag;
 }
 
 void frmMain_Shadow::Wake()

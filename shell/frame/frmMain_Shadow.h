@@ -56,8 +56,12 @@ public:
     int TimerInterval() const { return m_timer.interval(); }
     // Centres the frame on the screen, size unchanged.
     void CentreOnScreen();
-    // The first placement from the saved window state (run once by the constructor).
+    // The first placement from the saved window state (run once by the constructor). A saved
+    // place that no longer fits the work area is brought inside it.
     void FirstPlacement();
+    // Brings the frame wholly inside the work area (smaller when it is larger), moving it the
+    // least way; a frame already inside stays where the user put it.
+    void KeepOnScreen();
 
     bool HalfSnapped() const { return m_halfSnapped; }
     QSize SavedSize() const { return m_savedSize; }
@@ -77,6 +81,9 @@ protected:
 
 private:
     void UpdateMaximiseButton();
+    void RememberPlace();
+    // Keeps the window manager's maximised state and the browser's own in step.
+    void AgreeWithWindowManager();
     void SetMainGeometry(const QRect& place);
 
     frmMain& m_main;
@@ -92,6 +99,10 @@ private:
     QElapsedTimer m_sinceChange;
     QRect m_lastMainGeometry;
     bool m_lastVisible = false;
+    bool m_toldMaximised = false; // what the window manager was last told
+    bool m_maximiseSeen = false;
+    bool m_seenShown = false;
+    bool m_seenWanted = false;
 };
 
 } // namespace shell

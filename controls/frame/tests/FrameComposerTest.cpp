@@ -166,4 +166,27 @@ TEST(FrameComposition, OpaqueRegionTakesTheBandAndLeavesTheInteriorToWhatLiesBel
     EXPECT_LT(region.rectCount(), 200);
 }
 
+// Without a compositor the frame keeps only the pixels next to the window it surrounds.
+TEST(FramePlainBorder, RingAroundTheTransparentInterior)
+{
+    const QImage skin = ShippedSkin();
+    QImage canvas = FrameComposer::MakeCanvas(QSize(1920, 1080));
+    const QSize outer(1200, 700);
+    FrameComposer::ComposeFrame(skin, canvas, outer, false);
+    // The shadow bands are 9 pixels left and right, 8 on top and 13 at the bottom.
+    const QRect interior(9, 8, 1200 - 18, 700 - 21);
+    EXPECT_EQ(FrameComposer::TransparentInterior(canvas, outer), interior);
+    const QRegion border = FrameComposer::PlainBorder(canvas, outer, 4);
+    EXPECT_EQ(border, QRegion(interior.adjusted(-4, -4, 4, 4)).subtracted(QRegion(interior)));
+    // A thickness past a band stops at the frame's edge.
+    EXPECT_EQ(FrameComposer::PlainBorder(canvas, outer, 12).boundingRect(), QRect(0, 0, 1200, 700 - 1));
+
+    // No transparent interior: the whole frame is its border.
+    QImage solid = FrameComposer::MakeCanvas(QSize(300, 200));
+    solid.fill(0xFF336699);
+    EXPECT_TRUE(FrameComposer::TransparentInterior(solid, QSize(300, 200)).isEmpty());
+    EXPECT_EQ(FrameComposer::PlainBorder(solid, QSize(300, 200), 4), QRegion(0, 0, 300, 200));
+    EXPECT_TRUE(FrameComposer::TransparentInterior(QImage(), QSize(300, 200)).isEmpty());
+}
+
 } // namespace

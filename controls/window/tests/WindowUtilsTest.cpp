@@ -35,6 +35,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContainsTextTable,
         ContainsCase { "absent", "example.org", "sina", false }),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct FitCase
+{
+    const char* name;
+    QRect frame;
+    QRect fitted;
+};
+
+class FitInsideTable : public ::testing::TestWithParam<FitCase>
+{
+};
+
+// On a 1600 × 1000 area whose corner is (0, 40), as with a panel on top.
+TEST_P(FitInsideTable, BringsTheFrameInsideTheLeastWay)
+{
+    const FitCase& c = GetParam();
+    EXPECT_EQ(controls::FitInside(c.frame, QRect(0, 40, 1600, 1000)), c.fitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FitInsideTable,
+    ::testing::Values(FitCase { "inside", { 100, 100, 1200, 700 }, { 100, 100, 1200, 700 } },
+        FitCase { "wholeArea", { 0, 40, 1600, 1000 }, { 0, 40, 1600, 1000 } },
+        FitCase { "overTheRightAndBottom", { 200, 100, 1596, 996 }, { 4, 44, 1596, 996 } },
+        FitCase { "aboveAndLeft", { -300, -20, 1200, 700 }, { 0, 40, 1200, 700 } },
+        FitCase { "largerThanTheArea", { 50, 60, 2000, 1400 }, { 0, 40, 1600, 1000 } },
+        FitCase { "farOffToTheRight", { 2667, 80, 1000, 600 }, { 600, 80, 1000, 600 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct RoundCase
 {
     const char* name;

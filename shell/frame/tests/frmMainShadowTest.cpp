@@ -110,24 +110,86 @@ INSTANTIATE_TEST_SUITE_P(States, FirstPlacement,
         PlacementCase { "negativeY", "1500", "-15", "18000", "10500", "F", { 1200, 700 }, true, {} },
         PlacementCase { "unreadable", "1500", "abc", "18000", "10500", "F", { 1098, 679 }, true, {} },
         PlacementCase { "belowTheLeastSize", "0", "0", "3000", "3000", "F", { 1000, 600 }, false, { 0, 0 } },
-        // Beyond 16-bit twips (2,184 pixels) a place is still kept.
+        // Beyond 16-bit twips (2,184 pixels) a place is still read, and brought onto the screen.
         PlacementCase {
-            "beyondSixteenBits", "40005", "600", "15000", "9000", "F", { 1000, 600 }, false, { 2667, 40 } }),
+            "beyondSixteenBits", "40005", "600", "15000", "9000", "F", { 1000, 600 }, false, { 600, 40 } },
+        // (200, 100) with 1596 × 996 on the 1600 × 1000 test screen: the window buttons would be off it.
+        PlacementCase { "overTheScreensEdge", "3000", "1500", "23940", "14940", "F", { 1596, 996 }, false, { 4, 4 } },
+        PlacementCase { "partlyBelowTheScreen", "15000", "12000", "18000", "10500", "F", { 1200, 700 }, false,
+            { 400, 300 } },
+        PlacementCase { "largerThanTheScreen", "0", "0", "36000", "22500", "F", { 1596, 996 }, false, { 0, 0 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShadowFrameTest, SavedMaximisedCoversTheWorkAreaWithTheFrameHidden)
 {
+    // No size saved: the normal window to restore to is the design size, centred.
     settings.WindowX = "300";
     settings.WindowY = "300";
     settings.WindowS = "T";
     Make();
     EXPECT_TRUE(settings.MaximizedFlag);
-    EXPECT_EQ(shadow->pos(), QPoint(0, 0));
     ShowBoth();
-    // The first tick is no move: the frame stands at (0, 0) where the last place starts.
+    // The first tick is no move: the frame's place counts as seen.
     EXPECT_TRUE(settings.MaximizedFlag);
     EXPECT_FALSE(shadow->isVisible());
     EXPECT_EQ(main->geometry(), controls::WorkArea());
+    main->ToggleMaximised();
+    EXPECT_TRUE(shadow->isVisible());
+    EXPECT_EQ(shadow->size(), frmMain_Shadow::DesignSize());
+    EXPECT_LE(qAbs(shadow->geometry().center().x() - Screen().center().x()), 1);
+}
+
+// A start in the maximised state keeps the saved normal place: the restore goes back to it (not
+// to a window as large as the screen), and the next save still holds it.
+TEST_F(ShadowFrameTest, MaximisedStartRestoresAndSavesTheNormalPlace)
+{
+    settings.WindowX = "1500";
+    settings.WindowY = "750";
+    settings.WindowW = "18000";
+    settings.WindowH = "10500";
+    settings.WindowS = "T";
+    Make();
+    ShowBoth();
+    EXPECT_TRUE(settings.MaximizedFlag);
+    EXPECT_FALSE(shadow->isVisible());
+    EXPECT_EQ(main->geometry(), controls::WorkArea());
+    EXPECT_EQ(shadow->geometry(), QRect(100, 50, 1200, 700));
+
+    main->ToggleMaximised();
+    EXPECT_FALSE(settings.MaximizedFlag);
+    EXPECT_TRUE(shadow->isVisible());
+    EXPECT_EQ(shadow->geometry(), QRect(100, 50, 1200, 700));
+    EXPECT_EQ(main->geometry(), frmMain_Shadow::MainPlace(QRect(100, 50, 1200, 700)));
+
+    // Maximised again and closed: the file keeps the normal place with the maximised state.
+    main->ToggleMaximised();
+    main->close();
+    EXPECT_EQ(settings.WindowS, "T");
+    shell::Settings reread;
+    reread.LoadDefaultSettings();
+    reread.LoadSettings();
+    EXPECT_EQ(reread.WindowX, "1500");
+    EXPECT_EQ(reread.WindowY, "750");
+    EXPECT_EQ(reread.WindowW, "18000");
+    EXPECT_EQ(reread.WindowH, "10500");
+    EXPECT_EQ(reread.WindowS, "T");
+}
+
+// A later launch hands the browser over to this one, which keeps the place the user gave the
+// window; only a window that is off the screen is brought back onto it.
+TEST_F(ShadowFrameTest, HandOverKeepsTheUsersPlace)
+{
+    Make();
+    ShowBoth();
+    shadow->move(300, 200);
+    shadow->TimerTick();
+    main->CentreOnScreen();
+    EXPECT_EQ(shadow->pos(), QPoint(300, 200));
+    shadow->move(Screen().width() - 100, Screen().height() - 50);
+    main->CentreOnScreen();
+    EXPECT_TRUE(controls::WorkArea().contains(shadow->geometry()));
+    shadow->TimerTick();
+    EXPECT_EQ(main->geometry(), frmMain_Shadow::MainPlace(shadow->geometry()));
 }
 
 TEST_F(ShadowFrameTest, DragToTheTopMaximisesAndBack)
@@ -264,9 +326,10 @@ TEST_F(ShadowFrameTest, TimerSlowsWhenIdleAndWakesOnChange)
     Make();
     ShowBoth();
     EXPECT_EQ(shadow->TimerInterval(), frmMain_Shadow::kTimerMilliseconds);
+    // Idle once the display's own reports of the first show have come in (late on a busy machine).
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < frmMain_Shadow::kIdleAfterMilliseconds + 300)
+    while (shadow->TimerInterval() != frmMain_Shadow::kIdleTimerMilliseconds && clock.elapsed() < 30000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(shadow->TimerInterval(), frmMain_Shadow::kIdleTimerMilliseconds);
     shadow->move(shadow->pos() + QPoint(5, 5));
@@ -302,6 +365,15 @@ TEST_F(ShadowFrameTest, SizeChangesWriteTheSizeAndRecompose)
     EXPECT_EQ(shadow->FSize(controls::LayeredFrame::HTBOTTOMRIGHT)->geometry(),
         QRect(W + 14 + 3, H + 33 + 3, 18, 23));
     EXPECT_EQ(shadow->FSize(controls::LayeredFrame::HTTOP)->geometry(), QRect(16 + 3, 3, W, 6));
+    // The test display has no compositing manager: the frame is its plain border, and every
+    // resize handle keeps a part of it beside the window to take the mouse.
+    EXPECT_FALSE(shadow->Translucent());
+    EXPECT_EQ(shadow->Shape(), QRegion(inner.adjusted(-4, -4, 4, 4)).subtracted(QRegion(inner)));
+    for (int handle = controls::LayeredFrame::HTLEFT; handle <= controls::LayeredFrame::HTBOTTOMRIGHT; ++handle) {
+        const QRegion reachable = shadow->Shape().intersected(shadow->FSize(handle)->geometry());
+        EXPECT_FALSE(reachable.isEmpty()) << "handle " << handle;
+        EXPECT_FALSE(reachable.intersects(inner)) << "handle " << handle;
+    }
     // Size limits: at least 1000 × 600, at most the screen less 4.
     controls::MinMaxInfo limits;
     ASSERT_TRUE(controls::WindowSizeLimits(shadow, &limits));

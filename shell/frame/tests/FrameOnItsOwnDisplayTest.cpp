@@ -1,0 +1,357 @@
+#include "controls/window/CompositorWatch.h"
+#include "controls/window/WindowUtils.h"
+#include "platform/AppPath.h"
+#include "resources/Resources.h"
+#include "shell/Settings.h"
+#include "shell/frame/StandInPages.h"
+#include "shell/frame/frmMain.h"
+#include "shell/frame/frmMain_Shadow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtGui/qguiapplication_platform.h>
+#include <gtest/gtest.h>
+#include <memory>
+
+// clang-format off
+// Last: the X headers define macros (None, Bool, Status) that other headers must not see.
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+// clang-format on
+
+namespace {
+
+using shell::frmMain_Shadow;
+
+// The root window's grey ("grey" of the X colour names).
+constexpr int kGrey = 0xBE;
+
+Display* TestDisplay()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->display() : nullptr;
+}
+
+// Lets the program and the display work until `done` holds; false when it never does. Tests
+// wait for what they check, never for a time: the limit only ends a test that would hang.
+template <typename Done> bool WaitFor(Done done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 30000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// What the screen shows.
+QImage GrabRoot()
+{
+    Display* display = TestDisplay();
+    XSync(display, False);
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* image = XGetImage(display, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
+        ZPixmap);
+    if (!image)
+        return QImage();
+    QImage copy(attributes.width, attributes.height, QImage::Format_RGB32);
+    for (int y = 0; y < attributes.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(copy.scanLine(y));
+        for (int x = 0; x < attributes.width; ++x)
+            line[x] = QRgb(XGetPixel(image, x, y)) | 0xFF000000u;
+    }
+    XDestroyImage(image);
+    return copy;
+}
+
+// Keeps a picture of the screen where VELTRANA_FRAME_SHOTS names a folder.
+void KeepShot(const QImage& shot, const QRect& window, const char* name)
+{
+    const QString folder = qEnvironmentVariable("VELTRANA_FRAME_SHOTS");
+    if (folder.isEmpty())
+        return;
+    shot.save(QDir(folder).filePath(QString::fromLatin1(name) + ".png"));
+    // The window's top-left corner, four times as large, to see the border pixel by pixel.
+    const QRect corner(window.topLeft() - QPoint(24, 24), QSize(160, 100));
+    shot.copy(corner).scaled(corner.size() * 4).save(
+        QDir(folder).filePath(QString::fromLatin1(name) + "-corner.png"));
+}
+
+QList<Atom> AtomList(Window window, const char* property)
+{
+    Display* display = TestDisplay();
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QList<Atom> atoms;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False, AnyPropertyType,
+            &type, &format, &count, &after, &data)
+            == Success
+        && data) {
+        if (format == 32) {
+            for (unsigned long i = 0; i < count; ++i)
+                atoms.append(Atom(reinterpret_cast<unsigned long*>(data)[i]));
+        }
+        XFree(data);
+    }
+    return atoms;
+}
+
+bool HasState(QWidget* window, const char* state)
+{
+    return AtomList(Window(window->winId()), "_NET_WM_STATE").contains(XInternAtom(TestDisplay(), state, False));
+}
+
+// A program of the desktop (a compositing or window manager) on the test's display, ended with
+// the test.
+class Helper
+{
+public:
+    bool Start(const QString& program, const QStringList& arguments)
+    {
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            return false;
+        m_process.start(program, arguments);
+        return m_process.waitForStarted();
+    }
+    void Stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    ~Helper() { Stop(); }
+
+private:
+    QProcess m_process;
+};
+
+// The browser's main frame with its shadow frame, shown on a grey screen.
+class FrameOnItsOwnDisplay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitVeltranaResources();
+        ASSERT_NE(TestDisplay(), nullptr);
+        ASSERT_TRUE(program.isValid());
+        platform::SetAppPath(program.path());
+        settings.LoadDefaultSettings();
+        // A grey picture named as the desktop's background, which compositing managers draw too.
+        Display* display = TestDisplay();
+        const Window root = DefaultRootWindow(display);
+        const Pixmap grey = XCreatePixmap(display, root, 1, 1, unsigned(DefaultDepth(display, DefaultScreen(display))));
+        GC gc = XCreateGC(display, grey, 0, nullptr);
+        XSetForeground(display, gc, (kGrey << 16) | (kGrey << 8) | kGrey);
+        XFillRectangle(display, grey, gc, 0, 0, 1, 1);
+        XFreeGC(display, gc);
+        XSetWindowBackgroundPixmap(display, root, grey);
+        XChangeProperty(display, root, XInternAtom(display, "_XROOTPMAP_ID", False), XA_PIXMAP, 32, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(&grey), 1);
+        XClearWindow(display, root);
+        XSync(display, False);
+    }
+    void TearDown() override
+    {
+        main.reset();
+        platform::SetAppPath(QString());
+    }
+    void Show()
+    {
+        main = std::make_unique<shell::frmMain>(settings);
+        pages = std::make_unique<shell::StandInPages>(main.get(), settings, shell::StandInPages::Actions {});
+        main->SetPages(pages.get());
+        main->SetShutdownSteps([] {});
+        main->show();
+        main->FirstActivation();
+        shadow = main->Shadow();
+        ASSERT_NE(shadow, nullptr);
+        shadow->TimerTick();
+        ASSERT_TRUE(WaitFor([this] { return shadow->isVisible() && main->isVisible(); }));
+    }
+    // The screen's pixel `distance` pixels out from the window's left edge, half way down.
+    static QRgb BesideLeft(const QImage& screen, const QRect& window, int distance)
+    {
+        return screen.pixel(window.left() - distance, window.center().y());
+    }
+    static QRgb BelowBottom(const QImage& screen, const QRect& window, int distance)
+    {
+        return screen.pixel(window.center().x(), window.bottom() + distance);
+    }
+    // The band around the window shows no black: every pixel of the shadow band on each side is
+    // the grey screen or a light border.
+    static bool NoBlackBand(const QImage& screen, const QRect& window)
+    {
+        for (int d = 1; d <= 13; ++d) {
+            const QRgb pixels[] = { screen.pixel(window.left() - qMin(d, 9), window.center().y()),
+                screen.pixel(window.right() + qMin(d, 9), window.center().y()),
+                screen.pixel(window.center().x(), window.top() - qMin(d, 8)), BelowBottom(screen, window, d) };
+            for (QRgb pixel : pixels) {
+                if (qGray(pixel) < 100)
+                    return false;
+            }
+        }
+        return true;
+    }
+    // The soft shadow over the grey screen: darkest next to the window, fading out to the grey.
+    static bool SoftShadow(const QImage& screen, const QRect& window)
+    {
+        const int inner = qGray(BesideLeft(screen, window, 1));
+        const int middle = qGray(BesideLeft(screen, window, 6));
+        const int outer = qGray(BesideLeft(screen, window, 9));
+        const int below = qGray(BelowBottom(screen, window, 1));
+        return inner > 100 && inner < middle && middle < outer && qAbs(outer - kGrey) <= 8 && below < inner
+            && qGray(BesideLeft(screen, window, 20)) == kGrey;
+    }
+    // Without a compositor: a thin plain border next to the window, the grey screen beyond it.
+    static bool PlainBorder(const QImage& screen, const QRect& window)
+    {
+        const int border = controls::LayeredFrame::kPlainBorder;
+        for (int d = 1; d <= border; ++d) {
+            if (BesideLeft(screen, window, d) == qRgb(kGrey, kGrey, kGrey))
+                return false;
+        }
+        return NoBlackBand(screen, window) && BesideLeft(screen, window, border + 1) == qRgb(kGrey, kGrey, kGrey)
+            && BelowBottom(screen, window, border + 1) == qRgb(kGrey, kGrey, kGrey);
+    }
+
+    QTemporaryDir program;
+    shell::Settings settings;
+    std::unique_ptr<shell::frmMain> main;
+    std::unique_ptr<shell::StandInPages> pages;
+    frmMain_Shadow* shadow = nullptr;
+};
+
+TEST_F(FrameOnItsOwnDisplay, ShadowIsSoftWithACompositorAndAPlainBorderWithout)
+{
+    ASSERT_FALSE(controls::CompositorWatch::Instance().Running());
+    Show();
+    QImage screen;
+    {
+        SCOPED_TRACE("no compositing manager");
+        EXPECT_FALSE(shadow->Translucent());
+        EXPECT_TRUE(WaitFor([&] {
+            screen = GrabRoot();
+            return PlainBorder(screen, main->geometry());
+        })) << "beside the window: " << std::hex << BesideLeft(screen, main->geometry(), 1) << " "
+            << BesideLeft(screen, main->geometry(), 6);
+        KeepShot(screen, main->geometry(), "frame-without-compositor");
+    }
+    Helper compositor;
+    if (!compositor.Start("xcompmgr", {}))
+        GTEST_SKIP() << "xcompmgr is not installed (scripts/setup.sh installs it)";
+    {
+        SCOPED_TRACE("xcompmgr started");
+        ASSERT_TRUE(WaitFor([] { return controls::CompositorWatch::Instance().Running(); }));
+        EXPECT_TRUE(WaitFor([&] { return shadow->Translucent(); }));
+        EXPECT_TRUE(WaitFor([&] {
+            screen = GrabRoot();
+            return SoftShadow(screen, main->geometry());
+        })) << "beside the window: " << std::hex << BesideLeft(screen, main->geometry(), 1) << " "
+            << BesideLeft(screen, main->geometry(), 6) << " " << BesideLeft(screen, main->geometry(), 9);
+        KeepShot(screen, main->geometry(), "frame-with-xcompmgr");
+    }
+    {
+        SCOPED_TRACE("xcompmgr ended");
+        compositor.Stop();
+        ASSERT_TRUE(WaitFor([] { return !controls::CompositorWatch::Instance().Running(); }));
+        EXPECT_TRUE(WaitFor([&] { return !shadow->Translucent(); }));
+        EXPECT_TRUE(WaitFor([&] {
+            screen = GrabRoot();
+            return PlainBorder(screen, main->geometry());
+        }));
+    }
+}
+
+TEST_F(FrameOnItsOwnDisplay, OffScreenSaveComesBackWhole)
+{
+    // Saved at (200, 100) with 1596 × 996 on this 1600 × 1000 screen.
+    settings.WindowX = "3000";
+    settings.WindowY = "1500";
+    settings.WindowW = "23940";
+    settings.WindowH = "14940";
+    settings.WindowS = "F";
+    Show();
+    const QRect screenRect = controls::PrimaryScreenRect();
+    EXPECT_TRUE(screenRect.contains(shadow->geometry())) << shadow->geometry().x() << "," << shadow->geometry().y();
+    EXPECT_TRUE(screenRect.contains(main->geometry()));
+    QImage screen;
+    EXPECT_TRUE(WaitFor([&] {
+        screen = GrabRoot();
+        return PlainBorder(screen, main->geometry());
+    }));
+    KeepShot(screen, main->geometry(), "frame-restored-after-off-screen-save");
+}
+
+TEST_F(FrameOnItsOwnDisplay, WindowManagerKnowsMaximiseAndMinimise)
+{
+    Helper manager;
+    if (!manager.Start("openbox", { "--sm-disable" }))
+        GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(WaitFor([] { return controls::WindowManagerRunning(); }));
+    Show();
+    {
+        SCOPED_TRACE("the browser's own maximise");
+        main->ToggleMaximised();
+        EXPECT_TRUE(WaitFor([&] {
+            return HasState(main.get(), "_NET_WM_STATE_MAXIMIZED_VERT")
+                && HasState(main.get(), "_NET_WM_STATE_MAXIMIZED_HORZ");
+        }));
+        EXPECT_TRUE(WaitFor([&] { return main->geometry() == controls::WorkArea() && !shadow->isVisible(); }));
+    }
+    {
+        SCOPED_TRACE("restored from the manager's side, as a taskbar does");
+        Display* display = TestDisplay();
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = Window(main->winId());
+        event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 0; // remove
+        event.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        event.xclient.data.l[2] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        event.xclient.data.l[3] = 2; // from a pager
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+            &event);
+        XFlush(display);
+        EXPECT_TRUE(WaitFor([&] { return !settings.MaximizedFlag; }));
+        EXPECT_TRUE(WaitFor([&] { return shadow->isVisible(); }));
+        EXPECT_FALSE(HasState(main.get(), "_NET_WM_STATE_MAXIMIZED_VERT"));
+    }
+    {
+        SCOPED_TRACE("maximise and restore again from the browser");
+        main->ToggleMaximised();
+        EXPECT_TRUE(WaitFor([&] { return HasState(main.get(), "_NET_WM_STATE_MAXIMIZED_HORZ"); }));
+        main->ToggleMaximised();
+        EXPECT_TRUE(WaitFor([&] {
+            return !HasState(main.get(), "_NET_WM_STATE_MAXIMIZED_VERT")
+                && !HasState(main.get(), "_NET_WM_STATE_MAXIMIZED_HORZ");
+        }));
+        EXPECT_TRUE(WaitFor([&] { return main->geometry() == frmMain_Shadow::MainPlace(shadow->geometry()); }));
+    }
+    {
+        SCOPED_TRACE("minimise");
+        main->Minimise();
+        EXPECT_TRUE(WaitFor([&] { return HasState(main.get(), "_NET_WM_STATE_HIDDEN"); }));
+        EXPECT_TRUE(WaitFor([&] { return !shadow->isVisible(); }));
+    }
+}
+
+} // namespace
