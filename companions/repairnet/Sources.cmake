@@ -1,6 +1,7 @@
 # The network-repair worker.
 veltrana_library(veltrana_repairnet
   SOURCES
+    repairnet/BrowserCheck.cpp repairnet/BrowserCheck.h
     repairnet/DnsRepairScript.cpp repairnet/DnsRepairScript.h
     repairnet/EngineDataCleaner.cpp repairnet/EngineDataCleaner.h
     repairnet/FrmMain.cpp repairnet/FrmMain.h
