@@ -1,6 +1,7 @@
 #include "pageview/WebEngineFactory.h"
 
 #include "pageview/EnginePage.h"
+#include "pageview/ProfileData.h"
 #include "pageview/WebPageEngine.h"
 #include "platform/AppPath.h"
 
@@ -37,9 +38,15 @@ WebEngineFactory::WebEngineFactory(QObject* parent)
         else
             request->cancel();
     });
+    m_storedData = std::make_unique<ProfileData>(m_profile);
 }
 
 WebEngineFactory::~WebEngineFactory() = default;
+
+shell::EngineDataServices& WebEngineFactory::StoredData()
+{
+    return *m_storedData;
+}
 
 std::unique_ptr<PageEngine> WebEngineFactory::CreateEngine()
 {

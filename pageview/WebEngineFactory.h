@@ -4,9 +4,17 @@
 
 #include <QObject>
 
+#include <memory>
+
 class QWebEngineProfile;
 
+namespace shell {
+class EngineDataServices;
+}
+
 namespace pageview {
+
+class ProfileData;
 
 // Makes QtWebEngine pages that share one profile whose cache and cookies live under
 // "User\WebData\" of the program folder. Destroy every page view before the factory.
@@ -19,9 +27,12 @@ public:
 
     std::unique_ptr<PageEngine> CreateEngine() override;
     QWebEngineProfile* Profile() const { return m_profile; }
+    // The profile's stored data (cache, cookies), cleared through the engine.
+    shell::EngineDataServices& StoredData();
 
 private:
     QWebEngineProfile* m_profile = nullptr;
+    std::unique_ptr<ProfileData> m_storedData;
 };
 
 } // namespace pageview

@@ -1,5 +1,6 @@
 #include "companions/repairnet/FrmMain.h"
 
+#include "companions/repairnet/BrowserCheck.h"
 #include "companions/repairnet/DnsRepairScript.h"
 #include "platform/dde/MessageFields.h"
 #include "platform/process/ProcessList.h"
@@ -17,6 +18,7 @@ FrmMain::FrmMain(const QString& programFolder, Sender send, QObject* parent)
     , m_send(std::move(send))
     , m_wait([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); })
     , m_resolverTool(QStandardPaths::findExecutable(QStringLiteral("resolvectl")))
+    , m_browserRuns([programFolder] { return BrowserRunsFrom(programFolder); })
     , m_cleaner(programFolder)
     , m_log(programFolder)
 {
@@ -59,23 +61,34 @@ void FrmMain::Report(const char* word)
         m_send(QStringLiteral("veltranarepairnetre://") + QLatin1String(word));
 }
 
+bool FrmMain::LeftToBrowser(const QString& step)
+{
+    if (!m_browserRuns || !m_browserRuns())
+        return false;
+    m_log.Append(step + QStringLiteral(": the browser runs and clears its engine's data itself"));
+    return true;
+}
+
 void FrmMain::CleanCookies()
 {
-    if (m_cleaner.RemoveFiles(EngineDataCleaner::CookieFileNames()) < 0)
+    if (!LeftToBrowser(QStringLiteral("cookies"))
+        && m_cleaner.RemoveFiles(EngineDataCleaner::CookieFileNames()) < 0)
         m_log.Append(QStringLiteral("cookies: no engine data folder User/WebData to clean"));
     Report("cleancookies");
 }
 
 void FrmMain::RepairCache()
 {
-    if (m_cleaner.EmptyFolders(EngineDataCleaner::CacheFolderNames()) < 0)
+    if (!LeftToBrowser(QStringLiteral("cache"))
+        && m_cleaner.EmptyFolders(EngineDataCleaner::CacheFolderNames()) < 0)
         m_log.Append(QStringLiteral("cache: no engine data folder User/WebData to clean"));
     Report("repaircachefinish");
 }
 
 void FrmMain::CleanTemp()
 {
-    if (m_cleaner.EmptyFolders(EngineDataCleaner::TemporaryFolderNames()) < 0)
+    if (!LeftToBrowser(QStringLiteral("temporary files"))
+        && m_cleaner.EmptyFolders(EngineDataCleaner::TemporaryFolderNames()) < 0)
         m_log.Append(QStringLiteral("temporary files: no engine data folder User/WebData to clean"));
     Report("cheantempfinish");
 }

@@ -1,6 +1,7 @@
 # The network-repair worker.
 veltrana_library(veltrana_repairnet
   SOURCES
+    repairnet/BrowserCheck.cpp repairnet/BrowserCheck.h
     repairnet/DnsRepairScript.cpp repairnet/DnsRepairScript.h
     repairnet/EngineDataCleaner.cpp repairnet/EngineDataCleaner.h
     repairnet/FrmMain.cpp repairnet/FrmMain.h
@@ -29,4 +30,13 @@ if(TARGET companions_repairnet_road_tests)
   file(WRITE ${repairnet_serial_file}
     "set_tests_properties([=[RepairRoad.SingleStepLeavesTheWorkerUntilTheManagerEnds]=] PROPERTIES RUN_SERIAL TRUE)\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${repairnet_serial_file})
+endif()
+
+# The repair against the real browser, which shows pages on the test display.
+veltrana_test(companions_repairnet_browser_tests GUI
+  SOURCES repairnet/tests/RepairInBrowserTest.cpp
+          ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
+  LIBS veltrana_companions_common veltrana_companions_testkit Qt6::Gui Qt6::Network PkgConfig::XI)
+if(TARGET companions_repairnet_browser_tests)
+  add_dependencies(companions_repairnet_browser_tests Veltrana4 VeltranaManager VeltranaRepairNet)
 endif()

@@ -23,7 +23,22 @@ bool LocalPageServer::Start()
 
 void LocalPageServer::AddPage(const QString& path, const QByteArray& body, const QByteArray& type, int delayMs)
 {
-    m_pages.insert(path, Page{type, body, delayMs});
+    m_pages.insert(path, Page{type, body, delayMs, m_pages.value(path).headers});
+}
+
+void LocalPageServer::SetHeaders(const QString& path, const QByteArray& headers)
+{
+    m_pages[path].headers = headers;
+}
+
+QStringList LocalPageServer::CookiesSent(const QString& path) const
+{
+    QStringList sent;
+    for (const auto& [requested, cookie] : m_cookies) {
+        if (requested == path)
+            sent << cookie;
+    }
+    return sent;
 }
 
 QString LocalPageServer::Url(const QString& path) const
@@ -43,6 +58,13 @@ void LocalPageServer::Serve(QTcpSocket* socket)
     const int query = path.indexOf(QLatin1Char('?'));
     if (query >= 0)
         path.truncate(query);
+    QString cookie;
+    const QList<QByteArray> lines = request.left(request.indexOf("\r\n\r\n")).split('\n');
+    for (const QByteArray& header : lines) {
+        if (header.toLower().startsWith("cookie:"))
+            cookie = QString::fromLatin1(header.mid(7).trimmed());
+    }
+    m_cookies.append({path, cookie});
     QByteArray response;
     int delay = 0;
     const auto it = m_pages.constFind(path);
@@ -50,8 +72,9 @@ void LocalPageServer::Serve(QTcpSocket* socket)
         response = "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found";
     } else {
         response = "HTTP/1.1 200 OK\r\nContent-Type: " + it->type + "\r\nContent-Length: " +
-                   QByteArray::number(it->body.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" +
-                   it->body;
+                   QByteArray::number(it->body.size()) + "\r\n" +
+                   (it->headers.isEmpty() ? QByteArray("Cache-Control: no-store\r\n") : it->headers) +
+                   "Connection: close\r\n\r\n" + it->body;
         delay = it->delayMs;
     }
     QTimer::singleShot(delay, socket, [socket, response] {

@@ -19,8 +19,13 @@ public:
     // `delayMs` holds the answer back that long (a slow page).
     void AddPage(const QString& path, const QByteArray& body, const QByteArray& type = "text/html; charset=utf-8",
                  int delayMs = 0);
+    // Header lines (each ending in CR LF) sent with the page in place of "Cache-Control:
+    // no-store", e.g. a Set-Cookie or a cache lifetime.
+    void SetHeaders(const QString& path, const QByteArray& headers);
     QString Url(const QString& path) const;
     const QStringList& Requested() const { return m_requested; }
+    // The Cookie header of each request for `path` (query left out), in order; "" for none.
+    QStringList CookiesSent(const QString& path) const;
 
 private:
     void Serve(QTcpSocket* socket);
@@ -29,9 +34,11 @@ private:
         QByteArray type;
         QByteArray body;
         int delayMs = 0;
+        QByteArray headers;
     };
     QMap<QString, Page> m_pages;
     QStringList m_requested;
+    QList<QPair<QString, QString>> m_cookies; // path, Cookie header
 };
 
 } // namespace pageview

@@ -11,4 +11,5 @@ veltrana_test(pageview_web_tests GUI
   SOURCES
     tests/LocalPageServer.cpp tests/LocalPageServer.h
     tests/WebPagesTest.cpp
+    tests/ProfileDataTest.cpp
   LIBS veltrana_pageview Qt6::Network Qt6::Test)

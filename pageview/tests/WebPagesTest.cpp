@@ -203,18 +203,23 @@ TEST_F(WebPagesTest, ClickedBlankTargetOpensANewPageButATimerWindowIsOffered)
     container->OpenUrl(server.Url(QStringLiteral("/links.html")));
     ASSERT_TRUE(WaitFor([&] { return Seen(Done(0, QStringLiteral("/links.html"), QStringLiteral("Links"))); }));
     const QString tab = QStringLiteral("newpage:") + server.Url(QStringLiteral("/target.html")) + QStringLiteral("|tab");
-    // The page may still be settling into its surface; click until the engine has seen it.
+    // One click, once the link is on the screen: every click on it asks for a new page, so a
+    // second one could still be on its way into the checks below.
+    const auto green = [](QRgb c) { return qRed(c) < 60 && qGreen(c) > 130 && qBlue(c) < 60; };
     ASSERT_TRUE(WaitFor([&] {
-        QTest::mouseClick(Surface(0), Qt::LeftButton, {}, QPoint(100, 100));
-        return WaitFor([&] { return Seen(tab); }, 500);
+        const QImage shot = container->zGetPageScreenshot().toImage();
+        return !shot.isNull() && green(shot.pixel(100, 100));
     }));
+    QTest::mouseClick(Surface(0), Qt::LeftButton, {}, QPoint(100, 100));
+    ASSERT_TRUE(WaitFor([&] { return Seen(tab); })) << events.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(events.count(tab), 1);
     EXPECT_EQ(IndexStarting(QStringLiteral("ask:")), -1);
 
     events.clear();
     container->OpenUrl(server.Url(QStringLiteral("/timer.html")));
     const QString ask = QStringLiteral("ask:") + server.Url(QStringLiteral("/popup.html"));
     ASSERT_TRUE(WaitFor([&] { return Seen(ask); })) << events.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(IndexStarting(QStringLiteral("newpage:")), -1);
+    EXPECT_EQ(IndexStarting(QStringLiteral("newpage:")), -1) << events.join(QLatin1Char('\n')).toStdString();
     // Neither window was opened by the engine itself.
     EXPECT_FALSE(server.Requested().contains(QStringLiteral("/target.html")));
     EXPECT_FALSE(server.Requested().contains(QStringLiteral("/popup.html")));

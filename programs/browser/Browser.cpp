@@ -188,6 +188,7 @@ void Browser::CreateWindows()
     m_services.mainFrame = m_mainFrame.get();
     m_services.pageWindows = m_pageWindows.get();
     m_services.configForm = m_configAdapter.get();
+    m_services.engineData = &m_engineFactory->StoredData();
 
     m_installers = std::make_unique<InstallerRunner>(m_trace);
     m_appCommands = std::make_unique<AppCommands>(m_services, m_settings, *m_sender, m_trace);

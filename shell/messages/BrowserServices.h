@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/messages/ConfigFormServices.h"
+#include "shell/messages/EngineDataServices.h"
 #include "shell/messages/MainFrameServices.h"
 #include "shell/messages/PageContainerServices.h"
 #include "shell/messages/PageFormServices.h"
@@ -10,7 +11,7 @@
 namespace shell {
 
 // The windows the message hub reaches, one pointer per owner. Every pointer is set (to a
-// stand-in until the real window exists) and outlives the hub.
+// stand-in until the real window exists) and outlives the hub; only engineData may be null.
 struct BrowserServices
 {
     PageFormServices* pageForm = nullptr;
@@ -19,6 +20,8 @@ struct BrowserServices
     MainFrameServices* mainFrame = nullptr;
     PageWindowsServices* pageWindows = nullptr;
     ConfigFormServices* configForm = nullptr;
+    // The web engine's stored data; null (nothing to clear) where no engine runs.
+    EngineDataServices* engineData = nullptr;
 };
 
 } // namespace shell

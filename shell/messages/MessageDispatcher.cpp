@@ -105,6 +105,7 @@ MessageDispatcher::Kind MessageDispatcher::Dispatch(const QString& text)
         break;
     case Kind::RepairReport:
         m_settings.RepairStatus = QString(text).remove(QStringLiteral("veltranarepairnetre://"));
+        RepairEngineData(m_settings.RepairStatus);
         break;
     case Kind::Scroll:
         Scroll(text);
@@ -161,6 +162,22 @@ void MessageDispatcher::Scroll(const QString& text)
         m_services.pages->zScrollUpMini();
     else
         m_services.pages->zScrollDownMini();
+}
+
+void MessageDispatcher::RepairEngineData(const QString& word)
+{
+    // While the browser runs, the repair worker leaves the engine's files to it: the engine
+    // holds them open, so only the engine itself can clear them at once. Other words (the DNS
+    // steps) have nothing in the engine to act on.
+    EngineDataServices* engine = m_services.engineData;
+    if (!engine)
+        return;
+    if (word == QLatin1String("repaircachefinish"))
+        engine->ClearHttpCache();
+    else if (word == QLatin1String("cheantempfinish"))
+        engine->ClearTemporaryData();
+    else if (word == QLatin1String("cleancookies"))
+        engine->DeleteAllCookies();
 }
 
 } // namespace shell

@@ -55,6 +55,8 @@ public:
 private:
     void HandOver(const QString& text);
     void Scroll(const QString& text);
+    // A repair report's word clears the engine's part of what that step cleans.
+    void RepairEngineData(const QString& word);
 
     BrowserServices m_services;
     Settings& m_settings;

@@ -5,6 +5,7 @@ target_sources(veltrana_shell PRIVATE
   messages/CheckedName.cpp messages/CheckedName.h
   messages/ConfigFormServices.h
   messages/Endpoints.h
+  messages/EngineDataServices.h
   messages/InstallerRunner.cpp messages/InstallerRunner.h
   messages/MainFrameServices.h
   messages/MessageDispatcher.cpp messages/MessageDispatcher.h

@@ -71,7 +71,8 @@ TEST(RepairRoad, WholeRepairReportsEachStepInOrderAndEnds)
     EXPECT_GE(arrived[2] - arrived[1], 150);
 
     EXPECT_TRUE(WaitUntil([&] { return folder.RunningHere(companions::RepairProgram()).isEmpty(); }));
-    EXPECT_TRUE(QDir(cache).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    // The browser of this folder runs: its engine's files are its own to clear, on the reports.
+    EXPECT_TRUE(QFile::exists(cache + QStringLiteral("Cache_Data/data_0")));
     EXPECT_TRUE(QFile::exists(folder.File(QStringLiteral("User/WebData/Default/Cookies"))));
     EXPECT_TRUE(QFile::exists(keep));
     EXPECT_TRUE(QFile::exists(folder.File(QStringLiteral("Temp/repairdns.bat"))));
@@ -96,7 +97,8 @@ TEST(RepairRoad, SingleStepLeavesTheWorkerUntilTheManagerEnds)
     ASSERT_TRUE(client.Execute(companions::ManagerService(), companions::ManagerTopic(),
                                QStringLiteral("veltranarepairnet://TYPE=cookies\\\\\\")));
     ASSERT_TRUE(browser.WaitForText(QStringLiteral("veltranarepairnetre://cleancookies")));
-    EXPECT_FALSE(QFile::exists(folder.File(QStringLiteral("User/WebData/Default/Cookies"))));
+    // Left to the running browser, which deletes its cookies through its engine.
+    EXPECT_TRUE(QFile::exists(folder.File(QStringLiteral("User/WebData/Default/Cookies"))));
     // Idle after its one step, not ended.
     EXPECT_FALSE(WaitUntil([&] { return folder.RunningHere(companions::RepairProgram()).isEmpty(); }, 500));
 

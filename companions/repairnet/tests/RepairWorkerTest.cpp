@@ -1,3 +1,4 @@
+#include "companions/repairnet/BrowserCheck.h"
 #include "companions/repairnet/DnsRepairScript.h"
 #include "companions/repairnet/FrmMain.h"
 
@@ -183,6 +184,86 @@ TEST_F(RepairFixture, CookieStepRemovesOnlyTheCookieStore)
     EXPECT_TRUE(Exists(QStringLiteral("Default/Cache/Cache_Data/data_0")));
     EXPECT_TRUE(Exists(QStringLiteral("Default/Local Storage/leveldb/000003.log")));
     EXPECT_TRUE(OutsideUntouched());
+}
+
+TEST_F(RepairFixture, WhileTheBrowserRunsTheEngineFilesAreLeftToIt)
+{
+    m_form->SetBrowserCheck([] { return true; });
+    m_form->iGetMessage(QStringLiteral(R"(veltranarepairnet://TYPE=all\\\)"));
+    m_form->iGetMessage(QStringLiteral(R"(veltranarepairnet://TYPE=cookies\\\)"));
+
+    // The same words, in the same order: the browser acts on them through its engine.
+    const QString scheme = QStringLiteral("veltranarepairnetre://");
+    EXPECT_EQ(m_events, (QStringList{scheme + "repaircachefinish", "wait 200",
+                                     scheme + "cheantempfinish", "wait 200",
+                                     scheme + "cleandnscachefinish", scheme + "repairdnsfinish",
+                                     scheme + "cleancookies"}));
+    for (const char* file : {"Default/Cache/Cache_Data/data_0", "Default/Code Cache/js/abc",
+                             "Default/GPUCache/data_1", "Default/Service Worker/CacheStorage/x/y",
+                             "Default/Cookies", "Default/Cookies-journal"})
+        EXPECT_TRUE(Exists(QString::fromUtf8(file))) << file;
+    const QString log = ReadText(m_form->Log().Path());
+    for (const char* step : {"cache: the browser runs", "temporary files: the browser runs",
+                             "cookies: the browser runs"})
+        EXPECT_TRUE(log.contains(QLatin1String(step))) << log.toStdString();
+    // The DNS steps are none of the browser's business: the script is written all the same.
+    EXPECT_EQ(ReadText(m_form->ScriptPath()), DnsRepairScript::Text());
+}
+
+// A copy of a long-running program under the browser's name in a program folder.
+class BrowserCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_root.isValid()); }
+    void TearDown() override
+    {
+        for (QProcess* p : m_processes) {
+            p->kill();
+            p->waitForFinished(5000);
+            delete p;
+        }
+    }
+    QString Folder(const QString& name) const
+    {
+        const QString folder = m_root.path() + QLatin1Char('/') + name + QLatin1Char('/');
+        QDir().mkpath(folder);
+        return folder;
+    }
+    QProcess* Run(const QString& program)
+    {
+        auto* p = new QProcess;
+        m_processes.append(p);
+        p->start(program, {QStringLiteral("600")});
+        return p->waitForStarted(10000) ? p : nullptr;
+    }
+
+    QTemporaryDir m_root;
+    QList<QProcess*> m_processes;
+};
+
+TEST_F(BrowserCheckTest, OnlyTheBrowserOfThisFolderCounts)
+{
+    const QString mine = Folder(QStringLiteral("mine"));
+    const QString other = Folder(QStringLiteral("other"));
+    // A browser of another folder, and a program of this folder with another name.
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), other + QStringLiteral("Veltrana4")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), mine + QStringLiteral("Veltrana4x")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), mine + QStringLiteral("Veltrana4")));
+    ASSERT_NE(Run(other + QStringLiteral("Veltrana4")), nullptr);
+    ASSERT_NE(Run(mine + QStringLiteral("Veltrana4x")), nullptr);
+    EXPECT_FALSE(companions::repairnet::BrowserRunsFrom(mine));
+
+    QProcess* browser = Run(mine + QStringLiteral("Veltrana4"));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(companions::repairnet::BrowserRunsFrom(mine));
+    // The folder named through a link is the same folder.
+    ASSERT_TRUE(QFile::link(mine, m_root.path() + QStringLiteral("/linked")));
+    EXPECT_TRUE(companions::repairnet::BrowserRunsFrom(m_root.path() + QStringLiteral("/linked/")));
+
+    browser->kill();
+    ASSERT_TRUE(browser->waitForFinished(10000));
+    EXPECT_FALSE(companions::repairnet::BrowserRunsFrom(mine));
+    EXPECT_FALSE(companions::repairnet::BrowserRunsFrom(m_root.path() + QStringLiteral("/missing/")));
 }
 
 TEST_F(RepairFixture, DataFolderLinkedOutsideIsLeftAloneAndNoted)

@@ -168,22 +168,41 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"BareWordWithoutSchemeIsIgnored", QStringLiteral("成功"), "frmpage", true,
                      false, Kind::None, {}}));
 
-TEST_F(DispatchTest, RepairReportSetsTheStatusWord)
+TEST_F(DispatchTest, RepairReportSetsTheStatusWordAndClearsTheEngineDataOfItsStep)
 {
     struct Row
     {
         const char* text;
         const char* status;
+        QStringList calls;
     } rows[] = {
-        {"veltranarepairnetre://repairdnsfinish", "repairdnsfinish"},
-        {"veltranarepairnetre://cleancookies", "cleancookies"},
-        // Recognised in any case, but only the exact-case scheme is cut away.
-        {"VeltranaRepairNetRe://cheantempfinish", "VeltranaRepairNetRe://cheantempfinish"},
+        {"veltranarepairnetre://repaircachefinish", "repaircachefinish", {"engine.ClearHttpCache"}},
+        {"veltranarepairnetre://cheantempfinish", "cheantempfinish", {"engine.ClearTemporaryData"}},
+        {"veltranarepairnetre://cleancookies", "cleancookies", {"engine.DeleteAllCookies"}},
+        // The DNS steps leave the engine alone.
+        {"veltranarepairnetre://cleandnscachefinish", "cleandnscachefinish", {}},
+        {"veltranarepairnetre://repairdnsfinish", "repairdnsfinish", {}},
+        // Recognised in any case, but only the exact-case scheme is cut away, so the status is
+        // no step's word and nothing is cleared.
+        {"VeltranaRepairNetRe://cheantempfinish", "VeltranaRepairNetRe://cheantempfinish", {}},
+        {"veltranarepairnetre://cleancookiesx", "cleancookiesx", {}},
+        {"veltranarepairnetre://CleanCookies", "CleanCookies", {}},
     };
     for (const Row& row : rows) {
+        rec.log.clear();
         EXPECT_EQ(dispatcher.Dispatch(row.text), Kind::RepairReport);
         EXPECT_EQ(settings.RepairStatus, QString(row.status));
+        EXPECT_EQ(rec.log, row.calls) << row.text;
     }
+}
+
+TEST_F(DispatchTest, RepairReportWithoutAnEngineOnlySetsTheStatus)
+{
+    shell::BrowserServices services = rec.Bundle();
+    services.engineData = nullptr;
+    MessageDispatcher bare{services, settings, apps, installers};
+    EXPECT_EQ(bare.Dispatch("veltranarepairnetre://cleancookies"), Kind::RepairReport);
+    EXPECT_EQ(settings.RepairStatus, QStringLiteral("cleancookies"));
     EXPECT_TRUE(rec.log.isEmpty());
 }
 

@@ -13,7 +13,8 @@ class RecordingServices final : public shell::PageFormServices,
                                 public shell::PanelLayerServices,
                                 public shell::MainFrameServices,
                                 public shell::PageWindowsServices,
-                                public shell::ConfigFormServices
+                                public shell::ConfigFormServices,
+                                public shell::EngineDataServices
 {
 public:
     QStringList log;
@@ -27,7 +28,7 @@ public:
 
     shell::BrowserServices Bundle()
     {
-        return {this, this, this, this, this, this};
+        return {this, this, this, this, this, this, this};
     }
 
     // page form
@@ -107,6 +108,11 @@ public:
         log << "configForm.WritePageTitles(" + t.join('|') + ")";
         return true;
     }
+
+    // the web engine's stored data
+    void ClearHttpCache() override { log << "engine.ClearHttpCache"; }
+    void DeleteAllCookies() override { log << "engine.DeleteAllCookies"; }
+    void ClearTemporaryData() override { log << "engine.ClearTemporaryData"; }
 };
 
 } // namespace messages_test
