@@ -280,7 +280,7 @@ TEST_F(AppCommandsFixture, EndpointHoldsWhatComesBeforeItsDispatcherAndKeepsTheO
                                "veltranaapp://APPNAME=天气\\\\\\MSG=veltrana.re.url\\\\\\",
                                "veltranaapp://APPNAME=天气\\\\\\MSG=app.msgnum=2\\\\\\"};
     for (const QString& text : texts)
-        ASSERT_TRUE(early.Execute(endpoints::BrowserService, endpoints::BrowserTopic, text));
+        ASSERT_TRUE(dde_test::Send(early, endpoints::BrowserService, endpoints::BrowserTopic, text));
     Settle();
     EXPECT_TRUE(received.isEmpty());
     EXPECT_TRUE(rec.log.isEmpty());
@@ -295,8 +295,8 @@ TEST_F(AppCommandsFixture, EndpointHoldsWhatComesBeforeItsDispatcherAndKeepsTheO
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(toApp, QStringList({"url=http://127.0.0.1/page"}));
 
-    ASSERT_TRUE(early.Execute(endpoints::BrowserService, endpoints::BrowserTopic,
-                              "veltranaapp://APPNAME=天气\\\\\\MSG=app.msgnum=3\\\\\\"));
+    ASSERT_TRUE(dde_test::Send(early, endpoints::BrowserService, endpoints::BrowserTopic,
+                               "veltranaapp://APPNAME=天气\\\\\\MSG=app.msgnum=3\\\\\\"));
     Settle();
     EXPECT_EQ(rec.log.value(2), "panels.SetAppMsgNum(天气|3)");
     EXPECT_EQ(endpoint.TxGetter(), received.last());
