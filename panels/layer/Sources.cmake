@@ -18,3 +18,7 @@ if(VELTRANA_BUILD_TESTS)
   target_link_libraries(panels_layer_shots PRIVATE veltrana_panels veltrana_imaging veltrana_warnings)
   set_target_properties(panels_layer_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()
+
+veltrana_benchmark(panels_layer_bench
+  SOURCES layer/bench/LayerBench.cpp layer/tests/StandInHost.h
+  LIBS veltrana_panels veltrana_imaging)

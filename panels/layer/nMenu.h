@@ -88,8 +88,8 @@ public slots:
     void setOKCommand();
 
 public:
-    // The message hub's view: a card is shown while the layer is.
-    bool IsVisible() const override { return isVisible(); }
+    // The message hub's view: the layer's own visibility, which the host sets.
+    bool IsVisible() const override { return !isHidden(); }
 
     // The outside click: closes the first shown card in the fixed order (see the .cpp).
     void OutsideClick();

@@ -168,3 +168,61 @@ TEST_F(LayerTest, ThePictureStaysAfterClosingUntilTheNextOpening)
 
 } // namespace
 } // namespace panels::test
+
+namespace panels::test {
+namespace {
+
+TEST_F(LayerTest, MessageHubSeesTheLayersOwnVisibility)
+{
+    shell::PanelLayerServices& services = *layer;
+    EXPECT_FALSE(services.IsVisible());
+    layer->aShowPagePPg(Picture(), "t", "https://a.cn/");
+    EXPECT_TRUE(services.IsVisible());
+    layer->HideControl();
+    EXPECT_FALSE(services.IsVisible());
+}
+
+TEST_F(LayerTest, VeilWithoutTheBoxPassesPressesToTheOutsideClick)
+{
+    // The new-download dialog stands on the veil without the message box.
+    layer->setGeometry(0, 0, host->width(), host->height());
+    layer->show();
+    layer->Control("Msg_Bj2")->show();
+    layer->Control("Ndw_Bj")->show();
+    layer->Image("Ndw_Bj")->SetOpacity(100);
+    layer->Image("Msg_Bj2")->SetOpacity(100);
+    PressLayer();
+    EXPECT_EQ(Opacity("Ndw_Bj"), 90);
+    EXPECT_EQ(Opacity("Msg_Bj2"), 90);
+}
+
+TEST_F(LayerTest, CloseButtonsShowTheirHoverAndPressedLooks)
+{
+    layer->aShowMsgBox(Picture(), "t", "m");
+    Advance(1000);
+    imaging::PngImage* close = layer->Image("Msg_Close");
+    EXPECT_EQ(close->Opacity(), 20);
+    emit close->MouseEnter();
+    Advance(1000);
+    EXPECT_EQ(close->Opacity(), 50);
+    emit close->MouseExit();
+    Advance(1000);
+    EXPECT_EQ(close->Opacity(), 20);
+
+    layer->aShowPagePPg(Picture(), "t", "u");
+    Advance(1000);
+    imaging::PngImage* pg = layer->Image("Pg_Close");
+    EXPECT_EQ(pg->Opacity(), 30);
+    EXPECT_EQ(pg->grayScale(), 6);
+    emit pg->MouseDown(1, 0, 0, 0);
+    EXPECT_TRUE(pg->ShadowEnabled());
+    Advance(1000);
+    EXPECT_EQ(pg->Opacity(), 50);
+    emit pg->MouseUp(1, 0, 0, 0);
+    EXPECT_FALSE(pg->ShadowEnabled());
+    Advance(1000);
+    EXPECT_EQ(pg->Opacity(), 30);
+}
+
+} // namespace
+} // namespace panels::test

@@ -21,14 +21,27 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     panels::nMenu* layer = host.layer;
     const std::pair<const char*, std::function<void()>> shots[] = {
-        { "msgbox-ok", [&] { layer->aShowMsgBox(host.ScreenPicture(), QStringLiteral("提示"),
-                               QStringLiteral("快速链接的地址不正确，请输入以 http:// 或 https:// 开头的网址。")); } },
-        { "msgbox-okcancel", [&] { layer->aShowMsgBox(host.ScreenPicture(), QStringLiteral("退出星澜浏览器"),
-                                     QStringLiteral("您确定要关闭浏览器和全部已打开的网页么？"), true, "exit"); } },
-        { "notice", [&] { layer->aShowNwd(host.ScreenPicture(), QStringLiteral("http://www.example.cn/pop.html"),
-                            QStringLiteral("您浏览的网页请求弹出新的网页窗口：{URL}，您允许显示这个网页么？"), QString()); } },
-        { "properties", [&] { layer->aShowPagePPg(host.ScreenPicture(), QStringLiteral("星澜 · 示例页面"),
-                                QStringLiteral("https://www.example.cn/index.html")); } },
+        { "msgbox-ok",
+            [&] {
+                layer->aShowMsgBox(host.ScreenPicture(), QStringLiteral("提示"),
+                    QStringLiteral("快速链接的地址不正确，请输入以 http:// 或 https:// 开头的网址。"));
+            } },
+        { "msgbox-okcancel",
+            [&] {
+                layer->aShowMsgBox(host.ScreenPicture(), QStringLiteral("退出星澜浏览器"),
+                    QStringLiteral("您确定要关闭浏览器和全部已打开的网页么？"), true, "exit");
+            } },
+        { "notice",
+            [&] {
+                layer->aShowNwd(host.ScreenPicture(), QStringLiteral("http://www.example.cn/pop.html"),
+                    QStringLiteral("您浏览的网页请求弹出新的网页窗口：{URL}，您允许显示这个网页么？"),
+                    QString());
+            } },
+        { "properties",
+            [&] {
+                layer->aShowPagePPg(host.ScreenPicture(), QStringLiteral("星澜 · 示例页面"),
+                    QStringLiteral("https://www.example.cn/index.html"));
+            } },
         { "privacy", [&] { layer->aShowYSM(host.ScreenPicture()); } },
         { "settings-tip", [&] { layer->aShowSettingTip(host.ScreenPicture()); } },
         { "theme-hint", [&] { layer->aShowThemechange(host.ScreenPicture()); } },
