@@ -93,6 +93,8 @@ bool nMenu::eventFilter(QObject* watched, QEvent* e)
         PgCopy();
         return true;
     }
+    if (e->type() == QEvent::MouseButtonPress && watched == Control(QStringLiteral("Nwd_Text")))
+        return true;
     return QWidget::eventFilter(watched, e);
 }
 

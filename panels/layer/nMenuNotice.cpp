@@ -17,7 +17,8 @@ void nMenu::BuildNotice()
 {
     auto* bar = NewImage(this, QStringLiteral("Nwd_Bj"), pictures::NoticeBar(), true);
     connect(bar, &PngImage::FadeTerminated, this, &nMenu::NwdFade);
-    NewLabel(this, QStringLiteral("Nwd_Text"), 10.5);
+    QLabel* text = NewLabel(this, QStringLiteral("Nwd_Text"), 10.5);
+    text->installEventFilter(this); // a press on the text is not a press beside the bar
     controls::mButton* ok = NewButton(this, QStringLiteral("Nwd_Ok"), QStringLiteral("允许"));
     ok->resize(77, 33);
     controls::mButton* cancel = NewButton(this, QStringLiteral("Nwd_Cancel"), QStringLiteral("拒绝"));

@@ -82,6 +82,17 @@ TEST_F(LayerTest, NoticeDismissRaisesNothing)
     }
 }
 
+TEST_F(LayerTest, PressOnTheNoticeTextKeepsTheBarOpen)
+{
+    layer->aShowNwd(Picture(), "u", "text", "");
+    Advance(1000);
+    host->Take();
+    QTest::mouseClick(layer->Label("Nwd_Text"), Qt::LeftButton);
+    Advance(1000);
+    EXPECT_TRUE(host->log.isEmpty());
+    EXPECT_EQ(Opacity("Nwd_Bj"), 100);
+}
+
 TEST_F(LayerTest, EnterBeforeTheNoticeButtonsShowAlreadyPressesOk)
 {
     layer->aShowNwd(Picture(), "u", "t", "");
