@@ -1,0 +1,332 @@
+#include "panels/layer/nMenu.h"
+
+#include "controls/button/mButton.h"
+#include "controls/common/SkinCommon.h"
+#include "controls/timer/mTimer.h"
+#include "imaging/control/PngImage.h"
+#include "panels/layer/CardPictures.h"
+#include "panels/layer/PictureBox.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace panels {
+
+using imaging::PngImage;
+
+nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock)
+    : QWidget(parent)
+    , m_clock(clock)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setVisible(false); // until the first opening asks the host to show it
+    // The tool box's tip runs on this one; the layer itself never starts it.
+    m_timToolTipUI = new controls::mTimer(this);
+    m_timToolTipUI->setObjectName(QStringLiteral("TimToolTipUI"));
+    m_timToolTipUI->setInterval(15);
+    m_timToolTipUI->setAsynExecute(true);
+
+    // Creation order is stacking order: the veil lies below everything else.
+    BuildMsgBox();
+    BuildStandIns();
+    BuildNotice();
+    BuildPageProps();
+    BuildBanners();
+    Control(QStringLiteral("Msg_Bj2"))->lower();
+}
+
+nMenu::~nMenu() = default;
+
+// ---- registry ------------------------------------------------------------------------------
+
+void nMenu::Register(QWidget* control, const QString& name)
+{
+    control->setObjectName(name);
+    control->setVisible(false);
+    m_registry.emplace_back(control);
+}
+
+QWidget* nMenu::Control(const QString& name) const
+{
+    for (const auto& c : m_registry)
+        if (c && c->objectName() == name)
+            return c;
+    return nullptr;
+}
+
+PngImage* nMenu::Image(const QString& name) const
+{
+    return qobject_cast<PngImage*>(Control(name));
+}
+
+controls::mButton* nMenu::Button(const QString& name) const
+{
+    return qobject_cast<controls::mButton*>(Control(name));
+}
+
+QLabel* nMenu::Label(const QString& name) const
+{
+    return qobject_cast<QLabel*>(Control(name));
+}
+
+bool nMenu::Shown(const QString& name) const
+{
+    const QWidget* c = Control(name);
+    return c && !c->isHidden();
+}
+
+PngImage* nMenu::NewImage(QWidget* parent, const QString& name, const QImage& picture, bool stretch)
+{
+    auto* img = new PngImage(parent ? parent : this);
+    if (m_clock)
+        img->SetClock(m_clock);
+    if (stretch)
+        img->SetScaleMethod(1);
+    if (!picture.isNull()) {
+        img->LoadImage_FromStdPicture(picture);
+        img->resize(picture.size());
+    }
+    return Add(img, name);
+}
+
+QLabel* nMenu::NewLabel(QWidget* parent, const QString& name, double points, const QColor& colour)
+{
+    auto* label = new QLabel(parent ? parent : this);
+    label->setFont(controls::InterfaceFont(points));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+    label->setTextFormat(Qt::PlainText);
+    return Add(label, name);
+}
+
+controls::mButton* nMenu::NewButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new controls::mButton(parent ? parent : this, m_clock);
+    button->SetCaption(caption);
+    return Add(button, name);
+}
+
+PictureBox* nMenu::NewBox(const QString& name, int w, int h)
+{
+    auto* box = new PictureBox(this);
+    box->resize(w, h);
+    box->SetPicture(pictures::ContentBackground(w, h));
+    return Add(box, name);
+}
+
+// Hidden carriers of the cards built elsewhere, under their own names, so that the outside
+// click, Enter and the wheel already see every card in their fixed order.
+void nMenu::BuildStandIns()
+{
+    const QStringList images = { "Fav_Bj", "Fav_Pic", "His_Bj", "Tol_Pic", "Tol_SearchTextBj", "Url_Pic",
+        "Dwn_Bj", "Ndw_Bj", "Msr_U", "Msr_D", "Msr_L", "Msr_R", "Msr_N", "App_Bj", "Sch_Bj", "Qm_Bj", "Qm_tp",
+        "Qm_Up", "Qle_Bj" };
+    for (const QString& name : images)
+        NewImage(this, name, QImage());
+    for (int i = 0; i < 3; ++i)
+        for (const char* arm : { "Msr_Um", "Msr_Lm", "Msr_Rm", "Msr_Dm" })
+            NewImage(this, QStringLiteral("%1(%2)").arg(QLatin1String(arm)).arg(i), QImage());
+    Add(new QLineEdit(this), QStringLiteral("Url_Txt"));
+    // The pop-up menus: never shown or hidden by the layer's loops.
+    for (const char* menu : { "MnTextMenu", "MnDownload", "MnNewDownload" })
+        Add(new QWidget(this), QLatin1String(menu));
+}
+
+// ---- drawing and input ---------------------------------------------------------------------
+
+void nMenu::SetPicture(const QPixmap& picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void nMenu::paintEvent(QPaintEvent* e)
+{
+    QPainter p(this);
+    p.fillRect(e->rect(), Qt::white);
+    if (!m_picture.isNull())
+        p.drawPixmap(0, 0, m_picture);
+}
+
+void nMenu::mousePressEvent(QMouseEvent*)
+{
+    // The veil covers the whole layer while it is shown: a press anywhere is the veil's.
+    if (Shown(QStringLiteral("Msg_Bj2")))
+        MsgVeilPressed();
+    else
+        OutsideClick();
+}
+
+void nMenu::ShowPrefix(const QString& prefix, const QStringList& except)
+{
+    for (const auto& c : m_registry) {
+        if (!c)
+            continue;
+        const QString name = c->objectName();
+        if (name.startsWith(prefix) && !except.contains(name))
+            c->setVisible(true);
+    }
+}
+
+void nMenu::FadeTo(const QString& name, int opacity, int step)
+{
+    if (PngImage* img = Image(name))
+        img->FadeInOut(opacity, step);
+}
+
+// ---- members of the protocol ---------------------------------------------------------------
+
+void nMenu::aHideAll()
+{
+    for (const auto& c : m_registry) {
+        if (!c || c->objectName().startsWith(QLatin1String("Mn")))
+            continue;
+        if (!c->isHidden())
+            c->setVisible(false);
+    }
+}
+
+void nMenu::HideControl()
+{
+    aHideAll();
+    emit ChangeVisible(false);
+}
+
+void nMenu::OutsideClick()
+{
+    const auto shown = [this](const char* name) { return Shown(QLatin1String(name)); };
+    const auto opacity = [this](const QString& name) {
+        PngImage* img = Image(name);
+        return img ? img->Opacity() : 0;
+    };
+
+    if (shown("Fav_Bj")) {
+        if (QWidget* pic = Control(QStringLiteral("Fav_Pic")))
+            pic->setVisible(false);
+        FadeTo(QStringLiteral("Fav_Bj"), 49);
+    } else if (shown("Msg_Bj")) {
+        FadeTo(QStringLiteral("Msg_Bj2"), 0);
+        FadeTo(QStringLiteral("Msg_Bj"), 49);
+    } else if (shown("His_Bj")) {
+        FadeTo(QStringLiteral("His_Bj"), 49);
+    } else if (shown("Tol_Pic")) {
+        if (opacity(QStringLiteral("Tol_SearchTextBj")) != 0)
+            FadeTo(QStringLiteral("Tol_SearchTextBj"), 49);
+        m_tolSlideTarget = int(std::nearbyint(double(width())));
+        // The tool box restarts its slide timer here; it slides out and closes the layer.
+    } else if (shown("Url_Pic")) {
+        HideControl();
+        auto* text = qobject_cast<QLineEdit*>(Control(QStringLiteral("Url_Txt")));
+        emit zChangeUrl(text ? text->text() : QString());
+    } else if (shown("Dwn_Bj")) {
+        FadeTo(QStringLiteral("Dwn_Bj"), 49);
+    } else if (shown("Ndw_Bj")) {
+        FadeTo(QStringLiteral("Msg_Bj2"), 0);
+        FadeTo(QStringLiteral("Ndw_Bj"), 49);
+    } else if (shown("YSM_Bj")) {
+        FadeTo(QStringLiteral("YSM_Bj"), 49);
+    } else if (shown("Msr_R")) {
+        for (int i = 0; i < 3; ++i)
+            for (const char* arm : { "Msr_Um", "Msr_Lm", "Msr_Rm", "Msr_Dm" }) {
+                const QString name = QStringLiteral("%1(%2)").arg(QLatin1String(arm)).arg(i);
+                if (Image(name) && opacity(name) != 1)
+                    FadeTo(name, 1);
+            }
+        for (const char* arm : { "Msr_U", "Msr_D", "Msr_L", "Msr_R" })
+            FadeTo(QLatin1String(arm), 1);
+        FadeTo(QStringLiteral("Msr_N"), 0);
+    } else if (shown("App_Bj")) {
+        FadeTo(QStringLiteral("App_Bj"), 49);
+    } else if (shown("Sch_Bj")) {
+        FadeTo(QStringLiteral("Sch_Bj"), 49);
+    } else if (shown("Qm_Bj")) {
+        FadeTo(QStringLiteral("Qm_Bj"), 1);
+        FadeTo(QStringLiteral("Qm_tp"), 0);
+        FadeTo(QStringLiteral("Qm_Up"), 0);
+    } else if (shown("Qle_Bj")) {
+        FadeTo(QStringLiteral("Qle_Bj"), 49);
+    } else if (shown("Pg_Pic")) {
+        // The content box, not the carrier: a card still in the first half of its opening is
+        // passed over and the whole layer goes at once.
+        FadeTo(QStringLiteral("Pg_Bj"), 49);
+    } else if (shown("Nwd_Bj")) {
+        FadeTo(QStringLiteral("Nwd_Bj"), 49);
+    } else {
+        // Nothing open, or the theme hint, which has no way out of its own: were it left up, the
+        // layer would take every press and the page could not be used.
+        HideControl();
+    }
+}
+
+void nMenu::aMD()
+{
+    m_qMenuClosing = true;
+    OutsideClick();
+}
+
+void nMenu::setOKCommand()
+{
+    if (Shown(QStringLiteral("Msg_Bj"))) {
+        MsgAnswer(Choice::Ok); // Msg_Ok2 or Msg_Ok: both answer OK
+    } else if (Shown(QStringLiteral("Nwd_Bj"))) {
+        NwdOk();
+    } else if (Shown(QStringLiteral("Qle_Bj"))) {
+        // the quick-link editor's OK
+    } else if (Shown(QStringLiteral("Ndw_Bj"))) {
+        // the new-download dialog's start
+    }
+}
+
+void nMenu::SetScroll(bool ScrollUp)
+{
+    // Each list card takes the notch on its own, only when fully open.
+    const auto open = [this](const char* name) {
+        PngImage* img = Image(QLatin1String(name));
+        return img && !img->isHidden() && img->Opacity() == 100;
+    };
+    if (open("His_Bj")) {
+        // the history box scrolls one notch
+    }
+    if (open("Qle_Bj")) {
+        // a 15-pixel drag on the pick list's first row
+    }
+    if (open("Dwn_Bj")) {
+        // a 15-pixel drag on the first download item
+    }
+    Q_UNUSED(ScrollUp);
+}
+
+// ---- members of cards built elsewhere --------------------------------------------------------
+
+void nMenu::aShowQLEdit(const QPixmap&, qint16, const QString&, const QString&) { }
+void nMenu::LoadList(bool) { }
+void nMenu::aShowQMMenu(const QPixmap&, qint16, const QString&, const QString&) { }
+void nMenu::aShowSearchMenu(const QPixmap&, const QString&) { }
+void nMenu::aShowQMenu(const QPixmap&) { }
+void nMenu::aShowAppBox(const QPixmap&) { }
+void nMenu::aShowNewDw(const QPixmap&, const QString&, const QString&) { }
+void nMenu::aShowHistory(const QPixmap&) { }
+void nMenu::aShowDownload(const QPixmap&) { }
+void nMenu::aShowToolBox(const QPixmap&, qint16) { }
+void nMenu::aShowAddFav(const QPixmap&, const QString&, const QString&, bool, qint16) { }
+void nMenu::aShowUrlBox(const QPixmap&, qint16, const QString&) { }
+void nMenu::ToolSetSearchType() { }
+void nMenu::LoadAppData() { }
+void nMenu::ToolShowTip(qint16, const QString&) { }
+void nMenu::GetDwnMessage(const QString&) { }
+QString nMenu::DwnBasy()
+{
+    return QString();
+}
+void nMenu::aHideQMenu() { }
+qint16 nMenu::ReAppAllMsgNum()
+{
+    return 0;
+}
+void nMenu::SetAppMsgNum(const QString&, int) { }
+
+} // namespace panels

@@ -1,0 +1,145 @@
+// The message box: a centred card with a title, a message and OK (or OK and Cancel) over a veil
+// that dims the page picture; its answer reaches the host with MsgBoxChoose once it has faded out.
+
+#include "controls/button/mButton.h"
+#include "imaging/control/PngImage.h"
+#include "panels/layer/CardPictures.h"
+#include "panels/layer/PictureBox.h"
+#include "panels/layer/nMenu.h"
+
+#include <QLabel>
+#include <cmath>
+
+namespace panels {
+
+using imaging::PngImage;
+
+namespace {
+const QString kWrongDownload = QStringLiteral("错误的下载地址");
+}
+
+void nMenu::BuildMsgBox()
+{
+    auto* veil = NewImage(this, QStringLiteral("Msg_Bj2"), pictures::Veil(), true);
+    veil->setAttribute(Qt::WA_TransparentForMouseEvents); // the layer takes presses for it
+
+    auto* bj = NewImage(this, QStringLiteral("Msg_Bj"), pictures::CardBackground(412, 231, 14));
+    bj->SetOpacity(0); // the opening fades on from where the last closing left it
+    connect(bj, &PngImage::FadeTerminated, this, &nMenu::MsgFade);
+
+    PictureBox* box = NewBox(QStringLiteral("Msg_Pic"), 354, 174);
+    QLabel* title = NewLabel(box, QStringLiteral("Msg_Label(0)"), 14.25);
+    title->move(76, 12);
+    QLabel* message = NewLabel(box, QStringLiteral("Msg_Label(1)"), 9, QColor(64, 64, 64));
+    message->setGeometry(24, 52, 311, 65);
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    controls::mButton* ok = NewButton(box, QStringLiteral("Msg_Ok"), QStringLiteral("确定"));
+    ok->setGeometry(88, 126, 180, 37);
+    controls::mButton* ok2 = NewButton(box, QStringLiteral("Msg_Ok2"), QStringLiteral("确认"));
+    ok2->setGeometry(179, 131, 169, 37);
+    ok2->SetzOnFocus(true);
+    ok2->SetDisplayAsDefault(true);
+    controls::mButton* cancel = NewButton(box, QStringLiteral("Msg_Cancel"), QStringLiteral("取消"));
+    cancel->setGeometry(6, 131, 169, 37);
+    connect(ok, &controls::mButton::Click, this, [this] { MsgAnswer(Choice::Ok); });
+    connect(ok2, &controls::mButton::Click, this, [this] { MsgAnswer(Choice::Ok); });
+    connect(cancel, &controls::mButton::Click, this, [this] { MsgAnswer(Choice::Cancel); });
+
+    PngImage* close = NewImage(box, QStringLiteral("Msg_Close"), pictures::CloseGlyph(16));
+    close->move(324, 14);
+    close->SetOpacity(20);
+    connect(close, &PngImage::MouseEnter, close, [close] { close->FadeInOut(50); });
+    connect(close, &PngImage::MouseExit, close, [close] { close->FadeInOut(20); });
+    connect(close, &PngImage::MouseDown, close, [close] { close->FadeInOut(50); });
+    connect(close, &PngImage::MouseUp, close, [close] { close->FadeInOut(20); });
+    connect(close, &PngImage::Click, this, [this] { OutsideClick(); });
+}
+
+void nMenu::aShowMsgBox(const QPixmap& mCutScreenPic, const QString& iMsgTitle, const QString& iMessage,
+    bool uChoose, const QString& iChooseflag)
+{
+    SetPicture(mCutScreenPic);
+    emit ChangeSize();
+    m_tolPendingCmd = -1; // a tool box still sliding away reports no command
+    PngImage* veil = Image(QStringLiteral("Msg_Bj2"));
+    PngImage* bj = Image(QStringLiteral("Msg_Bj"));
+    QWidget* box = Control(QStringLiteral("Msg_Pic"));
+    veil->SetOpacity(0);
+    m_msgChoice = Choice::None;
+
+    QLabel* title = Label(QStringLiteral("Msg_Label(0)"));
+    title->setText(iMsgTitle);
+    title->adjustSize();
+    Label(QStringLiteral("Msg_Label(1)"))->setText(iMessage); // keeps its 311 × 65 box
+
+    const int left = int(std::nearbyint(width() / 2.0 - bj->width() / 2.0));
+    const int top = int(std::nearbyint(height() / 2.0 - bj->height() / 2.0));
+    bj->move(left, top);
+    box->move(left + 29, top + 20);
+    veil->setGeometry(0, 0, int(std::nearbyint(width() * 1.3)), int(std::nearbyint(height() * 1.3)));
+
+    emit ChangeVisible(true);
+    aHideAll();
+    ShowPrefix(QStringLiteral("Msg_"), { QStringLiteral("Msg_Pic") });
+
+    controls::mButton* ok = Button(QStringLiteral("Msg_Ok"));
+    controls::mButton* ok2 = Button(QStringLiteral("Msg_Ok2"));
+    controls::mButton* cancel = Button(QStringLiteral("Msg_Cancel"));
+    ok->SetEnabled(true);
+    ok2->SetEnabled(true);
+    cancel->SetEnabled(true);
+    m_msgFlag = iChooseflag;
+    ok->setVisible(!uChoose);
+    ok2->setVisible(uChoose);
+    cancel->setVisible(uChoose);
+
+    bj->FadeInOut(50); // from where it stands: 0 after a completed closing
+}
+
+void nMenu::MsgFade(qint32 opacity)
+{
+    QWidget* box = Control(QStringLiteral("Msg_Pic"));
+    switch (opacity) {
+    case 50:
+        box->setVisible(true);
+        FadeTo(QStringLiteral("Msg_Bj"), 100);
+        break;
+    case 100:
+        FadeTo(QStringLiteral("Msg_Bj2"), 100); // the page darkens only once the box stands
+        break;
+    case 49:
+        box->setVisible(false);
+        FadeTo(QStringLiteral("Msg_Bj"), 0);
+        break;
+    case 0:
+        if (Label(QStringLiteral("Msg_Label(0)"))->text() == kWrongDownload) {
+            aShowDownload(m_picture);
+            return;
+        }
+        HideControl();
+        if (m_msgChoice == Choice::Cancel)
+            emit MsgBoxChoose(false, m_msgFlag);
+        else if (m_msgChoice == Choice::Ok)
+            emit MsgBoxChoose(true, m_msgFlag);
+        break;
+    default:
+        break;
+    }
+}
+
+void nMenu::MsgAnswer(Choice choice)
+{
+    m_msgChoice = choice;
+    OutsideClick();
+}
+
+void nMenu::MsgVeilPressed()
+{
+    // While the box is shown the veil only blocks; for the new-download dialog it closes.
+    if (!Shown(QStringLiteral("Msg_Bj")))
+        OutsideClick();
+}
+
+} // namespace panels

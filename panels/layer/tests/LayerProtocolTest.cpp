@@ -1,0 +1,228 @@
+#include "panels/layer/tests/LayerFixture.h"
+
+#include <QLineEdit>
+
+namespace panels::test {
+namespace {
+
+// Every carrier the outside click tests, in its order. Each row is checked with every later
+// card shown as well, so a card that answers out of turn shows up.
+struct OrderRow
+{
+    const char* shown; // what the click tests
+    const char* fading; // what must take one step down (null: the layer hides at once)
+};
+const OrderRow kOrder[] = {
+    { "Fav_Bj", "Fav_Bj" },
+    { "Msg_Bj", "Msg_Bj" },
+    { "His_Bj", "His_Bj" },
+    { "Tol_Pic", "Tol_SearchTextBj" },
+    { "Url_Pic", nullptr },
+    { "Dwn_Bj", "Dwn_Bj" },
+    { "Ndw_Bj", "Ndw_Bj" },
+    { "YSM_Bj", "YSM_Bj" },
+    { "Msr_R", "Msr_R" },
+    { "App_Bj", "App_Bj" },
+    { "Sch_Bj", "Sch_Bj" },
+    { "Qm_Bj", "Qm_Bj" },
+    { "Qle_Bj", "Qle_Bj" },
+    { "Pg_Pic", "Pg_Bj" },
+    { "Nwd_Bj", "Nwd_Bj" },
+    { "Theme_Change", nullptr },
+};
+
+TEST_F(LayerTest, OutsideClickActsOnTheFirstShownCardOnly)
+{
+    const int n = int(std::size(kOrder));
+    for (int row = 0; row < n; ++row) {
+        SCOPED_TRACE(kOrder[row].shown);
+        layer->setGeometry(0, 0, host->width(), host->height());
+        layer->show();
+        QStringList carriers;
+        for (int i = row; i < n; ++i) {
+            layer->Control(QLatin1String(kOrder[i].shown))->show();
+            for (const char* c : { kOrder[i].shown, kOrder[i].fading }) {
+                if (c && layer->Image(QLatin1String(c))) {
+                    layer->Image(QLatin1String(c))->SetOpacity(100);
+                    carriers << QLatin1String(c);
+                }
+            }
+        }
+        qobject_cast<QLineEdit*>(layer->Control(QStringLiteral("Url_Txt")))->setText(QStringLiteral("abc"));
+        host->Take();
+
+        layer->OutsideClick();
+
+        if (!kOrder[row].fading) {
+            EXPECT_TRUE(host->log.contains(QStringLiteral("ChangeVisible(0)")));
+            EXPECT_EQ(host->log.contains(QStringLiteral("zChangeUrl(abc)")), row == 4);
+            for (const QString& c : carriers)
+                EXPECT_TRUE(layer->Control(c)->isHidden()) << c.toStdString();
+        } else {
+            EXPECT_TRUE(host->log.isEmpty()) << host->log.join(' ').toStdString();
+            const QString fading = QLatin1String(kOrder[row].fading);
+            EXPECT_EQ(layer->Image(fading)->Opacity(), 90);
+            for (const QString& c : carriers) {
+                if (c != fading) {
+                    EXPECT_EQ(layer->Image(c)->Opacity(), 100) << c.toStdString();
+                }
+            }
+        }
+        if (row == 3) {
+            EXPECT_EQ(layer->TolSlideTarget(), layer->width());
+        }
+        layer->aHideAll();
+    }
+    // Nothing shown: the layer goes.
+    host->Take();
+    layer->OutsideClick();
+    EXPECT_EQ(host->Take(), QStringList { "ChangeVisible(0)" });
+}
+
+TEST_F(LayerTest, HidingPassesOverThePopupMenus)
+{
+    for (const char* menu : { "MnTextMenu", "MnDownload", "MnNewDownload" })
+        layer->Control(QLatin1String(menu))->show();
+    layer->aShowMsgBox(Picture(), "t", "m");
+    layer->HideControl();
+    for (const char* menu : { "MnTextMenu", "MnDownload", "MnNewDownload" })
+        EXPECT_TRUE(Shown(menu)) << menu;
+    EXPECT_FALSE(Shown("Msg_Bj"));
+}
+
+TEST_F(LayerTest, OpeningAnotherCardDropsTheOpenOneWithoutItsResult)
+{
+    layer->aShowMsgBox(Picture(), "t", "m", true, "exit");
+    Advance(1000);
+    Press("Msg_Ok2"); // closing with the answer OK...
+    Advance(60);
+    layer->aShowNwd(Picture(), "u", "text", "");
+    Advance(2000);
+    EXPECT_FALSE(Shown("Msg_Bj"));
+    EXPECT_FALSE(host->log.join(' ').contains("MsgBoxChoose")); // ...never reported
+    EXPECT_TRUE(Shown("Nwd_Bj"));
+    EXPECT_EQ(Opacity("Nwd_Bj"), 100);
+}
+
+TEST_F(LayerTest, AnyButtonOnTheBareLayerClosesTheCard)
+{
+    for (Qt::MouseButton button : { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton }) {
+        layer->aShowNwd(Picture(), "u", "text", "");
+        Advance(1000);
+        host->Take();
+        PressLayer(button, QPoint(500, 600));
+        Advance(1000);
+        EXPECT_EQ(host->Take(), QStringList { "ChangeVisible(0)" });
+    }
+}
+
+TEST_F(LayerTest, OutsideClickDuringTheClosingFadeGoesOnFromWhereItStands)
+{
+    layer->aShowNwd(Picture(), "u", "text", "");
+    Advance(1000);
+    host->Take();
+    layer->OutsideClick();
+    Advance(60);
+    EXPECT_EQ(Opacity("Nwd_Bj"), 70);
+    layer->OutsideClick();
+    EXPECT_EQ(Opacity("Nwd_Bj"), 60);
+    Advance(2000);
+    EXPECT_EQ(host->Take(), QStringList { "ChangeVisible(0)" });
+}
+
+TEST_F(LayerTest, EnterActsOnlyOnCardsWithADefaultButton)
+{
+    layer->setGeometry(0, 0, host->width(), host->height());
+    layer->show();
+    for (const char* card : { "Fav_Bj", "His_Bj", "YSM_Bj", "Qle_Bj" }) {
+        layer->Control(QLatin1String(card))->show();
+        host->Take();
+        layer->setOKCommand();
+        EXPECT_TRUE(host->log.isEmpty()) << card;
+        layer->aHideAll();
+    }
+}
+
+TEST_F(LayerTest, aMDClosesLikeAPressAndStopsTheQuickMenuHover)
+{
+    layer->aShowYSM(Picture());
+    Advance(1000);
+    host->Take();
+    layer->aMD();
+    EXPECT_TRUE(layer->QMenuClosing());
+    Advance(1000);
+    EXPECT_EQ(host->Take(), QStringList { "ChangeVisible(0)" });
+}
+
+TEST_F(LayerTest, ThePictureStaysAfterClosingUntilTheNextOpening)
+{
+    const QPixmap first = Picture();
+    layer->aShowYSM(first);
+    EXPECT_EQ(layer->Background().cacheKey(), first.cacheKey());
+    layer->HideControl();
+    EXPECT_EQ(layer->Background().cacheKey(), first.cacheKey());
+    const QPixmap second = Picture();
+    layer->aShowSettingTip(second);
+    EXPECT_EQ(layer->Background().cacheKey(), second.cacheKey());
+}
+
+} // namespace
+} // namespace panels::test
+
+namespace panels::test {
+namespace {
+
+TEST_F(LayerTest, MessageHubSeesTheLayersOwnVisibility)
+{
+    shell::PanelLayerServices& services = *layer;
+    EXPECT_FALSE(services.IsVisible());
+    layer->aShowPagePPg(Picture(), "t", "https://a.cn/");
+    EXPECT_TRUE(services.IsVisible());
+    layer->HideControl();
+    EXPECT_FALSE(services.IsVisible());
+}
+
+TEST_F(LayerTest, VeilWithoutTheBoxPassesPressesToTheOutsideClick)
+{
+    // The new-download dialog stands on the veil without the message box.
+    layer->setGeometry(0, 0, host->width(), host->height());
+    layer->show();
+    layer->Control("Msg_Bj2")->show();
+    layer->Control("Ndw_Bj")->show();
+    layer->Image("Ndw_Bj")->SetOpacity(100);
+    layer->Image("Msg_Bj2")->SetOpacity(100);
+    PressLayer();
+    EXPECT_EQ(Opacity("Ndw_Bj"), 90);
+    EXPECT_EQ(Opacity("Msg_Bj2"), 90);
+}
+
+TEST_F(LayerTest, CloseButtonsShowTheirHoverAndPressedLooks)
+{
+    layer->aShowMsgBox(Picture(), "t", "m");
+    Advance(1000);
+    imaging::PngImage* close = layer->Image("Msg_Close");
+    EXPECT_EQ(close->Opacity(), 20);
+    emit close->MouseEnter();
+    Advance(1000);
+    EXPECT_EQ(close->Opacity(), 50);
+    emit close->MouseExit();
+    Advance(1000);
+    EXPECT_EQ(close->Opacity(), 20);
+
+    layer->aShowPagePPg(Picture(), "t", "u");
+    Advance(1000);
+    imaging::PngImage* pg = layer->Image("Pg_Close");
+    EXPECT_EQ(pg->Opacity(), 30);
+    EXPECT_EQ(pg->grayScale(), 6);
+    emit pg->MouseDown(1, 0, 0, 0);
+    EXPECT_TRUE(pg->ShadowEnabled());
+    Advance(1000);
+    EXPECT_EQ(pg->Opacity(), 50);
+    emit pg->MouseUp(1, 0, 0, 0);
+    EXPECT_FALSE(pg->ShadowEnabled());
+    Advance(1000);
+    EXPECT_EQ(pg->Opacity(), 30);
+}
+
+} // namespace
+} // namespace panels::test

@@ -1,0 +1,137 @@
+#include "panels/layer/tests/LayerFixture.h"
+
+namespace panels::test {
+namespace {
+
+// The box opens: carrier 0 → 50 in 120 ms (its first step at once), content shown, → 100 by
+// 240 ms, then the veil 0 → 100 by 510 ms.
+TEST_F(LayerTest, MessageBoxOpensInItsLadderOverTheVeil)
+{
+    layer->aShowMsgBox(Picture(), QStringLiteral("提示"), QStringLiteral("正文"), true, "exit");
+    EXPECT_EQ(host->Take(), (QStringList { "ChangeSize", "ChangeVisible(1)" }));
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_EQ(layer->size(), host->size());
+    EXPECT_TRUE(Shown("Msg_Bj"));
+    EXPECT_TRUE(Shown("Msg_Bj2"));
+    EXPECT_FALSE(Shown("Msg_Pic"));
+    EXPECT_EQ(Opacity("Msg_Bj"), 10);
+    Advance(119);
+    EXPECT_FALSE(Shown("Msg_Pic"));
+    Advance(1);
+    EXPECT_TRUE(Shown("Msg_Pic"));
+    EXPECT_EQ(Opacity("Msg_Bj"), 60);
+    Advance(119);
+    EXPECT_EQ(Opacity("Msg_Bj2"), 0);
+    Advance(1);
+    EXPECT_EQ(Opacity("Msg_Bj"), 100);
+    EXPECT_EQ(Opacity("Msg_Bj2"), 10);
+    Advance(270);
+    EXPECT_EQ(Opacity("Msg_Bj2"), 100);
+    EXPECT_TRUE(host->log.isEmpty());
+
+    // Centred, content at +29, +20, veil over 1.3 × the layer.
+    QWidget* bj = layer->Control("Msg_Bj");
+    EXPECT_EQ(bj->geometry(), QRect(294, 234, 412, 231));
+    EXPECT_EQ(layer->Control("Msg_Pic")->pos(), QPoint(323, 254));
+    EXPECT_EQ(layer->Control("Msg_Bj2")->geometry(), QRect(0, 0, 1300, 910));
+    EXPECT_EQ(layer->Label("Msg_Label(0)")->text(), QStringLiteral("提示"));
+    EXPECT_EQ(layer->Label("Msg_Label(1)")->text(), QStringLiteral("正文"));
+}
+
+struct Answer
+{
+    const char* name;
+    bool choose;
+    const char* button; // null: the close button
+    QStringList events;
+};
+
+TEST_F(LayerTest, MessageBoxReportsItsAnswerAfterItHasFadedOut)
+{
+    const Answer answers[] = {
+        { "ok only", false, "Msg_Ok", { "ChangeVisible(0)", "MsgBoxChoose(1,flag)" } },
+        { "ok of two", true, "Msg_Ok2", { "ChangeVisible(0)", "MsgBoxChoose(1,flag)" } },
+        { "cancel", true, "Msg_Cancel", { "ChangeVisible(0)", "MsgBoxChoose(0,flag)" } },
+        { "close button", true, nullptr, { "ChangeVisible(0)" } },
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.name);
+        layer->aShowMsgBox(Picture(), "t", "m", a.choose, "flag");
+        EXPECT_EQ(Shown("Msg_Ok"), !a.choose);
+        EXPECT_EQ(Shown("Msg_Ok2"), a.choose);
+        EXPECT_EQ(Shown("Msg_Cancel"), a.choose);
+        Advance(1000);
+        host->Take();
+        if (a.button)
+            Press(a.button);
+        else
+            emit layer->Image("Msg_Close")->Click(1);
+        EXPECT_EQ(Opacity("Msg_Bj2"), 90);
+        // 100 → 49 in 150 ms, then 49 → 0 in 120 ms more.
+        Advance(269);
+        EXPECT_TRUE(host->log.isEmpty());
+        Advance(1);
+        EXPECT_EQ(host->Take(), a.events);
+    }
+}
+
+TEST_F(LayerTest, EnterAnswersOkEvenAfterCancelDuringTheFadeOut)
+{
+    layer->aShowMsgBox(Picture(), "t", "m", true, "dwn");
+    Advance(1000);
+    Press("Msg_Cancel");
+    Advance(100);
+    layer->setOKCommand();
+    Advance(1000);
+    EXPECT_TRUE(host->log.contains("MsgBoxChoose(1,dwn)"));
+    EXPECT_FALSE(host->log.contains("MsgBoxChoose(0,dwn)"));
+}
+
+TEST_F(LayerTest, PressesBesideTheBoxDoNotCloseIt)
+{
+    layer->aShowMsgBox(Picture(), "t", "m");
+    Advance(1000);
+    host->Take();
+    PressLayer(Qt::LeftButton, QPoint(10, 10));
+    PressLayer(Qt::RightButton, QPoint(990, 690));
+    Advance(1000);
+    EXPECT_TRUE(host->log.isEmpty());
+    EXPECT_EQ(Opacity("Msg_Bj"), 100);
+}
+
+TEST_F(LayerTest, WrongDownloadAddressBoxNeverAnswers)
+{
+    layer->aShowMsgBox(Picture(), QStringLiteral("错误的下载地址"), "m");
+    Advance(1000);
+    host->Take();
+    Press("Msg_Ok");
+    Advance(1000);
+    // Its end hands over to the download panel: no answer, and the layer stays up.
+    EXPECT_TRUE(host->log.isEmpty()) << host->log.join(' ').toStdString();
+}
+
+TEST_F(LayerTest, OpeningTheBoxClearsThePendingToolCommandAndTheOldAnswer)
+{
+    layer->SetTolPendingCmd(3);
+    layer->aShowMsgBox(Picture(), "t", "m", false, "a");
+    EXPECT_EQ(layer->TolPendingCmd(), -1);
+    Advance(1000);
+    Press("Msg_Ok");
+    Advance(1000);
+    layer->aShowMsgBox(Picture(), "t", "m", true, "b");
+    EXPECT_EQ(layer->MsgChoice(), nMenu::Choice::None);
+    Advance(1000);
+    host->Take();
+    emit layer->Image("Msg_Close")->Click(1);
+    Advance(1000);
+    EXPECT_EQ(host->Take(), QStringList { "ChangeVisible(0)" });
+}
+
+TEST_F(LayerTest, MessageLabelKeepsItsBox)
+{
+    layer->aShowMsgBox(Picture(), "t", QString(400, QChar(0x5b57)));
+    EXPECT_EQ(layer->Label("Msg_Label(1)")->size(), QSize(311, 65));
+}
+
+} // namespace
+} // namespace panels::test

@@ -1,0 +1,121 @@
+#include "panels/layer/tests/LayerFixture.h"
+
+namespace panels::test {
+namespace {
+
+struct NoticeCase
+{
+    const char* name;
+    const char* flag;
+    const char* ok;
+    const char* cancel;
+};
+
+TEST_F(LayerTest, NoticeCaptionsFollowTheExactDownloadFlag)
+{
+    const NoticeCase cases[] = {
+        { "download", "download", "打开", "关闭" },
+        { "new window", "", "允许", "拒绝" },
+        { "other case", "Download", "允许", "拒绝" },
+    };
+    for (const NoticeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer->aShowNwd(Picture(), "u", "t", QString::fromUtf8(c.flag));
+        EXPECT_EQ(layer->Button("Nwd_Ok")->Caption(), QString::fromUtf8(c.ok));
+        EXPECT_EQ(layer->Button("Nwd_Cancel")->Caption(), QString::fromUtf8(c.cancel));
+    }
+}
+
+TEST_F(LayerTest, NoticeReplacesEveryUrlPlaceholder)
+{
+    const struct
+    {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        { "没有占位", "没有占位" },
+        { "{URL} 和 {URL}", "a.cn 和 a.cn" },
+        { "文件{URL}已经下载完毕，现在打开它么？", "文件a.cn已经下载完毕，现在打开它么？" },
+    };
+    for (const auto& c : cases) {
+        layer->aShowNwd(Picture(), "a.cn", QString::fromUtf8(c.text), "");
+        EXPECT_EQ(layer->Label("Nwd_Text")->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(layer->Button("Nwd_Ok")->toolTip(), QStringLiteral("a.cn"));
+    }
+}
+
+TEST_F(LayerTest, NoticeOkReportsBeforeTheBarCloses)
+{
+    layer->aShowNwd(Picture(), "setup.zip", QStringLiteral("文件{URL}已经下载完毕，现在打开它么？"),
+        "download", "/home/u/下载");
+    EXPECT_EQ(host->Take(), (QStringList { "ChangeSize", "ChangeVisible(1)" }));
+    EXPECT_FALSE(Shown("Nwd_Ok"));
+    Advance(120);
+    EXPECT_TRUE(Shown("Nwd_Ok"));
+    EXPECT_TRUE(layer->Button("Nwd_Ok")->isEnabled());
+    Advance(1000);
+    Press("Nwd_Ok");
+    EXPECT_EQ(
+        host->Take(), QStringList { QStringLiteral("NwdOpenNewPage(download,setup.zip,/home/u/下载)") });
+    // 100 → 49 in 150 ms (text and buttons go), 49 → 1 in 120 ms more.
+    Advance(150);
+    EXPECT_FALSE(Shown("Nwd_Ok"));
+    EXPECT_FALSE(layer->Button("Nwd_Ok")->isEnabled());
+    Advance(119);
+    EXPECT_TRUE(host->log.isEmpty());
+    Advance(1);
+    EXPECT_EQ(host->Take(), QStringList { "ChangeVisible(0)" });
+}
+
+TEST_F(LayerTest, NoticeDismissRaisesNothing)
+{
+    for (int how = 0; how < 2; ++how) {
+        layer->aShowNwd(Picture(), "u", "t", "");
+        Advance(1000);
+        host->Take();
+        if (how == 0)
+            Press("Nwd_Cancel");
+        else
+            PressLayer(Qt::LeftButton, QPoint(400, 400));
+        Advance(1000);
+        EXPECT_EQ(host->Take(), QStringList { "ChangeVisible(0)" });
+    }
+}
+
+TEST_F(LayerTest, PressOnTheNoticeTextKeepsTheBarOpen)
+{
+    layer->aShowNwd(Picture(), "u", "text", "");
+    Advance(1000);
+    host->Take();
+    QTest::mouseClick(layer->Label("Nwd_Text"), Qt::LeftButton);
+    Advance(1000);
+    EXPECT_TRUE(host->log.isEmpty());
+    EXPECT_EQ(Opacity("Nwd_Bj"), 100);
+}
+
+TEST_F(LayerTest, EnterBeforeTheNoticeButtonsShowAlreadyPressesOk)
+{
+    layer->aShowNwd(Picture(), "u", "t", "");
+    Advance(30);
+    host->Take();
+    layer->setOKCommand();
+    EXPECT_EQ(host->Take(), QStringList { "NwdOpenNewPage(,u,)" });
+    Advance(2000);
+    EXPECT_EQ(host->Take(), QStringList { "ChangeVisible(0)" });
+}
+
+TEST_F(LayerTest, NoticeIsLaidOutAtTheSizeTheHostJustGave)
+{
+    layer->aShowNwd(Picture(), "u", "t", "");
+    host->resize(800, 600);
+    layer->aShowNwd(Picture(), "u", "t", "");
+    EXPECT_EQ(layer->Control("Nwd_Bj")->geometry(), QRect(0, 64, 1040, 45));
+    EXPECT_EQ(layer->Control("Nwd_Ok")->geometry(), QRect(800 - 173, 70, 77, 33));
+    EXPECT_EQ(layer->Control("Nwd_Cancel")->pos(), QPoint(800 - 173 + 84, 70));
+    QLabel* text = layer->Label("Nwd_Text");
+    EXPECT_EQ(text->x(), 16);
+    EXPECT_LE(qAbs(text->y() + text->height() / 2 - (64 + 22)), 1);
+}
+
+} // namespace
+} // namespace panels::test
