@@ -13,12 +13,13 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export VELTRANA_RUNTIME_DIR="$(mktemp -d /tmp/veltrana-test-XXXXXX)"
 chmod 700 "$VELTRANA_RUNTIME_DIR"
 trap 'rm -rf "$VELTRANA_RUNTIME_DIR"' EXIT
+# The message layer under the sanitizers first (skipped when only some tests are asked for), so
+# that the suite's own summary closes the output.
+if [ "${VELTRANA_ASAN:-$([ $# -eq 0 ] && echo 1 || echo 0)}" = 1 ]; then
+  xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" bash scripts/test-asan.sh
+fi
 cd build
 # -noreset: the server must not reset in the gaps between test programs, or a test starting
 # at that moment finds no display. A test that fails for such a passing reason gets one more run.
 xvfb-run -a -s "-screen 0 1600x1000x24 -noreset -maxclients 512" \
   ctest --output-on-failure --timeout 300 --parallel "$(nproc)" --repeat until-pass:2 "$@"
-cd ..
-if [ "${VELTRANA_ASAN:-$([ $# -eq 0 ] && echo 1 || echo 0)}" = 1 ]; then
-  xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" bash scripts/test-asan.sh
-fi
