@@ -1,4 +1,5 @@
 #include "controls/button/mButton.h"
+#include "imaging/control/InputCodes.h"
 
 #include "controls/common/RepeatingTimer.h"
 #include "controls/common/SkinCommon.h"
@@ -13,34 +14,15 @@ namespace controls {
 
 namespace {
 
+using imaging::ButtonCode;
+using imaging::ButtonsCode;
+using imaging::ShiftCode;
+
 constexpr qint32 kGrayText = qint32(0x80000011);
 constexpr int kTextFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
 
-qint16 ButtonCode(Qt::MouseButton b)
-{
-    switch (b) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
 
-qint16 ButtonsCode(Qt::MouseButtons b)
-{
-    return qint16(
-        (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0));
-}
 
-qint16 ShiftCode(Qt::KeyboardModifiers m)
-{
-    return qint16(
-        (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0));
-}
 
 } // namespace
 

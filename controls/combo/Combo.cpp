@@ -1,4 +1,5 @@
 #include "controls/combo/Combo.h"
+#include "imaging/control/InputCodes.h"
 
 #include "controls/common/SkinCommon.h"
 #include "controls/window/WindowUtils.h"
@@ -17,22 +18,15 @@ namespace controls {
 
 namespace {
 
+using imaging::ButtonsCode;
+using imaging::ShiftCode;
+
 constexpr int kLabelLeftTwips = 180;
 constexpr int kLabelInsetTwips = 375;
 constexpr int kButton = 28; // pixels
 const QString kDefaultFontName = QStringLiteral("微软雅黑");
 
-qint16 ButtonsCode(Qt::MouseButtons b)
-{
-    return qint16(
-        (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0));
-}
 
-qint16 ShiftCode(Qt::KeyboardModifiers m)
-{
-    return qint16(
-        (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0));
-}
 
 float Twips(qreal pixels)
 {

@@ -1,4 +1,5 @@
 #include "controls/quicklink/mQuickLink.h"
+#include "imaging/control/InputCodes.h"
 
 #include "controls/common/SkinCommon.h"
 #include "controls/quicklink/QuickLinkSites.h"
@@ -17,6 +18,8 @@
 namespace controls {
 
 namespace {
+
+using imaging::ButtonCode;
 
 constexpr int kWidth = 200;
 constexpr int kHeight = 140;
@@ -57,19 +60,6 @@ QImage WhiteGlyph(const QString& type, const QString& name)
     return img;
 }
 
-qint16 ButtonCode(Qt::MouseButton b)
-{
-    switch (b) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "controls/textbox/mTextBox.h"
+#include "imaging/control/InputCodes.h"
 
 #include "controls/common/RepeatingTimer.h"
 #include "controls/common/SkinCommon.h"
@@ -18,6 +19,9 @@ namespace controls {
 
 namespace {
 
+using imaging::ShiftCode;
+using imaging::ClassicKeyCode;
+
 constexpr int kHeight = 35;
 constexpr int kLabelLeft = 8;
 constexpr int kLabelTop = 8;
@@ -31,62 +35,9 @@ std::function<QString()>& TouchModeSource()
     return source;
 }
 
-qint16 ShiftCode(Qt::KeyboardModifiers m)
-{
-    return qint16(
-        (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0));
-}
 
 } // namespace
 
-qint16 ClassicKeyCode(int key)
-{
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return qint16(key);
-    switch (key) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Shift:
-        return 16;
-    case Qt::Key_Control:
-        return 17;
-    case Qt::Key_Alt:
-        return 18;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Insert:
-        return 45;
-    case Qt::Key_Delete:
-        return 46;
-    default:
-        if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-            return qint16(112 + (key - Qt::Key_F1));
-        return 0;
-    }
-}
 
 void mTextBox::SetTouchModeSource(std::function<QString()> source)
 {

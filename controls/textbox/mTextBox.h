@@ -88,7 +88,4 @@ private:
     qint32 m_border = 0xE0E0E0;
 };
 
-// The classic key code of a Qt key (letters and digits as their capitals, Enter 13 …).
-qint16 ClassicKeyCode(int qtKey);
-
 } // namespace controls

@@ -1,6 +1,7 @@
 // PngImage: joining the container, hover hand-over, fades, input relay and show/hide/enable.
 
 #include "imaging/control/PngImage.h"
+#include "imaging/control/InputCodes.h"
 #include "imaging/control/PngImageClock.h"
 #include "imaging/control/cCrossComm.h"
 
@@ -17,98 +18,15 @@ const char* const ContainerProperty = "veltranaImageContainer";
 const char* const ScaleModeProperty = "veltranaImageScaleMode";
 bool g_dropEvents = false;
 
-qint16 ButtonCode(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
 
-qint16 ButtonsCode(Qt::MouseButtons buttons)
-{
-    qint16 code = 0;
-    if (buttons & Qt::LeftButton)
-        code |= 1;
-    if (buttons & Qt::RightButton)
-        code |= 2;
-    if (buttons & Qt::MiddleButton)
-        code |= 4;
-    return code;
-}
 
-qint16 ShiftCode(Qt::KeyboardModifiers modifiers)
-{
-    qint16 code = 0;
-    if (modifiers & Qt::ShiftModifier)
-        code |= 1;
-    if (modifiers & Qt::ControlModifier)
-        code |= 2;
-    if (modifiers & Qt::AltModifier)
-        code |= 4;
-    return code;
-}
 
-// Key codes as the classic virtual-key numbers the key events report.
-qint16 KeyCode(int key)
+
+// Keys without a classic number pass their own code on, as the control always reported them.
+qint16 KeyDownCode(int key)
 {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return qint16(key);
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return qint16(key);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return qint16(0x70 + (key - Qt::Key_F1));
-    switch (key) {
-    case Qt::Key_Backspace:
-        return 0x08;
-    case Qt::Key_Tab:
-        return 0x09;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 0x0D;
-    case Qt::Key_Shift:
-        return 0x10;
-    case Qt::Key_Control:
-        return 0x11;
-    case Qt::Key_Alt:
-        return 0x12;
-    case Qt::Key_Pause:
-        return 0x13;
-    case Qt::Key_CapsLock:
-        return 0x14;
-    case Qt::Key_Escape:
-        return 0x1B;
-    case Qt::Key_Space:
-        return 0x20;
-    case Qt::Key_PageUp:
-        return 0x21;
-    case Qt::Key_PageDown:
-        return 0x22;
-    case Qt::Key_End:
-        return 0x23;
-    case Qt::Key_Home:
-        return 0x24;
-    case Qt::Key_Left:
-        return 0x25;
-    case Qt::Key_Up:
-        return 0x26;
-    case Qt::Key_Right:
-        return 0x27;
-    case Qt::Key_Down:
-        return 0x28;
-    case Qt::Key_Insert:
-        return 0x2D;
-    case Qt::Key_Delete:
-        return 0x2E;
-    default:
-        return qint16(key & 0x7FFF);
-    }
+    const qint16 code = ClassicKeyCode(key);
+    return code ? code : qint16(key & 0x7FFF);
 }
 
 qint32 DropEffect(Qt::DropAction action)
@@ -509,7 +427,7 @@ void PngImage::ForwardBeneath(QMouseEvent* e)
 
 void PngImage::keyPressEvent(QKeyEvent* e)
 {
-    emit KeyDown(KeyCode(e->key()), ShiftCode(e->modifiers()));
+    emit KeyDown(KeyDownCode(e->key()), ShiftCode(e->modifiers()));
     const QString text = e->text();
     if (!text.isEmpty() && text.at(0).unicode() < 0x8000)
         emit KeyPress(qint16(text.at(0).unicode()));
@@ -517,7 +435,7 @@ void PngImage::keyPressEvent(QKeyEvent* e)
 
 void PngImage::keyReleaseEvent(QKeyEvent* e)
 {
-    emit KeyUp(KeyCode(e->key()), ShiftCode(e->modifiers()));
+    emit KeyUp(KeyDownCode(e->key()), ShiftCode(e->modifiers()));
 }
 
 void PngImage::dragEnterEvent(QDragEnterEvent* e)

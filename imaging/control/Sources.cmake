@@ -2,6 +2,7 @@
 # the GUI-free toolkit.
 add_library(veltrana_imaging_control STATIC
   control/GdiKeeper.cpp control/GdiKeeper.h
+  control/InputCodes.cpp control/InputCodes.h
   control/ICrossComm.h
   control/PngImage.cpp control/PngImage.h
   control/PngImageClock.h
