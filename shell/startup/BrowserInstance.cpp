@@ -16,11 +16,11 @@ namespace {
 // The running browser takes its lock first thing but opens its endpoint only once its display is
 // up: a launch right after it finds the lock taken and nobody listening yet. On a busy machine
 // that gap alone can last seconds.
-constexpr int kEndpointWaitMs = 15000;
+int g_endpointWaitMs = 15000;
 // It answers "accepted" once its start-up is through; building the web engine can take tens of
 // seconds on a loaded machine, and a sender that gives up first may lose its text. This process
 // has no window, so waiting costs the user nothing.
-constexpr int kHandOverTimeoutMs = 60000;
+int g_handOverTimeoutMs = 60000;
 
 bool WaitForEndpoint(const QString& path, int ms)
 {
@@ -53,14 +53,20 @@ bool BrowserInstance::IsSecondLaunch()
     return m_second;
 }
 
+void BrowserInstance::SetHandOverWaits(int endpointMs, int acceptedMs)
+{
+    g_endpointWaitMs = endpointMs;
+    g_handOverTimeoutMs = acceptedMs;
+}
+
 void BrowserInstance::HandOver(const QString& commandLine)
 {
     WaitForEndpoint(platform::dde::EndpointPath(endpoints::BrowserService, endpoints::BrowserTopic),
-                    kEndpointWaitMs);
+                    g_endpointWaitMs);
     // This process never serves the browser's endpoint: it only sends.
     platform::Trace trace;
     MessageSender sender(trace);
-    sender.SetTimeout(kHandOverTimeoutMs);
+    sender.SetTimeout(g_handOverTimeoutMs);
     sender.SendMessageToVeltrana(QStringLiteral("openveltrana://") + commandLine);
 }
 

@@ -23,6 +23,10 @@ public:
     // A failed send is silent. Needs an application object for its wait.
     static void HandOver(const QString& commandLine);
 
+    // How long a hand-over waits for the endpoint to open and then for "accepted". A process
+    // that holds both ends (a test) cannot answer while it waits, so it shortens them.
+    static void SetHandOverWaits(int endpointMs, int acceptedMs);
+
 private:
     platform::SingleInstance m_lock;
     bool m_tested = false;

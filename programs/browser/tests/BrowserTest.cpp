@@ -86,9 +86,13 @@ TEST_F(BrowserTest, SecondBrowserObjectHandsOverInsteadOfStarting)
     shell::BrowserInstance firstInstance;
     shell::Browser first(firstInstance);
     ASSERT_TRUE(first.StartBrowser({}));
+    // Both ends live in this process, and a send does not run the loop: the first cannot answer,
+    // so the hand-over gives up quickly instead of waiting as long as a real launch would.
+    shell::BrowserInstance::SetHandOverWaits(200, 200);
     shell::BrowserInstance secondInstance;
     shell::Browser second(secondInstance);
     EXPECT_FALSE(second.StartBrowser({"http://127.0.0.1/"}));
+    shell::BrowserInstance::SetHandOverWaits(15000, 60000);
     EXPECT_EQ(second.MainFrame(), nullptr);
     EXPECT_EQ(second.ConfigForm(), nullptr);
 }
