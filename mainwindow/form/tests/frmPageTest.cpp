@@ -1,0 +1,143 @@
+#include "imaging/control/PngImage.h"
+#include "mainwindow/form/frmPage.h"
+#include "pageview/mWB.h"
+#include "pageview/tests/FakePageEngine.h"
+#include "platform/AppPath.h"
+#include "shell/Settings.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace mainwindow {
+namespace {
+
+class PageFormTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        platform::SetAppPath(dir.path());
+        auto* container = new pageview::mWB(settings, pageview::PageServices {}, factory);
+        form = std::make_unique<frmPage>(container);
+        form->resize(1280, 800);
+        form->show();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        platform::SetAppPath(QString());
+    }
+    void OpenTabs(int total)
+    {
+        while (form->Tabs().Count() < total)
+            form->fWeb()->OpenNewPage(QStringLiteral("about:startpage"));
+    }
+
+    QTemporaryDir dir;
+    shell::Settings settings;
+    pageview::FakeEngineFactory factory;
+    std::unique_ptr<frmPage> form;
+};
+
+TEST_F(PageFormTest, RightHandControlsFollowTheWidth)
+{
+    for (int W : { 1280, 925, 1600 }) {
+        form->resize(W, 700);
+        EXPECT_EQ(form->WinCmd(2)->x(), W - 29) << W;
+        EXPECT_EQ(form->WinCmd(1)->x(), W - 53);
+        EXPECT_EQ(form->WinCmd(0)->x(), W - 79);
+        EXPECT_EQ(form->WinCmd(3)->x(), W - 103);
+        EXPECT_EQ(form->LbAppMsgNum()->x(), W - 115);
+        EXPECT_EQ(form->UrlBj()->width(), W - 197);
+        EXPECT_EQ(form->CmdTool(3)->x(), W - 66);
+        EXPECT_EQ(form->CmdTool(4)->x(), W - 98);
+        EXPECT_EQ(form->CmdTool(5)->x(), W - 125);
+        EXPECT_EQ(form->LineBjH(1)->x(), W - 67);
+        EXPECT_EQ(form->LbUrl()->width(), W - 257);
+        EXPECT_EQ(form->fWeb()->geometry(), QRect(0, 64, W, 636));
+        EXPECT_EQ(form->LineBj(0)->width(), W);
+    }
+}
+
+TEST_F(PageFormTest, WindowButtonsReportTheirRequests)
+{
+    QSignalSpy min(form.get(), &frmPage::MinimiseRequested);
+    QSignalSpy max(form.get(), &frmPage::MaximiseToggled);
+    QSignalSpy close(form.get(), &frmPage::CloseRequested);
+    QSignalSpy apps(form.get(), &frmPage::AppBoxRequested);
+    QSignalSpy downloads(form.get(), &frmPage::DownloadListRequested);
+    Q_EMIT form->WinCmd(0)->Click(2);
+    Q_EMIT form->WinCmd(1)->Click(1);
+    Q_EMIT form->WinCmd(2)->Click(4);
+    Q_EMIT form->WinCmd(3)->Click(1);
+    Q_EMIT form->WinCmd(3)->Click(2);
+    Q_EMIT form->WinCmd(3)->Click(4); // a middle click on the apps button does nothing
+    EXPECT_EQ(min.size(), 1);
+    EXPECT_EQ(max.size(), 1);
+    EXPECT_EQ(close.size(), 1);
+    EXPECT_EQ(apps.size(), 1);
+    EXPECT_EQ(downloads.size(), 1);
+    // The hover plate goes behind the button under the pointer.
+    Q_EMIT form->WinCmd(1)->MouseEnter();
+    EXPECT_EQ(form->WinCmdBj()->x(), form->WinCmd(1)->x());
+    EXPECT_EQ(form->WinCmdBj()->width(), 30);
+}
+
+TEST_F(PageFormTest, NewTabsJoinTheStripAndShareItWhenNarrow)
+{
+    OpenTabs(4);
+    EXPECT_EQ(form->TabBj(3)->geometry(), QRect(130 + 3 * 207, 0, 207, 35));
+    EXPECT_EQ(form->CmdAdd()->x(), 130 + 4 * 207 + 4);
+    EXPECT_EQ(form->Tabs().CurrentTabIndex(), 3);
+    OpenTabs(5);  // 1280 − 280 = 1000 px for five tabs
+    EXPECT_EQ(form->TabBj(4)->geometry(), QRect(930, 0, 200, 35));
+    EXPECT_EQ(form->CmdAdd()->x(), 1134);
+    EXPECT_EQ(form->TabCap(4)->text(), QStringLiteral("新标签页"));
+    EXPECT_TRUE(form->TabIco(4)->isHidden());
+    EXPECT_EQ(form->fWeb()->PageCount(), 5);
+}
+
+TEST_F(PageFormTest, IconOnlyStripShowsCaptionsAgainWhenWide)
+{
+    OpenTabs(20);
+    for (int i = 0; i < 20; ++i)
+        form->Tabs().SetCaption(i, QStringLiteral("页面 %1").arg(i));
+    form->DofTabResize();
+    EXPECT_TRUE(form->TabCap(7)->isHidden());
+    EXPECT_TRUE(form->TabClose(7)->isHidden());
+    EXPECT_FALSE(form->TabIco(7)->isHidden());
+    form->resize(5000, 800);
+    EXPECT_FALSE(form->TabCap(7)->isHidden());
+    EXPECT_FALSE(form->TabClose(7)->isHidden());
+    EXPECT_EQ(form->TabBj(7)->width(), 207);
+}
+
+TEST_F(PageFormTest, ClosingTabsRemovesTheLastControlsAndReopenOffersTheNewest)
+{
+    OpenTabs(3);
+    form->Tabs().SetCaption(1, QStringLiteral("中间"));
+    form->Tabs().SetUrl(1, QStringLiteral("http://127.0.0.1/mid"));
+    form->CloseTab(1);
+    EXPECT_EQ(form->Tabs().Count(), 2);
+    EXPECT_EQ(form->TabBj(2), nullptr);
+    EXPECT_EQ(form->Tabs().CurrentTabIndex(), 1);
+    QSignalSpy open(form.get(), &frmPage::OpenRequested);
+    form->TabBackClick(2);
+    EXPECT_EQ(open.size(), 0);
+    form->TabBackClick(1);
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.at(0).at(0).toString(), QStringLiteral("http://127.0.0.1/mid"));
+
+    QSignalSpy welcome(form.get(), &frmPage::WelcomePageRequested);
+    form->Tabs().SetCaption(0, QStringLiteral("首页"));
+    form->CloseAllPage();
+    EXPECT_EQ(form->Tabs().Count(), 1);
+    EXPECT_EQ(welcome.size(), 1);
+    EXPECT_EQ(form->TabCap(0)->text(), QStringLiteral("新标签页"));
+}
+
+} // namespace
+} // namespace mainwindow
