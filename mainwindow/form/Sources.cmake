@@ -7,3 +7,11 @@ set_target_properties(veltrana_mainwindow PROPERTIES AUTOMOC ON)
 veltrana_test(mainwindow_form_tests GUI
   SOURCES form/tests/frmPageTest.cpp ${PROJECT_SOURCE_DIR}/pageview/tests/FakePageEngine.h
   LIBS veltrana_mainwindow Qt6::Test)
+
+# Pictures of the form with one, five and twenty tabs, for looking at it (not part of the suite).
+if(VELTRANA_BUILD_TESTS)
+  add_executable(mainwindow_form_shots form/tests/FormShots.cpp)
+  target_include_directories(mainwindow_form_shots PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(mainwindow_form_shots PRIVATE veltrana_mainwindow veltrana_resources veltrana_warnings)
+  set_target_properties(mainwindow_form_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endif()

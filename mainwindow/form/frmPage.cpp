@@ -215,6 +215,7 @@ void frmPage::BuildControls()
     BuildWindowButtons();
     AddTabControls();
     m_strip[0].bj->SetOpacity(30);
+    m_strip[0].fadeTarget = 30;
     m_tabs.SetCaption(0, TabModel::NewTabCaption);
     SyncStrip();
 }
@@ -331,9 +332,13 @@ void frmPage::SyncStrip()
         m_strip[i].line->show();
     }
     for (int i = 0; i < m_strip.size(); ++i) {
-        const bool selected = i == m_tabs.CurrentTabIndex();
-        if (selected != (m_strip[i].bj->Opacity() >= 20))
-            m_strip[i].bj->FadeInOut(selected ? 30 : 0);
+        // Compared with the last fade asked for, not the opacity: a tab deselected while it
+        // still fades in must turn back.
+        const int target = i == m_tabs.CurrentTabIndex() ? 30 : 0;
+        if (m_strip[i].fadeTarget != target) {
+            m_strip[i].fadeTarget = target;
+            m_strip[i].bj->FadeInOut(target);
+        }
     }
     DofTabResize();
 }

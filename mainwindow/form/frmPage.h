@@ -92,6 +92,7 @@ private:
         imaging::PngImage* close = nullptr;
         imaging::PngImage* ico = nullptr;
         QWidget* line = nullptr;
+        int fadeTarget = 0;
     };
 
     imaging::PngImage* Image(int x, int y, int w, int h);

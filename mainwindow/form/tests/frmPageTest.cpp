@@ -1,4 +1,6 @@
 #include "imaging/control/PngImage.h"
+#include "imaging/control/PngImageClock.h"
+#include "imaging/control/tests/SteppedClock.h"
 #include "mainwindow/form/frmPage.h"
 #include "pageview/mWB.h"
 #include "pageview/tests/FakePageEngine.h"
@@ -20,6 +22,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         platform::SetAppPath(dir.path());
+        imaging::PngImageClock::SetDefault(&clock);
         auto* container = new pageview::mWB(settings, pageview::PageServices {}, factory);
         form = std::make_unique<frmPage>(container);
         form->resize(1280, 800);
@@ -28,6 +31,7 @@ protected:
     void TearDown() override
     {
         form.reset();
+        imaging::PngImageClock::SetDefault(nullptr);
         platform::SetAppPath(QString());
     }
     void OpenTabs(int total)
@@ -36,6 +40,7 @@ protected:
             form->fWeb()->OpenNewPage(QStringLiteral("about:startpage"));
     }
 
+    imaging::test::SteppedClock clock;
     QTemporaryDir dir;
     shell::Settings settings;
     pageview::FakeEngineFactory factory;
@@ -137,6 +142,17 @@ TEST_F(PageFormTest, ClosingTabsRemovesTheLastControlsAndReopenOffersTheNewest)
     EXPECT_EQ(form->Tabs().Count(), 1);
     EXPECT_EQ(welcome.size(), 1);
     EXPECT_EQ(form->TabCap(0)->text(), QStringLiteral("新标签页"));
+}
+
+TEST_F(PageFormTest, TabDeselectedWhileFadingInEndsDark)
+{
+    OpenTabs(2);
+    clock.Advance(30);  // tab 1 has begun to light up
+    OpenTabs(3);
+    clock.Advance(1000);
+    EXPECT_EQ(form->TabBj(0)->Opacity(), 0);
+    EXPECT_EQ(form->TabBj(1)->Opacity(), 0);
+    EXPECT_EQ(form->TabBj(2)->Opacity(), 30);
 }
 
 } // namespace
