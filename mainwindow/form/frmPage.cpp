@@ -2,6 +2,7 @@
 
 #include "controls/common/SkinCommon.h"
 #include "imaging/control/PngImage.h"
+#include "mainwindow/form/FavouriteStar.h"
 #include "mainwindow/tabs/TabStripLayout.h"
 #include "pageview/mWB.h"
 #include "panels/layer/nMenu.h"
@@ -415,6 +416,32 @@ void frmPage::SelectTab(int position)
 {
     m_tabs.Select(position);
     SyncStrip();
+    DecidePageType(m_tabs.Record(m_tabs.CurrentTabIndex()).URL);
+}
+
+void frmPage::DecidePageType(const QString& url)
+{
+    if (url.startsWith(QLatin1String("https://"))) {
+        m_cmdTool[2]->LoadImage_FromResource(QStringLiteral("CMDFAV"), QStringLiteral("HTTPS"));
+        m_cmdTool[2]->setToolTip(QStringLiteral("您与该网站建立的是加密连接"));
+        m_pageTypeTag = QStringLiteral("https");
+        return;
+    }
+    m_cmdTool[2]->setToolTip(QStringLiteral("添加新的收藏"));
+    ShowFavCmd();
+    m_pageTypeTag.clear();
+}
+
+void frmPage::SetFavouriteUrls(const QStringList& favUrls)
+{
+    m_favUrls = favUrls;
+}
+
+void frmPage::ShowFavCmd()
+{
+    const bool favourite = IsFavouriteUrl(m_tabs.Record(m_tabs.CurrentTabIndex()).URL, m_favUrls);
+    m_cmdTool[2]->LoadImage_FromResource(QStringLiteral("CMDFAV"), favourite ? QStringLiteral("ADDFAV") : QStringLiteral("ADDFAV2"));
+    m_cmdTool[2]->setToolTip(favourite ? QStringLiteral("编辑这个收藏") : QStringLiteral("添加新的收藏"));
 }
 
 void frmPage::CloseTab(int position)

@@ -49,6 +49,14 @@ public:
     // Left button: reopen the newest closed page; the form reports it to open as typed text.
     void TabBackClick(int button);
 
+    // The address-bar icon and the page type from the current tab's address: the lock for
+    // "https://" (exact case), else the favourite star.
+    void DecidePageType(const QString& url);
+    const QString& PageTypeTag() const { return m_pageTypeTag; }
+    // The star's look from the favourites' addresses; kept for the next decisions.
+    void ShowFavCmd();
+    void SetFavouriteUrls(const QStringList& favUrls);
+
     CloseDecision& ExitDecision() { return m_exit; }
 
     // Controls by the names they carry in the design (for the form's own code and its tests).
@@ -132,6 +140,8 @@ private:
     TabModel m_tabs;
     CloseDecision m_exit;
     int m_frameWidthTwips = 0;
+    QString m_pageTypeTag;
+    QStringList m_favUrls;
     bool m_showFav = false;
 };
 

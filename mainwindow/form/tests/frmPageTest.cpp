@@ -144,6 +144,25 @@ TEST_F(PageFormTest, ClosingTabsRemovesTheLastControlsAndReopenOffersTheNewest)
     EXPECT_EQ(form->TabCap(0)->text(), QStringLiteral("新标签页"));
 }
 
+TEST_F(PageFormTest, AddressBarIconFollowsTheSelectedTab)
+{
+    OpenTabs(3);
+    form->Tabs().SetUrl(0, QStringLiteral("https://127.0.0.1/secure"));
+    form->Tabs().SetUrl(1, QStringLiteral("HTTPS://127.0.0.1/caps"));
+    form->Tabs().SetUrl(2, QStringLiteral("http://127.0.0.1/fav"));
+    form->SetFavouriteUrls({ QStringLiteral("[工作]http://127.0.0.1/fav") });
+    struct { int tab; const char* tag; const char* tip; } rows[] = {
+        { 0, "https", "您与该网站建立的是加密连接" },
+        { 1, "", "添加新的收藏" },  // capitals do not count as a secure page
+        { 2, "", "编辑这个收藏" },
+    };
+    for (const auto& r : rows) {
+        form->SelectTab(r.tab);
+        EXPECT_EQ(form->PageTypeTag(), QString::fromUtf8(r.tag)) << r.tab;
+        EXPECT_EQ(form->CmdTool(2)->toolTip(), QString::fromUtf8(r.tip)) << r.tab;
+    }
+}
+
 TEST_F(PageFormTest, TabDeselectedWhileFadingInEndsDark)
 {
     OpenTabs(2);
