@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QShortcut>
 
 #include <cmath>
 
@@ -125,6 +126,14 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
             }
             SyncStrip();
         });
+    // Window-wide, so that they also work while a web view holds the focus.
+    auto shortcut = [this](const QKeySequence& keys, auto action) {
+        auto* s = new QShortcut(keys, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, action);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { m_fWeb->OpenNewPage(QStringLiteral("about:startpage")); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { CloseTab(m_tabs.CurrentTabIndex()); });
     m_mMenu = new panels::nMenu(this, clock);
     m_mMenu->hide();
     connect(m_mMenu, &panels::nMenu::ChangeSize, this, [this] {

@@ -3,13 +3,16 @@
 #include "imaging/control/tests/SteppedClock.h"
 #include "mainwindow/form/frmPage.h"
 #include "pageview/mWB.h"
+#include "pageview/mWN.h"
 #include "pageview/tests/FakePageEngine.h"
 #include "platform/AppPath.h"
 #include "shell/Settings.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace mainwindow {
@@ -161,6 +164,23 @@ TEST_F(PageFormTest, AddressBarIconFollowsTheSelectedTab)
         EXPECT_EQ(form->PageTypeTag(), QString::fromUtf8(r.tag)) << r.tab;
         EXPECT_EQ(form->CmdTool(2)->toolTip(), QString::fromUtf8(r.tip)) << r.tab;
     }
+}
+
+TEST_F(PageFormTest, CtrlTAndCtrlWWorkWhileThePageHasTheFocus)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::setActiveWindow(form.get());  // no window manager under the test display
+    QWidget* page = form->fWeb()->CurrentPage();
+    ASSERT_NE(page, nullptr);
+    page->setFocusPolicy(Qt::StrongFocus);
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClick(page, Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(form->Tabs().Count(), 3);
+    EXPECT_EQ(form->Tabs().CurrentTabIndex(), 2);
+    QTest::keyClick(form->fWeb()->CurrentPage(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(form->Tabs().Count(), 2);
+    EXPECT_EQ(form->Tabs().CurrentTabIndex(), 1);
 }
 
 TEST_F(PageFormTest, TabDeselectedWhileFadingInEndsDark)
