@@ -136,6 +136,12 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { CloseTab(m_tabs.CurrentTabIndex()); });
     m_mMenu = new panels::nMenu(this, clock);
     m_mMenu->hide();
+    connect(m_mMenu, &panels::nMenu::MsgBoxChoose, this, [this](bool ok, const QString& flag) {
+        if (flag != CloseDecision::DownloadsBox.flag && flag != CloseDecision::ExitBox.flag)
+            return;
+        m_exit.Answer(flag, ok);
+        Q_EMIT CloseRequested(); // the decision runs again with the answer
+    });
     connect(m_mMenu, &panels::nMenu::ChangeSize, this, [this] {
         m_mMenu->setGeometry(0, 0, width(), height());
     });
@@ -358,6 +364,36 @@ void frmPage::OpenPendingUrl()
     const QString url = m_tabs.TakePendingUrl(m_fWeb->CurrentPageIndex());
     if (!url.isEmpty())
         m_fWeb->OpenUrl(url);
+}
+
+QPixmap frmPage::Snapshot()
+{
+    return grab();
+}
+
+bool frmPage::Unload(const CloseDecision::Situation& situation, CloseDecision::Action* taken)
+{
+    using Action = CloseDecision::Action;
+    const Action action = m_exit.Decide(situation);
+    if (taken)
+        *taken = action;
+    switch (action) {
+    case Action::LetGo:
+        return false;
+    case Action::FadeOut:
+        Q_EMIT FadeOutRequested();
+        return true;
+    case Action::AskDownloads:
+    case Action::AskExit: {
+        const CloseDecision::Box& box =
+            action == Action::AskDownloads ? CloseDecision::DownloadsBox : CloseDecision::ExitBox;
+        m_mMenu->aShowMsgBox(Snapshot(), box.title, box.text, true, box.flag);
+        return true;
+    }
+    case Action::Stay:
+        return true;
+    }
+    return true;
 }
 
 void frmPage::SetFrameWidthTwips(int twips)

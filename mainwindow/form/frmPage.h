@@ -58,6 +58,11 @@ public:
     void SetFavouriteUrls(const QStringList& favUrls);
 
     CloseDecision& ExitDecision() { return m_exit; }
+    // The form's part of the main frame's unload: returns true to cancel it. A question goes
+    // up as the panel layer's message box; its answer asks for the close again.
+    bool Unload(const CloseDecision::Situation& situation, CloseDecision::Action* taken = nullptr);
+    // A picture of the form for a panel's background.
+    QPixmap Snapshot();
 
     // Controls by the names they carry in the design (for the form's own code and its tests).
     pageview::mWB* fWeb() const { return m_fWeb; }
@@ -88,6 +93,8 @@ Q_SIGNALS:
     void WelcomePageRequested();
     // A reopened page, to go through the address rule (in this tab when it is empty).
     void OpenRequested(const QString& url);
+    // The close decision wants the main window to fade out (and end or hide).
+    void FadeOutRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -4,6 +4,7 @@
 #include "mainwindow/form/frmPage.h"
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
+#include "panels/layer/nMenu.h"
 #include "pageview/tests/FakePageEngine.h"
 #include "platform/AppPath.h"
 #include "shell/Settings.h"
@@ -181,6 +182,47 @@ TEST_F(PageFormTest, CtrlTAndCtrlWWorkWhileThePageHasTheFocus)
     QTest::keyClick(form->fWeb()->CurrentPage(), Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(form->Tabs().Count(), 2);
     EXPECT_EQ(form->Tabs().CurrentTabIndex(), 1);
+}
+
+TEST_F(PageFormTest, CloseQuestionsGoUpAsTheLayersBoxAndTheirAnswersCloseAgain)
+{
+    using Action = CloseDecision::Action;
+    OpenTabs(2);
+    QSignalSpy again(form.get(), &frmPage::CloseRequested);
+    QSignalSpy fade(form.get(), &frmPage::FadeOutRequested);
+    CloseDecision::Situation s;
+    s.exitRemind = true;
+    s.tabCount = form->Tabs().Count();
+    Action taken;
+    EXPECT_TRUE(form->Unload(s, &taken));
+    EXPECT_EQ(taken, Action::AskExit);
+    EXPECT_TRUE(form->mMenu()->isVisible());
+    EXPECT_EQ(form->mMenu()->Label(QStringLiteral("Msg_Label(0)"))->text(), QStringLiteral("关闭浏览器提示"));
+    // Cancel: the close runs again and stays, once; the next close asks again.
+    Q_EMIT form->mMenu()->MsgBoxChoose(false, QStringLiteral("exit"));
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_TRUE(form->Unload(s, &taken));
+    EXPECT_EQ(taken, Action::Stay);
+    EXPECT_TRUE(form->Unload(s, &taken));
+    EXPECT_EQ(taken, Action::AskExit);
+    // OK: the close runs again and fades out.
+    Q_EMIT form->mMenu()->MsgBoxChoose(true, QStringLiteral("exit"));
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_TRUE(form->Unload(s, &taken));
+    EXPECT_EQ(taken, Action::FadeOut);
+    EXPECT_EQ(fade.size(), 1);
+    // Another box's answer is not ours.
+    Q_EMIT form->mMenu()->MsgBoxChoose(true, QStringLiteral("delfav"));
+    EXPECT_EQ(again.size(), 2);
+    // Downloads: OK ends at once.
+    form->ExitDecision().SetExitChooseZero();
+    s.downloadsRunning = true;
+    EXPECT_TRUE(form->Unload(s, &taken));
+    EXPECT_EQ(taken, Action::AskDownloads);
+    EXPECT_EQ(form->mMenu()->Label(QStringLiteral("Msg_Label(0)"))->text(), QStringLiteral("仍有下载任务在进行！"));
+    Q_EMIT form->mMenu()->MsgBoxChoose(true, QStringLiteral("dwn"));
+    EXPECT_FALSE(form->Unload(s, &taken));
+    EXPECT_EQ(taken, Action::LetGo);
 }
 
 TEST_F(PageFormTest, TabDeselectedWhileFadingInEndsDark)
