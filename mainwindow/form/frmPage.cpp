@@ -8,6 +8,7 @@
 #include "panels/layer/nMenu.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -502,8 +503,32 @@ void frmPage::CloseAllPage()
     SyncStrip();
 }
 
+QMenu* frmPage::ClosedPagesMenu()
+{
+    delete m_closedMenu;
+    if (m_tabs.ClosedCaptions().isEmpty())
+        return nullptr;
+    m_closedMenu = new QMenu(QStringLiteral("最近关闭"), this);
+    const QStringList captions = m_tabs.ClosedCaptions();
+    for (int k = 0; k < captions.size(); ++k) {
+        connect(m_closedMenu->addAction(captions.at(k)), &QAction::triggered, this, [this, k] {
+            const QString url = m_tabs.TakeClosed(k);
+            if (!url.isEmpty())
+                Q_EMIT OpenRequested(url);
+            if (m_tabs.ClosedUrls().isEmpty())
+                m_tabBack->FadeInOut(10);
+        });
+    }
+    return m_closedMenu;
+}
+
 void frmPage::TabBackClick(int button)
 {
+    if (button == 2) {
+        if (QMenu* menu = ClosedPagesMenu())
+            menu->popup(mapToGlobal(QPoint(m_tabBack->x(), m_tabBack->y() + m_tabBack->height())));
+        return;
+    }
     if (button != 1)
         return;
     const QString url = m_tabs.TakeClosed();

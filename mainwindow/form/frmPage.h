@@ -9,6 +9,7 @@
 #include <memory>
 
 class QLabel;
+class QMenu;
 
 namespace imaging {
 class PngImage;
@@ -48,6 +49,9 @@ public:
     void CloseAllPage();
     // Left button: reopen the newest closed page; the form reports it to open as typed text.
     void TabBackClick(int button);
+    // The "最近关闭" menu, oldest entry on top; choosing an entry opens and removes it.
+    // Null when nothing can be reopened. Rebuilt at each call.
+    QMenu* ClosedPagesMenu();
 
     // The address-bar icon and the page type from the current tab's address: the lock for
     // "https://" (exact case), else the favourite star.
@@ -143,6 +147,7 @@ private:
     QWidget* m_lineBj[3] {};
     QWidget* m_lineBjH[2] {};
     QVector<TabControls> m_strip;
+    QPointer<QMenu> m_closedMenu;
 
     TabModel m_tabs;
     CloseDecision m_exit;

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -223,6 +224,29 @@ TEST_F(PageFormTest, CloseQuestionsGoUpAsTheLayersBoxAndTheirAnswersCloseAgain)
     Q_EMIT form->mMenu()->MsgBoxChoose(true, QStringLiteral("dwn"));
     EXPECT_FALSE(form->Unload(s, &taken));
     EXPECT_EQ(taken, Action::LetGo);
+}
+
+TEST_F(PageFormTest, ClosedPagesMenuListsOldestFirstAndOpensTheChosenEntry)
+{
+    EXPECT_EQ(form->ClosedPagesMenu(), nullptr);
+    OpenTabs(4);
+    for (int i = 0; i < 4; ++i) {
+        form->Tabs().SetCaption(i, QStringLiteral("页%1").arg(i));
+        form->Tabs().SetUrl(i, QStringLiteral("http://127.0.0.1/%1").arg(i));
+    }
+    form->CloseTab(0);
+    form->CloseTab(0);
+    form->CloseTab(0);
+    QMenu* menu = form->ClosedPagesMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("最近关闭"));
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("页0"));
+    QSignalSpy open(form.get(), &frmPage::OpenRequested);
+    menu->actions().at(1)->trigger();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.at(0).at(0).toString(), QStringLiteral("http://127.0.0.1/1"));
+    EXPECT_EQ(form->Tabs().ClosedCaptions(), (QStringList { "页0", "页2" }));
 }
 
 TEST_F(PageFormTest, TabDeselectedWhileFadingInEndsDark)
