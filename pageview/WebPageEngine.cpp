@@ -1,6 +1,7 @@
 #include "pageview/WebPageEngine.h"
 
 #include "pageview/EnginePage.h"
+#include "pageview/ProfileData.h"
 
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
@@ -24,9 +25,12 @@ bool IsBlank(const QUrl& url)
 
 } // namespace
 
-WebPageEngine::WebPageEngine(QWebEngineProfile* profile)
+WebPageEngine::WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData)
     : m_view(std::make_unique<QWebEngineView>())
+    , m_storedData(storedData)
 {
+    if (m_storedData)
+        connect(m_storedData, &ProfileData::Settled, this, &WebPageEngine::OnStoredDataSettled);
     m_page = new EnginePage(profile, m_view.get());
     m_view->setPage(m_page);
     m_page->SetNavigationHook([this](const QUrl& url, QWebEnginePage::NavigationType type, bool main) {
@@ -115,7 +119,30 @@ void WebPageEngine::Navigate(const QString& text)
     m_requestedThisTurn = url;
     QTimer::singleShot(0, this, [this] { m_requestedThisTurn.clear(); });
     m_everLoaded = true;
+    Load(url);
+}
+
+void WebPageEngine::Load(const QUrl& url)
+{
+    if (m_storedData && m_storedData->Clearing()) {
+        m_heldLoad = url;
+        m_loading = true;
+        return;
+    }
+    m_heldLoad.clear();
     m_page->load(url);
+}
+
+void WebPageEngine::OnStoredDataSettled()
+{
+    if (!m_heldLoad.isEmpty()) {
+        Load(m_heldLoad);
+        return;
+    }
+    // A load under way while the engine renewed its network connection may never finish:
+    // it starts again.
+    if (m_loading && !m_page->requestedUrl().isEmpty())
+        m_page->load(m_page->requestedUrl());
 }
 
 bool WebPageEngine::AcceptNavigation(const QUrl& url, int type, bool isMainFrame)
@@ -225,6 +252,11 @@ bool WebPageEngine::Stop()
 {
     if (!m_loading)
         return false;
+    if (!m_heldLoad.isEmpty()) {
+        m_heldLoad.clear();
+        m_loading = false;
+        return true;
+    }
     m_page->triggerAction(QWebEnginePage::Stop);
     return true;
 }

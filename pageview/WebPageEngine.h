@@ -15,6 +15,7 @@ class QWebEngineView;
 namespace pageview {
 
 class EnginePage;
+class ProfileData;
 
 // PageEngine on QtWebEngine. The internal start page addresses have no page of their own in
 // the engine: they load an empty document and are reported under their own address.
@@ -22,7 +23,8 @@ class WebPageEngine : public QObject, public PageEngine
 {
     Q_OBJECT
 public:
-    explicit WebPageEngine(QWebEngineProfile* profile);
+    // `storedData` (may be null) is the profile's stored data; loads wait while it clears the cache.
+    explicit WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData = nullptr);
     ~WebPageEngine() override;
 
     void SetClient(PageEngineClient* client) override { m_client = client; }
@@ -51,6 +53,8 @@ private:
     void OnNewWindow(QWebEngineNewWindowRequest& request);
     QString LocationOf(const QUrl& url) const;
     void ReportTitle(const QString& title);
+    void Load(const QUrl& url);
+    void OnStoredDataSettled();
 
     std::unique_ptr<QWebEngineView> m_view;
     EnginePage* m_page = nullptr; // owned by m_view
@@ -62,6 +66,8 @@ private:
     bool m_everLoaded = false; // the engine has been given a document to load
     quint64 m_navigation = 0;  // counts Navigate calls
     QUrl m_requestedThisTurn;
+    ProfileData* m_storedData = nullptr;
+    QUrl m_heldLoad; // asked for while the profile's cache was being cleared
 };
 
 } // namespace pageview
