@@ -83,6 +83,9 @@ protected:
             "<html><head><script src='/cached.js'></script></head><body>page</body></html>");
         server.AddPage(QStringLiteral("/cached.js"), "var cached = 1;", "text/javascript");
         server.SetHeaders(QStringLiteral("/cached.js"), "Cache-Control: max-age=3600\r\n");
+        server.AddPage(QStringLiteral("/slow"),
+            "<html><head><script src='/cached.js'></script></head><body>slow</body></html>",
+            "text/html; charset=utf-8", 500);
 
         factory = std::make_unique<WebEngineFactory>();
         engine = factory->CreateEngine();
@@ -187,6 +190,25 @@ TEST_F(ProfileDataTest, ClearedCacheIsFetchedAnew)
     EXPECT_TRUE(WaitFor([&] {
         return Load(QStringLiteral("/page?%1").arg(++page)) && server.Requested().count(script) == 3;
     })) << server.Requested().join(QLatin1Char(' ')).toStdString();
+}
+
+// A page on its way while the cache is cleared, and one asked for before the clearing is over,
+// both finish: neither is lost when the engine renews its network connection at the end.
+TEST_F(ProfileDataTest, PagesLoadingDuringAClearingFinish)
+{
+    ASSERT_TRUE(Load(QStringLiteral("/page?1")));
+    const int before = client.completed;
+    engine->Navigate(server.Url(QStringLiteral("/slow?1")));
+    ASSERT_TRUE(WaitFor([&] { return server.Requested().contains(QStringLiteral("/slow?1")); }));
+    factory->StoredData().ClearHttpCache();
+    EXPECT_TRUE(WaitFor([&] { return client.completed > before; }))
+        << server.Requested().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(client.failed, 0);
+
+    factory->StoredData().ClearHttpCache();
+    EXPECT_TRUE(Load(QStringLiteral("/page?2"))) << server.Requested().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(Load(QStringLiteral("/page?3"))) << server.Requested().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(client.failed, 0);
 }
 
 } // namespace
