@@ -125,18 +125,35 @@ void WebPageEngine::Navigate(const QString& text)
 void WebPageEngine::Load(const QUrl& url)
 {
     if (m_storedData && m_storedData->Clearing()) {
-        m_heldLoad = url;
+        // Held back, the load looks started to everyone but the engine: it is busy under the
+        // new address, and a later address for this page replaces it as it would a running load.
+        m_held = [this, url] { m_page->load(url); };
         m_loading = true;
+        m_location = LocationOf(url);
+        if (m_client)
+            m_client->EngineNavigateComplete(m_location);
         return;
     }
-    m_heldLoad.clear();
+    m_held = nullptr;
     m_page->load(url);
+}
+
+bool WebPageEngine::Hold(std::function<void()> start)
+{
+    if (!m_storedData || !m_storedData->Clearing())
+        return false;
+    m_held = std::move(start);
+    m_loading = true;
+    return true;
 }
 
 void WebPageEngine::OnStoredDataSettled()
 {
-    if (!m_heldLoad.isEmpty()) {
-        Load(m_heldLoad);
+    if (m_held) {
+        // Let go before it starts: from here on it is an ordinary running load.
+        const std::function<void()> start = std::move(m_held);
+        m_held = nullptr;
+        start();
         return;
     }
     // A load under way while the engine renewed its network connection may never finish:
@@ -230,6 +247,8 @@ bool WebPageEngine::GoBack()
 {
     if (!m_page->history()->canGoBack())
         return false;
+    if (Hold([this] { m_page->triggerAction(QWebEnginePage::Back); }))
+        return true;
     m_page->triggerAction(QWebEnginePage::Back);
     return true;
 }
@@ -238,12 +257,19 @@ bool WebPageEngine::GoForward()
 {
     if (!m_page->history()->canGoForward())
         return false;
+    if (Hold([this] { m_page->triggerAction(QWebEnginePage::Forward); }))
+        return true;
     m_page->triggerAction(QWebEnginePage::Forward);
     return true;
 }
 
 bool WebPageEngine::Reload()
 {
+    // A held load is what a reload would start again: it starts on its own when released.
+    if (m_held)
+        return true;
+    if (Hold([this] { m_page->triggerAction(QWebEnginePage::Reload); }))
+        return true;
     m_page->triggerAction(QWebEnginePage::Reload);
     return true;
 }
@@ -252,9 +278,15 @@ bool WebPageEngine::Stop()
 {
     if (!m_loading)
         return false;
-    if (!m_heldLoad.isEmpty()) {
-        m_heldLoad.clear();
+    if (m_held) {
+        // As a load stopped before it got anywhere, the page is back at the address it shows.
+        m_held = nullptr;
         m_loading = false;
+        if (!m_page->url().isEmpty()) {
+            m_location = LocationOf(m_page->url());
+            if (m_client)
+                m_client->EngineNavigateComplete(m_location);
+        }
         return true;
     }
     m_page->triggerAction(QWebEnginePage::Stop);

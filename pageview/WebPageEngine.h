@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 class QWebEngineDownloadRequest;
@@ -54,6 +55,8 @@ private:
     QString LocationOf(const QUrl& url) const;
     void ReportTitle(const QString& title);
     void Load(const QUrl& url);
+    // Keeps `start` for the end of a cache clearing under way (false when none is).
+    bool Hold(std::function<void()> start);
     void OnStoredDataSettled();
 
     std::unique_ptr<QWebEngineView> m_view;
@@ -67,7 +70,8 @@ private:
     quint64 m_navigation = 0;  // counts Navigate calls
     QUrl m_requestedThisTurn;
     ProfileData* m_storedData = nullptr;
-    QUrl m_heldLoad; // asked for while the profile's cache was being cleared
+    // The load asked for while the profile's cache was being cleared, started once it is over.
+    std::function<void()> m_held;
 };
 
 } // namespace pageview

@@ -1,5 +1,6 @@
 // Clearing the shared profile's stored data through the real engine, against pages served on
 // 127.0.0.1: what is cleared is gone for the very next loads, without a restart.
+#include "pageview/ProfileData.h"
 #include "pageview/WebEngineFactory.h"
 #include "pageview/tests/LocalPageServer.h"
 #include "platform/AppPath.h"
@@ -208,6 +209,35 @@ TEST_F(ProfileDataTest, PagesLoadingDuringAClearingFinish)
     factory->StoredData().ClearHttpCache();
     EXPECT_TRUE(Load(QStringLiteral("/page?2"))) << server.Requested().join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(Load(QStringLiteral("/page?3"))) << server.Requested().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(client.failed, 0);
+}
+
+} // namespace
+
+namespace {
+
+// An address asked for while a clearing holds loads back looks under way at once, and a later
+// address for the same page replaces it as it would a running load: only the later one is
+// fetched, once the clearing is over.
+TEST_F(ProfileDataTest, AnAddressHeldDuringAClearingLooksUnderWayAndIsReplacedByTheNext)
+{
+    ASSERT_TRUE(Load(QStringLiteral("/page?1")));
+    auto& storedData = static_cast<ProfileData&>(factory->StoredData());
+    storedData.ClearHttpCache();
+    ASSERT_TRUE(storedData.Clearing());
+    const int before = client.completed;
+    const QString held = server.Url(QStringLiteral("/echo?held"));
+    engine->Navigate(held);
+    EXPECT_TRUE(engine->IsBusy());
+    EXPECT_EQ(engine->Location(), QUrl::fromUserInput(held).toString());
+
+    engine->Navigate(server.Url(QStringLiteral("/echo?next")));
+    EXPECT_TRUE(engine->IsBusy());
+    EXPECT_TRUE(WaitFor([&] { return client.completed > before; }))
+        << server.Requested().join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(engine->IsBusy());
+    EXPECT_TRUE(server.Requested().contains(QStringLiteral("/echo?next")));
+    EXPECT_FALSE(server.Requested().contains(QStringLiteral("/echo?held")));
     EXPECT_EQ(client.failed, 0);
 }
 
