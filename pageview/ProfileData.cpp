@@ -1,18 +1,76 @@
 #include "pageview/ProfileData.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
 namespace pageview {
+namespace {
 
-ProfileData::ProfileData(QWebEngineProfile* profile)
-    : m_profile(profile)
+// Should the engine never take up the new folder, pages are not held back longer than this.
+constexpr int kGiveUpMs = 15000;
+
+QString LaterCacheFolder(const QString& cacheFolder, int number)
 {
+    return cacheFolder + QStringLiteral("-%1").arg(number);
+}
+
+} // namespace
+
+ProfileData::ProfileData(QWebEngineProfile* profile, QObject* parent)
+    : QObject(parent)
+    , m_profile(profile)
+    , m_firstCache(profile->cachePath())
+{
+    m_giveUp.setSingleShot(true);
+    m_giveUp.setInterval(kGiveUpMs);
+    connect(&m_giveUp, &QTimer::timeout, this, [this] {
+        qWarning("The engine did not take up its new cache folder %s", qPrintable(m_nextCache));
+        m_watcher.removePaths(m_watcher.directories());
+        m_nextCache.clear();
+        emit Settled();
+    });
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ProfileData::CheckSettled);
+}
+
+QStringList ProfileData::LaterCacheFolders(const QString& cacheFolder)
+{
+    const QFileInfo first(cacheFolder);
+    const QStringList names = first.dir().entryList(
+        {first.fileName() + QStringLiteral("-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    QStringList folders;
+    for (const QString& name : names)
+        folders << first.dir().filePath(name);
+    return folders;
 }
 
 void ProfileData::ClearHttpCache()
 {
+    // The clearing under way covers it: no page has loaded anything since it began.
+    if (Clearing())
+        return;
+    QString next;
+    do
+        next = LaterCacheFolder(m_firstCache, ++m_clearings);
+    while (QFileInfo::exists(next));
     m_profile->clearHttpCache();
+    // While the engine clears, it keeps the new path for the renewal at the end.
+    m_profile->setCachePath(next);
+    m_nextCache = next;
+    m_watcher.addPath(QFileInfo(next).absolutePath());
+    m_giveUp.start();
+    CheckSettled();
+}
+
+void ProfileData::CheckSettled()
+{
+    if (!Clearing() || !QFileInfo::exists(m_nextCache))
+        return;
+    m_watcher.removePaths(m_watcher.directories());
+    m_giveUp.stop();
+    m_nextCache.clear();
+    emit Settled();
 }
 
 void ProfileData::DeleteAllCookies()
@@ -22,7 +80,7 @@ void ProfileData::DeleteAllCookies()
 
 void ProfileData::ClearTemporaryData()
 {
-    m_profile->clearHttpCache();
+    ClearHttpCache();
 }
 
 } // namespace pageview

@@ -27,7 +27,12 @@ WebEngineFactory::WebEngineFactory(QObject* parent)
     QDir().mkpath(data);
     m_profile = new QWebEngineProfile(QStringLiteral("Veltrana"), this);
     m_profile->setPersistentStoragePath(data);
-    m_profile->setCachePath(data + QStringLiteral("/Cache"));
+    // A clearing of the cache moves it to a new folder for the rest of the run; each run
+    // starts in the first one again, which the clearing emptied.
+    const QString cache = data + QStringLiteral("/Cache");
+    for (const QString& later : ProfileData::LaterCacheFolders(cache))
+        QDir(later).removeRecursively();
+    m_profile->setCachePath(cache);
     m_profile->setDownloadPath(data + QStringLiteral("/Downloads"));
     // Failed loads show our own error panel, not the engine's page.
     m_profile->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
@@ -50,7 +55,7 @@ shell::EngineDataServices& WebEngineFactory::StoredData()
 
 std::unique_ptr<PageEngine> WebEngineFactory::CreateEngine()
 {
-    return std::make_unique<WebPageEngine>(m_profile);
+    return std::make_unique<WebPageEngine>(m_profile, m_storedData.get());
 }
 
 } // namespace pageview

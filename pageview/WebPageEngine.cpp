@@ -1,6 +1,7 @@
 #include "pageview/WebPageEngine.h"
 
 #include "pageview/EnginePage.h"
+#include "pageview/ProfileData.h"
 
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
@@ -24,9 +25,12 @@ bool IsBlank(const QUrl& url)
 
 } // namespace
 
-WebPageEngine::WebPageEngine(QWebEngineProfile* profile)
+WebPageEngine::WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData)
     : m_view(std::make_unique<QWebEngineView>())
+    , m_storedData(storedData)
 {
+    if (m_storedData)
+        connect(m_storedData, &ProfileData::Settled, this, &WebPageEngine::OnStoredDataSettled);
     m_page = new EnginePage(profile, m_view.get());
     m_view->setPage(m_page);
     m_page->SetNavigationHook([this](const QUrl& url, QWebEnginePage::NavigationType type, bool main) {
@@ -115,7 +119,47 @@ void WebPageEngine::Navigate(const QString& text)
     m_requestedThisTurn = url;
     QTimer::singleShot(0, this, [this] { m_requestedThisTurn.clear(); });
     m_everLoaded = true;
+    Load(url);
+}
+
+void WebPageEngine::Load(const QUrl& url)
+{
+    if (m_storedData && m_storedData->Clearing()) {
+        // Held back, the load looks started to everyone but the engine: it is busy under the
+        // new address, and a later address for this page replaces it as it would a running load.
+        m_held = [this, url] { m_page->load(url); };
+        m_loading = true;
+        m_location = LocationOf(url);
+        if (m_client)
+            m_client->EngineNavigateComplete(m_location);
+        return;
+    }
+    m_held = nullptr;
     m_page->load(url);
+}
+
+bool WebPageEngine::Hold(std::function<void()> start)
+{
+    if (!m_storedData || !m_storedData->Clearing())
+        return false;
+    m_held = std::move(start);
+    m_loading = true;
+    return true;
+}
+
+void WebPageEngine::OnStoredDataSettled()
+{
+    if (m_held) {
+        // Let go before it starts: from here on it is an ordinary running load.
+        const std::function<void()> start = std::move(m_held);
+        m_held = nullptr;
+        start();
+        return;
+    }
+    // A load under way while the engine renewed its network connection may never finish:
+    // it starts again.
+    if (m_loading && !m_page->requestedUrl().isEmpty())
+        m_page->load(m_page->requestedUrl());
 }
 
 bool WebPageEngine::AcceptNavigation(const QUrl& url, int type, bool isMainFrame)
@@ -203,6 +247,8 @@ bool WebPageEngine::GoBack()
 {
     if (!m_page->history()->canGoBack())
         return false;
+    if (Hold([this] { m_page->triggerAction(QWebEnginePage::Back); }))
+        return true;
     m_page->triggerAction(QWebEnginePage::Back);
     return true;
 }
@@ -211,12 +257,19 @@ bool WebPageEngine::GoForward()
 {
     if (!m_page->history()->canGoForward())
         return false;
+    if (Hold([this] { m_page->triggerAction(QWebEnginePage::Forward); }))
+        return true;
     m_page->triggerAction(QWebEnginePage::Forward);
     return true;
 }
 
 bool WebPageEngine::Reload()
 {
+    // A held load is what a reload would start again: it starts on its own when released.
+    if (m_held)
+        return true;
+    if (Hold([this] { m_page->triggerAction(QWebEnginePage::Reload); }))
+        return true;
     m_page->triggerAction(QWebEnginePage::Reload);
     return true;
 }
@@ -225,6 +278,17 @@ bool WebPageEngine::Stop()
 {
     if (!m_loading)
         return false;
+    if (m_held) {
+        // As a load stopped before it got anywhere, the page is back at the address it shows.
+        m_held = nullptr;
+        m_loading = false;
+        if (!m_page->url().isEmpty()) {
+            m_location = LocationOf(m_page->url());
+            if (m_client)
+                m_client->EngineNavigateComplete(m_location);
+        }
+        return true;
+    }
     m_page->triggerAction(QWebEnginePage::Stop);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 class QWebEngineDownloadRequest;
@@ -15,6 +16,7 @@ class QWebEngineView;
 namespace pageview {
 
 class EnginePage;
+class ProfileData;
 
 // PageEngine on QtWebEngine. The internal start page addresses have no page of their own in
 // the engine: they load an empty document and are reported under their own address.
@@ -22,7 +24,8 @@ class WebPageEngine : public QObject, public PageEngine
 {
     Q_OBJECT
 public:
-    explicit WebPageEngine(QWebEngineProfile* profile);
+    // `storedData` (may be null) is the profile's stored data; loads wait while it clears the cache.
+    explicit WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData = nullptr);
     ~WebPageEngine() override;
 
     void SetClient(PageEngineClient* client) override { m_client = client; }
@@ -51,6 +54,10 @@ private:
     void OnNewWindow(QWebEngineNewWindowRequest& request);
     QString LocationOf(const QUrl& url) const;
     void ReportTitle(const QString& title);
+    void Load(const QUrl& url);
+    // Keeps `start` for the end of a cache clearing under way (false when none is).
+    bool Hold(std::function<void()> start);
+    void OnStoredDataSettled();
 
     std::unique_ptr<QWebEngineView> m_view;
     EnginePage* m_page = nullptr; // owned by m_view
@@ -62,6 +69,9 @@ private:
     bool m_everLoaded = false; // the engine has been given a document to load
     quint64 m_navigation = 0;  // counts Navigate calls
     QUrl m_requestedThisTurn;
+    ProfileData* m_storedData = nullptr;
+    // The load asked for while the profile's cache was being cleared, started once it is over.
+    std::function<void()> m_held;
 };
 
 } // namespace pageview

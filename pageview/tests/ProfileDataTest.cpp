@@ -1,5 +1,6 @@
 // Clearing the shared profile's stored data through the real engine, against pages served on
 // 127.0.0.1: what is cleared is gone for the very next loads, without a restart.
+#include "pageview/ProfileData.h"
 #include "pageview/WebEngineFactory.h"
 #include "pageview/tests/LocalPageServer.h"
 #include "platform/AppPath.h"
@@ -83,6 +84,9 @@ protected:
             "<html><head><script src='/cached.js'></script></head><body>page</body></html>");
         server.AddPage(QStringLiteral("/cached.js"), "var cached = 1;", "text/javascript");
         server.SetHeaders(QStringLiteral("/cached.js"), "Cache-Control: max-age=3600\r\n");
+        server.AddPage(QStringLiteral("/slow"),
+            "<html><head><script src='/cached.js'></script></head><body>slow</body></html>",
+            "text/html; charset=utf-8", 500);
 
         factory = std::make_unique<WebEngineFactory>();
         engine = factory->CreateEngine();
@@ -187,6 +191,54 @@ TEST_F(ProfileDataTest, ClearedCacheIsFetchedAnew)
     EXPECT_TRUE(WaitFor([&] {
         return Load(QStringLiteral("/page?%1").arg(++page)) && server.Requested().count(script) == 3;
     })) << server.Requested().join(QLatin1Char(' ')).toStdString();
+}
+
+// A page on its way while the cache is cleared, and one asked for before the clearing is over,
+// both finish: neither is lost when the engine renews its network connection at the end.
+TEST_F(ProfileDataTest, PagesLoadingDuringAClearingFinish)
+{
+    ASSERT_TRUE(Load(QStringLiteral("/page?1")));
+    const int before = client.completed;
+    engine->Navigate(server.Url(QStringLiteral("/slow?1")));
+    ASSERT_TRUE(WaitFor([&] { return server.Requested().contains(QStringLiteral("/slow?1")); }));
+    factory->StoredData().ClearHttpCache();
+    EXPECT_TRUE(WaitFor([&] { return client.completed > before; }))
+        << server.Requested().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(client.failed, 0);
+
+    factory->StoredData().ClearHttpCache();
+    EXPECT_TRUE(Load(QStringLiteral("/page?2"))) << server.Requested().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(Load(QStringLiteral("/page?3"))) << server.Requested().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(client.failed, 0);
+}
+
+} // namespace
+
+namespace {
+
+// An address asked for while a clearing holds loads back looks under way at once, and a later
+// address for the same page replaces it as it would a running load: only the later one is
+// fetched, once the clearing is over.
+TEST_F(ProfileDataTest, AnAddressHeldDuringAClearingLooksUnderWayAndIsReplacedByTheNext)
+{
+    ASSERT_TRUE(Load(QStringLiteral("/page?1")));
+    auto& storedData = static_cast<ProfileData&>(factory->StoredData());
+    storedData.ClearHttpCache();
+    ASSERT_TRUE(storedData.Clearing());
+    const int before = client.completed;
+    const QString held = server.Url(QStringLiteral("/echo?held"));
+    engine->Navigate(held);
+    EXPECT_TRUE(engine->IsBusy());
+    EXPECT_EQ(engine->Location(), QUrl::fromUserInput(held).toString());
+
+    engine->Navigate(server.Url(QStringLiteral("/echo?next")));
+    EXPECT_TRUE(engine->IsBusy());
+    EXPECT_TRUE(WaitFor([&] { return client.completed > before; }))
+        << server.Requested().join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(engine->IsBusy());
+    EXPECT_TRUE(server.Requested().contains(QStringLiteral("/echo?next")));
+    EXPECT_FALSE(server.Requested().contains(QStringLiteral("/echo?held")));
+    EXPECT_EQ(client.failed, 0);
 }
 
 } // namespace
