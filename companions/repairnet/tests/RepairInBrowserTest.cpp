@@ -16,6 +16,8 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 // clang-format off
 // Last: the X headers define macros (None, Bool, Status) that other headers must not see.
 #include <X11/Xatom.h>
@@ -228,12 +230,22 @@ TEST_F(RepairInBrowser, RepairTakesEffectInTheRunningBrowserAndALaterLoginSurviv
         echoes - echoesBefore);
     // The worker left the engine's open store alone and said why.
     EXPECT_EQ(CookieFiles(), cookieFiles);
-    QFile log(folder.File(QStringLiteral("Temp/repairnet.log")));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray noted = log.readAll();
-    for (const char* step :
-        { "cache: the browser runs", "temporary files: the browser runs", "cookies: the browser runs" })
-        EXPECT_TRUE(noted.contains(step)) << noted.toStdString();
+    // The "all" worker notes its temporary-files step 200 ms after the cache step, which a quick
+    // browser can outrun: wait for the note rather than read the log once.
+    const std::vector<const char*> steps
+        = { "cache: the browser runs", "temporary files: the browser runs", "cookies: the browser runs" };
+    QByteArray noted;
+    const bool allNoted = WaitUntil(
+        [&] {
+            QFile log(folder.File(QStringLiteral("Temp/repairnet.log")));
+            noted = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+            for (const char* step : steps)
+                if (!noted.contains(step))
+                    return false;
+            return true;
+        },
+        30000);
+    EXPECT_TRUE(allNoted) << noted.toStdString();
 
     // A login after the repair.
     ASSERT_TRUE(Open(QStringLiteral("/login-after")));
