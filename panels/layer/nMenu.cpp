@@ -1,6 +1,7 @@
 #include "panels/layer/nMenu.h"
 
 #include "controls/button/mButton.h"
+#include "controls/common/RepeatingTimer.h"
 #include "controls/common/SkinCommon.h"
 #include "controls/timer/mTimer.h"
 #include "imaging/control/PngImage.h"
@@ -35,6 +36,8 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock)
     BuildNotice();
     BuildPageProps();
     BuildBanners();
+    BuildToolBox();
+    BuildSearchChooser();
     Control(QStringLiteral("Msg_Bj2"))->lower();
 }
 
@@ -217,7 +220,7 @@ void nMenu::OutsideClick()
         if (opacity(QStringLiteral("Tol_SearchTextBj")) != 0)
             FadeTo(QStringLiteral("Tol_SearchTextBj"), 49);
         m_tolSlideTarget = int(std::nearbyint(double(width())));
-        // The tool box restarts its slide timer here; it slides out and closes the layer.
+        TolRestartSlide(); // the box slides out, then closes the layer
     } else if (shown("Url_Pic")) {
         HideControl();
         auto* text = qobject_cast<QLineEdit*>(Control(QStringLiteral("Url_Txt")));
@@ -305,18 +308,14 @@ void nMenu::SetScroll(bool ScrollUp)
 void nMenu::aShowQLEdit(const QPixmap&, qint16, const QString&, const QString&) { }
 void nMenu::LoadList(bool) { }
 void nMenu::aShowQMMenu(const QPixmap&, qint16, const QString&, const QString&) { }
-void nMenu::aShowSearchMenu(const QPixmap&, const QString&) { }
 void nMenu::aShowQMenu(const QPixmap&) { }
 void nMenu::aShowAppBox(const QPixmap&) { }
 void nMenu::aShowNewDw(const QPixmap&, const QString&, const QString&) { }
 void nMenu::aShowHistory(const QPixmap&) { }
 void nMenu::aShowDownload(const QPixmap&) { }
-void nMenu::aShowToolBox(const QPixmap&, qint16) { }
 void nMenu::aShowAddFav(const QPixmap&, const QString&, const QString&, bool, qint16) { }
 void nMenu::aShowUrlBox(const QPixmap&, qint16, const QString&) { }
-void nMenu::ToolSetSearchType() { }
 void nMenu::LoadAppData() { }
-void nMenu::ToolShowTip(qint16, const QString&) { }
 void nMenu::GetDwnMessage(const QString&) { }
 QString nMenu::DwnBasy()
 {

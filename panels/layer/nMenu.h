@@ -20,6 +20,9 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -33,6 +36,7 @@ class PngImageClock;
 namespace controls {
 class mButton;
 class mTimer;
+class RepeatingTimer;
 } // namespace controls
 
 namespace panels {
@@ -193,6 +197,94 @@ private:
     qint32 m_tolPendingCmd = -1;
     qint32 m_tolSlideTarget = 0;
     bool m_qMenuClosing = false;
+
+    // ---- tool box, zoom slider, find bar, browse-mode strip and search-engine chooser
+public:
+    // What the tool box reads of its host at an opening and during a zoom drag: the top of the
+    // page area in the screen picture, the current page's zoom in percent, whether the page
+    // view shows the start or error panel (nullopt: it cannot be asked), whether privacy mode
+    // is on and the browse-mode state (0 normal, 1 eye-care, -1 night). Unset readers give
+    // 0, 100, nullopt, false and 0.
+    struct ToolBoxHost
+    {
+        std::function<int()> pageTop;
+        std::function<qint16()> pageZoom;
+        std::function<std::optional<bool>()> noAnimation;
+        std::function<bool()> privacyOn;
+        std::function<qint16()> browserMode;
+    };
+    void SetToolBoxHost(ToolBoxHost host) { m_toolHost = std::move(host); }
+    bool TolPushMode() const { return m_tolPushMode; }
+    qint32 TolZoomLevel() const { return m_tolZoomLevel; }
+    bool TolZoomDragging() const { return m_tolZoomDragging; }
+    QSize TolZoomTarget() const { return QSize(m_tolZoomWidth, m_tolZoomHeight); }
+    qint32 TolTipTarget() const { return m_tolTipTarget; }
+    bool TolSliding() const;
+    QString FindText() const { return m_findText; }
+    bool FindPending() const { return m_findPending; }
+    qint32 BrowseModeChoice() const { return m_browseModeChoice; }
+    qint32 SchMarkTarget() const { return m_schMarkTarget; }
+
+private:
+    void BuildToolBox();
+    void BuildFindBar();
+    void BuildSearchChooser();
+    void DropStandIn(const QString& name);
+    void TolRestartSlide();
+    void TolSlideTick();
+    void TolTipTick();
+    void TolTipFade(qint32 opacity);
+    void TolCmdClick(int index);
+    void TolCmdEnter(int index);
+    void TolCmdExit(int index);
+    void TolCmdDown(int index, float y);
+    void TolCmdMove(int index, float y);
+    void TolCmdUp(int index);
+    void TolReport(int command);
+    void TolBackdropPressed();
+    int TolPanelOffset() const;
+    qint16 TolPageZoom() const;
+    void ZoomPress(float y);
+    void ZoomDrag(float y);
+    void ZoomRelease();
+    void ZoomTick();
+    void FindBarReset();
+    void FindBarFade(qint32 opacity);
+    void FindSetButton(bool clear);
+    void FindCommand();
+    void FindButtonClick();
+    void FindKeyPress(qint16& keyAscii);
+    void StripReset();
+    void StripOpen();
+    void StripEnter(int index);
+    void StripExit(int index);
+    void StripChoose(int index);
+    void StripFade(int index, qint32 opacity);
+    void StripShowTip();
+    void StripEndCheck();
+    void SchFade(qint32 opacity);
+    void SchTick();
+
+    ToolBoxHost m_toolHost;
+    std::unique_ptr<controls::RepeatingTimer> m_timToolUI;
+    std::unique_ptr<controls::RepeatingTimer> m_tolTipTimer;
+    std::unique_ptr<controls::RepeatingTimer> m_timZoomPage;
+    std::unique_ptr<controls::RepeatingTimer> m_schTimer;
+    bool m_tolPushMode = false;
+    qint32 m_tolTipTarget = 0;
+    bool m_tolZoomDragging = false;
+    qint32 m_tolZoomPressY = 0;
+    qint32 m_tolZoomLevel = -1;
+    qint32 m_tolZoomBaseWidth = 0;
+    qint32 m_tolZoomBaseHeight = 0;
+    qint32 m_tolZoomWidth = 0;
+    qint32 m_tolZoomHeight = 0;
+    QString m_findText;
+    bool m_findPending = false;
+    bool m_findReported = true;
+    qint32 m_browseModeChoice = -1;
+    qint32 m_schMarkTarget = 0;
+    double m_schBarTop = 0;
 };
 
 } // namespace panels

@@ -1,0 +1,48 @@
+#include "panels/toolbox/PlainImage.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace panels {
+
+PlainImage::PlainImage(QWidget* parent, bool stretch)
+    : QWidget(parent)
+    , m_stretch(stretch)
+{
+}
+
+void PlainImage::SetPicture(const QPixmap& picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void PlainImage::SetFill(const QColor& colour)
+{
+    m_fill = colour;
+    setAttribute(Qt::WA_OpaquePaintEvent, colour.isValid() && colour.alpha() == 255);
+    update();
+}
+
+void PlainImage::paintEvent(QPaintEvent* e)
+{
+    QPainter p(this);
+    if (m_fill.isValid())
+        p.fillRect(e->rect(), m_fill);
+    if (m_picture.isNull())
+        return;
+    if (m_stretch) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(rect(), m_picture);
+    } else {
+        p.drawPixmap(0, 0, m_picture);
+    }
+}
+
+void PlainImage::mousePressEvent(QMouseEvent* e)
+{
+    e->accept();
+    emit Pressed(e->button());
+}
+
+} // namespace panels

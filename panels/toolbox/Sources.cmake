@@ -1,0 +1,13 @@
+# The tool box with its zoom slider, find bar and browse-mode strip, and the search-engine
+# chooser: cards of the panel layer.
+target_sources(veltrana_panels PRIVATE
+  toolbox/nMenuToolBox.cpp
+  toolbox/nMenuFindBar.cpp
+  toolbox/nMenuSearchChooser.cpp
+  toolbox/ToolPictures.cpp toolbox/ToolPictures.h
+  toolbox/PlainImage.cpp toolbox/PlainImage.h
+  toolbox/HotLabel.cpp toolbox/HotLabel.h)
+
+veltrana_test(panels_toolbox_tests GUI
+  SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h toolbox/tests/ToolBoxTest.cpp
+  LIBS veltrana_panels veltrana_imaging Qt6::Test)

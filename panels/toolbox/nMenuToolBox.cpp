@@ -1,0 +1,483 @@
+// The tool box: a narrow card of ten commands that slides in from the right over a backdrop of
+// the page picture, with its tip bubble and the zoom slider on its zoom command.
+
+#include "controls/common/RepeatingTimer.h"
+#include "imaging/control/PngImage.h"
+#include "panels/layer/nMenu.h"
+#include "panels/toolbox/PlainImage.h"
+#include "panels/toolbox/ToolPictures.h"
+
+#include <QLabel>
+#include <cmath>
+
+namespace panels {
+
+using imaging::PngImage;
+
+namespace {
+
+int Nearest(double x)
+{
+    return int(std::nearbyint(x)); // halves go to the even neighbour
+}
+
+const int kCardTop = 64;
+const int kCardWidth = 67;
+const int kThumbHome = 272;
+const int kCommands = 10;
+
+const char* const kTips[kCommands] = { "隐私模式", "保存网页", "查找文字", "下载管理", "显示/隐藏收藏栏",
+    "缩放网页", "浏览模式", "打印网页", "设置浏览器", "版本信息" };
+
+QString Cmd(int index)
+{
+    return QStringLiteral("Tol_Cmd(%1)").arg(index);
+}
+
+} // namespace
+
+void nMenu::DropStandIn(const QString& name)
+{
+    delete Control(name); // the registry keeps a null entry, which every loop passes over
+}
+
+void nMenu::BuildToolBox()
+{
+    DropStandIn(QStringLiteral("Tol_Pic"));
+    DropStandIn(QStringLiteral("Tol_SearchTextBj"));
+
+    m_timToolUI = std::make_unique<controls::RepeatingTimer>([this] { TolSlideTick(); }, m_clock);
+    m_tolTipTimer = std::make_unique<controls::RepeatingTimer>([this] { TolTipTick(); }, m_clock);
+    m_timZoomPage = std::make_unique<controls::RepeatingTimer>([this] { ZoomTick(); }, m_clock);
+
+    // The backdrop, behind the card; its children from back to front.
+    auto* cs = Add(new PlainImage(this), QStringLiteral("Tol_CsBj"));
+    cs->SetFill(Qt::white);
+    PngImage::MarkAsContainer(cs);
+    PngImage::SetContainerScaleMode(cs, 3);
+    connect(cs, &PlainImage::Pressed, this, &nMenu::TolBackdropPressed);
+    Add(new PlainImage(cs, true), QStringLiteral("Tol_CsBj3"));
+    auto* page = Add(new PlainImage(cs), QStringLiteral("Tol_CsBj2"));
+    connect(page, &PlainImage::Pressed, this, [this] {
+        if (Shown(QStringLiteral("TOLBrsMdTipBj")))
+            FadeTo(QStringLiteral("TOLBrsMdTipBj"), 0);
+        TolBackdropPressed();
+    });
+    PngImage* tip = NewImage(cs, QStringLiteral("Tol_TipBj"), pictures::ToolTipBubble());
+    tip->SetOpacity(0);
+    connect(tip, &PngImage::FadeTerminated, this, &nMenu::TolTipFade);
+    QLabel* tipText = NewLabel(cs, QStringLiteral("Tol_LbTip"), 9, Qt::white);
+    tipText->resize(93, 21);
+    tipText->setAlignment(Qt::AlignCenter);
+    tipText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    BuildFindBar();
+
+    // The card: background, zoom track, then the commands in front.
+    auto* card = Add(new PlainImage(this), QStringLiteral("Tol_Pic"));
+    card->SetFill(Qt::white);
+    card->resize(kCardWidth, 600);
+    PngImage::MarkAsContainer(card);
+    PngImage::SetContainerScaleMode(card, 3);
+    auto* back = Add(new PlainImage(card, true), QStringLiteral("Tol_Bj"));
+    back->SetPicture(QPixmap::fromImage(pictures::ToolCardBackground(64)));
+    back->setGeometry(0, 0, 104, card->height());
+    PngImage* track = NewImage(card, QStringLiteral("Tol_FBj"), pictures::ZoomTrack());
+    track->move(30, 164);
+    track->SetOpacity(0);
+    track->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (int i = 0; i < kCommands; ++i) {
+        PngImage* cmd = NewImage(card, Cmd(i), pictures::ToolCommand(i));
+        cmd->setGeometry(13, 12 + 52 * i, 40, 40);
+        cmd->SetOpacity(20);
+        cmd->setCursor(Qt::PointingHandCursor);
+        connect(cmd, &PngImage::Click, this, [this, i] { TolCmdClick(i); });
+        connect(cmd, &PngImage::MouseEnter, this, [this, i] { TolCmdEnter(i); });
+        connect(cmd, &PngImage::MouseExit, this, [this, i] { TolCmdExit(i); });
+        connect(cmd, &PngImage::MouseDown, this, [this, i](qint16, qint16, float, float y) { TolCmdDown(i, y); });
+        connect(cmd, &PngImage::MouseMove, this, [this, i](qint16, qint16, float, float y) { TolCmdMove(i, y); });
+        connect(cmd, &PngImage::MouseUp, this, [this, i](qint16, qint16, float, float) { TolCmdUp(i); });
+    }
+}
+
+// ---- opening and the slide -----------------------------------------------------------------
+
+void nMenu::aShowToolBox(const QPixmap& mCutScreenPic, qint16 rType)
+{
+    SetPicture(mCutScreenPic);
+    emit ChangeSize();
+    m_tolPendingCmd = -1;
+    m_tolZoomLevel = -1;
+
+    auto* card = static_cast<PlainImage*>(Control(QStringLiteral("Tol_Pic")));
+    auto* cs = static_cast<PlainImage*>(Control(QStringLiteral("Tol_CsBj")));
+    auto* page = static_cast<PlainImage*>(Control(QStringLiteral("Tol_CsBj2")));
+    card->move(card->x(), kCardTop);
+    Image(QStringLiteral("Tol_FBj"))->SetOpacity(0);
+    Control(QStringLiteral("Tol_CsBj3"))->setVisible(false);
+    page->setVisible(true);
+    FindBarReset();
+
+    // The page area below the toolbar, out of the screen picture taken just now.
+    const int pageTop = qBound(0, m_toolHost.pageTop ? m_toolHost.pageTop() : 0, qMax(0, height() - 1));
+    const QImage screen = mCutScreenPic.toImage();
+    page->SetPicture(QPixmap::fromImage(screen.copy(0, pageTop, width(), height() - pageTop)));
+    page->resize(width(), height() - pageTop);
+    cs->resize(page->size());
+    cs->move(0, cs->y());
+
+    if (rType == 0) {
+        m_tolPushMode = false;
+    } else if (rType == 1) {
+        const std::optional<bool> still = m_toolHost.noAnimation ? m_toolHost.noAnimation() : std::nullopt;
+        if (!still || !*still)
+            m_tolPushMode = true; // animations allowed, or the page view could not be asked
+    }
+
+    card->move(width(), card->y());
+    Label(QStringLiteral("Tol_LbTip"))->clear();
+    page->move(0, 0);
+    card->resize(card->width(), qMax(1, height() - card->y()));
+    Control(QStringLiteral("Tol_Bj"))->resize(104, card->height());
+    cs->move(cs->x(), card->y());
+    m_timToolUI->Stop();
+
+    emit ChangeVisible(true);
+    aHideAll();
+    ShowPrefix(QStringLiteral("Tol_")); // "TOL…" (the browse-mode bubble) stays hidden
+    m_tolSlideTarget = Nearest(width() - card->width());
+    TolRestartSlide();
+}
+
+bool nMenu::TolSliding() const
+{
+    return m_timToolUI && m_timToolUI->IsActive();
+}
+
+void nMenu::TolRestartSlide()
+{
+    m_timToolUI->Stop();
+    m_timToolUI->Start(15);
+}
+
+void nMenu::TolSlideTick()
+{
+    QWidget* card = Control(QStringLiteral("Tol_Pic"));
+    QWidget* cs = Control(QStringLiteral("Tol_CsBj"));
+    if (card->isHidden()) {
+        // Another card took the layer: the box neither closes it nor reports a command.
+        m_timToolUI->Stop();
+        return;
+    }
+    const int d = Nearest(card->x() - m_tolSlideTarget);
+    const int s = Nearest(d / 4.0);
+    card->move(card->x() - s, card->y());
+    if (m_tolPushMode)
+        cs->move(cs->x() - s, cs->y());
+    if (s != 0)
+        return;
+    m_timToolUI->Stop();
+    card->move(m_tolSlideTarget, card->y()); // the backdrop is not snapped
+    if (m_tolSlideTarget != Nearest(width()))
+        return;
+    StripEndCheck();
+    HideControl();
+    // A find whose closing fade was cut short by the hiding is reported here.
+    if (m_findPending && !m_findReported) {
+        m_findReported = true;
+        const bool clear = Control(QStringLiteral("Tol_SearchTextCmd"))->toolTip() == QStringLiteral("清除上次查找");
+        emit zToolFindText(m_findText);
+        if (clear)
+            m_findText.clear();
+    }
+    emit zToolCmdClick(qint16(m_tolPendingCmd));
+}
+
+void nMenu::TolBackdropPressed()
+{
+    OutsideClick();
+}
+
+int nMenu::TolPanelOffset() const
+{
+    return m_tolPushMode ? 0 : Control(QStringLiteral("Tol_Pic"))->width();
+}
+
+// ---- commands ------------------------------------------------------------------------------
+
+void nMenu::TolCmdClick(int index)
+{
+    Label(QStringLiteral("Tol_LbTip"))->clear();
+    Image(QStringLiteral("Tol_TipBj"))->SetOpacity(0);
+    switch (index) {
+    case 0:
+        if (m_toolHost.privacyOn && m_toolHost.privacyOn())
+            return; // privacy mode is on already: the box stays open
+        aShowMsgBox(m_picture, QStringLiteral("开启隐私模式"),
+            QStringLiteral("隐私模式开启将不会记录您所访问的任何网站信息，并且在退出隐私模式后会自动清理缓存文件。"
+                           "您在隐私模式下访问时保存的密码、浏览器设置将会被保留。"),
+            false, QStringLiteral("safe"));
+        return;
+    case 2:
+        FindCommand();
+        return;
+    case 5:
+        return; // the press works the zoom slider
+    case 6:
+        StripOpen();
+        return;
+    default:
+        TolReport(index);
+    }
+}
+
+void nMenu::TolReport(int command)
+{
+    m_tolPendingCmd = command;
+    if (Image(QStringLiteral("Tol_SearchTextBj"))->Opacity() != 0)
+        FadeTo(QStringLiteral("Tol_SearchTextBj"), 49);
+    OutsideClick();
+}
+
+void nMenu::TolCmdEnter(int index)
+{
+    PngImage* strip = Image(QStringLiteral("Tol_BsMd(0)"));
+    if (strip->Opacity() != 0 && index != 6) {
+        FadeTo(QStringLiteral("Tol_BsMd(0)"), 0);
+        FadeTo(QStringLiteral("Tol_BsMd(1)"), 0);
+        FadeTo(QStringLiteral("TOLBrsMdTipBj"), 0);
+    }
+    if (Image(QStringLiteral("Tol_SearchTextBj"))->Opacity() != 0)
+        return;
+    PngImage* cmd = Image(Cmd(index));
+    if (cmd->Opacity() == 1)
+        return; // dimmed during a zoom drag
+    bool tip = true;
+    if (index == 5)
+        tip = Image(QStringLiteral("Tol_FBj"))->Opacity() == 0;
+    else if (index == 6)
+        tip = strip->x() < 0;
+    if (tip)
+        ToolShowTip(qint16(cmd->y()), QString::fromUtf8(kTips[index]));
+    cmd->FadeInOut(35);
+}
+
+void nMenu::TolCmdExit(int index)
+{
+    if (Image(QStringLiteral("Tol_BsMd(0)"))->Opacity() != 0 && index != 6) {
+        FadeTo(QStringLiteral("Tol_BsMd(0)"), 0);
+        FadeTo(QStringLiteral("Tol_BsMd(1)"), 0);
+    }
+    PngImage* cmd = Image(Cmd(index));
+    if (cmd->Opacity() != 1) {
+        cmd->FadeInOut(20);
+        ToolShowTip(qint16(cmd->y()), QString());
+    }
+}
+
+void nMenu::TolCmdDown(int index, float y)
+{
+    if (index == 5) {
+        ZoomPress(y);
+    } else if (index == 6) {
+        if (!TolSliding())
+            m_browseModeChoice = -1;
+        StripOpen();
+    }
+}
+
+void nMenu::TolCmdMove(int index, float y)
+{
+    if (index == 5)
+        ZoomDrag(y);
+}
+
+void nMenu::TolCmdUp(int index)
+{
+    if (index == 5) {
+        ZoomRelease();
+    } else if (index == 6 && m_browseModeChoice != -1) {
+        // A press that began on the command and ended over (or after) a strip button.
+        FadeTo(QStringLiteral("TOLBrsMdTipBj"), 0);
+        StripChoose(m_browseModeChoice);
+    }
+}
+
+// ---- tip bubble ----------------------------------------------------------------------------
+
+void nMenu::ToolShowTip(qint16 iTop, const QString& iText)
+{
+    PngImage* bubble = Image(QStringLiteral("Tol_TipBj"));
+    QLabel* text = Label(QStringLiteral("Tol_LbTip"));
+    QWidget* cs = Control(QStringLiteral("Tol_CsBj"));
+    bubble->setVisible(true);
+    text->setVisible(true);
+    if (bubble->Opacity() == 0)
+        bubble->move(bubble->x(), iTop); // shows at once in place
+    m_tolTipTarget = iTop;
+    bubble->move(cs->width() - bubble->width() + 5 - TolPanelOffset(), bubble->y());
+    text->move(bubble->x() + 12, text->y());
+    if (iText.isEmpty()) {
+        bubble->FadeInOut(0);
+    } else {
+        text->setText(iText);
+        bubble->FadeInOut(100);
+    }
+    m_tolTipTimer->Stop();
+    m_tolTipTimer->Start(15);
+}
+
+void nMenu::TolTipTick()
+{
+    PngImage* bubble = Image(QStringLiteral("Tol_TipBj"));
+    QLabel* text = Label(QStringLiteral("Tol_LbTip"));
+    const int d = Nearest(bubble->y() - m_tolTipTarget);
+    const int s = Nearest(d / 4.0);
+    bubble->move(bubble->x(), bubble->y() - s);
+    if (s == 0) {
+        m_tolTipTimer->Stop();
+        bubble->move(bubble->x(), m_tolTipTarget);
+    }
+    text->move(text->x(), bubble->y() + 12);
+}
+
+void nMenu::TolTipFade(qint32 opacity)
+{
+    if (opacity != 0 && opacity != 100)
+        return;
+    Control(QStringLiteral("Tol_LbTip"))->setVisible(opacity == 100);
+    Control(QStringLiteral("Tol_TipBj"))->setVisible(opacity == 100);
+}
+
+// ---- zoom slider ---------------------------------------------------------------------------
+
+qint16 nMenu::TolPageZoom() const
+{
+    const qint16 z = m_toolHost.pageZoom ? m_toolHost.pageZoom() : qint16(100);
+    return z > 0 ? z : qint16(100); // the base size divides by it
+}
+
+void nMenu::ZoomPress(float y)
+{
+    if (!m_tolPushMode)
+        return;
+    ToolShowTip(-100, QString());
+    PngImage* bubble = Image(QStringLiteral("Tol_TipBj"));
+    Control(QStringLiteral("Tol_LbTip"))->setVisible(false);
+    bubble->SetOpacity(0);
+    bubble->FadeInOut(0);
+    bubble->setVisible(false);
+
+    PngImage* track = Image(QStringLiteral("Tol_FBj"));
+    track->SetOpacity(1);
+    track->FadeInOut(100);
+    for (int i = 0; i < kCommands; ++i)
+        if (i != 5)
+            Image(Cmd(i))->SetOpacity(1);
+
+    PngImage* thumb = Image(Cmd(5));
+    const int z = TolPageZoom();
+    const int t = thumb->y();
+    int trackTop = track->y();
+    switch (z) {
+    case 50: trackTop = t - 138; break;
+    case 70: trackTop = t - 124; break;
+    case 100: trackTop = 164; break;
+    case 130: trackTop = t - 56; break;
+    case 150: trackTop = t - 30; break;
+    case 200: trackTop = t - 4; break;
+    case 400: trackTop = t + 28; break;
+    default: break; // where it was last
+    }
+    track->move(track->x(), trackTop);
+
+    auto* page = static_cast<PlainImage*>(Control(QStringLiteral("Tol_CsBj2")));
+    auto* preview = static_cast<PlainImage*>(Control(QStringLiteral("Tol_CsBj3")));
+    QWidget* cs = Control(QStringLiteral("Tol_CsBj"));
+    preview->SetPicture(page->Picture());
+    m_tolZoomPressY = Nearest(y);
+    m_timZoomPage->Stop();
+    m_tolZoomBaseWidth = Nearest(page->width() * 100.0 / z);
+    m_tolZoomBaseHeight = Nearest(page->height() * 100.0 / z);
+    preview->resize(page->size());
+    preview->move(Nearest(cs->width() / 2.0 - preview->width() / 2.0),
+        Nearest(cs->height() / 2.0 - preview->height() / 2.0));
+    m_tolZoomDragging = true;
+    if (Image(QStringLiteral("Tol_SearchTextBj"))->Opacity() != 0)
+        FadeTo(QStringLiteral("Tol_SearchTextBj"), 49);
+}
+
+void nMenu::ZoomDrag(float y)
+{
+    if (!m_tolZoomDragging)
+        return;
+    PngImage* thumb = Image(Cmd(5));
+    PngImage* track = Image(QStringLiteral("Tol_FBj"));
+    const double half = thumb->height() / 2.0;
+    const double low = track->y() - half;
+    const double high = track->y() + track->height() - half;
+    int top = Nearest(thumb->y() + (y - m_tolZoomPressY));
+    if (top < low)
+        top = Nearest(low);
+    if (top > high)
+        top = Nearest(high);
+    thumb->move(thumb->x(), top);
+    Control(QStringLiteral("Tol_CsBj2"))->setVisible(false);
+    Control(QStringLiteral("Tol_CsBj3"))->setVisible(true);
+
+    const int d = top - track->y();
+    int level = d <= 0 ? 400 : d <= 26 ? 200 : d <= 52 ? 150 : d <= 78 ? 130 : d <= 120 ? 100 : d <= 134 ? 70 : 50;
+    if (top == Nearest(low) || top == Nearest(high))
+        level = -1; // the thumb at an end of the track names no level
+    m_tolZoomLevel = level;
+    if (level == -1) {
+        ToolShowTip(qint16(top), QString());
+        return;
+    }
+    m_tolZoomWidth = Nearest(level * double(m_tolZoomBaseWidth) / 100.0);
+    m_tolZoomHeight = Nearest(level * double(m_tolZoomBaseHeight) / 100.0);
+    m_timZoomPage->Stop();
+    m_timZoomPage->Start(15);
+    ToolShowTip(qint16(top), QString::number(level) + QLatin1Char('%'));
+}
+
+void nMenu::ZoomTick()
+{
+    QWidget* preview = Control(QStringLiteral("Tol_CsBj3"));
+    QWidget* cs = Control(QStringLiteral("Tol_CsBj"));
+    const int a = Nearest(Nearest(double(m_tolZoomWidth - preview->width())) / 6.0);
+    const int b = Nearest(Nearest(double(m_tolZoomHeight - preview->height())) / 6.0);
+    const bool shown = !preview->isHidden(); // a restored page picture keeps the preview hidden
+    preview->setVisible(false);
+    int w = preview->width() + a;
+    int h = preview->height() + b;
+    if (a == 0)
+        w = m_tolZoomWidth;
+    if (b == 0)
+        h = m_tolZoomHeight;
+    preview->setGeometry(
+        Nearest(cs->width() / 2.0 - w / 2.0), Nearest(cs->height() / 2.0 - h / 2.0), qMax(0, w), qMax(0, h));
+    preview->setVisible(shown);
+    if (a == 0 && b == 0)
+        m_timZoomPage->Stop();
+}
+
+void nMenu::ZoomRelease()
+{
+    FadeTo(QStringLiteral("Tol_FBj"), 0);
+    for (int i = 0; i < kCommands; ++i)
+        if (i != 5)
+            Image(Cmd(i))->FadeInOut(20, 5);
+    m_tolZoomDragging = false;
+    PngImage* thumb = Image(Cmd(5));
+    thumb->move(thumb->x(), kThumbHome);
+    ToolShowTip(qint16(kThumbHome), QString());
+    if (m_tolZoomLevel == TolPageZoom() || m_tolZoomLevel == -1) {
+        Control(QStringLiteral("Tol_CsBj3"))->setVisible(false);
+        Control(QStringLiteral("Tol_CsBj2"))->setVisible(true);
+        return;
+    }
+    emit zToolPageZoom(qint16(m_tolZoomLevel));
+    OutsideClick();
+}
+
+} // namespace panels
