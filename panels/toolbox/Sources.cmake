@@ -11,3 +11,11 @@ target_sources(veltrana_panels PRIVATE
 veltrana_test(panels_toolbox_tests GUI
   SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h toolbox/tests/ToolBoxTest.cpp
   LIBS veltrana_panels veltrana_imaging Qt6::Test)
+
+# The cards over a real page container showing pages served on 127.0.0.1.
+veltrana_test(panels_toolbox_web_tests GUI
+  SOURCES toolbox/tests/ToolBoxWebTest.cpp
+          ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.cpp
+          ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.h
+  LIBS veltrana_panels veltrana_pageview veltrana_imaging veltrana_resources
+       Qt6::Network Qt6::Test Qt6::WebEngineWidgets)

@@ -92,11 +92,19 @@ QImage ToolCommand(int index)
         p.drawLine(QPointF(18, 27), QPointF(22, 27));
         break;
     }
-    case 1: // save: an arrow into a tray
-        p.drawLine(QPointF(20, 6), QPointF(20, 25));
-        p.drawPolyline(QPolygonF({ { 13, 18 }, { 20, 25 }, { 27, 18 } }));
-        p.drawPolyline(QPolygonF({ { 7, 24 }, { 7, 33 }, { 33, 33 }, { 33, 24 } }));
+    case 1: { // save: a disk with its label and shutter
+        QPainterPath disk;
+        disk.moveTo(8, 7);
+        disk.lineTo(27, 7);
+        disk.lineTo(33, 13);
+        disk.lineTo(33, 33);
+        disk.lineTo(8, 33);
+        disk.closeSubpath();
+        p.drawPath(disk);
+        p.drawRect(QRectF(13, 7, 12, 8));
+        p.drawRoundedRect(QRectF(13, 21, 15, 12), 1.5, 1.5);
         break;
+    }
     case 2: // find
         Magnifier(p, QPointF(17, 17), 9, 11);
         break;
