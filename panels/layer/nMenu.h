@@ -238,7 +238,8 @@ private:
     void TolCmdEnter(int index);
     void TolCmdExit(int index);
     void TolCmdDown(int index, float y);
-    void TolCmdMove(int index, float y);
+    void TolCmdMove(int index, qint16 button, float x, float y);
+    void StripDragOver(float x, float y);
     void TolCmdUp(int index);
     void TolReport(int command);
     void TolBackdropPressed();
@@ -283,6 +284,7 @@ private:
     bool m_findPending = false;
     bool m_findReported = true;
     qint32 m_browseModeChoice = -1;
+    int m_stripDragHover = -1;
     qint32 m_schMarkTarget = 0;
     double m_schBarTop = 0;
 };

@@ -11,6 +11,7 @@
 #include "panels/toolbox/ToolPictures.h"
 
 #include <QLabel>
+#include <cmath>
 
 namespace panels {
 
@@ -278,6 +279,28 @@ void nMenu::StripFade(int, qint32 opacity)
     }
     if (opacity == 1)
         emit zToolChangeBrsMode(qint16(m_browseModeChoice));
+}
+
+// The command keeps the pointer from its press until the release, so the strip buttons hear
+// nothing of a drag onto them: the drag over them is turned into their enter and exit here.
+void nMenu::StripDragOver(float x, float y)
+{
+    QWidget* cmd = Control(QStringLiteral("Tol_Cmd(6)"));
+    const QPoint global = cmd->mapToGlobal(QPoint(int(std::floor(x)), int(std::floor(y))));
+    int over = -1;
+    for (int i = 0; i < 2; ++i) {
+        PngImage* disc = Image(Strip(i));
+        const QPoint local = disc->mapFromGlobal(global);
+        if (disc->x() >= 0 && !disc->isHidden() && disc->rect().contains(local) && disc->HitAreaContains(local))
+            over = i;
+    }
+    if (over == m_stripDragHover)
+        return;
+    if (m_stripDragHover >= 0)
+        StripExit(m_stripDragHover);
+    m_stripDragHover = over;
+    if (over >= 0)
+        StripEnter(over);
 }
 
 void nMenu::StripEndCheck()

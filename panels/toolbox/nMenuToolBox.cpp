@@ -94,7 +94,8 @@ void nMenu::BuildToolBox()
         connect(cmd, &PngImage::MouseEnter, this, [this, i] { TolCmdEnter(i); });
         connect(cmd, &PngImage::MouseExit, this, [this, i] { TolCmdExit(i); });
         connect(cmd, &PngImage::MouseDown, this, [this, i](qint16, qint16, float, float y) { TolCmdDown(i, y); });
-        connect(cmd, &PngImage::MouseMove, this, [this, i](qint16, qint16, float, float y) { TolCmdMove(i, y); });
+        connect(cmd, &PngImage::MouseMove, this,
+            [this, i](qint16 button, qint16, float x, float y) { TolCmdMove(i, button, x, y); });
         connect(cmd, &PngImage::MouseUp, this, [this, i](qint16, qint16, float, float) { TolCmdUp(i); });
     }
 }
@@ -281,14 +282,17 @@ void nMenu::TolCmdDown(int index, float y)
     } else if (index == 6) {
         if (!TolSliding())
             m_browseModeChoice = -1;
+        m_stripDragHover = -1;
         StripOpen();
     }
 }
 
-void nMenu::TolCmdMove(int index, float y)
+void nMenu::TolCmdMove(int index, qint16 button, float x, float y)
 {
     if (index == 5)
         ZoomDrag(y);
+    else if (index == 6 && button != 0)
+        StripDragOver(x, y);
 }
 
 void nMenu::TolCmdUp(int index)

@@ -406,6 +406,24 @@ TEST_F(ToolBoxTest, StripChoicesReachTheHost)
     for (int m : Ints(*modes))
         EXPECT_EQ(m, -2);
 
+    // A drag from the command onto the night button and a release there: 1.
+    modes->clear();
+    mode = 0;
+    Open();
+    emit Cmd(6)->MouseDown(1, 0, 20, 20);
+    Advance(300);
+    const auto over = [this](QWidget* w, QPoint at) { return Cmd(6)->mapFromGlobal(w->mapToGlobal(at)); };
+    const QPoint night = over(Ctl("Tol_BsMd(1)"), QPoint(30, 30));
+    emit Cmd(6)->MouseMove(1, 0, 20, 0);
+    emit Cmd(6)->MouseMove(1, 0, float(night.x()), float(night.y()));
+    EXPECT_EQ(layer->BrowseModeChoice(), 1);
+    EXPECT_EQ(layer->Label("TOLBrsMdTipLb")->text(), QStringLiteral("进入夜间模式"));
+    emit Cmd(6)->MouseUp(1, 0, float(night.x()), float(night.y()));
+    Advance(1000);
+    EXPECT_FALSE(Ints(*modes).isEmpty());
+    for (int m : Ints(*modes))
+        EXPECT_EQ(m, 1);
+
     // Onto a button and off it again: the bubble offers to close and the choice is -2.
     modes->clear();
     mode = 0;

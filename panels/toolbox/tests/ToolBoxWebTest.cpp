@@ -184,7 +184,7 @@ protected:
     }
     // A press on `w` at `local`, moves of the pointer by each of `deltas` (screen pixels from
     // the press), then the release at the last place.
-    void Drag(QWidget* w, QPoint local, std::initializer_list<QPoint> deltas)
+    void Drag(QWidget* w, QPoint local, std::initializer_list<QPoint> deltas, const char* shot = nullptr)
     {
         const QPoint start = w->mapToGlobal(local);
         auto send = [w](QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
@@ -197,7 +197,8 @@ protected:
             send(QEvent::MouseMove, start + d, Qt::NoButton, Qt::LeftButton);
             QTest::qWait(120); // the preview grows on its own timer
         }
-        Shot("zoom-preview.png"); // mid-drag
+        if (shot)
+            Shot(shot); // before the release
         send(QEvent::MouseButtonRelease, start + *(deltas.end() - 1), Qt::LeftButton, Qt::NoButton);
     }
 
@@ -215,7 +216,7 @@ TEST_F(ToolBoxWebTest, ZoomFindAndBrowseModeReachTheServedPage)
     Shot("toolbox-open.png");
 
     // Drag the zoom thumb 82 px up: 200 %, previewed, then applied to the page.
-    Drag(Cmd(5), QPoint(20, 20), { QPoint(0, -30), QPoint(0, -60), QPoint(0, -82) });
+    Drag(Cmd(5), QPoint(20, 20), { QPoint(0, -30), QPoint(0, -60), QPoint(0, -82) }, "zoom-preview.png");
     ASSERT_TRUE(LayerClosed());
     EXPECT_EQ(host->fWeb->RePageZoom(), 200);
     EXPECT_TRUE(WaitFor([this] { return Eval(QStringLiteral("document.body.style.zoom")).toString() == "200%"; }));
@@ -264,12 +265,16 @@ TEST_F(ToolBoxWebTest, ZoomFindAndBrowseModeReachTheServedPage)
     ASSERT_TRUE(LayerClosed());
     EXPECT_EQ(settings.BrowserModeState, 1);
 
-    // And out of it again: the button now offers to leave eye-care.
+    // And out of it again, by a drag from the command onto the button that now offers to leave.
     ASSERT_TRUE(OpenToolBox());
-    EXPECT_EQ(Ctl(QStringLiteral("Tol_BsMd(0)"))->toolTip(), QStringLiteral("退出护眼模式"));
-    QTest::mouseClick(Cmd(6), Qt::LeftButton, {}, QPoint(20, 20));
+    QWidget* eye = Ctl(QStringLiteral("Tol_BsMd(0)"));
+    const QPoint from = Cmd(6)->mapToGlobal(QPoint(20, 20));
+    QTest::mousePress(Cmd(6), Qt::LeftButton, {}, QPoint(20, 20)); // opens the strip
     ASSERT_TRUE(WaitFor([this] { return host->layer->Image(QStringLiteral("Tol_BsMd(0)"))->Opacity() == 50; }));
-    QTest::mouseClick(Ctl(QStringLiteral("Tol_BsMd(0)")), Qt::LeftButton, {}, QPoint(70, 60));
+    QTest::mouseRelease(Cmd(6), Qt::LeftButton, {}, QPoint(20, 20)); // on the command: no choice
+    EXPECT_EQ(eye->toolTip(), QStringLiteral("退出护眼模式"));
+    const QPoint onEye = eye->mapToGlobal(QPoint(60, 60)) - from;
+    Drag(Cmd(6), QPoint(20, 20), { QPoint(-20, 0), onEye }, "browse-mode-drag.png");
     ASSERT_TRUE(LayerClosed());
     EXPECT_EQ(settings.BrowserModeState, 0);
 }
