@@ -132,6 +132,19 @@ TEST_F(ToolBoxTest, ReportingCommandsCloseFirstAndReportAfterTheSlide)
     EXPECT_EQ(CardLeft(), 1000 - 67);
 }
 
+TEST_F(ToolBoxTest, ACardOpenedDuringTheSlideOutIsLeftAlone)
+{
+    Open();
+    emit Cmd(9)->Click(1);
+    Advance(45);
+    layer->aShowMsgBox(Picture(), QStringLiteral("标题"), QStringLiteral("内容"));
+    host->Take();
+    Advance(1000);
+    EXPECT_TRUE(Shown("Msg_Bj"));
+    EXPECT_FALSE(host->log.contains(QStringLiteral("ChangeVisible(0)")));
+    EXPECT_TRUE(commands->isEmpty());
+}
+
 TEST_F(ToolBoxTest, PrivacyCommandAsksOnlyWhilePrivacyIsOff)
 {
     privacy = true;

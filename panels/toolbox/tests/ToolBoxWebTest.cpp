@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -213,6 +214,9 @@ TEST_F(ToolBoxWebTest, ZoomFindAndBrowseModeReachTheServedPage)
 {
     ASSERT_TRUE(OpenToolBox());
     EXPECT_TRUE(host->layer->TolPushMode());
+    QTest::mouseMove(Cmd(3), QPoint(20, 20)); // the tip names the command under the pointer
+    EXPECT_TRUE(WaitFor([this] { return host->layer->Image(QStringLiteral("Tol_TipBj"))->Opacity() == 100; }));
+    EXPECT_EQ(host->layer->Label(QStringLiteral("Tol_LbTip"))->text(), QStringLiteral("下载管理"));
     Shot("toolbox-open.png");
 
     // Drag the zoom thumb 82 px up: 200 %, previewed, then applied to the page.
