@@ -3,8 +3,13 @@ target_sources(veltrana_panels PRIVATE
   layer/nMenuMsgBox.cpp
   layer/nMenuNotice.cpp
   layer/nMenuCards.cpp
+  layer/nMenuDownloads.cpp
+  layer/nMenuNewDownload.cpp
   layer/CardPictures.cpp layer/CardPictures.h
   layer/PictureBox.cpp layer/PictureBox.h)
+
+# The download panel's items and the dialog's name rule.
+target_link_libraries(veltrana_panels PUBLIC veltrana_lists veltrana_shell veltrana_platform)
 
 veltrana_test(panels_layer_tests GUI
   SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h layer/tests/LayerProtocolTest.cpp layer/tests/MessageBoxTest.cpp
@@ -22,3 +27,18 @@ endif()
 veltrana_benchmark(panels_layer_bench
   SOURCES layer/bench/LayerBench.cpp layer/tests/StandInHost.h
   LIBS veltrana_panels veltrana_imaging)
+
+# The download panel, its item commands and the new-download dialog.
+veltrana_test(panels_downloads_tests GUI
+  SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h layer/tests/DownloadsFixture.h
+          layer/tests/DownloadPanelTest.cpp layer/tests/NewDownloadTest.cpp
+  LIBS veltrana_panels veltrana_imaging veltrana_companions_common Qt6::Test)
+
+# The same with the real manager and download worker against a server of the test.
+veltrana_test(panels_downloads_road_tests GUI
+  SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h layer/tests/DownloadsFixture.h
+          layer/tests/DownloadRoadTest.cpp
+  LIBS veltrana_panels veltrana_imaging veltrana_companions_common veltrana_companions_testkit Qt6::Test)
+if(TARGET panels_downloads_road_tests)
+  add_dependencies(panels_downloads_road_tests VeltranaManager VeltranaDownloader)
+endif()

@@ -35,6 +35,8 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock)
     BuildNotice();
     BuildPageProps();
     BuildBanners();
+    BuildDownloads(); // the download panel and the new-download dialog
+    BuildNewDownload();
     Control(QStringLiteral("Msg_Bj2"))->lower();
 }
 
@@ -277,7 +279,7 @@ void nMenu::setOKCommand()
     } else if (Shown(QStringLiteral("Qle_Bj"))) {
         // the quick-link editor's OK
     } else if (Shown(QStringLiteral("Ndw_Bj"))) {
-        // the new-download dialog's start
+        NdwStart();
     }
 }
 
@@ -295,7 +297,7 @@ void nMenu::SetScroll(bool ScrollUp)
         // a 15-pixel drag on the pick list's first row
     }
     if (open("Dwn_Bj")) {
-        // a 15-pixel drag on the first download item
+        DwnWheel(ScrollUp);
     }
     Q_UNUSED(ScrollUp);
 }
@@ -308,20 +310,13 @@ void nMenu::aShowQMMenu(const QPixmap&, qint16, const QString&, const QString&) 
 void nMenu::aShowSearchMenu(const QPixmap&, const QString&) { }
 void nMenu::aShowQMenu(const QPixmap&) { }
 void nMenu::aShowAppBox(const QPixmap&) { }
-void nMenu::aShowNewDw(const QPixmap&, const QString&, const QString&) { }
 void nMenu::aShowHistory(const QPixmap&) { }
-void nMenu::aShowDownload(const QPixmap&) { }
 void nMenu::aShowToolBox(const QPixmap&, qint16) { }
 void nMenu::aShowAddFav(const QPixmap&, const QString&, const QString&, bool, qint16) { }
 void nMenu::aShowUrlBox(const QPixmap&, qint16, const QString&) { }
 void nMenu::ToolSetSearchType() { }
 void nMenu::LoadAppData() { }
 void nMenu::ToolShowTip(qint16, const QString&) { }
-void nMenu::GetDwnMessage(const QString&) { }
-QString nMenu::DwnBasy()
-{
-    return QString();
-}
 void nMenu::aHideQMenu() { }
 qint16 nMenu::ReAppAllMsgNum()
 {
