@@ -42,3 +42,22 @@ veltrana_test(panels_downloads_road_tests GUI
 if(TARGET panels_downloads_road_tests)
   add_dependencies(panels_downloads_road_tests VeltranaManager VeltranaDownloader)
 endif()
+
+# Pictures of the new-download dialog and of the panel, for looking at them (not part of the suite).
+if(VELTRANA_BUILD_TESTS)
+  add_executable(panels_downloads_shots layer/tests/DownloadShots.cpp layer/tests/StandInHost.h)
+  target_include_directories(panels_downloads_shots PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(panels_downloads_shots PRIVATE veltrana_panels veltrana_imaging veltrana_companions_common
+                        veltrana_warnings)
+  set_target_properties(panels_downloads_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endif()
+
+# Twenty downloads at once through the real programs, beside twenty curl runs: a timing program.
+if(VELTRANA_BUILD_TESTS)
+  add_executable(panels_downloads_bench layer/bench/DownloadsBench.cpp layer/tests/StandInHost.h)
+  target_include_directories(panels_downloads_bench PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(panels_downloads_bench PRIVATE veltrana_panels veltrana_imaging veltrana_companions_testkit
+                        veltrana_warnings)
+  set_target_properties(panels_downloads_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  add_dependencies(panels_downloads_bench VeltranaManager VeltranaDownloader)
+endif()

@@ -53,6 +53,8 @@ class PressLabel : public QLabel
 public:
     using QLabel::QLabel;
     std::function<void(Qt::MouseButton)> pressed;
+    // A text longer than the label is drawn cut in the middle (the label keeps the whole text).
+    bool elide = false;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override
@@ -60,6 +62,18 @@ protected:
         e->accept();
         if (pressed)
             pressed(e->button());
+    }
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (!elide) {
+            QLabel::paintEvent(e);
+            return;
+        }
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+            fontMetrics().elidedText(text(), Qt::ElideMiddle, width()));
     }
 };
 
@@ -78,6 +92,13 @@ protected:
             pressed();
     }
 };
+
+// The folder label: the whole folder also in its tip, since a long one is drawn cut.
+void SetFolderText(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setToolTip(text);
+}
 
 void SetColour(QLabel* label, const QColor& colour)
 {
@@ -158,7 +179,7 @@ bool AcceptableName(const QString& name)
 
 void nMenu::BuildNewDownload()
 {
-    PngImage* bj = NewImage(this, QStringLiteral("Ndw_Bj"), pictures::CardBackground(449, 265, 22, 8));
+    PngImage* bj = NewImage(this, QStringLiteral("Ndw_Bj"), pictures::CardBackground(449, 265, 18, 8));
     bj->SetOpacity(0);
     connect(bj, &PngImage::FadeTerminated, this, &nMenu::NdwFade);
 
@@ -189,6 +210,7 @@ void nMenu::BuildNewDownload()
     path->setTextFormat(Qt::PlainText);
     SetColour(path, Qt::black);
     path->setGeometry(112, 81, 189, 17);
+    path->elide = true;
     path->pressed = [this](Qt::MouseButton b) {
         if (b == Qt::RightButton)
             m_ndwMenu->popup(QCursor::pos());
@@ -259,7 +281,7 @@ void nMenu::aShowNewDw(const QPixmap& mCutScreenPic, const QString& iUrl, const 
     emit ChangeSize();
 
     QLabel* path = Label(QStringLiteral("Ndw_Path"));
-    path->setText(iPath.isEmpty() ? DefaultFolder() : iPath);
+    SetFolderText(path, iPath.isEmpty() ? DefaultFolder() : iPath);
     SetColour(path, Qt::black);
 
     m_ndwConfirmed = false;
@@ -364,13 +386,13 @@ void nMenu::NdwStart()
     QLabel* path = Label(QStringLiteral("Ndw_Path"));
     QString folder = path->text();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        path->setText(kBadFolder);
+        SetFolderText(path, kBadFolder);
         SetColour(path, QColor(255, 0, 0));
         return;
     }
     if (!folder.endsWith(QLatin1Char('/'))) {
         folder += QLatin1Char('/');
-        path->setText(folder);
+        SetFolderText(path, folder);
     }
     const QString name = NdwName();
     if (!AcceptableName(name) || (m_ndwPicture && name.isEmpty())) {
@@ -404,9 +426,9 @@ void nMenu::NdwBrowse()
     QLabel* path = Label(QStringLiteral("Ndw_Path"));
     // A cancelled picker keeps the folder shown before.
     if (!chosen.isEmpty())
-        path->setText(chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/'));
+        SetFolderText(path, chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/'));
     else if (path->text() == kBadFolder)
-        path->setText(m_downloadPath.isEmpty() ? DefaultFolder() : m_downloadPath);
+        SetFolderText(path, m_downloadPath.isEmpty() ? DefaultFolder() : m_downloadPath);
     SetColour(path, Qt::black);
 }
 
