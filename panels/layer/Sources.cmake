@@ -61,3 +61,14 @@ if(VELTRANA_BUILD_TESTS)
   set_target_properties(panels_downloads_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   add_dependencies(panels_downloads_bench VeltranaManager VeltranaDownloader)
 endif()
+
+# From a link clicked in a real page to the file on disk, through the real manager and worker.
+veltrana_test(panels_downloads_page_tests GUI
+  SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h layer/tests/DownloadsFixture.h
+          layer/tests/PageDownloadTest.cpp
+          ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.cpp ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.h
+  LIBS veltrana_panels veltrana_imaging veltrana_pageview veltrana_companions_common veltrana_companions_testkit
+       Qt6::Network Qt6::Test)
+if(TARGET panels_downloads_page_tests)
+  add_dependencies(panels_downloads_page_tests VeltranaManager VeltranaDownloader)
+endif()
