@@ -51,7 +51,7 @@ QImage PanelBackground()
     QPainter p(&img);
     for (int x = 0; x < 18; ++x) {
         const double t = double(x + 1) / 18.0;
-        p.fillRect(x, 0, 1, img.height(), QColor(0, 0, 0, int(40.0 * t * t)));
+        p.fillRect(x, 0, 1, img.height(), QColor(0, 0, 0, int(64.0 * t * t * t)));
     }
     p.fillRect(18, 0, 248, img.height(), Qt::white);
     return img;
