@@ -2,14 +2,13 @@
 // browser. Reports reach their items whether the panel is shown or not; the items' own buttons
 // and their menu become requests to the manager.
 
+#include "controls/common/SkinCommon.h"
 #include "imaging/control/PngImage.h"
 #include "lists/download/jDwnList.h"
 #include "panels/layer/CardPictures.h"
 #include "panels/layer/PictureBox.h"
 #include "panels/layer/nMenu.h"
 #include "platform/dde/MessageFields.h"
-
-#include "controls/common/SkinCommon.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -446,8 +445,8 @@ void nMenu::DwnRequest(int index, const QString& type)
     const jDwnList* item = DwnItem(index);
     if (!item || !m_dwnHasItems)
         return;
-    QString text = QStringLiteral("veltranadownload://ID=") + item->DwnId() + kTerminator + QStringLiteral("URL=")
-        + item->URL() + kTerminator + QStringLiteral("TYPE=") + type + kTerminator;
+    QString text = QStringLiteral("veltranadownload://ID=") + item->DwnId() + kTerminator
+        + QStringLiteral("URL=") + item->URL() + kTerminator + QStringLiteral("TYPE=") + type + kTerminator;
     if (type == QLatin1String("continue"))
         text += QStringLiteral("NAME=") + item->Caption() + kTerminator;
     emit DwnSendToManager(text);

@@ -4,6 +4,7 @@
 // panel; for a page picture it writes the picture at once and sends nothing.
 
 #include "controls/button/mButton.h"
+#include "controls/common/SkinCommon.h"
 #include "controls/textbox/mTextBox.h"
 #include "controls/window/WindowUtils.h"
 #include "imaging/control/PngImage.h"
@@ -13,8 +14,6 @@
 #include "panels/layer/nMenu.h"
 #include "platform/dde/MessageFields.h"
 #include "shell/startup/FileNameFromPath.h"
-
-#include "controls/common/SkinCommon.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -144,9 +143,10 @@ QString PictureName(const QDateTime& now)
     const QDate d = now.date();
     const QTime t = now.time();
     const QChar colon(0xFF1A);
-    return QStringLiteral("未命名") + QString::number(d.year()) + QLatin1Char('-') + QString::number(d.month())
-        + QLatin1Char('-') + QString::number(d.day()) + QLatin1Char('-') + QString::number(t.hour()) + colon
-        + QString::number(t.minute()) + colon + QString::number(t.second()) + QStringLiteral(".png");
+    return QStringLiteral("未命名") + QString::number(d.year()) + QLatin1Char('-')
+        + QString::number(d.month()) + QLatin1Char('-') + QString::number(d.day()) + QLatin1Char('-')
+        + QString::number(t.hour()) + colon + QString::number(t.minute()) + colon
+        + QString::number(t.second()) + QStringLiteral(".png");
 }
 
 // The folder the dialog proposes when none was accepted yet: the desktop, or the home folder on
@@ -169,8 +169,8 @@ bool AcceptableName(const QString& name)
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
     for (const QChar c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
-            || c == QChar(0))
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('\r')
+            || c == QLatin1Char('\n') || c == QChar(0))
             return false;
     return true;
 }
@@ -473,8 +473,9 @@ void nMenu::NdwCreate()
             if (existing->URL() == address) {
                 m_ndwDuplicate = true;
                 aShowMsgBox(m_picture, QStringLiteral("错误的下载地址"),
-                    QStringLiteral("您要建立的下载已经存在在正在下载的列表当中，如果需要请进入下载列表查看。"), false,
-                    QString());
+                    QStringLiteral(
+                        "您要建立的下载已经存在在正在下载的列表当中，如果需要请进入下载列表查看。"),
+                    false, QString());
                 return;
             }
         }
@@ -496,8 +497,8 @@ void nMenu::NdwCreate()
     item->setVisible(true);
 
     emit DwnSendToManager(QStringLiteral("veltranadownload://ID=") + id + kTerminator + QStringLiteral("URL=")
-        + address + kTerminator + QStringLiteral("TYPE=start") + kTerminator + QStringLiteral("PATH=") + folder
-        + kTerminator + QStringLiteral("NAME=") + name + kTerminator);
+        + address + kTerminator + QStringLiteral("TYPE=start") + kTerminator + QStringLiteral("PATH=")
+        + folder + kTerminator + QStringLiteral("NAME=") + name + kTerminator);
 
     aShowDownload(m_picture);
     DwnRestack();

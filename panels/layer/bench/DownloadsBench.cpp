@@ -7,15 +7,14 @@
 // Each file is 32 MiB unless VELTRANA_BENCH_DOWNLOAD_MB says otherwise; VELTRANA_BENCH_DOWNLOADS
 // changes the count (20).
 
+#include "BrowserStandIn.h"
+#include "ProgramFolder.h"
+#include "TestHttpServer.h"
 #include "companions/common/CompanionNames.h"
 #include "controls/button/mButton.h"
 #include "lists/download/jDwnList.h"
 #include "panels/layer/tests/StandInHost.h"
 #include "platform/dde/DdeEndpoint.h"
-
-#include "BrowserStandIn.h"
-#include "ProgramFolder.h"
-#include "TestHttpServer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,7 +62,8 @@ public:
     }
     ~ServerThread()
     {
-        QMetaObject::invokeMethod(&m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -199,8 +199,9 @@ int main(int argc, char** argv)
     });
     browser.Listen();
     platform::dde::DdeClient client;
-    QObject::connect(layer, &panels::nMenu::DwnSendToManager,
-        [&](const QString& text) { client.Post(companions::ManagerService(), companions::ManagerTopic(), text); });
+    QObject::connect(layer, &panels::nMenu::DwnSendToManager, [&](const QString& text) {
+        client.Post(companions::ManagerService(), companions::ManagerTopic(), text);
+    });
     programs.Start(companions::ManagerProgram());
     if (!WaitUntil([&] { return managerUp; }, 15000)) {
         std::fprintf(stderr, "the manager did not start\n");
@@ -259,19 +260,21 @@ int main(int argc, char** argv)
     const double mib = double(size) * count / 1048576.0;
     std::printf("downloads: %d x %.0f MiB, finished %d, files whole %d\n", count, double(size) / 1048576.0,
         qMax(done, 0), whole);
-    std::printf("browser road: %.2f s (%.1f MiB/s), %d reports routed; the twenty dialogs took %.2f s of it\n",
-        ours, mib / ours, reports, setup);
+    std::printf(
+        "browser road: %.2f s (%.1f MiB/s), %d reports routed; the twenty dialogs took %.2f s of it\n", ours,
+        mib / ours, reports, setup);
     if (!curl.isEmpty()) {
         const double best = qMin(curlBefore, curlAfter);
-        std::printf("curl x%d: %.2f s before, %.2f s after (%.1f MiB/s at best)\n", count, curlBefore, curlAfter,
-            mib / best);
+        std::printf("curl x%d: %.2f s before, %.2f s after (%.1f MiB/s at best)\n", count, curlBefore,
+            curlAfter, mib / best);
         std::printf("throughput ratio (browser / best curl): %.2f\n", best / ours);
     } else {
         std::printf("curl is not installed: no comparison\n");
     }
     std::printf("longest report handling: %.2f ms\n", double(longestReport) / 1e6);
-    std::printf("user-interface thread: longest stall %.1f ms (of it %.1f ms running on the thread), %d paints"
-                " in %.2f s while reports arrived; %.1f ms, %d paints in 2 s with nothing arriving\n",
+    std::printf(
+        "user-interface thread: longest stall %.1f ms (of it %.1f ms running on the thread), %d paints"
+        " in %.2f s while reports arrived; %.1f ms, %d paints in 2 s with nothing arriving\n",
         pulse.LongestMs(), pulse.LongestCpuMs(), pulse.Paints(), ours, idleStall, idlePaints);
     imaging::PngImageClock::SetDefault(nullptr);
     return done == count && whole == count ? 0 : 2;

@@ -70,7 +70,8 @@ TEST_F(DownloadsTest, ReportsReachTheItemOfTheirIdOnlyWhetherThePanelIsShownOrNo
         Progress("01", 90), // a leading zero is another ID
         Progress("", 90),
         "veltranadownloaderback://PGS=90" + t + "TP=Downloading" + t, // no ID at all
-        "veltranadownloaderback://URL=http://x/?ID=1" + t + "PGS=90" + t + "TP=success" + t, // "ID=" inside a value
+        "veltranadownloaderback://URL=http://x/?ID=1" + t + "PGS=90" + t + "TP=success"
+            + t, // "ID=" inside a value
         "ID=1", // no progress, no type: nothing to show
         QString(),
         QStringLiteral("\\\\\\\\\\\\ID=\r\n1\\\\\\PGS=abc\\\\\\TP=?"),

@@ -3,15 +3,13 @@
 // on 127.0.0.1, its reports relayed back into the panel's items, pause, continue and delete by
 // clicks on the items, and the finished file on disk.
 
-#include "panels/layer/tests/DownloadsFixture.h"
-
-#include "companions/common/CompanionNames.h"
-#include "platform/dde/DdeEndpoint.h"
-#include "platform/dde/MessageFields.h"
-
 #include "BrowserStandIn.h"
 #include "ProgramFolder.h"
 #include "TestHttpServer.h"
+#include "companions/common/CompanionNames.h"
+#include "panels/layer/tests/DownloadsFixture.h"
+#include "platform/dde/DdeEndpoint.h"
+#include "platform/dde/MessageFields.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,11 +33,12 @@ protected:
         // form hands them on.
         browser = std::make_unique<platform::dde::DdeServer>(
             companions::BrowserService(), QStringLiteral("VeltranaConfig"));
-        QObject::connect(browser.get(), &platform::dde::DdeServer::Execute, host.get(), [this](const QString& text) {
-            received << text;
-            if (text.startsWith(QLatin1String("veltranadownloaderback://"), Qt::CaseInsensitive))
-                layer->GetDwnMessage(text);
-        });
+        QObject::connect(
+            browser.get(), &platform::dde::DdeServer::Execute, host.get(), [this](const QString& text) {
+                received << text;
+                if (text.startsWith(QLatin1String("veltranadownloaderback://"), Qt::CaseInsensitive))
+                    layer->GetDwnMessage(text);
+            });
         ASSERT_TRUE(browser->Listen());
         QObject::connect(layer, &nMenu::DwnSendToManager, host.get(), [this](const QString& text) {
             client.Post(companions::ManagerService(), companions::ManagerTopic(), text);

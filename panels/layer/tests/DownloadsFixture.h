@@ -21,12 +21,15 @@ protected:
         LayerTest::SetUp();
         ASSERT_TRUE(folder.isValid());
         target = folder.path() + QLatin1Char('/');
-        QObject::connect(layer, &nMenu::DwnSendToManager, host.get(), [this](const QString& t) { sent << t; });
-        QObject::connect(layer, &nMenu::DownloadPathAccepted, host.get(), [this](const QString& f) { accepted << f; });
+        QObject::connect(
+            layer, &nMenu::DwnSendToManager, host.get(), [this](const QString& t) { sent << t; });
+        QObject::connect(
+            layer, &nMenu::DownloadPathAccepted, host.get(), [this](const QString& f) { accepted << f; });
         QObject::connect(layer, &nMenu::DwnHide, host.get(), [this] { host->log << "DwnHide"; });
         QObject::connect(layer, &nMenu::DwnFinish, host.get(),
             [this](const QString& n, const QString& p) { host->log << "DwnFinish(" + n + "," + p + ")"; });
-        QObject::connect(layer, &nMenu::CopiedPictureDone, host.get(), [this] { host->log << "CopiedPictureDone"; });
+        QObject::connect(
+            layer, &nMenu::CopiedPictureDone, host.get(), [this] { host->log << "CopiedPictureDone"; });
         layer->SetDwnOpener([this](const QString& p) { opened << p; });
         layer->SetDwnFolderPicker([this](QWidget*, const QString& prompt) {
             prompts << prompt;
@@ -49,20 +52,30 @@ protected:
         Settle();
     }
 
-    controls::mTextBox* NameBox() { return qobject_cast<controls::mTextBox*>(layer->Control("Ndw_FileName")); }
+    controls::mTextBox* NameBox()
+    {
+        return qobject_cast<controls::mTextBox*>(layer->Control("Ndw_FileName"));
+    }
     lists::jDwnList* Item(int i) { return layer->DwnItem(i); }
-    QAction* MenuAction(QMenu* menu, const char* name) { return menu->findChild<QAction*>(QLatin1String(name)); }
+    QAction* MenuAction(QMenu* menu, const char* name)
+    {
+        return menu->findChild<QAction*>(QLatin1String(name));
+    }
 
     static QString Progress(const QString& id, int pgs, qint64 size = 4096)
     {
         return companions::DownloadReports::Progress(Back, id, pgs, 20480, size);
     }
-    static QString Failed(const QString& id, int pgs) { return companions::DownloadReports::Failure(Back, id, pgs, 4096); }
+    static QString Failed(const QString& id, int pgs)
+    {
+        return companions::DownloadReports::Failure(Back, id, pgs, 4096);
+    }
     static QString Success(const QString& id, const QString& path)
     {
         return companions::DownloadReports::Success(Back, id, 4096, path);
     }
-    static QString Request(const QString& id, const QString& url, const QString& type, const QString& name = {})
+    static QString Request(
+        const QString& id, const QString& url, const QString& type, const QString& name = {})
     {
         const QString t = QStringLiteral("\\\\\\");
         return "veltranadownload://ID=" + id + t + "URL=" + url + t + "TYPE=" + type + t

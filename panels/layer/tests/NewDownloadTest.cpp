@@ -83,8 +83,9 @@ TEST_F(DownloadsTest, StartSendsTheRequestRemembersTheFolderAndOpensThePanel)
     EXPECT_TRUE(layer->NdwConfirmed());
     EXPECT_TRUE(sent.isEmpty()); // only once the dialog has faded out
     Settle();
-    EXPECT_EQ(sent, QStringList { "veltranadownload://ID=0" + T + "URL=" + url + T + "TYPE=start" + T + "PATH="
-                         + target + T + "NAME=setup.exe" + T });
+    EXPECT_EQ(sent,
+        QStringList { "veltranadownload://ID=0" + T + "URL=" + url + T + "TYPE=start" + T + "PATH=" + target
+            + T + "NAME=setup.exe" + T });
     EXPECT_EQ(accepted, QStringList { target });
     EXPECT_EQ(layer->DownloadPath(), target);
     ASSERT_TRUE(layer->DwnHasItems());
@@ -255,7 +256,9 @@ TEST_F(DownloadsTest, APagePictureIsWrittenAsARealPngAndNothingIsSent)
     EXPECT_TRUE(layer->Label("Ndw_Label(5)")->toolTip().isEmpty());
     EXPECT_FALSE(layer->Label("Ndw_Label(1)")->isVisibleTo(layer->Control("Ndw_Pic")));
     const QString name = NameBox()->Text();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^未命名\\d{4}-[1-9]\\d?-[1-9]\\d?-(0|[1-9]\\d?)：(0|[1-9]\\d?)：(0|[1-9]\\d?)\\.png$"))
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral(
+            "^未命名\\d{4}-[1-9]\\d?-[1-9]\\d?-(0|[1-9]\\d?)：(0|[1-9]\\d?)：(0|[1-9]\\d?)\\.png$"))
                     .match(name)
                     .hasMatch())
         << name.toStdString();

@@ -3,21 +3,19 @@
 // manager, the real download worker fetches the file from a server of this test and the panel
 // shows it finished. The test connects the container to the layer as the page form does.
 
-#include "panels/layer/tests/DownloadsFixture.h"
-
-#include "companions/common/CompanionNames.h"
-#include "pageview/WebEngineFactory.h"
-#include "pageview/mWB.h"
-#include "pageview/mWN.h"
-#include "pageview/PageEngine.h"
-#include "pageview/tests/LocalPageServer.h"
-#include "platform/AppPath.h"
-#include "platform/dde/DdeEndpoint.h"
-#include "shell/Settings.h"
-
 #include "BrowserStandIn.h"
 #include "ProgramFolder.h"
 #include "TestHttpServer.h"
+#include "companions/common/CompanionNames.h"
+#include "pageview/PageEngine.h"
+#include "pageview/WebEngineFactory.h"
+#include "pageview/mWB.h"
+#include "pageview/mWN.h"
+#include "pageview/tests/LocalPageServer.h"
+#include "panels/layer/tests/DownloadsFixture.h"
+#include "platform/AppPath.h"
+#include "platform/dde/DdeEndpoint.h"
+#include "shell/Settings.h"
 
 #include <QFileInfo>
 
@@ -41,11 +39,12 @@ protected:
         ASSERT_GT(programs.StartBrowser(), 0);
         browser = std::make_unique<platform::dde::DdeServer>(
             companions::BrowserService(), QStringLiteral("VeltranaConfig"));
-        QObject::connect(browser.get(), &platform::dde::DdeServer::Execute, host.get(), [this](const QString& text) {
-            received << text;
-            if (text.startsWith(QLatin1String("veltranadownloaderback://"), Qt::CaseInsensitive))
-                layer->GetDwnMessage(text);
-        });
+        QObject::connect(
+            browser.get(), &platform::dde::DdeServer::Execute, host.get(), [this](const QString& text) {
+                received << text;
+                if (text.startsWith(QLatin1String("veltranadownloaderback://"), Qt::CaseInsensitive))
+                    layer->GetDwnMessage(text);
+            });
         ASSERT_TRUE(browser->Listen());
         QObject::connect(layer, &nMenu::DwnSendToManager, host.get(), [this](const QString& text) {
             client.Post(companions::ManagerService(), companions::ManagerTopic(), text);
@@ -59,9 +58,8 @@ protected:
         container->setGeometry(0, 56, host->width(), host->height() - 56);
         container->show();
         container->lower();
-        QObject::connect(container, &pageview::mWB::DownloadnFiles, host.get(), [this](const QString& url) {
-            layer->aShowNewDw(host->grab(), url, target);
-        });
+        QObject::connect(container, &pageview::mWB::DownloadnFiles, host.get(),
+            [this](const QString& url) { layer->aShowNewDw(host->grab(), url, target); });
     }
     void TearDown() override
     {
