@@ -32,7 +32,7 @@ veltrana_benchmark(panels_layer_bench
 veltrana_test(panels_downloads_tests GUI
   SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h layer/tests/DownloadsFixture.h
           layer/tests/DownloadPanelTest.cpp layer/tests/NewDownloadTest.cpp
-  LIBS veltrana_panels veltrana_imaging veltrana_companions_common Qt6::Test)
+  LIBS veltrana_panels veltrana_imaging veltrana_companions_common veltrana_companions_testkit Qt6::Test)
 
 # The same with the real manager and download worker against a server of the test.
 veltrana_test(panels_downloads_road_tests GUI

@@ -175,6 +175,18 @@ bool AcceptableName(const QString& name)
     return true;
 }
 
+// The address as the request carries it: a backslash would end its field early and let the rest
+// of the address stand in for the folder or the name, so it goes percent-encoded (as a web
+// address may write it); line breaks are no part of an address.
+QString RequestAddress(const QString& address)
+{
+    QString out = address.trimmed();
+    out.remove(QLatin1Char('\r'));
+    out.remove(QLatin1Char('\n'));
+    out.replace(QLatin1Char('\\'), QStringLiteral("%5C"));
+    return out;
+}
+
 } // namespace
 
 void nMenu::BuildNewDownload()
@@ -312,7 +324,7 @@ void nMenu::aShowNewDw(const QPixmap& mCutScreenPic, const QString& iUrl, const 
         more->setVisible(false);
         box->SetText(PictureName(QDateTime::currentDateTime()));
     } else {
-        m_ndwUrl = iUrl;
+        m_ndwUrl = RequestAddress(iUrl);
         address->setText(iUrl);
         address->adjustSize();
         if (address->width() > kAddressWidth) {
@@ -385,7 +397,8 @@ void nMenu::NdwStart()
 {
     QLabel* path = Label(QStringLiteral("Ndw_Path"));
     QString folder = path->text();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    // A backslash would end a field of the request early: such a folder cannot be named in it.
+    if (folder.isEmpty() || folder.contains(QLatin1Char('\\')) || !QFileInfo(folder).isDir()) {
         SetFolderText(path, kBadFolder);
         SetColour(path, QColor(255, 0, 0));
         return;

@@ -8,6 +8,8 @@
 #include "lists/download/jDwnList.h"
 #include "panels/layer/tests/LayerFixture.h"
 
+#include "BrowserStandIn.h" // readable texts in failure messages
+
 #include <QMenu>
 #include <QTemporaryDir>
 

@@ -1,4 +1,5 @@
 #include "panels/layer/tests/DownloadsFixture.h"
+#include "platform/dde/MessageFields.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -188,6 +189,34 @@ TEST_F(DownloadsTest, NamesThatWouldLeaveTheFolderAreRefused)
     }
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_FALSE(layer->DwnHasItems());
+}
+
+TEST_F(DownloadsTest, AnAddressOrFolderWithBackslashesCannotRewriteTheRequest)
+{
+    // An address that carries field terminators of its own.
+    const QString hostile = "http://127.0.0.1:9/a" + T + "PATH=/tmp/elsewhere/" + T + "NAME=x.zip";
+    layer->aShowNewDw(Picture(), hostile, target);
+    Settle();
+    NameBox()->SetText("x.zip");
+    Press("Ndw_Start");
+    Settle();
+    ASSERT_EQ(sent.size(), 1);
+    using platform::dde::MessageField;
+    EXPECT_EQ(MessageField(sent[0], "PATH"), target);
+    EXPECT_EQ(MessageField(sent[0], "NAME"), "x.zip");
+    EXPECT_EQ(MessageField(sent[0], "TYPE"), "start");
+    EXPECT_EQ(MessageField(sent[0], "URL"), "http://127.0.0.1:9/a%5C%5C%5CPATH=/tmp/elsewhere/%5C%5C%5CNAME=x.zip");
+    EXPECT_EQ(Item(0)->URL(), MessageField(sent[0], "URL"));
+
+    // A real folder whose name holds a backslash cannot be named in a request.
+    const QString odd = target + "a\\\\\\b/";
+    ASSERT_TRUE(QDir().mkpath(odd));
+    layer->aShowNewDw(Picture(), "http://127.0.0.1:9/b.zip", odd);
+    Settle();
+    Press("Ndw_Start");
+    Settle();
+    EXPECT_EQ(layer->Label("Ndw_Path")->text(), "存储地址不合法");
+    EXPECT_EQ(sent.size(), 1);
 }
 
 TEST_F(DownloadsTest, TheEditedNameGoesOutWhileTheLabelKeepsTheProposal)
