@@ -3,8 +3,13 @@ target_sources(veltrana_panels PRIVATE
   layer/nMenuMsgBox.cpp
   layer/nMenuNotice.cpp
   layer/nMenuCards.cpp
+  layer/nMenuDownloads.cpp
+  layer/nMenuNewDownload.cpp
   layer/CardPictures.cpp layer/CardPictures.h
   layer/PictureBox.cpp layer/PictureBox.h)
+
+# The download panel's items and the dialog's name rule.
+target_link_libraries(veltrana_panels PUBLIC veltrana_lists veltrana_shell veltrana_platform)
 
 veltrana_test(panels_layer_tests GUI
   SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h layer/tests/LayerProtocolTest.cpp layer/tests/MessageBoxTest.cpp
@@ -22,3 +27,48 @@ endif()
 veltrana_benchmark(panels_layer_bench
   SOURCES layer/bench/LayerBench.cpp layer/tests/StandInHost.h
   LIBS veltrana_panels veltrana_imaging)
+
+# The download panel, its item commands and the new-download dialog.
+veltrana_test(panels_downloads_tests GUI
+  SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h layer/tests/DownloadsFixture.h
+          layer/tests/DownloadPanelTest.cpp layer/tests/NewDownloadTest.cpp
+  LIBS veltrana_panels veltrana_imaging veltrana_companions_common veltrana_companions_testkit Qt6::Test)
+
+# The same with the real manager and download worker against a server of the test.
+veltrana_test(panels_downloads_road_tests GUI
+  SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h layer/tests/DownloadsFixture.h
+          layer/tests/DownloadRoadTest.cpp
+  LIBS veltrana_panels veltrana_imaging veltrana_companions_common veltrana_companions_testkit Qt6::Test)
+if(TARGET panels_downloads_road_tests)
+  add_dependencies(panels_downloads_road_tests VeltranaManager VeltranaDownloader)
+endif()
+
+# Pictures of the new-download dialog and of the panel, for looking at them (not part of the suite).
+if(VELTRANA_BUILD_TESTS)
+  add_executable(panels_downloads_shots layer/tests/DownloadShots.cpp layer/tests/StandInHost.h)
+  target_include_directories(panels_downloads_shots PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(panels_downloads_shots PRIVATE veltrana_panels veltrana_imaging veltrana_companions_common
+                        veltrana_warnings)
+  set_target_properties(panels_downloads_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endif()
+
+# Twenty downloads at once through the real programs, beside twenty curl runs: a timing program.
+if(VELTRANA_BUILD_TESTS)
+  add_executable(panels_downloads_bench layer/bench/DownloadsBench.cpp layer/tests/StandInHost.h)
+  target_include_directories(panels_downloads_bench PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(panels_downloads_bench PRIVATE veltrana_panels veltrana_imaging veltrana_companions_testkit
+                        veltrana_warnings)
+  set_target_properties(panels_downloads_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  add_dependencies(panels_downloads_bench VeltranaManager VeltranaDownloader)
+endif()
+
+# From a link clicked in a real page to the file on disk, through the real manager and worker.
+veltrana_test(panels_downloads_page_tests GUI
+  SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h layer/tests/DownloadsFixture.h
+          layer/tests/PageDownloadTest.cpp
+          ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.cpp ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.h
+  LIBS veltrana_panels veltrana_imaging veltrana_pageview veltrana_companions_common veltrana_companions_testkit
+       Qt6::Network Qt6::Test)
+if(TARGET panels_downloads_page_tests)
+  add_dependencies(panels_downloads_page_tests VeltranaManager VeltranaDownloader)
+endif()

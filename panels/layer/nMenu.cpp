@@ -38,6 +38,8 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock)
     BuildBanners();
     BuildToolBox();
     BuildSearchChooser();
+    BuildDownloads(); // the download panel and the new-download dialog
+    BuildNewDownload();
     Control(QStringLiteral("Msg_Bj2"))->lower();
 }
 
@@ -280,7 +282,7 @@ void nMenu::setOKCommand()
     } else if (Shown(QStringLiteral("Qle_Bj"))) {
         // the quick-link editor's OK
     } else if (Shown(QStringLiteral("Ndw_Bj"))) {
-        // the new-download dialog's start
+        NdwStart();
     }
 }
 
@@ -298,7 +300,7 @@ void nMenu::SetScroll(bool ScrollUp)
         // a 15-pixel drag on the pick list's first row
     }
     if (open("Dwn_Bj")) {
-        // a 15-pixel drag on the first download item
+        DwnWheel(ScrollUp);
     }
     Q_UNUSED(ScrollUp);
 }
@@ -310,17 +312,10 @@ void nMenu::LoadList(bool) { }
 void nMenu::aShowQMMenu(const QPixmap&, qint16, const QString&, const QString&) { }
 void nMenu::aShowQMenu(const QPixmap&) { }
 void nMenu::aShowAppBox(const QPixmap&) { }
-void nMenu::aShowNewDw(const QPixmap&, const QString&, const QString&) { }
 void nMenu::aShowHistory(const QPixmap&) { }
-void nMenu::aShowDownload(const QPixmap&) { }
 void nMenu::aShowAddFav(const QPixmap&, const QString&, const QString&, bool, qint16) { }
 void nMenu::aShowUrlBox(const QPixmap&, qint16, const QString&) { }
 void nMenu::LoadAppData() { }
-void nMenu::GetDwnMessage(const QString&) { }
-QString nMenu::DwnBasy()
-{
-    return QString();
-}
 void nMenu::aHideQMenu() { }
 qint16 nMenu::ReAppAllMsgNum()
 {

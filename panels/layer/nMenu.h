@@ -27,6 +27,12 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QTimer;
+
+namespace lists {
+class jDwnList;
+} // namespace lists
 
 namespace imaging {
 class PngImage;
@@ -287,6 +293,91 @@ private:
     int m_stripDragHover = -1;
     qint32 m_schMarkTarget = 0;
     double m_schBarTop = 0;
+    // ---- download panel, its item commands and menu, and the new-download dialog
+public:
+    // The desktop's opener (a file or a folder; a path that does not exist opens nothing) and
+    // the folder picker ("" when cancelled). The host may replace them; tests do.
+    using DwnOpener = std::function<void(const QString& path)>;
+    using DwnFolderPicker = std::function<QString(QWidget* owner, const QString& prompt)>;
+    void SetDwnOpener(DwnOpener opener) { m_dwnOpener = std::move(opener); }
+    void SetDwnFolderPicker(DwnFolderPicker picker) { m_ndwPicker = std::move(picker); }
+    // Top of the page view in the page form: the dialog's veil starts there.
+    void SetPageTop(int top) { m_pageTop = top; }
+    // The page picture that the page view copied for a picture save ("picdownload").
+    void SetCopiedPicture(const QImage& picture) { m_ndwCopied = picture; }
+
+    // The list: element 0 always exists; it is the hidden template while nothing is listed.
+    int DwnCount() const { return int(m_dwnItems.size()); }
+    bool DwnHasItems() const { return m_dwnHasItems; }
+    lists::jDwnList* DwnItem(int index) const;
+    int DwnMenuIndex() const { return m_dwnMenuIndex; }
+    double DwnListTop() const { return m_dwnListTop; }
+    bool DwnSpringRunning() const;
+    // One step of the list's spring-back (what its 15-ms timer runs).
+    void DwnLstTimTick();
+    QMenu* DwnMenu() const { return m_dwnMenu; }
+    QMenu* NdwMenu() const { return m_ndwMenu; }
+    bool NdwConfirmed() const { return m_ndwConfirmed; }
+    // The last folder the dialog accepted (also given to the host by DownloadPathAccepted).
+    QString DownloadPath() const { return m_downloadPath; }
+
+Q_SIGNALS:
+    // A download request for the manager; the host sends it with SendMessageToManager.
+    void DwnSendToManager(const QString& text);
+    // "开始下载" accepted this folder: the host keeps it as the DownloadPath setting.
+    void DownloadPathAccepted(const QString& folder);
+    // The dialog has closed: the host clears the copied picture's "pic" marker.
+    void CopiedPictureDone();
+
+private:
+    void BuildDownloads();
+    void BuildNewDownload();
+    void DwnRetireStandIn(const QString& name);
+    lists::jDwnList* DwnNewItem();
+    int DwnIndexOf(const QObject* item) const;
+    void DwnRename();
+    void DwnRestack();
+    void DwnLayout();
+    void DwnSetListTop(double top);
+    void DwnFade(qint32 opacity);
+    void DwnItemDown(QObject* item, qint16 button, float y);
+    void DwnItemMove(float y);
+    void DwnItemUp();
+    void DwnWheel(bool up);
+    void DwnPopMenu(int index);
+    void DwnMenuCommand(const QString& command);
+    void DwnRequest(int index, const QString& type);
+    void DwnRemove(int index);
+    void DwnOpen(const QString& path);
+    QString DwnFilePath(int index) const;
+    void NdwFade(qint32 opacity);
+    void NdwStart();
+    void NdwBrowse();
+    void NdwCreate();
+    void NdwToggleName();
+    void NdwHideName();
+    QString NdwName() const;
+
+    std::vector<lists::jDwnList*> m_dwnItems;
+    bool m_dwnHasItems = false;
+    qint64 m_dwnNextId = 0;
+    bool m_dwnCmdPressed = false;
+    bool m_dwnDragging = false;
+    float m_dwnDragY = 0;
+    int m_dwnMenuIndex = 0;
+    double m_dwnListTop = 0;
+    QTimer* m_dwnLstTim = nullptr;
+    QMenu* m_dwnMenu = nullptr;
+    DwnOpener m_dwnOpener;
+    QMenu* m_ndwMenu = nullptr;
+    DwnFolderPicker m_ndwPicker;
+    bool m_ndwConfirmed = false;
+    bool m_ndwPicture = false;
+    bool m_ndwDuplicate = false;
+    QString m_ndwUrl;
+    QImage m_ndwCopied;
+    QString m_downloadPath;
+    int m_pageTop = 0;
 };
 
 } // namespace panels

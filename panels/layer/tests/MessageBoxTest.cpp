@@ -107,7 +107,8 @@ TEST_F(LayerTest, WrongDownloadAddressBoxNeverAnswers)
     Press("Msg_Ok");
     Advance(1000);
     // Its end hands over to the download panel: no answer, and the layer stays up.
-    EXPECT_TRUE(host->log.isEmpty()) << host->log.join(' ').toStdString();
+    EXPECT_EQ(host->Take(), (QStringList { "ChangeSize", "ChangeVisible(1)" }));
+    EXPECT_TRUE(Shown("Dwn_Bj"));
 }
 
 TEST_F(LayerTest, OpeningTheBoxClearsThePendingToolCommandAndTheOldAnswer)

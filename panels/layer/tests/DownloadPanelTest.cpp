@@ -1,0 +1,319 @@
+#include "panels/layer/tests/DownloadsFixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace panels::test {
+namespace {
+
+const QString kUrlA = QStringLiteral("http://127.0.0.1:9/files/a.zip");
+const QString kUrlB = QStringLiteral("http://127.0.0.1:9/files/b.iso");
+const QString kUrlC = QStringLiteral("http://127.0.0.1:9/files/c.tar.gz");
+
+TEST_F(DownloadsTest, PanelOpensEmptyDockedRightAndClosesWithDwnHide)
+{
+    layer->aShowDownload(Picture());
+    EXPECT_EQ(host->Take(), (QStringList { "ChangeSize", "ChangeVisible(1)" }));
+    EXPECT_EQ(layer->Control("Dwn_Bj")->geometry(), QRect(1000 - 266, 0, 266, 700));
+    EXPECT_EQ(layer->Control("Dwn_Cmd")->pos(), QPoint(1000 - 85, 0));
+    EXPECT_EQ(layer->Control("Dwn_Pic")->geometry(), QRect(1000 - 248, 0, 248, 700));
+    EXPECT_EQ(layer->Control("Dwn_Box")->geometry(), QRect(0, 40, 249, 660));
+    EXPECT_FALSE(Shown("Dwn_Pic"));
+    EXPECT_FALSE(Shown("Dwn_List(0)")); // the template
+    EXPECT_FALSE(Shown("Dwn_Line"));
+    EXPECT_TRUE(Shown("Dwn_CmdDwn"));
+    Settle();
+    EXPECT_TRUE(Shown("Dwn_Pic"));
+    EXPECT_EQ(Opacity("Dwn_Bj"), 100);
+    EXPECT_EQ(layer->DwnBasy(), "s");
+
+    emit layer->Image("Dwn_CmdDwn")->Click(1);
+    Settle();
+    EXPECT_EQ(host->Take(), (QStringList { "DwnHide", "ChangeVisible(0)" }));
+    EXPECT_FALSE(Shown("Dwn_Bj"));
+}
+
+TEST_F(DownloadsTest, CloseButtonShowsItsPressedLookAndRestoresItOnLeaving)
+{
+    layer->aShowDownload(Picture());
+    Settle();
+    imaging::PngImage* close = layer->Image("Dwn_CmdDwn");
+    imaging::PngImage* back = layer->Image("Dwn_CmdDwnBj");
+    emit close->MouseDown(1, 0, 5, 5);
+    Settle();
+    EXPECT_EQ(close->Opacity(), 50);
+    EXPECT_TRUE(close->ShadowEnabled());
+    emit close->MouseExit(); // released outside: the leave restores the look
+    Settle();
+    EXPECT_EQ(close->Opacity(), 100);
+    EXPECT_FALSE(close->ShadowEnabled());
+    emit close->MouseUp(1, 0, 500, 500); // no longer pressed: nothing
+    EXPECT_EQ(back->grayScale(), 8);
+    EXPECT_TRUE(Shown("Dwn_Bj"));
+}
+
+TEST_F(DownloadsTest, ReportsReachTheItemOfTheirIdOnlyWhetherThePanelIsShownOrNot)
+{
+    Download(kUrlA);
+    Download(kUrlB);
+    ASSERT_EQ(layer->DwnCount(), 2);
+    layer->HideControl(); // reports keep coming while the panel is closed
+    ASSERT_EQ(Item(1)->DwnId(), "1");
+
+    layer->GetDwnMessage(Progress("1", 40));
+    EXPECT_EQ(Item(1)->GetPixNum(), 40);
+    EXPECT_EQ(Item(0)->GetPixNum(), 0);
+
+    // Reports that must reach no item, each leaving both as they were.
+    const QString t = QStringLiteral("\\\\\\");
+    const QStringList strays = {
+        Progress("01", 90), // a leading zero is another ID
+        Progress("", 90),
+        "veltranadownloaderback://PGS=90" + t + "TP=Downloading" + t, // no ID at all
+        "veltranadownloaderback://URL=http://x/?ID=1" + t + "PGS=90" + t + "TP=success"
+            + t, // "ID=" inside a value
+        "ID=1", // no progress, no type: nothing to show
+        QString(),
+        QStringLiteral("\\\\\\\\\\\\ID=\r\n1\\\\\\PGS=abc\\\\\\TP=?"),
+        QString(70000, QLatin1Char('x')),
+    };
+    for (const QString& m : strays)
+        layer->GetDwnMessage(m);
+    EXPECT_EQ(Item(1)->GetPixNum(), 40);
+    EXPECT_EQ(Item(1)->GetDwnType(), "d");
+    EXPECT_EQ(Item(0)->GetPixNum(), 0);
+    EXPECT_FALSE(Item(1)->FinishedMark()->isVisibleTo(Item(1)));
+}
+
+TEST_F(DownloadsTest, ExitCheckSeesEveryRunningDownloadWhateverItsProgress)
+{
+    EXPECT_EQ(layer->DwnBasy(), "s"); // empty list
+    Download(kUrlA);
+    EXPECT_EQ(layer->DwnBasy(), "d"); // started, no report yet
+    layer->GetDwnMessage(Progress("0", 80)); // past half way
+    EXPECT_EQ(layer->DwnBasy(), "d");
+    layer->GetDwnMessage(Failed("0", 80));
+    EXPECT_EQ(layer->DwnBasy(), "s");
+    Download(kUrlB);
+    layer->GetDwnMessage(Success("1", target + "b.iso"));
+    EXPECT_EQ(layer->DwnBasy(), "s");
+    emit Item(0)->StartButton()->Click(1); // continued
+    EXPECT_EQ(layer->DwnBasy(), "d");
+}
+
+TEST_F(DownloadsTest, AnItemThatGainsTheFocusPushesTheItemsBelowDown)
+{
+    Download(kUrlA);
+    Download(kUrlB);
+    Download(kUrlC);
+    QWidget* list = layer->Control("Dwn_LstBox");
+    EXPECT_EQ(Item(0)->y(), 1);
+    EXPECT_EQ(Item(1)->y(), 29);
+    EXPECT_EQ(Item(2)->y(), 57);
+    EXPECT_EQ(list->height(), 85);
+
+    Item(0)->GotFocus();
+    EXPECT_EQ(Item(0)->height(), 56);
+    EXPECT_EQ(Item(1)->y(), 57);
+    EXPECT_EQ(Item(2)->y(), 85);
+    EXPECT_EQ(list->height(), 113);
+    Item(0)->LostFocus();
+    EXPECT_EQ(Item(2)->y(), 57);
+    EXPECT_EQ(list->height(), 85);
+}
+
+// Drags: the grabbed point follows the pointer; on release every tick takes three quarters of
+// the distance back into range.
+TEST_F(DownloadsTest, ListSpringsBackIntoRangeAfterADrag)
+{
+    struct Case
+    {
+        const char* name;
+        int items;
+        float dragBy;
+        std::vector<double> tops;
+    };
+    const Case cases[] = {
+        { "long list pulled down", 40, 100, { 25, 6.25, 1.5625, 0 } },
+        { "short list pushed up", 3, -40, { -10, -2.5, -0.625, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.items; ++i)
+            Download(QStringLiteral("http://127.0.0.1:9/%1/%2.bin").arg(c.name).arg(i));
+        ASSERT_DOUBLE_EQ(layer->DwnListTop(), 0);
+        emit Item(0)->MouseDown(1, 0, 10, 5);
+        emit Item(0)->MouseMove(1, 0, 10, 5 + c.dragBy / 2);
+        emit Item(0)->MouseMove(1, 0, 10, 5 + c.dragBy / 2);
+        EXPECT_DOUBLE_EQ(layer->DwnListTop(), c.dragBy);
+        EXPECT_EQ(layer->Control("Dwn_LstBox")->y(), int(c.dragBy));
+        emit Item(0)->MouseUp(1, 0, 10, 5);
+        EXPECT_TRUE(layer->DwnSpringRunning());
+        for (double top : c.tops) {
+            layer->DwnLstTimTick();
+            EXPECT_DOUBLE_EQ(layer->DwnListTop(), top);
+        }
+        EXPECT_FALSE(layer->DwnSpringRunning());
+        // Clear the list for the next case.
+        while (layer->DwnHasItems())
+            Item(0)->DoDeleteDwn();
+    }
+}
+
+TEST_F(DownloadsTest, AWheelNotchMovesAnOpenListOnlyOnceThePanelStands)
+{
+    Download(kUrlA);
+    layer->aShowDownload(Picture());
+    layer->SetScroll(true); // still fading in
+    EXPECT_DOUBLE_EQ(layer->DwnListTop(), 0);
+    Settle();
+    layer->SetScroll(true);
+    EXPECT_DOUBLE_EQ(layer->DwnListTop(), 15);
+    layer->SetScroll(false);
+    EXPECT_DOUBLE_EQ(layer->DwnListTop(), 0);
+    layer->SetScroll(false);
+    EXPECT_DOUBLE_EQ(layer->DwnListTop(), -15);
+    EXPECT_TRUE(layer->DwnSpringRunning());
+}
+
+TEST_F(DownloadsTest, ButtonsAndMenuSendTheSameRequests)
+{
+    Download(kUrlA, "a.zip");
+    sent.clear();
+    lists::jDwnList* item = Item(0);
+
+    emit item->StopButton()->Click(1);
+    emit item->StartButton()->Click(1);
+    emit item->MouseDown(2, 0, 10, 5); // the menu, for element 0
+    MenuAction(layer->DwnMenu(), "MnStartDownload")->trigger(); // running: pause
+    emit item->MouseDown(2, 0, 10, 5);
+    MenuAction(layer->DwnMenu(), "MnStartDownload")->trigger(); // paused: continue
+    layer->DwnMenu()->hide();
+
+    const QStringList expected = {
+        Request("0", kUrlA, "stop"),
+        Request("0", kUrlA, "continue", "a.zip"),
+        Request("0", kUrlA, "stop"),
+        Request("0", kUrlA, "continue", "a.zip"),
+    };
+    EXPECT_EQ(sent, expected);
+}
+
+TEST_F(DownloadsTest, MenuOffersWhatTheItemsStateAllows)
+{
+    Download(kUrlA, "a.zip");
+    struct Case
+    {
+        const char* name;
+        QString report;
+        bool open;
+        bool start;
+        QString caption;
+    };
+    const Case cases[] = {
+        { "running", Progress("0", 30), false, true, "暂停下载(&S)" },
+        { "failed", Failed("0", 30), false, true, "开始/继续下载(&S)" },
+        { "finished", Success("0", target + "a.zip"), true, false, "" },
+    };
+    QMenu* menu = layer->DwnMenu();
+    EXPECT_EQ(menu->title(), "下载管理菜单");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer->GetDwnMessage(c.report);
+        emit Item(0)->MouseDown(2, 0, 10, 5);
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(MenuAction(menu, "MnOpen")->isVisible(), c.open);
+        EXPECT_EQ(MenuAction(menu, "MnStartDownload")->isVisible(), c.start);
+        if (c.start)
+            EXPECT_EQ(MenuAction(menu, "MnStartDownload")->text(), c.caption);
+        EXPECT_TRUE(MenuAction(menu, "MnCopyUrl")->isVisible());
+        EXPECT_TRUE(MenuAction(menu, "MnDeleteDownload")->isVisible());
+        EXPECT_TRUE(MenuAction(menu, "MnOpenFloder")->isVisible());
+        menu->hide();
+    }
+}
+
+TEST_F(DownloadsTest, OpenFileOpensTheSavedFileAndOpenFolderItsFolder)
+{
+    // A folder whose name contains the file's name is kept whole.
+    const QString inner = target + "a.zip.d/";
+    ASSERT_TRUE(QDir().mkpath(inner));
+    layer->aShowNewDw(Picture(), kUrlA, inner);
+    Settle();
+    Press("Ndw_Start");
+    Settle();
+    layer->GetDwnMessage(Success("0", inner + "a.zip"));
+    EXPECT_TRUE(host->log.contains("DwnFinish(a.zip," + inner + ")"));
+
+    emit Item(0)->MouseDown(2, 0, 10, 5);
+    layer->DwnMenu()->hide();
+    MenuAction(layer->DwnMenu(), "MnOpen")->trigger();
+    MenuAction(layer->DwnMenu(), "MnOpenFloder")->trigger();
+    MenuAction(layer->DwnMenu(), "MnCopyUrl")->trigger();
+    EXPECT_EQ(opened, (QStringList { inner + "a.zip", target + "a.zip.d" }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), kUrlA);
+}
+
+TEST_F(DownloadsTest, DeletingAMiddleItemMovesTheWholeDownloadsBelowAndKeepsIdsUnique)
+{
+    Download(kUrlA);
+    Download(kUrlB);
+    Download(kUrlC);
+    layer->GetDwnMessage(Success("2", target + "c.tar.gz"));
+    layer->GetDwnMessage(Progress("1", 45));
+    sent.clear();
+
+    emit Item(1)->CloseButton()->Click(1);
+    EXPECT_EQ(sent, QStringList { Request("1", kUrlB, "cancel") });
+    ASSERT_EQ(layer->DwnCount(), 2);
+    // Element 1 is now the third download, with everything it showed.
+    lists::jDwnList* moved = Item(1);
+    EXPECT_EQ(moved->DwnId(), "2");
+    EXPECT_EQ(moved->URL(), kUrlC);
+    EXPECT_EQ(moved->GetDwnType(), "success");
+    EXPECT_EQ(moved->GetPixNum(), 100);
+    EXPECT_TRUE(moved->FinishedMark()->isVisibleTo(moved));
+    EXPECT_FALSE(moved->StopButton()->isVisibleTo(moved));
+    EXPECT_EQ(moved->y(), 29);
+    EXPECT_EQ(layer->Control("Dwn_List(1)"), moved);
+    EXPECT_EQ(layer->Control("Dwn_LstBox")->height(), 57);
+
+    // The next download gets an ID that no download of this run had: its start reaches a
+    // manager that still knows "1" and "2".
+    sent.clear();
+    Download("http://127.0.0.1:9/files/d.bin");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].startsWith("veltranadownload://ID=3\\\\\\")) << sent[0].toStdString();
+    EXPECT_EQ(Item(2)->DwnId(), "3");
+    layer->GetDwnMessage(Progress("3", 12));
+    EXPECT_EQ(Item(2)->GetPixNum(), 12);
+}
+
+TEST_F(DownloadsTest, DeletingTheOnlyItemLeavesAnEmptyPanel)
+{
+    Download(kUrlA);
+    layer->GetDwnMessage(Success("0", target + "a.zip"));
+    sent.clear();
+    emit Item(0)->MouseDown(2, 0, 10, 5);
+    layer->DwnMenu()->hide();
+    MenuAction(layer->DwnMenu(), "MnDeleteDownload")->trigger(); // finished ones are cancelled too
+    EXPECT_EQ(sent, QStringList { Request("0", kUrlA, "cancel") });
+    EXPECT_FALSE(layer->DwnHasItems());
+    ASSERT_EQ(layer->DwnCount(), 1);
+    EXPECT_EQ(Item(0)->Caption(), "标题");
+    EXPECT_EQ(Item(0)->GetPixNum(), 0);
+    EXPECT_FALSE(Shown("Dwn_List(0)"));
+    EXPECT_FALSE(Shown("Dwn_Line"));
+    EXPECT_EQ(layer->DwnBasy(), "s");
+    layer->GetDwnMessage(Progress("0", 50)); // the deleted download's late report
+    EXPECT_EQ(Item(0)->GetPixNum(), 0);
+
+    Download(kUrlA); // the same address may be fetched again
+    EXPECT_TRUE(layer->DwnHasItems());
+    EXPECT_EQ(Item(0)->DwnId(), "1");
+    EXPECT_TRUE(Shown("Dwn_List(0)"));
+    EXPECT_FALSE(Item(0)->FinishedMark()->isVisibleTo(Item(0)));
+}
+
+} // namespace
+} // namespace panels::test

@@ -1,0 +1,337 @@
+#include "panels/layer/tests/DownloadsFixture.h"
+#include "platform/dde/MessageFields.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace panels::test {
+namespace {
+
+const QString T = QStringLiteral("\\\\\\");
+
+TEST_F(DownloadsTest, DialogProposesTheFolderAndTheNameOfTheAddress)
+{
+    struct Case
+    {
+        QString url;
+        QString name;
+    };
+    const Case cases[] = {
+        { "http://127.0.0.1:9/pub/setup.exe", "setup.exe" },
+        { "http://127.0.0.1:9/pub/", "" },
+        { "http://127.0.0.1:9/pub/readme", "" },
+        { "http://127.0.0.1:9/pub/a.zip?x=1", "a.zip?x=1" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        layer->aShowNewDw(Picture(), c.url, target);
+        EXPECT_EQ(layer->Label("Ndw_Label(0)")->text(), c.name);
+        EXPECT_EQ(NameBox()->Text(), c.name);
+        EXPECT_EQ(layer->Label("Ndw_Path")->text(), target); // given: shown unchanged
+    }
+    EXPECT_EQ(host->Take().mid(0, 2), (QStringList { "ChangeSize", "ChangeVisible(1)" }));
+
+    // No folder given: the desktop, or the home folder on an account without one.
+    layer->aShowNewDw(Picture(), "http://127.0.0.1:9/x.bin");
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString expected = (QFileInfo(desktop).isDir() ? desktop : QDir::homePath()) + "/";
+    EXPECT_EQ(layer->Label("Ndw_Path")->text(), expected);
+
+    // The card stands centred over the veil, which starts at the page view's top.
+    layer->SetPageTop(56);
+    layer->aShowNewDw(Picture(), "http://127.0.0.1:9/x.bin", target);
+    EXPECT_EQ(layer->Control("Ndw_Bj")->geometry(), QRect(276, 218, 449, 265));
+    EXPECT_EQ(layer->Control("Ndw_Pic")->pos(), QPoint(305, 238));
+    EXPECT_EQ(layer->Control("Msg_Bj2")->geometry(), QRect(0, 56, 1300, 910));
+    EXPECT_FALSE(Shown("Ndw_Pic"));
+    EXPECT_TRUE(Shown("Msg_Bj2"));
+    Settle();
+    EXPECT_TRUE(Shown("Ndw_Pic"));
+    EXPECT_FALSE(Shown("Ndw_FileName"));
+    EXPECT_EQ(Opacity("Ndw_Bj"), 100);
+    EXPECT_EQ(Opacity("Msg_Bj2"), 100);
+}
+
+TEST_F(DownloadsTest, LongAddressIsCutWithAMarkAndKeptWholeInItsTip)
+{
+    const QString longUrl = "http://127.0.0.1:9/" + QString(120, QLatin1Char('a')) + "/file.bin";
+    layer->aShowNewDw(Picture(), longUrl, target);
+    QLabel* address = layer->Label("Ndw_Label(5)");
+    QLabel* more = layer->Label("Ndw_Label(1)");
+    EXPECT_EQ(address->width(), 226);
+    EXPECT_TRUE(more->isVisibleTo(layer->Control("Ndw_Pic")));
+    EXPECT_EQ(more->x(), address->x() + 226 + 2);
+    EXPECT_EQ(address->toolTip(), longUrl);
+
+    layer->aShowNewDw(Picture(), "http://a/b.c", target);
+    EXPECT_LT(address->width(), 226);
+    EXPECT_FALSE(more->isVisibleTo(layer->Control("Ndw_Pic")));
+}
+
+TEST_F(DownloadsTest, StartSendsTheRequestRemembersTheFolderAndOpensThePanel)
+{
+    const QString url = "http://127.0.0.1:9/pub/setup.exe";
+    layer->aShowNewDw(Picture(), url, target);
+    Settle();
+    host->Take();
+    Press("Ndw_Start");
+    EXPECT_TRUE(layer->NdwConfirmed());
+    EXPECT_TRUE(sent.isEmpty()); // only once the dialog has faded out
+    Settle();
+    EXPECT_EQ(sent,
+        QStringList { "veltranadownload://ID=0" + T + "URL=" + url + T + "TYPE=start" + T + "PATH=" + target
+            + T + "NAME=setup.exe" + T });
+    EXPECT_EQ(accepted, QStringList { target });
+    EXPECT_EQ(layer->DownloadPath(), target);
+    ASSERT_TRUE(layer->DwnHasItems());
+    EXPECT_EQ(Item(0)->Caption(), "setup.exe");
+    EXPECT_EQ(Item(0)->URL(), url);
+    EXPECT_EQ(Item(0)->gFilePath(), target);
+    EXPECT_TRUE(Shown("Dwn_Bj"));
+    EXPECT_TRUE(Shown("Dwn_List(0)"));
+    EXPECT_TRUE(Shown("Dwn_Line"));
+    EXPECT_FALSE(Shown("Ndw_Bj"));
+    EXPECT_TRUE(host->log.contains("CopiedPictureDone"));
+
+    // A folder typed without its separator gets one.
+    layer->aShowNewDw(Picture(), "http://127.0.0.1:9/two.bin", folder.path());
+    Settle();
+    Press("Ndw_Start");
+    Settle();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent[1].contains("PATH=" + target + T + "NAME=two.bin")) << sent[1].toStdString();
+}
+
+TEST_F(DownloadsTest, EnterStartsAndOutsideClickOrCancelSendsNothingAndHidesTheLayer)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> close;
+        bool sends;
+    };
+    const Case cases[] = {
+        { "cancel", [this] { Press("Ndw_Cancel"); }, false },
+        { "press beside the card", [this] { PressLayer(Qt::LeftButton, QPoint(5, 300)); }, false },
+        { "right press beside the card", [this] { PressLayer(Qt::RightButton, QPoint(5, 300)); }, false },
+        { "enter", [this] { layer->setOKCommand(); }, true },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        layer->aShowNewDw(Picture(), QStringLiteral("http://127.0.0.1:9/f%1.bin").arg(n++), target);
+        Settle();
+        host->Take();
+        c.close();
+        Settle();
+        EXPECT_EQ(sent.size(), c.sends ? 1 : 0);
+        if (!c.sends) {
+            EXPECT_EQ(host->Take(), (QStringList { "ChangeVisible(0)", "CopiedPictureDone" }));
+            EXPECT_FALSE(Shown("Msg_Bj2"));
+        }
+    }
+}
+
+TEST_F(DownloadsTest, AMissingFolderIsRefusedUntilAnotherIsChosen)
+{
+    layer->aShowNewDw(Picture(), "http://127.0.0.1:9/a.bin", target + "nowhere/");
+    Settle();
+    QLabel* path = layer->Label("Ndw_Path");
+    for (int i = 0; i < 2; ++i) {
+        Press("Ndw_Start");
+        Settle();
+        EXPECT_EQ(path->text(), "存储地址不合法");
+        EXPECT_EQ(path->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        EXPECT_TRUE(Shown("Ndw_Pic")); // the dialog stays
+    }
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(accepted.isEmpty());
+
+    // A cancelled picker brings back a usable folder rather than a fixed one.
+    pickerAnswer.clear();
+    Press("Ndw_Find");
+    EXPECT_EQ(prompts, QStringList { "请选择下载目录" });
+    EXPECT_NE(path->text(), "存储地址不合法");
+    EXPECT_EQ(path->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+
+    pickerAnswer = folder.path(); // the picker gives no trailing separator
+    Press("Ndw_Find");
+    EXPECT_EQ(path->text(), target);
+    pickerAnswer.clear();
+    Press("Ndw_Find"); // cancelled again: the chosen folder stays
+    EXPECT_EQ(path->text(), target);
+    Press("Ndw_Start");
+    Settle();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].contains("PATH=" + target + T));
+}
+
+TEST_F(DownloadsTest, NamesThatWouldLeaveTheFolderAreRefused)
+{
+    const QStringList bad = { "../evil.sh", "a/b.txt", "a\\b.txt", "a\rb.txt", "a\nb.txt", ".", ".." };
+    for (const QString& name : bad) {
+        SCOPED_TRACE(name.toStdString());
+        layer->aShowNewDw(Picture(), "http://127.0.0.1:9/a.bin", target);
+        Settle();
+        NameBox()->SetText(name);
+        Press("Ndw_Start");
+        Settle();
+        EXPECT_EQ(layer->Label("Ndw_Label(0)")->text(), "存储名称不合法");
+        EXPECT_TRUE(Shown("Ndw_Pic"));
+        EXPECT_FALSE(layer->NdwConfirmed());
+    }
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_FALSE(layer->DwnHasItems());
+}
+
+TEST_F(DownloadsTest, AnAddressOrFolderWithBackslashesCannotRewriteTheRequest)
+{
+    // An address that carries field terminators of its own.
+    const QString hostile = "http://127.0.0.1:9/a" + T + "PATH=/tmp/elsewhere/" + T + "NAME=x.zip";
+    layer->aShowNewDw(Picture(), hostile, target);
+    Settle();
+    NameBox()->SetText("x.zip");
+    Press("Ndw_Start");
+    Settle();
+    ASSERT_EQ(sent.size(), 1);
+    using platform::dde::MessageField;
+    EXPECT_EQ(MessageField(sent[0], "PATH"), target);
+    EXPECT_EQ(MessageField(sent[0], "NAME"), "x.zip");
+    EXPECT_EQ(MessageField(sent[0], "TYPE"), "start");
+    EXPECT_EQ(MessageField(sent[0], "URL"), "http://127.0.0.1:9/a%5C%5C%5CPATH=/tmp/elsewhere/%5C%5C%5CNAME=x.zip");
+    EXPECT_EQ(Item(0)->URL(), MessageField(sent[0], "URL"));
+
+    // A real folder whose name holds a backslash cannot be named in a request.
+    const QString odd = target + "a\\\\\\b/";
+    ASSERT_TRUE(QDir().mkpath(odd));
+    layer->aShowNewDw(Picture(), "http://127.0.0.1:9/b.zip", odd);
+    Settle();
+    Press("Ndw_Start");
+    Settle();
+    EXPECT_EQ(layer->Label("Ndw_Path")->text(), "存储地址不合法");
+    EXPECT_EQ(sent.size(), 1);
+}
+
+TEST_F(DownloadsTest, TheEditedNameGoesOutWhileTheLabelKeepsTheProposal)
+{
+    layer->aShowNewDw(Picture(), "http://127.0.0.1:9/pub/setup.exe", target);
+    Settle();
+    auto* name = layer->Label("Ndw_Label(0)");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(name->mapToGlobal(QPoint(5, 5))),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(name, &press);
+    ASSERT_TRUE(Shown("Ndw_FileName"));
+    EXPECT_TRUE(NameBox()->Editing());
+    NameBox()->Edit()->setText("mine.exe");
+    layer->setOKCommand(); // Enter while still typing
+    Settle();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].endsWith("NAME=mine.exe" + T)) << sent[0].toStdString();
+    EXPECT_EQ(name->text(), "setup.exe");
+    EXPECT_EQ(Item(0)->Caption(), "mine.exe");
+
+    // A second click on the name, or a press on the face, closes the editor.
+    layer->aShowNewDw(Picture(), "http://127.0.0.1:9/pub/other.exe", target);
+    Settle();
+    QCoreApplication::sendEvent(name, &press);
+    EXPECT_TRUE(Shown("Ndw_FileName"));
+    QMouseEvent pressFace(QEvent::MouseButtonPress, QPointF(20, 190),
+        QPointF(layer->Control("Ndw_Pic")->mapToGlobal(QPoint(20, 190))), Qt::LeftButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QCoreApplication::sendEvent(layer->Control("Ndw_Pic"), &pressFace);
+    EXPECT_FALSE(Shown("Ndw_FileName"));
+    EXPECT_TRUE(Shown("Ndw_Pic")); // a press on the face is no outside click
+}
+
+TEST_F(DownloadsTest, ADuplicateAddressGetsTheMessageBoxAndNothingIsSent)
+{
+    const QString url = "http://127.0.0.1:9/pub/a.zip";
+    Download(url);
+    Download("http://127.0.0.1:9/pub/b.zip");
+    sent.clear();
+    host->Take();
+    layer->aShowNewDw(Picture(), url, target);
+    Settle();
+    Press("Ndw_Start");
+    Advance(400); // the dialog has gone, the message box opens
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(layer->DwnCount(), 2);
+    EXPECT_TRUE(Shown("Msg_Bj"));
+    EXPECT_EQ(layer->Label("Msg_Label(0)")->text(), "错误的下载地址");
+    EXPECT_EQ(layer->Label("Msg_Label(1)")->text(),
+        "您要建立的下载已经存在在正在下载的列表当中，如果需要请进入下载列表查看。");
+    EXPECT_FALSE(host->log.contains("CopiedPictureDone"));
+    Settle();
+    Press("Msg_Ok");
+    Settle();
+    EXPECT_TRUE(Shown("Dwn_Bj")); // closing the box opens the panel
+    EXPECT_FALSE(host->log.contains("MsgBoxChoose(1,)"));
+}
+
+TEST_F(DownloadsTest, APagePictureIsWrittenAsARealPngAndNothingIsSent)
+{
+    QImage picture(64, 48, QImage::Format_ARGB32);
+    picture.fill(QColor(200, 30, 30));
+    layer->SetCopiedPicture(picture);
+    layer->aShowNewDw(Picture(), "picdownload", target);
+    EXPECT_EQ(layer->Label("Ndw_Label(5)")->text(), "网页图像");
+    EXPECT_TRUE(layer->Label("Ndw_Label(5)")->toolTip().isEmpty());
+    EXPECT_FALSE(layer->Label("Ndw_Label(1)")->isVisibleTo(layer->Control("Ndw_Pic")));
+    const QString name = NameBox()->Text();
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral(
+            "^未命名\\d{4}-[1-9]\\d?-[1-9]\\d?-(0|[1-9]\\d?)：(0|[1-9]\\d?)：(0|[1-9]\\d?)\\.png$"))
+                    .match(name)
+                    .hasMatch())
+        << name.toStdString();
+    EXPECT_EQ(layer->Label("Ndw_Label(0)")->text(), name);
+    Settle();
+    host->Take();
+    Press("Ndw_Start");
+
+    // Written at once, in PNG, before the dialog has even faded.
+    const QString file = target + name;
+    ASSERT_TRUE(QFileInfo::exists(file));
+    QImageReader reader(file);
+    EXPECT_EQ(reader.format(), "png");
+    EXPECT_EQ(reader.read().pixelColor(3, 3), QColor(200, 30, 30));
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(raw.read(8).startsWith("\x89PNG"));
+
+    Settle();
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_FALSE(layer->DwnHasItems());
+    EXPECT_EQ(host->Take(), (QStringList { "ChangeVisible(0)", "CopiedPictureDone" }));
+}
+
+TEST_F(DownloadsTest, DialogMenuCopiesTheAddressAndTheFolder)
+{
+    const QString url = "http://127.0.0.1:9/pub/setup.exe";
+    layer->aShowNewDw(Picture(), url, target);
+    Settle();
+    QMenu* menu = layer->NdwMenu();
+    EXPECT_EQ(menu->title(), "新建下载窗口菜单");
+    QLabel* address = layer->Label("Ndw_Label(5)");
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(address->mapToGlobal(QPoint(3, 3))),
+        Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(address, &right);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    MenuAction(menu, "MnCopyLink")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), url);
+    MenuAction(menu, "MnCopyAddress")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), target);
+    EXPECT_EQ(MenuAction(menu, "MnCopyLink")->text(), "复制下载地址(&U)");
+    EXPECT_EQ(MenuAction(menu, "MnCopyAddress")->text(), "复制保存位置地址(&A)");
+}
+
+} // namespace
+} // namespace panels::test
