@@ -431,6 +431,10 @@ void FrmInstall::ProgressTick()
         m_welBj1->ApplySettings(imaging::PngImageSettings::FromResource(QStringLiteral("SETUP"), QStringLiteral("FINBJ")));
         m_welBj1->SetAutoSize(false);
         m_welBj1->resize(controls::TwipsToPixels(7860), controls::TwipsToPixels(3270));
+        // The finish picture takes the page: the folder page's remains would run through it.
+        for (QWidget* w : {static_cast<QWidget*>(m_fldTitle), static_cast<QWidget*>(m_fldTip),
+                 static_cast<QWidget*>(m_fldPath), static_cast<QWidget*>(m_fldEditPath)})
+            w->hide();
         if (m_finRun->isHidden()) {
             m_finRun->show();
             m_finRun->raise();
@@ -459,8 +463,9 @@ void FrmInstall::ErrorTick()
     Place(m_lbError, left, TopOf(m_lbError));
     if (left == 0)
         m_timError->stop();
-    Place(m_lbErrorTitle, left + 32, TopOf(m_lbErrorTitle));
-    Place(m_lbErrorText, left + 40, TopOf(m_lbErrorText));
+    // 32 and 40 pixels in from the panel's edge, where the form places them at design time.
+    Place(m_lbErrorTitle, left + 32 * controls::kTwipsPerPixel, TopOf(m_lbErrorTitle));
+    Place(m_lbErrorText, left + 40 * controls::kTwipsPerPixel, TopOf(m_lbErrorText));
 }
 
 void FrmInstall::ClearError()
