@@ -131,15 +131,17 @@ bool InstallSteps::WriteArchive()
         QFile::remove(path);
         return true;
     }
-    // Written whole under a temporary name and renamed: no older archive keeps its tail.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Truncated: no older, longer archive keeps its tail. A short write fails the step.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     if (!m_source.writeArchive(file)) {
-        file.cancelWriting();
+        file.close();
+        QFile::remove(path);
         return false;
     }
-    return file.commit();
+    file.close();
+    return file.error() == QFileDevice::NoError;
 }
 
 bool InstallSteps::StartUnpacker()
@@ -215,6 +217,7 @@ bool InstallSteps::AddLink(const QString& folder, const QString& program)
 void InstallSteps::WriteRegistry(const QString& target)
 {
     RegistryStore store(target + kRegistryFile);
+    store.Hold(); // one write of the file for all rows
     // Failures are skipped: the browser runs without these entries.
     const QString emulation = QStringLiteral(
         "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION");
@@ -233,6 +236,7 @@ void InstallSteps::WriteRegistry(const QString& target)
     store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("NoRepair"), 1, REG_DWORD);
     store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("Publisher"), QStringLiteral("Veltrana Team"), REG_SZ);
     store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("UninstallString"), target + kUninstaller + nine, REG_SZ);
+    store.Flush();
 }
 
 bool InstallSteps::ProgramFilesPresent(const QString& target)

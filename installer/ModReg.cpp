@@ -64,8 +64,37 @@ RegistryStore::RegistryStore(QString file)
 {
 }
 
+void RegistryStore::Hold()
+{
+    if (m_holding)
+        return;
+    m_held = Load();
+    m_holding = true;
+}
+
+bool RegistryStore::Flush()
+{
+    if (!m_holding)
+        return true;
+    m_holding = false;
+    const bool saved = Save(m_held);
+    m_held.clear();
+    return saved;
+}
+
+bool RegistryStore::Commit(const Keys& keys)
+{
+    if (m_holding) {
+        m_held = keys;
+        return true;
+    }
+    return Save(keys);
+}
+
 RegistryStore::Keys RegistryStore::Load() const
 {
+    if (m_holding)
+        return m_held;
     Keys keys;
     const QString text = platform::ReadAnsiFile(m_file);
     QString section;
@@ -128,7 +157,7 @@ bool RegistryStore::CreateRegKey(const QString& root, const QString& key)
     if (keys.contains(section))
         return true;
     keys[section][QString()] = root + QLatin1Char('\\') + key;
-    return Save(keys);
+    return Commit(keys);
 }
 
 bool RegistryStore::SetKeyValue(const QString& root, const QString& key, const QString& name, const QVariant& data, int type)
@@ -144,7 +173,7 @@ bool RegistryStore::SetKeyValue(const QString& root, const QString& key, const Q
         values[name] = data.toString();
     else
         values[name] = QVariant::fromValue<quint32>(quint32(data.toLongLong()));
-    return Save(keys);
+    return Commit(keys);
 }
 
 bool RegistryStore::KeyExists(const QString& root, const QString& key) const

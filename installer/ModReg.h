@@ -30,6 +30,11 @@ public:
     // REG_DWORD write nothing and give false, as does a failed write.
     bool SetKeyValue(const QString& root, const QString& key, const QString& name, const QVariant& data, int type);
 
+    // Holds the writes that follow in memory until Flush writes them in one go (the setup
+    // program writes a whole key at once). False when that write fails.
+    void Hold();
+    bool Flush();
+
     // Reading back: whether the key exists, and one value (an invalid QVariant when missing;
     // a QString for REG_SZ, a quint32 for REG_DWORD).
     bool KeyExists(const QString& root, const QString& key) const;
@@ -42,7 +47,11 @@ private:
     Keys Load() const;
     bool Save(const Keys& keys) const;
 
+    bool Commit(const Keys& keys);
+
     QString m_file;
+    bool m_holding = false;
+    Keys m_held;
 };
 
 } // namespace installer
