@@ -123,6 +123,21 @@ TEST_F(InstallWindowTest, AgreementThenInstallThroughTheWindowsAndAgainOverIt)
     }
 }
 
+TEST_F(InstallWindowTest, ClosingTheAgreementEndsWithoutChangingAnything)
+{
+    auto* agreement = new frmAgreement(CarriedSource(setup));
+    agreement->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<frmAgreement> guard(agreement);
+    agreement->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(agreement));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return agreement->Picture(1)->Opacity() > 0; }, 5000));
+    agreement->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList{QStringLiteral("Documents")});
+    EXPECT_TRUE(QDir(home.path() + QStringLiteral("/Documents")).isEmpty());
+}
+
 TEST_F(InstallWindowTest, UnwritableTargetAndMissingArchiveShowTheirErrors)
 {
     struct Case
