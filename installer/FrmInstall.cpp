@@ -274,22 +274,13 @@ void FrmInstall::BuildControls()
         });
         connect(image, &PngImage::Click, this, [this](qint16) { ClickFolder(); });
     }
-    m_fldPath->installEventFilter(this);
-    m_fldPath->setCursor(Qt::PointingHandCursor);
+    // Presses and the hover on the folder's text belong to the box beneath it, which picks the folder.
+    m_fldPath->setAttribute(Qt::WA_TransparentForMouseEvents);
     hover(m_fldInstall, [this] { return !m_installStarted; });
     connect(m_fldInstall, &PngImage::Click, this, [this](qint16) { ClickFolderInstall(); });
 
     hover(m_finRun, [] { return true; });
     connect(m_finRun, &PngImage::Click, this, [this](qint16) { ClickFinish(); });
-}
-
-bool FrmInstall::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == m_fldPath && e->type() == QEvent::MouseButtonRelease) {
-        ClickFolder();
-        return true;
-    }
-    return QWidget::eventFilter(watched, e);
 }
 
 void FrmInstall::SetDefaultFolder()

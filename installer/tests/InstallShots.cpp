@@ -9,6 +9,7 @@
 #include "resources/Resources.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     QTest::qWaitFor([&] { return form->FolderPageReady(); }, 10000);
     QTest::qWait(900);
     Shot(form, out + QStringLiteral("/folder.png"));
+    QCursor::setPos(form->Control(QStringLiteral("Fld_Bj"))->mapToGlobal(QPoint(300, 30)));
     QTest::mouseMove(form->Control(QStringLiteral("Fld_Bj")), QPoint(300, 30));
     QTest::qWait(900);
     Shot(form, out + QStringLiteral("/folder-hover.png"));
