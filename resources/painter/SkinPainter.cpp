@@ -3,6 +3,7 @@
 #include "resources/painter/FrameShadow.h"
 #include "resources/painter/PaintKit.h"
 #include "resources/painter/Palette.h"
+#include "resources/painter/SetupPictures.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -219,6 +220,8 @@ QImage SkinPainter::Paint(const resources::ResourceEntry& entry, qreal scale) co
         if (name == QLatin1String("ADDQL"))
             return PaintTilePlaceholder(true, scale);
     }
+    if (type == QLatin1String("SETUP"))
+        return PaintSetupPicture(name, entry.width, entry.height, scale);
     if (type == QLatin1String("TOOL")) {
         if (name == QLatin1String("FAVNORMAL"))
             return PaintBookmarkCard(false, scale);

@@ -1,0 +1,268 @@
+#include "installer/InstallSteps.h"
+
+#include "installer/InstallTexts.h"
+#include "installer/ModReg.h"
+#include "installer/ModSystemPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace installer {
+
+InstallSteps::InstallSteps(InstallSource source, int majorVersion, QString documents, QObject* parent)
+    : QObject(parent)
+    , m_source(std::move(source))
+    , m_major(majorVersion)
+    , m_documents(std::move(documents))
+    , m_menuFolder(GetSystemPath(2))
+    , m_desktopFolder(GetSystemPath(0))
+{
+}
+
+InstallSteps::~InstallSteps()
+{
+    // The unpacker goes on by itself when the setup program ends before it.
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->disconnect(this);
+        m_process->setParent(nullptr);
+    }
+}
+
+void InstallSteps::SetUnpacker(const QString& program, const QStringList& arguments)
+{
+    m_unpacker = program;
+    m_unpackerArgs = arguments;
+}
+
+void InstallSteps::SetLinkFolders(const QString& menu, const QString& desktop)
+{
+    m_menuFolder = menu;
+    m_desktopFolder = desktop;
+}
+
+void InstallSteps::Tick(const QString& target)
+{
+    if (!m_running)
+        return;
+    m_target = WithSeparator(target);
+    if (RunStep(m_step))
+        ++m_step;
+}
+
+void InstallSteps::SetProgress(int progress)
+{
+    m_progress = progress;
+    emit ProgressChanged(progress);
+}
+
+void InstallSteps::RaiseError(int error)
+{
+    m_error = error;
+    emit ErrorRaised(error, ErrorTitle(error), ErrorText(error, m_target));
+}
+
+bool InstallSteps::RunStep(int step)
+{
+    switch (step) {
+    case 0:
+        emit VisitDownloads();
+        if (BreaksDriveRule(m_major, m_target, m_documents)) {
+            m_running = false;
+            RaiseError(1);
+            return false;
+        }
+        SetProgress(10);
+        return true;
+    case 1: {
+        QDir().mkdir(m_target); // an existing folder is used as it is
+        const QString movie = m_target + kIntroVideo;
+        QFile file(movie);
+        // Truncated: an older, longer video must not keep its tail.
+        if (!m_source.movie.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            file.write(m_source.movie);
+            file.close();
+            emit PlayMovie(movie);
+        }
+        SetProgress(20);
+        return true;
+    }
+    case 2:
+        if (!WriteArchive()) {
+            m_running = false;
+            RaiseError(2);
+            return false;
+        }
+        SetProgress(30);
+        return true;
+    case 3:
+        if (!QFileInfo::exists(m_target + kArchiveFile) || !StartUnpacker()) {
+            m_running = false;
+            RaiseError(3);
+            return false;
+        }
+        SetProgress(90);
+        return true;
+    case 4: {
+        if (m_process && m_process->state() != QProcess::NotRunning)
+            return false; // still unpacking: wait for it, quietly
+        if (!m_unpackerFailed && ProgramFilesPresent(m_target)) {
+            Complete();
+            return true;
+        }
+        if (m_error != 4)
+            RaiseError(4);
+        // A failed unpacker will not bring the files; a missing one may still arrive.
+        if (m_unpackerFailed)
+            m_running = false;
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+bool InstallSteps::WriteArchive()
+{
+    const QString path = m_target + kArchiveFile;
+    if (!m_source.writeArchive) {
+        // Nothing to unpack: an archive left by an earlier run must not stand in for it.
+        QFile::remove(path);
+        return true;
+    }
+    // Truncated: no older, longer archive keeps its tail. A short write fails the step.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (!m_source.writeArchive(file)) {
+        file.close();
+        QFile::remove(path);
+        return false;
+    }
+    file.close();
+    return file.error() == QFileDevice::NoError;
+}
+
+bool InstallSteps::StartUnpacker()
+{
+    delete m_process;
+    m_process = new QProcess(this);
+    m_unpackerFailed = false;
+    m_process->setWorkingDirectory(m_target);
+    m_process->setProgram(m_unpacker);
+    m_process->setArguments(QStringList(m_unpackerArgs) << kArchiveFile);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    connect(m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+        m_unpackerFailed = status != QProcess::NormalExit || code != 0;
+    });
+    m_process->start();
+    return m_process->waitForStarted(10000);
+}
+
+void InstallSteps::Complete()
+{
+    const QString program = m_target + kBrowserProgram;
+    QStringList links;
+    for (const QString& folder : {m_menuFolder, m_desktopFolder}) {
+        if (!folder.isEmpty() && AddLink(folder, program))
+            links << WithSeparator(folder) + kShortcutName;
+    }
+    WriteRegistry(m_target);
+    // The uninstaller removes the shortcuts listed here.
+    QSaveFile list(m_target + kShortcutList);
+    if (QDir().mkpath(QFileInfo(list.fileName()).absolutePath()) && list.open(QIODevice::WriteOnly)) {
+        list.write(links.join(QLatin1Char('\n')).toUtf8() + '\n');
+        list.commit();
+    }
+    QFile::remove(m_target + kArchiveFile);
+    m_running = false;
+    SetProgress(100);
+    if (m_error == 4) {
+        m_error = 0;
+        emit ErrorCleared();
+    }
+    emit Completed();
+}
+
+bool InstallSteps::AddLink(const QString& folder, const QString& program)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    // Exec quoting of the desktop-entry format: the path in double quotes, with \, ", ` and $
+    // escaped, and every backslash doubled again by the string rule of the file.
+    QString quoted;
+    for (QChar c : program) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+        if (c == QLatin1Char('%'))
+            quoted += c; // field codes start with %
+    }
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\nName=星澜浏览器4\n"
+                                        "Exec=\"%1\"\nPath=%2\nTerminal=false\nCategories=Network;WebBrowser;\n")
+                             .arg(quoted, QFileInfo(program).absolutePath());
+    QSaveFile file(WithSeparator(folder) + kShortcutName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    if (!file.commit())
+        return false;
+    // Desktop folders start only entries that may be executed.
+    QFile::setPermissions(file.fileName(), QFile::permissions(file.fileName()) | QFileDevice::ExeOwner);
+    return true;
+}
+
+void InstallSteps::WriteRegistry(const QString& target)
+{
+    RegistryStore store(target + kRegistryFile);
+    store.Hold(); // one write of the file for all rows
+    // Failures are skipped: the browser runs without these entries.
+    const QString emulation = QStringLiteral(
+        "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION");
+    store.CreateRegKey(kHkeyCurrentUser, emulation);
+    store.SetKeyValue(kHkeyCurrentUser, emulation, QStringLiteral("Veltrana4.exe"), 0x8000, REG_DWORD);
+
+    const QString uninstall = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Veltrana");
+    const QString nine(9, QLatin1Char(' '));
+    store.CreateRegKey(kHkeyLocalMachine, uninstall);
+    store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("DisplayIcon"), target + kIconFile, REG_SZ);
+    store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("DisplayName"), QStringLiteral("星澜浏览器") + nine, REG_SZ);
+    store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("DisplayVersion"), QStringLiteral("4.0.0.60"), REG_SZ);
+    store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("InstallLocation"), target, REG_SZ);
+    store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("Language"), 1, REG_DWORD);
+    store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("NoModify"), 1, REG_DWORD);
+    store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("NoRepair"), 1, REG_DWORD);
+    store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("Publisher"), QStringLiteral("Veltrana Team"), REG_SZ);
+    store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("UninstallString"), target + kUninstaller + nine, REG_SZ);
+    store.Flush();
+}
+
+bool InstallSteps::ProgramFilesPresent(const QString& target)
+{
+    const QString folder = WithSeparator(target);
+    return QFileInfo::exists(folder + kBrowserProgram) && QFileInfo::exists(folder + kManagerProgram);
+}
+
+bool InstallSteps::Finish(const QString& address)
+{
+    const QString target = m_target;
+    if (!ProgramFilesPresent(target)) {
+        m_running = false;
+        RaiseError(4);
+        return false;
+    }
+    QFile::remove(target + kIntroVideo);
+    QProcess::startDetached(target + kBrowserProgram, {address}, target);
+    return true;
+}
+
+void InstallSteps::Cleanup()
+{
+    if (!m_target.isEmpty() && QFileInfo::exists(m_target + kIntroVideo))
+        QFile::remove(m_target + kIntroVideo);
+}
+
+} // namespace installer
+

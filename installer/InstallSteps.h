@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QIODevice;
+
+namespace installer {
+
+// What the setup program carries: the intro video and the program archive.
+struct InstallSource
+{
+    QByteArray movie;
+    // Copies the archive into the device; false on failure. Unset when the setup carries none.
+    std::function<bool(QIODevice&)> writeArchive;
+};
+
+// The five install steps without any window: each Tick runs the step the step number names,
+// as the 300 ms step timer of the installation window does. Signals tell the window what to
+// show; Running() says whether the step timer should keep going.
+class InstallSteps : public QObject
+{
+    Q_OBJECT
+public:
+    InstallSteps(InstallSource source, int majorVersion, QString documents, QObject* parent = nullptr);
+    ~InstallSteps() override;
+
+    // The unpacker, started in the target folder with the archive's name after `arguments`.
+    void SetUnpacker(const QString& program, const QStringList& arguments);
+    // Where the two shortcuts go (the menu's applications folder and the desktop).
+    void SetLinkFolders(const QString& menu, const QString& desktop);
+
+    // One tick of the step timer; `target` is the folder as shown (a final "/" is added).
+    void Tick(const QString& target);
+
+    int Step() const { return m_step; }
+    int Progress() const { return m_progress; }
+    bool Running() const { return m_running; }
+    int Error() const { return m_error; }
+    bool ErrorShown() const { return m_error != 0; }
+    const QString& Target() const { return m_target; }
+
+    // Both program files are in the folder.
+    static bool ProgramFilesPresent(const QString& target);
+
+    // The finish button: starts the browser with `address` and gives true, or raises error 4
+    // (and stops the step timer) when a program file is missing.
+    bool Finish(const QString& address);
+
+    // Window closing: the intro video is removed from the target folder.
+    void Cleanup();
+
+    // The parts of the last step, also used on their own.
+    static bool AddLink(const QString& folder, const QString& program);
+    static void WriteRegistry(const QString& target);
+
+signals:
+    void VisitDownloads();
+    void PlayMovie(const QString& file);
+    void ProgressChanged(int progress);
+    void ErrorRaised(int error, const QString& title, const QString& text);
+    void ErrorCleared();
+    void Completed();
+
+private:
+    bool RunStep(int step);
+    void RaiseError(int error);
+    bool WriteArchive();
+    bool StartUnpacker();
+    void Complete();
+    void SetProgress(int progress);
+
+    InstallSource m_source;
+    int m_major;
+    QString m_documents;
+    QString m_unpacker = QStringLiteral("tar");
+    QStringList m_unpackerArgs{QStringLiteral("-xzf")};
+    QString m_menuFolder;
+    QString m_desktopFolder;
+
+    QString m_target;
+    int m_step = 0;
+    int m_progress = 0;
+    bool m_running = true;
+    int m_error = 0;
+    QProcess* m_process = nullptr;
+    bool m_unpackerFailed = false;
+};
+
+} // namespace installer

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+namespace installer {
+
+// Captions, prompts and error texts of the setup program, and the folder rules.
+
+inline const QString kInstallCaption = QStringLiteral("为您的计算机安装第四代星澜浏览器(版本4.0.1.3)");
+inline const QString kAgreementCaption = QStringLiteral("Veltrana浏览器，与您的协议");
+inline const QString kAgreementHint = QStringLiteral("请让您的安全软件信任Veltrana浏览器");
+inline const QString kContinueCaption = QStringLiteral("继续安装");
+
+// Names inside the program folder.
+inline const QString kBrowserProgram = QStringLiteral("Veltrana4");
+inline const QString kManagerProgram = QStringLiteral("VeltranaManager");
+inline const QString kIntroVideo = QStringLiteral("First.wmv");
+inline const QString kArchiveFile = QStringLiteral("install.tar.gz");
+inline const QString kUninstaller = QStringLiteral("卸载星澜浏览器");
+inline const QString kIconFile = QStringLiteral("VeltranaIcon.ico");
+inline const QString kRegistryFile = QStringLiteral("User/Registry.dat");
+inline const QString kShortcutList = QStringLiteral("User/Shortcuts.lst");
+inline const QString kShortcutName = QStringLiteral("星澜浏览器4.desktop");
+
+// The prompt of the folder picker for the given major system version.
+QString FolderPrompt(int majorVersion);
+
+// The folder offered first, and again whenever the picker is cancelled.
+QString DefaultFolder(int majorVersion, const QString& documents);
+
+// The target folder after the picker returned `picked` ("" when cancelled).
+QString ChosenFolder(const QString& picked, int majorVersion, const QString& documents);
+
+// `folder` with a final "/" when it lacks one.
+QString WithSeparator(const QString& folder);
+
+// The drive rule of the first step: on a modern system a target on drive C must lie inside
+// the documents folder. True when `target` breaks it.
+bool BreaksDriveRule(int majorVersion, const QString& target, const QString& documents);
+
+// Title and text of error 1 … 4 (2 names the target folder).
+QString ErrorTitle(int error);
+QString ErrorText(int error, const QString& target);
+
+} // namespace installer

@@ -1,0 +1,340 @@
+#include "installer/InstallSteps.h"
+#include "installer/InstallTexts.h"
+#include "installer/ModReg.h"
+#include "installer/SetupPayload.h"
+
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace installer;
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A program archive holding the named files (and a theme file), packed with tar.
+QByteArray MakeArchive(const QString& work, const QStringList& programs)
+{
+    const QString tree = work + QStringLiteral("/tree");
+    QDir(tree).removeRecursively();
+    for (const QString& name : programs)
+        Write(tree + QLatin1Char('/') + name, "#!/bin/sh\n");
+    Write(tree + QStringLiteral("/Theme/default/backpicture.jpg"), "picture");
+    const QString archive = work + QStringLiteral("/payload.tar.gz");
+    QProcess tar;
+    tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), archive, QStringLiteral("-C"), tree, QStringLiteral(".")});
+    EXPECT_TRUE(tar.waitForFinished(10000));
+    return ReadAll(archive);
+}
+
+InstallSource SourceOf(const QByteArray& archive, const QByteArray& movie = "RIFF-movie")
+{
+    InstallSource source;
+    source.movie = movie;
+    if (!archive.isNull())
+        source.writeArchive = [archive](QIODevice& out) { return out.write(archive) == archive.size(); };
+    return source;
+}
+
+class InstallStepsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path();
+        documents = root + QStringLiteral("/Documents");
+        QDir().mkpath(documents);
+        target = documents + QStringLiteral("/Veltrana4/");
+        menu = root + QStringLiteral("/menu");
+        desktop = root + QStringLiteral("/Desktop");
+    }
+
+    std::unique_ptr<InstallSteps> Make(InstallSource source)
+    {
+        auto steps = std::make_unique<InstallSteps>(std::move(source), 10, documents);
+        steps->SetLinkFolders(menu, desktop);
+        return steps;
+    }
+
+    // Ticks as the 300 ms step timer does until the steps stop or settle at `step`.
+    static void RunUntil(InstallSteps& steps, const QString& folder, int step, int ms = 15000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (steps.Running() && steps.Step() < step && !deadline.hasExpired()) {
+            steps.Tick(folder);
+            QTest::qWait(20);
+        }
+    }
+
+    QTemporaryDir dir;
+    QString root, documents, target, menu, desktop;
+};
+
+TEST_F(InstallStepsTest, InstallsInFiveStepsWithProgressLinksAndRegistry)
+{
+    auto steps = Make(SourceOf(MakeArchive(root, {kBrowserProgram, kManagerProgram})));
+    QSignalSpy progress(steps.get(), &InstallSteps::ProgressChanged);
+    QSignalSpy movie(steps.get(), &InstallSteps::PlayMovie);
+    QSignalSpy errors(steps.get(), &InstallSteps::ErrorRaised);
+    QSignalSpy visits(steps.get(), &InstallSteps::VisitDownloads);
+
+    // The folder is taken without its final separator, as a label may show it.
+    const QString shown = target.chopped(1);
+    const int expected[] = {10, 20, 30, 90};
+    for (int i = 0; i < 4; ++i) {
+        steps->Tick(shown);
+        EXPECT_EQ(steps->Step(), i + 1);
+        EXPECT_EQ(steps->Progress(), expected[i]);
+    }
+    EXPECT_EQ(visits.count(), 1);
+    ASSERT_EQ(movie.count(), 1);
+    EXPECT_EQ(movie.at(0).at(0).toString(), target + kIntroVideo);
+    EXPECT_EQ(ReadAll(target + kIntroVideo), QByteArray("RIFF-movie"));
+
+    RunUntil(*steps, shown, 5);
+    EXPECT_EQ(errors.count(), 0) << "no error while the unpacker works";
+    EXPECT_FALSE(steps->Running());
+    EXPECT_EQ(steps->Progress(), 100);
+    QList<int> seen;
+    for (const auto& args : progress)
+        seen << args.at(0).toInt();
+    EXPECT_EQ(seen, QList<int>({10, 20, 30, 90, 100}));
+
+    EXPECT_TRUE(QFile::exists(target + QStringLiteral("Theme/default/backpicture.jpg")));
+    EXPECT_FALSE(QFile::exists(target + kArchiveFile)) << "the archive is removed after the last step";
+    for (const QString& folder : {menu, desktop}) {
+        const QString link = ReadAll(folder + QLatin1Char('/') + kShortcutName);
+        EXPECT_TRUE(link.contains(QStringLiteral("Exec=\"") + target + kBrowserProgram + QLatin1Char('"'))) << link.toStdString();
+        EXPECT_TRUE(link.contains(QStringLiteral("Name=星澜浏览器4")));
+    }
+    const QString list = ReadAll(target + kShortcutList);
+    EXPECT_TRUE(list.contains(menu + QLatin1Char('/') + kShortcutName));
+    EXPECT_TRUE(list.contains(desktop + QLatin1Char('/') + kShortcutName));
+
+    RegistryStore store(target + kRegistryFile);
+    const QString uninstall = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Veltrana");
+    EXPECT_EQ(store.Value(kHkeyCurrentUser,
+                  QStringLiteral("Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION"),
+                  QStringLiteral("Veltrana4.exe")).toUInt(), 32768u);
+    const QString nine(9, QLatin1Char(' '));
+    struct Row { const char* name; QVariant value; };
+    const Row rows[] = {
+        {"DisplayIcon", target + kIconFile},
+        {"DisplayName", QStringLiteral("星澜浏览器") + nine},
+        {"DisplayVersion", QStringLiteral("4.0.0.60")},
+        {"InstallLocation", target},
+        {"Language", QVariant::fromValue<quint32>(1)},
+        {"NoModify", QVariant::fromValue<quint32>(1)},
+        {"NoRepair", QVariant::fromValue<quint32>(1)},
+        {"Publisher", QStringLiteral("Veltrana Team")},
+        {"UninstallString", target + kUninstaller + nine},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(store.Value(kHkeyLocalMachine, uninstall, QString::fromLatin1(row.name)), row.value) << row.name;
+
+    // Later ticks change nothing; closing removes the intro video.
+    steps->Tick(shown);
+    EXPECT_EQ(steps->Step(), 5);
+    steps->Cleanup();
+    EXPECT_FALSE(QFile::exists(target + kIntroVideo));
+}
+
+TEST_F(InstallStepsTest, EachFailingStepRaisesItsErrorAndStops)
+{
+    struct Case
+    {
+        const char* name;
+        int error;
+        int step; // the step that fails
+        std::function<void(InstallSource&, QString&)> prepare;
+        QString unpacker;
+    };
+    const QByteArray good = MakeArchive(root, {kBrowserProgram, kManagerProgram});
+    const QString parentMissing = root + QStringLiteral("/no/such/Veltrana4/");
+    const QString stale = target + kArchiveFile;
+    const std::vector<Case> cases = {
+        {"drive C outside the documents", 1, 0,
+            [](InstallSource&, QString& folder) { folder = QStringLiteral("c:/Program Files/Veltrana4/"); }, {}},
+        {"parent folder missing", 2, 2, [parentMissing](InstallSource&, QString& folder) { folder = parentMissing; }, {}},
+        {"no archive carried", 3, 3,
+            [stale](InstallSource& s, QString&) {
+                s.writeArchive = nullptr;
+                // An archive from an earlier run must not be unpacked in its place.
+                Write(stale, "stale");
+            },
+            {}},
+        {"unpacker does not start", 3, 3, [](InstallSource&, QString&) {}, QStringLiteral("/nonexistent/unpacker")},
+        {"unpacker fails", 4, 4,
+            [](InstallSource& s, QString&) {
+                s.writeArchive = [](QIODevice& out) { return out.write("not an archive") > 0; };
+            },
+            {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(target).removeRecursively();
+        InstallSource source = SourceOf(good);
+        QString folder = target;
+        c.prepare(source, folder);
+        auto steps = Make(source);
+        if (!c.unpacker.isEmpty())
+            steps->SetUnpacker(c.unpacker, {});
+        QSignalSpy errors(steps.get(), &InstallSteps::ErrorRaised);
+        RunUntil(*steps, folder, 5);
+        ASSERT_EQ(errors.count(), 1);
+        EXPECT_EQ(errors.at(0).at(0).toInt(), c.error);
+        EXPECT_EQ(errors.at(0).at(1).toString(), ErrorTitle(c.error));
+        EXPECT_EQ(steps->Step(), c.step);
+        EXPECT_FALSE(steps->Running());
+        EXPECT_NE(steps->Progress(), 100);
+        if (c.error == 2) {
+            EXPECT_TRUE(errors.at(0).at(2).toString().startsWith(QStringLiteral("在目录\"") + folder + QStringLiteral("\"中写入")));
+        }
+    }
+}
+
+TEST_F(InstallStepsTest, MissingProgramFileShowsSecurityErrorUntilItArrives)
+{
+    auto steps = Make(SourceOf(MakeArchive(root, {kBrowserProgram})));
+    QSignalSpy errors(steps.get(), &InstallSteps::ErrorRaised);
+    QSignalSpy cleared(steps.get(), &InstallSteps::ErrorCleared);
+    RunUntil(*steps, target, 4);
+    QTRY_VERIFY_WITH_TIMEOUT((steps->Tick(target), errors.count() == 1), 10000);
+    EXPECT_EQ(errors.at(0).at(0).toInt(), 4);
+    EXPECT_TRUE(steps->Running()) << "the last step keeps checking";
+    steps->Tick(target);
+    EXPECT_EQ(errors.count(), 1) << "shown once";
+
+    Write(target + kManagerProgram, "#!/bin/sh\n");
+    auto again = Make(SourceOf(MakeArchive(root, {kBrowserProgram})));
+    RunUntil(*again, target, 4);
+    QSignalSpy againErrors(again.get(), &InstallSteps::ErrorRaised);
+    QSignalSpy againCleared(again.get(), &InstallSteps::ErrorCleared);
+    RunUntil(*again, target, 5);
+    EXPECT_EQ(againErrors.count(), 0) << "a file already there from before counts";
+    EXPECT_EQ(again->Progress(), 100);
+
+    // The first machine, still checking, now finds both files and clears its error.
+    QFile::remove(target + kShortcutList);
+    RunUntil(*steps, target, 5);
+    EXPECT_EQ(steps->Progress(), 100);
+    EXPECT_EQ(cleared.count(), 1);
+    EXPECT_FALSE(steps->ErrorShown());
+    Q_UNUSED(againCleared)
+
+    // The finish button with a program file gone starts nothing and shows the error again.
+    QFile::remove(target + kManagerProgram);
+    EXPECT_FALSE(steps->Finish(QStringLiteral("http://127.0.0.1:9/whatisnew")));
+    EXPECT_EQ(errors.count(), 2);
+    EXPECT_EQ(errors.at(1).at(0).toInt(), 4);
+}
+
+TEST_F(InstallStepsTest, SlowUnpackerIsWaitedForWithoutError)
+{
+    auto steps = Make(SourceOf(MakeArchive(root, {kBrowserProgram, kManagerProgram})));
+    steps->SetUnpacker(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 1; exec tar -xzf \"$1\""), QStringLiteral("unpack")});
+    QSignalSpy errors(steps.get(), &InstallSteps::ErrorRaised);
+    RunUntil(*steps, target, 5);
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_EQ(steps->Progress(), 100);
+}
+
+TEST_F(InstallStepsTest, OlderLongerFilesAreReplacedWhole)
+{
+    const QByteArray archive = MakeArchive(root, {kBrowserProgram, kManagerProgram});
+    Write(target + kIntroVideo, QByteArray(100000, 'x'));
+    Write(target + kArchiveFile, QByteArray(archive.size() * 4, 'y'));
+    auto steps = Make(SourceOf(archive, "short"));
+    steps->Tick(target);
+    steps->Tick(target);
+    steps->Tick(target);
+    EXPECT_EQ(ReadAll(target + kIntroVideo), QByteArray("short"));
+    EXPECT_EQ(ReadAll(target + kArchiveFile), archive);
+}
+
+TEST(InstallFolders, DefaultChosenAndDriveRules)
+{
+    const QString docs = QStringLiteral("/home/u/Documents");
+    EXPECT_EQ(DefaultFolder(10, docs), QStringLiteral("/home/u/Documents/Veltrana4/"));
+    EXPECT_EQ(DefaultFolder(10, docs + QLatin1Char('/')), QStringLiteral("/home/u/Documents/Veltrana4/"));
+    EXPECT_EQ(DefaultFolder(5, docs), QStringLiteral("/opt/Veltrana4/"));
+
+    struct { const char* picked; const char* result; } chosen[] = {
+        {"", "/home/u/Documents/Veltrana4/"}, // cancelled
+        {"/srv/apps", "/srv/apps/Veltrana4/"},
+        {"/srv/apps/", "/srv/apps/Veltrana4/"},
+        {"/", "/Veltrana4/"},
+    };
+    for (const auto& c : chosen)
+        EXPECT_EQ(ChosenFolder(QString::fromUtf8(c.picked), 10, docs), QString::fromUtf8(c.result)) << c.picked;
+
+    EXPECT_TRUE(BreaksDriveRule(10, QStringLiteral("C:\\Program Files\\Veltrana4\\"), QStringLiteral("C:\\Users\\u\\Documents")));
+    EXPECT_FALSE(BreaksDriveRule(10, QStringLiteral("C:\\Users\\u\\Documents\\Veltrana4\\"), QStringLiteral("C:\\Users\\u\\Documents")));
+    EXPECT_FALSE(BreaksDriveRule(10, QStringLiteral("D:\\Veltrana4\\"), QStringLiteral("C:\\Users\\u\\Documents")));
+    EXPECT_FALSE(BreaksDriveRule(5, QStringLiteral("C:\\Program Files\\Veltrana4\\"), QStringLiteral("C:\\x")));
+    EXPECT_FALSE(BreaksDriveRule(10, QStringLiteral("/home/u/Veltrana4/"), docs));
+
+    EXPECT_EQ(FolderPrompt(5), QStringLiteral("请选择安装星澜浏览器第四代的目录"));
+    EXPECT_TRUE(FolderPrompt(10).startsWith(FolderPrompt(5) + QStringLiteral("，由于您的系统是win7以上版本")));
+}
+
+TEST(InstallLinks, ExecLineQuotesAwkwardPaths)
+{
+    QTemporaryDir dir;
+    const QString program = QStringLiteral("/opt/my \"apps\" $x 100%/Veltrana4");
+    ASSERT_TRUE(InstallSteps::AddLink(dir.path(), program));
+    const QString text = ReadAll(dir.path() + QLatin1Char('/') + kShortcutName);
+    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/my \\\\\"apps\\\\\" \\\\$x 100%%/Veltrana4\"\n"))) << text.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.path() + QLatin1Char('/') + kShortcutName).isExecutable());
+}
+
+TEST(SetupPayloadTest, AppendedArchiveIsFoundAndForeignTrailersAreNot)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("program"));
+    const QString archive = dir.filePath(QStringLiteral("archive"));
+    const QString output = dir.filePath(QStringLiteral("setup"));
+    Write(program, QByteArray(5000, 'p'));
+    const QByteArray pack = QByteArray(3000, 'a') + "tail";
+    Write(archive, pack);
+    ASSERT_TRUE(SetupPayload::Append(program, archive, output));
+    EXPECT_TRUE(QFileInfo(output).isExecutable());
+
+    SetupPayload payload(output);
+    ASSERT_TRUE(payload.Present());
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(payload.CopyTo(buffer));
+    EXPECT_EQ(buffer.data(), pack);
+
+    EXPECT_FALSE(SetupPayload(program).Present());
+    // A trailer claiming more bytes than the file holds.
+    QByteArray forged = QByteArray(100, 'p');
+    forged += QByteArray::fromHex("ffffff0000000000") + SetupPayload::Mark();
+    Write(output, forged);
+    EXPECT_FALSE(SetupPayload(output).Present());
+    Write(output, "short");
+    EXPECT_FALSE(SetupPayload(output).Present());
+}
+
+} // namespace

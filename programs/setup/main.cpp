@@ -1,0 +1,21 @@
+// Veltrana4Setup: shows the agreement window, which hands over to the installation window;
+// the program ends when its last window has closed. Command-line arguments are ignored.
+
+#include "installer/FrmInstall.h"
+#include "installer/frmAgreement.h"
+#include "resources/Resources.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    // The intro video is Motion JPEG, which the FFmpeg media backend decodes without any
+    // plugin package; a player that cannot play it only skips the video.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    QApplication app(argc, argv);
+    InitVeltranaResources();
+    installer::frmAgreement agreement(installer::CarriedSource());
+    agreement.show();
+    return app.exec();
+}
