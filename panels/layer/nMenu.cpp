@@ -4,6 +4,7 @@
 #include "controls/common/SkinCommon.h"
 #include "controls/timer/mTimer.h"
 #include "imaging/control/PngImage.h"
+#include "lists/history/kHisBox.h"
 #include "panels/layer/CardPictures.h"
 #include "panels/layer/PictureBox.h"
 
@@ -35,6 +36,7 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock)
     BuildNotice();
     BuildPageProps();
     BuildBanners();
+    BuildAddressCards();
     Control(QStringLiteral("Msg_Bj2"))->lower();
 }
 
@@ -289,7 +291,8 @@ void nMenu::SetScroll(bool ScrollUp)
         return img && !img->isHidden() && img->Opacity() == 100;
     };
     if (open("His_Bj")) {
-        // the history box scrolls one notch
+        if (m_hisBox)
+            m_hisBox->iSetScroll(ScrollUp);
     }
     if (open("Qle_Bj")) {
         // a 15-pixel drag on the pick list's first row
@@ -309,11 +312,8 @@ void nMenu::aShowSearchMenu(const QPixmap&, const QString&) { }
 void nMenu::aShowQMenu(const QPixmap&) { }
 void nMenu::aShowAppBox(const QPixmap&) { }
 void nMenu::aShowNewDw(const QPixmap&, const QString&, const QString&) { }
-void nMenu::aShowHistory(const QPixmap&) { }
 void nMenu::aShowDownload(const QPixmap&) { }
 void nMenu::aShowToolBox(const QPixmap&, qint16) { }
-void nMenu::aShowAddFav(const QPixmap&, const QString&, const QString&, bool, qint16) { }
-void nMenu::aShowUrlBox(const QPixmap&, qint16, const QString&) { }
 void nMenu::ToolSetSearchType() { }
 void nMenu::LoadAppData() { }
 void nMenu::ToolShowTip(qint16, const QString&) { }
