@@ -17,6 +17,16 @@ QImage Blank(int w, int h)
     return img;
 }
 
+const QPointF kCorner(34, 32);
+
+// The pale disc the corner glyphs stand on; the rest of the corner stays clear for the heading.
+void Disc(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xE8, 0xF1, 0xFB));
+    p.drawEllipse(kCorner, 23, 23);
+}
+
 QPen Stroke(const QColor& colour, double width)
 {
     QPen pen(colour, width);
@@ -45,10 +55,10 @@ QImage HistoryBackCorner()
     QImage img = Blank(106, 64);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(img.rect(), QColor(0xE8, 0xF1, 0xFB));
+    Disc(p);
     p.setPen(Stroke(kInk, 2.6));
-    p.drawPolyline(QPolygonF({ QPointF(44, 21), QPointF(33, 32), QPointF(44, 43) }));
-    p.drawLine(QPointF(34, 32), QPointF(70, 32));
+    p.drawPolyline(QPolygonF({ QPointF(36, 22), QPointF(26, 32), QPointF(36, 42) }));
+    p.drawLine(QPointF(27, 32), QPointF(44, 32));
     return img;
 }
 
@@ -57,8 +67,8 @@ QImage HistoryClockCorner()
     QImage img = Blank(106, 64);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(img.rect(), QColor(0xE8, 0xF1, 0xFB));
-    const QPointF c(44, 32);
+    Disc(p);
+    const QPointF c(kCorner);
     p.setPen(Stroke(kBlue, 2.4));
     // Most of a circle, open at the upper left, with an arrowhead at its open end.
     p.drawArc(QRectF(c.x() - 14, c.y() - 14, 28, 28), 150 * 16, -300 * 16);

@@ -8,13 +8,21 @@
 // older ones, newest first within each list; of several pages with one title only the first
 // found (the newest) is kept, and the walk stops at five rows.
 //
-// The lists are searched whole on every key, so each list's addresses are kept lower-cased
-// beside it and made again only when that list has changed: the box holds a shared copy of the
-// list it lowered, and a list that was changed since no longer shares its data with that copy.
+// The lists are searched whole on every key. To keep that well under a frame with 100,000
+// entries, each list's addresses are kept lower-cased in blocks of a few thousand, each block
+// one text with a line break after every address, so a key is a few searches through blocks
+// of memory rather than one search per address; each search runs to the rarest character of
+// the text with the library's vector search for one character and compares the rest there.
+// Blocks are searched from the newest, and matches within a block taken newest first.
+//
+// A block is made again only when its addresses changed: it holds shared copies of the
+// addresses it lowered, and a changed address no longer shares its data with its copy. A page
+// added to the history touches the last block only.
 
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstddef>
 #include <vector>
 
 namespace panels {
@@ -43,13 +51,26 @@ public:
     // when nothing matches, or when no match had a title to show in the first row.
     std::vector<UrlSuggestion> Build(const QString& text, const std::array<HistoryColumns, 3>& lists);
 
+    // Addresses per block.
+    static constexpr qsizetype kBlock = 2048;
+
 private:
+    struct Block
+    {
+        QStringList source; // the addresses as they were lowered (sharing their data)
+        QString text; // the lowered addresses in list order, each followed by a line break
+        std::vector<qsizetype> starts; // where each of them starts in `text`
+        std::array<quint32, 128> asciiCount {}; // how often each ASCII character occurs in it
+    };
     struct Lowered
     {
-        QStringList source;
-        QStringList lowered;
+        QStringList source; // the whole list as it was last seen
+        std::vector<Block> blocks;
     };
-    const QStringList& LoweredOf(int which, const QStringList& urls);
+    const Lowered& LoweredOf(int which, const QStringList& urls);
+    static void MakeBlock(Block& block, const QStringList& urls, qsizetype first, qsizetype count);
+    // The first place at or after `from` where `t` occurs in the block's text, or -1.
+    static qsizetype Find(const Block& block, QStringView t, qsizetype from);
 
     std::array<Lowered, 3> m_lowered;
 };

@@ -1,6 +1,7 @@
-// Rebuilding the address box's suggestions on a key with 100,000 history entries: a text that
-// matches nothing (every address is searched), one that matches early (the walk stops at five
-// rows), and the first key after the list changed (its addresses are lowered again).
+// Rebuilding the address box's suggestions on a key with 100,000 history entries: texts that
+// match nothing (every address is searched), one that matches early (the walk stops at five
+// rows), the first key after a page was added to the list (the joined text is made again), and
+// the very first key (every address lowered).
 
 #include "panels/address/UrlSuggestions.h"
 
@@ -43,6 +44,29 @@ void BM_KeyNoMatch(benchmark::State& state)
 }
 BENCHMARK(BM_KeyNoMatch)->Unit(benchmark::kMillisecond);
 
+// The first keys of a word: one or two characters that match nothing.
+void BM_ShortKeyNoMatch(benchmark::State& state)
+{
+    panels::UrlSuggestions s;
+    const auto lists = Data().Lists();
+    const QString text = state.range(0) == 1 ? QStringLiteral("q") : QStringLiteral("qz");
+    s.Build(QStringLiteral("x"), lists);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.Build(text, lists));
+}
+BENCHMARK(BM_ShortKeyNoMatch)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// No match, every character frequent in addresses: many places to compare.
+void BM_CommonKeysNoMatch(benchmark::State& state)
+{
+    panels::UrlSuggestions s;
+    const auto lists = Data().Lists();
+    s.Build(QStringLiteral("x"), lists);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.Build(QStringLiteral("n/w"), lists));
+}
+BENCHMARK(BM_CommonKeysNoMatch)->Unit(benchmark::kMillisecond);
+
 void BM_KeyEarlyMatch(benchmark::State& state)
 {
     panels::UrlSuggestions s;
@@ -59,6 +83,9 @@ void BM_KeyAfterTheListChanged(benchmark::State& state)
     QStringList names = Data().names;
     QStringList urls = Data().urls;
     const QStringList empty;
+    s.Build(QStringLiteral("x"),
+        { panels::HistoryColumns { &names, &urls }, panels::HistoryColumns { &empty, &empty },
+            panels::HistoryColumns { &empty, &empty } });
     for (auto _ : state) {
         urls.append(QStringLiteral("https://new.example.cn/"));
         names.append(QStringLiteral("新"));
@@ -68,6 +95,16 @@ void BM_KeyAfterTheListChanged(benchmark::State& state)
     }
 }
 BENCHMARK(BM_KeyAfterTheListChanged)->Unit(benchmark::kMillisecond);
+
+void BM_FirstKey(benchmark::State& state)
+{
+    const auto lists = Data().Lists();
+    for (auto _ : state) {
+        panels::UrlSuggestions s;
+        benchmark::DoNotOptimize(s.Build(QStringLiteral("veltrana"), lists));
+    }
+}
+BENCHMARK(BM_FirstKey)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

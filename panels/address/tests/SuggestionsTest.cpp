@@ -69,6 +69,9 @@ TEST(UrlSuggestions, RowsFollowTheMatchingAndOrderRules)
         { "one untitled row may follow a titled first row", "m",
             { { "", "m1" }, { "", "m2" }, { "first", "m3" } }, {}, {}, { S("first", "m3"), S("", "m2") } },
         { "empty lists are skipped", "m", {}, {}, { { "b", "m9" } }, { S("b", "m9") } },
+        { "a match never joins two addresses", "ab\ncd", { { "1", "cdx" }, { "2", "xab" } }, {}, {}, {} },
+        { "one match per address, then the next one", "a", { { "1", "aaa" }, { "2", "bab" }, { "3", "aa" } },
+            {}, {}, { S("3", "aa"), S("2", "bab"), S("1", "aaa") } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +100,38 @@ TEST(UrlSuggestions, ChangedListsAreSearchedAsTheyAreNow)
     EXPECT_EQ(build("three"), std::vector<UrlSuggestion> { S("a", "http://three.cn") });
     today.urls = QStringList { QStringLiteral("http://four.cn"), QStringLiteral("http://five.cn") };
     EXPECT_EQ(build("five"), std::vector<UrlSuggestion> { S("b", "http://five.cn") });
+}
+
+// Long lists are searched in blocks: the order runs across them, and a change anywhere is seen.
+TEST(UrlSuggestions, LongListsKeepTheirOrderAcrossBlocks)
+{
+    const qsizetype n = 3 * UrlSuggestions::kBlock + 5;
+    QStringList names;
+    QStringList urls;
+    for (qsizetype i = 0; i < n; ++i) {
+        names << QStringLiteral("t%1").arg(i);
+        urls << QStringLiteral("http://u%1.cn/").arg(i);
+    }
+    const qsizetype marked[] = { 1, UrlSuggestions::kBlock - 1, UrlSuggestions::kBlock, 2 * UrlSuggestions::kBlock + 7 };
+    for (qsizetype i : marked)
+        urls[i] = QStringLiteral("http://u%1.cn/MATCH").arg(i);
+    const QStringList none;
+    UrlSuggestions s;
+    const auto titles = [&] {
+        QStringList out;
+        for (const UrlSuggestion& row : s.Build(QStringLiteral("match"), { HistoryColumns { &names, &urls },
+                 HistoryColumns { &none, &none }, HistoryColumns { &none, &none } }))
+            out << row.title;
+        return out;
+    };
+    EXPECT_EQ(titles(), (QStringList { "t4103", "t2048", "t2047", "t1" }));
+    urls[5] = QStringLiteral("http://x.cn/match"); // first block
+    urls.append(QStringLiteral("http://new.cn/match")); // a new page at the end
+    names.append(QStringLiteral("new"));
+    EXPECT_EQ(titles(), (QStringList { "new", "t4103", "t2048", "t2047", "t5" }));
+    urls.removeAt(n); // and gone again
+    names.removeAt(n);
+    EXPECT_EQ(titles(), (QStringList { "t4103", "t2048", "t2047", "t5", "t1" }));
 }
 
 } // namespace
