@@ -5,7 +5,7 @@ target_sources(veltrana_panels PRIVATE
   address/FavoriteTag.cpp address/FavoriteTag.h
   address/FavoriteEdits.cpp address/FavoriteEdits.h
   address/AddressPictures.cpp address/AddressPictures.h
-  address/EventHook.h
+  address/EventHook.h address/README.md
   layer/nMenuUrlBox.cpp
   layer/nMenuHistory.cpp
   layer/nMenuBookmark.cpp)

@@ -100,7 +100,11 @@ void nMenu::BuildUrlBox()
 
     auto* text = Add(new QLineEdit(m_urlPic), QStringLiteral("Url_Txt"));
     text->setFrame(false);
-    text->setFont(controls::InterfaceFont(10.5));
+    // Addresses in Verdana (its substitute here); Chinese falls back to the interface font.
+    controls::RegisterFontSubstitutes();
+    QFont font = controls::InterfaceFont(10.5);
+    font.setFamilies({ QStringLiteral("Verdana"), font.family() });
+    text->setFont(font);
     text->setStyleSheet(QStringLiteral("QLineEdit { background: white; padding: 0px; }"));
     text->setTextMargins(0, 0, 0, 0);
     text->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -300,6 +304,13 @@ void nMenu::UrlRowEntered(int k)
 void nMenu::BuildTextMenu()
 {
     m_mnTextMenu = Add(new QMenu(QStringLiteral("地址栏菜单"), this), QStringLiteral("MnTextMenu"));
+    m_mnTextMenu->setFont(controls::InterfaceFont(9));
+    // White with a hairline frame; the row under the pointer in the pale blue of the theme.
+    m_mnTextMenu->setStyleSheet(QStringLiteral(
+        "QMenu { background: white; border: 1px solid #E0E0E0; padding: 4px 0px; }"
+        "QMenu::item { padding: 6px 28px 6px 20px; color: #2B4A6B; }"
+        "QMenu::item:selected { background: #E8F1FB; }"
+        "QMenu::separator { height: 1px; background: #E3E8EF; margin: 4px 10px; }"));
     const struct
     {
         const char* name;

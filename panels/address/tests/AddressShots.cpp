@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QtTest/QTest>
 #include <functional>
 
@@ -91,6 +92,14 @@ int main(int argc, char** argv)
         host.grab().save(out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
         layer->HideControl();
     }
+    // The text menu, as a right press on the box pops it up.
+    layer->aShowUrlBox(host.ScreenPicture(), 520, QStringLiteral("https://www.veltrana.example.cn/"));
+    QTest::mousePress(layer->UrlText(), Qt::RightButton, Qt::NoModifier, QPoint(40, 8));
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    layer->TextMenu()->grab().save(out + QStringLiteral("/textmenu.png"));
+    layer->TextMenu()->close();
+    layer->HideControl();
     layer->SetBrowsingData(nullptr);
     imaging::PngImageClock::SetDefault(nullptr);
     return 0;
