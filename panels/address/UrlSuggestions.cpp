@@ -99,6 +99,13 @@ qsizetype UrlSuggestions::Find(const Block& block, QStringView t, qsizetype from
     }
 }
 
+void UrlSuggestions::Prepare(const std::array<HistoryColumns, 3>& lists)
+{
+    for (int which = 0; which < 3; ++which)
+        if (lists[size_t(which)].urls)
+            LoweredOf(which, *lists[size_t(which)].urls);
+}
+
 std::vector<UrlSuggestion> UrlSuggestions::Build(
     const QString& text, const std::array<HistoryColumns, 3>& lists)
 {

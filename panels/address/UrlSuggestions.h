@@ -50,6 +50,9 @@ public:
     // The rows for `text` from today's, yesterday's and older history, in that order. Empty
     // when nothing matches, or when no match had a title to show in the first row.
     std::vector<UrlSuggestion> Build(const QString& text, const std::array<HistoryColumns, 3>& lists);
+    // Lowers what changed in the lists since the last time, so that the next key finds them
+    // ready (the box does it when it opens; the first time it lowers every address).
+    void Prepare(const std::array<HistoryColumns, 3>& lists);
 
     // Addresses per block.
     static constexpr qsizetype kBlock = 2048;

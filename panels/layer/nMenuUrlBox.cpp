@@ -51,6 +51,18 @@ protected:
     void mousePressEvent(QMouseEvent* e) override { e->accept(); } // not an outside click
 };
 
+// The three history lists the suggestions come from (none without browsing data).
+std::array<HistoryColumns, 3> HistoryOf(const shell::BrowsingData* data)
+{
+    std::array<HistoryColumns, 3> lists {};
+    if (data) {
+        const shell::PairedList* tables[] = { &data->HisToday(), &data->HisYesterday(), &data->HisBefore() };
+        for (int i = 0; i < 3; ++i)
+            lists[size_t(i)] = { &tables[i]->Names(), &tables[i]->Urls() };
+    }
+    return lists;
+}
+
 } // namespace
 
 void nMenu::BuildAddressCards()
@@ -154,6 +166,7 @@ void nMenu::aShowUrlBox(const QPixmap& mCutScreenPic, qint16 InputboxWidth, cons
     m_urlPic->resize(m_urlPic->width(), kLineHeight);
     m_urlPic->raise();
     m_urlListIndex = -1;
+    m_suggestions->Prepare(HistoryOf(m_data)); // the keys then find the history ready
     text->setFocus(Qt::OtherFocusReason);
     if (text->text().size() > 1)
         text->selectAll();
@@ -250,13 +263,7 @@ void nMenu::UrlRebuild()
     m_urlListIndex = -1;
     m_urlRowCount = 0;
 
-    std::array<HistoryColumns, 3> lists {};
-    if (m_data) {
-        const shell::PairedList* tables[] = { &m_data->HisToday(), &m_data->HisYesterday(), &m_data->HisBefore() };
-        for (int i = 0; i < 3; ++i)
-            lists[size_t(i)] = { &tables[i]->Names(), &tables[i]->Urls() };
-    }
-    const std::vector<UrlSuggestion> rows = m_suggestions->Build(UrlText()->text(), lists);
+    const std::vector<UrlSuggestion> rows = m_suggestions->Build(UrlText()->text(), HistoryOf(m_data));
     if (rows.empty())
         return;
     m_urlRowCount = int(rows.size());

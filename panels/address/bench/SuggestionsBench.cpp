@@ -1,7 +1,7 @@
 // Rebuilding the address box's suggestions on a key with 100,000 history entries: texts that
 // match nothing (every address is searched), one that matches early (the walk stops at five
 // rows), the first key after a page was added to the list (the joined text is made again), and
-// the very first key (every address lowered).
+// the very first key without the opening's preparation (every address lowered).
 
 #include "panels/address/UrlSuggestions.h"
 
@@ -105,6 +105,17 @@ void BM_FirstKey(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstKey)->Unit(benchmark::kMillisecond);
+
+// What the box's opening does before the first key, the first time.
+void BM_FirstPrepare(benchmark::State& state)
+{
+    const auto lists = Data().Lists();
+    for (auto _ : state) {
+        panels::UrlSuggestions s;
+        s.Prepare(lists);
+    }
+}
+BENCHMARK(BM_FirstPrepare)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
