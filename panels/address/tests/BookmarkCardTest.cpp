@@ -163,6 +163,23 @@ TEST_F(BookmarkCardTest, DeleteCloseAndOutsideClick)
     EXPECT_EQ(deletes->size(), 1);
 }
 
+TEST_F(BookmarkCardTest, HoldingStillOnTheTitleMakesARightClick)
+{
+    Open("星澜", "u");
+    QLineEdit* title = layer->FavTitleBox();
+    QTest::mousePress(title, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
+    EXPECT_TRUE(layer->TouchTimerOn());
+    Advance(800);
+    EXPECT_EQ(longPresses, 1);
+    QTest::mouseRelease(title, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
+    QTest::mousePress(title, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
+    Advance(300);
+    QTest::mouseRelease(title, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
+    EXPECT_FALSE(layer->TouchTimerOn());
+    Advance(1000);
+    EXPECT_EQ(longPresses, 1);
+}
+
 TEST_F(BookmarkCardTest, PlacedUnderTheToolbarOrOnTheBottomEdge)
 {
     const struct

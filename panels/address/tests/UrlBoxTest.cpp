@@ -203,6 +203,22 @@ TEST_F(UrlBoxTest, ARowClickOpensItsAddress)
     EXPECT_EQ(Text()->text(), U("http://www.example.cn/y"));
 }
 
+TEST_F(UrlBoxTest, ThePointerOnAnotherRowDimsTheKeyboardRowButKeepsItsPlace)
+{
+    OpenBox();
+    Type(U("example"));
+    Key(Qt::Key_Down);
+    Advance(500);
+    EXPECT_EQ(layer->UrlRow(0)->Shading()->Opacity(), 10);
+    emit layer->UrlRow(2)->iMouseEnter();
+    Advance(500);
+    EXPECT_EQ(layer->UrlRow(0)->Shading()->Opacity(), 0);
+    EXPECT_EQ(layer->UrlListIndex(), 0);
+    emit layer->UrlRow(0)->iMouseEnter(); // its own row: nothing to dim
+    Key(Qt::Key_Down);
+    EXPECT_EQ(layer->UrlListIndex(), 1);
+}
+
 TEST_F(UrlBoxTest, APressBesideTheBoxHandsTheTextBack)
 {
     for (const char* typed : { "half typed", "" }) {
