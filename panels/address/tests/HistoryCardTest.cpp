@@ -1,6 +1,7 @@
 #include "panels/address/tests/AddressFixture.h"
 
 #include "lists/history/kHisBox.h"
+#include "lists/rows/kHisList.h"
 
 namespace panels::test {
 namespace {
@@ -38,9 +39,12 @@ TEST_F(HistoryCardTest, ChoosingARowOpensItsAddressThenCloses)
     Fill(data->HisYesterday(), { { "a", "http://y0.cn/" }, { "b", "http://y1.cn/" }, { "c", "http://y2.cn/" } });
     OpenFully();
     QSignalSpy open(layer, &nMenu::OpenHistoryURL);
-    emit layer->HisBox()->ListClick(QStringLiteral("yesterday"), 1);
+    // Rows show newest first: the first row of yesterday is entry 2, the third entry 0.
+    lists::kHisList* row = layer->HisBox()->RowWidget(lists::kHisBox::Yesterday, 2);
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row->HitArea(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 10));
     ASSERT_EQ(open.size(), 1);
-    EXPECT_EQ(open.at(0).at(0).toString(), QStringLiteral("http://y1.cn/"));
+    EXPECT_EQ(open.at(0).at(0).toString(), QStringLiteral("http://y0.cn/"));
     Advance(150); // 100 → 49: content away
     EXPECT_FALSE(Shown("His_Pic"));
     EXPECT_TRUE(host->log.isEmpty());
