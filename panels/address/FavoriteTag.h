@@ -32,7 +32,7 @@ struct FavoriteParts
 FavoriteParts SplitFavoriteTag(const QString& storedName, const QString& storedUrl);
 
 // A title or folder name with every "<url>", "</url>", "<name>", "</name>", "[" and "]" taken
-// out, again and again until none is left (taking one out can join the pieces of another).
+// out, again and again until none is left (taking one out can join what is left into another).
 QString FilterFavoriteText(QString text);
 
 // The tag for a folder: none for the root (or an empty name), else "[" folder "]".
