@@ -5,6 +5,7 @@
 #include "controls/common/SkinCommon.h"
 #include "controls/timer/mTimer.h"
 #include "imaging/control/PngImage.h"
+#include "lists/history/kHisBox.h"
 #include "panels/layer/CardPictures.h"
 #include "panels/layer/PictureBox.h"
 
@@ -40,6 +41,7 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock)
     BuildSearchChooser();
     BuildDownloads(); // the download panel and the new-download dialog
     BuildNewDownload();
+    BuildAddressCards();
     Control(QStringLiteral("Msg_Bj2"))->lower();
 }
 
@@ -294,7 +296,8 @@ void nMenu::SetScroll(bool ScrollUp)
         return img && !img->isHidden() && img->Opacity() == 100;
     };
     if (open("His_Bj")) {
-        // the history box scrolls one notch
+        if (m_hisBox)
+            m_hisBox->iSetScroll(ScrollUp);
     }
     if (open("Qle_Bj")) {
         // a 15-pixel drag on the pick list's first row
@@ -312,9 +315,6 @@ void nMenu::LoadList(bool) { }
 void nMenu::aShowQMMenu(const QPixmap&, qint16, const QString&, const QString&) { }
 void nMenu::aShowQMenu(const QPixmap&) { }
 void nMenu::aShowAppBox(const QPixmap&) { }
-void nMenu::aShowHistory(const QPixmap&) { }
-void nMenu::aShowAddFav(const QPixmap&, const QString&, const QString&, bool, qint16) { }
-void nMenu::aShowUrlBox(const QPixmap&, qint16, const QString&) { }
 void nMenu::LoadAppData() { }
 void nMenu::aHideQMenu() { }
 qint16 nMenu::ReAppAllMsgNum()

@@ -1,0 +1,231 @@
+// The bookmark card: the name of one bookmark and the folder it lies in, chosen from the
+// existing folders or made on the spot. The card writes nothing itself: OK reports the title,
+// the untagged address and the folder tag with FavEdit, the bin reports the title with
+// FavDelete, and the host changes the favourites (FavStoredName/FavStoredUrl tell it which).
+
+#include "controls/combo/Combo.h"
+#include "controls/common/RepeatingTimer.h"
+#include "controls/common/SkinCommon.h"
+#include "controls/textbox/mTextBox.h"
+#include "imaging/control/PngImage.h"
+#include "panels/address/AddressPictures.h"
+#include "panels/address/EventHook.h"
+#include "panels/address/FavoriteTag.h"
+#include "panels/layer/PictureBox.h"
+#include "panels/layer/nMenu.h"
+#include "shell/data/BrowsingData.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <cmath>
+
+namespace panels {
+
+using imaging::PngImage;
+
+namespace {
+
+const QString kNewFolder = QStringLiteral("创建新目录...");
+const QPoint kContentOffset(17, 23);
+const QSize kContentSize(217, 206);
+constexpr int kButtonRest = 30;
+constexpr int kButtonHover = 50;
+
+// The card's skin picture: the pointer at the top left (under the toolbar) or at the bottom
+// middle (over the favourites bar).
+QImage CardPicture(bool edit)
+{
+    return QImage(QStringLiteral(":/res/TOOL/%1.png").arg(QLatin1String(edit ? "FAVEDIT" : "FAVNORMAL")));
+}
+
+} // namespace
+
+void nMenu::BuildBookmark()
+{
+    PngImage* bj = NewImage(this, QStringLiteral("Fav_Bj"), QImage());
+    bj->resize(251, 262);
+    connect(bj, &PngImage::FadeTerminated, this, &nMenu::FavFade);
+    auto* pic = Add(new PictureBox(this), QStringLiteral("Fav_Pic"));
+    pic->resize(kContentSize);
+    pic->SetPicture(CardPicture(false).copy(QRect(kContentOffset, kContentSize)));
+
+    m_favTitle = new QLineEdit(pic);
+    m_favTitle->setObjectName(QStringLiteral("FavTitle"));
+    m_favTitle->setGeometry(14, 88, 143, 21);
+    m_favTitle->setFrame(false);
+    m_favTitle->setFont(controls::InterfaceFont(10.5));
+    m_favTitle->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(231,230,230); padding: 0px; }"));
+    connect(m_favTitle, &QLineEdit::textChanged, this, &nMenu::FavTitleChanged);
+    new EventHook(m_favTitle, [this](QEvent* e) {
+        if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            TouchPress();
+        else if (e->type() == QEvent::MouseButtonRelease)
+            TouchRelease();
+        return false;
+    });
+
+    const struct
+    {
+        const char* name;
+        QImage picture;
+        QPoint at;
+        int gray;
+    } buttons[] = {
+        { "Fav_Ok", pictures::FavConfirm(), QPoint(156, 84), 7 },
+        { "Fav_Close", pictures::FavDelete(), QPoint(184, 83), 6 },
+        { "Fav_CloseT", pictures::FavClose(), QPoint(184, 8), 6 },
+    };
+    for (const auto& b : buttons) {
+        PngImage* button = NewImage(pic, QLatin1String(b.name), b.picture);
+        button->setGeometry(QRect(b.at, QSize(30, 30)));
+        button->SetGrayScale(b.gray);
+        button->SetOpacity(kButtonRest);
+        button->SetShadowColor(0);
+        button->OffsetShadow(-2, -2);
+        connect(button, &PngImage::MouseEnter, button, [button] { button->FadeInOut(kButtonHover); });
+        connect(button, &PngImage::MouseExit, button, [button] { button->FadeInOut(kButtonRest); });
+        connect(button, &PngImage::MouseDown, button, [button](qint16, qint16, float, float) {
+            button->FadeInOut(kButtonHover);
+            button->SetShadowEnabled(true);
+        });
+        connect(button, &PngImage::MouseUp, button, [button](qint16, qint16, float, float) {
+            button->FadeInOut(kButtonRest);
+            button->SetShadowEnabled(false);
+        });
+    }
+    connect(Image(QStringLiteral("Fav_Ok")), &PngImage::Click, this, [this](qint16) { FavOk(); });
+    connect(Image(QStringLiteral("Fav_Close")), &PngImage::Click, this, [this](qint16) { FavDeletePressed(); });
+    connect(Image(QStringLiteral("Fav_CloseT")), &PngImage::Click, this, [this](qint16) { OutsideClick(); });
+
+    m_favCombo = Add(new controls::Combo(pic), QStringLiteral("Fav_Combo"));
+    m_favCombo->move(12, 156);
+    m_favCombo->SetSizeTwips(193 * 15, 29 * 15);
+    m_favCombo->SetFont(controls::InterfaceFont(9));
+    connect(m_favCombo, &controls::Combo::Click, this, &nMenu::FavComboClick);
+
+    m_newFld = new controls::mTextBox(pic, m_clock);
+    m_newFld->setObjectName(QStringLiteral("mNewFld"));
+    m_newFld->setGeometry(12, 153, 194, 35);
+    m_newFld->SetTipText(QStringLiteral("请输入新收藏目录名称"));
+    m_newFld->hide();
+    m_newFld->raise();
+}
+
+void nMenu::aShowAddFav(
+    const QPixmap& mCutScreenPic, const QString& iFavTitle, const QString& iFavUrl, bool iHave, qint16 iLeft)
+{
+    SetPicture(mCutScreenPic);
+    emit ChangeSize();
+    PngImage* bj = Image(QStringLiteral("Fav_Bj"));
+    auto* pic = static_cast<PictureBox*>(Control(QStringLiteral("Fav_Pic")));
+    const QImage card = CardPicture(iHave);
+    if (!card.isNull()) {
+        bj->LoadImage_FromStdPicture(card);
+        bj->resize(card.size());
+        pic->SetPicture(card.copy(QRect(kContentOffset, kContentSize)));
+    }
+    if (iHave) {
+        const int left = qBound(0, int(iLeft), qMax(0, width() - bj->width()));
+        bj->move(left, height() - bj->height());
+    } else {
+        bj->move(61, 41);
+    }
+    pic->move(bj->pos() + kContentOffset);
+    bj->SetOpacity(0);
+
+    const FavoriteParts parts = SplitFavoriteTag(iFavTitle, iFavUrl);
+    m_favStoredName = iFavTitle;
+    m_favStoredUrl = iFavUrl;
+    m_favTitle->setText(parts.title);
+    m_favEditUrl = parts.address;
+
+    emit ChangeVisible(true);
+    aHideAll();
+    ShowPrefix(QStringLiteral("Fav_"), { QStringLiteral("Fav_Pic") });
+    pic->raise();
+
+    m_favCombo->Clear();
+    m_favCombo->AddItem(RootFolderName());
+    if (m_data)
+        for (const QString& folder : m_data->FavPathName())
+            m_favCombo->AddItem(folder);
+    m_favCombo->AddItem(kNewFolder);
+    m_newFld->hide();
+    m_newFld->SetText(QString());
+    m_favCombo->SetText(parts.folder);
+    bj->FadeInOut(50);
+}
+
+void nMenu::FavFade(qint32 opacity)
+{
+    QWidget* pic = Control(QStringLiteral("Fav_Pic"));
+    switch (opacity) {
+    case 50:
+        FadeTo(QStringLiteral("Fav_Bj"), 100); // the content waits for the full card
+        break;
+    case 100:
+        pic->setVisible(true);
+        m_favTitle->setFocus(Qt::OtherFocusReason);
+        m_favTitle->end(false);
+        break;
+    case 49:
+        FadeTo(QStringLiteral("Fav_Bj"), 0);
+        break;
+    case 0:
+        pic->setVisible(false);
+        HideControl();
+        break;
+    default:
+        break;
+    }
+}
+
+void nMenu::FavTitleChanged()
+{
+    if (m_favFiltering)
+        return;
+    const QString text = m_favTitle->text();
+    const QString clean = FilterFavoriteText(text);
+    if (clean == text)
+        return;
+    // The caret keeps its place among the characters that stay.
+    const int caret = int(FilterFavoriteText(text.left(m_favTitle->cursorPosition())).size());
+    m_favFiltering = true;
+    m_favTitle->setText(clean);
+    m_favTitle->setCursorPosition(qMin(caret, int(clean.size())));
+    m_favFiltering = false;
+}
+
+void nMenu::FavComboClick()
+{
+    if (m_favCombo->Text() != kNewFolder)
+        return;
+    m_newFld->show();
+    m_newFld->raise();
+    m_newFld->tChangeType(true);
+}
+
+void nMenu::FavOk()
+{
+    QString tag;
+    if (!m_newFld->isHidden()) {
+        // A new folder's name obeys the title's rule; left empty it means the root folder.
+        if (m_newFld->Editing())
+            m_newFld->tChangeType(false);
+        tag = FolderTag(FilterFavoriteText(m_newFld->Text()));
+    } else {
+        tag = FolderTag(m_favCombo->Text());
+    }
+    const QString title = m_favTitle->text();
+    OutsideClick();
+    emit FavEdit(title, m_favEditUrl, tag);
+}
+
+void nMenu::FavDeletePressed()
+{
+    const QString title = m_favTitle->text();
+    OutsideClick();
+    emit FavDelete(title);
+}
+
+} // namespace panels
