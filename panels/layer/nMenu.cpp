@@ -127,6 +127,18 @@ PictureBox* nMenu::NewBox(const QString& name, int w, int h)
 
 // Hidden carriers of the cards built elsewhere, under their own names, so that the outside
 // click, Enter and the wheel already see every card in their fixed order.
+// A card that is built takes the place of its hidden stand-in carrier.
+void nMenu::DropStandIn(const QString& name)
+{
+    for (auto it = m_registry.begin(); it != m_registry.end(); ++it) {
+        if (*it && (*it)->objectName() == name) {
+            delete it->data();
+            m_registry.erase(it);
+            return;
+        }
+    }
+}
+
 void nMenu::BuildStandIns()
 {
     const QStringList images = { "Fav_Bj", "Fav_Pic", "His_Bj", "Tol_Pic", "Tol_SearchTextBj", "Url_Pic",

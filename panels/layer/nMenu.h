@@ -349,7 +349,6 @@ Q_SIGNALS:
 private:
     void BuildDownloads();
     void BuildNewDownload();
-    void DwnRetireStandIn(const QString& name);
     lists::jDwnList* DwnNewItem();
     int DwnIndexOf(const QObject* item) const;
     void DwnRename();
@@ -429,7 +428,6 @@ public:
 
 private:
     void BuildAddressCards();
-    void DropStandIn(const QString& name);
     void BuildUrlBox();
     void BuildTextMenu();
     void BuildHistory();

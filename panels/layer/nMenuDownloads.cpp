@@ -109,22 +109,10 @@ QWidget* PlainBox(QWidget* parent, const QColor& colour)
 
 // ---- building --------------------------------------------------------------------------------
 
-void nMenu::DwnRetireStandIn(const QString& name)
-{
-    for (auto it = m_registry.begin(); it != m_registry.end(); ++it) {
-        if (*it && (*it)->objectName() == name) {
-            QWidget* w = *it;
-            m_registry.erase(it);
-            delete w;
-            return;
-        }
-    }
-}
-
 void nMenu::BuildDownloads()
 {
-    DwnRetireStandIn(QStringLiteral("Dwn_Bj"));
-    DwnRetireStandIn(QStringLiteral("Ndw_Bj"));
+    DropStandIn(QStringLiteral("Dwn_Bj"));
+    DropStandIn(QStringLiteral("Ndw_Bj"));
 
     PngImage* bj = NewImage(this, QStringLiteral("Dwn_Bj"), PanelBackground(), true);
     connect(bj, &PngImage::FadeTerminated, this, &nMenu::DwnFade);

@@ -81,17 +81,6 @@ void nMenu::BuildAddressCards()
 }
 
 // The layer's first build made hidden carriers under these names; the real cards replace them.
-void nMenu::DropStandIn(const QString& name)
-{
-    for (auto it = m_registry.begin(); it != m_registry.end(); ++it) {
-        if (*it && (*it)->objectName() == name) {
-            delete it->data();
-            m_registry.erase(it);
-            return;
-        }
-    }
-}
-
 void nMenu::SetBrowsingData(const shell::BrowsingData* data)
 {
     m_data = data;

@@ -36,11 +36,6 @@ QString Cmd(int index)
 
 } // namespace
 
-void nMenu::DropStandIn(const QString& name)
-{
-    delete Control(name); // the registry keeps a null entry, which every loop passes over
-}
-
 void nMenu::BuildToolBox()
 {
     DropStandIn(QStringLiteral("Tol_Pic"));
