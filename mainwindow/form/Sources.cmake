@@ -1,6 +1,7 @@
 veltrana_library(veltrana_mainwindow
   SOURCES form/frmPage.cpp form/frmPage.h form/Easing.cpp form/Easing.h form/FavouriteStar.cpp form/FavouriteStar.h
-  LIBS veltrana_mainwindow_rules veltrana_pageview veltrana_panels veltrana_controls
+          form/SearchRule.cpp form/SearchRule.h
+  LIBS veltrana_mainwindow_rules veltrana_pageview veltrana_panels veltrana_lists veltrana_shell veltrana_platform veltrana_controls
        veltrana_imaging_control Qt6::Core Qt6::Gui Qt6::Widgets)
 set_target_properties(veltrana_mainwindow PROPERTIES AUTOMOC ON)
 
