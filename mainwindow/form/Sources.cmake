@@ -6,7 +6,7 @@ veltrana_library(veltrana_mainwindow
 set_target_properties(veltrana_mainwindow PROPERTIES AUTOMOC ON)
 
 veltrana_test(mainwindow_form_tests GUI
-  SOURCES form/tests/frmPageTest.cpp form/tests/EasingTest.cpp form/tests/FavouriteStarTest.cpp ${PROJECT_SOURCE_DIR}/pageview/tests/FakePageEngine.h
+  SOURCES form/tests/frmPageTest.cpp form/tests/EasingTest.cpp form/tests/FavouriteStarTest.cpp form/tests/SearchRuleTest.cpp ${PROJECT_SOURCE_DIR}/pageview/tests/FakePageEngine.h
   LIBS veltrana_mainwindow Qt6::Test)
 
 # Pictures of the form with one, five and twenty tabs, for looking at it (not part of the suite).
@@ -16,3 +16,8 @@ if(VELTRANA_BUILD_TESTS)
   target_link_libraries(mainwindow_form_shots PRIVATE veltrana_mainwindow veltrana_resources veltrana_warnings)
   set_target_properties(mainwindow_form_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()
+
+veltrana_test(mainwindow_form_web_tests GUI
+  SOURCES form/tests/frmPageWebTest.cpp
+          ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.cpp ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.h
+  LIBS veltrana_mainwindow Qt6::Network Qt6::Test)

@@ -558,9 +558,16 @@ void frmPage::OnPageReport(int pageIndex, const QString& url, const QString& tit
 
 void frmPage::OpenPendingUrl()
 {
-    const QString url = m_tabs.TakePendingUrl(m_fWeb->CurrentPageIndex());
+    // The page that has slid in opens its address; a page whose slide was cut short by the
+    // next new tab opens its own too, where it stands.
+    const int current = m_fWeb->CurrentPageIndex();
+    const QString url = m_tabs.TakePendingUrl(current);
     if (!url.isEmpty())
         m_fWeb->OpenUrl(url);
+    for (int index : m_tabs.PendingPages()) {
+        if (m_fWeb->Page(index))
+            m_fWeb->OpenUrl(m_tabs.TakePendingUrl(index), static_cast<qint16>(index));
+    }
 }
 
 QPixmap frmPage::Snapshot()

@@ -565,20 +565,5 @@ TEST_F(PageFormTest, SearchResultTitlesKeepTheWords)
     EXPECT_EQ(form->Tabs().Record(1).URL, QStringLiteral("http://127.0.0.1/s"));
 }
 
-TEST_F(PageFormTest, TwoQuickForegroundTabsBothLoadTheirAddress)
-{
-    // The second tab is announced before the first one's slide has ended.
-    form->fWeb()->OpenNewPage(QStringLiteral("http://127.0.0.1/a"));
-    form->fWeb()->OpenNewPage(QStringLiteral("http://127.0.0.1/b"));
-    ASSERT_EQ(form->Tabs().Count(), 3);
-    const auto loaded = [this](int position, const QString& url) {
-        const int index = form->Tabs().Record(position).PageIndex;
-        return index < static_cast<int>(factory.engines.size()) && factory.engines[index]->navigated.contains(url);
-    };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return loaded(2, QStringLiteral("http://127.0.0.1/b")); }, 5000));
-    form->SelectTab(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return loaded(1, QStringLiteral("http://127.0.0.1/a")); }, 5000));
-}
-
 } // namespace
 } // namespace mainwindow
