@@ -11,9 +11,10 @@ veltrana_test(mainwindow_form_tests GUI
 
 # Pictures of the form with one, five and twenty tabs, for looking at it (not part of the suite).
 if(VELTRANA_BUILD_TESTS)
-  add_executable(mainwindow_form_shots form/tests/FormShots.cpp)
+  add_executable(mainwindow_form_shots form/tests/FormShots.cpp
+    ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.cpp ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.h)
   target_include_directories(mainwindow_form_shots PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(mainwindow_form_shots PRIVATE veltrana_mainwindow veltrana_resources veltrana_warnings)
+  target_link_libraries(mainwindow_form_shots PRIVATE veltrana_mainwindow veltrana_resources veltrana_warnings Qt6::Network)
   set_target_properties(mainwindow_form_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()
 

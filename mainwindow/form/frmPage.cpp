@@ -135,6 +135,8 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
     connect(m_fWeb, &pageview::mWB::ChangeUIFinish, this, [this] { OpenPendingUrl(); });
     connect(m_fWeb, &pageview::mWB::UrlATitleChange, this,
         [this](qint16 pageIndex, const QString& url, const QString& title) { OnPageReport(pageIndex, url, title); });
+    connect(m_fWeb, &pageview::mWB::QuickTitleChange, this,
+        [this](qint16 pageIndex, const QString& title) { OnQuickTitle(pageIndex, title); });
 
     m_mMenu = new panels::nMenu(this, clock);
     m_mMenu->hide();
@@ -510,6 +512,7 @@ void frmPage::SyncStrip()
         RemoveLastTabControls();
     for (int i = 0; i < m_strip.size(); ++i) {
         m_strip[i].cap->setText(m_tabs.Record(i).Caption);
+        m_strip[i].bj->setToolTip(m_tabs.Record(i).Caption);  // icon-only tabs still name their page
         m_strip[i].bj->show();
         m_strip[i].line->show();
     }
@@ -545,13 +548,46 @@ void frmPage::ShowSelection()
 
 void frmPage::OnPageReport(int pageIndex, const QString& url, const QString& title)
 {
+    // Internal addresses read as the address bar shows them.
+    QString address = url == QLatin1String("about:startpage") ? AddressPlaceholder
+        : url == QLatin1String("about:blank")                 ? QString()
+                                                               : url;
+    address.remove(QLatin1String("about:"));
+    QString caption = title == QLatin1String("about:startpage") ? TabModel::NewTabCaption
+        : title == QLatin1String("about:blank")                 ? QStringLiteral("空白页")
+                                                                 : title;
+    if (caption != QLatin1String("about:vtclose"))
+        caption.remove(QLatin1String("about:"));
+    const int current = m_tabs.CurrentTabIndex();
     for (int i = 0; i < m_tabs.Count(); ++i) {
         if (m_tabs.Record(i).PageIndex != pageIndex)
             continue;
-        m_tabs.SetUrl(i, url);
-        if (i == m_tabs.CurrentTabIndex())
-            DecidePageType(url);
-        m_tabs.SetCaption(i, title);
+        m_tabs.SetCaption(i, caption);
+        m_tabs.SetUrl(i, address);
+        if (i == current)
+            DecidePageType(address);
+    }
+    SyncStrip();
+    if (m_tabs.Record(current).PageIndex == pageIndex) {
+        const QString shown = m_tabs.Record(current).URL;
+        m_lbUrl->setText(shown.isEmpty() ? AddressPlaceholder : shown);
+        DecidePageType(shown);
+        mDecideSearchType(current, m_tabs.Record(current).Caption);
+    }
+    m_lbUrl->resize(m_urlBj->width() - 60, m_lbUrl->height());
+    Q_EMIT PageFinished(caption, address);
+}
+
+void frmPage::OnQuickTitle(int pageIndex, const QString& title)
+{
+    QString caption = title == QLatin1String("about:startpage") ? TabModel::NewTabCaption : title;
+    if (caption != QLatin1String("about:vtclose"))
+        caption.remove(QLatin1String("about:"));
+    for (int i = 0; i < m_tabs.Count(); ++i) {
+        if (m_tabs.Record(i).PageIndex != pageIndex)
+            continue;
+        m_tabs.SetCaption(i, caption);
+        mDecideSearchType(i, caption);
     }
     SyncStrip();
 }

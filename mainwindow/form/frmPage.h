@@ -175,6 +175,9 @@ Q_SIGNALS:
     void ManagerMessage(const QString& text);
     // The theme was applied to the form and its pages.
     void ThemeApplied();
+    // A page finished loading, with its title and address as the tab shows them: for today's
+    // history.
+    void PageFinished(const QString& title, const QString& url);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -210,6 +213,7 @@ private:
     void TabDoubleClick();
     void ShowSelection();
     void OnPageReport(int pageIndex, const QString& url, const QString& title);
+    void OnQuickTitle(int pageIndex, const QString& title);
     void OpenPendingUrl();
     void ShowWindowButtonHover(int i);
     void ReopenButtonLook(bool hover);

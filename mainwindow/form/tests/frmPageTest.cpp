@@ -565,5 +565,29 @@ TEST_F(PageFormTest, SearchResultTitlesKeepTheWords)
     EXPECT_EQ(form->Tabs().Record(1).URL, QStringLiteral("http://127.0.0.1/s"));
 }
 
+
+TEST_F(PageFormTest, PageReportsFillTheTabAndTheAddressBar)
+{
+    OpenTabs(2);
+    const qint16 page = static_cast<qint16>(form->Tabs().Record(1).PageIndex);
+    const struct { const char* url; const char* title; const char* caption; const char* shown; bool icon; } rows[] = {
+        { "http://127.0.0.1/a", "标题", "标题", "http://127.0.0.1/a", true },
+        { "about:blank", "about:blank", "空白页", "输入网址或搜索", true },
+        { "about:startpage", "about:startpage", "新标签页", "输入网址或搜索", false },
+        { "about:x", "about:y", "y", "x", true },
+    };
+    for (const auto& r : rows) {
+        Q_EMIT form->fWeb()->UrlATitleChange(page, QString::fromUtf8(r.url), QString::fromUtf8(r.title));
+        EXPECT_EQ(form->TabCap(1)->text(), QString::fromUtf8(r.caption)) << r.url;
+        EXPECT_EQ(form->LbUrl()->text(), QString::fromUtf8(r.shown)) << r.url;
+        EXPECT_EQ(!form->TabIco(1)->isHidden(), r.icon) << r.url;
+    }
+    // A page that is not the current one leaves the address bar alone.
+    const qint16 other = static_cast<qint16>(form->Tabs().Record(0).PageIndex);
+    Q_EMIT form->fWeb()->UrlATitleChange(other, QStringLiteral("http://127.0.0.1/b"), QStringLiteral("乙"));
+    EXPECT_EQ(form->TabCap(0)->text(), QStringLiteral("乙"));
+    EXPECT_EQ(form->LbUrl()->text(), QStringLiteral("x"));
+}
+
 } // namespace
 } // namespace mainwindow

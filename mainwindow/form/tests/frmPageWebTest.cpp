@@ -188,7 +188,7 @@ TEST_F(PageFormWebTest, CtrlWAndCtrlTWorkWhileThePageHasTheFocus)
     QTest::keyClick(form->windowHandle(), Qt::Key_T, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->Tabs().Count() == 3; }, 5000));
     EXPECT_EQ(form->Tabs().CurrentTabIndex(), 2);
-    EXPECT_EQ(form->Tabs().Record(2).URL, QStringLiteral("about:startpage"));
+    EXPECT_EQ(form->LbUrl()->text(), QStringLiteral("输入网址或搜索"));
 }
 
 TEST_F(PageFormWebTest, CloseQuestionsAnsweredThroughTheBox)
