@@ -120,14 +120,17 @@ TEST_F(PageFormTest, IconOnlyStripShowsCaptionsAgainWhenWide)
 {
     OpenTabs(20);
     for (int i = 0; i < 20; ++i)
-        form->Tabs().SetCaption(i, QStringLiteral("页面 %1").arg(i));
+        form->Tabs().SetCaption(i, i == 8 ? QStringLiteral("新标签页") : QStringLiteral("页面 %1").arg(i));
     form->DofTabResize();
     EXPECT_TRUE(form->TabCap(7)->isHidden());
     EXPECT_TRUE(form->TabClose(7)->isHidden());
     EXPECT_FALSE(form->TabIco(7)->isHidden());
+    EXPECT_TRUE(form->TabIco(8)->isHidden());
     form->resize(5000, 800);
     EXPECT_FALSE(form->TabCap(7)->isHidden());
     EXPECT_FALSE(form->TabClose(7)->isHidden());
+    EXPECT_FALSE(form->TabIco(7)->isHidden());
+    EXPECT_TRUE(form->TabIco(8)->isHidden());  // a new tab shows no icon, wide or narrow
     EXPECT_EQ(form->TabBj(7)->width(), 207);
 }
 
@@ -587,6 +590,59 @@ TEST_F(PageFormTest, PageReportsFillTheTabAndTheAddressBar)
     Q_EMIT form->fWeb()->UrlATitleChange(other, QStringLiteral("http://127.0.0.1/b"), QStringLiteral("乙"));
     EXPECT_EQ(form->TabCap(0)->text(), QStringLiteral("乙"));
     EXPECT_EQ(form->LbUrl()->text(), QStringLiteral("x"));
+}
+
+
+TEST_F(PageFormTest, ReopenButtonStaysDimUntilSomethingCanBeReopened)
+{
+    OpenTabs(2);
+    EXPECT_EQ(form->TabBack()->Opacity(), 10);
+    Q_EMIT form->TabBack()->MouseEnter();
+    clock.Advance(1000);
+    EXPECT_EQ(form->TabBack()->Opacity(), 20);
+    Q_EMIT form->TabBack()->MouseExit();
+    clock.Advance(1000);
+    EXPECT_EQ(form->TabBack()->Opacity(), 10);
+    form->CloseTab(1);  // "新标签页" is not recorded
+    clock.Advance(1000);
+    EXPECT_EQ(form->TabBack()->Opacity(), 10);
+    OpenTabs(2);
+    form->Tabs().SetCaption(1, QStringLiteral("页"));
+    form->CloseTab(1);
+    clock.Advance(1000);
+    EXPECT_EQ(form->TabBack()->Opacity(), 20);
+    Q_EMIT form->TabBack()->MouseEnter();
+    clock.Advance(1000);
+    EXPECT_EQ(form->TabBack()->Opacity(), 50);
+}
+
+TEST_F(PageFormTest, TabHoverLooksDependOnTheSelection)
+{
+    OpenTabs(2);
+    clock.Advance(1000);
+    struct { int tab; bool enter; int opacity; } rows[] = {
+        { 1, true, 40 }, { 1, false, 30 },   // the selected tab
+        { 0, true, 15 }, { 0, false, 0 },    // another tab
+    };
+    for (const auto& r : rows) {
+        if (r.enter)
+            Q_EMIT form->TabBj(r.tab)->MouseEnter();
+        else
+            Q_EMIT form->TabBj(r.tab)->MouseExit();
+        clock.Advance(3000);
+        EXPECT_EQ(form->TabBj(r.tab)->Opacity(), r.opacity) << r.tab << r.enter;
+    }
+    // The close button: rest 10 on the first tab, hover 30, leave 20, press 50, release 10.
+    Q_EMIT form->TabClose(0)->MouseEnter();
+    clock.Advance(1000);
+    EXPECT_EQ(form->TabClose(0)->Opacity(), 30);
+    EXPECT_EQ(form->TabBj(0)->Opacity(), 15);
+    Q_EMIT form->TabClose(0)->MouseDown(1, 0, 1, 1);
+    clock.Advance(1000);
+    EXPECT_EQ(form->TabClose(0)->Opacity(), 50);
+    Q_EMIT form->TabClose(0)->MouseExit();
+    clock.Advance(1000);
+    EXPECT_EQ(form->TabClose(0)->Opacity(), 20);
 }
 
 } // namespace
