@@ -16,9 +16,11 @@
 #include "shell/ThemeFiles.h"
 #include "shell/data/BrowsingData.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -372,8 +374,16 @@ void frmPage::BuildShortcuts()
     };
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { m_fWeb->OpenNewPage(QStringLiteral("about:startpage")); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { CloseTab(m_tabs.CurrentTabIndex()); });
-    m_enterKey = shortcut(QKeySequence(Qt::Key_Enter), [this] { m_mMenu->setOKCommand(); });
-    m_returnKey = shortcut(QKeySequence(Qt::Key_Return), [this] { m_mMenu->setOKCommand(); });
+    // Enter answers the open panel; a text box of the panel that has the focus still gets its
+    // Enter as well, as if the key had gone on to it.
+    const auto enter = [this] {
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        m_mMenu->setOKCommand();
+        if (edit && m_mMenu->isAncestorOf(edit))
+            Q_EMIT edit->returnPressed();
+    };
+    m_enterKey = shortcut(QKeySequence(Qt::Key_Enter), enter);
+    m_returnKey = shortcut(QKeySequence(Qt::Key_Return), enter);
     m_enterKey->setEnabled(false);
     m_returnKey->setEnabled(false);
 }

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -520,6 +521,13 @@ TEST_F(PageFormTest, EnterAnswersAnOpenPanelOnly)
     form->mMenu()->aShowMsgBox(QPixmap(), QStringLiteral("关闭浏览器提示"), QStringLiteral("?"), true, QStringLiteral("exit"));
     QTest::keyClick(page, Qt::Key_Return);
     EXPECT_EQ(form->mMenu()->MsgChoice(), panels::nMenu::Choice::Ok);
+    // A text box of the open panel still gets its Enter.
+    auto* box = new QLineEdit(form->mMenu());
+    box->show();
+    box->setFocus();
+    QSignalSpy entered(box, &QLineEdit::returnPressed);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(entered.size(), 1);
 }
 
 TEST_F(PageFormTest, HiddenFormTakesNoShortcut)
