@@ -81,16 +81,21 @@ void frmPage::AddTabControls()
     connect(t.bj, &PngImage::DblClick, this, [this](qint16) { TabDoubleClick(); });
     connect(t.bj, &PngImage::MouseEnter, this, [this, n] { TabEnterLook(n); });
     connect(t.bj, &PngImage::MouseExit, this, [this, n] { TabExitLook(n); });
-    connect(t.close, &PngImage::MouseEnter, this, [this, n] {
+    // A closed tab's controls go away later: their last events find no position any more.
+    const auto fadeClose = [this, n](int opacity) {
+        if (n < m_strip.size())
+            m_strip[n].close->FadeInOut(opacity);
+    };
+    connect(t.close, &PngImage::MouseEnter, this, [this, n, fadeClose] {
         TabEnterLook(n);
-        m_strip[n].close->FadeInOut(30);
+        fadeClose(30);
     });
-    connect(t.close, &PngImage::MouseExit, this, [this, n] {
+    connect(t.close, &PngImage::MouseExit, this, [this, n, fadeClose] {
         TabExitLook(n);
-        m_strip[n].close->FadeInOut(20);
+        fadeClose(20);
     });
-    connect(t.close, &PngImage::MouseDown, this, [this, n](qint16, qint16, float, float) { m_strip[n].close->FadeInOut(50); });
-    connect(t.close, &PngImage::MouseUp, this, [this, n](qint16, qint16, float, float) { m_strip[n].close->FadeInOut(10); });
+    connect(t.close, &PngImage::MouseDown, this, [fadeClose](qint16, qint16, float, float) { fadeClose(50); });
+    connect(t.close, &PngImage::MouseUp, this, [fadeClose](qint16, qint16, float, float) { fadeClose(10); });
     connect(t.close, &PngImage::Click, this, [this, n](qint16) { CloseTab(n); });
     connect(t.ico, &PngImage::Click, this, [this, n](qint16) {
         Q_EMIT ManagerMessage(QStringLiteral("成功"));

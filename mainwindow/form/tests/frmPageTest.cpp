@@ -653,5 +653,24 @@ TEST_F(PageFormTest, TabHoverLooksDependOnTheSelection)
     EXPECT_EQ(form->TabClose(0)->Opacity(), 20);
 }
 
+
+TEST_F(PageFormTest, ClosingTheLastTabWithTheMouseOnItsButton)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    OpenTabs(3);
+    for (int round = 0; round < 2; ++round) {
+        imaging::PngImage* close = form->TabClose(form->Tabs().Count() - 1);
+        const QPoint centre = close->rect().center();
+        QTest::mouseMove(close, centre);
+        QTest::mousePress(close, Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(close, Qt::LeftButton, {}, centre);
+        QTest::mouseMove(form.get(), QPoint(640, 400));
+        clock.Advance(1000);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(form->Tabs().Count(), 1);
+    EXPECT_EQ(form->TabBj(1), nullptr);
+}
+
 } // namespace
 } // namespace mainwindow
