@@ -3,17 +3,27 @@
 #include "mainwindow/tabs/TabModel.h"
 #include "mainwindow/window/CloseDecision.h"
 
+#include <QColor>
 #include <QPointer>
+#include <QTimer>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QLabel;
 class QMenu;
+class QShortcut;
 
+namespace controls {
+class mTimer;
+}
 namespace imaging {
 class PngImage;
 class PngImageClock;
+}
+namespace lists {
+class mFavorite;
 }
 namespace pageview {
 class mWB;
@@ -21,11 +31,17 @@ class mWB;
 namespace panels {
 class nMenu;
 }
+namespace shell {
+class BrowsingData;
+class Settings;
+}
 
 namespace mainwindow {
 
 // The browser's tabbed page: the tab strip, the toolbar row, the window buttons, the page
-// container in the page area and the panel layer over it. Lays out in pixels.
+// container in the page area, the favourites bar under it and the panel layer over it. Lays
+// out in pixels. Each time the form is shown it runs its activation (theme, manager check,
+// settings tip).
 class frmPage : public QWidget, private TabHost
 {
     Q_OBJECT
@@ -34,32 +50,80 @@ public:
     explicit frmPage(pageview::mWB* fWeb, QWidget* parent = nullptr, imaging::PngImageClock* clock = nullptr);
     ~frmPage() override;
 
+    // The program's settings (theme, favourites bar, close gestures, search template). Until
+    // this is called the form works on default settings of its own.
+    void SetSettings(shell::Settings* settings);
+    shell::Settings& Settings() const { return *m_settings; }
+    // The favourites for the bar and the star (not owned; may be null).
+    void SetBrowsingData(const shell::BrowsingData* data);
+    // Whether the manager program runs; the activation asks it (defaults to the process list).
+    void SetManagerCheck(std::function<bool()> running) { m_managerRunning = std::move(running); }
+
+    // ---- public operations, in slot order
+    void OpenDwmBox();
+    void OpenAppBox();
+    void OpenHisBox();
+    void DoLoadTheme();
     void DofPageResize();
     void DofTabResize();
+    // The address-bar icon and the page type from the current tab's address: the lock for
+    // "https://" (exact case), else the favourite star.
+    void DecidePageType(const QString& url);
+    // A search-result page (known by its engine's title suffix) keeps its search words as the
+    // tab's address and shows the engine's logo; any other page shows the plain icon.
+    void mDecideSearchType(int position, const QString& title);
+    void SetShowSettingTip() { m_showSettingTipPending = true; }
+    void SetExitChooseZero() { m_exit.SetExitChooseZero(); }
+    void SetExitMe() { m_exit.SetExitMe(); }
+    void CloseAllPage();
+    // The star's look from the favourites' addresses.
+    void ShowFavCmd();
+    // Opens an address or searches for words: in the current tab when it is empty, else in a
+    // new tab at the end.
+    void aOpenURL(const QString& url);
+    void AppAddNewFav(const QString& iUrl, const QString& iTitle);
+    void ShowProperty(const QString& spTitle, const QString& spUrl);
+    // Only while the page form is the shown page.
+    void ShowMessageBox(const QString& mTitle, const QString& mText);
+    void MsgUpdateFinish();
+
+    // The activation: theme, current page name, close choice reset, manager check, settings
+    // tip. Runs when the form is shown.
+    void Activate();
 
     // The frame's inner width in twips; the strip's budget follows it rather than the form's.
     void SetFrameWidthTwips(int twips);
-    void SetShowFav(bool shown) { m_showFav = shown; }
+    // Overrides the stored ShowFav setting ("开" / "关").
+    void SetShowFav(bool shown);
+    // Favourites for the star when no browsing data is given.
+    void SetFavouriteUrls(const QStringList& favUrls);
 
     // Tabs: the records and their operations.
     TabModel& Tabs() { return m_tabs; }
     QStringList TabTitles() const { return m_tabs.Captions(); }
     void SelectTab(int position);
     void CloseTab(int position);
-    void CloseAllPage();
-    // Left button: reopen the newest closed page; the form reports it to open as typed text.
+    // Left button: reopen the newest closed page; right button: the "最近关闭" menu.
     void TabBackClick(int button);
     // The "最近关闭" menu, oldest entry on top; choosing an entry opens and removes it.
     // Null when nothing can be reopened. Rebuilt at each call.
     QMenu* ClosedPagesMenu();
-
-    // The address-bar icon and the page type from the current tab's address: the lock for
-    // "https://" (exact case), else the favourite star.
-    void DecidePageType(const QString& url);
     const QString& PageTypeTag() const { return m_pageTypeTag; }
-    // The star's look from the favourites' addresses; kept for the next decisions.
-    void ShowFavCmd();
-    void SetFavouriteUrls(const QStringList& favUrls);
+    const QString& SearchEngineKey() const { return m_searchEngineKey; }
+    bool PageLoading() const { return m_pageLoading; }
+    void SetPageLoading(bool loading) { m_pageLoading = loading; }
+
+    // Load-progress strip: the width it eases towards; restart the timer after setting it.
+    int ProgressTarget() const { return m_progressTarget; }
+    void SetProgressTarget(int width) { m_progressTarget = width; }
+    controls::mTimer& TimPagePixUI() const { return *m_timPagePixUI; }
+    void ProgressTick();
+
+    // Favourites bar: slides up into view or down out of it; its end stores ShowFav.
+    void SlideFavBar(bool show);
+    int FavBarTarget() const { return m_favBarTarget; }
+    QTimer& TimFavSH() { return m_timFavSH; }
+    void FavBarTick();
 
     CloseDecision& ExitDecision() { return m_exit; }
     // The form's part of the main frame's unload: returns true to cancel it. A question goes
@@ -71,12 +135,14 @@ public:
     // Controls by the names they carry in the design (for the form's own code and its tests).
     pageview::mWB* fWeb() const { return m_fWeb; }
     panels::nMenu* mMenu() const { return m_mMenu; }
+    lists::mFavorite* mFav() const { return m_mFav; }
     imaging::PngImage* WinCmd(int i) const { return m_winCmd[i]; }
     imaging::PngImage* WinCmdBj() const { return m_winCmdBj; }
     imaging::PngImage* CmdTool(int i) const { return m_cmdTool[i]; }
     imaging::PngImage* UrlBj() const { return m_urlBj; }
     imaging::PngImage* CmdAdd() const { return m_cmdAdd; }
     imaging::PngImage* TabBack() const { return m_tabBack; }
+    imaging::PngImage* TabBackBj() const { return m_tabBackBj; }
     imaging::PngImage* TabBj(int i) const { return m_strip.value(i).bj; }
     imaging::PngImage* TabClose(int i) const { return m_strip.value(i).close; }
     imaging::PngImage* TabIco(int i) const { return m_strip.value(i).ico; }
@@ -87,21 +153,37 @@ public:
     QWidget* LineBj(int i) const { return m_lineBj[i]; }
     QWidget* LineBjH(int i) const { return m_lineBjH[i]; }
     imaging::PngImage* ImgPix() const { return m_imgPix; }
+    QLabel* ImgBj() const { return m_imgBj; }
+    imaging::PngImage* SettingYanChi() const { return m_settingYanChi; }
 
 Q_SIGNALS:
     void MinimiseRequested();
     void MaximiseToggled();
     void CloseRequested();
+    // A press on the form's background or its background picture: the window follows the
+    // pointer.
+    void DragRequested();
+    // Kept for listeners of earlier versions; the form opens these boxes itself now.
     void AppBoxRequested();
     void DownloadListRequested();
     void WelcomePageRequested();
-    // A reopened page, to go through the address rule (in this tab when it is empty).
+    // Kept for listeners of earlier versions; reopened pages go through aOpenURL now.
     void OpenRequested(const QString& url);
     // The close decision wants the main window to fade out (and end or hide).
     void FadeOutRequested();
+    // A text for the manager program (a click on a tab's icon sends "成功").
+    void ManagerMessage(const QString& text);
+    // The theme was applied to the form and its pages.
+    void ThemeApplied();
+    // A page finished loading, with its title and address as the tab shows them: for today's
+    // history.
+    void PageFinished(const QString& title, const QString& url);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     struct TabControls
@@ -115,14 +197,29 @@ private:
     };
 
     imaging::PngImage* Image(int x, int y, int w, int h);
+    imaging::PngImage* Skin(int x, int y, int w, int h, const char* name);
     QWidget* Line(QWidget*& slot, const QColor& colour);
     void BuildControls();
     void BuildWindowButtons();
+    void BuildShortcuts();
+    void WinCmdClick(int i, int button);
     void AddTabControls();
     void RemoveLastTabControls();
     void SyncStrip();
+    void FadeTab(int position, int opacity, int step = 10);
+    void TabEnterLook(int position);
+    void TabExitLook(int position);
+    void TabPress(int position, int button);
+    void TabDoubleClick();
+    void ShowSelection();
+    void OnPageReport(int pageIndex, const QString& url, const QString& title);
+    void OnQuickTitle(int pageIndex, const QString& title);
     void OpenPendingUrl();
     void ShowWindowButtonHover(int i);
+    void ReopenButtonLook(bool hover);
+    int ClientHeight() const { return height(); }
+    QStringList FavouriteUrls() const;
+    bool FavBarShown() const;
 
     // TabHost
     void ChangePage(int pageIndex, int direction, const QString& url) override;
@@ -132,29 +229,53 @@ private:
     void ShowWelcomePage() override;
 
     imaging::PngImageClock* m_clock = nullptr;
+    std::unique_ptr<shell::Settings> m_ownSettings;
+    shell::Settings* m_settings = nullptr;
+    const shell::BrowsingData* m_data = nullptr;
+    std::function<bool()> m_managerRunning;
     pageview::mWB* m_fWeb = nullptr;
     panels::nMenu* m_mMenu = nullptr;
+    lists::mFavorite* m_mFav = nullptr;
+    imaging::PngImage* m_cmdBack = nullptr;
+    imaging::PngImage* m_cmdBackBj = nullptr;
     imaging::PngImage* m_winCmd[4] {};
     imaging::PngImage* m_winCmdBj = nullptr;
     imaging::PngImage* m_cmdTool[6] {};
+    imaging::PngImage* m_cmdToolBj = nullptr;
     imaging::PngImage* m_urlBj = nullptr;
     imaging::PngImage* m_imgPix = nullptr;
     imaging::PngImage* m_cmdAdd = nullptr;
     imaging::PngImage* m_tabBack = nullptr;
     imaging::PngImage* m_tabBackBj = nullptr;
+    imaging::PngImage* m_settingYanChi = nullptr;
+    QLabel* m_imgBj = nullptr;
     QLabel* m_lbUrl = nullptr;
     QLabel* m_lbAppMsgNum = nullptr;
     QWidget* m_lineBj[3] {};
     QWidget* m_lineBjH[2] {};
     QVector<TabControls> m_strip;
     QPointer<QMenu> m_closedMenu;
+    QShortcut* m_enterKey = nullptr;
+    QShortcut* m_returnKey = nullptr;
+
+    controls::mTimer* m_timPagePixUI = nullptr;
+    QTimer m_timFavSH;
+    double m_favTop = 0;
+    double m_fWebHeight = 0;
 
     TabModel m_tabs;
     CloseDecision m_exit;
     int m_frameWidthTwips = 0;
+    int m_progressTarget = 0;
+    int m_favBarTarget = 0;
+    bool m_showSettingTipPending = false;
+    bool m_pageLoading = false;
     QString m_pageTypeTag;
+    QString m_searchEngineKey;
     QStringList m_favUrls;
-    bool m_showFav = false;
+    QColor m_lineColour { 231, 231, 231 };
+    QColor m_tabLineColour { 223, 221, 221 };
+    QColor m_captionColour { Qt::black };
 };
 
 } // namespace mainwindow

@@ -73,6 +73,8 @@ public:
     // that two new tabs opened in quick succession both load their address.
     QString TakePendingUrl(int pageIndex);
     bool HasPendingUrl(int pageIndex) const { return m_pending.contains(pageIndex); }
+    // Page views that still wait for their address.
+    QList<int> PendingPages() const { return m_pending.keys(); }
 
 private:
     void MoveRecordsRight(int from);

@@ -94,11 +94,12 @@ QImage PaintWallpaper(int index)
 
 QImage PaintBackPicture()
 {
-    // A quiet band of light-blue ribbons on the page colour; the theme aligns it to the right.
+    // A quiet band of light-blue ribbons on white; the theme aligns it to the right.
     const int width = 640;
     const int height = 181;
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(248, 250, 252));
+    // White like the page form under it, so that the picture shows no edge.
+    image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < 5; ++i) {

@@ -2,6 +2,9 @@
 #include "imaging/control/PngImageClock.h"
 #include "imaging/control/tests/SteppedClock.h"
 #include "mainwindow/form/frmPage.h"
+#include "mainwindow/tabs/TabStripLayout.h"
+#include "controls/timer/mTimer.h"
+#include "lists/favorites/mFavorite.h"
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
 #include "panels/layer/nMenu.h"
@@ -10,7 +13,11 @@
 #include "shell/Settings.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -30,6 +37,8 @@ protected:
         imaging::PngImageClock::SetDefault(&clock);
         auto* container = new pageview::mWB(settings, pageview::PageServices {}, factory);
         form = std::make_unique<frmPage>(container);
+        form->SetManagerCheck([this] { return managerRuns; });
+        form->SetSettings(&settings);
         form->resize(1280, 800);
         form->show();
     }
@@ -46,6 +55,7 @@ protected:
     }
 
     imaging::test::SteppedClock clock;
+    bool managerRuns = true;
     QTemporaryDir dir;
     shell::Settings settings;
     pageview::FakeEngineFactory factory;
@@ -77,19 +87,16 @@ TEST_F(PageFormTest, WindowButtonsReportTheirRequests)
     QSignalSpy min(form.get(), &frmPage::MinimiseRequested);
     QSignalSpy max(form.get(), &frmPage::MaximiseToggled);
     QSignalSpy close(form.get(), &frmPage::CloseRequested);
-    QSignalSpy apps(form.get(), &frmPage::AppBoxRequested);
-    QSignalSpy downloads(form.get(), &frmPage::DownloadListRequested);
     Q_EMIT form->WinCmd(0)->Click(2);
     Q_EMIT form->WinCmd(1)->Click(1);
     Q_EMIT form->WinCmd(2)->Click(4);
-    Q_EMIT form->WinCmd(3)->Click(1);
-    Q_EMIT form->WinCmd(3)->Click(2);
-    Q_EMIT form->WinCmd(3)->Click(4); // a middle click on the apps button does nothing
     EXPECT_EQ(min.size(), 1);
     EXPECT_EQ(max.size(), 1);
     EXPECT_EQ(close.size(), 1);
-    EXPECT_EQ(apps.size(), 1);
-    EXPECT_EQ(downloads.size(), 1);
+    // The apps button opens its boxes over a picture of the form; a middle click does nothing.
+    QSignalSpy shown(form->mMenu(), &panels::nMenu::ChangeVisible);
+    Q_EMIT form->WinCmd(3)->Click(4);
+    EXPECT_EQ(shown.size(), 0);
     // The hover plate goes behind the button under the pointer.
     Q_EMIT form->WinCmd(1)->MouseEnter();
     EXPECT_EQ(form->WinCmdBj()->x(), form->WinCmd(1)->x());
@@ -114,14 +121,17 @@ TEST_F(PageFormTest, IconOnlyStripShowsCaptionsAgainWhenWide)
 {
     OpenTabs(20);
     for (int i = 0; i < 20; ++i)
-        form->Tabs().SetCaption(i, QStringLiteral("页面 %1").arg(i));
+        form->Tabs().SetCaption(i, i == 8 ? QStringLiteral("新标签页") : QStringLiteral("页面 %1").arg(i));
     form->DofTabResize();
     EXPECT_TRUE(form->TabCap(7)->isHidden());
     EXPECT_TRUE(form->TabClose(7)->isHidden());
     EXPECT_FALSE(form->TabIco(7)->isHidden());
+    EXPECT_TRUE(form->TabIco(8)->isHidden());
     form->resize(5000, 800);
     EXPECT_FALSE(form->TabCap(7)->isHidden());
     EXPECT_FALSE(form->TabClose(7)->isHidden());
+    EXPECT_FALSE(form->TabIco(7)->isHidden());
+    EXPECT_TRUE(form->TabIco(8)->isHidden());  // a new tab shows no icon, wide or narrow
     EXPECT_EQ(form->TabBj(7)->width(), 207);
 }
 
@@ -134,12 +144,14 @@ TEST_F(PageFormTest, ClosingTabsRemovesTheLastControlsAndReopenOffersTheNewest)
     EXPECT_EQ(form->Tabs().Count(), 2);
     EXPECT_EQ(form->TabBj(2), nullptr);
     EXPECT_EQ(form->Tabs().CurrentTabIndex(), 1);
-    QSignalSpy open(form.get(), &frmPage::OpenRequested);
-    form->TabBackClick(2);
-    EXPECT_EQ(open.size(), 0);
-    form->TabBackClick(1);
-    ASSERT_EQ(open.size(), 1);
-    EXPECT_EQ(open.at(0).at(0).toString(), QStringLiteral("http://127.0.0.1/mid"));
+    EXPECT_EQ(form->LbUrl()->text(), QStringLiteral("输入网址或搜索"));
+    form->TabBackClick(1);  // the current tab is empty: the page opens in it
+    EXPECT_EQ(form->Tabs().Count(), 2);
+    EXPECT_EQ(form->Tabs().Record(1).URL, QStringLiteral("http://127.0.0.1/mid"));
+    EXPECT_EQ(form->TabCap(1)->text(), QStringLiteral("http://127.0.0.1/mid"));
+    EXPECT_TRUE(form->Tabs().ClosedUrls().isEmpty());
+    form->TabBackClick(1);  // nothing left to reopen
+    EXPECT_EQ(form->Tabs().Count(), 2);
 
     QSignalSpy welcome(form.get(), &frmPage::WelcomePageRequested);
     form->Tabs().SetCaption(0, QStringLiteral("首页"));
@@ -156,6 +168,7 @@ TEST_F(PageFormTest, AddressBarIconFollowsTheSelectedTab)
     form->Tabs().SetUrl(1, QStringLiteral("HTTPS://127.0.0.1/caps"));
     form->Tabs().SetUrl(2, QStringLiteral("http://127.0.0.1/fav"));
     form->SetFavouriteUrls({ QStringLiteral("[工作]http://127.0.0.1/fav") });
+    settings.SearchPage = shell::Settings::Off;
     struct { int tab; const char* tag; const char* tip; } rows[] = {
         { 0, "https", "您与该网站建立的是加密连接" },
         { 1, "", "添加新的收藏" },  // capitals do not count as a secure page
@@ -166,6 +179,12 @@ TEST_F(PageFormTest, AddressBarIconFollowsTheSelectedTab)
         EXPECT_EQ(form->PageTypeTag(), QString::fromUtf8(r.tag)) << r.tab;
         EXPECT_EQ(form->CmdTool(2)->toolTip(), QString::fromUtf8(r.tip)) << r.tab;
     }
+    // With search pages recognised, a page that is not one ends with the star after each
+    // selection, also on a secure address.
+    settings.SearchPage = shell::Settings::On;
+    form->SelectTab(0);
+    EXPECT_EQ(form->PageTypeTag(), QString());
+    EXPECT_EQ(form->CmdTool(2)->toolTip(), QStringLiteral("添加新的收藏"));
 }
 
 TEST_F(PageFormTest, CtrlTAndCtrlWWorkWhileThePageHasTheFocus)
@@ -242,11 +261,13 @@ TEST_F(PageFormTest, ClosedPagesMenuListsOldestFirstAndOpensTheChosenEntry)
     EXPECT_EQ(menu->title(), QStringLiteral("最近关闭"));
     ASSERT_EQ(menu->actions().size(), 3);
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("页0"));
-    QSignalSpy open(form.get(), &frmPage::OpenRequested);
+    // The current tab shows a page: the chosen entry opens in a new last tab.
     menu->actions().at(1)->trigger();
-    ASSERT_EQ(open.size(), 1);
-    EXPECT_EQ(open.at(0).at(0).toString(), QStringLiteral("http://127.0.0.1/1"));
     EXPECT_EQ(form->Tabs().ClosedCaptions(), (QStringList { "页0", "页2" }));
+    ASSERT_EQ(form->Tabs().Count(), 2);
+    EXPECT_EQ(form->Tabs().CurrentTabIndex(), 1);
+    EXPECT_TRUE(form->Tabs().HasPendingUrl(form->Tabs().Record(1).PageIndex)
+        || form->fWeb()->CurrentPage() != nullptr);
 }
 
 TEST_F(PageFormTest, TabDeselectedWhileFadingInEndsDark)
@@ -258,6 +279,397 @@ TEST_F(PageFormTest, TabDeselectedWhileFadingInEndsDark)
     EXPECT_EQ(form->TabBj(0)->Opacity(), 0);
     EXPECT_EQ(form->TabBj(1)->Opacity(), 0);
     EXPECT_EQ(form->TabBj(2)->Opacity(), 30);
+}
+
+
+// A theme folder of the program folder, with its picture and style.ini when given.
+void WriteTheme(const QString& root, const QString& name, bool picture, const QByteArray& style)
+{
+    const QString folder = root + QStringLiteral("/Theme/") + name;
+    QDir().mkpath(folder);
+    if (picture) {
+        QImage img(300, 100, QImage::Format_RGB32);
+        img.fill(Qt::darkCyan);
+        img.save(folder + QStringLiteral("/backpicture.jpg"), "JPG");
+    }
+    if (!style.isEmpty()) {
+        QFile f(folder + QStringLiteral("/style.ini"));
+        f.open(QIODevice::WriteOnly);
+        f.write(style);
+    }
+}
+
+QColor WindowColour(const QWidget* w) { return w->palette().color(QPalette::Window); }
+
+TEST_F(PageFormTest, ThemeGivesPictureColoursAndAlignment)
+{
+    OpenTabs(5);
+    // Colours are 0x00BBGGRR: line RGB(10, 20, 30), font RGB(200, 0, 0), back RGB(240, 250, 255).
+    WriteTheme(dir.path(), QStringLiteral("Sea"), true,
+        "webpagelinecolor=1971210\r\nwebpagefontcolor=200\r\nwebpagebackcolor=16775920\r\nbackpicalign=left\r\n");
+    WriteTheme(dir.path(), QStringLiteral("Bare"), false, "webpagelinecolor=255\r\nbackpicalign=center\r\n");
+    QSignalSpy applied(form.get(), &frmPage::ThemeApplied);
+
+    settings.Theme = QStringLiteral("Sea");
+    form->DoLoadTheme();
+    EXPECT_EQ(applied.size(), 1);
+    EXPECT_EQ(form->ImgBj()->size(), QSize(300, 100));
+    EXPECT_EQ(form->ImgBj()->pos(), QPoint(0, 0));
+    EXPECT_EQ(WindowColour(form->LineBj(0)), QColor(10, 20, 30));
+    EXPECT_EQ(WindowColour(form->LineBjH(1)), QColor(10, 20, 30));
+    EXPECT_EQ(WindowColour(form.get()), QColor(240, 250, 255));
+    for (int i : { 0, 4 }) {  // separators and captions of every tab, also beyond the third
+        EXPECT_EQ(WindowColour(form->Tabline(i)), QColor(10, 20, 30)) << i;
+        EXPECT_EQ(form->TabCap(i)->palette().color(QPalette::WindowText), QColor(200, 0, 0)) << i;
+    }
+    form->fWeb()->OpenNewPage(QStringLiteral("about:startpage"));  // a later tab looks the same
+    EXPECT_EQ(WindowColour(form->Tabline(5)), QColor(10, 20, 30));
+
+    // Without a picture only the alignment changes.
+    settings.Theme = QStringLiteral("Bare");
+    form->DoLoadTheme();
+    EXPECT_EQ(settings.BackPicAlign, QStringLiteral("center"));
+    EXPECT_EQ(form->ImgBj()->x(), 1280 / 2 - 300 / 2);
+    EXPECT_EQ(WindowColour(form->LineBj(0)), QColor(10, 20, 30));
+
+    // A name that would leave the theme folder reads nothing; the picture aligns right.
+    WriteTheme(dir.path(), QStringLiteral("Sea/../Sea"), true, {});
+    settings.Theme = QStringLiteral("../Theme/Sea");
+    form->DoLoadTheme();
+    EXPECT_EQ(settings.BackPicAlign, QString());
+    EXPECT_EQ(form->ImgBj()->x(), 1280 - 300);
+
+    // "default" is the built-in theme: white, grey lines, black captions, right-aligned.
+    WriteTheme(dir.path(), QStringLiteral("default"), true, "webpagelinecolor=255\r\nbackpicalign=left\r\n");
+    settings.Theme = QStringLiteral("default");
+    form->DoLoadTheme();
+    EXPECT_EQ(WindowColour(form.get()), QColor(Qt::white));
+    EXPECT_EQ(WindowColour(form->LineBj(2)), QColor(231, 231, 231));
+    EXPECT_EQ(form->TabCap(3)->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(settings.BackPicAlign, QStringLiteral("right"));
+    EXPECT_EQ(form->ImgBj()->x(), 1280 - 300);
+}
+
+TEST_F(PageFormTest, ActivationChecksTheManagerEachTimeAndShowsTheSettingsTipOnce)
+{
+    form->hide();
+    managerRuns = false;
+    settings.CurrentPageName = QStringLiteral("frmwelpage");
+    form->ExitDecision().Answer(QStringLiteral("exit"), false);
+    form->SetShowSettingTip();
+    form->show();
+    EXPECT_EQ(settings.CurrentPageName, QStringLiteral("frmpage"));
+    EXPECT_EQ(form->ExitDecision().Choice(), 0);
+    EXPECT_TRUE(form->mMenu()->isVisible());
+    EXPECT_EQ(form->mMenu()->Label(QStringLiteral("Msg_Label(0)"))->text(), QStringLiteral("警告"));
+
+    clock.Advance(400);  // the hidden picture's fade ends: the tip opens
+    EXPECT_TRUE(form->mMenu()->Shown(QStringLiteral("Set_Tip")));
+    form->mMenu()->aHideAll();
+    form->mMenu()->HideControl();
+
+    QSignalSpy shown(form->mMenu(), &panels::nMenu::ChangeVisible);
+    form->hide();
+    form->show();  // asked again; no second tip
+    clock.Advance(400);
+    EXPECT_EQ(form->mMenu()->Label(QStringLiteral("Msg_Label(0)"))->text(), QStringLiteral("警告"));
+    EXPECT_FALSE(form->mMenu()->Shown(QStringLiteral("Set_Tip")));
+    EXPECT_GE(shown.size(), 1);
+
+    managerRuns = true;
+    form->mMenu()->HideControl();
+    form->hide();
+    form->show();
+    EXPECT_FALSE(form->mMenu()->isVisible());
+}
+
+TEST_F(PageFormTest, MessageBoxesFollowTheShownPage)
+{
+    form->mMenu()->HideControl();
+    settings.CurrentPageName = QStringLiteral("frmwelpage");
+    form->ShowMessageBox(QStringLiteral("主题"), QStringLiteral("已应用"));
+    EXPECT_FALSE(form->mMenu()->isVisible());
+    form->MsgUpdateFinish();  // whatever page is shown
+    EXPECT_TRUE(form->mMenu()->isVisible());
+    EXPECT_EQ(form->mMenu()->Label(QStringLiteral("Msg_Label(0)"))->text(), QStringLiteral("有新版本发布"));
+    settings.CurrentPageName = QStringLiteral("frmpage");
+    form->ShowMessageBox(QStringLiteral("主题"), QStringLiteral("已应用"));
+    EXPECT_EQ(form->mMenu()->Label(QStringLiteral("Msg_Label(0)"))->text(), QStringLiteral("主题"));
+}
+
+TEST_F(PageFormTest, TitleAreaDragsAndDoubleClickToggles)
+{
+    QSignalSpy drag(form.get(), &frmPage::DragRequested);
+    QSignalSpy max(form.get(), &frmPage::MaximiseToggled);
+    QTest::mousePress(form.get(), Qt::LeftButton, {}, QPoint(700, 12));   // background
+    QTest::mouseRelease(form.get(), Qt::LeftButton, {}, QPoint(700, 12));
+    QTest::mousePress(form.get(), Qt::RightButton, {}, QPoint(1000, 12)); // background picture
+    QTest::mouseRelease(form.get(), Qt::RightButton, {}, QPoint(1000, 12));
+    EXPECT_EQ(drag.size(), 2);
+    QTest::mouseDClick(form.get(), Qt::LeftButton, {}, QPoint(1000, 12));
+    EXPECT_EQ(max.size(), 1);
+    // A press on a tab is the tab's, not the title area's.
+    drag.clear();
+    QTest::mousePress(form->TabBj(0), Qt::LeftButton, {}, QPoint(100, 12));
+    EXPECT_EQ(drag.size(), 0);
+}
+
+TEST_F(PageFormTest, TabGesturesFollowTheCloseSetting)
+{
+    struct Row { const char* type; bool middleCloses; bool doubleCloses; };
+    const Row rows[] = {
+        { "滚轮中键和双击关闭", true, true },
+        { "双击关闭", false, true },
+        { "滚轮中键关闭", true, false },
+        { "无", false, false },
+    };
+    for (const Row& r : rows) {
+        settings.ClosePageType = QString::fromUtf8(r.type);
+        OpenTabs(3);
+        form->SelectTab(0);
+        Q_EMIT form->TabBj(2)->MouseDown(4, 0, 5, 5);
+        EXPECT_EQ(form->Tabs().Count(), r.middleCloses ? 2 : 3) << r.type;
+        // Closing the last position selects its left neighbour.
+        EXPECT_EQ(form->Tabs().CurrentTabIndex(), r.middleCloses ? 1 : 0) << r.type;
+        Q_EMIT form->TabBj(1)->MouseDown(1, 0, 5, 5);  // the first press of a double click
+        EXPECT_EQ(form->Tabs().CurrentTabIndex(), 1) << r.type;
+        const int before = form->Tabs().Count();
+        Q_EMIT form->TabBj(1)->DblClick(1);
+        EXPECT_EQ(form->Tabs().Count(), r.doubleCloses ? before - 1 : before) << r.type;
+    }
+    // A right press only changes the look.
+    OpenTabs(3);
+    const int before = form->Tabs().Count();
+    Q_EMIT form->TabBj(0)->MouseDown(2, 0, 5, 5);
+    EXPECT_EQ(form->Tabs().Count(), before);
+}
+
+TEST_F(PageFormTest, TabIconClickTellsTheManagerAndSelects)
+{
+    OpenTabs(3);
+    QSignalSpy manager(form.get(), &frmPage::ManagerMessage);
+    Q_EMIT form->TabIco(0)->Click(1);
+    ASSERT_EQ(manager.size(), 1);
+    EXPECT_EQ(manager.at(0).at(0).toString(), QStringLiteral("成功"));
+    EXPECT_EQ(form->Tabs().CurrentTabIndex(), 0);
+}
+
+TEST_F(PageFormTest, ProgressStripEasesAndRestartsWhenTheFieldShrinks)
+{
+    form->ImgPix()->resize(1, 28);
+    form->SetProgressTarget(100);
+    form->TimPagePixUI().setEnabled(true);
+    QList<int> widths;
+    while (form->TimPagePixUI().Enabled() && widths.size() < 50) {
+        form->ProgressTick();
+        widths << form->ImgPix()->width();
+    }
+    EXPECT_EQ(widths.mid(0, 4), (QList<int> { 26, 44, 58, 68 }));
+    EXPECT_EQ(widths.last(), 100);
+    EXPECT_FALSE(form->TimPagePixUI().Enabled());
+    // A lower target restarts the strip at 1.
+    form->SetProgressTarget(40);
+    form->ProgressTick();
+    EXPECT_EQ(form->ImgPix()->width(), 1);
+    // An address field narrower than the strip sets it back to 1.
+    form->ImgPix()->resize(900, 28);
+    form->resize(800, 600);
+    EXPECT_EQ(form->ImgPix()->width(), 1);
+    EXPECT_EQ(form->ProgressTarget(), 1);
+}
+
+TEST_F(PageFormTest, FavouritesBarSlidesInAndStoresItsState)
+{
+    settings.ShowFav = shell::Settings::Off;
+    form->DofPageResize();
+    EXPECT_EQ(form->mFav()->y(), 800);
+    EXPECT_EQ(form->fWeb()->height(), 736);
+    form->SlideFavBar(true);
+    EXPECT_EQ(form->FavBarTarget(), 772);
+    EXPECT_TRUE(form->TimFavSH().isActive());
+    form->FavBarTick();
+    EXPECT_EQ(form->mFav()->y(), RoundHalfEven(800 - 28 / 5.0));
+    EXPECT_LT(form->fWeb()->height(), 736);
+    int ticks = 1;
+    while (form->TimFavSH().isActive() && ticks < 100) {
+        form->FavBarTick();
+        ++ticks;
+    }
+    EXPECT_EQ(settings.ShowFav, shell::Settings::On);
+    EXPECT_EQ(form->mFav()->geometry(), QRect(0, 772, 1280, 28));
+    EXPECT_EQ(form->fWeb()->height(), 800 - 64 - 28);
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/User/Vt4Setting.dat")));
+
+    // A layout during the slide stops it; the bar stays where ShowFav (unchanged) puts it.
+    form->SlideFavBar(false);
+    form->FavBarTick();
+    form->resize(1200, 800);
+    EXPECT_FALSE(form->TimFavSH().isActive());
+    EXPECT_EQ(settings.ShowFav, shell::Settings::On);
+    EXPECT_EQ(form->mFav()->geometry(), QRect(0, 772, 1200, 28));
+}
+
+TEST_F(PageFormTest, EnterAnswersAnOpenPanelOnly)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::setActiveWindow(form.get());
+    QWidget* page = form->fWeb()->CurrentPage();
+    page->setFocusPolicy(Qt::StrongFocus);
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_Return);
+    EXPECT_FALSE(form->mMenu()->isVisible());
+    form->mMenu()->aShowMsgBox(QPixmap(), QStringLiteral("关闭浏览器提示"), QStringLiteral("?"), true, QStringLiteral("exit"));
+    QTest::keyClick(page, Qt::Key_Return);
+    EXPECT_EQ(form->mMenu()->MsgChoice(), panels::nMenu::Choice::Ok);
+    // A text box of the open panel still gets its Enter.
+    auto* box = new QLineEdit(form->mMenu());
+    box->show();
+    box->setFocus();
+    QSignalSpy entered(box, &QLineEdit::returnPressed);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(entered.size(), 1);
+}
+
+TEST_F(PageFormTest, HiddenFormTakesNoShortcut)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::setActiveWindow(form.get());
+    form->fWeb()->hide();
+    form->hide();
+    QTest::keyClick(form.get(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(form->Tabs().Count(), 1);
+}
+
+TEST_F(PageFormTest, OpenUrlUsesTheEmptyTabElseANewOne)
+{
+    settings.SearchUrl = QStringLiteral("http://127.0.0.1/s?wd=[URL]&ie=utf-8");
+    ASSERT_EQ(form->LbUrl()->text(), QStringLiteral("输入网址或搜索"));
+    form->aOpenURL(QStringLiteral("天气"));  // words, in the empty tab
+    EXPECT_EQ(form->Tabs().Count(), 1);
+    EXPECT_EQ(form->TabCap(0)->text(), QStringLiteral("天气"));
+    EXPECT_EQ(form->LbUrl()->text(), QStringLiteral("天气"));
+    ASSERT_FALSE(factory.engines.empty());
+    EXPECT_EQ(factory.engines[0]->navigated.last(), QStringLiteral("http://127.0.0.1/s?wd=%E5%A4%A9%E6%B0%94&ie=utf-8"));
+    form->aOpenURL(QStringLiteral("127.0.0.1/x"));  // an address, in a new last tab
+    EXPECT_EQ(form->Tabs().Count(), 2);
+    EXPECT_EQ(form->Tabs().CurrentTabIndex(), 1);
+}
+
+TEST_F(PageFormTest, SearchResultTitlesKeepTheWords)
+{
+    OpenTabs(2);
+    form->Tabs().SetUrl(1, QStringLiteral("http://127.0.0.1/s?wd=x"));
+    form->mDecideSearchType(1, QStringLiteral("新闻_百度搜索"));
+    EXPECT_EQ(form->Tabs().Record(1).URL, QStringLiteral("新闻"));
+    EXPECT_EQ(form->PageTypeTag(), QStringLiteral("search"));
+    EXPECT_EQ(form->SearchEngineKey(), QStringLiteral("baidu"));
+    EXPECT_EQ(form->CmdTool(2)->toolTip(), QStringLiteral("切换搜索引擎"));
+    EXPECT_EQ(form->LbUrl()->text(), QStringLiteral("新闻"));
+    // A tab that is not selected keeps the address bar as it is.
+    form->mDecideSearchType(0, QStringLiteral("地图 - Google 搜索"));
+    EXPECT_EQ(form->Tabs().Record(0).URL, QStringLiteral("地图"));
+    EXPECT_EQ(form->SearchEngineKey(), QStringLiteral("baidu"));
+    // Not recognised while search pages are off.
+    settings.SearchPage = shell::Settings::Off;
+    form->Tabs().SetUrl(1, QStringLiteral("http://127.0.0.1/s"));
+    form->mDecideSearchType(1, QStringLiteral("新闻_百度搜索"));
+    EXPECT_EQ(form->Tabs().Record(1).URL, QStringLiteral("http://127.0.0.1/s"));
+}
+
+
+TEST_F(PageFormTest, PageReportsFillTheTabAndTheAddressBar)
+{
+    OpenTabs(2);
+    const qint16 page = static_cast<qint16>(form->Tabs().Record(1).PageIndex);
+    const struct { const char* url; const char* title; const char* caption; const char* shown; bool icon; } rows[] = {
+        { "http://127.0.0.1/a", "标题", "标题", "http://127.0.0.1/a", true },
+        { "about:blank", "about:blank", "空白页", "输入网址或搜索", true },
+        { "about:startpage", "about:startpage", "新标签页", "输入网址或搜索", false },
+        { "about:x", "about:y", "y", "x", true },
+    };
+    for (const auto& r : rows) {
+        Q_EMIT form->fWeb()->UrlATitleChange(page, QString::fromUtf8(r.url), QString::fromUtf8(r.title));
+        EXPECT_EQ(form->TabCap(1)->text(), QString::fromUtf8(r.caption)) << r.url;
+        EXPECT_EQ(form->LbUrl()->text(), QString::fromUtf8(r.shown)) << r.url;
+        EXPECT_EQ(!form->TabIco(1)->isHidden(), r.icon) << r.url;
+    }
+    // A page that is not the current one leaves the address bar alone.
+    const qint16 other = static_cast<qint16>(form->Tabs().Record(0).PageIndex);
+    Q_EMIT form->fWeb()->UrlATitleChange(other, QStringLiteral("http://127.0.0.1/b"), QStringLiteral("乙"));
+    EXPECT_EQ(form->TabCap(0)->text(), QStringLiteral("乙"));
+    EXPECT_EQ(form->LbUrl()->text(), QStringLiteral("x"));
+}
+
+
+TEST_F(PageFormTest, ReopenButtonStaysDimUntilSomethingCanBeReopened)
+{
+    OpenTabs(2);
+    EXPECT_EQ(form->TabBack()->Opacity(), 10);
+    Q_EMIT form->TabBack()->MouseEnter();
+    clock.Advance(1000);
+    EXPECT_EQ(form->TabBack()->Opacity(), 20);
+    Q_EMIT form->TabBack()->MouseExit();
+    clock.Advance(1000);
+    EXPECT_EQ(form->TabBack()->Opacity(), 10);
+    form->CloseTab(1);  // "新标签页" is not recorded
+    clock.Advance(1000);
+    EXPECT_EQ(form->TabBack()->Opacity(), 10);
+    OpenTabs(2);
+    form->Tabs().SetCaption(1, QStringLiteral("页"));
+    form->CloseTab(1);
+    clock.Advance(1000);
+    EXPECT_EQ(form->TabBack()->Opacity(), 20);
+    Q_EMIT form->TabBack()->MouseEnter();
+    clock.Advance(1000);
+    EXPECT_EQ(form->TabBack()->Opacity(), 50);
+}
+
+TEST_F(PageFormTest, TabHoverLooksDependOnTheSelection)
+{
+    OpenTabs(2);
+    clock.Advance(1000);
+    struct { int tab; bool enter; int opacity; } rows[] = {
+        { 1, true, 40 }, { 1, false, 30 },   // the selected tab
+        { 0, true, 15 }, { 0, false, 0 },    // another tab
+    };
+    for (const auto& r : rows) {
+        if (r.enter)
+            Q_EMIT form->TabBj(r.tab)->MouseEnter();
+        else
+            Q_EMIT form->TabBj(r.tab)->MouseExit();
+        clock.Advance(3000);
+        EXPECT_EQ(form->TabBj(r.tab)->Opacity(), r.opacity) << r.tab << r.enter;
+    }
+    // The close button: rest 10 on the first tab, hover 30, leave 20, press 50, release 10.
+    Q_EMIT form->TabClose(0)->MouseEnter();
+    clock.Advance(1000);
+    EXPECT_EQ(form->TabClose(0)->Opacity(), 30);
+    EXPECT_EQ(form->TabBj(0)->Opacity(), 15);
+    Q_EMIT form->TabClose(0)->MouseDown(1, 0, 1, 1);
+    clock.Advance(1000);
+    EXPECT_EQ(form->TabClose(0)->Opacity(), 50);
+    Q_EMIT form->TabClose(0)->MouseExit();
+    clock.Advance(1000);
+    EXPECT_EQ(form->TabClose(0)->Opacity(), 20);
+}
+
+
+TEST_F(PageFormTest, ClosingTheLastTabWithTheMouseOnItsButton)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    OpenTabs(3);
+    for (int round = 0; round < 2; ++round) {
+        imaging::PngImage* close = form->TabClose(form->Tabs().Count() - 1);
+        const QPoint centre = close->rect().center();
+        QTest::mouseMove(close, centre);
+        QTest::mousePress(close, Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(close, Qt::LeftButton, {}, centre);
+        QTest::mouseMove(form.get(), QPoint(640, 400));
+        clock.Advance(1000);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(form->Tabs().Count(), 1);
+    EXPECT_EQ(form->TabBj(1), nullptr);
 }
 
 } // namespace
