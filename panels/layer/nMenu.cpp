@@ -35,6 +35,7 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock)
     BuildNotice();
     BuildPageProps();
     BuildBanners();
+    BuildQuickLinks();
     Control(QStringLiteral("Msg_Bj2"))->lower();
 }
 
@@ -275,7 +276,7 @@ void nMenu::setOKCommand()
     } else if (Shown(QStringLiteral("Nwd_Bj"))) {
         NwdOk();
     } else if (Shown(QStringLiteral("Qle_Bj"))) {
-        // the quick-link editor's OK
+        QleOk();
     } else if (Shown(QStringLiteral("Ndw_Bj"))) {
         // the new-download dialog's start
     }
@@ -292,7 +293,7 @@ void nMenu::SetScroll(bool ScrollUp)
         // the history box scrolls one notch
     }
     if (open("Qle_Bj")) {
-        // a 15-pixel drag on the pick list's first row
+        QleWheel(ScrollUp);
     }
     if (open("Dwn_Bj")) {
         // a 15-pixel drag on the first download item
@@ -302,11 +303,7 @@ void nMenu::SetScroll(bool ScrollUp)
 
 // ---- members of cards built elsewhere --------------------------------------------------------
 
-void nMenu::aShowQLEdit(const QPixmap&, qint16, const QString&, const QString&) { }
-void nMenu::LoadList(bool) { }
-void nMenu::aShowQMMenu(const QPixmap&, qint16, const QString&, const QString&) { }
 void nMenu::aShowSearchMenu(const QPixmap&, const QString&) { }
-void nMenu::aShowQMenu(const QPixmap&) { }
 void nMenu::aShowAppBox(const QPixmap&) { }
 void nMenu::aShowNewDw(const QPixmap&, const QString&, const QString&) { }
 void nMenu::aShowHistory(const QPixmap&) { }
@@ -322,7 +319,6 @@ QString nMenu::DwnBasy()
 {
     return QString();
 }
-void nMenu::aHideQMenu() { }
 qint16 nMenu::ReAppAllMsgNum()
 {
     return 0;

@@ -1,0 +1,1 @@
+#include "panels/layer/tests/LayerFixture.h"
