@@ -217,7 +217,8 @@ QImage GestureDiamond(int width, int height, const QString& text)
     p.setBrush(QColor(28, 32, 40, 225));
     p.drawPath(diamond);
     p.resetTransform();
-    Text(p, QRectF(0, 0, width, height), text.contains(QLatin1Char('\n')) ? 8.5 : 9.5, Qt::white, text);
+    const bool small = text.contains(QLatin1Char('\n')) || text.size() > 4;
+    Text(p, QRectF(0, 0, width, height), small ? 8.5 : 9.5, Qt::white, text);
     return img;
 }
 

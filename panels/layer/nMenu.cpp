@@ -23,6 +23,9 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setVisible(false); // until the first opening asks the host to show it
+    // The layer measures in pixels: its image controls report mouse positions in pixels too.
+    PngImage::MarkAsContainer(this);
+    PngImage::SetContainerScaleMode(this, 3);
     // The tool box's tip runs on this one; the layer itself never starts it.
     m_timToolTipUI = new controls::mTimer(this);
     m_timToolTipUI->setObjectName(QStringLiteral("TimToolTipUI"));

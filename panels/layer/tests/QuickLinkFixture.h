@@ -8,6 +8,7 @@
 #include "panels/layer/tests/LayerFixture.h"
 #include "shell/data/BrowsingData.h"
 
+#include <QCursor>
 #include <QLineEdit>
 
 namespace panels::test {
@@ -17,6 +18,9 @@ class QuickLinkTest : public LayerTest
 protected:
     void SetUp() override
     {
+        // The display's own pointer stays off the host, so that only the test's pointer moves
+        // over the menus.
+        QCursor::setPos(QPoint(3000, 3000));
         LayerTest::SetUp();
         layer->SetBrowsingData(&data);
         QObject::connect(layer, &nMenu::SetNewQl, host.get(), [this](qint16 i, const QString& u, const QString& t) {
