@@ -60,7 +60,7 @@ TEST_F(QuickLinkTest, TypedTitleAndAddressAreReportedOnEnter)
     // Chinese text arrives as key events that carry it (as an input method sends it).
     QTest::sendKeyEvent(QTest::Click, title->Edit(), Qt::Key_unknown, QStringLiteral("新闻"), Qt::NoModifier);
     controls::mTextBox* url = Box("Qle_Url");
-    QTest::mouseClick(url->Label(), Qt::LeftButton);
+    Click(url->Label(), QPoint(20, 10));
     ASSERT_TRUE(url->Editing());
     QTest::keyClicks(url->Edit(), "http://news.cn/");
     layer->setOKCommand(); // the host's Enter
@@ -209,9 +209,9 @@ TEST_F(QuickLinkTest, PickingARowFillsBothBoxesUnlessItHasNoAddress)
     Advance(1000);
     auto rows = layer->QleRows();
     ASSERT_EQ(rows.size(), 2u);
-    QTest::mouseClick(rows[1]->HitArea(), Qt::LeftButton, {}, QPoint(100, 10));
+    Click(rows[1]->HitArea(), QPoint(100, 10));
     EXPECT_EQ(Box("Qle_Title")->Text(), "old");
-    QTest::mouseClick(rows[0]->HitArea(), Qt::LeftButton, {}, QPoint(100, 10));
+    Click(rows[0]->HitArea(), QPoint(100, 10));
     EXPECT_EQ(Box("Qle_Title")->Text(), QStringLiteral("新闻"));
     EXPECT_EQ(Box("Qle_Url")->Text(), "http://news.cn/");
     EXPECT_TRUE(Shown("Qle_Bj")); // the editor stays open

@@ -41,6 +41,21 @@ protected:
             [this](const QString& code) { host->log << "REQMenuIndex(" + code + ")"; });
     }
 
+    // Mouse input delivered straight to a control, without moving the display's pointer (which
+    // tests running beside this one on the same display share).
+    static void Send(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+        QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), type == QEvent::MouseMove ? Qt::NoButton : button,
+            held, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    static void Click(QWidget* w, QPoint pos)
+    {
+        Send(w, QEvent::MouseButtonPress, pos);
+        Send(w, QEvent::MouseButtonRelease, pos);
+    }
+
     controls::mTextBox* Box(const char* name) { return layer->TextBox(QLatin1String(name)); }
     QStringList Captions()
     {

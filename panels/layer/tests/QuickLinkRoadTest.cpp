@@ -113,9 +113,9 @@ TEST_F(QuickLinkRoad, TypedThenPickedQuickLinkGetsItsPageFromTheScreenshotWorker
     layer->aShowQLEdit(Picture(), kSlot, QString(), QString());
     OpenFully();
     QTest::keyClicks(Box("Qle_Title")->Edit(), "Red page");
-    QTest::mouseClick(Box("Qle_Url")->Label(), Qt::LeftButton);
+    Click(Box("Qle_Url")->Label(), QPoint(20, 10));
     QTest::keyClicks(Box("Qle_Url")->Edit(), m_pages.Url("/red"));
-    QTest::mouseClick(Img("Qle_Ok"), Qt::LeftButton, {}, QPoint(15, 15));
+    Click(Img("Qle_Ok"), QPoint(15, 15));
     Advance(1000);
     EXPECT_EQ(data.QuickLink().QLUrl(kSlot), m_pages.Url("/red"));
     {
@@ -138,16 +138,15 @@ TEST_F(QuickLinkRoad, TypedThenPickedQuickLinkGetsItsPageFromTheScreenshotWorker
     Advance(1000);
     imaging::PngImage* rows = Img("Qm_Up");
     clock.SetCursor(rows->mapToGlobal(QPoint(40, 12)), layer); // the pointer stays on the row
-    QTest::mouseMove(rows, QPoint(40, 12));
-    QTest::mousePress(rows, Qt::LeftButton, {}, QPoint(40, 12));
-    QTest::mouseRelease(rows, Qt::LeftButton, {}, QPoint(40, 12));
+    Send(rows, QEvent::MouseMove, QPoint(40, 12));
+    Click(rows, QPoint(40, 12));
     Advance(1000);
     ASSERT_TRUE(Shown("Qle_Bj")) << host->log.join(' ').toStdString(); // the page form opened the editor
     EXPECT_EQ(Box("Qle_Url")->Text(), m_pages.Url("/red"));
     OpenFully();
     lists::kHisList* row = layer->QleRows().front();
     ASSERT_EQ(row->Caption(), QStringLiteral("绿色页面"));
-    QTest::mouseClick(row->HitArea(), Qt::LeftButton, {}, QPoint(120, 12));
+    Click(row->HitArea(), QPoint(120, 12));
     EXPECT_EQ(Box("Qle_Title")->Text(), QStringLiteral("绿色页面"));
     layer->setOKCommand();
     Advance(1000);

@@ -261,10 +261,9 @@ TEST_F(FourWayTest, SyntheticMouseOverTheRealLayerChoosesADirection)
     PngImage* right = Arm("Msr_R");
     const QPoint centre(right->width() / 2, right->height() / 2);
     clock.SetCursor(right->mapToGlobal(centre), layer);
-    QTest::mouseMove(right, centre);
+    Send(right, QEvent::MouseMove, centre);
     EXPECT_EQ(layer->QMenuCode(), "r");
-    QTest::mousePress(right, Qt::LeftButton, {}, centre);
-    QTest::mouseRelease(right, Qt::LeftButton, {}, centre);
+    Click(right, centre);
     Advance(1000);
     EXPECT_EQ(host->Take(), (QStringList { "ChangeVisible(0)", "REQMenuIndex(r)" }));
     EXPECT_FALSE(layer->isVisible());
