@@ -16,6 +16,13 @@ namespace panels {
 // reaches the browser's endpoint and goes to BrowsingData::LoadQlPic.
 QString QuickLinkPictureRequest(int slot, const QString& url);
 
+// The message box the page form shows over the editor's picture for NewQlError.
+inline QString QuickLinkErrorTitle() { return QStringLiteral("编辑快速链接失败"); }
+inline QString QuickLinkErrorText()
+{
+    return QStringLiteral("您输入的网址可能存在错误，请检查网址正确性后再进行添加！");
+}
+
 // Sets the slot's title and address and writes the quick-link file. The slot keeps its old
 // picture until the new one arrives. False for a number that is no slot (nothing changes) or when
 // the file could not be written.

@@ -199,6 +199,14 @@ TEST_F(QuickLinkTest, HistoryListsTwentyNewestFirstWithTheSkipRules)
     layer->LoadList(true);
     EXPECT_EQ(Captions(), (QStringList { "", "title only" }));
     EXPECT_EQ(Urls(), (QStringList { "http://untitled.cn/", "" }));
+
+    // A page titled like the empty list's placeholder keeps its row.
+    data.HisToday().Clear();
+    data.HisYesterday().Clear();
+    data.HisToday().Append("b", "http://b.cn/");
+    data.HisToday().Append(QStringLiteral("无"), "http://none.cn/");
+    layer->LoadList(true);
+    EXPECT_EQ(Urls(), (QStringList { "http://none.cn/", "http://b.cn/" }));
 }
 
 TEST_F(QuickLinkTest, PickingARowFillsBothBoxesUnlessItHasNoAddress)

@@ -260,6 +260,9 @@ TEST_F(FourWayTest, SyntheticMouseOverTheRealLayerChoosesADirection)
     Open();
     PngImage* right = Arm("Msr_R");
     const QPoint centre(right->width() / 2, right->height() / 2);
+    // Only the diamond answers: the corners of its box belong to the neighbouring arms.
+    EXPECT_TRUE(right->HitAreaContains(QPointF(centre)));
+    EXPECT_FALSE(right->HitAreaContains(QPointF(4, 4)));
     clock.SetCursor(right->mapToGlobal(centre), layer);
     Send(right, QEvent::MouseMove, centre);
     EXPECT_EQ(layer->QMenuCode(), "r");
