@@ -25,6 +25,9 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setVisible(false); // until the first opening asks the host to show it
+    // The layer measures in pixels: its image controls report mouse positions in pixels too.
+    PngImage::MarkAsContainer(this);
+    PngImage::SetContainerScaleMode(this, 3);
     // The tool box's tip runs on this one; the layer itself never starts it.
     m_timToolTipUI = new controls::mTimer(this);
     m_timToolTipUI->setObjectName(QStringLiteral("TimToolTipUI"));
@@ -42,6 +45,7 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock)
     BuildDownloads(); // the download panel and the new-download dialog
     BuildNewDownload();
     BuildAddressCards();
+    BuildQuickLinks();
     Control(QStringLiteral("Msg_Bj2"))->lower();
 }
 
@@ -294,7 +298,7 @@ void nMenu::setOKCommand()
     } else if (Shown(QStringLiteral("Nwd_Bj"))) {
         NwdOk();
     } else if (Shown(QStringLiteral("Qle_Bj"))) {
-        // the quick-link editor's OK
+        QleOk();
     } else if (Shown(QStringLiteral("Ndw_Bj"))) {
         NdwStart();
     }
@@ -312,23 +316,17 @@ void nMenu::SetScroll(bool ScrollUp)
             m_hisBox->iSetScroll(ScrollUp);
     }
     if (open("Qle_Bj")) {
-        // a 15-pixel drag on the pick list's first row
+        QleWheel(ScrollUp);
     }
     if (open("Dwn_Bj")) {
         DwnWheel(ScrollUp);
     }
-    Q_UNUSED(ScrollUp);
 }
 
 // ---- members of cards built elsewhere --------------------------------------------------------
 
-void nMenu::aShowQLEdit(const QPixmap&, qint16, const QString&, const QString&) { }
-void nMenu::LoadList(bool) { }
-void nMenu::aShowQMMenu(const QPixmap&, qint16, const QString&, const QString&) { }
-void nMenu::aShowQMenu(const QPixmap&) { }
 void nMenu::aShowAppBox(const QPixmap&) { }
 void nMenu::LoadAppData() { }
-void nMenu::aHideQMenu() { }
 qint16 nMenu::ReAppAllMsgNum()
 {
     return 0;
