@@ -487,7 +487,6 @@ private:
     // Quick-link editor with its pick list, quick-link tile menu and four-way quick menu.
 public:
     // The history and bookmark tables the pick list reads; none reads as empty tables.
-    void SetBrowsingData(const shell::BrowsingData* data) { m_qlData = data; }
     qint16 QleIndex() const { return m_qleIndex; }
     bool QleConfirmed() const { return m_qleConfirmed; }
     qint32 QleListTarget() const { return m_qleListTarget; }
@@ -531,7 +530,6 @@ private:
     void QMenuCentreEnter();
     void QMenuCentreFade(qint32 opacity);
 
-    const shell::BrowsingData* m_qlData = nullptr;
     qint16 m_qleIndex = 0;
     bool m_qleConfirmed = false;
     bool m_qleDragging = false;

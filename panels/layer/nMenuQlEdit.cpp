@@ -312,9 +312,9 @@ void nMenu::LoadList(bool lHis)
         row->setURL(url);
     };
 
-    if (m_qlData && lHis) {
-        const shell::PairedList* sections[] = { &m_qlData->HisToday(), &m_qlData->HisYesterday(),
-            &m_qlData->HisBefore() };
+    if (m_data && lHis) {
+        const shell::PairedList* sections[] = { &m_data->HisToday(), &m_data->HisYesterday(),
+            &m_data->HisBefore() };
         bool full = false;
         for (int s = 0; s < 3 && !full; ++s) {
             const shell::PairedList& list = *sections[s];
@@ -330,8 +330,8 @@ void nMenu::LoadList(bool lHis)
                 put(title, url);
             }
         }
-    } else if (m_qlData) {
-        const shell::PairedList& fav = m_qlData->Fav();
+    } else if (m_data) {
+        const shell::PairedList& fav = m_data->Fav();
         for (int i = 0; i < fav.Count(); ++i) {
             const QString url = BookmarkAddress(fav.Name(i), fav.Url(i));
             if (url.isEmpty())

@@ -80,7 +80,6 @@ void nMenu::BuildAddressCards()
     BuildBookmark();
 }
 
-// The layer's first build made hidden carriers under these names; the real cards replace them.
 void nMenu::SetBrowsingData(const shell::BrowsingData* data)
 {
     m_data = data;
