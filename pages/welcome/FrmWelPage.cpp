@@ -384,6 +384,11 @@ void FrmWelPage::ShowNav()
     m_movingPage = m_navigate;
 }
 
+void FrmWelPage::ShowWelcomePage()
+{
+    emit OpenPage(QStringLiteral("frmwelpage"), QString());
+}
+
 bool FrmWelPage::QueryUnload()
 {
     if (m_settings.CurrentPageName != QLatin1String("frmwelpage") || m_unloadAsked)

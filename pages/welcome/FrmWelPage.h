@@ -46,6 +46,9 @@ public:
     void DoLoadTheme();
     void ShowNav();
 
+    // The message hub's "show the welcome page": asks the main frame for this page.
+    void ShowWelcomePage();
+
     // The main frame's close while this page is on view: true lets the close go on; false means
     // the page has started the fade-out instead (CloseWindow … see FadeOutRequested).
     bool QueryUnload();
@@ -78,7 +81,8 @@ public:
     void EdgeExit(int side);
 
 signals:
-    // The main frame shows the page `frmName` ("frmpage") and opens `url` there.
+    // The main frame shows the page `frmName` ("frmpage", or "frmwelpage" for this page) and
+    // opens `url` there (frmMain::ChangePage).
     void OpenPage(const QString& frmName, const QString& url);
     void DragWindow();
     void MinimiseWindow();

@@ -282,3 +282,13 @@ TEST_F(FrmWelPageTest, WindowButtonsAndUpdateNotice)
     EXPECT_EQ(form->MaximiseButton()->toolTip(), QStringLiteral("最大化窗口"));
     EXPECT_EQ(form->Caption()->text(), QStringLiteral("星澜浏览器4"));
 }
+
+TEST_F(FrmWelPageTest, HandOverAsksForTheWelcomePage)
+{
+    auto form = MakeForm();
+    QSignalSpy opened(form.get(), &FrmWelPage::OpenPage);
+    form->ShowWelcomePage();
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toString(), QStringLiteral("frmwelpage"));
+    EXPECT_TRUE(opened.at(0).at(1).toString().isEmpty());
+}

@@ -10,7 +10,7 @@ using welcome::testing::WelcomeFixture;
 
 namespace {
 
-class HomePageTest : public WelcomeFixture
+class WelcomeHomeTest : public WelcomeFixture
 {
 protected:
     std::unique_ptr<mWelpage> MakeHome()
@@ -41,7 +41,7 @@ protected:
 
 } // namespace
 
-TEST_F(HomePageTest, WallpaperComesFromTheClockAndTheTheme)
+TEST_F(WelcomeHomeTest, WallpaperComesFromTheClockAndTheTheme)
 {
     auto home = MakeHome();
     EXPECT_EQ(home->WallpaperNumber(), 0);
@@ -62,7 +62,7 @@ TEST_F(HomePageTest, WallpaperComesFromTheClockAndTheTheme)
     EXPECT_EQ(home->size(), QSize(900, 563));
 }
 
-TEST_F(HomePageTest, DateShowsTwoDayDigitsAndIsRedrawnAfterMidnight)
+TEST_F(WelcomeHomeTest, DateShowsTwoDayDigitsAndIsRedrawnAfterMidnight)
 {
     auto home = MakeHome();
     EXPECT_EQ(home->DateShown().year, QStringLiteral("2015"));
@@ -80,7 +80,7 @@ TEST_F(HomePageTest, DateShowsTwoDayDigitsAndIsRedrawnAfterMidnight)
     EXPECT_GT(home->ImgYear()->SourceImage().Width(), 0);
 }
 
-TEST_F(HomePageTest, DropDownFollowsTheText)
+TEST_F(WelcomeHomeTest, DropDownFollowsTheText)
 {
     auto home = MakeHome();
     home->SetHistorySource([] {
@@ -131,7 +131,7 @@ TEST_F(HomePageTest, DropDownFollowsTheText)
     EXPECT_EQ(home->LbUrl()->text(), QStringLiteral("music"));
 }
 
-TEST_F(HomePageTest, EnterClassifiesTheTextAsItIsNow)
+TEST_F(WelcomeHomeTest, EnterClassifiesTheTextAsItIsNow)
 {
     auto home = MakeHome();
     home->show();
@@ -160,7 +160,7 @@ TEST_F(HomePageTest, EnterClassifiesTheTextAsItIsNow)
     EXPECT_EQ(home->LbUrl()->text(), mWelpage::kPlaceholder);
 }
 
-TEST_F(HomePageTest, WeatherTextFillsTheLineAndAMalformedOneIsIgnored)
+TEST_F(WelcomeHomeTest, WeatherTextFillsTheLineAndAMalformedOneIsIgnored)
 {
     auto home = MakeHome();
     home->ReadWeatherText(QStringLiteral("北京 天气预报 今天 多云"));
@@ -182,7 +182,7 @@ TEST_F(HomePageTest, WeatherTextFillsTheLineAndAMalformedOneIsIgnored)
     EXPECT_EQ(home->WeatherPicture(), QStringLiteral("CLD"));
 }
 
-TEST_F(HomePageTest, OpeningRaisesLoadFinishOnceAndDateTakesTurnsWithWeather)
+TEST_F(WelcomeHomeTest, OpeningRaisesLoadFinishOnceAndDateTakesTurnsWithWeather)
 {
     auto home = MakeHome();
     QSignalSpy finished(home.get(), &mWelpage::LoadFinish);

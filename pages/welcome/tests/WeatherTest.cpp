@@ -42,11 +42,11 @@ private:
     QByteArray m_request;
 };
 
-using WeatherTest = WelcomeFixture;
+using WelcomeWeatherTest = WelcomeFixture;
 
 } // namespace
 
-TEST_F(WeatherTest, WidgetPageOnTheLocalServiceFillsTheWeatherLine)
+TEST_F(WelcomeWeatherTest, WidgetPageOnTheLocalServiceFillsTheWeatherLine)
 {
     WeatherServer server(QStringLiteral("<html><body><div>杭州<a>[切换]</a></div><span>今天)：</span>"
                                         "<b>19℃</b><i>小雨</i><a>取消</a></body></html>")
@@ -62,7 +62,7 @@ TEST_F(WeatherTest, WidgetPageOnTheLocalServiceFillsTheWeatherLine)
     EXPECT_TRUE(server.Request().startsWith("GET /plugin/widget/index.htm?s=3&"));
 }
 
-TEST_F(WeatherTest, PageWithoutTheMarkersLeavesTheDateAlone)
+TEST_F(WelcomeWeatherTest, PageWithoutTheMarkersLeavesTheDateAlone)
 {
     WeatherServer server(QByteArrayLiteral("<html><body>Service unavailable</body></html>"));
     auto home = std::make_unique<mWelpage>(settings, AppPath());

@@ -4,7 +4,7 @@
 
 using namespace welcome;
 
-TEST(WallpaperRule, EachPictureHoldsFiveSecondsOfTheMinute)
+TEST(WelcomeWallpaper, EachPictureHoldsFiveSecondsOfTheMinute)
 {
     const struct
     {
@@ -16,7 +16,7 @@ TEST(WallpaperRule, EachPictureHoldsFiveSecondsOfTheMinute)
         EXPECT_EQ(WallpaperIndex(c.seconds), c.index) << "second " << c.seconds;
 }
 
-TEST(WallpaperRule, DefaultThemeNamesReadTheDefaultFolder)
+TEST(WelcomeWallpaper, DefaultThemeNamesReadTheDefaultFolder)
 {
     const QString app = QStringLiteral("/opt/vt/");
     for (const QString& theme : { QString(), QStringLiteral("默认蓝雅"), QStringLiteral("default") })
@@ -25,7 +25,7 @@ TEST(WallpaperRule, DefaultThemeNamesReadTheDefaultFolder)
         WallpaperPath(app, QStringLiteral("秋叶"), 11), QStringLiteral("/opt/vt/Theme/秋叶/wallpaper11.jpg"));
 }
 
-TEST(DateRule, DayAlwaysShowsTwoDigitsAndMonthHasNoLeadingZero)
+TEST(WelcomeDate, DayAlwaysShowsTwoDigitsAndMonthHasNoLeadingZero)
 {
     const struct
     {
@@ -48,7 +48,7 @@ TEST(DateRule, DayAlwaysShowsTwoDigitsAndMonthHasNoLeadingZero)
     }
 }
 
-TEST(WeatherText, CutsCityTemperatureAndDescription)
+TEST(WelcomeWeatherText, CutsCityTemperatureAndDescription)
 {
     const auto report = ParseWeatherText(QStringLiteral("A[切换]B)：25℃晴取消"));
     ASSERT_TRUE(report);
@@ -66,7 +66,7 @@ TEST(WeatherText, CutsCityTemperatureAndDescription)
     EXPECT_EQ(broken->description, QStringLiteral("多云"));
 }
 
-TEST(WeatherText, MissingMarkers)
+TEST(WelcomeWeatherText, MissingMarkers)
 {
     // Without "切换" nothing is read.
     EXPECT_FALSE(ParseWeatherText(QStringLiteral("北京 25℃ 晴")));
@@ -87,7 +87,7 @@ TEST(WeatherText, MissingMarkers)
     EXPECT_EQ(noEnds->temperature, QStringLiteral("5"));
 }
 
-TEST(WeatherText, LastWordInTheFixedOrderChoosesThePicture)
+TEST(WelcomeWeatherText, LastWordInTheFixedOrderChoosesThePicture)
 {
     const struct
     {
@@ -100,7 +100,7 @@ TEST(WeatherText, LastWordInTheFixedOrderChoosesThePicture)
             << c.description;
 }
 
-TEST(WeatherText, WidgetAddressJoinsTheServiceAndThePath)
+TEST(WelcomeWeatherText, WidgetAddressJoinsTheServiceAndThePath)
 {
     const QString tail = QStringLiteral(
         "/plugin/widget/index.htm?s=3&z=1&t=1&v=0&d=1&k=&f=1&q=1&e=0&a=1&c=54511&w=317&h=28");
@@ -111,7 +111,7 @@ TEST(WeatherText, WidgetAddressJoinsTheServiceAndThePath)
     EXPECT_TRUE(WeatherWidgetAddress(QString()).isEmpty());
 }
 
-TEST(HomeBox, AddressOrSearchRule)
+TEST(WelcomeHomeBox, AddressOrSearchRule)
 {
     const struct
     {
@@ -142,7 +142,7 @@ TEST(HomeBox, AddressOrSearchRule)
     EXPECT_FALSE(LooksForSuggestion(QStringLiteral("     ")));
 }
 
-TEST(HomeBox, SuggestionPrefersTodayAndTheNewestEntry)
+TEST(WelcomeHomeBox, SuggestionPrefersTodayAndTheNewestEntry)
 {
     const HistoryTable today { { QStringLiteral("旧"), QStringLiteral("新") },
         { QStringLiteral("http://a.example/Music"), QStringLiteral("http://b.example/MUSIC") } };
@@ -165,7 +165,7 @@ TEST(HomeBox, SuggestionPrefersTodayAndTheNewestEntry)
     EXPECT_FALSE(FindSuggestion(QStringLiteral("nothing"), { today, yesterday, before }));
 }
 
-TEST(HomeBox, HighlightGlidesByThirdsAndSnaps)
+TEST(WelcomeHomeBox, HighlightGlidesByThirdsAndSnaps)
 {
     std::vector<int> steps;
     double top = 93;
@@ -181,7 +181,7 @@ TEST(HomeBox, HighlightGlidesByThirdsAndSnaps)
     EXPECT_EQ(steps, (std::vector<int> { 12, 8, 5, 3, 2, 2, 1, 1 }));
 }
 
-TEST(Switching, SlideCoversAQuarterPerTickAndEnds)
+TEST(WelcomeSwitching, SlideCoversAQuarterPerTickAndEnds)
 {
     EXPECT_EQ(RoundHalfEven(2.5), 2);
     EXPECT_EQ(RoundHalfEven(3.5), 4);
@@ -202,7 +202,7 @@ TEST(Switching, SlideCoversAQuarterPerTickAndEnds)
     EXPECT_LE(std::abs(left), 2);
 }
 
-TEST(Switching, IncomingSubPageEntersFromTheSideItLiesOn)
+TEST(WelcomeSwitching, IncomingSubPageEntersFromTheSideItLiesOn)
 {
     const int W = 1280;
     const int P = 900;
@@ -230,7 +230,7 @@ TEST(Switching, IncomingSubPageEntersFromTheSideItLiesOn)
     EXPECT_FALSE(PlanSwitch(SubPage::Home, SubPage::Home, W, P).valid);
 }
 
-TEST(Switching, ReleaseSwitchesOnlyPastAnEdge)
+TEST(WelcomeSwitching, ReleaseSwitchesOnlyPastAnEdge)
 {
     const int W = 1280;
     const int P = 900;
