@@ -10,6 +10,7 @@
 #include "shell/UrlEncode.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -276,6 +277,14 @@ void FrmWelPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     Activate();
+}
+
+void FrmWelPage::closeEvent(QCloseEvent* event)
+{
+    if (QueryUnload())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void FrmWelPage::Activate()
@@ -763,9 +772,13 @@ bool FrmWelPage::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (type == QEvent::MouseMove && isVisible()) {
-        // The window's own input carries every pointer move over the page, whatever lies under it.
+        // The window's own input carries every pointer move over the page, whatever lies under
+        // it (input sent to one of the page's widgets directly is seen there).
         auto* window = qobject_cast<QWindow*>(watched);
-        if (window && window == this->window()->windowHandle())
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const bool ours = (window && window == this->window()->windowHandle())
+            || (widget && (widget == this || isAncestorOf(widget)));
+        if (ours)
             TrackPointer(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
     } else if (type == QEvent::Leave && watched == this->window()->windowHandle()) {
         TrackPointer(QPoint(-100000, -100000));

@@ -50,7 +50,8 @@ public:
     void ShowWelcomePage();
 
     // The main frame's close while this page is on view: true lets the close go on; false means
-    // the page has started the fade-out instead (CloseWindow … see FadeOutRequested).
+    // the page asked for the frame's fade-out instead (FadeOutRequested). The page's own close
+    // (the frame closes its page windows first) answers the same way.
     bool QueryUnload();
     // The about box's update caption, read when the Home sub-page has shown its date.
     void SetUpdateCaptionSource(std::function<QString()> source) { m_updateCaption = std::move(source); }
@@ -99,6 +100,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -145,10 +145,10 @@ TEST_F(FrmWelPageTest, EdgeTipsSlideInAndLeadToTheNeighbour)
     imaging::PngImage* rTip = form->RTip();
 
     // The pointer near the right edge brings the right tip in.
-    QTest::mouseMove(form.get(), QPoint(W - 20, 400));
+    SendMouse(form.get(), QEvent::MouseMove, QPoint(W - 20, 400), Qt::NoButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rTip->isVisible() && rTip->x() == W - rTip->width(); }));
     // Away from the edge it slides out again.
-    QTest::mouseMove(form.get(), QPoint(W / 2, 400));
+    SendMouse(form.get(), QEvent::MouseMove, QPoint(W / 2, 400), Qt::NoButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rTip->x() == W; }));
 
     // A press on the tip pulls Home to the left; released once Home is past the edge, the
@@ -170,6 +170,19 @@ TEST_F(FrmWelPageTest, EdgeTipsSlideInAndLeadToTheNeighbour)
     QTest::mousePress(lTip, Qt::LeftButton, {}, QPoint(25, 55));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return form->PageNavigate()->x() + form->PageNavigate()->width() > W; }));
+    QTest::mouseRelease(lTip, Qt::LeftButton, {}, QPoint(25, 55));
+    EXPECT_EQ(form->CurPage(), QStringLiteral("Page_Home"));
+    ASSERT_TRUE(SlideEnds(*form));
+
+    // Pressed and left before the release: the page comes back to the centre.
+    form->EdgeEnter(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lTip->isVisible() && lTip->x() == 0; }));
+    SendMouse(form.get(), QEvent::MouseMove, lTip->geometry().center(), Qt::NoButton);
+    QTest::mousePress(lTip, Qt::LeftButton, {}, QPoint(25, 55));
+    SendMouse(form.get(), QEvent::MouseMove, QPoint(W / 2, 300), Qt::LeftButton);
+    EXPECT_EQ(form->CurPage(), QStringLiteral("Page_Home"));
+    ASSERT_TRUE(SlideEnds(*form));
+    EXPECT_EQ(form->PageHome()->x(), Centre(*form, form->PageHome()));
     QTest::mouseRelease(lTip, Qt::LeftButton, {}, QPoint(25, 55));
     EXPECT_EQ(form->CurPage(), QStringLiteral("Page_Home"));
 }
@@ -240,7 +253,8 @@ TEST_F(FrmWelPageTest, CloseFadesOutOnceAndAgainAfterTheWindowCameBack)
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QSignalSpy fade(form.get(), &FrmWelPage::FadeOutRequested);
-    EXPECT_FALSE(form->QueryUnload());
+    // The frame closes its page windows first: the welcome page turns the close into the fade.
+    EXPECT_FALSE(form->close());
     EXPECT_EQ(fade.count(), 1);
     EXPECT_TRUE(settings.MainWindowClosed);
     // A second close during the fade goes on at once.

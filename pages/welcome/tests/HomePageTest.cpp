@@ -1,8 +1,11 @@
 #include "pages/welcome/WeatherSource.h"
 #include "pages/welcome/tests/WelcomeFixture.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 
 using namespace welcome;
@@ -201,4 +204,48 @@ TEST_F(WelcomeHomeTest, OpeningRaisesLoadFinishOnceAndDateTakesTurnsWithWeather)
     ASSERT_TRUE(QTest::qWaitFor([&] { return home->ImgYear()->Opacity() == 80; }, 8000));
     EXPECT_FALSE(home->LbCity()->isVisible());
     EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(WelcomeHomeTest, BoxMenuAtRestAndWhileEditing)
+{
+    auto home = MakeHome();
+    home->show();
+    home->DoLoadAnmi();
+    ASSERT_TRUE(Rests(*home));
+    QSignalSpy go(home.get(), &mWelpage::UrlGo);
+    QClipboard* clipboard = QApplication::clipboard();
+    const QList<QAction*> items = home->TextMenu()->actions();
+    ASSERT_EQ(items.size(), 7);
+    QAction* pasteOpen = items.at(0);
+    QAction* cut = items.at(2);
+    QAction* copy = items.at(3);
+    QAction* paste = items.at(4);
+    QAction* clean = items.at(6);
+    EXPECT_EQ(pasteOpen->text(), QStringLiteral("粘贴并打开(&O)      "));
+    EXPECT_EQ(clean->text(), QStringLiteral("清除(&D)"));
+
+    // Copy at rest takes the caption as it is, placeholder included, and starts editing.
+    copy->trigger();
+    EXPECT_EQ(clipboard->text(), mWelpage::kPlaceholder);
+    EXPECT_TRUE(home->InputType());
+
+    // While editing: paste replaces the selection, cut takes the selection away.
+    clipboard->setText(QStringLiteral("news.example"));
+    home->TxUrl()->selectAll();
+    paste->trigger();
+    EXPECT_EQ(home->TxUrl()->text(), QStringLiteral("news.example"));
+    home->TxUrl()->setSelection(0, 5);
+    cut->trigger();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("news."));
+    EXPECT_EQ(home->TxUrl()->text(), QStringLiteral("example"));
+    clean->trigger();
+    EXPECT_TRUE(home->TxUrl()->text().isEmpty());
+
+    // Paste and open classifies the pasted text itself.
+    clipboard->setText(QStringLiteral("天气 预报"));
+    pasteOpen->trigger();
+    ASSERT_EQ(go.count(), 1);
+    EXPECT_EQ(go.at(0).at(0).toString(), QStringLiteral("天气 预报"));
+    EXPECT_TRUE(go.at(0).at(1).toBool());
+    EXPECT_FALSE(home->InputType());
 }
