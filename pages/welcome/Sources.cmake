@@ -9,6 +9,7 @@ veltrana_library(veltrana_welcome
           welcome/WelcomeStandInPage.cpp welcome/WelcomeStandInPage.h
           welcome/WelcomePictures.cpp welcome/WelcomePictures.h
           welcome/WeatherSource.cpp welcome/WeatherSource.h
+          welcome/WelcomeFrameLink.cpp welcome/WelcomeFrameLink.h
   LIBS veltrana_welcome_rules veltrana_shell veltrana_imaging_control veltrana_resources
        Qt6::Widgets Qt6::Network Qt6::WebEngineCore)
 set_target_properties(veltrana_welcome PROPERTIES AUTOMOC ON)
@@ -19,7 +20,7 @@ veltrana_test(welcome_rules_tests
 
 veltrana_test(welcome_page_tests GUI
   SOURCES welcome/tests/FrmWelPageTest.cpp welcome/tests/HomePageTest.cpp welcome/tests/WeatherTest.cpp
-          welcome/tests/WelcomeFixture.h
+          welcome/tests/WelcomeInFrameTest.cpp welcome/tests/WelcomeFixture.h
   LIBS veltrana_welcome veltrana_resources Qt6::Test)
 
 # Pictures of the welcome page, for looking at it (not part of the suite).
