@@ -354,8 +354,9 @@ void mWelpage::ConnectDropDown()
                 RelayFromImage(image, RelayPress, b, s, x, y);
                 return;
             }
-            if (image == m_onMenu || image == m_imgMenuBj)
-                m_onMenu->SetShadowEnabled(true);
+            if (image == m_imgMenuBj)
+                m_menuPressY = y;
+            m_onMenu->SetShadowEnabled(true);
         });
         connect(image, &PngImage::MouseMove, this, [this, image](qint16 b, qint16 s, float x, float y) {
             if (!DropDownShown()) {
@@ -381,9 +382,9 @@ void mWelpage::ConnectDropDown()
     connect(m_imgMenuBj, &PngImage::Click, this, [this](qint16 button) {
         if (!DropDownShown() || button != 1)
             return;
-        const QPoint at = m_imgMenuBj->mapFromGlobal(QCursor::pos());
-        if (at.y() >= 45)
-            ChooseRow(at.y() >= 79 && SuggestionShown() ? 1 : 0);
+        // The rows lie below the box: row 0 from y 45, row 1 from y 79 of the background.
+        if (m_menuPressY >= 45)
+            ChooseRow(m_menuPressY >= 79 && SuggestionShown() ? 1 : 0);
     });
     connect(m_onMenu, &PngImage::Click, this, [this](qint16 button) {
         if (DropDownShown() && button == 1)

@@ -163,6 +163,7 @@ private:
 
     bool m_isSearchText = false;
     int m_menuTargetTop = kRowZeroTop;
+    float m_menuPressY = 0; // where the last press on the drop-down's background fell
     QString m_suggestUrl;
     QPoint m_touchLast;
     int m_touchStillTicks = 0;

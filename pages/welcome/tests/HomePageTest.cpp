@@ -132,6 +132,22 @@ TEST_F(WelcomeHomeTest, DropDownFollowsTheText)
     EXPECT_FALSE(go.at(0).at(1).toBool());
     EXPECT_FALSE(home->InputType());
     EXPECT_EQ(home->LbUrl()->text(), QStringLiteral("music"));
+
+    // A click on row 1 with the mouse does the same; a click on row 0 opens the typed words.
+    ASSERT_TRUE(Rests(*home));
+    Type(*home, QString());
+    home->RefreshUrlBox();
+    ASSERT_TRUE(home->SuggestionShown());
+    QTest::mouseClick(home->ImgMenuBj(), Qt::LeftButton, {}, QPoint(200, 96));
+    ASSERT_EQ(go.count(), 2);
+    EXPECT_EQ(go.at(1).at(0).toString(), QStringLiteral("http://b.example/MUSIC/x"));
+    ASSERT_TRUE(Rests(*home));
+    Type(*home, QString());
+    home->RefreshUrlBox();
+    QTest::mouseClick(home->ImgMenuBj(), Qt::LeftButton, {}, QPoint(200, 62));
+    ASSERT_EQ(go.count(), 3);
+    EXPECT_EQ(go.at(2).at(0).toString(), QStringLiteral("music"));
+    EXPECT_TRUE(go.at(2).at(1).toBool());
 }
 
 TEST_F(WelcomeHomeTest, EnterClassifiesTheTextAsItIsNow)
