@@ -31,3 +31,12 @@ if(VELTRANA_BUILD_TESTS)
   set_target_properties(welcome_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(welcome_shots PRIVATE VELTRANA_PROGRAM_DIR="${VELTRANA_PROGRAM_DIR}")
 endif()
+
+# Start-up figures of the welcome page (prints milliseconds and memory; not part of the suite).
+if(VELTRANA_BUILD_BENCHMARKS)
+  add_executable(welcome_start_timing welcome/bench/WelcomeStartTiming.cpp)
+  target_include_directories(welcome_start_timing PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(welcome_start_timing PRIVATE veltrana_welcome veltrana_resources veltrana_warnings)
+  target_compile_definitions(welcome_start_timing PRIVATE VELTRANA_PROGRAM_DIR="${VELTRANA_PROGRAM_DIR}")
+  set_target_properties(welcome_start_timing PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endif()
