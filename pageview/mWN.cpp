@@ -1,10 +1,12 @@
 #include "pageview/mWN.h"
 
+
 #include "pageview/DownloadLinks.h"
 #include "pageview/StoreLinks.h"
 #include "platform/AppPath.h"
 #include "shell/Settings.h"
 #include "shell/ThemeFiles.h"
+#include "shell/messages/CheckedName.h"
 
 #include <QApplication>
 #include <QDir>
@@ -245,6 +247,9 @@ void mWN::DoZephLoadTheme()
 {
     const QString theme = m_settings.Theme;
     const bool isDefault = theme.isEmpty() || theme == kDefaultTheme;
+    // A theme name becomes a folder name: one that could leave the theme folder is never used.
+    if (!isDefault && !shell::IsCheckedName(theme))
+        return;
     const QString file = platform::AppPath() + QStringLiteral("Theme/") +
                          (isDefault ? QStringLiteral("default") : theme) + QStringLiteral("/backpicture.jpg");
     // A theme without a background picture leaves pictures, colours and alignment alone.

@@ -1,5 +1,6 @@
 #include "mainwindow/form/frmPage.h"
 
+
 #include "controls/common/SkinCommon.h"
 #include "controls/timer/mTimer.h"
 #include "imaging/control/PngImage.h"
@@ -14,6 +15,7 @@
 #include "shell/Settings.h"
 #include "shell/ThemeFiles.h"
 #include "shell/data/BrowsingData.h"
+#include "shell/messages/CheckedName.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -51,13 +53,6 @@ QColor FromBgr(qint32 value)
 bool IsBuiltInTheme(const QString& theme)
 {
     return theme.isEmpty() || theme == QStringLiteral("默认蓝雅") || theme == QLatin1String("default");
-}
-
-// A theme name becomes a folder name: nothing that could leave the theme folder.
-bool IsSafeThemeName(const QString& theme)
-{
-    return !theme.contains(QLatin1Char('/')) && !theme.contains(QLatin1Char('\\'))
-        && !theme.contains(QLatin1String("..")) && !theme.isEmpty();
 }
 
 } // namespace
@@ -510,7 +505,7 @@ void frmPage::DoLoadTheme()
     const QString theme = m_settings->Theme;
     const bool builtIn = IsBuiltInTheme(theme);
     const QString folder = builtIn ? shell::ThemeFolderPath(QStringLiteral("默认蓝雅"))
-                                   : (IsSafeThemeName(theme) ? shell::ThemeFolderPath(theme) : QString());
+                                   : (shell::IsCheckedName(theme) ? shell::ThemeFolderPath(theme) : QString());
     const QString picture = folder.isEmpty() ? QString() : folder + QStringLiteral("backpicture.jpg");
     QPixmap pix;
     if (!picture.isEmpty() && QFileInfo::exists(picture))
@@ -536,7 +531,7 @@ void frmPage::DoLoadTheme()
             TextColour(t.cap, m_captionColour);
         }
     }
-    const QString align = builtIn ? QStringLiteral("right") : (IsSafeThemeName(theme) ? shell::GetBackPicAlign(theme) : QString());
+    const QString align = builtIn ? QStringLiteral("right") : (shell::IsCheckedName(theme) ? shell::GetBackPicAlign(theme) : QString());
     m_fWeb->DoWebZephLoadTheme();
     // The pages apply the theme too; the form's own reading decides where its picture goes.
     m_settings->BackPicAlign = align;

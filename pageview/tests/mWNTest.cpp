@@ -330,6 +330,16 @@ TEST_F(PageViewTest, ThemeWithoutPictureChangesOnlyTheLayout)
     EXPECT_EQ(settings.BackPicAlign, QStringLiteral("right"));
     EXPECT_EQ(view->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_FALSE(view->BackPicture().isNull());
+
+    // A name that would leave the theme folder is never read, even with a picture at its end.
+    ASSERT_TRUE(QDir().mkpath(AppFolder(QStringLiteral("Outside"))));
+    ASSERT_TRUE(picture.save(AppFolder(QStringLiteral("Outside/backpicture.jpg")), "JPG"));
+    ASSERT_TRUE(QFile::copy(AppFolder(QStringLiteral("Outside/backpicture.jpg")),
+        AppFolder(QStringLiteral("Outside/style.ini"))));
+    settings.Theme = QStringLiteral("../Outside");
+    settings.BackPicAlign = QStringLiteral("left");
+    view->DoZephLoadTheme();
+    EXPECT_EQ(settings.BackPicAlign, QStringLiteral("left"));
 }
 
 TEST_F(PageViewTest, SearchCaptions)
