@@ -169,8 +169,10 @@ void FrmAbout::BuildPanel()
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     // The box closes through its links, Esc, or this mark.
-    m_close = TextLabel(this, QStringLiteral("✕"), 11, QColor(255, 255, 255, 220));
-    m_close->setGeometry(kBoxWidth - 34, 6, 28, 24);
+    m_close = TextLabel(this, QStringLiteral("✕"), 10, Qt::white);
+    m_close->setGeometry(kBoxWidth - 34, 8, 24, 24);
+    // A dark disc keeps the mark readable over the logo and over the light text alike.
+    m_close->setStyleSheet(QStringLiteral("QLabel { background: rgba(26, 37, 47, 110); border-radius: 12px; }"));
     m_close->setAlignment(Qt::AlignCenter);
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setToolTip(QStringLiteral("关闭"));
