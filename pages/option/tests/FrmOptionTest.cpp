@@ -2,6 +2,7 @@
 
 #include "controls/option/mOptBtn.h"
 #include "controls/switch/oCheckBox.h"
+#include "pages/option/OptionFramePages.h"
 #include "pages/option/OptionRows.h"
 #include "platform/AppPath.h"
 #include "resources/Resources.h"
@@ -290,4 +291,41 @@ TEST_F(FrmOptionTest, DefaultBrowserRowShowsTheStateReadBack)
     EXPECT_EQ(row->aReValue(), kSetDefaultBrowserText);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(100, 30));
     EXPECT_EQ(row->aReValue(), kSetDefaultBrowserText);
+}
+
+namespace {
+
+// A page set that records what reaches it.
+class RecordingPages : public shell::MainFramePages
+{
+public:
+    QWidget* WelcomePage() override { return &welcome; }
+    QWidget* PageForm() override { return &form; }
+    QWidget* OptionPage() override { return &standIn; }
+    void aOpenURL(const QString& url) override { calls << "aOpenURL " + url; }
+    void OpenUrl(const QString& url) override { calls << "OpenUrl " + url; }
+    void SetExitMe() override { calls << "SetExitMe"; }
+    void optRefreshMe() override { calls << "optRefreshMe"; }
+    imaging::PngImage* WelcomeMaximiseButton() override { return nullptr; }
+    imaging::PngImage* PageMaximiseButton() override { return nullptr; }
+    QWidget welcome, form, standIn;
+    QStringList calls;
+};
+
+} // namespace
+
+TEST_F(FrmOptionTest, FramePagesCarryTheSettingsPageAndItsRefresh)
+{
+    RecordingPages others;
+    others.standIn.show();
+    OptionFramePages pages(others, *page);
+    EXPECT_FALSE(others.standIn.isVisible());
+    EXPECT_EQ(pages.OptionPage(), page.get());
+    EXPECT_EQ(pages.WelcomePage(), &others.welcome);
+    ClickTab(1);
+    page->show();
+    pages.optRefreshMe();
+    EXPECT_EQ(page->CurrentTab(), 0);
+    pages.OpenUrl("gohome");
+    EXPECT_EQ(others.calls, QStringList{"OpenUrl gohome"});
 }
