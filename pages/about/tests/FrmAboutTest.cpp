@@ -227,3 +227,20 @@ TEST_F(FrmAboutTest, DraggedPanelSpringsBackToItsRest)
     box->DragRelease();
     QTRY_COMPARE_WITH_TIMEOUT(panel->y(), 0, 3000);
 }
+
+TEST_F(FrmAboutTest, AFreshCheckCanChangeAnEarlierResult)
+{
+    VersionServer server;
+    server.body = "[Ver]4.0.1.3[End]";
+    auto box = Make(server.Address());
+    QSignalSpy done(box.get(), &FrmAbout::CheckFinished);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(box->LbUpdate()->text(), kUpToDateText);
+    // The maker publishes a new version; the next activation asks again, bypassing caches.
+    server.body = "[Ver]4.0.2[End][Url]https://127.0.0.1/v402[End]";
+    box->RefreshCheck();
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(box->LbUpdate()->text(), kUpdateFoundPrefix + "4.0.2");
+    EXPECT_EQ(box->UpdateAddress(), "https://127.0.0.1/v402");
+    EXPECT_EQ(server.requests, 2);
+}

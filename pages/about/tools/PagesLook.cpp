@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPainter>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -65,6 +66,16 @@ int main(int argc, char** argv)
     about.show();
     Settle(1500);
     about.grab().save(out + QStringLiteral("/about.png"));
+    {
+        // The box as it stands over the settings page in a 1280 x 800 window.
+        QImage scene = option.grab().toImage();
+        QPainter p(&scene);
+        const QPoint at((scene.width() - about.width()) / 2, (scene.height() - about.height()) / 2);
+        p.fillRect(QRect(at + QPoint(4, 6), about.size()), QColor(0, 0, 0, 40));
+        p.drawPixmap(at, about.grab());
+        p.end();
+        scene.save(out + QStringLiteral("/about-over-settings.png"));
+    }
     about.DragPress(300);
     about.DragMove(-100);
     about.DragRelease();

@@ -329,3 +329,15 @@ TEST_F(FrmOptionTest, FramePagesCarryTheSettingsPageAndItsRefresh)
     pages.OpenUrl("gohome");
     EXPECT_EQ(others.calls, QStringList{"OpenUrl gohome"});
 }
+
+TEST_F(FrmOptionTest, EngineOptionsRowExplainsInsteadOfStartingAnything)
+{
+    ClickTab(3);
+    QTRY_VERIFY(!page->Sliding());
+    QTest::mouseClick(page->Row(3, OptionRowIds::kEngineOptions), Qt::LeftButton, {}, QPoint(100, 30));
+    auto* note = page->findChild<QWidget*>("EngineOptionsNote");
+    ASSERT_NE(note, nullptr);
+    QTRY_VERIFY(note->isVisible());
+    EXPECT_TRUE(log.isEmpty());
+    note->close();
+}
