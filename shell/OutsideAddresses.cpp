@@ -14,6 +14,11 @@ struct Address {
 const Address kAddresses[] = {
     {"search", "www.baidu.com"},
     {"searchpath", "/baidu?ie=GB2312&wd=[URL]"},
+    // Hosts of the other engines the settings page offers.
+    {"searchgoogle", "www.google.com.hk"},
+    {"searchyahoo", "search.yahoo.com"},
+    {"searchbing", "cn.bing.com"},
+    {"search360", "www.so.com"},
     {"home", "www.baidu.com"},
     {"weather", "https://www.weather.com.cn/"},
     {"update", "https://veltrana.cn/update/"},

@@ -9,7 +9,8 @@ namespace shell {
 // VELTRANA_ADDRESS_<NAME in upper case>, which is how tests aim them at a local server.
 //
 // Names: "search" (host of the default search service, no scheme), "searchpath" (path and query
-// of its template), "home" (default home page, no scheme), "weather", "update", "updateprogram",
+// of its template), "searchgoogle", "searchyahoo", "searchbing", "search360" (hosts of the other
+// engines the settings page offers), "home" (default home page, no scheme), "weather", "update", "updateprogram",
 // "appstore", "themestore", "whatsnew", "downloadcount", "safecheck", "translate", "navsearch",
 // "producthome", "feedback"; "sitematch01" … "sitematch18" and "sitehost01" … "sitehost18" (the
 // sites with a search of their own on quick-link tiles: the text an address must contain, and

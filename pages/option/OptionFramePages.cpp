@@ -1,0 +1,26 @@
+#include "pages/option/OptionFramePages.h"
+
+#include "pages/option/FrmOption.h"
+
+namespace pages {
+
+OptionFramePages::OptionFramePages(shell::MainFramePages& others, FrmOption& option)
+    : m_others(others)
+    , m_option(option)
+{
+    if (QWidget* standIn = m_others.OptionPage(); standIn && standIn != &m_option)
+        standIn->hide();
+    m_option.hide();
+}
+
+QWidget* OptionFramePages::OptionPage()
+{
+    return &m_option;
+}
+
+void OptionFramePages::optRefreshMe()
+{
+    m_option.optRefreshMe();
+}
+
+} // namespace pages

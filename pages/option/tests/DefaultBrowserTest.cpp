@@ -1,0 +1,107 @@
+#include "pages/option/DefaultBrowser.h"
+
+#include "installer/ModReg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace pages;
+
+namespace {
+
+// The program folder and the user's XDG folders in temporary places.
+class DefaultBrowserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        program = dir.path() + "/prog/";
+        QDir().mkpath(program);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + "/data"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + "/config"));
+    }
+    void TearDown() override
+    {
+        qunsetenv("XDG_DATA_HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    QString Read(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    void Write(const QString& file, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QTemporaryDir dir;
+    QString program;
+};
+
+} // namespace
+
+TEST_F(DefaultBrowserTest, RegistrationWritesBothRecordsAndKeepsOtherAssociations)
+{
+    DefaultBrowser browser(program, "Veltrana4");
+    EXPECT_EQ(browser.Command(), "\"" + program + "Veltrana4\" \"%1\"");
+    EXPECT_TRUE(browser.DesktopFile().startsWith(dir.path() + "/data/applications/"));
+    EXPECT_EQ(browser.MimeAppsFile(), dir.path() + "/config/mimeapps.list");
+    Write(browser.MimeAppsFile(),
+        "[Default Applications]\ntext/plain=editor.desktop\nx-scheme-handler/http=other.desktop;\n\n"
+        "[Added Associations]\nimage/png=viewer.desktop;\n");
+    EXPECT_FALSE(browser.IsDefault());
+
+    EXPECT_TRUE(browser.Register());
+    EXPECT_TRUE(browser.IsDefault());
+
+    const installer::RegistryStore store(browser.RegistryFile());
+    EXPECT_EQ(browser.RegistryFile(), program + "User/Registry.dat");
+    EXPECT_EQ(store.Value("HKEY_CLASSES_ROOT", "http\\shell\\open\\command", "@").toString(), browser.Command());
+    EXPECT_EQ(store.Value("HKEY_CLASSES_ROOT", "http\\shell\\open\\command\\default", "@").toString(), browser.Exe());
+    EXPECT_EQ(store.Value("HKEY_CLASSES_ROOT", "http\\shell\\open\\ddeexec\\Application", "@").toString(), "Veltrana");
+
+    const QString mime = Read(browser.MimeAppsFile());
+    EXPECT_TRUE(mime.contains("text/plain=editor.desktop\n"));
+    EXPECT_TRUE(mime.contains("[Added Associations]\nimage/png=viewer.desktop;"));
+    EXPECT_TRUE(mime.contains("x-scheme-handler/http=veltrana4-browser.desktop;\n"));
+    EXPECT_TRUE(mime.contains("x-scheme-handler/https=veltrana4-browser.desktop;\n"));
+    EXPECT_FALSE(mime.contains("other.desktop"));
+    EXPECT_TRUE(Read(browser.DesktopFile()).contains("Exec=\"" + program + "Veltrana4\" %u\n"));
+}
+
+TEST_F(DefaultBrowserTest, TestFollowsTheRunningNameAndTheDesktopChoice)
+{
+    DefaultBrowser browser(program, "Veltrana4");
+    ASSERT_TRUE(browser.Register());
+    // The same folder under another program name is not the registered handler.
+    EXPECT_FALSE(DefaultBrowser(program, "Veltrana4-copy").IsDefault());
+    // Another browser taking the desktop's http default ends it too.
+    Write(browser.MimeAppsFile(), "[Default Applications]\nx-scheme-handler/http=other.desktop;\n"
+                                  "x-scheme-handler/https=veltrana4-browser.desktop;\n");
+    EXPECT_FALSE(browser.IsDefault());
+}
+
+TEST_F(DefaultBrowserTest, FailedWritesAreNotReportedAsRegistered)
+{
+    // "User" is a file, so the store cannot be written.
+    Write(program + "User", "not a folder");
+    DefaultBrowser browser(program, "Veltrana4");
+    EXPECT_FALSE(browser.Register());
+    EXPECT_FALSE(browser.IsDefault());
+}
+
+TEST_F(DefaultBrowserTest, QuotesAndDollarsInTheFolderAreEscapedInTheDesktopEntry)
+{
+    const QString odd = dir.path() + "/a \"b\" $c\\d/";
+    QDir().mkpath(odd);
+    DefaultBrowser browser(odd, "Veltrana4");
+    ASSERT_TRUE(browser.Register());
+    EXPECT_TRUE(Read(browser.DesktopFile()).contains("/a \\\\\"b\\\\\" \\\\$c\\\\\\\\d/Veltrana4\" %u"));
+    EXPECT_TRUE(browser.IsDefault());
+}
