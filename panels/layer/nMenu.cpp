@@ -42,6 +42,7 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock)
     BuildDownloads(); // the download panel and the new-download dialog
     BuildNewDownload();
     BuildAddressCards();
+    BuildAppBox();
     Control(QStringLiteral("Msg_Bj2"))->lower();
 }
 
@@ -326,13 +327,6 @@ void nMenu::aShowQLEdit(const QPixmap&, qint16, const QString&, const QString&) 
 void nMenu::LoadList(bool) { }
 void nMenu::aShowQMMenu(const QPixmap&, qint16, const QString&, const QString&) { }
 void nMenu::aShowQMenu(const QPixmap&) { }
-void nMenu::aShowAppBox(const QPixmap&) { }
-void nMenu::LoadAppData() { }
 void nMenu::aHideQMenu() { }
-qint16 nMenu::ReAppAllMsgNum()
-{
-    return 0;
-}
-void nMenu::SetAppMsgNum(const QString&, int) { }
 
 } // namespace panels
