@@ -4,12 +4,12 @@
 #include "platform/TextFile.h"
 #include "platform/process/ProcessList.h"
 #include "shell/ThemeFiles.h"
+#include "shell/data/AppFolderList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,32 +86,12 @@ QString AppFolder(const QString& name)
 
 bool IsUsableAppName(const QString& name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
+    return shell::IsUsableAppName(name);
 }
 
 QStringList AppFolderNames()
 {
-    QStringList names;
-    const QDir apps(AppsFolder());
-    if (!apps.exists())
-        return names;
-    const QFileInfoList entries =
-        apps.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir() && !entry.isSymLink() && IsUsableAppName(entry.fileName()))
-            names.append(entry.fileName());
-    }
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
-    return names;
+    return shell::AppFolderNames();
 }
 
 QString AppMessage(const QString& name, const QString& word)

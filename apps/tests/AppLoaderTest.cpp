@@ -1,4 +1,6 @@
+#include "apps/AppLaunch.h"
 #include "apps/ModAppLoader.h"
+#include "apps/mAppBox.h"
 #include "apps/tests/AppFolders.h"
 
 #include <QCoreApplication>
@@ -128,6 +130,43 @@ TEST(AppDescriptor, EndAndRemoveStayInsideTheAppFolder)
     EXPECT_TRUE(QFileInfo::exists(folders.Apps()));
     outside.kill();
     outside.waitForFinished();
+}
+
+} // namespace
+} // namespace apps::test
+
+namespace apps::test {
+namespace {
+
+TEST(AppDescriptor, WhatAChosenTileDoes)
+{
+    AppFolders folders;
+    folders.AddTyped("prog", "EXE");
+    folders.AddTyped("link", "URL", "url=http://127.0.0.1/t?t=[TITLE]&u=[URL]&again=[TITLE]\r\n");
+    folders.AddTyped("script", "JS", "url=javascript:go('[URL]')\r\n");
+    folders.AddTyped("lower", "exe");
+    folders.Add("bare");
+    struct Case
+    {
+        QString name;
+        AppLaunch::Kind kind;
+        QString text;
+    };
+    const Case cases[] = {
+        { "", AppLaunch::Nothing, "" },
+        { mAppBox::AddCaption(), AppLaunch::OpenStore, "" },
+        { "prog", AppLaunch::SendToManager, QStringLiteral("veltranasendtoapp://NAME=prog\\\\\\MSG=run\\\\\\") },
+        // Title first, then address: an address holding "[TITLE]" stays as it is.
+        { "link", AppLaunch::OpenAddress, "http://127.0.0.1/t?t=A&B&u=http://h/[TITLE]&again=A&B" },
+        { "script", AppLaunch::OpenAddress, "javascript:go('http://h/[TITLE]')" },
+        { "lower", AppLaunch::Refresh, "" },
+        { "bare", AppLaunch::Refresh, "" },
+    };
+    for (const Case& c : cases) {
+        const AppLaunch launch = ChooseAppLaunch(c.name, "A&B", "http://h/[TITLE]");
+        EXPECT_EQ(launch.kind, c.kind) << c.name.toStdString();
+        EXPECT_EQ(launch.text, c.text) << c.name.toStdString();
+    }
 }
 
 } // namespace

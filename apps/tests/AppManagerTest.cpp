@@ -1,4 +1,6 @@
+#include "apps/AppManagerHost.h"
 #include "apps/FrmAppManager.h"
+#include "controls/frame/FrmAppManager_Shadow.h"
 #include "apps/ModAppLoader.h"
 #include "apps/tests/AppFolders.h"
 #include "controls/button/mButton.h"
@@ -168,6 +170,29 @@ TEST_F(AppManagerTest, UninstallRemovesTheFolderAndReportsIt)
     emit window->CloseButton()->Click(1);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(window->TimApp().isActive());
+}
+
+} // namespace
+} // namespace apps::test
+
+namespace apps::test {
+namespace {
+
+TEST_F(AppManagerTest, ShownInsideItsFrameAndHiddenWithIt)
+{
+    folders.AddTyped("clock", "EXE");
+    AppManagerHost host(nullptr, &clock);
+    FrmAppManager& w = host.Window();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.TimApp().isActive()); // loaded hidden, ticking
+    host.ShowWithView(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.Frame()));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.CurrentView(), 1);
+    EXPECT_TRUE(host.Frame().geometry().contains(w.geometry()));
+    emit w.CloseButton()->Click(1);
+    EXPECT_FALSE(host.Frame().isVisible());
+    EXPECT_FALSE(w.isVisible());
 }
 
 } // namespace
