@@ -138,7 +138,7 @@ TEST_F(AppRoadTest, StartFromTheTileBadgeEndAndUninstall)
     ASSERT_TRUE(WaitUntil([this] { return Received().contains("url=http://127.0.0.1:9/sample-page"); }, 15000))
         << Received().join('|').toStdString();
     ASSERT_TRUE(WaitUntil([this] { return badgeTotal == 3; }));
-    EXPECT_TRUE(Received().contains(QStringLiteral("title=页面")));
+    EXPECT_TRUE(WaitUntil([this] { return Received().contains(QStringLiteral("title=页面")); }));
     EXPECT_EQ(AppProcesses(), 1);
     EXPECT_TRUE(apps::IsProcessRunning("sample.exe"));
 
