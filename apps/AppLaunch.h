@@ -8,11 +8,11 @@ namespace apps {
 struct AppLaunch
 {
     enum Kind {
-        Nothing,   // no tile was chosen
+        Nothing, // no tile was chosen
         OpenStore, // the add tile: the app store page
         SendToManager, // a program app: `text` is its run message for the manager
-        OpenAddress,   // a URL or JS app: `text` is its filled address, opened as it is
-        Refresh,       // any other app: the panel closes and the page view is refreshed
+        OpenAddress, // a URL or JS app: `text` is its filled address, opened as it is
+        Refresh, // any other app: the panel closes and the page view is refreshed
     };
     Kind kind = Nothing;
     QString text;

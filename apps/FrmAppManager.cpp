@@ -150,9 +150,7 @@ void FrmAppManager::Build()
     m_winCmd->SetGrayScale(4);
     m_winCmd->setToolTip(QStringLiteral("关闭"));
     connect(m_winCmd, &PngImage::Click, this, [this] { WinCmdClick(); });
-    connect(m_winCmd, &PngImage::MouseDown, this, [this] {
-        Flash(m_winCmd->x() - 50 / 15 + 3, 32);
-    });
+    connect(m_winCmd, &PngImage::MouseDown, this, [this] { Flash(m_winCmd->x() - 50 / 15 + 3, 32); });
     connect(m_winCmd, &PngImage::MouseUp, this, [this] { FlashOff(10); });
 
     for (int i = 0; i < 2; ++i) {
@@ -297,8 +295,8 @@ void FrmAppManager::SelectRow(int i)
     m_lbAppName->setText(name);
     const QString crlf = QStringLiteral("\r\n");
     if (name == ManagerCaption()) {
-        m_lbCompany->setText(QStringLiteral("来自于应用开发商：Veltrana Team") + crlf + QStringLiteral("应用扩展版本：4.0")
-            + crlf + QStringLiteral("应用扩展类型：VtMode"));
+        m_lbCompany->setText(QStringLiteral("来自于应用开发商：Veltrana Team") + crlf
+            + QStringLiteral("应用扩展版本：4.0") + crlf + QStringLiteral("应用扩展类型：VtMode"));
         m_lbQx->setText(QStringLiteral("访问网络权限") + crlf + QStringLiteral("浏览器控制权限") + crlf
             + QStringLiteral("获取用户访问信息权限") + crlf + QStringLiteral("自动启动权限"));
         m_endRun->SetEnabled(false);

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,11 +57,26 @@ QString ReadAppValue(const QString& name, const QString& key)
     return platform::KeyValue(platform::ReadAnsiFile(file.filePath()), key);
 }
 
-QString GetAppType(const QString& name) { return ReadAppValue(name, QStringLiteral("type=")); }
-QString GetAppUrl(const QString& name) { return ReadAppValue(name, QStringLiteral("url=")); }
-QString GetAppVersion(const QString& name) { return ReadAppValue(name, QStringLiteral("version=")); }
-QString GetAppCompany(const QString& name) { return ReadAppValue(name, QStringLiteral("company=")); }
-QString GetAppAutorun(const QString& name) { return ReadAppValue(name, QStringLiteral("autorun=")); }
+QString GetAppType(const QString& name)
+{
+    return ReadAppValue(name, QStringLiteral("type="));
+}
+QString GetAppUrl(const QString& name)
+{
+    return ReadAppValue(name, QStringLiteral("url="));
+}
+QString GetAppVersion(const QString& name)
+{
+    return ReadAppValue(name, QStringLiteral("version="));
+}
+QString GetAppCompany(const QString& name)
+{
+    return ReadAppValue(name, QStringLiteral("company="));
+}
+QString GetAppAutorun(const QString& name)
+{
+    return ReadAppValue(name, QStringLiteral("autorun="));
+}
 
 bool IsProcessRunning(const QString& exeName)
 {
@@ -125,7 +139,8 @@ int EndAppProcesses(const QString& name)
             for (const QString& arg : Arguments(id)) {
                 if (arg.startsWith(QLatin1Char('-')))
                     continue;
-                const QFileInfo file(QDir::isAbsolutePath(arg) || cwd.isEmpty() ? arg : cwd + QLatin1Char('/') + arg);
+                const QFileInfo file(
+                    QDir::isAbsolutePath(arg) || cwd.isEmpty() ? arg : cwd + QLatin1Char('/') + arg);
                 if (file.isFile() && Inside(file.canonicalFilePath(), folder)) {
                     ours = true;
                     break;

@@ -9,7 +9,6 @@
 
 #include <QLabel>
 #include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
 namespace apps::test {
@@ -49,12 +48,13 @@ TEST_F(AppBoxTest, BuildMakesTilesSearchAppsAndTheAddTile)
     folders.AddTyped("翻译", "URL", "url=http://127.0.0.1/t?q=[TITLE]\r\n");
     folders.AddTyped("engine", "SEARCH", "url=http://127.0.0.1/s?q=\r\n");
     folders.AddTyped("Notes", "exe"); // not EXE: a plain tile
-    folders.Add("bare");              // no descriptor: a plain tile
+    folders.Add("bare"); // no descriptor: a plain tile
     QSignalSpy totals(box.get(), &mAppBox::EReAppAllMsgNum);
     QSignalSpy tables(box.get(), &mAppBox::SearchAppsChanged);
 
     box->zGetSubDirs();
-    EXPECT_EQ(Captions(), (QStringList { "bare", "Notes", "weather", QStringLiteral("翻译"), mAppBox::AddCaption() }));
+    EXPECT_EQ(Captions(),
+        (QStringList { "bare", "Notes", "weather", QStringLiteral("翻译"), mAppBox::AddCaption() }));
     EXPECT_EQ(box->SchName(), QStringList { "engine" });
     EXPECT_EQ(box->SchUrl(), QStringList { "http://127.0.0.1/s?q=" });
     ASSERT_EQ(tables.count(), 1);
@@ -162,7 +162,8 @@ TEST_F(AppBoxTest, AutomaticStartHappensOnceInTheBoxLife)
     box->zGetSubDirs();
     ASSERT_EQ(sent.count(), 1);
     EXPECT_EQ(sent.at(0).at(0).toString(), AppMessage("a-first", "run"));
-    EXPECT_EQ(AppMessage("a-first", "run"), QStringLiteral("veltranasendtoapp://NAME=a-first\\\\\\MSG=run\\\\\\"));
+    EXPECT_EQ(
+        AppMessage("a-first", "run"), QStringLiteral("veltranasendtoapp://NAME=a-first\\\\\\MSG=run\\\\\\"));
     EXPECT_TRUE(box->AutoRunDone());
 
     box->zGetSubDirs(); // opening the panel again starts none

@@ -2,8 +2,8 @@
 
 // A temporary program folder with an Apps/ folder that tests fill with app folders.
 
-#include "platform/AppPath.h"
 #include "platform/AnsiCodec.h"
+#include "platform/AppPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +39,8 @@ public:
     // An app of the given type, its descriptor in CR LF lines.
     QString AddTyped(const QString& name, const QString& type, const QString& extra = QString())
     {
-        const QByteArray ini = platform::ToAnsi(QStringLiteral("type=") + type + QStringLiteral("\r\n") + extra);
+        const QByteArray ini
+            = platform::ToAnsi(QStringLiteral("type=") + type + QStringLiteral("\r\n") + extra);
         const QString folder = Add(name, nullptr, true);
         Write(folder + QStringLiteral("app.ini"), ini);
         return folder;

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-
 #include <gtest/gtest.h>
 
 namespace apps::test {
@@ -47,7 +46,8 @@ TEST(AppDescriptor, LookupTable)
     }
     // The readers are one lookup with their own key.
     AppFolders::Write(folders.Add("all") + "app.ini",
-        platform::ToAnsi(QStringLiteral("type=EXE\r\nurl=u\r\nversion=v\r\ncompany=开发者\r\nautorun=True\r\n")));
+        platform::ToAnsi(
+            QStringLiteral("type=EXE\r\nurl=u\r\nversion=v\r\ncompany=开发者\r\nautorun=True\r\n")));
     EXPECT_EQ(GetAppType("all"), "EXE");
     EXPECT_EQ(GetAppUrl("all"), "u");
     EXPECT_EQ(GetAppVersion("all"), "v");
@@ -100,7 +100,8 @@ TEST(AppDescriptor, EndAndRemoveStayInsideTheAppFolder)
     ASSERT_TRUE(QFile::copy("/bin/sleep", app + "sleeper"));
     ASSERT_TRUE(QFile::copy("/bin/sleep", folders.Root() + "elsewhere/sleeper"));
     QFile::setPermissions(app + "sleeper", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::setPermissions(folders.Root() + "elsewhere/sleeper", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(
+        folders.Root() + "elsewhere/sleeper", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // A script of the app run by an interpreter counts as the app's.
     AppFolders::Write(app + "job.sh", "while :; do sleep 1; done\n");
 
@@ -155,7 +156,8 @@ TEST(AppDescriptor, WhatAChosenTileDoes)
     const Case cases[] = {
         { "", AppLaunch::Nothing, "" },
         { mAppBox::AddCaption(), AppLaunch::OpenStore, "" },
-        { "prog", AppLaunch::SendToManager, QStringLiteral("veltranasendtoapp://NAME=prog\\\\\\MSG=run\\\\\\") },
+        { "prog", AppLaunch::SendToManager,
+            QStringLiteral("veltranasendtoapp://NAME=prog\\\\\\MSG=run\\\\\\") },
         // Title first, then address: an address holding "[TITLE]" stays as it is.
         { "link", AppLaunch::OpenAddress, "http://127.0.0.1/t?t=A&B&u=http://h/[TITLE]&again=A&B" },
         { "script", AppLaunch::OpenAddress, "javascript:go('http://h/[TITLE]')" },

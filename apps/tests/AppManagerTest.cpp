@@ -1,11 +1,11 @@
 #include "apps/AppManagerHost.h"
 #include "apps/FrmAppManager.h"
-#include "controls/frame/FrmAppManager_Shadow.h"
 #include "apps/ModAppLoader.h"
 #include "apps/tests/AppFolders.h"
 #include "controls/button/mButton.h"
-#include "imaging/control/PngImage.h"
+#include "controls/frame/FrmAppManager_Shadow.h"
 #include "imaging/codecs/CodecRegistration.h"
+#include "imaging/control/PngImage.h"
 #include "imaging/control/PngImageClock.h"
 #include "imaging/control/tests/SteppedClock.h"
 #include "lists/rows/kHisList.h"
@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QtTest/QTest>
-
 #include <gtest/gtest.h>
 
 namespace apps::test {
@@ -44,7 +43,8 @@ protected:
     {
         QStringList out;
         for (int i = 0; i < window->RowCount(); ++i)
-            out << window->Row(i)->Caption() + (window->Row(i)->URL() == FrmAppManager::RunningMark() ? "*" : "");
+            out << window->Row(i)->Caption()
+                    + (window->Row(i)->URL() == FrmAppManager::RunningMark() ? "*" : "");
         return out;
     }
     void ClickTab(int i)
@@ -111,7 +111,8 @@ TEST_F(AppManagerTest, ViewsFollowTheRunningList)
     QSignalSpy sent(window.get(), &FrmAppManager::SendToManager);
     emit window->EndButton()->Click();
     ASSERT_EQ(sent.count(), 1);
-    EXPECT_EQ(sent.at(0).at(0).toString(), QStringLiteral("veltranasendtoapp://NAME=mail\\\\\\MSG=end\\\\\\"));
+    EXPECT_EQ(
+        sent.at(0).at(0).toString(), QStringLiteral("veltranasendtoapp://NAME=mail\\\\\\MSG=end\\\\\\"));
     emit window->Row(3)->Click();
     EXPECT_FALSE(window->EndButton()->isEnabled());
 
@@ -143,7 +144,8 @@ TEST_F(AppManagerTest, DetailsOfTheChosenApp)
     EXPECT_FALSE(choose("capital").contains(QStringLiteral("自动启动权限")));
     EXPECT_FALSE(choose("blank").contains(QStringLiteral("自动启动权限")));
     choose("plain");
-    EXPECT_EQ(window->DetailsText(), QStringLiteral("来自于应用开发商：\r\n应用扩展版本：\r\n应用扩展类型："));
+    EXPECT_EQ(
+        window->DetailsText(), QStringLiteral("来自于应用开发商：\r\n应用扩展版本：\r\n应用扩展类型："));
     // A folder under the manager's own name shows the manager and cannot be removed from here.
     choose(FrmAppManager::ManagerCaption());
     EXPECT_TRUE(window->DetailsText().contains("Veltrana Team"));

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <algorithm>
 
 namespace shell {
@@ -26,8 +25,8 @@ QStringList AppFolderNames()
     const QDir apps(platform::AppFile(QStringLiteral("Apps\\")));
     if (!apps.exists())
         return names;
-    const QFileInfoList entries =
-        apps.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    const QFileInfoList entries
+        = apps.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& entry : entries) {
         if (entry.isDir() && !entry.isSymLink() && IsUsableAppName(entry.fileName()))
             names.append(entry.fileName());

@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     platform::dde::DdeClient manager;
     const auto command = [&](const QString& msg) {
         manager.Post(QStringLiteral("VeltranaManager"), QStringLiteral("Veltrana4Manager"),
-                     QStringLiteral("veltranaapp://APPNAME=") + name + T + QStringLiteral("MSG=") + msg + T);
+            QStringLiteral("veltranaapp://APPNAME=") + name + T + QStringLiteral("MSG=") + msg + T);
     };
     const auto run = [&] {
         command(QStringLiteral("veltrana.re.url"));

@@ -3,6 +3,8 @@
 // address, setting its badge through the real message hub, then ended and uninstalled from the
 // app manager window.
 
+#include "BrowserStandIn.h"
+#include "ProgramFolder.h"
 #include "apps/FrmAppManager.h"
 #include "apps/ModAppLoader.h"
 #include "apps/mAppBox.h"
@@ -10,8 +12,8 @@
 #include "lists/rows/kHisList.h"
 #include "panels/layer/tests/LayerFixture.h"
 #include "platform/AppPath.h"
-#include "platform/process/ProcessList.h"
 #include "platform/Trace.h"
+#include "platform/process/ProcessList.h"
 #include "resources/Resources.h"
 #include "shell/Settings.h"
 #include "shell/data/RunningApps.h"
@@ -21,9 +23,6 @@
 #include "shell/messages/MessageDispatcher.h"
 #include "shell/messages/MessageSender.h"
 #include "shell/messages/tests/RecordingServices.h"
-
-#include "BrowserStandIn.h"
-#include "ProgramFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -74,7 +73,8 @@ protected:
         QObject::connect(endpoint.get(), &shell::BrowserEndpoint::Received, host.get(),
             [this](const QString& text) { browserGot << text; });
         ASSERT_TRUE(endpoint->Listen());
-        QObject::connect(layer, &nMenu::AppSendToManager, sender.get(), &shell::MessageSender::SendMessageToManager);
+        QObject::connect(
+            layer, &nMenu::AppSendToManager, sender.get(), &shell::MessageSender::SendMessageToManager);
         QObject::connect(layer, &nMenu::AppBoxClick, host.get(), [this](const QString& name) {
             // The page form's handler for a program app.
             if (apps::GetAppType(name) == QLatin1String("EXE"))
@@ -95,10 +95,12 @@ protected:
     }
     bool StepUntil(const std::function<bool()>& done, int ms = 10000)
     {
-        return WaitUntil([&] {
-            Advance(15);
-            return done();
-        }, ms);
+        return WaitUntil(
+            [&] {
+                Advance(15);
+                return done();
+            },
+            ms);
     }
     QStringList Received() const
     {
@@ -135,7 +137,8 @@ TEST_F(AppRoadTest, StartFromTheTileBadgeEndAndUninstall)
     // address (answered by the hub through the manager) and sets its badge.
     QTest::mouseClick(box->TileIcon(1), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     ASSERT_TRUE(StepUntil([this] { return !layer->isVisible(); }));
-    ASSERT_TRUE(WaitUntil([this] { return Received().contains("url=http://127.0.0.1:9/sample-page"); }, 15000))
+    ASSERT_TRUE(
+        WaitUntil([this] { return Received().contains("url=http://127.0.0.1:9/sample-page"); }, 15000))
         << Received().join('|').toStdString();
     ASSERT_TRUE(WaitUntil([this] { return badgeTotal == 3; }));
     EXPECT_TRUE(WaitUntil([this] { return Received().contains(QStringLiteral("title=页面")); }));
@@ -154,7 +157,8 @@ TEST_F(AppRoadTest, StartFromTheTileBadgeEndAndUninstall)
     // A same-named program outside Apps/ that uninstalling must leave alone.
     QDir().mkpath(folder.File("elsewhere"));
     ASSERT_TRUE(QFile::copy("/bin/sleep", folder.File("elsewhere/sample")));
-    QFile::setPermissions(folder.File("elsewhere/sample"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(
+        folder.File("elsewhere/sample"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcess stranger;
     stranger.start(folder.File("elsewhere/sample"), { "120" });
     ASSERT_TRUE(stranger.waitForStarted());
@@ -164,7 +168,8 @@ TEST_F(AppRoadTest, StartFromTheTileBadgeEndAndUninstall)
     running.Refresh();
     apps::FrmAppManager manager;
     manager.SetRunningSource([&running] { return running.LstAppRun(); });
-    QObject::connect(&manager, &apps::FrmAppManager::SendToManager, sender.get(), &shell::MessageSender::SendMessageToManager);
+    QObject::connect(&manager, &apps::FrmAppManager::SendToManager, sender.get(),
+        &shell::MessageSender::SendMessageToManager);
     QObject::connect(&manager, &apps::FrmAppManager::AppsChanged, layer, &nMenu::LoadAppData);
     manager.TimerTick();
     ASSERT_EQ(manager.RowCount(), 2);

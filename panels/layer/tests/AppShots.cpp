@@ -3,8 +3,8 @@
 
 #include "apps/FrmAppManager.h"
 #include "apps/mAppBox.h"
-#include "lists/rows/kHisList.h"
 #include "imaging/codecs/CodecRegistration.h"
+#include "lists/rows/kHisList.h"
 #include "panels/layer/tests/StandInHost.h"
 #include "platform/AnsiCodec.h"
 #include "platform/AppPath.h"
@@ -27,7 +27,8 @@ void Settle(int ms)
     }
 }
 
-void AddApp(const QString& apps, const QString& name, const QString& ini, const QColor& colour, const QString& glyph)
+void AddApp(
+    const QString& apps, const QString& name, const QString& ini, const QColor& colour, const QString& glyph)
 {
     const QString folder = apps + name + QLatin1Char('/');
     QDir().mkpath(folder);
@@ -64,11 +65,17 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     platform::SetAppPath(dir.path());
     const QString apps = dir.path() + "/Apps/";
-    AddApp(apps, QStringLiteral("天气"), "type=EXE\r\nversion=2.1\r\ncompany=星澜工作室\r\nautorun=true\r\n", QColor(0x3A, 0x8E, 0xE6), QStringLiteral("晴"));
-    AddApp(apps, QStringLiteral("翻译"), "type=URL\r\nurl=http://127.0.0.1/t?q=[TITLE]\r\nversion=1.0\r\ncompany=示例\r\n", QColor(0x2E, 0x9D, 0x62), QStringLiteral("译"));
-    AddApp(apps, QStringLiteral("便签"), "type=EXE\r\nversion=0.9\r\ncompany=示例\r\n", QColor(0xFF, 0xB0, 0x2E), QStringLiteral("记"));
-    AddApp(apps, QStringLiteral("mail"), "type=EXE\r\nversion=3.2\r\ncompany=Mail Team\r\n", QColor(0xF0, 0x56, 0x4A), QStringLiteral("M"));
-    AddApp(apps, QStringLiteral("截图"), "type=JS\r\nurl=javascript:void(0)\r\n", QColor(0x6A, 0x5A, 0xCD), QStringLiteral("截"));
+    AddApp(apps, QStringLiteral("天气"), "type=EXE\r\nversion=2.1\r\ncompany=星澜工作室\r\nautorun=true\r\n",
+        QColor(0x3A, 0x8E, 0xE6), QStringLiteral("晴"));
+    AddApp(apps, QStringLiteral("翻译"),
+        "type=URL\r\nurl=http://127.0.0.1/t?q=[TITLE]\r\nversion=1.0\r\ncompany=示例\r\n",
+        QColor(0x2E, 0x9D, 0x62), QStringLiteral("译"));
+    AddApp(apps, QStringLiteral("便签"), "type=EXE\r\nversion=0.9\r\ncompany=示例\r\n",
+        QColor(0xFF, 0xB0, 0x2E), QStringLiteral("记"));
+    AddApp(apps, QStringLiteral("mail"), "type=EXE\r\nversion=3.2\r\ncompany=Mail Team\r\n",
+        QColor(0xF0, 0x56, 0x4A), QStringLiteral("M"));
+    AddApp(apps, QStringLiteral("截图"), "type=JS\r\nurl=javascript:void(0)\r\n", QColor(0x6A, 0x5A, 0xCD),
+        QStringLiteral("截"));
 
     panels::test::StandInHost host(nullptr);
     host.layer->SetAutoRunAppSource([] { return QStringLiteral("关"); });
