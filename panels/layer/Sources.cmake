@@ -5,11 +5,14 @@ target_sources(veltrana_panels PRIVATE
   layer/nMenuCards.cpp
   layer/nMenuDownloads.cpp
   layer/nMenuNewDownload.cpp
+  layer/nMenuAppBox.cpp
   layer/CardPictures.cpp layer/CardPictures.h
   layer/PictureBox.cpp layer/PictureBox.h)
 
 # The download panel's items and the dialog's name rule.
 target_link_libraries(veltrana_panels PUBLIC veltrana_lists veltrana_shell veltrana_platform)
+# The app box panel's box.
+target_link_libraries(veltrana_panels PUBLIC veltrana_apps)
 
 veltrana_test(panels_layer_tests GUI
   SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h layer/tests/LayerProtocolTest.cpp layer/tests/MessageBoxTest.cpp
@@ -71,4 +74,27 @@ veltrana_test(panels_downloads_page_tests GUI
        Qt6::Network Qt6::Test)
 if(TARGET panels_downloads_page_tests)
   add_dependencies(panels_downloads_page_tests VeltranaManager VeltranaDownloader)
+endif()
+
+# The app box panel.
+veltrana_test(panels_appbox_tests GUI
+  SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h layer/tests/AppPanelTest.cpp
+  LIBS veltrana_panels veltrana_imaging veltrana_resources Qt6::Test)
+
+# The same with the real manager, message hub and the sample program app.
+veltrana_test(panels_appbox_road_tests GUI
+  SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h layer/tests/AppRoadTest.cpp
+  LIBS veltrana_panels veltrana_imaging veltrana_resources veltrana_companions_testkit Qt6::Test)
+if(TARGET panels_appbox_road_tests)
+  target_compile_definitions(panels_appbox_road_tests PRIVATE
+    VELTRANA_SAMPLE_APP="$<TARGET_FILE:veltrana_sample_app>")
+  add_dependencies(panels_appbox_road_tests VeltranaManager veltrana_sample_app)
+endif()
+
+# Pictures of the app box panel and the app manager, for looking at them (not part of the suite).
+if(VELTRANA_BUILD_TESTS)
+  add_executable(panels_appbox_shots layer/tests/AppShots.cpp layer/tests/StandInHost.h)
+  target_include_directories(panels_appbox_shots PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(panels_appbox_shots PRIVATE veltrana_panels veltrana_imaging veltrana_resources veltrana_warnings)
+  set_target_properties(panels_appbox_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()

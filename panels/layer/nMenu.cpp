@@ -46,6 +46,7 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock)
     BuildNewDownload();
     BuildAddressCards();
     BuildQuickLinks();
+    BuildAppBox();
     Control(QStringLiteral("Msg_Bj2"))->lower();
 }
 
@@ -322,15 +323,5 @@ void nMenu::SetScroll(bool ScrollUp)
         DwnWheel(ScrollUp);
     }
 }
-
-// ---- members of cards built elsewhere --------------------------------------------------------
-
-void nMenu::aShowAppBox(const QPixmap&) { }
-void nMenu::LoadAppData() { }
-qint16 nMenu::ReAppAllMsgNum()
-{
-    return 0;
-}
-void nMenu::SetAppMsgNum(const QString&, int) { }
 
 } // namespace panels

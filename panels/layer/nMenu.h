@@ -50,6 +50,10 @@ namespace shell {
 class BrowsingData;
 }
 
+namespace apps {
+class mAppBox;
+}
+
 namespace imaging {
 class PngImage;
 class PngImageClock;
@@ -546,6 +550,27 @@ private:
     qint32 m_qmBandTarget = 0;
     Ticker* m_timQm = nullptr;
     QString m_qMenuCode;
+    // ---- app box panel (App_Bj, App_Box)
+public:
+    apps::mAppBox* AppBox() const { return m_appBox; }
+    QString ChosenAppName() const { return m_chosenAppName; }
+    // Where the app box reads the "AutoRunApp" setting ("开" is on).
+    void SetAutoRunAppSource(std::function<QString()> source);
+
+Q_SIGNALS:
+    // A message of the app box for the manager; the host sends it with SendMessageToManager.
+    void AppSendToManager(const QString& text);
+    // The app box's manager button: the host shows the app manager's frame window.
+    void AppShowManager();
+    // A build of the app box refilled the search-extension tables (SchName, SchUrl).
+    void AppSearchTables(const QStringList& names, const QStringList& urls);
+
+private:
+    void BuildAppBox();
+    void AppFade(qint32 opacity);
+
+    apps::mAppBox* m_appBox = nullptr;
+    QString m_chosenAppName;
 };
 
 } // namespace panels

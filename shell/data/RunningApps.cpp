@@ -3,6 +3,7 @@
 #include "platform/AppPath.h"
 #include "platform/TextFile.h"
 #include "platform/process/ProcessList.h"
+#include "shell/data/AppFolderList.h"
 
 #include <QDir>
 
@@ -39,14 +40,10 @@ QString RunningApps::AppTypeFromDescriptor(const QString& name)
 void RunningApps::Refresh()
 {
     QStringList running;
-    const QDir apps(platform::AppFile(QStringLiteral("Apps\\")));
-    if (apps.exists()) {
-        const QStringList names = apps.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString& name : names) {
-            // An app's program is Apps/<name>/<name>: the executable is named after the folder.
-            if (!name.isEmpty() && m_appType(name) == QLatin1String("EXE") && m_isRunning(name))
-                running.append(name);
-        }
+    for (const QString& name : AppFolderNames()) {
+        // An app's program is Apps/<name>/<name>: the executable is named after the folder.
+        if (m_appType(name) == QLatin1String("EXE") && m_isRunning(name))
+            running.append(name);
     }
     if (running != m_running) {
         m_running = std::move(running);

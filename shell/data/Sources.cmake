@@ -6,6 +6,7 @@ target_sources(veltrana_shell PRIVATE
   data/RecordFormat.cpp data/RecordFormat.h
   data/BrowsingData.cpp data/BrowsingDataFiles.cpp data/BrowsingData.h
   data/RunningApps.cpp data/RunningApps.h
+  data/AppFolderList.cpp data/AppFolderList.h
   data/FrmLoadConfig.cpp data/FrmLoadConfig.h)
 
 veltrana_test(shell_data_tests GUI

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// App extensions live in Apps/<name>/ of the program folder. The folder name is the app's only
+// identity; app.ini (GBK, CR LF lines) describes it. Every reader reads the file anew and never
+// fails: a missing, hidden or unreadable file, or a missing key, gives "".
+namespace apps {
+
+QString GetAppType(const QString& name);
+QString GetAppUrl(const QString& name);
+QString GetAppVersion(const QString& name);
+QString GetAppCompany(const QString& name);
+QString GetAppAutorun(const QString& name);
+
+// The value after the first "key" (key includes its '=') anywhere in Apps/<name>/app.ini, up to
+// the next CR LF or the end of the text.
+QString ReadAppValue(const QString& name, const QString& key);
+
+// True when one of this user's processes runs an executable with this file name, ignoring case.
+// A trailing ".exe" is ignored (callers name programs as they were called on the old platform);
+// a name with a path never matches.
+bool IsProcessRunning(const QString& exeName);
+
+// The program folder's Apps/ folder, with a trailing '/'.
+QString AppsFolder();
+// Apps/<name>/ with a trailing '/'.
+QString AppFolder(const QString& name);
+
+// True for a name that may stand for an app folder: not empty, not "." or "..", no '/', no '\',
+// no control characters.
+bool IsUsableAppName(const QString& name);
+
+// The app folders: real sub-folders of Apps/ (no links), with usable names, sorted by name
+// without regard to case (ties by exact name). Empty when there is no Apps/ folder.
+QStringList AppFolderNames();
+
+// "veltranasendtoapp://NAME=<name>\\\MSG=<word>\\\"
+QString AppMessage(const QString& name, const QString& word);
+
+// Ends this user's processes that belong to the app: those whose executable lies inside
+// Apps/<name>/, and those of an interpreter whose script (an argument naming an existing file)
+// lies inside it. Another program that only shares the name is never touched. Returns how
+// many processes were sent the signal.
+int EndAppProcesses(const QString& name);
+
+// Removes Apps/<name>/ with everything in it. Links inside are removed as links (never followed)
+// and nothing outside Apps/ is ever reached. True when the folder is gone.
+bool RemoveAppFolder(const QString& name);
+
+} // namespace apps

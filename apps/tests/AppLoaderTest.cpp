@@ -1,0 +1,175 @@
+#include "apps/AppLaunch.h"
+#include "apps/ModAppLoader.h"
+#include "apps/mAppBox.h"
+#include "apps/tests/AppFolders.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace apps::test {
+namespace {
+
+struct LookupCase
+{
+    const char* name;
+    const char* ini; // nullptr: no app.ini
+    const char* key;
+    QString expected;
+};
+
+TEST(AppDescriptor, LookupTable)
+{
+    AppFolders folders;
+    const LookupCase cases[] = {
+        { "PlainLines", "type=EXE\r\nurl=http://a/\r\nversion=1.2\r\n", "url=", "http://a/" },
+        { "LastLineWithoutCrLf", "type=URL\r\nversion=2.0", "version=", "2.0" },
+        { "KeyNotAnchored", "myurl=http://wrong/\r\nurl=http://right/\r\n", "url=", "http://wrong/" },
+        { "KeyInsideAValue", "company=x type=JS\r\ntype=EXE\r\n", "type=", "JS" },
+        { "BareLfRunsOn", "type=EXE\nautorun=true\r\nversion=1\r\n", "type=", "EXE\nautorun=true" },
+        { "TrailingBlankKept", "type=EXE \r\n", "type=", "EXE " },
+        { "ValueNotTrimmed", "company= 星澜 \r\n", "company=", " 星澜 " },
+        { "KeysAreLowerCaseOnly", "TYPE=EXE\r\n", "type=", "" },
+        { "MissingKey", "type=EXE\r\n", "version=", "" },
+        { "EmptyFile", "", "type=", "" },
+        { "MissingFile", nullptr, "type=", "" },
+    };
+    for (const LookupCase& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        if (c.ini)
+            AppFolders::Write(folders.Add(name) + "app.ini", platform::ToAnsi(QString::fromUtf8(c.ini)));
+        else
+            folders.Add(name);
+        EXPECT_EQ(ReadAppValue(name, QString::fromLatin1(c.key)), c.expected) << c.name;
+    }
+    // The readers are one lookup with their own key.
+    AppFolders::Write(folders.Add("all") + "app.ini",
+        platform::ToAnsi(
+            QStringLiteral("type=EXE\r\nurl=u\r\nversion=v\r\ncompany=开发者\r\nautorun=True\r\n")));
+    EXPECT_EQ(GetAppType("all"), "EXE");
+    EXPECT_EQ(GetAppUrl("all"), "u");
+    EXPECT_EQ(GetAppVersion("all"), "v");
+    EXPECT_EQ(GetAppCompany("all"), QStringLiteral("开发者")); // GBK on disk
+    EXPECT_EQ(GetAppAutorun("all"), "True");
+    // A name that is no folder name never reaches outside Apps/.
+    AppFolders::Write(folders.Root() + "app.ini", "type=EXE\r\n");
+    EXPECT_EQ(GetAppType(".."), "");
+    EXPECT_EQ(GetAppType("a/../.."), "");
+    // A folder named app.ini is no descriptor.
+    QDir().mkpath(folders.Add("dir") + "app.ini");
+    EXPECT_EQ(GetAppType("dir"), "");
+}
+
+TEST(AppDescriptor, FolderListingRules)
+{
+    {
+        AppFolders none;
+        EXPECT_TRUE(AppFolderNames().isEmpty()); // no Apps/ folder
+    }
+    AppFolders folders;
+    for (const char* name : { "beta", "Alpha", "gamma", "alpha", "Zed", "back\\slash", "tab\tname" })
+        folders.Add(QString::fromLatin1(name));
+    AppFolders::Write(folders.Apps() + "file.txt", "x");
+    QDir().mkpath(folders.Root() + "outside");
+    QFile::link(folders.Root() + "outside", folders.Apps() + "linked");
+    EXPECT_EQ(AppFolderNames(), (QStringList { "Alpha", "alpha", "beta", "gamma", "Zed" }));
+}
+
+TEST(AppDescriptor, ProcessCheckByExecutableName)
+{
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_TRUE(IsProcessRunning(self));
+    EXPECT_TRUE(IsProcessRunning(self.toUpper()));
+    EXPECT_TRUE(IsProcessRunning(self + ".exe"));
+    EXPECT_TRUE(IsProcessRunning(self + ".EXE"));
+    EXPECT_FALSE(IsProcessRunning(QCoreApplication::applicationFilePath())); // a path never matches
+    EXPECT_FALSE(IsProcessRunning(".exe"));
+    EXPECT_FALSE(IsProcessRunning(""));
+    EXPECT_FALSE(IsProcessRunning(self + "x"));
+}
+
+// Ending an app ends what runs from its folder, never a same-named program elsewhere; removing
+// it never follows a link out of Apps/.
+TEST(AppDescriptor, EndAndRemoveStayInsideTheAppFolder)
+{
+    AppFolders folders;
+    const QString app = folders.Add("sleeper");
+    QDir().mkpath(folders.Root() + "elsewhere");
+    ASSERT_TRUE(QFile::copy("/bin/sleep", app + "sleeper"));
+    ASSERT_TRUE(QFile::copy("/bin/sleep", folders.Root() + "elsewhere/sleeper"));
+    QFile::setPermissions(app + "sleeper", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(
+        folders.Root() + "elsewhere/sleeper", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A script of the app run by an interpreter counts as the app's.
+    AppFolders::Write(app + "job.sh", "while :; do sleep 1; done\n");
+
+    QProcess inside, outside, script;
+    inside.start(app + "sleeper", { "60" });
+    outside.start(folders.Root() + "elsewhere/sleeper", { "60" });
+    script.setWorkingDirectory(app);
+    script.start("/bin/sh", { "job.sh" });
+    ASSERT_TRUE(inside.waitForStarted());
+    ASSERT_TRUE(outside.waitForStarted());
+    ASSERT_TRUE(script.waitForStarted());
+
+    // Something outside the folder that a link inside points at.
+    AppFolders::Write(folders.Root() + "keep.txt", "mine");
+    QFile::link(folders.Root() + "keep.txt", app + "link.txt");
+    QFile::link(folders.Root() + "elsewhere", app + "linkdir");
+
+    EXPECT_EQ(EndAppProcesses("sleeper"), 2);
+    EXPECT_TRUE(inside.waitForFinished(5000));
+    EXPECT_TRUE(script.waitForFinished(5000));
+    EXPECT_EQ(outside.state(), QProcess::Running);
+    EXPECT_TRUE(RemoveAppFolder("sleeper"));
+    EXPECT_FALSE(QFileInfo::exists(app));
+    EXPECT_TRUE(QFileInfo::exists(folders.Root() + "keep.txt"));
+    EXPECT_TRUE(QFileInfo::exists(folders.Root() + "elsewhere/sleeper"));
+    EXPECT_FALSE(RemoveAppFolder(".."));
+    EXPECT_TRUE(QFileInfo::exists(folders.Apps()));
+    outside.kill();
+    outside.waitForFinished();
+}
+
+} // namespace
+} // namespace apps::test
+
+namespace apps::test {
+namespace {
+
+TEST(AppDescriptor, WhatAChosenTileDoes)
+{
+    AppFolders folders;
+    folders.AddTyped("prog", "EXE");
+    folders.AddTyped("link", "URL", "url=http://127.0.0.1/t?t=[TITLE]&u=[URL]&again=[TITLE]\r\n");
+    folders.AddTyped("script", "JS", "url=javascript:go('[URL]')\r\n");
+    folders.AddTyped("lower", "exe");
+    folders.Add("bare");
+    struct Case
+    {
+        QString name;
+        AppLaunch::Kind kind;
+        QString text;
+    };
+    const Case cases[] = {
+        { "", AppLaunch::Nothing, "" },
+        { mAppBox::AddCaption(), AppLaunch::OpenStore, "" },
+        { "prog", AppLaunch::SendToManager,
+            QStringLiteral("veltranasendtoapp://NAME=prog\\\\\\MSG=run\\\\\\") },
+        // Title first, then address: an address holding "[TITLE]" stays as it is.
+        { "link", AppLaunch::OpenAddress, "http://127.0.0.1/t?t=A&B&u=http://h/[TITLE]&again=A&B" },
+        { "script", AppLaunch::OpenAddress, "javascript:go('http://h/[TITLE]')" },
+        { "lower", AppLaunch::Refresh, "" },
+        { "bare", AppLaunch::Refresh, "" },
+    };
+    for (const Case& c : cases) {
+        const AppLaunch launch = ChooseAppLaunch(c.name, "A&B", "http://h/[TITLE]");
+        EXPECT_EQ(launch.kind, c.kind) << c.name.toStdString();
+        EXPECT_EQ(launch.text, c.text) << c.name.toStdString();
+    }
+}
+
+} // namespace
+} // namespace apps::test

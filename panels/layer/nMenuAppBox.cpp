@@ -1,0 +1,112 @@
+// The app box panel: the app box (apps::mAppBox) on a panel at the right edge of the browser
+// area. The box is rebuilt at every opening; a chosen tile reaches the host only once the panel
+// has faded out.
+
+#include "apps/mAppBox.h"
+#include "controls/common/SkinCommon.h"
+#include "imaging/control/PngImage.h"
+#include "panels/layer/CardPictures.h"
+#include "panels/layer/nMenu.h"
+
+#include <QPainter>
+
+namespace panels {
+
+using imaging::PngImage;
+
+namespace {
+
+// The panel: a white card with a soft shadow and its title in the header above the box.
+QImage AppPanelPicture()
+{
+    QImage img = pictures::CardBackground(710, 470, 8, 6);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.setFont(controls::InterfaceFont(12));
+    p.drawText(QRect(30, 14, 300, 26), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("应用扩展"));
+    p.fillRect(QRect(24, 82, 662, 1), QColor(0xE3, 0xE8, 0xEF));
+    return img;
+}
+
+} // namespace
+
+void nMenu::BuildAppBox()
+{
+    DropStandIn(QStringLiteral("App_Bj"));
+    PngImage* bj = NewImage(this, QStringLiteral("App_Bj"), AppPanelPicture());
+    connect(bj, &PngImage::FadeTerminated, this, &nMenu::AppFade);
+    // The header and margins around the box close the panel.
+    connect(bj, &PngImage::MouseDown, this, [this] { OutsideClick(); });
+
+    m_appBox = Add(new apps::mAppBox(this, m_clock), QStringLiteral("App_Box"));
+    m_appBox->move(m_appBox->x(), 41);
+    connect(m_appBox, &apps::mAppBox::AppClick, this, [this](const QString& name) {
+        OutsideClick();
+        m_chosenAppName = name;
+        m_appBox->zGetSubDirs();
+    });
+    connect(m_appBox, &apps::mAppBox::CloseAppBox, this, [this] { OutsideClick(); });
+    connect(m_appBox, &apps::mAppBox::MoreMenu, this, [this] { OutsideClick(); });
+    connect(m_appBox, &apps::mAppBox::EReAppAllMsgNum, this,
+        [this](int total) { emit aReAppAllMsgNum(qint16(qBound(-32768, total, 32767))); });
+    connect(m_appBox, &apps::mAppBox::SendToManager, this, &nMenu::AppSendToManager);
+    connect(m_appBox, &apps::mAppBox::ShowAppManager, this, &nMenu::AppShowManager);
+    connect(m_appBox, &apps::mAppBox::SearchAppsChanged, this, &nMenu::AppSearchTables);
+}
+
+void nMenu::SetAutoRunAppSource(std::function<QString()> source)
+{
+    m_appBox->SetAutoRunSource(std::move(source));
+}
+
+void nMenu::aShowAppBox(const QPixmap& mCutScreenPic)
+{
+    SetPicture(mCutScreenPic);
+    emit ChangeSize();
+    m_chosenAppName.clear();
+    PngImage* bj = Image(QStringLiteral("App_Bj"));
+    bj->move(width() - bj->width(), 0);
+    m_appBox->move(bj->x() + 14, 41);
+    emit ChangeVisible(true);
+    aHideAll();
+    m_appBox->zGetSubDirs();
+    bj->setVisible(true);
+    bj->SetOpacity(0);
+    bj->FadeInOut(50);
+}
+
+void nMenu::AppFade(qint32 opacity)
+{
+    if (opacity == 50) {
+        FadeTo(QStringLiteral("App_Bj"), 100);
+        m_appBox->setVisible(true);
+        m_appBox->raise();
+        m_appBox->ShowMsg();
+    } else if (opacity == 49) {
+        FadeTo(QStringLiteral("App_Bj"), 1);
+        m_appBox->setVisible(false);
+    } else if (opacity == 1) {
+        emit DwnHide();
+        HideControl();
+        emit AppBoxClick(m_chosenAppName);
+    }
+}
+
+void nMenu::LoadAppData()
+{
+    m_appBox->zGetSubDirs();
+}
+
+qint16 nMenu::ReAppAllMsgNum()
+{
+    return qint16(qBound(-32768, m_appBox->ReAllNum(), 32767));
+}
+
+void nMenu::SetAppMsgNum(const QString& appName, int mNum)
+{
+    m_appBox->SetAppNum(appName, mNum);
+}
+
+} // namespace panels
