@@ -6,7 +6,9 @@
 #include "mainwindow/tabs/TabStripLayout.h"
 #include "pageview/mWB.h"
 #include "panels/layer/nMenu.h"
+#include "shell/ThemeFiles.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -562,6 +564,57 @@ void frmPage::Zoom(int percent, int pageIndex)
 void frmPage::ShowWelcomePage()
 {
     Q_EMIT WelcomePageRequested();
+}
+
+// Wiring
+
+namespace {
+
+// A theme colour as style.ini writes it: 0x00BBGGRR.
+QColor FromThemeValue(qint32 value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+} // namespace
+
+void frmPage::DoLoadTheme()
+{
+    const bool builtIn = m_wiringTheme.isEmpty() || m_wiringTheme == QLatin1String("default")
+        || m_wiringTheme == QStringLiteral("默认蓝雅");
+    QColor separator = SeparatorColour;
+    QColor caption = Qt::black;
+    QColor background = Qt::white;
+    // A theme without its background picture changes no colour.
+    const bool withPicture = QFileInfo::exists(shell::ThemeFolderPath(m_wiringTheme) + QStringLiteral("backpicture.jpg"));
+    if (!builtIn && withPicture) {
+        separator = FromThemeValue(shell::GetWebPageLineColor(m_wiringTheme));
+        caption = FromThemeValue(shell::GetWebPageFontColor(m_wiringTheme));
+        background = FromThemeValue(shell::GetWebPageBackColor(m_wiringTheme));
+    }
+    if (builtIn || withPicture) {
+        for (QWidget* line : m_lineBj)
+            Fill(line, separator);
+        for (QWidget* line : m_lineBjH)
+            Fill(line, separator);
+        for (int i = 0; i < m_strip.size(); ++i) {
+            QPalette pal = m_strip[i].cap->palette();
+            pal.setColor(QPalette::WindowText, caption);
+            m_strip[i].cap->setPalette(pal);
+            if (i < 3)
+                Fill(m_strip[i].line, separator);
+        }
+        Fill(this, background);
+    }
+    m_fWeb->DoWebZephLoadTheme();
+    update();
+    DofPageResize();
+    DofTabResize();
+}
+
+QColor frmPage::BackgroundColour() const
+{
+    return palette().color(QPalette::Window);
 }
 
 } // namespace mainwindow

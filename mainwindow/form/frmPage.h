@@ -155,6 +155,19 @@ private:
     QString m_pageTypeTag;
     QStringList m_favUrls;
     bool m_showFav = false;
+
+    // Wiring
+public:
+    // The theme the next DoLoadTheme applies (the settings' "Theme").
+    void SetTheme(const QString& theme) { m_wiringTheme = theme; }
+    // Applies the theme's colours (its style.ini, when the theme brings its background picture)
+    // to the separators, the tab captions and the background, lets every page view apply it and
+    // lays the form out again.
+    void DoLoadTheme();
+    QColor BackgroundColour() const;
+
+private:
+    QString m_wiringTheme;
 };
 
 } // namespace mainwindow

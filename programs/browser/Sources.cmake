@@ -4,14 +4,20 @@ veltrana_library(veltrana_browser
   SOURCES
     browser/Browser.cpp browser/Browser.h
     browser/PageContainerAdapter.cpp browser/PageContainerAdapter.h
-    browser/StandInPageForm.h
+    browser/PageFormAdapter.cpp browser/PageFormAdapter.h
     browser/TerminationSignals.cpp browser/TerminationSignals.h
-  LIBS veltrana_shell veltrana_pageview)
+  LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels)
 
 veltrana_test(browser_tests GUI
   SOURCES browser/tests/BrowserTest.cpp browser/tests/PageContainerAdapterTest.cpp
           ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
   LIBS veltrana_browser Qt6::Network)
+
+# The running browser with its page form, in the test process (pages from 127.0.0.1).
+veltrana_test(browser_pageform_tests GUI
+  SOURCES browser/tests/BrowserPageFormTest.cpp
+          ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
+  LIBS veltrana_browser Qt6::Network Qt6::Test Qt6::WebEngineWidgets)
 
 veltrana_program(Veltrana4
   SOURCES browser/main.cpp
@@ -30,6 +36,12 @@ if(TARGET browser_process_tests)
   target_compile_definitions(browser_process_tests PRIVATE
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" SEND_BINARY="$<TARGET_FILE:veltrana-send>")
 endif()
+
+# Fifty tabs: open, switch and close times and the memory of the process tree, beside Falkon.
+veltrana_benchmark(tabs_bench
+  SOURCES browser/bench/TabsBench.cpp
+          ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
+  LIBS veltrana_browser Qt6::Network)
 
 veltrana_benchmark(dde_round_trip_bench
   SOURCES browser/bench/DdeRoundTripBench.cpp
