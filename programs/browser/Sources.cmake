@@ -55,6 +55,7 @@ veltrana_test(browser_page_process_tests GUI
           ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
   LIBS veltrana_platform Qt6::Gui Qt6::Widgets Qt6::Network PkgConfig::XCOMPOSITE)
 if(TARGET browser_page_process_tests)
-  add_dependencies(browser_page_process_tests Veltrana4)
-  target_compile_definitions(browser_page_process_tests PRIVATE BROWSER_BINARY="$<TARGET_FILE:Veltrana4>")
+  add_dependencies(browser_page_process_tests Veltrana4 veltrana-send)
+  target_compile_definitions(browser_page_process_tests PRIVATE
+    BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" SEND_BINARY="$<TARGET_FILE:veltrana-send>")
 endif()
