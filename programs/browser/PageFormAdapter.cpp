@@ -61,8 +61,6 @@ PageFormAdapter::PageFormAdapter(mainwindow::frmPage& form, frmMain& frame, Stan
         [this] { m_frame.ChangePage(QStringLiteral("frmwelpage")); });
     connect(&m_form, &frmPage::AppBoxRequested, this, [this] { OpenAppBox(); });
     connect(&m_form, &frmPage::DownloadListRequested, this, [this] { OpenDwmBox(); });
-    m_form.SetTheme(m_settings.Theme);
-    m_form.DoLoadTheme();
 }
 
 PageFormAdapter::~PageFormAdapter()
@@ -259,8 +257,10 @@ bool PageFormAdapter::eventFilter(QObject* watched, QEvent* event)
             event->accept();
         return true;
     case QEvent::Show:
-        // Shown by the frame: it is the page on view, and the next close asks again.
+        // Shown by the frame: it is the page on view, in the current theme, and the next close
+        // asks again.
         m_settings.CurrentPageName = kPageForm;
+        DoLoadTheme();
         m_form.ExitDecision().SetExitChooseZero();
         break;
     case QEvent::MouseButtonPress: {

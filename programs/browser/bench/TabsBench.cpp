@@ -1,9 +1,10 @@
 // Fifty tabs on a small local page: time per open (to the page's load event), per switch (to the
 // first frame drawn after it), per close, and the memory (PSS) of the browser's process tree at
-// 10 and 50 tabs. With --falkon, the same pages are opened in Falkon on its command line (at 10
-// and at 50 tabs, one run each) and its figures are printed beside ours.
+// 10 and 50 tabs. With --falkon, Falkon opens the same kind of pages in fifty tabs in each run
+// and its figures are printed beside ours.
 //
-// Run under Xvfb: bench/tabs_bench [--runs N] [--falkon]
+// Run under Xvfb (and, with --falkon, dbus-run-session):
+//   bench/tabs_bench [--runs N] [--falkon] [--no-slide]
 
 #include "mainwindow/form/frmPage.h"
 #include "pageview/mWB.h"
@@ -123,7 +124,7 @@ struct Spread
     }
 };
 
-Figures RunVeltrana(pageview::LocalPageServer& server)
+Figures RunVeltrana(pageview::LocalPageServer& server, bool slide)
 {
     Figures f;
     QTemporaryDir program;
@@ -136,6 +137,8 @@ Figures RunVeltrana(pageview::LocalPageServer& server)
     mainwindow::frmPage* form = browser.PageForm();
     WaitUntil([&] { return frame->Activated() && form->isVisible(); });
     browser.settings().ExitRemind = QStringLiteral("关");
+    // The page slide of a switch (on by default) holds a new tab's load until it has ended.
+    browser.settings().ComicPage = slide ? QStringLiteral("开") : QStringLiteral("关");
 
     // Opens: the first page fills the empty tab, every further one is a new tab at the end.
     QElapsedTimer timer;
@@ -184,16 +187,15 @@ Figures RunVeltrana(pageview::LocalPageServer& server)
     return f;
 }
 
-// Falkon with `tabs` pages on its command line, in a profile of its own: time per tab from the
-// launch to the last load event, and the PSS of its process tree once all have loaded.
-Figures RunFalkon(pageview::LocalPageServer& server, int tabs)
+// Falkon in a profile of its own, started on the first page; every further page is handed to it
+// by a second launch with the address (as a desktop does; Falkon opens only the first address of
+// its own command line, and a second launch finds the first through the session bus, so the
+// benchmark runs under dbus-run-session). Time per tab to its load event, of which the second
+// launch's own time is printed too, and the PSS of its process tree at 10 and at 50 tabs.
+Figures RunFalkon(pageview::LocalPageServer& server)
 {
     Figures f;
     QTemporaryDir home;
-    const int before = Count(server.Requested(), "/loaded?");
-    QStringList arguments { QStringLiteral("--no-remote"), QStringLiteral("--no-extensions") };
-    for (int n = 0; n < tabs; ++n)
-        arguments << server.Url(QStringLiteral("/p%1").arg(n));
     QProcess falkon;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
@@ -204,20 +206,42 @@ Figures RunFalkon(pageview::LocalPageServer& server, int tabs)
     falkon.setWorkingDirectory(home.path());
     falkon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     falkon.setStandardOutputFile(QProcess::nullDevice());
+    auto loaded = [&](int n) { return Count(server.Requested(), QStringLiteral("/loaded?%1").arg(n)) > 0; };
+    // Loads of earlier runs are not counted: each run opens pages of its own.
+    static int s_run = 0;
+    const int base = 1000 * ++s_run;
+
     QElapsedTimer timer;
-    timer.start();
-    falkon.start(QStringLiteral("falkon"), arguments);
-    if (!falkon.waitForStarted(10000)) {
-        std::fprintf(stderr, "falkon did not start\n");
+    double total = 0;
+    falkon.start(QStringLiteral("falkon"), { QStringLiteral("--no-extensions"),
+        server.Url(QStringLiteral("/p%1").arg(base)) });
+    if (!falkon.waitForStarted(10000) || !WaitUntil([&] { return loaded(base); }, 60000)) {
+        std::fprintf(stderr, "falkon did not load its first page\n");
+        falkon.kill();
+        falkon.waitForFinished(5000);
         return f;
     }
-    const bool loaded = WaitUntil([&] { return Count(server.Requested(), "/loaded?") - before >= tabs; }, 180000);
-    const double ms = timer.nsecsElapsed() / 1e6;
-    if (!loaded)
-        std::fprintf(stderr, "falkon loaded %d of %d pages\n", Count(server.Requested(), "/loaded?") - before, tabs);
-    f.openMs = ms / tabs;
-    const long long pss = TreePssKb(falkon.processId());
-    (tabs == 10 ? f.pss10 : f.pss50) = pss;
+    double launcher = 0;
+    for (int n = 1; n < kTabs; ++n) {
+        timer.start();
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setStandardOutputFile(QProcess::nullDevice());
+        second.setStandardErrorFile(QProcess::nullDevice());
+        second.start(QStringLiteral("falkon"), { QStringLiteral("--no-extensions"), server.Url(QStringLiteral("/p%1").arg(base + n)) });
+        second.waitForFinished(20000);
+        launcher += timer.nsecsElapsed() / 1e6;
+        if (!WaitUntil([&] { return loaded(base + n); }, 30000)) {
+            std::fprintf(stderr, "falkon: page %d did not load\n", n);
+            break;
+        }
+        total += timer.nsecsElapsed() / 1e6;
+        if (n + 1 == 10)
+            f.pss10 = TreePssKb(falkon.processId());
+    }
+    f.openMs = total / (kTabs - 1);
+    f.switchMs = launcher / (kTabs - 1); // here: the second launch's share of an open
+    f.pss50 = TreePssKb(falkon.processId());
     falkon.terminate();
     if (!falkon.waitForFinished(10000)) {
         falkon.kill();
@@ -233,24 +257,31 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int runs = 3;
     bool withFalkon = false;
+    bool slide = true;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             runs = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--falkon"))
             withFalkon = true;
+        else if (args[i] == QLatin1String("--no-slide"))
+            slide = false;
     }
     pageview::LocalPageServer server;
     if (!server.Start())
         return 1;
     for (int n = 0; n < kTabs; ++n)
         server.AddPage(QStringLiteral("/p%1").arg(n), SmallPage(n));
+    for (int r = 1; r <= runs && withFalkon; ++r) {
+        for (int n = 0; n < kTabs; ++n)
+            server.AddPage(QStringLiteral("/p%1").arg(1000 * r + n), SmallPage(1000 * r + n));
+    }
     server.AddPage("/loaded", "", "text/plain");
     server.AddPage("/shown", "", "text/plain");
 
-    Spread open, sw, close, pss10, pss50, fOpen10, fOpen50, fPss10, fPss50;
+    Spread open, sw, close, pss10, pss50, fOpen50, fLaunch, fPss10, fPss50;
     for (int r = 0; r < runs; ++r) {
-        const Figures v = RunVeltrana(server);
+        const Figures v = RunVeltrana(server, slide);
         open.Add(v.openMs);
         sw.Add(v.switchMs);
         close.Add(v.closeMs);
@@ -260,14 +291,13 @@ int main(int argc, char** argv)
             v.switchMs, v.closeMs, v.pss10 / 1024, v.pss50 / 1024);
         std::fflush(stdout);
         if (withFalkon) {
-            const Figures f10 = RunFalkon(server, 10);
-            const Figures f50 = RunFalkon(server, kTabs);
-            fOpen10.Add(f10.openMs);
-            fOpen50.Add(f50.openMs);
-            fPss10.Add(f10.pss10 / 1024.0);
-            fPss50.Add(f50.pss50 / 1024.0);
-            std::printf("       falkon: %.1f ms per tab (10), %.1f ms per tab (50), PSS %lld / %lld MiB\n", f10.openMs,
-                f50.openMs, f10.pss10 / 1024, f50.pss50 / 1024);
+            const Figures fk = RunFalkon(server);
+            fOpen50.Add(fk.openMs);
+            fLaunch.Add(fk.switchMs);
+            fPss10.Add(fk.pss10 / 1024.0);
+            fPss50.Add(fk.pss50 / 1024.0);
+            std::printf("       falkon: open %.1f ms (second launch %.1f ms), PSS %lld / %lld MiB\n", fk.openMs,
+                fk.switchMs, fk.pss10 / 1024, fk.pss50 / 1024);
             std::fflush(stdout);
         }
     }
@@ -278,8 +308,8 @@ int main(int argc, char** argv)
     std::printf("Veltrana4  PSS at 10 tabs    %s\n", qPrintable(pss10.Text("MiB")));
     std::printf("Veltrana4  PSS at 50 tabs    %s\n", qPrintable(pss50.Text("MiB")));
     if (withFalkon) {
-        std::printf("Falkon     time per tab (10) %s\n", qPrintable(fOpen10.Text("ms")));
-        std::printf("Falkon     time per tab (50) %s\n", qPrintable(fOpen50.Text("ms")));
+        std::printf("Falkon     open per tab      %s\n", qPrintable(fOpen50.Text("ms")));
+        std::printf("  of which its second launch %s\n", qPrintable(fLaunch.Text("ms")));
         std::printf("Falkon     PSS at 10 tabs    %s\n", qPrintable(fPss10.Text("MiB")));
         std::printf("Falkon     PSS at 50 tabs    %s\n", qPrintable(fPss50.Text("MiB")));
     }

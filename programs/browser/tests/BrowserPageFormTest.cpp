@@ -181,10 +181,9 @@ TEST_F(BrowserPageFormTest, TabsOpenSelectCloseReopenAndAllClose)
     QTest::keyClick(input, Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(Titles(), QStringList({ "甲", "开窗", "子页" }));
 
-    // Closing every tab one by one ends on the welcome page.
-    while (Titles().size() > 1)
-        form->CloseTab(0);
-    form->CloseTab(0);
+    // Closing all ends on the welcome page, with one empty tab left behind.
+    ASSERT_EQ(Titles().size(), 3);
+    form->CloseAllPage();
     EXPECT_EQ(browser->settings().CurrentPageName, "frmwelpage");
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(Titles(), QStringList({ "新标签页" }));
