@@ -18,6 +18,10 @@ veltrana_test(browser_pageform_tests GUI
   SOURCES browser/tests/BrowserPageFormTest.cpp
           ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
   LIBS veltrana_browser Qt6::Network Qt6::Test Qt6::WebEngineWidgets)
+if(TARGET browser_pageform_tests)
+  add_dependencies(browser_pageform_tests veltrana-send)
+  target_compile_definitions(browser_pageform_tests PRIVATE SEND_BINARY="$<TARGET_FILE:veltrana-send>")
+endif()
 
 veltrana_program(Veltrana4
   SOURCES browser/main.cpp

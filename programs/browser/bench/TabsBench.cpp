@@ -143,6 +143,10 @@ Figures RunVeltrana(pageview::LocalPageServer& server, bool slide)
     // Opens: the first page fills the empty tab, every further one is a new tab at the end.
     QElapsedTimer timer;
     double openTotal = 0;
+    // Where an open's time goes: to the new page view, to the end of its switch, to the load.
+    double toNewPage = 0, toSwitched = 0;
+    QObject::connect(form->fWeb(), &pageview::mWB::NewPage, form, [&] { toNewPage += timer.nsecsElapsed() / 1e6; });
+    QObject::connect(form->fWeb(), &pageview::mWB::ChangeUIFinish, form, [&] { toSwitched += timer.nsecsElapsed() / 1e6; });
     for (int n = 0; n < kTabs; ++n) {
         const int before = Count(server.Requested(), "/loaded?");
         timer.start();
@@ -154,6 +158,8 @@ Figures RunVeltrana(pageview::LocalPageServer& server, bool slide)
             f.pss10 = TreePssKb(QCoreApplication::applicationPid());
     }
     f.openMs = openTotal / kTabs;
+    std::printf("   open phases: new page view %.1f ms, switched %.1f ms (per tab)\n", toNewPage / (kTabs - 1),
+        toSwitched / (kTabs - 1));
     f.pss50 = TreePssKb(QCoreApplication::applicationPid());
 
     // Switches: to each tab in turn, from its neighbour, until its first frame after the switch.

@@ -18,6 +18,9 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -85,9 +88,17 @@ protected:
 
     QStringList Titles() const { return browser->PageFormWiring()->TabTitles(); }
 
-    // The web view of the page on view, its input widget focused.
+    // The web view of the page on view, its input widget focused in the active window. Tests
+    // run side by side on one display, and another's window may have taken the activation.
     QWidget* FocusPage()
     {
+        const bool active = WaitUntil([&] {
+            frame->activateWindow();
+            QApplication::setActiveWindow(frame);
+            return QApplication::activeWindow() == frame;
+        }, 10000);
+        if (!active)
+            return nullptr;
         pageview::mWN* page = form->fWeb()->CurrentPage();
         if (!page)
             return nullptr;
@@ -235,6 +246,43 @@ TEST_F(BrowserPageFormTest, CloseAsksAboutManyTabsAndRunningDownloads)
     // The end of the fade closes again; this time nothing holds the close.
     QFile settings(program.path() + "/User/Vt4Setting.dat");
     EXPECT_TRUE(WaitUntil([&] { return settings.exists(); }));
+}
+
+TEST_F(BrowserPageFormTest, InstalledThemeIsAppliedAndAnnounced)
+{
+    // A theme of the user's with its picture; its installer brings new colours.
+    auto style = [](const QColor& c) {
+        return QByteArray("[style]\r\nwebpagebackcolor=") + QByteArray::number(c.red() | c.green() << 8 | c.blue() << 16)
+            + "\r\nwebpagelinecolor=255\r\nwebpagefontcolor=0\r\n";
+    };
+    const QColor before(0x20, 0x60, 0xa0);
+    const QColor after(0xd0, 0x40, 0x90);
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(program.filePath(name)).absolutePath());
+        QFile file(program.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write("Theme/t1/style.ini", style(before)));
+    ASSERT_TRUE(write("Theme/t1/backpicture.jpg", "jpg"));
+    ASSERT_TRUE(write("User/Vt4Setting.dat", "<Theme>=t1\r\n"));
+    ASSERT_TRUE(write("Theme/new/installtheme.exe",
+        "#!/bin/sh\nprintf '" + style(after).replace("\r\n", "\\r\\n") + "' > ../t1/style.ini\n"));
+
+    Start({ server.Url("/one") });
+    ASSERT_TRUE(WaitUntil([&] { return form->isVisible(); }));
+    EXPECT_EQ(form->BackgroundColour(), before);
+
+    // The manager's report of the theme's download, through the browser's endpoint.
+    QProcess send;
+    send.start(SEND_BINARY, { "--timeout", "20000", "bravikVeltrana", "VeltranaConfig", "-" });
+    send.write(("veltranadownloadthemeback://ID=theme\\\\\\TP=success\\\\\\PATH="
+        + program.filePath("Theme/new/installtheme.exe") + "\\\\\\").toUtf8());
+    send.closeWriteChannel();
+    ASSERT_TRUE(WaitUntil([&] { return form->BackgroundColour() == after; }));
+    ASSERT_TRUE(WaitUntil([&] { return form->mMenu()->isVisible(); }));
+    EXPECT_EQ(form->mMenu()->Label("Msg_Label(0)")->text(), "更换主题");
+    EXPECT_EQ(form->mMenu()->Label("Msg_Label(1)")->text(), "新的主题已经应用，尽情享受新的主题吧。");
+    WaitUntil([&] { return send.state() == QProcess::NotRunning; }, 20000);
 }
 
 TEST_F(BrowserPageFormTest, QuickReturnHidesWithoutAskingAndAddressesKeepTheirTabs)
