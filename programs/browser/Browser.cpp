@@ -1,7 +1,7 @@
 #include "programs/browser/Browser.h"
 
-#include "pageview/WebEngineFactory.h"
 #include "mainwindow/form/frmPage.h"
+#include "pageview/WebEngineFactory.h"
 #include "pageview/mWB.h"
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
