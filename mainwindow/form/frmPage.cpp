@@ -615,4 +615,9 @@ void frmPage::MsgUpdateFinish()
         QStringLiteral("星澜浏览器会在您下次启动时更新到最新的版本，如需关闭自动更新请进入浏览器设置。"));
 }
 
+QColor frmPage::BackgroundColour() const
+{
+    return palette().color(QPalette::Window);
+}
+
 } // namespace mainwindow

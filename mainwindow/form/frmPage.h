@@ -64,6 +64,8 @@ public:
     void OpenAppBox();
     void OpenHisBox();
     void DoLoadTheme();
+    // The form's background colour as the theme left it.
+    QColor BackgroundColour() const;
     void DofPageResize();
     void DofTabResize();
     // The address-bar icon and the page type from the current tab's address: the lock for

@@ -1,11 +1,13 @@
 #include "programs/browser/Browser.h"
 
+#include "mainwindow/form/frmPage.h"
 #include "pageview/WebEngineFactory.h"
 #include "pageview/mWB.h"
+#include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
 #include "platform/process/ProcessList.h"
 #include "programs/browser/PageContainerAdapter.h"
-#include "programs/browser/StandInPageForm.h"
+#include "programs/browser/PageFormAdapter.h"
 #include "shell/data/BrowsingData.h"
 #include "shell/data/FrmLoadConfig.h"
 #include "shell/frame/MainFramePages.h"
@@ -30,8 +32,6 @@ Browser::Browser(BrowserInstance& instance, QObject* parent)
     : QObject(parent)
     , m_instance(instance)
     , m_sender(new MessageSender(m_trace, this))
-    , m_pageForm(std::make_unique<NullPageForm>())
-    , m_panels(std::make_unique<NullPanelLayer>())
     , m_pageWindows(std::make_unique<NullPageWindows>())
 {
 }
@@ -142,14 +142,13 @@ void Browser::SaveSettingsAndWindowState()
 void Browser::CreateWindows()
 {
     // In this order: welcome page, settings page, configuration form, app manager, about box,
-    // page form. Until their own parts arrive the page windows are stand-ins (made above).
+    // page form. The welcome and settings pages are stand-ins until their own parts arrive.
     StandInPages::Actions actions;
     actions.drag = [this] { m_mainFrame->Drag(); };
     actions.minimise = [this] { m_mainFrame->Minimise(); };
     actions.maximise = [this] { m_mainFrame->ToggleMaximised(); };
     actions.close = [this] { m_mainFrame->UnloadFrmmain(); };
     m_framePages = std::make_unique<StandInPages>(m_mainFrame.get(), m_settings, actions);
-    m_mainFrame->SetPages(m_framePages.get());
 
     m_configForm = std::make_unique<FrmLoadConfig>(m_trace);
     m_configForm->SetSendToManager([this](const QString& text) { m_sender->SendMessageToManager(text); });
@@ -164,7 +163,7 @@ void Browser::CreateWindows()
         QCoreApplication::quit();
     });
 
-    // The page form's place holds the page container; the web engine's profile is made first.
+    // The page form holds the page container; the web engine's profile is made first.
     pageview::PageServices pageServices;
     pageServices.SendMessageToManager = [this](const QString& text) { m_sender->SendMessageToManager(text); };
     pageServices.AddDebugLine = [this](const QString& line) { m_configForm->AddDebugLine(line); };
@@ -172,19 +171,27 @@ void Browser::CreateWindows()
     m_engineFactory = std::make_unique<pageview::WebEngineFactory>();
     m_container = new pageview::mWB(m_settings, std::move(pageServices), *m_engineFactory);
     m_pages = std::make_unique<PageContainerAdapter>(*m_container, m_settings);
-    m_framePages->SetPageContainer(
-        m_container, [this](const QString& url) { m_pages->OpenUrl(url); },
-        [this](const QString& text) { m_pages->aOpenURL(text); });
-    m_pageForm = std::make_unique<StandInPageForm>(
-        [this] {
-            if (m_settings.CurrentPageName != QLatin1String("frmpage"))
-                m_mainFrame->ChangePage(QStringLiteral("frmpage"));
-        },
-        [this](const QString& text) { m_pages->aOpenURL(text); });
+    m_form = new mainwindow::frmPage(m_container, m_mainFrame.get());
+    m_form->SetSettings(&m_settings);
+    m_form->SetBrowsingData(&m_configForm->Data());
+    connect(m_form, &mainwindow::frmPage::ManagerMessage, this,
+        [this](const QString& text) { m_sender->SendMessageToManager(text); });
+    // The panel layer's cards: the browsing data they list, and what they send to the manager.
+    panels::nMenu* layer = m_form->mMenu();
+    layer->SetBrowsingData(&m_configForm->Data());
+    connect(layer, &panels::nMenu::DwnSendToManager, this,
+        [this](const QString& text) { m_sender->SendMessageToManager(text); });
+    connect(layer, &panels::nMenu::AppSendToManager, this,
+        [this](const QString& text) { m_sender->SendMessageToManager(text); });
+    connect(layer, &panels::nMenu::DownloadPathAccepted, this, [this](const QString& folder) {
+        m_settings.DownloadPath = folder;
+    });
+    m_formAdapter = std::make_unique<PageFormAdapter>(*m_form, *m_mainFrame, *m_framePages, m_settings, *m_pages);
+    m_mainFrame->SetPages(m_formAdapter.get());
 
-    m_services.pageForm = m_pageForm.get();
+    m_services.pageForm = m_formAdapter.get();
     m_services.pages = m_pages.get();
-    m_services.panels = m_panels.get();
+    m_services.panels = m_form->mMenu();
     m_services.mainFrame = m_mainFrame.get();
     m_services.pageWindows = m_pageWindows.get();
     m_services.configForm = m_configAdapter.get();

@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <memory>
 
+namespace mainwindow {
+class frmPage;
+}
 namespace pageview {
 class WebEngineFactory;
 class mWB;
@@ -25,6 +28,7 @@ class InstallerRunner;
 class MessageDispatcher;
 class MessageSender;
 class PageContainerAdapter;
+class PageFormAdapter;
 class StandInPages;
 class frmMain;
 
@@ -52,8 +56,11 @@ public:
     QWidget* MainFrame() const;
     FrmLoadConfig* ConfigForm() const { return m_configForm.get(); }
     MessageSender& Sender() { return *m_sender; }
-    // The page container inside the page form's place (null before the windows are made).
+    // The page container inside the page form (null before the windows are made).
     pageview::mWB* PageContainer() const { return m_container; }
+    // The page form with its tabs, a child of the main frame (null before the windows are made).
+    mainwindow::frmPage* PageForm() const { return m_form; }
+    PageFormAdapter* PageFormWiring() const { return m_formAdapter.get(); }
 
     // The manager program started at every start.
     static QString ManagerProgram();
@@ -81,16 +88,17 @@ private:
 
     // The web engine's pages share its profile: it goes after the frame and the page container.
     std::unique_ptr<pageview::WebEngineFactory> m_engineFactory;
-    pageview::mWB* m_container = nullptr; // owned by the page form's place in the frame
+    pageview::mWB* m_container = nullptr; // owned by the page form
     std::unique_ptr<PageContainerAdapter> m_pages;
 
-    // Stand-ins for the windows that later parts of the browser bring.
-    std::unique_ptr<PageFormServices> m_pageForm;
-    std::unique_ptr<PanelLayerServices> m_panels;
+    // Stand-in for the windows that later parts of the browser bring.
     std::unique_ptr<PageWindowsServices> m_pageWindows;
     std::unique_ptr<frmMain> m_mainFrame;
-    // The main frame's three pages, stand-ins until the welcome, page and settings windows come.
+    mainwindow::frmPage* m_form = nullptr; // a child of the main frame
+    // The welcome and settings pages, stand-ins until their windows come.
     std::unique_ptr<StandInPages> m_framePages;
+    // The page form's place in the frame and in the message hub; goes before the frame.
+    std::unique_ptr<PageFormAdapter> m_formAdapter;
     BrowserServices m_services;
 
     std::unique_ptr<InstallerRunner> m_installers;

@@ -44,15 +44,22 @@ public:
     // Whether `text` is taken for an address rather than for words to search.
     static bool LooksLikeAddress(const QString& text);
 
-private:
-    void OpenInNewPage(const QString& url);
+    // The page form places new pages in its tabs from now on: the adapter no longer brings them
+    // into view itself.
+    void LeaveNewPagesToPageForm();
     // True while page `index` has neither an address nor one on its way.
     bool ShowsNothing(qint16 index) const;
+    // Opens `url` in page `index` (which need not be on view yet).
+    void OpenUrlInPage(const QString& url, qint16 index);
+
+private:
+    void OpenInNewPage(const QString& url);
     void WheelStep(bool up);
 
     pageview::mWB& m_container;
     Settings& m_settings;
     QSet<qint16> m_sentAddress; // pages an address was sent to
+    QMetaObject::Connection m_placesNewPages;
 };
 
 } // namespace shell

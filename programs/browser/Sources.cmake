@@ -4,14 +4,24 @@ veltrana_library(veltrana_browser
   SOURCES
     browser/Browser.cpp browser/Browser.h
     browser/PageContainerAdapter.cpp browser/PageContainerAdapter.h
-    browser/StandInPageForm.h
+    browser/PageFormAdapter.cpp browser/PageFormAdapter.h
     browser/TerminationSignals.cpp browser/TerminationSignals.h
-  LIBS veltrana_shell veltrana_pageview)
+  LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels)
 
 veltrana_test(browser_tests GUI
   SOURCES browser/tests/BrowserTest.cpp browser/tests/PageContainerAdapterTest.cpp
           ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
   LIBS veltrana_browser Qt6::Network)
+
+# The running browser with its page form, in the test process (pages from 127.0.0.1).
+veltrana_test(browser_pageform_tests GUI
+  SOURCES browser/tests/BrowserPageFormTest.cpp
+          ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
+  LIBS veltrana_browser Qt6::Network Qt6::Test Qt6::WebEngineWidgets)
+if(TARGET browser_pageform_tests)
+  add_dependencies(browser_pageform_tests veltrana-send)
+  target_compile_definitions(browser_pageform_tests PRIVATE SEND_BINARY="$<TARGET_FILE:veltrana-send>")
+endif()
 
 veltrana_program(Veltrana4
   SOURCES browser/main.cpp
@@ -31,6 +41,12 @@ if(TARGET browser_process_tests)
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" SEND_BINARY="$<TARGET_FILE:veltrana-send>")
 endif()
 
+# Fifty tabs: open, switch and close times and the memory of the process tree, beside Falkon.
+veltrana_benchmark(tabs_bench
+  SOURCES browser/bench/TabsBench.cpp
+          ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
+  LIBS veltrana_browser Qt6::Network)
+
 veltrana_benchmark(dde_round_trip_bench
   SOURCES browser/bench/DdeRoundTripBench.cpp
   LIBS veltrana_platform)
@@ -43,6 +59,7 @@ veltrana_test(browser_page_process_tests GUI
           ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
   LIBS veltrana_platform Qt6::Gui Qt6::Widgets Qt6::Network PkgConfig::XCOMPOSITE)
 if(TARGET browser_page_process_tests)
-  add_dependencies(browser_page_process_tests Veltrana4)
-  target_compile_definitions(browser_page_process_tests PRIVATE BROWSER_BINARY="$<TARGET_FILE:Veltrana4>")
+  add_dependencies(browser_page_process_tests Veltrana4 veltrana-send)
+  target_compile_definitions(browser_page_process_tests PRIVATE
+    BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" SEND_BINARY="$<TARGET_FILE:veltrana-send>")
 endif()

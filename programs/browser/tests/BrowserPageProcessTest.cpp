@@ -6,6 +6,7 @@
 #include "pageview/tests/LocalPageServer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -154,6 +155,77 @@ TEST_F(BrowserPageProcessTest, SecondLaunchInTheFirstMomentsOpensItsAddress)
                && Count(server.Requested(), "/painted" + QString(handedPath).replace('/', '?')) >= 1;
     }, 120000)) << server.Requested().join(' ').toStdString();
     EXPECT_EQ(running->state(), QProcess::Running);
+}
+
+// The message tool, as people and the manager drive the browser.
+int Send(const QString& text)
+{
+    QProcess send;
+    send.start(SEND_BINARY, { "--timeout", "20000", "bravikVeltrana", "VeltranaConfig", "-" });
+    send.write(text.toUtf8());
+    send.closeWriteChannel();
+    if (!send.waitForFinished(30000))
+        return -1;
+    return send.exitCode();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(BrowserPageProcessTest, TabsAreListedAndAnInstalledThemeIsApplied)
+{
+    // A theme of the user's with its picture; its installer (run once the manager reports the
+    // download) brings new colours.
+    const QColor before(0x20, 0x60, 0xa0);
+    const QColor after(0xd0, 0x40, 0x90);
+    auto style = [](const QColor& c) {
+        return QByteArray("[style]\r\nwebpagebackcolor=") + QByteArray::number(c.red() | c.green() << 8 | c.blue() << 16)
+            + "\r\nwebpagelinecolor=0\r\nwebpagefontcolor=16777215\r\n";
+    };
+    ASSERT_TRUE(WriteFile(program.filePath("Theme/t1/style.ini"), style(before)));
+    ASSERT_TRUE(WriteFile(program.filePath("Theme/t1/backpicture.jpg"), "jpg"));
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<Theme>=t1\r\n"));
+    ASSERT_TRUE(WriteFile(program.filePath("Theme/new/installtheme.exe"),
+        "#!/bin/sh\nprintf '" + style(after).replace("\r\n", "\\r\\n") + "' > ../t1/style.ini\n"));
+
+    QProcess* browser = Launch({ server.Url("/green") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    WindowPixels window;
+    const qint64 pid = browser->processId();
+    // The form's background around the tab strip has the theme's colour.
+    EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Share(window.Grab(pid), before) > 0.01; }, 30000));
+
+    // An address from a second launch: the first tab is not empty, so a second tab opens.
+    QProcess* second = Launch({ server.Url("/red") });
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?red") >= 1; }, 60000));
+
+    // The app command lists the tabs' titles, one line each, in tab order.
+    const QString titles = program.filePath("Temp/pagetitle.tmp");
+    ASSERT_TRUE(WaitUntil([&] {
+        QFile::remove(titles);
+        Send("veltranaapp://APPNAME=test\\\\\\MSG=veltrana.re.allpagetitle\\\\\\");
+        return ReadFile(titles) == "<name>green</name>\r\n<name>red</name>\r\n";
+    }, 60000)) << ReadFile(titles).toStdString() << " state " << browser->state() << " exit " << browser->exitCode();
+
+    // The installer's report: it runs, and its theme is applied at once. (The announcement's
+    // veil soon darkens the window: the colour is looked for while it is still clear.)
+    EXPECT_EQ(Send("veltranadownloadthemeback://ID=theme\\\\\\TP=success\\\\\\PATH="
+                   + program.filePath("Theme/new/installtheme.exe") + "\\\\\\"),
+        0);
+    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(program.filePath("Theme/new/installtheme.exe")); }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(program.filePath("Theme/t1/style.ini")) == style(after); }, 30000));
+    EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "mainwindow/window/CloseDecision.h"
+#include "shell/frame/MainFramePages.h"
+#include "shell/messages/PageFormServices.h"
+
+#include <QObject>
+#include <functional>
+
+namespace mainwindow {
+class frmPage;
+}
+
+namespace shell {
+
+class PageContainerAdapter;
+class Settings;
+class StandInPages;
+class frmMain;
+
+// Joins the page form with the rest of the browser: it is the message hub's page form, the main
+// frame's set of pages (the page form and, until theirs arrive, the welcome and settings
+// stand-ins), and it carries the form's window requests to the frame. It also takes the form's
+// part of the frame's close with the real situation.
+class PageFormAdapter : public QObject, public PageFormServices, public MainFramePages
+{
+    Q_OBJECT
+public:
+    // Everything outlives the adapter; `others` gives the welcome and settings pages.
+    PageFormAdapter(mainwindow::frmPage& form, frmMain& frame, StandInPages& others, Settings& settings,
+        PageContainerAdapter& pages, QObject* parent = nullptr);
+    ~PageFormAdapter() override;
+
+    // The URL-or-search rule: text with none of "/", "." and "\" is searched for with the search
+    // setting, anything else (the empty text too) is opened as it stands. In the current tab when
+    // it is empty, else in a new tab at the end of the strip.
+    void aOpenURL(const QString& url) override;
+
+    // PageFormServices.
+    void SetExitChooseZero() override;
+    void DoLoadTheme() override;
+    void ShowMessageBox(const QString& title, const QString& text) override;
+    void ShowProperty(const QString& title, const QString& url) override;
+    void AppAddNewFav(const QString& url, const QString& title) override;
+    void MsgUpdateFinish() override;
+    void OpenDwmBox() override;
+    void OpenAppBox() override;
+    void OpenHisBox() override;
+    void SetPrivacyBadgeVisible(bool visible) override;
+    void ShowPrivacyBanner() override;
+    QString AddressText() const override;
+    QStringList TabTitles() const override;
+    void ShowPage() override;
+    void Refresh() override;
+
+    // MainFramePages.
+    QWidget* WelcomePage() override;
+    QWidget* PageForm() override;
+    QWidget* OptionPage() override;
+    void OpenUrl(const QString& url) override;
+    void SetExitMe() override;
+    void optRefreshMe() override;
+    imaging::PngImage* WelcomeMaximiseButton() override;
+    imaging::PngImage* PageMaximiseButton() override;
+
+    // Whether a download runs; the panel layer's download list answers unless this is set.
+    void SetDownloadsRunning(std::function<bool()> running) { m_downloadsRunning = std::move(running); }
+    // What the close decision is told when the main frame is closed now.
+    mainwindow::CloseDecision::Situation CloseSituation() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool CurrentTabEmpty() const;
+
+    mainwindow::frmPage& m_form;
+    frmMain& m_frame;
+    StandInPages& m_others;
+    Settings& m_settings;
+    PageContainerAdapter& m_pages;
+    std::function<bool()> m_downloadsRunning;
+};
+
+} // namespace shell

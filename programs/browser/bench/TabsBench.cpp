@@ -1,0 +1,323 @@
+// Fifty tabs on a small local page: time per open (to the page's load event), per switch (to the
+// first frame drawn after it), per close, and the memory (PSS) of the browser's process tree at
+// 10 and 50 tabs. With --falkon, Falkon opens the same kind of pages in fifty tabs in each run
+// and its figures are printed beside ours.
+//
+// Run under Xvfb (and, with --falkon, dbus-run-session):
+//   bench/tabs_bench [--runs N] [--falkon] [--no-slide]
+
+#include "mainwindow/form/frmPage.h"
+#include "pageview/mWB.h"
+#include "pageview/tests/LocalPageServer.h"
+#include "platform/AppPath.h"
+#include "programs/browser/Browser.h"
+#include "programs/browser/PageFormAdapter.h"
+#include "shell/frame/frmMain.h"
+#include "shell/startup/BrowserInstance.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int kTabs = 50;
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 60000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+// A small page that reports its load event, and every time it is shown again the first frame
+// drawn after that.
+QByteArray SmallPage(int n)
+{
+    return QByteArray("<!DOCTYPE html><html><head><meta charset='utf-8'><title>页 ") + QByteArray::number(n)
+        + "</title></head><body style='font:14px sans-serif;margin:24px'><h1>页 " + QByteArray::number(n)
+        + "</h1><p>一个很小的本地页面。</p><script>"
+          "let shown = 0;"
+          "addEventListener('load', () => fetch('/loaded?" + QByteArray::number(n) + "'));"
+          "document.addEventListener('visibilitychange', () => {"
+          "  if (document.visibilityState !== 'visible') return;"
+          "  const k = ++shown;"
+          "  requestAnimationFrame(() => requestAnimationFrame(() => fetch('/shown?" + QByteArray::number(n)
+        + "&' + k)));"
+          "});"
+          "</script></body></html>";
+}
+
+int Count(const QStringList& requests, const QString& prefix)
+{
+    return int(std::count_if(requests.begin(), requests.end(), [&](const QString& r) { return r.startsWith(prefix); }));
+}
+
+// PSS of `root` and all its descendants, in KiB.
+long long TreePssKb(qint64 root)
+{
+    std::map<qint64, qint64> parent;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const int close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.size() > 1)
+            parent[pid] = fields.at(1).toLongLong();
+    }
+    long long total = 0;
+    for (const auto& [pid, ppid] : parent) {
+        qint64 p = pid;
+        while (p > 1 && p != root)
+            p = parent.count(p) ? parent[p] : 0;
+        if (p != root)
+            continue;
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : rollup.readAll().split('\n')) {
+            if (line.startsWith("Pss:"))
+                total += line.mid(4).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return total;
+}
+
+struct Figures
+{
+    double openMs = 0, switchMs = 0, closeMs = 0;
+    long long pss10 = 0, pss50 = 0;
+};
+
+struct Spread
+{
+    std::vector<double> values;
+    void Add(double v) { values.push_back(v); }
+    QString Text(const char* unit) const
+    {
+        if (values.empty())
+            return QStringLiteral("-");
+        double sum = 0;
+        for (double v : values)
+            sum += v;
+        const double mean = sum / values.size();
+        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+        return QStringLiteral("%1 %2 (%3–%4)").arg(mean, 0, 'f', 1).arg(QLatin1String(unit)).arg(*lo, 0, 'f', 1).arg(*hi, 0, 'f', 1);
+    }
+};
+
+Figures RunVeltrana(pageview::LocalPageServer& server, bool slide)
+{
+    Figures f;
+    QTemporaryDir program;
+    platform::SetAppPath(program.path());
+    shell::BrowserInstance instance;
+    shell::Browser browser(instance);
+    if (!browser.StartBrowser({}))
+        return f;
+    auto* frame = qobject_cast<shell::frmMain*>(browser.MainFrame());
+    mainwindow::frmPage* form = browser.PageForm();
+    WaitUntil([&] { return frame->Activated() && form->isVisible(); });
+    browser.settings().ExitRemind = QStringLiteral("关");
+    // The page slide of a switch (on by default) holds a new tab's load until it has ended.
+    browser.settings().ComicPage = slide ? QStringLiteral("开") : QStringLiteral("关");
+
+    // Opens: the first page fills the empty tab, every further one is a new tab at the end.
+    QElapsedTimer timer;
+    double openTotal = 0;
+    // Where an open's time goes: to the new page view, to the end of its switch, to the load.
+    double toNewPage = 0, toSwitched = 0;
+    QObject::connect(form->fWeb(), &pageview::mWB::NewPage, form, [&] { toNewPage += timer.nsecsElapsed() / 1e6; });
+    QObject::connect(form->fWeb(), &pageview::mWB::ChangeUIFinish, form, [&] { toSwitched += timer.nsecsElapsed() / 1e6; });
+    for (int n = 0; n < kTabs; ++n) {
+        const int before = Count(server.Requested(), "/loaded?");
+        timer.start();
+        browser.PageFormWiring()->aOpenURL(server.Url(QStringLiteral("/p%1").arg(n)));
+        if (!WaitUntil([&] { return Count(server.Requested(), "/loaded?") > before; }))
+            std::fprintf(stderr, "page %d did not load\n", n);
+        openTotal += timer.nsecsElapsed() / 1e6;
+        if (n + 1 == 10)
+            f.pss10 = TreePssKb(QCoreApplication::applicationPid());
+    }
+    f.openMs = openTotal / kTabs;
+    std::printf("   open phases: new page view %.1f ms, switched %.1f ms (per tab)\n", toNewPage / (kTabs - 1),
+        toSwitched / (kTabs - 1));
+    f.pss50 = TreePssKb(QCoreApplication::applicationPid());
+
+    // Switches: to each tab in turn, from its neighbour, until its first frame after the switch.
+    double switchTotal = 0;
+    int switches = 0;
+    for (int k = 0; k < kTabs; ++k) {
+        const int target = (k * 7) % kTabs; // jumps, not only to the neighbour
+        if (target == form->Tabs().CurrentTabIndex())
+            continue;
+        const int before = Count(server.Requested(), QStringLiteral("/shown?%1&").arg(target));
+        timer.start();
+        form->SelectTab(target);
+        if (!WaitUntil([&] { return Count(server.Requested(), QStringLiteral("/shown?%1&").arg(target)) > before; }, 20000))
+            std::fprintf(stderr, "tab %d drew nothing\n", target);
+        switchTotal += timer.nsecsElapsed() / 1e6;
+        ++switches;
+    }
+    f.switchMs = switches > 0 ? switchTotal / switches : 0;
+
+    // Closes: always the current tab, until one is left, then that one (the welcome page).
+    double closeTotal = 0;
+    for (int k = 0; k < kTabs; ++k) {
+        timer.start();
+        form->CloseTab(form->Tabs().CurrentTabIndex());
+        QCoreApplication::processEvents();
+        closeTotal += timer.nsecsElapsed() / 1e6;
+    }
+    f.closeMs = closeTotal / kTabs;
+    browser.settings().QuickReView = QStringLiteral("关");
+    platform::SetAppPath(QString());
+    return f;
+}
+
+// Falkon in a profile of its own, started on the first page; every further page is handed to it
+// by a second launch with the address (as a desktop does; Falkon opens only the first address of
+// its own command line, and a second launch finds the first through the session bus, so the
+// benchmark runs under dbus-run-session). Time per tab to its load event, of which the second
+// launch's own time is printed too, and the PSS of its process tree at 10 and at 50 tabs.
+Figures RunFalkon(pageview::LocalPageServer& server)
+{
+    Figures f;
+    QTemporaryDir home;
+    QProcess falkon;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    env.insert("XDG_DATA_HOME", home.path() + "/data");
+    env.insert("XDG_CACHE_HOME", home.path() + "/cache");
+    falkon.setProcessEnvironment(env);
+    falkon.setWorkingDirectory(home.path());
+    falkon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    falkon.setStandardOutputFile(QProcess::nullDevice());
+    auto loaded = [&](int n) { return Count(server.Requested(), QStringLiteral("/loaded?%1").arg(n)) > 0; };
+    // Loads of earlier runs are not counted: each run opens pages of its own.
+    static int s_run = 0;
+    const int base = 1000 * ++s_run;
+
+    QElapsedTimer timer;
+    double total = 0;
+    falkon.start(QStringLiteral("falkon"), { QStringLiteral("--no-extensions"),
+        server.Url(QStringLiteral("/p%1").arg(base)) });
+    if (!falkon.waitForStarted(10000) || !WaitUntil([&] { return loaded(base); }, 60000)) {
+        std::fprintf(stderr, "falkon did not load its first page\n");
+        falkon.kill();
+        falkon.waitForFinished(5000);
+        return f;
+    }
+    double launcher = 0;
+    for (int n = 1; n < kTabs; ++n) {
+        timer.start();
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setStandardOutputFile(QProcess::nullDevice());
+        second.setStandardErrorFile(QProcess::nullDevice());
+        second.start(QStringLiteral("falkon"), { QStringLiteral("--no-extensions"), server.Url(QStringLiteral("/p%1").arg(base + n)) });
+        second.waitForFinished(20000);
+        launcher += timer.nsecsElapsed() / 1e6;
+        if (!WaitUntil([&] { return loaded(base + n); }, 30000)) {
+            std::fprintf(stderr, "falkon: page %d did not load\n", n);
+            break;
+        }
+        total += timer.nsecsElapsed() / 1e6;
+        if (n + 1 == 10)
+            f.pss10 = TreePssKb(falkon.processId());
+    }
+    f.openMs = total / (kTabs - 1);
+    f.switchMs = launcher / (kTabs - 1); // here: the second launch's share of an open
+    f.pss50 = TreePssKb(falkon.processId());
+    falkon.terminate();
+    if (!falkon.waitForFinished(10000)) {
+        falkon.kill();
+        falkon.waitForFinished(5000);
+    }
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    int runs = 3;
+    bool withFalkon = false;
+    bool slide = true;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--falkon"))
+            withFalkon = true;
+        else if (args[i] == QLatin1String("--no-slide"))
+            slide = false;
+    }
+    pageview::LocalPageServer server;
+    if (!server.Start())
+        return 1;
+    for (int n = 0; n < kTabs; ++n)
+        server.AddPage(QStringLiteral("/p%1").arg(n), SmallPage(n));
+    for (int r = 1; r <= runs && withFalkon; ++r) {
+        for (int n = 0; n < kTabs; ++n)
+            server.AddPage(QStringLiteral("/p%1").arg(1000 * r + n), SmallPage(1000 * r + n));
+    }
+    server.AddPage("/loaded", "", "text/plain");
+    server.AddPage("/shown", "", "text/plain");
+
+    Spread open, sw, close, pss10, pss50, fOpen50, fLaunch, fPss10, fPss50;
+    for (int r = 0; r < runs; ++r) {
+        const Figures v = RunVeltrana(server, slide);
+        open.Add(v.openMs);
+        sw.Add(v.switchMs);
+        close.Add(v.closeMs);
+        pss10.Add(v.pss10 / 1024.0);
+        pss50.Add(v.pss50 / 1024.0);
+        std::printf("run %d: open %.1f ms, switch %.1f ms, close %.2f ms, PSS %lld / %lld MiB\n", r + 1, v.openMs,
+            v.switchMs, v.closeMs, v.pss10 / 1024, v.pss50 / 1024);
+        std::fflush(stdout);
+        if (withFalkon) {
+            const Figures fk = RunFalkon(server);
+            fOpen50.Add(fk.openMs);
+            fLaunch.Add(fk.switchMs);
+            fPss10.Add(fk.pss10 / 1024.0);
+            fPss50.Add(fk.pss50 / 1024.0);
+            std::printf("       falkon: open %.1f ms (second launch %.1f ms), PSS %lld / %lld MiB\n", fk.openMs,
+                fk.switchMs, fk.pss10 / 1024, fk.pss50 / 1024);
+            std::fflush(stdout);
+        }
+    }
+    std::printf("\n%d runs, mean (min–max)\n", runs);
+    std::printf("Veltrana4  open per tab      %s\n", qPrintable(open.Text("ms")));
+    std::printf("Veltrana4  switch per tab    %s\n", qPrintable(sw.Text("ms")));
+    std::printf("Veltrana4  close per tab     %s\n", qPrintable(close.Text("ms")));
+    std::printf("Veltrana4  PSS at 10 tabs    %s\n", qPrintable(pss10.Text("MiB")));
+    std::printf("Veltrana4  PSS at 50 tabs    %s\n", qPrintable(pss50.Text("MiB")));
+    if (withFalkon) {
+        std::printf("Falkon     open per tab      %s\n", qPrintable(fOpen50.Text("ms")));
+        std::printf("  of which its second launch %s\n", qPrintable(fLaunch.Text("ms")));
+        std::printf("Falkon     PSS at 10 tabs    %s\n", qPrintable(fPss10.Text("MiB")));
+        std::printf("Falkon     PSS at 50 tabs    %s\n", qPrintable(fPss50.Text("MiB")));
+    }
+    return 0;
+}

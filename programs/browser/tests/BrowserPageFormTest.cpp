@@ -1,0 +1,308 @@
+// The browser with its real page form, in this process: tabs opened the three ways, selected,
+// closed, reopened and all closed, the window-wide keys while a web page has the focus, and the
+// close questions. Pages come from a server on 127.0.0.1.
+
+#include "mainwindow/form/frmPage.h"
+#include "pageview/mWB.h"
+#include "pageview/mWN.h"
+#include "pageview/tests/LocalPageServer.h"
+#include "panels/layer/nMenu.h"
+#include "platform/AppPath.h"
+#include "programs/browser/Browser.h"
+#include "programs/browser/PageFormAdapter.h"
+#include "shell/frame/frmMain.h"
+#include "shell/startup/BrowserInstance.h"
+
+#include "controls/button/mButton.h"
+#include "imaging/control/PngImage.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 60000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+QByteArray TitledPage(const char* title, const QByteArray& body = {})
+{
+    return QByteArray("<!DOCTYPE html><html><head><meta charset='utf-8'><title>") + title
+        + "</title></head><body style='margin:0'>" + body + "</body></html>";
+}
+
+class BrowserPageFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.isValid());
+        ASSERT_TRUE(runtime.isValid());
+        platform::SetAppPath(program.path());
+        qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        ASSERT_TRUE(server.Start());
+        server.AddPage("/one", TitledPage("甲"));
+        server.AddPage("/two", TitledPage("乙"));
+        server.AddPage("/three", TitledPage("丙"));
+        // One link over the whole page, so that a click anywhere follows it.
+        server.AddPage("/opener", TitledPage("开窗",
+            "<a target='_blank' href='/child' style='display:block;width:100vw;height:100vh'>子页</a>"));
+        server.AddPage("/child", TitledPage("子页"));
+    }
+    void TearDown() override
+    {
+        browser.reset();
+        qunsetenv("VELTRANA_RUNTIME_DIR");
+        platform::SetAppPath(QString());
+    }
+
+    void Start(const QStringList& arguments)
+    {
+        browser = std::make_unique<shell::Browser>(instance);
+        ASSERT_TRUE(browser->StartBrowser(arguments));
+        frame = qobject_cast<shell::frmMain*>(browser->MainFrame());
+        form = browser->PageForm();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return frame->Activated(); }));
+        frame->activateWindow();
+        QApplication::setActiveWindow(frame);
+    }
+
+    QStringList Titles() const { return browser->PageFormWiring()->TabTitles(); }
+
+    // The web view of the page on view, its input widget focused in the active window. Tests
+    // run side by side on one display, and another's window may have taken the activation.
+    QWidget* FocusPage()
+    {
+        const bool active = WaitUntil([&] {
+            frame->activateWindow();
+            QApplication::setActiveWindow(frame);
+            return QApplication::activeWindow() == frame;
+        }, 10000);
+        if (!active)
+            return nullptr;
+        pageview::mWN* page = form->fWeb()->CurrentPage();
+        if (!page)
+            return nullptr;
+        auto* view = page->findChild<QWebEngineView*>();
+        if (!view || !view->focusProxy())
+            return nullptr;
+        QWidget* input = view->focusProxy();
+        input->setFocus(Qt::MouseFocusReason);
+        return input;
+    }
+
+    QTemporaryDir program;
+    QTemporaryDir runtime;
+    pageview::LocalPageServer server;
+    shell::BrowserInstance instance;
+    std::unique_ptr<shell::Browser> browser;
+    shell::frmMain* frame = nullptr;
+    mainwindow::frmPage* form = nullptr;
+};
+
+TEST_F(BrowserPageFormTest, TabsOpenSelectCloseReopenAndAllClose)
+{
+    Start({ server.Url("/one") });
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList { "甲" }; })) << Titles().join('|').toStdString();
+    EXPECT_EQ(browser->settings().CurrentPageName, "frmpage");
+
+    // Ctrl+T while the web page holds the focus: a new empty tab at the end, selected.
+    QWidget* input = FocusPage();
+    ASSERT_NE(input, nullptr);
+    QTest::keyClick(input, Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return Titles().size() == 2; }));
+    EXPECT_EQ(Titles().at(1), "新标签页");
+    EXPECT_EQ(form->Tabs().CurrentTabIndex(), 1);
+    EXPECT_EQ(browser->PageFormWiring()->AddressText(), "输入网址或搜索");
+
+    // An address for the browser goes into the empty tab, not into a third one.
+    browser->PageFormWiring()->aOpenURL(server.Url("/two"));
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList({ "甲", "乙" }); }))
+        << Titles().join('|').toStdString();
+
+    // The new-tab button; then the address fills that tab too.
+    QTest::mouseClick(form->CmdAdd(), Qt::LeftButton, {}, QPoint(11, 15));
+    ASSERT_TRUE(WaitUntil([&] { return Titles().size() == 3; }));
+    browser->PageFormWiring()->aOpenURL(server.Url("/opener"));
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList({ "甲", "乙", "开窗" }); }))
+        << Titles().join('|').toStdString();
+
+    // A link with target=_blank: its page comes right after the opener and is selected. The
+    // first tab is selected first, so the new one must not land at the end by chance.
+    form->SelectTab(0);
+    form->SelectTab(2);
+    ASSERT_TRUE(WaitUntil([&] { return form->fWeb()->CurrentPage() && form->fWeb()->CurrentPage()->isVisible(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        if (Titles().size() == 4)
+            return true;
+        if (QWidget* w = FocusPage())
+            QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(40, 40));
+        return WaitUntil([&] { return Titles().size() == 4; }, 1500);
+    }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList({ "甲", "乙", "开窗", "子页" }); }))
+        << Titles().join('|').toStdString();
+    EXPECT_EQ(form->Tabs().CurrentTabIndex(), 3);
+
+    // Select the first, close the middle one and the last one.
+    form->SelectTab(0);
+    EXPECT_EQ(form->Tabs().CurrentTabIndex(), 0);
+    form->CloseTab(1);
+    EXPECT_EQ(Titles(), QStringList({ "甲", "开窗", "子页" }));
+    form->CloseTab(2);
+    EXPECT_EQ(Titles(), QStringList({ "甲", "开窗" }));
+    EXPECT_EQ(form->Tabs().CurrentTabIndex(), 1);
+    EXPECT_EQ(form->Tabs().ClosedCaptions(), QStringList({ "乙", "子页" }));
+
+    // Reopen: a left click brings the newest back, in a new tab (the current one is not empty);
+    // the menu lists the rest, oldest on top.
+    form->TabBackClick(1);
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList({ "甲", "开窗", "子页" }); }))
+        << Titles().join('|').toStdString();
+    QMenu* menu = form->ClosedPagesMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().at(0)->text(), "乙");
+    menu->actions().at(0)->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList({ "甲", "开窗", "子页", "乙" }); }))
+        << Titles().join('|').toStdString();
+    EXPECT_EQ(form->ClosedPagesMenu(), nullptr);
+
+    // Ctrl+W in the page closes the current tab.
+    input = FocusPage();
+    ASSERT_NE(input, nullptr);
+    QTest::keyClick(input, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(Titles(), QStringList({ "甲", "开窗", "子页" }));
+
+    // Closing all ends on the welcome page, with one empty tab left behind.
+    ASSERT_EQ(Titles().size(), 3);
+    form->CloseAllPage();
+    EXPECT_EQ(browser->settings().CurrentPageName, "frmwelpage");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Titles(), QStringList({ "新标签页" }));
+}
+
+TEST_F(BrowserPageFormTest, CloseAsksAboutManyTabsAndRunningDownloads)
+{
+    Start({ server.Url("/one") });
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList { "甲" }; }));
+    browser->settings().ExitRemind = QStringLiteral("开");
+    browser->settings().QuickReView = QStringLiteral("关");
+    browser->PageFormWiring()->aOpenURL(server.Url("/two"));
+    ASSERT_TRUE(WaitUntil([&] { return Titles().size() == 2; }));
+
+    panels::nMenu* layer = form->mMenu();
+    auto answer = [&](const char* button) {
+        QTest::mouseClick(layer->Button(QString::fromLatin1(button)), Qt::LeftButton);
+        return WaitUntil([&] { return !layer->isVisible(); });
+    };
+    const struct
+    {
+        bool downloads;
+        const char* title;
+        const char* flag;
+    } boxes[] = { { true, "仍有下载任务在进行！", "dwn" }, { false, "关闭浏览器提示", "exit" } };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.flag);
+        browser->PageFormWiring()->SetDownloadsRunning([&] { return box.downloads; });
+        // The close button: the question comes instead of the close.
+        Q_EMIT form->WinCmd(2)->Click(1);
+        ASSERT_TRUE(WaitUntil([&] { return layer->isVisible() && layer->Shown("Msg_Bj"); }));
+        EXPECT_EQ(layer->Label("Msg_Label(0)")->text(), QString::fromUtf8(box.title));
+        EXPECT_EQ(layer->MsgFlag(), box.flag);
+        EXPECT_TRUE(frame->isVisible());
+        // Cancel keeps the window; the next close asks again.
+        ASSERT_TRUE(WaitUntil([&] { return layer->Button("Msg_Cancel")->isVisible(); }));
+        ASSERT_TRUE(answer("Msg_Cancel"));
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_FALSE(frame->FadeRunning());
+        EXPECT_EQ(form->ExitDecision().Choice(), 0);
+    }
+
+    // OK to the many-tabs question: the window fades out and the browser ends.
+    Q_EMIT form->WinCmd(2)->Click(1);
+    ASSERT_TRUE(WaitUntil([&] { return layer->isVisible() && layer->Button("Msg_Ok2")->isVisible(); }));
+    ASSERT_TRUE(answer("Msg_Ok2"));
+    EXPECT_TRUE(browser->settings().MainWindowClosed);
+    ASSERT_TRUE(WaitUntil([&] { return !frame->isVisible(); }));
+    // The end of the fade closes again; this time nothing holds the close.
+    QFile settings(program.path() + "/User/Vt4Setting.dat");
+    EXPECT_TRUE(WaitUntil([&] { return settings.exists(); }));
+}
+
+TEST_F(BrowserPageFormTest, InstalledThemeIsAppliedAndAnnounced)
+{
+    // A theme of the user's with its picture; its installer brings new colours.
+    auto style = [](const QColor& c) {
+        return QByteArray("[style]\r\nwebpagebackcolor=") + QByteArray::number(c.red() | c.green() << 8 | c.blue() << 16)
+            + "\r\nwebpagelinecolor=255\r\nwebpagefontcolor=0\r\n";
+    };
+    const QColor before(0x20, 0x60, 0xa0);
+    const QColor after(0xd0, 0x40, 0x90);
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(program.filePath(name)).absolutePath());
+        QFile file(program.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write("Theme/t1/style.ini", style(before)));
+    ASSERT_TRUE(write("Theme/t1/backpicture.jpg", "jpg"));
+    ASSERT_TRUE(write("User/Vt4Setting.dat", "<Theme>=t1\r\n"));
+    ASSERT_TRUE(write("Theme/new/installtheme.exe",
+        "#!/bin/sh\nprintf '" + style(after).replace("\r\n", "\\r\\n") + "' > ../t1/style.ini\n"));
+
+    Start({ server.Url("/one") });
+    ASSERT_TRUE(WaitUntil([&] { return form->isVisible(); }));
+    EXPECT_EQ(form->BackgroundColour(), before);
+
+    // The manager's report of the theme's download, through the browser's endpoint.
+    QProcess send;
+    send.start(SEND_BINARY, { "--timeout", "20000", "bravikVeltrana", "VeltranaConfig", "-" });
+    send.write(("veltranadownloadthemeback://ID=theme\\\\\\TP=success\\\\\\PATH="
+        + program.filePath("Theme/new/installtheme.exe") + "\\\\\\").toUtf8());
+    send.closeWriteChannel();
+    ASSERT_TRUE(WaitUntil([&] { return form->BackgroundColour() == after; }));
+    ASSERT_TRUE(WaitUntil([&] { return form->mMenu()->isVisible(); }));
+    EXPECT_EQ(form->mMenu()->Label("Msg_Label(0)")->text(), "更换主题");
+    EXPECT_EQ(form->mMenu()->Label("Msg_Label(1)")->text(), "新的主题已经应用，尽情享受新的主题吧。");
+    WaitUntil([&] { return send.state() == QProcess::NotRunning; }, 20000);
+}
+
+TEST_F(BrowserPageFormTest, QuickReturnHidesWithoutAskingAndAddressesKeepTheirTabs)
+{
+    Start({});
+    browser->settings().ExitRemind = QStringLiteral("开");
+    browser->settings().QuickReView = QStringLiteral("开");
+    // Two addresses in quick succession: the empty tab takes the first, a new tab the second.
+    browser->PageFormWiring()->aOpenURL(server.Url("/one"));
+    browser->PageFormWiring()->aOpenURL(server.Url("/two"));
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList({ "甲", "乙" }); }))
+        << Titles().join('|').toStdString();
+
+    browser->PageFormWiring()->SetDownloadsRunning([] { return true; });
+    frame->close();
+    EXPECT_FALSE(form->mMenu()->isVisible());
+    EXPECT_TRUE(browser->settings().MainWindowClosed);
+    ASSERT_TRUE(WaitUntil([&] { return !frame->isVisible() && !frame->FadeRunning(); }));
+    // Still running, resident: the tabs are kept.
+    EXPECT_EQ(Titles(), QStringList({ "甲", "乙" }));
+}
+
+} // namespace
