@@ -83,6 +83,9 @@ public:
     // Opens an address or searches for words: in the current tab when it is empty, else in a
     // new tab at the end.
     void aOpenURL(const QString& url);
+    // The browser's own rule for addresses opened by the form (reopened pages, the panels):
+    // when set, aOpenURL hands every address to it.
+    void SetOpenUrlHandler(std::function<void(const QString&)> open) { m_openUrlHandler = std::move(open); }
     void AppAddNewFav(const QString& iUrl, const QString& iTitle);
     void ShowProperty(const QString& spTitle, const QString& spUrl);
     // Only while the page form is the shown page.
@@ -235,6 +238,7 @@ private:
     shell::Settings* m_settings = nullptr;
     const shell::BrowsingData* m_data = nullptr;
     std::function<bool()> m_managerRunning;
+    std::function<void(const QString&)> m_openUrlHandler;
     pageview::mWB* m_fWeb = nullptr;
     panels::nMenu* m_mMenu = nullptr;
     lists::mFavorite* m_mFav = nullptr;

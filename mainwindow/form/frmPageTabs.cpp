@@ -348,6 +348,10 @@ void frmPage::ShowFavCmd()
 
 void frmPage::aOpenURL(const QString& url)
 {
+    if (m_openUrlHandler) {
+        m_openUrlHandler(url);
+        return;
+    }
     const QString address = IsSearchWords(url) ? SearchAddress(url, m_settings->SearchUrl) : url;
     const QString shown = m_lbUrl->text();
     if (shown == AddressPlaceholder || shown.isEmpty()) {

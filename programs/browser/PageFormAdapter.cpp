@@ -54,7 +54,7 @@ PageFormAdapter::PageFormAdapter(mainwindow::frmPage& form, frmMain& frame, Stan
         m_settings.MainWindowClosed = true;
         m_frame.UnloadFrmmain();
     });
-    connect(&m_form, &frmPage::OpenRequested, this, [this](const QString& url) { aOpenURL(url); });
+    m_form.SetOpenUrlHandler([this](const QString& url) { aOpenURL(url); });
     connect(&m_form, &frmPage::WelcomePageRequested, &m_frame,
         [this] { m_frame.ChangePage(QStringLiteral("frmwelpage")); });
 }

@@ -7,8 +7,10 @@
 #include "ProgramFolder.h"
 #include "companions/common/CompanionNames.h"
 #include "pageview/tests/LocalPageServer.h"
+#include "platform/TextFile.h"
 #include "platform/dde/DdeEndpoint.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
@@ -204,6 +206,10 @@ protected:
 
 TEST_F(RepairInBrowser, RepairTakesEffectInTheRunningBrowserAndALaterLoginSurvivesARestart)
 {
+    // The user's close ends the browser without the question about its several tabs.
+    QDir().mkpath(folder.File(QStringLiteral("User")));
+    ASSERT_TRUE(platform::WriteAnsiFile(folder.File(QStringLiteral("User/Vt4Setting.dat")),
+        QStringLiteral("<ExitRemind>=关\r\n")));
     qint64 browser
         = folder.Start(companions::BrowserProgram(), { server.Url(QStringLiteral("/login-before")) });
     ASSERT_GT(browser, 0);

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -263,7 +264,10 @@ TEST_F(BrowserPageFormTest, InstalledThemeIsAppliedAndAnnounced)
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     };
     ASSERT_TRUE(write("Theme/t1/style.ini", style(before)));
-    ASSERT_TRUE(write("Theme/t1/backpicture.jpg", "jpg"));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QDir().mkpath(program.filePath("Theme/t1"));
+    ASSERT_TRUE(picture.save(program.filePath("Theme/t1/backpicture.jpg"), "JPG"));
     ASSERT_TRUE(write("User/Vt4Setting.dat", "<Theme>=t1\r\n"));
     ASSERT_TRUE(write("Theme/new/installtheme.exe",
         "#!/bin/sh\nprintf '" + style(after).replace("\r\n", "\\r\\n") + "' > ../t1/style.ini\n"));
