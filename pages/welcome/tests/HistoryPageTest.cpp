@@ -277,10 +277,10 @@ TEST_F(HistoryPageTest, FormOpensAClickedTileAndPassesPictureReplies)
     ASSERT_NE(page, nullptr);
     form->SetHistorySource(Today(3));
     ASSERT_TRUE(ShowAndSettle(*form));
-    form->SwitchTo(SubPage::History);
-    ASSERT_TRUE(SlideEnds(*form));
     QSignalSpy sent(form.get(), &FrmWelPage::SendToManager);
     QSignalSpy opened(form.get(), &FrmWelPage::OpenPage);
+    form->SwitchTo(SubPage::History);
+    ASSERT_TRUE(SlideEnds(*form));
     ASSERT_TRUE(TickDone(*page));
     EXPECT_EQ(sent.size(), 2);
 

@@ -3,6 +3,7 @@
 #include "pages/welcome/mWelNavigateCmd.h"
 #include "pages/welcome/tests/WelcomeFixture.h"
 
+#include <QEnterEvent>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -25,8 +26,8 @@ TEST(NavigateDirectory, CategoriesLinksAndAddresses)
         int column;
     };
     const Case cases[] = {
-        { 0, "优酷", 0 }, { 6, "搜狐视频", 6 }, { 10, "一听音乐网", 3 }, { 24, "4999小游戏" , 3 },
-        { 27, "苏宁易购", 6 }, { 34, "支付宝", 6 },
+        { 0, "优酷", 0 }, { 6, "搜狐视频", 6 }, { 10, "一听音乐网", 3 }, { 18, "4999小游戏", 4 },
+        { 24, "苏宁易购", 3 }, { 27, "拍拍网", 6 }, { 34, "支付宝", 6 },
         // The last row counts from its right end.
         { 35, "开心网", 6 }, { 38, "QQ空间", 3 }, { 41, "新浪微博", 0 },
     };
@@ -127,8 +128,13 @@ TEST_F(NavigatePageTest, HighlightFollowsTheLinksAndEmptyPartsReportTheMouse)
     imaging::PngImage* light = page.ImgSitBj();
     QLabel* link = page.LbSit(16);
 
+    // Centred within a pixel (odd widths round).
+    const auto centred = [&](QLabel* on) {
+        const QPoint d = light->geometry().center() - on->geometry().center();
+        return std::abs(d.x()) <= 1 && std::abs(d.y()) <= 1;
+    };
     SendMouse(link, QEvent::MouseMove, QPoint(3, 3), Qt::NoButton);
-    EXPECT_EQ(light->geometry().center(), link->geometry().center());
+    EXPECT_TRUE(centred(link));
     EXPECT_TRUE(QTest::qWaitFor([&] { return light->Opacity() == mWelNavigate::kHighlightOpacity; }, 5000));
     EXPECT_EQ(moves.size(), 0);
 
@@ -140,7 +146,7 @@ TEST_F(NavigatePageTest, HighlightFollowsTheLinksAndEmptyPartsReportTheMouse)
     QLabel* other = page.LbSit(40);
     SendMouse(other, QEvent::MouseButtonPress, QPoint(3, 3), Qt::LeftButton);
     EXPECT_EQ(light->Opacity(), mWelNavigate::kHighlightOpacity);
-    EXPECT_EQ(light->geometry().center(), other->geometry().center());
+    EXPECT_TRUE(centred(other));
     EXPECT_EQ(downs.size(), 0);
 
     // Presses on the surface and the title are reported once each, in twips of the page.
@@ -158,7 +164,7 @@ TEST_F(NavigatePageTest, FeaturedPictureSlidesUpAndBackFromWhereItIs)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     mWelNavigateCmd* button = page.Nav(0);
     EXPECT_EQ(button->size(), QSize(150, 80));
-    QEvent enter(QEvent::Enter);
+    QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(button->ImgOn()->mapToGlobal(QPoint(20, 20))));
     QApplication::sendEvent(button->ImgOn(), &enter);
     EXPECT_TRUE(QTest::qWaitFor([&] { return button->PictureTop() <= -20; }, 3000));
     EXPECT_TRUE(button->Sliding());

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,7 +150,7 @@ int main(int argc, char** argv)
         shots += page.grab().save(QStringLiteral("%1/welcome-navigate-directory.png").arg(out));
 
         welcome::mWelNavigate* nav = page.NavigateDirectory();
-        QEvent enter(QEvent::Enter);
+        QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(nav->Nav(1)->ImgOn()->mapToGlobal(QPoint(20, 20))));
         QApplication::sendEvent(nav->Nav(1)->ImgOn(), &enter);
         QLabel* link = nav->LbSit(22);
         QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(link->mapToGlobal(QPoint(3, 3))), Qt::NoButton,
