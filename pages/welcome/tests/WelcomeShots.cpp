@@ -1,7 +1,8 @@
 // Writes pictures of the welcome page into the folder given as the only argument: at 1280 × 800
 // and 1920 × 1080 after the opening, with the drop-down open, in the weather phase and in the
 // middle of a slide to the Navigation sub-page; the History sub-page with page pictures and the
-// Navigation sub-page (also with a featured site and a link under the pointer) at 1280 × 800.
+// Navigation sub-page (also with a featured site and a link under the pointer) at 1280 × 800,
+// and the History sub-page of a first run.
 // The weather comes from a fixed text here.
 #include "pages/welcome/FrmWelPage.h"
 #include "pages/welcome/mWelHistory.h"
@@ -112,6 +113,25 @@ int main(int argc, char** argv)
         shots += page.grab().save(QStringLiteral("%1/welcome-navigate.png").arg(out));
     }
 
+    // The History sub-page of a first run: three pages visited, their pictures not taken yet.
+    {
+        QTemporaryDir fresh;
+        QDir().mkpath(fresh.path() + QStringLiteral("/Temp"));
+        welcome::FrmWelPage page(settings, appPath, nullptr, new welcome::mWelHistory(fresh.path() + QLatin1Char('/')));
+        page.SetHistorySource([] {
+            return std::vector<welcome::HistoryTable> { { { QStringLiteral("豆瓣电影"), QStringLiteral("新浪新闻中心"),
+                                                            QStringLiteral("百度一下，你就知道") },
+                { QStringLiteral("http://127.0.0.1/a"), QStringLiteral("http://127.0.0.1/b"),
+                    QStringLiteral("http://127.0.0.1/c") } } };
+        });
+        page.resize(1280, 800);
+        page.show();
+        Settle(2200);
+        page.SwitchTo(welcome::SubPage::History);
+        Settle(2400);
+        shots += page.grab().save(QStringLiteral("%1/welcome-history-first-run.png").arg(out));
+    }
+
     // The History sub-page with the pictures of the last run, and the Navigation sub-page.
     QTemporaryDir temp;
     const QString tempPath = temp.path() + QLatin1Char('/');
@@ -159,5 +179,5 @@ int main(int argc, char** argv)
         Settle(1200);
         shots += page.grab().save(QStringLiteral("%1/welcome-navigate-hover.png").arg(out));
     }
-    return shots == 9 ? 0 : 1;
+    return shots == 10 ? 0 : 1;
 }
