@@ -14,7 +14,8 @@ namespace shell {
 // "appstore", "themestore", "whatsnew", "downloadcount", "safecheck", "translate", "navsearch",
 // "producthome", "feedback"; "sitematch01" … "sitematch18" and "sitehost01" … "sitehost18" (the
 // sites with a search of their own on quick-link tiles: the text an address must contain, and
-// the host of the site's search). An unknown name gives the empty text.
+// the host of the site's search); "nav00" … "nav41" and "navfeatured0" … "navfeatured4" (the
+// Navigation sub-page's directory links and featured sites). An unknown name gives the empty text.
 QString OutsideAddress(const char* name);
 
 } // namespace shell

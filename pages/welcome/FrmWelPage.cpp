@@ -2,7 +2,8 @@
 
 #include "imaging/control/PngImage.h"
 #include "pages/welcome/WelcomePictures.h"
-#include "pages/welcome/WelcomeStandInPage.h"
+#include "pages/welcome/mWelHistory.h"
+#include "pages/welcome/mWelNavigate.h"
 #include "pages/welcome/mWelpage.h"
 #include "shell/OutsideAddresses.h"
 #include "shell/Settings.h"
@@ -95,11 +96,11 @@ FrmWelPage::FrmWelPage(shell::Settings& settings, const QString& appPath, QWidge
     connect(&m_movTip, &QTimer::timeout, this, &FrmWelPage::TipTick);
 
     // The sub-pages lie under the title bar, the markers and the tips.
-    m_history = history ? history : new WelcomeStandInPage(WelcomeStandInPage::Kind::History);
+    m_history = history ? history : new mWelHistory(appPath);
     m_history->setParent(this);
     m_home = new mWelpage(settings, appPath, this);
     m_home->SetWeatherAddress(WeatherWidgetAddress(shell::OutsideAddress("weather")));
-    m_navigate = navigate ? navigate : new WelcomeStandInPage(WelcomeStandInPage::Kind::Navigate);
+    m_navigate = navigate ? navigate : new mWelNavigate();
     m_navigate->setParent(this);
     for (WelcomeSubPage* page : { m_history, static_cast<WelcomeSubPage*>(m_home), m_navigate })
         page->hide();
@@ -110,6 +111,17 @@ FrmWelPage::FrmWelPage(shell::Settings& settings, const QString& appPath, QWidge
     connect(m_home, &mWelpage::CmdGoHome, this,
         [this] { emit OpenPage(QStringLiteral("frmpage"), QStringLiteral("gohome")); });
     connect(m_home, &mWelpage::LoadFinish, this, &FrmWelPage::OnLoadFinish);
+    if (mWelHistory* tiles = HistoryTiles()) {
+        connect(tiles, &mWelHistory::tClick, this, [this](const QString& url) {
+            if (!url.isEmpty())
+                emit OpenPage(QStringLiteral("frmpage"), url);
+        });
+        connect(tiles, &mWelHistory::SendToManager, this, &FrmWelPage::SendToManager);
+    }
+    if (mWelNavigate* directory = NavigateDirectory()) {
+        connect(directory, &mWelNavigate::ReOpenUrl, this,
+            [this](const QString& url) { emit OpenPage(QStringLiteral("frmpage"), url); });
+    }
 
     BuildTitle();
     BuildMarkersAndTips();
@@ -245,6 +257,29 @@ void FrmWelPage::ConnectSubPage(WelcomeSubPage* page, SubPage)
         [this, page](qint16, qint16, float x, float) { PageMouseMove(page, x); });
     connect(page, &WelcomeSubPage::MouseUp, this,
         [this, page](qint16, qint16, float, float) { PageMouseUp(page); });
+}
+
+mWelHistory* FrmWelPage::HistoryTiles() const
+{
+    return qobject_cast<mWelHistory*>(m_history);
+}
+
+mWelNavigate* FrmWelPage::NavigateDirectory() const
+{
+    return qobject_cast<mWelNavigate*>(m_navigate);
+}
+
+void FrmWelPage::SetHistorySource(std::function<std::vector<HistoryTable>()> source)
+{
+    if (mWelHistory* tiles = HistoryTiles())
+        tiles->SetHistorySource(source);
+    m_home->SetHistorySource(std::move(source));
+}
+
+void FrmWelPage::HistoryTileMessage(const QString& message)
+{
+    if (mWelHistory* tiles = HistoryTiles())
+        tiles->getMessage(message);
 }
 
 WelcomeSubPage* FrmWelPage::SubPageWidget(SubPage page) const

@@ -23,6 +23,8 @@ namespace welcome {
 
 class WelcomeSubPage;
 class mWelpage;
+class mWelHistory;
+class mWelNavigate;
 
 // The welcome page: the browser's start page inside the main frame, with its own title bar and
 // window buttons, three sub-pages side by side (History, Home, Navigation) of which one is on
@@ -36,11 +38,17 @@ public:
     static inline const QString kDesignCaption = QStringLiteral("星澜浏览器4");
 
     // `settings` outlives the form; `appPath` (the program folder, ending with '/') holds the
-    // themes and the customisation files. The History and Navigation sub-pages are stand-ins
-    // unless given.
+    // themes and the customisation files. The History and Navigation sub-pages are the real ones
+    // unless others are given.
     FrmWelPage(shell::Settings& settings, const QString& appPath, QWidget* parent = nullptr,
         WelcomeSubPage* history = nullptr, WelcomeSubPage* navigate = nullptr);
     ~FrmWelPage() override;
+
+    // The history both the Home box's suggestions and the History tiles read (today's,
+    // yesterday's and the earlier list, each oldest first).
+    void SetHistorySource(std::function<std::vector<HistoryTable>()> source);
+    // The message hub's history-tile picture reply ("veltranascreenshotback://ID=qh<i>…").
+    void HistoryTileMessage(const QString& message);
 
     void DoWelResize();
     void DoLoadTheme();
@@ -65,6 +73,9 @@ public:
     mWelpage* PageHome() const { return m_home; }
     WelcomeSubPage* PageHistory() const { return m_history; }
     WelcomeSubPage* PageNavigate() const { return m_navigate; }
+    // The real sub-pages, or null where others were given.
+    mWelHistory* HistoryTiles() const;
+    mWelNavigate* NavigateDirectory() const;
     WelcomeSubPage* SubPageWidget(SubPage page) const;
     imaging::PngImage* WinCmd(int i) const { return m_winCmd[i]; }
     imaging::PngImage* MaximiseButton() const { return m_winCmd[1]; }

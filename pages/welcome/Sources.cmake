@@ -1,4 +1,4 @@
-# The welcome page: rules without widgets, the Home sub-page, the stand-in sub-pages, the form.
+# The welcome page: rules without widgets, the Home, History and Navigation sub-pages, the form.
 veltrana_library(veltrana_welcome_rules
   SOURCES welcome/WelcomeRules.cpp welcome/WelcomeRules.h
   LIBS Qt6::Core)
@@ -6,12 +6,14 @@ veltrana_library(veltrana_welcome_rules
 veltrana_library(veltrana_welcome
   SOURCES welcome/FrmWelPage.cpp welcome/FrmWelPage.h welcome/mWelpage.cpp welcome/mWelpage.h
           welcome/WelcomeSubPage.cpp welcome/WelcomeSubPage.h
-          welcome/WelcomeStandInPage.cpp welcome/WelcomeStandInPage.h
+          welcome/mWelHistory.cpp welcome/mWelHistory.h
+          welcome/mWelNavigate.cpp welcome/mWelNavigate.h
+          welcome/mWelNavigateCmd.cpp welcome/mWelNavigateCmd.h
           welcome/WelcomePictures.cpp welcome/WelcomePictures.h
           welcome/WeatherSource.cpp welcome/WeatherSource.h
           welcome/WelcomeFrameLink.cpp welcome/WelcomeFrameLink.h
   LIBS veltrana_welcome_rules veltrana_shell veltrana_imaging_control veltrana_resources
-       Qt6::Widgets Qt6::Network Qt6::WebEngineCore)
+       veltrana_quicklink Qt6::Widgets Qt6::Network Qt6::WebEngineCore)
 set_target_properties(veltrana_welcome PROPERTIES AUTOMOC ON)
 
 veltrana_test(welcome_rules_tests
@@ -21,6 +23,7 @@ veltrana_test(welcome_rules_tests
 veltrana_test(welcome_page_tests GUI
   SOURCES welcome/tests/FrmWelPageTest.cpp welcome/tests/HomePageTest.cpp welcome/tests/WeatherTest.cpp
           welcome/tests/WelcomeInFrameTest.cpp welcome/tests/WelcomeFixture.h
+          welcome/tests/HistoryPageTest.cpp welcome/tests/NavigatePageTest.cpp
   LIBS veltrana_welcome veltrana_resources Qt6::Test)
 
 # Pictures of the welcome page, for looking at it (not part of the suite).

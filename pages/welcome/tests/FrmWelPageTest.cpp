@@ -1,4 +1,5 @@
-#include "pages/welcome/WelcomeStandInPage.h"
+#include "pages/welcome/mWelHistory.h"
+#include "pages/welcome/mWelNavigate.h"
 #include "pages/welcome/tests/WelcomeFixture.h"
 
 #include <QLabel>
@@ -50,7 +51,8 @@ TEST_F(FrmWelPageTest, MarkerPressAndClickSwitchOnce)
 {
     auto form = MakeForm();
     ASSERT_TRUE(ShowAndSettle(*form));
-    auto* navigate = static_cast<WelcomeStandInPage*>(form->PageNavigate());
+    mWelNavigate* navigate = form->NavigateDirectory();
+    ASSERT_NE(navigate, nullptr);
 
     // The current sub-page's marker does nothing.
     QTest::mouseClick(form->Marker(1), Qt::LeftButton, {}, QPoint(32, 5));
@@ -59,7 +61,7 @@ TEST_F(FrmWelPageTest, MarkerPressAndClickSwitchOnce)
 
     QTest::mouseClick(form->Marker(2), Qt::LeftButton, {}, QPoint(32, 5));
     EXPECT_EQ(form->CurPage(), QStringLiteral("Page_Navigate"));
-    EXPECT_EQ(navigate->ComicStarts(), 1);
+    EXPECT_TRUE(navigate->Sliding()); // its title slides in
     // It enters from the right edge and Home leaves to the left by the same steps.
     EXPECT_GT(navigate->x(), form->width() / 2);
     ASSERT_TRUE(SlideEnds(*form));
@@ -70,11 +72,12 @@ TEST_F(FrmWelPageTest, MarkerPressAndClickSwitchOnce)
         [&] { return form->Marker(2)->Opacity() == 100 && form->Marker(1)->Opacity() == 30; }));
 
     // From Navigate, History slides in from the left over the hidden Home.
-    auto* history = static_cast<WelcomeStandInPage*>(form->PageHistory());
+    mWelHistory* history = form->HistoryTiles();
+    ASSERT_NE(history, nullptr);
     QTest::mouseClick(form->Marker(0), Qt::LeftButton, {}, QPoint(32, 5));
     EXPECT_EQ(form->CurPage(), QStringLiteral("Page_History"));
     EXPECT_LT(history->x(), 0);
-    EXPECT_EQ(history->HistoryLoads(), 1);
+    EXPECT_TRUE(history->Waiting()); // the tiles refresh
     ASSERT_TRUE(SlideEnds(*form));
     EXPECT_EQ(history->x(), Centre(*form, history));
     EXPECT_FALSE(navigate->isVisible());
