@@ -120,7 +120,7 @@ public:
     void SetNewPageObj(QObject*& NewZephObj) { NewZephObj = nullptr; }
     PageMenus& Menus() const { return *m_menus; }
     // The menu shown at the moment (null when none is open).
-    QMenu* OpenMenu() const { return m_openMenu; }
+    QMenu* OpenMenu() const { return m_openMenu && m_openMenu->isVisible() ? m_openMenu.data() : nullptr; }
     // The right click the page reported last, which the menu commands act on.
     const ContextRequest& LastContext() const { return m_context; }
 

@@ -4,3 +4,4 @@ target_sources(veltrana_pageview PRIVATE
   panels/StartPanel.cpp panels/StartPanel.h
   panels/ErrorPanel.cpp panels/ErrorPanel.h
   panels/mWNPanels.cpp)
+target_link_libraries(veltrana_pageview PUBLIC veltrana_quicklink)

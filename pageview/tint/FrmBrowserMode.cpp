@@ -48,7 +48,8 @@ void FrmBrowserMode::SetTimersRunning(bool running)
 
 bool FrmBrowserMode::MainActive() const
 {
-    // Child windows of the main window (the panel layer, dialogs parented to it) count too.
+    if (m_inputs.MainWindowActive)
+        return m_inputs.MainWindowActive();
     QWidget* active = QApplication::activeWindow();
     return active && active == m_main->window();
 }

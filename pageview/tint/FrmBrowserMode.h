@@ -28,6 +28,8 @@ public:
         std::function<bool()> PanelLayerVisible;
         // The top of the page container inside the main window, in pixels.
         std::function<int()> PageContainerTop;
+        // Whether the main window is the program's active window; unset: asks the application.
+        std::function<bool()> MainWindowActive;
     };
 
     static const QColor kEyeCareColour; // red 133, green 216, blue 143
