@@ -191,6 +191,7 @@ private:
     void BuildMenus();
     void BuildPointer();
     void ShowContextMenu();
+    QString MenuLink() const;
     void CopySelection();
     void SearchSelection();
     void CopyPicture(bool forDownload);

@@ -91,16 +91,16 @@ void mWN::BuildMenus()
             m_engine->RunScript(InsertTextScript(m_copyHistory.Entries().at(index)));
     });
 
-    auto openLink = [this](const QString& type) { emit NewPage(m_hoverLink, type, m_zoomPercent); };
+    auto openLink = [this](const QString& type) { emit NewPage(MenuLink(), type, m_zoomPercent); };
     on("MnNewWin", [openLink] { openLink(QStringLiteral("win")); });
     on("MnNewTab", [openLink] { openLink(QStringLiteral("tab")); });
     on("MnOpenPictureLinkWin", [openLink] { openLink(QStringLiteral("win")); });
     on("MnOpenPictureLinkTab", [openLink] { openLink(QStringLiteral("tab")); });
-    on("MnLinkSave", [this] { emit ReFileDownload(m_hoverLink); });
+    on("MnLinkSave", [this] { emit ReFileDownload(MenuLink()); });
     on("MnLinkCopy", [this] {
         QClipboard* clipboard = QApplication::clipboard();
         clipboard->clear();
-        clipboard->setText(m_hoverLink);
+        clipboard->setText(MenuLink());
     });
     on("MnCopySelectLink", [this] { CopySelection(); });
     on("mnCopyPicture", [this] { CopyPicture(false); });
@@ -108,12 +108,16 @@ void mWN::BuildMenus()
     on("MnCopyPicSelectText", [this] { CopySelection(); });
 }
 
+QString mWN::MenuLink() const
+{
+    // The pointer leaves the link for the menu, which clears the hover link: the link of the
+    // right click is the one the menu acts on.
+    return m_context.linkUrl.isEmpty() ? m_hoverLink : m_context.linkUrl;
+}
+
 void mWN::EngineContextMenu(const ContextRequest& request)
 {
     m_context = request;
-    // The engine reports a link by its address; the hover link is what the menus open.
-    if (!request.linkUrl.isEmpty())
-        m_hoverLink = request.linkUrl;
     // Here the engine asks on the press; the menu waits for the release, so that a gesture
     // started in between keeps it away.
     if (m_rightDown) {
@@ -133,7 +137,7 @@ void mWN::ShowContextMenu()
         m_menus->Item(QStringLiteral("MnSearchSelectText"))->setText(m_selectSearchCaption);
     }
     if (QMenu* menu = m_menus->Menu(choice)) {
-        m_menus->Prepare(choice, m_context, !m_hoverLink.isEmpty(), m_copyHistory.Entries());
+        m_menus->Prepare(choice, m_context, !MenuLink().isEmpty(), m_copyHistory.Entries());
         if (m_openMenu)
             m_openMenu->close();
         m_openMenu = menu;

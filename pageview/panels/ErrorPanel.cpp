@@ -71,6 +71,7 @@ ErrorPanel::ErrorPanel(QWidget* surface, shell::Settings& settings, Hooks hooks)
     m_reload->SetCaption(QStringLiteral("重新载入"));
     m_reload->SetFont(PanelFont(9));
     m_reload->SetzOnFocus(true);
+    m_reload->SetEnabled(true);
     m_reload->SetForeColor(0xFFFFFF);
     m_reload->SetHotColor(0xFFFFFF);
     m_reload->SetPressedColor(0xFFFFFF);
@@ -81,6 +82,7 @@ ErrorPanel::ErrorPanel(QWidget* surface, shell::Settings& settings, Hooks hooks)
     m_repair->setGeometry(164, 352, 153, 37);
     m_repair->SetCaption(QStringLiteral("修复网络"));
     m_repair->SetFont(PanelFont(9));
+    m_repair->SetEnabled(true);
     m_repairing = MakeLabel(surface, "LbRepairNet", QRect(136, 120, 530, 20),
                             QStringLiteral("正在尝试修复您的网络链接，暂时请问做任何其他操作，稍后本页面将自动重新加载 :)"), 10.5);
     m_progress = MakeLabel(surface, "LbRpGs", QRect(164, 160, 121, 20), QStringLiteral("正在检查网络设置..."), 10.5,
