@@ -43,6 +43,11 @@ QPixmap BuiltInPanelBackground()
         hill.closeSubpath();
         painter.fillPath(hill, QColor(120 + i * 40, 160 + i * 30, 220, 40 + i * 20));
     }
+    // Its left edge melts into the page, wherever the alignment puts it.
+    QLinearGradient edge(0, 0, 220, 0);
+    edge.setColorAt(0.0, QColor(255, 255, 255, 255));
+    edge.setColorAt(1.0, QColor(255, 255, 255, 0));
+    painter.fillRect(QRect(0, 0, 220, kBackHeight), edge);
     return picture;
 }
 
