@@ -52,6 +52,13 @@ void mWN::EngineMouseUp(int button)
     m_timQMenu->stop();
     m_timTouchClick->stop();
     emit ShowQMenu(false);
+    if (button == 1) {
+        // A click in the document; the host also hears of the text it leaves selected.
+        emit PageMouseDown(1);
+        const QString selected = m_engine->SelectedText();
+        if (!selected.isEmpty())
+            emit ReSelectText(selected);
+    }
     if (button == 2) {
         m_rightDown = false;
         if (m_contextPending)

@@ -382,6 +382,16 @@ TEST_F(PageFeaturesTest, GestureSuppressesMenuUnlessStillOrSelected)
     EXPECT_EQ(view->OpenMenu()->title(), QStringLiteral("选择文字"));
     EXPECT_TRUE(view->Menus().Item(QStringLiteral("MnOpenUrl"))->isVisible());
     view->OpenMenu()->close();
+
+    // A left click reports itself and the text it leaves selected.
+    QSignalSpy downs(view.get(), &mWN::PageMouseDown);
+    QSignalSpy selected(view.get(), &mWN::ReSelectText);
+    client()->EngineMouseDown(1, pointer);
+    client()->EngineMouseUp(1);
+    ASSERT_EQ(downs.count(), 1);
+    EXPECT_EQ(downs.at(0).at(0).toInt(), 1);
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.at(0).at(0).toString(), QStringLiteral("www.example.test"));
 }
 
 TEST_F(PageFeaturesTest, TextBoxPasteListAndCopyCommands)

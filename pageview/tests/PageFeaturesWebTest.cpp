@@ -96,6 +96,9 @@ protected:
         }
         services.QuickLinkTable = [this] { return &links; };
         services.SendMessageToManager = [this](const QString& text) { sent << text; };
+        services.ChooseSaveFile = [this](const QString& title, const QString& suggested) {
+            return chooseSave ? chooseSave(title, suggested) : QString();
+        };
 
         main = std::make_unique<QWidget>();
         main->resize(1000, 620);
@@ -153,6 +156,7 @@ protected:
     std::unique_ptr<WebEngineFactory> factory;
     mWB* container = nullptr;
     QStringList sent;
+    std::function<QString(const QString&, const QString&)> chooseSave;
 };
 
 TEST_F(PageFeaturesWebTest, StartPanelTilesOpenTheirPage)
@@ -258,6 +262,36 @@ TEST_F(PageFeaturesWebTest, ViewSourceOfFailingPageOpensNothing)
     QTest::qWait(1000);
     EXPECT_EQ(newPages.count(), 1);
     EXPECT_FALSE(QFile::exists(file)); // the earlier page's source is not passed off as this one's
+}
+
+TEST_F(PageFeaturesWebTest, PrintAndSaveWriteTheirFiles)
+{
+    ASSERT_TRUE(Open(QStringLiteral("/links.html"), QStringLiteral("Links")));
+    QStringList asked;
+    chooseSave = [this, &asked](const QString& title, const QString& suggested) {
+        asked << title + QLatin1Char('|') + suggested;
+        return dir.filePath(suggested);
+    };
+    container->zPrint();
+    const QString pdf = dir.filePath(QStringLiteral("Links.pdf"));
+    ASSERT_TRUE(WaitFor([&pdf] {
+        QFile file(pdf);
+        return file.open(QIODevice::ReadOnly) && file.read(4) == "%PDF";
+    }));
+    container->zSaveAs();
+    const QString html = dir.filePath(QStringLiteral("Links.html"));
+    ASSERT_TRUE(WaitFor([&html] {
+        QFile file(html);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("Go to one");
+    }));
+    EXPECT_EQ(asked, QStringList({QStringLiteral("打印|Links.pdf"), QStringLiteral("保存网页|Links.html")}));
+
+    // Cancelled: nothing is written.
+    chooseSave = nullptr;
+    QFile::remove(pdf);
+    container->zPrint();
+    QTest::qWait(500);
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 TEST_F(PageFeaturesWebTest, RightDragGestureGoesBack)
