@@ -32,9 +32,9 @@ class StartPanel;
 // progress), recognises internal addresses, download links and store links, gates the
 // windows a page opens, and covers the page with the start panel or the error panel.
 //
-// The start and error panels' contents, the context menus and page commands, and gestures,
-// touch and smooth scrolling are built on top of this class: their places are StartPanel(),
-// ErrorPanel(), LoadQl(), and the signals declared for them below.
+// The start and error panels' contents (panels/), the browser's own context menus and the
+// page commands (menus/), and gestures, touch and smooth scrolling (gestures/) each keep their
+// part of this class in a source file of their own.
 class mWN : public QWidget, private PageEngineClient
 {
     Q_OBJECT

@@ -48,6 +48,10 @@ QPixmap BuiltInPanelBackground()
     edge.setColorAt(0.0, QColor(255, 255, 255, 255));
     edge.setColorAt(1.0, QColor(255, 255, 255, 0));
     painter.fillRect(QRect(0, 0, 220, kBackHeight), edge);
+    QLinearGradient foot(0, kBackHeight - 60, 0, kBackHeight);
+    foot.setColorAt(0.0, QColor(255, 255, 255, 0));
+    foot.setColorAt(1.0, QColor(255, 255, 255, 255));
+    painter.fillRect(QRect(0, kBackHeight - 60, kBackWidth, 60), foot);
     return picture;
 }
 
