@@ -16,6 +16,7 @@
 #include "shell/data/QuickLinks.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
@@ -96,6 +97,7 @@ protected:
         }
         services.QuickLinkTable = [this] { return &links; };
         services.SendMessageToManager = [this](const QString& text) { sent << text; };
+        services.KeepCopiedPicture = [this](const QImage& image) { kept = image; };
         services.ChooseSaveFile = [this](const QString& title, const QString& suggested) {
             return chooseSave ? chooseSave(title, suggested) : QString();
         };
@@ -157,6 +159,7 @@ protected:
     mWB* container = nullptr;
     QStringList sent;
     std::function<QString(const QString&, const QString&)> chooseSave;
+    QImage kept; // the picture handed to the download dialog
 };
 
 TEST_F(PageFeaturesWebTest, StartPanelTilesOpenTheirPage)
@@ -244,6 +247,73 @@ TEST_F(PageFeaturesWebTest, RightClickOnLinkShowsLinkMenuAndOpensNewTab)
     QFile source(file);
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     EXPECT_TRUE(source.readAll().contains("Go to one"));
+}
+
+TEST_F(PageFeaturesWebTest, MenuFollowsWhatIsUnderThePointerAndSavesPictures)
+{
+    QImage png(120, 80, QImage::Format_RGB32);
+    png.fill(QColor(30, 120, 200));
+    QByteArray pngBytes;
+    {
+        QBuffer buffer(&pngBytes);
+        buffer.open(QIODevice::WriteOnly);
+        png.save(&buffer, "PNG");
+    }
+    server.AddPage(QStringLiteral("/pic.png"), pngBytes, "image/png");
+    server.AddPage(QStringLiteral("/form.html"),
+                   "<html><head><title>Form</title><style>body{margin:0}*{position:absolute}</style></head><body>"
+                   "<img src='/pic.png' style='left:0;top:0;width:120px;height:80px'>"
+                   "<input id='t' type='text' style='left:0;top:120px;width:200px;height:30px'>"
+                   "<input id='p' type='password' style='left:0;top:180px;width:200px;height:30px'>"
+                   "<p style='left:0;top:240px;margin:0'>plain words</p></body></html>");
+    ASSERT_TRUE(Open(QStringLiteral("/form.html"), QStringLiteral("Form")));
+    ASSERT_TRUE(WaitFor([this] { return Evaluate(QStringLiteral("document.images[0].complete")).toBool(); }));
+
+    auto rightClick = [this](const QPoint& at) {
+        QCursor::setPos(surface()->mapToGlobal(at));
+        QTest::mouseClick(surface(), Qt::LeftButton, {}, at); // focus what lies there
+        QTest::mousePress(surface(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(surface(), Qt::RightButton, {}, at);
+    };
+    struct Row {
+        const char* name;
+        QPoint at;
+        const char* menu; // "" for none
+    };
+    const Row rows[] = {
+        {"picture", QPoint(60, 40), "图片右键"},
+        {"text box", QPoint(100, 135), "文本框"},
+        {"page", QPoint(600, 400), "右键菜单"},
+        {"password box", QPoint(100, 195), ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QSignalSpy mouseDowns(page(), &mWN::PageMouseDown);
+        rightClick(row.at);
+        if (*row.menu) {
+            ASSERT_TRUE(WaitFor([this] { return page()->OpenMenu() != nullptr; }, 5000));
+            EXPECT_EQ(page()->OpenMenu()->title(), QString::fromUtf8(row.menu));
+            if (QLatin1String(row.name) != QLatin1String("picture"))
+                page()->OpenMenu()->close();
+        } else {
+            // No menu at all: the context request is answered with nothing.
+            ASSERT_TRUE(WaitFor([&mouseDowns] {
+                for (const QList<QVariant>& args : mouseDowns)
+                    if (args.at(0).toInt() == 2)
+                        return true;
+                return false;
+            }, 5000));
+            EXPECT_EQ(page()->OpenMenu(), nullptr);
+        }
+        if (QLatin1String(row.name) == QLatin1String("picture")) {
+            QSignalSpy downloads(container, &mWB::DownloadnFiles);
+            page()->Menus().Item(QStringLiteral("MnSavePicture"))->trigger();
+            page()->OpenMenu()->close();
+            ASSERT_TRUE(WaitFor([&downloads] { return downloads.count() == 1; }, 5000));
+            EXPECT_EQ(downloads.at(0).at(0).toString(), QStringLiteral("picdownload"));
+            EXPECT_EQ(kept.size(), QSize(120, 80));
+        }
+    }
 }
 
 TEST_F(PageFeaturesWebTest, ViewSourceOfFailingPageOpensNothing)
