@@ -75,8 +75,9 @@ void FrmBrowserMode::RefreshSize()
     } else {
         GAlpha(0);
     }
-    // Stay above everything the main window holds.
-    raise();
+    // Stay above everything the main window holds (a window added later would cover it).
+    if (m_main->children().last() != this)
+        raise();
 }
 
 void FrmBrowserMode::GAlpha(qint16 nNum)
@@ -91,6 +92,8 @@ void FrmBrowserMode::FadeTick()
 {
     if (!m_fade.Tick() || !m_fade.Running())
         m_timAlpha->stop();
+    if (m_alpha == m_fade.Current())
+        return;
     m_alpha = m_fade.Current();
     update();
 }
