@@ -1,12 +1,26 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPoint>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QWidget;
 
 namespace pageview {
+
+// What lies under the pointer when the page asks for a context menu.
+struct ContextRequest {
+    bool image = false;     // a picture
+    QString linkUrl;        // the link's address, empty outside links
+    QString selectedText;   // the page's selection
+    bool editable = false;  // a text field or editable area
+    QString activeTag;      // the focused element's tag name, lower case ("input", "a", ...)
+    QString activeType;     // its type attribute, lower case ("password", "submit", ...)
+};
+
+enum class EditCommand { Copy, Cut, Paste, CopyImage };
 
 // Receives what the web engine reports about one page. The page view implements it; the
 // engine calls it on the user-interface thread, synchronously.
@@ -36,6 +50,14 @@ public:
     virtual void EngineNewWindow(const QString& url, bool userInitiated) = 0;
     // The engine met a file it would download; it has already dropped its own download.
     virtual void EngineDownloadRequested(const QString& url) = 0;
+    // The page asked for a context menu (the engine never shows its own).
+    virtual void EngineContextMenu(const ContextRequest&) {}
+    // A mouse button went down or up in the page; `global` is the pointer on the screen.
+    // Buttons: 1 left, 2 right, 4 middle.
+    virtual void EngineMouseDown(int /*button*/, const QPoint& /*global*/) {}
+    virtual void EngineMouseUp(int /*button*/) {}
+    // The wheel turned over the page; true keeps the page from scrolling by itself.
+    virtual bool EngineWheel() { return false; }
 };
 
 // One web page as the page view drives it. The browser's own interface to the web engine:
@@ -69,6 +91,18 @@ public:
     virtual void RunScript(const QString& script) = 0;
     // A picture of the page as shown.
     virtual QPixmap Grab() = 0;
+
+    // The engine's own editing commands on the page's selection (CopyImage: the picture of
+    // the last context menu).
+    virtual void Edit(EditCommand) {}
+    // Prints the page into a PDF file; `done` hears whether it worked.
+    virtual void PrintToPdf(const QString& /*file*/, std::function<void(bool)> done)
+    {
+        if (done)
+            done(false);
+    }
+    // Saves the page with everything it needs next to it.
+    virtual void SavePage(const QString& /*file*/) {}
 };
 
 // Makes the engine of each new page view; every page made by one factory shares its profile

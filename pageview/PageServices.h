@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <functional>
+
+namespace shell {
+class QuickLinks;
+}
 
 namespace pageview {
 
@@ -31,6 +36,12 @@ struct PageServices {
     // The placeholder icon written into a new app's folder; empty when it cannot be had.
     // Unset: the program's THEME/APPINSTALL picture resource.
     std::function<QByteArray()> AppInstallIcon;
+    // The configuration form's quick-link table (the start panel's tiles); null or unset: none.
+    std::function<const shell::QuickLinks*()> QuickLinkTable;
+    // The configuration form's hidden picture holder: the picture the download dialog saves.
+    std::function<void(const QImage&)> KeepCopiedPicture;
+    // Asks the user for a file to write; "" when cancelled. Unset: the system's save dialog.
+    std::function<QString(const QString& title, const QString& suggestedName)> ChooseSaveFile;
 
     void Send(const QString& text) const
     {

@@ -7,7 +7,12 @@
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineView>
+#include <QChildEvent>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 
 namespace pageview {
@@ -23,16 +28,48 @@ bool IsBlank(const QUrl& url)
     return url.toString() == QLatin1String("about:blank");
 }
 
+// The view hands its context menu to the page view instead of showing the engine's own.
+class EngineView : public QWebEngineView
+{
+public:
+    std::function<void()> ContextMenuHook;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        event->accept();
+        if (ContextMenuHook)
+            ContextMenuHook();
+    }
+};
+
+int ButtonNumber(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 WebPageEngine::WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData)
-    : m_view(std::make_unique<QWebEngineView>())
+    : m_view(std::make_unique<EngineView>())
     , m_storedData(storedData)
 {
     if (m_storedData)
         connect(m_storedData, &ProfileData::Settled, this, &WebPageEngine::OnStoredDataSettled);
     m_page = new EnginePage(profile, m_view.get());
     m_view->setPage(m_page);
+    static_cast<EngineView*>(m_view.get())->ContextMenuHook = [this] { OnContextMenu(); };
+    m_view->installEventFilter(this);
+    WatchRenderWidget();
     m_page->SetNavigationHook([this](const QUrl& url, QWebEnginePage::NavigationType type, bool main) {
         return AcceptNavigation(url, type, main);
     });
@@ -60,6 +97,7 @@ WebPageEngine::WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData
 WebPageEngine::~WebPageEngine()
 {
     m_client = nullptr;
+    static_cast<EngineView*>(m_view.get())->ContextMenuHook = nullptr;
     m_page->SetNavigationHook(nullptr);
     m_page->DownloadHook = nullptr;
     disconnect(m_page, nullptr, this, nullptr);
@@ -326,6 +364,118 @@ void WebPageEngine::RunScript(const QString& script)
 QPixmap WebPageEngine::Grab()
 {
     return m_view->grab();
+}
+
+} // namespace pageview
+
+namespace pageview {
+
+void WebPageEngine::WatchRenderWidget()
+{
+    // The engine makes its render widget (the view's focus proxy) when a page first shows;
+    // the view's child events tell us when.
+    for (QObject* child : m_view->children()) {
+        if (child->isWidgetType())
+            child->installEventFilter(this);
+    }
+}
+
+bool WebPageEngine::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view.get()) {
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child && child->isWidgetType()) {
+                child->removeEventFilter(this);
+                child->installEventFilter(this);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    if (!m_client)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        m_client->EngineMouseDown(ButtonNumber(mouse->button()), mouse->globalPosition().toPoint());
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        m_client->EngineMouseUp(ButtonNumber(static_cast<QMouseEvent*>(event)->button()));
+        break;
+    case QEvent::Wheel:
+        if (m_client->EngineWheel())
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WebPageEngine::OnContextMenu()
+{
+    QWebEngineContextMenuRequest* request = m_view->lastContextMenuRequest();
+    if (!request || !m_client)
+        return;
+    ContextRequest info;
+    info.image = request->mediaType() == QWebEngineContextMenuRequest::MediaTypeImage;
+    info.linkUrl = request->linkUrl().toString();
+    info.selectedText = request->selectedText();
+    info.editable = request->isContentEditable();
+    // The engine tells nothing of the focused element's kind: ask the document, then report.
+    QPointer<WebPageEngine> self(this);
+    m_page->runJavaScript(
+        QStringLiteral("(function(){var e=document.activeElement;if(!e)return ['',''];"
+                       "return [String(e.tagName||'').toLowerCase(),String(e.type||'').toLowerCase()];})()"),
+        [self, info](const QVariant& result) mutable {
+            if (!self || !self->m_client)
+                return;
+            const QVariantList parts = result.toList();
+            if (parts.size() == 2) {
+                info.activeTag = parts.at(0).toString();
+                info.activeType = parts.at(1).toString();
+            }
+            self->m_client->EngineContextMenu(info);
+        });
+}
+
+void WebPageEngine::Edit(EditCommand command)
+{
+    switch (command) {
+    case EditCommand::Copy:
+        m_page->triggerAction(QWebEnginePage::Copy);
+        break;
+    case EditCommand::Cut:
+        m_page->triggerAction(QWebEnginePage::Cut);
+        break;
+    case EditCommand::Paste:
+        m_page->triggerAction(QWebEnginePage::Paste);
+        break;
+    case EditCommand::CopyImage:
+        m_page->triggerAction(QWebEnginePage::CopyImageToClipboard);
+        break;
+    }
+}
+
+void WebPageEngine::PrintToPdf(const QString& file, std::function<void(bool)> done)
+{
+    QPointer<WebPageEngine> self(this);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(m_page, &QWebEnginePage::pdfPrintingFinished, this,
+                          [connection, done, file](const QString& path, bool ok) {
+                              if (path != file)
+                                  return;
+                              QObject::disconnect(*connection);
+                              if (done)
+                                  done(ok);
+                          });
+    m_page->printToPdf(file);
+}
+
+void WebPageEngine::SavePage(const QString& file)
+{
+    m_page->save(file, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
 }
 
 } // namespace pageview

@@ -43,12 +43,21 @@ public:
     QString SelectedText() const override;
     void RunScript(const QString& script) override;
     QPixmap Grab() override;
+    void Edit(EditCommand command) override;
+    void PrintToPdf(const QString& file, std::function<void(bool)> done) override;
+    void SavePage(const QString& file) override;
 
     // The profile's download of a file this page met (the browser downloads it itself).
     void TakeDownload(QWebEngineDownloadRequest* request);
     QWebEngineView* View() const { return m_view.get(); }
 
+protected:
+    // Mouse presses, releases and the wheel in the page's render widget.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void WatchRenderWidget();
+    void OnContextMenu();
     bool AcceptNavigation(const QUrl& url, int type, bool isMainFrame);
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnNewWindow(QWebEngineNewWindowRequest& request);

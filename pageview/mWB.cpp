@@ -370,4 +370,52 @@ void mWB::DoWebZephLoadTheme()
         page->DoZephLoadTheme();
 }
 
+void mWB::zSaveAs()
+{
+    if (mWN* page = CurrentPage())
+        page->mSavePage();
+}
+
+void mWB::zPrint()
+{
+    if (mWN* page = CurrentPage())
+        page->mPrintPage();
+}
+
+void mWB::zCode()
+{
+    if (mWN* page = CurrentPage())
+        page->mShowPagecode();
+}
+
+void mWB::sFindText(const QString& sfText)
+{
+    if (mWN* page = CurrentPage())
+        page->mFindText(sfText);
+}
+
+void mWB::zScrollUpMini()
+{
+    if (mWN* page = CurrentPage())
+        page->scUm();
+}
+
+void mWB::zScrollDownMini()
+{
+    if (mWN* page = CurrentPage())
+        page->scDm();
+}
+
+void mWB::zScrollUpPage()
+{
+    if (mWN* page = CurrentPage())
+        page->scUP();
+}
+
+void mWB::zScrollDownPage()
+{
+    if (mWN* page = CurrentPage())
+        page->scDP();
+}
+
 } // namespace pageview

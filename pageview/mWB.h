@@ -62,6 +62,16 @@ public:
     void RefreshMe();
     QString RePageTitle();
     void DoWebZephLoadTheme();
+    // Page commands of the current page.
+    void zSaveAs();
+    void zPrint();
+    void zCode();
+    void sFindText(const QString& sfText);
+    // One wheel notch (the manager's scroll messages) and a page step, smoothly.
+    void zScrollUpMini();
+    void zScrollDownMini();
+    void zScrollUpPage();
+    void zScrollDownPage();
 
     qint16 CurrentPageIndex() const { return m_currentPageIndex; }
     qint16 OldPageIndex() const { return m_oldPageIndex; }

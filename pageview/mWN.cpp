@@ -78,6 +78,9 @@ mWN::mWN(shell::Settings& settings, const PageServices& services, std::unique_pt
     view->setParent(m_picWebZeph);
     view->show();
     m_engine->SetClient(this);
+    BuildPanels();
+    BuildMenus();
+    BuildPointer();
 
     // The tab on view keeps the keyboard: focus that leaves it goes back into the page,
     // except while a panel of the panel layer is open over the pages.
@@ -203,11 +206,6 @@ QPixmap mWN::zGetPageScreenshot()
     return grab();
 }
 
-void mWN::LoadQl()
-{
-    // The start panel's quick-link tiles read the configuration's slots here.
-}
-
 void mWN::RefreshMe()
 {
     update();
@@ -263,6 +261,7 @@ void mWN::DoZephLoadTheme()
             m_settings.BackPicAlign = shell::GetBackPicAlign(theme);
         }
     }
+    ApplyPanelBackgrounds();
     DoWebZephResize();
 }
 
@@ -282,6 +281,7 @@ void mWN::DoWebZephResize()
         m_picBlank->setGeometry(0, 0, sw, sh);
     if (!m_picError->isHidden())
         m_picError->setGeometry(0, 0, sw, sh);
+    LayoutPanels();
     PlaceEngineWidget();
 }
 

@@ -3,10 +3,20 @@
 #include "pageview/PageEngine.h"
 #include "pageview/PageServices.h"
 
+#include "pageview/gestures/SmoothScroll.h"
+#include "pageview/menus/CopyHistory.h"
+#include "pageview/menus/PageMenus.h"
+
 #include <QPixmap>
+#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
+#include <functional>
 #include <memory>
+
+#include <QMenu>
+
+class QTimer;
 
 namespace shell {
 class Settings;
@@ -14,14 +24,17 @@ class Settings;
 
 namespace pageview {
 
+class ErrorPanel;
+class StartPanel;
+
 // The page view: the content of one browser tab. It drives one web page through our own
 // PageEngine, keeps what the tab strip and the address bar need to know (address, title,
 // progress), recognises internal addresses, download links and store links, gates the
 // windows a page opens, and covers the page with the start panel or the error panel.
 //
-// The start and error panels' contents, the context menus and page commands, and gestures,
-// touch and smooth scrolling are built on top of this class: their places are StartPanel(),
-// ErrorPanel(), LoadQl(), and the signals declared for them below.
+// The start and error panels' contents (panels/), the browser's own context menus and the
+// page commands (menus/), and gestures, touch and smooth scrolling (gestures/) each keep their
+// part of this class in a source file of their own.
 class mWN : public QWidget, private PageEngineClient
 {
     Q_OBJECT
@@ -65,7 +78,7 @@ public:
     bool zNoAnimation() const;
     // A fresh picture of the page view as it looks.
     QPixmap zGetPageScreenshot();
-    // The start panel's quick links are read again (filled in with the start panel).
+    // The start panel's tiles read the quick-link table again.
     void LoadQl();
     void RefreshMe();
     void setNoNav();
@@ -89,6 +102,48 @@ public:
     QWidget* ErrorPanel() const { return m_picError; }
     QWidget* PageHolder() const { return m_picWebZeph; }
     PageEngine& Engine() const { return *m_engine; }
+    pageview::StartPanel& StartPanelParts() const { return *m_startPanel; }
+    pageview::ErrorPanel& ErrorPanelParts() const { return *m_errorPanel; }
+
+    // ---- context menus and page commands
+    void AddCopyConfig(const QString& Text);
+    const QStringList& CopyEntries() const { return m_copyHistory.Entries(); }
+    // Prints the page; no printer here, so it goes into a PDF file the user picks.
+    void mPrintPage();
+    void mSavePage();
+    void mShowPagecode();
+    // Fetches the page's source into ViewCode.txt and opens it in a new tab.
+    void mViewCode();
+    void mFindText(const QString& fSearchText);
+    QPixmap RePageSc() const { return m_imgScPic; }
+    // Nothing outside hands the engine out.
+    void SetNewPageObj(QObject*& NewZephObj) { NewZephObj = nullptr; }
+    PageMenus& Menus() const { return *m_menus; }
+    // The menu shown at the moment (null when none is open).
+    QMenu* OpenMenu() const { return m_openMenu && m_openMenu->isVisible() ? m_openMenu.data() : nullptr; }
+    // The right click the page reported last, which the menu commands act on.
+    const ContextRequest& LastContext() const { return m_context; }
+
+    // ---- gestures, touch and smooth scrolling
+    void scUm();
+    void scDm();
+    void scUP();
+    void scDP();
+    const SmoothScroll& Scroll() const { return m_scroll; }
+    bool GestureActive() const { return m_gestureActive; }
+    // The timers, for tests that drive them by hand.
+    QTimer* QMenuTimer() const { return m_timQMenu; }
+    QTimer* TouchTimer() const { return m_timTouchClick; }
+    QTimer* MoveTimer() const { return m_timPMove; }
+    QTimer* DecayTimer() const { return m_timSCDown; }
+    // One tick of each timer's work.
+    void GestureTick();
+    void TouchTick();
+    void ScrollTick();
+    void DecayTick();
+    // Where the pointer is (replaceable for tests) and the right click a long press gives.
+    std::function<QPoint()> PointerPosition;
+    std::function<void()> TouchRightClick;
 
 Q_SIGNALS:
     void RePageUrlAndTitle(const QString& PgeUrl, const QString& PgeTitle);
@@ -125,6 +180,24 @@ private:
     void EngineStatusTextChange(const QString& text) override;
     void EngineNewWindow(const QString& url, bool userInitiated) override;
     void EngineDownloadRequested(const QString& url) override;
+    void EngineContextMenu(const ContextRequest& request) override;
+    void EngineMouseDown(int button, const QPoint& global) override;
+    void EngineMouseUp(int button) override;
+    bool EngineWheel() override;
+
+    void BuildPanels();
+    void ApplyPanelBackgrounds();
+    void LayoutPanels();
+    void BuildMenus();
+    void BuildPointer();
+    void ShowContextMenu();
+    QString MenuLink() const;
+    void CopySelection();
+    void SearchSelection();
+    void CopyPicture(bool forDownload);
+    void PanelPress(int button, const QPoint& global);
+    void PanelRelease();
+    void ScrollNotch(SmoothScroll::Notch notch);
 
     void DocumentCompleted(const QString& address, bool errorPage);
     void HandleAppStoreLink(const QString& name, bool nameOk, const QString& installerUrl);
@@ -153,6 +226,28 @@ private:
     bool m_aFocus = false;
     QString m_normalSearchCaption;
     QString m_selectSearchCaption;
+
+    pageview::StartPanel* m_startPanel = nullptr;
+    pageview::ErrorPanel* m_errorPanel = nullptr;
+
+    PageMenus* m_menus = nullptr;
+    CopyHistory m_copyHistory;
+    ContextRequest m_context;
+    bool m_contextPending = false; // a menu waits for the right button's release
+    bool m_rightDown = false;
+    QPointer<QMenu> m_openMenu;
+    QString m_lastFindText;
+    QPixmap m_imgScPic;
+
+    bool m_gestureActive = false;
+    QPoint m_press;
+    QPoint m_touch;
+    qint16 m_stillTicks = 0;
+    SmoothScroll m_scroll;
+    QTimer* m_timQMenu = nullptr;
+    QTimer* m_timTouchClick = nullptr;
+    QTimer* m_timPMove = nullptr;
+    QTimer* m_timSCDown = nullptr;
 };
 
 } // namespace pageview

@@ -34,7 +34,7 @@ public:
     bool IsBusy() const override { return false; }
     QString Location() const override { return location; }
     QString Title() const override { return title; }
-    QString SelectedText() const override { return QString(); }
+    QString SelectedText() const override { return selection; }
     void RunScript(const QString& script) override { scripts << script; }
     QPixmap Grab() override { return m_widget->grab(); }
 
@@ -58,6 +58,7 @@ public:
     QStringList scripts;
     QString location;
     QString title;
+    QString selection;
     bool canBack = false;
     bool canForward = false;
     int backs = 0, forwards = 0, reloads = 0, stops = 0;

@@ -5,6 +5,7 @@ veltrana_test(pageview_tests GUI
     tests/StoreLinksTest.cpp
     tests/mWNTest.cpp
     tests/mWBTest.cpp
+    tests/PageFeaturesTest.cpp
   LIBS veltrana_pageview Qt6::Test)
 
 veltrana_test(pageview_web_tests GUI
@@ -12,4 +13,5 @@ veltrana_test(pageview_web_tests GUI
     tests/LocalPageServer.cpp tests/LocalPageServer.h
     tests/WebPagesTest.cpp
     tests/ProfileDataTest.cpp
+    tests/PageFeaturesWebTest.cpp
   LIBS veltrana_pageview Qt6::Network Qt6::Test)

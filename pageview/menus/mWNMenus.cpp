@@ -1,0 +1,257 @@
+// The page view's own context menus and the page commands behind them.
+#include "pageview/mWN.h"
+
+#include "pageview/find/PageFind.h"
+#include "platform/AppPath.h"
+#include "shell/OutsideAddresses.h"
+#include "shell/UrlEncode.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+
+namespace pageview {
+namespace {
+
+// A text as a script literal.
+QString ScriptString(const QString& text)
+{
+    QString json = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+    return json.mid(1, json.size() - 2);
+}
+
+QString InsertTextScript(const QString& text)
+{
+    return QStringLiteral("document.execCommand('insertText',false,%1)").arg(ScriptString(text));
+}
+
+bool IsTextField(const QString& tag)
+{
+    const QString lower = tag.toLower();
+    return lower == QLatin1String("input") || lower == QLatin1String("textarea");
+}
+
+} // namespace
+
+void mWN::BuildMenus()
+{
+    m_menus = new PageMenus(this);
+    auto on = [this](const char* name, auto&& command) {
+        connect(m_menus->Item(QLatin1String(name)), &QAction::triggered, this, command);
+    };
+    on("MnBack", [this] { m_engine->GoBack(); });
+    on("MnForward", [this] { m_engine->GoForward(); });
+    on("MnRefresh", [this] { m_engine->Reload(); });
+    on("MnSaveAs", [this] { mSavePage(); });
+    on("MnAddFav", [this] { emit AddFavorite(m_pageTitle, m_pageUrl); });
+    on("MnPrintPage", [this] { mPrintPage(); });
+    on("MnTranslate", [this] {
+        emit TranslatePage(m_pageUrl);
+        // The translation service's seed script translates the page in place.
+        const QString host = shell::OutsideAddress("translate");
+        const QString source = QStringLiteral("http://%1/web2/seed.js?%2")
+                                   .arg(host)
+                                   .arg(QDateTime::currentMSecsSinceEpoch());
+        m_engine->RunScript(QStringLiteral("(function(){var e=document.createElement('script');"
+                                           "e.id='outfox_seed_js';e.charset='utf-8';e.src=%1;"
+                                           "document.body.appendChild(e);})()")
+                                .arg(ScriptString(source)));
+    });
+    on("MnViewCode", [this] { mShowPagecode(); });
+    on("MnProperty", [this] { emit PageProperty(m_pageUrl, m_pageTitle); });
+
+    on("MnCopy", [this] { CopySelection(); });
+    on("MnUseNormalSearch", [this] { SearchSelection(); });
+    on("MnOpenUrl", [this] { emit NewPage(m_context.selectedText, QStringLiteral("tab"), m_zoomPercent); });
+
+    on("MnPageCut", [this] {
+        CopySelection();
+        if (IsTextField(m_context.activeTag) || m_context.editable)
+            m_engine->RunScript(QStringLiteral("document.execCommand('delete')"));
+    });
+    on("MnPageCopy", [this] { CopySelection(); });
+    on("MnPagePrint", [this] { m_engine->RunScript(InsertTextScript(QApplication::clipboard()->text())); });
+    on("MnSearchSelectText", [this] { SearchSelection(); });
+    connect(m_menus, &PageMenus::PasteEntry, this, [this](int index) {
+        if (index < 0)
+            m_copyHistory.Clear();
+        else if (index < m_copyHistory.Entries().size())
+            m_engine->RunScript(InsertTextScript(m_copyHistory.Entries().at(index)));
+    });
+
+    auto openLink = [this](const QString& type) { emit NewPage(MenuLink(), type, m_zoomPercent); };
+    on("MnNewWin", [openLink] { openLink(QStringLiteral("win")); });
+    on("MnNewTab", [openLink] { openLink(QStringLiteral("tab")); });
+    on("MnOpenPictureLinkWin", [openLink] { openLink(QStringLiteral("win")); });
+    on("MnOpenPictureLinkTab", [openLink] { openLink(QStringLiteral("tab")); });
+    on("MnLinkSave", [this] { emit ReFileDownload(MenuLink()); });
+    on("MnLinkCopy", [this] {
+        QClipboard* clipboard = QApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(MenuLink());
+    });
+    on("MnCopySelectLink", [this] { CopySelection(); });
+    on("mnCopyPicture", [this] { CopyPicture(false); });
+    on("MnSavePicture", [this] { CopyPicture(true); });
+    on("MnCopyPicSelectText", [this] { CopySelection(); });
+}
+
+QString mWN::MenuLink() const
+{
+    // The pointer leaves the link for the menu, which clears the hover link: the link of the
+    // right click is the one the menu acts on.
+    return m_context.linkUrl.isEmpty() ? m_hoverLink : m_context.linkUrl;
+}
+
+void mWN::EngineContextMenu(const ContextRequest& request)
+{
+    m_context = request;
+    // Here the engine asks on the press; the menu waits for the release, so that a gesture
+    // started in between keeps it away.
+    if (m_rightDown) {
+        m_contextPending = true;
+        return;
+    }
+    ShowContextMenu();
+}
+
+void mWN::ShowContextMenu()
+{
+    m_contextPending = false;
+    const MenuChoice choice = ChooseMenu(m_context, m_gestureActive);
+    if (choice == MenuChoice::TextBox || choice == MenuChoice::Selection) {
+        uapplySearchsetting();
+        m_menus->Item(QStringLiteral("MnUseNormalSearch"))->setText(m_normalSearchCaption);
+        m_menus->Item(QStringLiteral("MnSearchSelectText"))->setText(m_selectSearchCaption);
+    }
+    if (QMenu* menu = m_menus->Menu(choice)) {
+        m_menus->Prepare(choice, m_context, !MenuLink().isEmpty(), m_copyHistory.Entries());
+        if (m_openMenu)
+            m_openMenu->close();
+        m_openMenu = menu;
+        menu->popup(PointerPosition ? PointerPosition() : QCursor::pos());
+        if (choice == MenuChoice::Picture)
+            return;
+    }
+    emit PageMouseDown(2);
+}
+
+void mWN::AddCopyConfig(const QString& Text)
+{
+    m_copyHistory.Add(Text);
+}
+
+void mWN::CopySelection()
+{
+    QString text = m_engine->SelectedText();
+    if (text.isEmpty())
+        text = m_context.selectedText;
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+    AddCopyConfig(text);
+}
+
+void mWN::SearchSelection()
+{
+    QString text = m_engine->SelectedText();
+    if (text.isEmpty())
+        text = m_context.selectedText;
+    emit NewPage(shell::FillSearchTemplate(m_searchTemplate, text), QStringLiteral("tab"), m_zoomPercent);
+}
+
+void mWN::CopyPicture(bool forDownload)
+{
+    if (forDownload) {
+        // The picture reaches the clipboard a moment later; the download dialog takes it there.
+        QClipboard* clipboard = QApplication::clipboard();
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(clipboard, &QClipboard::dataChanged, this, [this, connection, clipboard] {
+            const QImage picture = clipboard->image();
+            if (picture.isNull())
+                return;
+            disconnect(*connection);
+            if (m_services.KeepCopiedPicture)
+                m_services.KeepCopiedPicture(picture);
+            emit ReFileDownload(QStringLiteral("picdownload"));
+        });
+    }
+    m_engine->Edit(EditCommand::CopyImage);
+}
+
+void mWN::mPrintPage()
+{
+    // No printer is reachable from here: the print goes into a PDF file.
+    QString suggested = m_pageTitle.isEmpty() ? QStringLiteral("page") : m_pageTitle;
+    suggested.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString file = m_services.ChooseSaveFile
+                             ? m_services.ChooseSaveFile(QStringLiteral("打印"), suggested + QStringLiteral(".pdf"))
+                             : QFileDialog::getSaveFileName(this, QStringLiteral("打印"),
+                                                            QDir::home().filePath(suggested + QStringLiteral(".pdf")),
+                                                            QStringLiteral("PDF (*.pdf)"));
+    if (!file.isEmpty())
+        m_engine->PrintToPdf(file, nullptr);
+}
+
+void mWN::mSavePage()
+{
+    QString suggested = m_pageTitle.isEmpty() ? QStringLiteral("page") : m_pageTitle;
+    suggested.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString file = m_services.ChooseSaveFile
+                             ? m_services.ChooseSaveFile(QStringLiteral("保存网页"), suggested + QStringLiteral(".html"))
+                             : QFileDialog::getSaveFileName(this, QStringLiteral("保存网页"),
+                                                            QDir::home().filePath(suggested + QStringLiteral(".html")),
+                                                            QStringLiteral("网页 (*.html *.htm)"));
+    if (!file.isEmpty())
+        m_engine->SavePage(file);
+}
+
+void mWN::mShowPagecode()
+{
+    mViewCode();
+    emit ViewCode(m_pageUrl);
+}
+
+void mWN::mViewCode()
+{
+    const QString file = platform::AppPath() + QStringLiteral("ViewCode.txt");
+    // An earlier page's source must never pass for this one's.
+    QFile::remove(file);
+    const QUrl url = QUrl::fromUserInput(m_pageUrl);
+    if (m_pageUrl.isEmpty() || !url.isValid())
+        return;
+    auto* network = new QNetworkAccessManager(this);
+    QNetworkReply* reply = network->get(QNetworkRequest(url));
+    const qint16 zoom = m_zoomPercent;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, network, file, zoom] {
+        reply->deleteLater();
+        network->deleteLater();
+        if (reply->error() != QNetworkReply::NoError)
+            return;
+        QSaveFile out(file);
+        const QByteArray body = reply->readAll();
+        if (!out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.commit())
+            return;
+        emit NewPage(file, QStringLiteral("tab"), zoom);
+    });
+}
+
+void mWN::mFindText(const QString& fSearchText)
+{
+    FindTextInPage(*m_engine, fSearchText);
+    m_lastFindText = fSearchText;
+}
+
+} // namespace pageview

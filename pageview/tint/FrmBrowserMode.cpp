@@ -1,0 +1,111 @@
+#include "pageview/tint/FrmBrowserMode.h"
+
+#include "shell/Settings.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTimer>
+
+namespace pageview {
+
+const QColor FrmBrowserMode::kEyeCareColour(133, 216, 143);
+
+FrmBrowserMode::FrmBrowserMode(QWidget* mainWindow, shell::Settings& settings, Inputs inputs)
+    : QWidget(mainWindow)
+    , m_main(mainWindow)
+    , m_settings(settings)
+    , m_inputs(std::move(inputs))
+    , m_timRefresh(new QTimer(this))
+    , m_timAlpha(new QTimer(this))
+{
+    setObjectName(QStringLiteral("VeltranaBrsMode"));
+    setWindowTitle(QStringLiteral("VeltranaBrsMode"));
+    // Clicks go to whatever lies below.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(0, 0, 160, 150);
+    m_timRefresh->setInterval(1);
+    connect(m_timRefresh, &QTimer::timeout, this, &FrmBrowserMode::RefreshSize);
+    m_timAlpha->setInterval(15);
+    connect(m_timAlpha, &QTimer::timeout, this, &FrmBrowserMode::FadeTick);
+    show();
+    raise();
+    m_timRefresh->start();
+}
+
+void FrmBrowserMode::SetTimersRunning(bool running)
+{
+    if (running) {
+        m_timRefresh->start();
+        if (m_fade.Running())
+            m_timAlpha->start();
+    } else {
+        m_timRefresh->stop();
+        m_timAlpha->stop();
+    }
+}
+
+bool FrmBrowserMode::MainActive() const
+{
+    if (m_inputs.MainWindowActive)
+        return m_inputs.MainWindowActive();
+    QWidget* active = QApplication::activeWindow();
+    return active && active == m_main->window();
+}
+
+void FrmBrowserMode::RefreshSize()
+{
+    const bool active = MainActive();
+    const QRect area = m_main->rect();
+    if (active && m_settings.BrowserModeState == -1) {
+        setGeometry(area);
+        m_colour = Qt::black;
+        int strength = 0;
+        // A strength that is not a number keeps the current target; one out of range is
+        // held to what an alpha can be.
+        if (shell::Settings::ParseClamped(m_settings.NightOnciont, 0, 255, &strength))
+            GAlpha(static_cast<qint16>(strength));
+    } else if (active && m_settings.BrowserModeState == 1 && m_settings.CurrentPageName == QLatin1String("frmpage") &&
+               !(m_inputs.PanelLayerVisible && m_inputs.PanelLayerVisible())) {
+        const int top = m_inputs.PageContainerTop ? m_inputs.PageContainerTop() : 0;
+        setGeometry(0, top, area.width(), area.height() - top);
+        m_colour = kEyeCareColour;
+        GAlpha(kEyeCareAlpha);
+    } else {
+        GAlpha(0);
+    }
+    // Stay above everything the main window holds (a window added later would cover it).
+    if (m_main->children().last() != this)
+        raise();
+}
+
+void FrmBrowserMode::GAlpha(qint16 nNum)
+{
+    const bool wasRunning = m_fade.Running();
+    m_fade.GAlpha(nNum);
+    if (m_fade.Running() && !wasRunning && m_timRefresh->isActive())
+        m_timAlpha->start();
+}
+
+void FrmBrowserMode::FadeTick()
+{
+    if (!m_fade.Tick() || !m_fade.Running())
+        m_timAlpha->stop();
+    if (m_alpha == m_fade.Current())
+        return;
+    m_alpha = m_fade.Current();
+    update();
+}
+
+void FrmBrowserMode::paintEvent(QPaintEvent*)
+{
+    if (m_alpha <= 0)
+        return;
+    QPainter painter(this);
+    QColor colour = m_colour;
+    colour.setAlpha(qBound(0, static_cast<int>(m_alpha), 255));
+    painter.fillRect(rect(), colour);
+}
+
+} // namespace pageview
