@@ -28,6 +28,7 @@ veltrana_library(veltrana_downloader
     downloader/DownloadFormulas.cpp downloader/DownloadFormulas.h
     downloader/DownloadWorker.cpp downloader/DownloadWorker.h
     downloader/DownloaderWindow.cpp downloader/DownloaderWindow.h
+    downloader/PendingFile.cpp downloader/PendingFile.h
     downloader/ProgressThrottle.cpp downloader/ProgressThrottle.h
   LIBS veltrana_companions_common Qt6::Network Qt6::Widgets)
 
