@@ -17,7 +17,8 @@ namespace {
 // every read, and blocks that stay within the processor's caches cost far less to fill, hand
 // over and write out than blocks of several megabytes, with many downloads running at once.
 constexpr qint64 ReadBufferBytes = 512 * 1024;
-constexpr qint64 ChunkBytes = 256 * 1024;
+// Whatever the window holds is taken and written in one go.
+constexpr qint64 ChunkBytes = ReadBufferBytes;
 
 } // namespace
 
