@@ -27,13 +27,23 @@ veltrana_library(veltrana_downloader
     downloader/CFileDownload.cpp downloader/CFileDownload.h
     downloader/DownloadFormulas.cpp downloader/DownloadFormulas.h
     downloader/DownloadWorker.cpp downloader/DownloadWorker.h
-    downloader/DownloaderWindow.cpp downloader/DownloaderWindow.h
+    downloader/PendingFile.cpp downloader/PendingFile.h
     downloader/ProgressThrottle.cpp downloader/ProgressThrottle.h
-  LIBS veltrana_companions_common Qt6::Network Qt6::Widgets)
+  LIBS veltrana_companions_common Qt6::Network)
+
+# The window of manual use is a module beside the program, loaded only when the worker is started
+# by hand: a worker started by the manager loads no graphical library at all, which halves the
+# cost of starting one per download.
+add_library(VeltranaDownloaderWindow MODULE
+  downloader/DownloaderWindow.cpp downloader/DownloaderWindow.h downloader/WindowModule.cpp)
+set_target_properties(VeltranaDownloaderWindow PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${VELTRANA_PROGRAM_DIR})
+target_include_directories(VeltranaDownloaderWindow PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(VeltranaDownloaderWindow PRIVATE veltrana_downloader Qt6::Widgets veltrana_warnings)
 
 veltrana_program(VeltranaDownloader
   SOURCES downloader/main.cpp
-  LIBS veltrana_downloader)
+  LIBS veltrana_downloader ${CMAKE_DL_LIBS})
+add_dependencies(VeltranaDownloader VeltranaDownloaderWindow)
 
 if(NOT VELTRANA_BUILD_TESTS)
   return()

@@ -14,8 +14,15 @@ namespace companions {
 QString CompanionPath(const QString& name)
 {
     const QString folder = platform::AppPath();
-    // The kernel names a running program by its real path.
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    // The kernel names a running program by its real path. Resolving it walks every element of
+    // the folder, and the workers ask every 10 ms: a folder once resolved is remembered.
+    static QHash<QString, QString> resolved;
+    QString canonical = resolved.value(folder);
+    if (canonical.isEmpty()) {
+        canonical = QFileInfo(folder).canonicalFilePath();
+        if (!canonical.isEmpty())
+            resolved.insert(folder, canonical);
+    }
     return (canonical.isEmpty() ? folder : canonical + QLatin1Char('/')) + name;
 }
 

@@ -6,16 +6,19 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace companions {
 namespace {
 
 // Data waiting in memory between the network and the disk stays below this; the reply stops
-// reading from the socket until the file has taken it, so a big file never sits in memory.
-constexpr qint64 ReadBufferBytes = 4 * 1024 * 1024;
-constexpr qint64 ChunkBytes = 256 * 1024;
+// reading from the socket until the file has taken it, so a big file never sits in memory. A
+// small window is also the fast one: the network layer takes a fresh block of this size for
+// every read, and blocks that stay within the processor's caches cost far less to fill, hand
+// over and write out than blocks of several megabytes, with many downloads running at once.
+constexpr qint64 ReadBufferBytes = 512 * 1024;
+// Whatever the window holds is taken and written in one go.
+constexpr qint64 ChunkBytes = ReadBufferBytes;
 
 } // namespace
 
@@ -42,8 +45,8 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
     if (destinationPath.isEmpty() || QFileInfo(destinationPath).isDir())
         return false;
 
-    m_file = std::make_unique<QSaveFile>(destinationPath);
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    m_file = std::make_unique<PendingFile>(destinationPath);
+    if (!m_file->Open()) {
         m_file.reset();
         return false;
     }
@@ -89,9 +92,9 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
     }
     if (m_file) {
         if (ok)
-            ok = m_file->commit();
+            ok = m_file->Commit();
         else
-            m_file->cancelWriting();
+            m_file->Cancel();
         m_file.reset(); // an uncommitted file takes its temporary name with it
     }
     if (m_reply) {
@@ -116,7 +119,7 @@ void CFileDownload::Discard()
 {
     AbortDownloading();
     if (m_file) {
-        m_file->cancelWriting();
+        m_file->Cancel();
         m_file.reset();
     }
 }
@@ -137,17 +140,19 @@ void CFileDownload::TakeData()
         m_reply->readAll(); // never written to the file
         return;
     }
+    if (m_chunk.empty())
+        m_chunk.resize(ChunkBytes);
     while (m_reply && m_reply->bytesAvailable() > 0) {
-        const QByteArray chunk = m_reply->read(ChunkBytes);
-        if (chunk.isEmpty())
+        const qint64 n = m_reply->read(m_chunk.data(), qint64(m_chunk.size()));
+        if (n <= 0)
             break;
-        if (m_file->write(chunk) != chunk.size()) {
+        if (!m_file->Write(m_chunk.data(), n)) {
             // A full disk or a vanished folder: the transfer cannot succeed any more.
             m_writeFailed = true;
             m_reply->abort();
             return;
         }
-        m_received += chunk.size();
+        m_received += n;
     }
 }
 

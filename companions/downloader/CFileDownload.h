@@ -1,5 +1,6 @@
 #pragma once
 
+#include "companions/downloader/PendingFile.h"
 #include "companions/downloader/ProgressThrottle.h"
 
 #include <QElapsedTimer>
@@ -8,10 +9,10 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QSaveFile;
 
 namespace companions {
 
@@ -60,7 +61,8 @@ private:
 
     QNetworkAccessManager* m_network;
     QPointer<QNetworkReply> m_reply;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<PendingFile> m_file;
+    std::vector<char> m_chunk; // between the reply and the file, kept for the whole transfer
     ProgressThrottle m_throttle;
     QElapsedTimer m_clock;
     int m_stallTimeoutMs = DefaultStallTimeoutMs;

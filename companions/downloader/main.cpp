@@ -2,14 +2,36 @@
 
 #include "companions/common/WorkerRequest.h"
 #include "companions/downloader/DownloadWorker.h"
-#include "companions/downloader/DownloaderWindow.h"
 
-#include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTimer>
 
-#include <memory>
+#include <cstdio>
+#include <dlfcn.h>
+
+namespace {
+
+// Started by hand: the window is the whole interface. It lives in a module beside the program so
+// that the workers the manager starts, one per download, never load the graphical libraries.
+int RunWindow(int argc, char** argv)
+{
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString module = QFileInfo(program).absolutePath() + QStringLiteral("/VeltranaDownloaderWindow.so");
+    void* handle = ::dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_LOCAL);
+    using WindowMain = int (*)(int, char**);
+    const auto run = handle ? reinterpret_cast<WindowMain>(::dlsym(handle, "VeltranaDownloaderWindowMain")) : nullptr;
+    if (!run) {
+        const char* why = ::dlerror();
+        std::fprintf(stderr, "VeltranaDownloader: no window for manual use (%s)\n", why ? why : "not found");
+        return 1;
+    }
+    return run(argc, argv);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,18 +39,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const QString request = companions::RequestFromArguments(arguments);
+    if (request.isEmpty())
+        return RunWindow(argc, argv);
 
-    if (request.isEmpty()) {
-        // Started by hand: the window is the whole interface.
-        QApplication app(argc, argv);
-        companions::DownloadWorker worker(nullptr, [] { QCoreApplication::exit(0); });
-        companions::DownloaderWindow window(worker);
-        window.show();
-        worker.StartPolling();
-        return app.exec();
-    }
-
-    // Started by the manager: the window stays hidden, so no display is needed.
+    // Started by the manager: no window, so no display is needed.
     QCoreApplication app(argc, argv);
     companions::DownloadWorker worker;
     worker.StartPolling();

@@ -1,4 +1,5 @@
 #include "companions/downloader/CFileDownload.h"
+#include "companions/downloader/PendingFile.h"
 
 #include "TestHttpServer.h"
 
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -141,6 +144,64 @@ TEST_F(CFileDownloadTest, ReplacesAnExistingFileOnlyWhenComplete)
     old.close();
     EXPECT_TRUE(d.StartDownloading(m_server.Url("/file/100000/a.bin"), Target()));
     EXPECT_TRUE(TestHttpServer::FileHoldsPattern(Target(), 100000));
+}
+
+// The file under the target's name is always whole: nothing while writing, the previous file
+// after a cancel or a failed commit, and a committed file has the permissions a file the user
+// creates would have, or those of the file it replaces.
+TEST(PendingFileTest, TargetOnlyEverHoldsAWholeFileWithUsualPermissions)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath("new.bin");
+    const auto entries = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const mode_t mask = ::umask(022);
+
+    {
+        companions::PendingFile file(target);
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(file.Write("abc", 3));
+        EXPECT_FALSE(QFile::exists(target));
+        file.Cancel();
+        EXPECT_TRUE(entries().isEmpty());
+    }
+    {
+        companions::PendingFile file(target);
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(file.Write("abc", 3));
+    } // an abandoned file leaves nothing either
+    EXPECT_TRUE(entries().isEmpty());
+
+    companions::PendingFile first(target);
+    ASSERT_TRUE(first.Open());
+    ASSERT_TRUE(first.Write("hello", 5));
+    ASSERT_TRUE(first.Commit());
+    EXPECT_EQ(entries(), QStringList{"new.bin"});
+    EXPECT_EQ(mode(target), 0644);
+
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+    companions::PendingFile second(target);
+    ASSERT_TRUE(second.Open());
+    ASSERT_TRUE(second.Write("again", 5));
+    QFile current(target);
+    ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+    EXPECT_EQ(current.readAll(), QByteArray("hello"));
+    current.close();
+    ASSERT_TRUE(second.Commit());
+    ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+    EXPECT_EQ(current.readAll(), QByteArray("again"));
+    EXPECT_EQ(mode(target), 0600);
+    EXPECT_EQ(entries(), QStringList{"new.bin"});
+
+    // A folder that is gone: nothing to open, nothing to commit.
+    companions::PendingFile lost(dir.filePath("gone/x.bin"));
+    EXPECT_FALSE(lost.Open());
+    EXPECT_FALSE(lost.Commit());
+    ::umask(mask);
 }
 
 } // namespace

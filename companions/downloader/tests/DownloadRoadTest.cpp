@@ -426,3 +426,35 @@ TEST_F(DownloadRoad, UpdateIsFetchedIntoTheProgramFolderAndStartedAfterTheBrowse
 }
 
 } // namespace
+
+namespace {
+
+// Started by hand the worker takes its window from the module beside it; without the module it
+// says so and ends, never crashing. (No manager runs in the folder, so the window's worker ends
+// at its first look.)
+TEST(DownloaderManualUse, TakesItsWindowFromTheModuleBesideIt)
+{
+    ProgramFolder folder;
+    ASSERT_TRUE(folder.AddProgram(companions::DownloaderProgram()));
+    ASSERT_TRUE(folder.AddProgram(QStringLiteral("VeltranaDownloaderWindow.so")));
+    const auto run = [&] {
+        QProcess worker;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        worker.setProcessEnvironment(env);
+        worker.start(folder.File(companions::DownloaderProgram()), {});
+        EXPECT_TRUE(worker.waitForFinished(20000));
+        return std::make_pair(worker.exitStatus() == QProcess::NormalExit ? worker.exitCode() : -1,
+                              QString::fromLocal8Bit(worker.readAllStandardError()));
+    };
+    const auto [code, errors] = run();
+    EXPECT_EQ(code, 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("no window")));
+
+    ASSERT_TRUE(QFile::remove(folder.File(QStringLiteral("VeltranaDownloaderWindow.so"))));
+    const auto [missingCode, missingErrors] = run();
+    EXPECT_EQ(missingCode, 1);
+    EXPECT_TRUE(missingErrors.contains(QStringLiteral("no window for manual use")));
+}
+
+} // namespace
