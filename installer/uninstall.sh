@@ -16,7 +16,7 @@ if [ "$(basename "$dir")" = "Veltrana4" ]; then
     rm -rf "$dir"
     exit 0
 fi
-for name in Veltrana4 VeltranaManager VeltranaDownloader VeltranaScreenshot VeltranaRepairNet \
+for name in Veltrana4 VeltranaManager VeltranaDownloader VeltranaDownloaderWindow.so VeltranaScreenshot VeltranaRepairNet \
             Theme Customize User Temp Apps VeltranaIcon.ico First.wmv install.tar.gz; do
     rm -rf "$dir/$name"
 done

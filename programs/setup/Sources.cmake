@@ -7,6 +7,8 @@ veltrana_program(Veltrana4SetupCore
 set_target_properties(Veltrana4SetupCore PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 set(setup_programs Veltrana4 VeltranaManager VeltranaDownloader VeltranaScreenshot VeltranaRepairNet)
+# The download worker's window for starting it by hand, loaded only then.
+set(setup_modules VeltranaDownloaderWindow.so)
 set(setup_data Theme Customize)
 set(setup_dir ${CMAKE_BINARY_DIR}/setup)
 set(setup_archive ${setup_dir}/install.tar.gz)
@@ -14,10 +16,10 @@ file(GLOB_RECURSE setup_data_sources CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/data/Theme/* ${PROJECT_SOURCE_DIR}/data/Customize/*)
 add_custom_command(OUTPUT ${setup_archive}
   COMMAND ${CMAKE_COMMAND} -DPROGRAM_DIR=${VELTRANA_PROGRAM_DIR} -DSTAGE=${setup_dir}/stage
-          -DARCHIVE=${setup_archive} "-DPROGRAMS=${setup_programs}" "-DDATA=${setup_data}"
+          -DARCHIVE=${setup_archive} "-DPROGRAMS=${setup_programs};${setup_modules}" "-DDATA=${setup_data}"
           -DUNINSTALLER=${PROJECT_SOURCE_DIR}/installer/uninstall.sh -DSTRIP=${CMAKE_STRIP}
           -P ${PROJECT_SOURCE_DIR}/installer/tools/StageProgramFolder.cmake
-  DEPENDS ${setup_programs} veltrana_shipped_data veltrana_theme_pictures ${setup_data_sources}
+  DEPENDS ${setup_programs} VeltranaDownloaderWindow veltrana_shipped_data veltrana_theme_pictures ${setup_data_sources}
           ${PROJECT_SOURCE_DIR}/installer/uninstall.sh ${PROJECT_SOURCE_DIR}/installer/tools/StageProgramFolder.cmake
   COMMENT "Packing the program folder"
   VERBATIM)
