@@ -62,7 +62,8 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
     , m_clock(clock)
     , m_ownSettings(std::make_unique<shell::Settings>())
     , m_settings(m_ownSettings.get())
-    , m_managerRunning([] { return platform::IsProgramRunning(ManagerProgram); })
+    // The manager of this program folder: another installation's does not serve this browser.
+    , m_managerRunning([] { return !platform::ProcessIdsOfProgramAt(platform::AppPath() + ManagerProgram).isEmpty(); })
     , m_fWeb(fWeb)
     , m_tabs(*this)
 {

@@ -173,6 +173,8 @@ void Browser::CreateWindows()
     m_pages = std::make_unique<PageContainerAdapter>(*m_container, m_settings);
     m_form = new mainwindow::frmPage(m_container, m_mainFrame.get());
     m_form->SetSettings(&m_settings);
+    if (m_managerCheck)
+        m_form->SetManagerCheck(m_managerCheck);
     m_form->SetBrowsingData(&m_configForm->Data());
     connect(m_form, &mainwindow::frmPage::ManagerMessage, this,
         [this](const QString& text) { m_sender->SendMessageToManager(text); });

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace mainwindow {
@@ -60,6 +61,9 @@ public:
     pageview::mWB* PageContainer() const { return m_container; }
     // The page form with its tabs, a child of the main frame (null before the windows are made).
     mainwindow::frmPage* PageForm() const { return m_form; }
+    // How the page form tells at each activation whether the manager runs (before StartBrowser;
+    // tests in one process with no manager of their own answer for it).
+    void SetManagerCheck(std::function<bool()> running) { m_managerCheck = std::move(running); }
     PageFormAdapter* PageFormWiring() const { return m_formAdapter.get(); }
 
     // The manager program started at every start.
@@ -82,6 +86,7 @@ private:
     BrowserInstance& m_instance;
     MessageSender* m_sender; // child
     QString m_startUrl;
+    std::function<bool()> m_managerCheck;
     bool m_ended = false; // the shutdown has run
     // Listening from the start; handed to the configuration form once the windows are made.
     std::unique_ptr<BrowserEndpoint> m_endpoint;

@@ -59,7 +59,8 @@ veltrana_test(browser_page_process_tests GUI
           ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
   LIBS veltrana_platform Qt6::Gui Qt6::Widgets Qt6::Network PkgConfig::XCOMPOSITE)
 if(TARGET browser_page_process_tests)
-  add_dependencies(browser_page_process_tests Veltrana4 veltrana-send)
+  add_dependencies(browser_page_process_tests Veltrana4 VeltranaManager veltrana-send)
   target_compile_definitions(browser_page_process_tests PRIVATE
-    BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" SEND_BINARY="$<TARGET_FILE:veltrana-send>")
+    BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>"
+    SEND_BINARY="$<TARGET_FILE:veltrana-send>")
 endif()

@@ -77,6 +77,8 @@ protected:
     void Start(const QStringList& arguments)
     {
         browser = std::make_unique<shell::Browser>(instance);
+        // No manager runs for a browser inside the test: the page form is told one does.
+        browser->SetManagerCheck([] { return true; });
         ASSERT_TRUE(browser->StartBrowser(arguments));
         frame = qobject_cast<shell::frmMain*>(browser->MainFrame());
         form = browser->PageForm();

@@ -4,6 +4,7 @@
 
 #include "WindowPixels.h"
 #include "pageview/tests/LocalPageServer.h"
+#include "platform/process/ProcessList.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -60,6 +62,9 @@ protected:
         // A copy, not a link: the program folder is the folder of the executable itself.
         ASSERT_TRUE(QFile::copy(BROWSER_BINARY, program.filePath("Veltrana4")));
         QFile::setPermissions(program.filePath("Veltrana4"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The browser starts its manager and checks for it whenever its page form is shown.
+        ASSERT_TRUE(QFile::copy(MANAGER_BINARY, program.filePath("VeltranaManager")));
+        QFile::setPermissions(program.filePath("VeltranaManager"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         ASSERT_TRUE(server.Start());
         server.AddPage("/green", ColourPage("green", "#3fa34d"));
@@ -74,6 +79,9 @@ protected:
                 p->waitForFinished(5000);
             }
         }
+        // The manager ends with its browser; one still there is ended here.
+        for (qint64 pid : platform::ProcessIdsOfProgramAt(program.filePath("VeltranaManager")))
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
         qunsetenv("VELTRANA_RUNTIME_DIR");
     }
 
@@ -193,7 +201,10 @@ TEST_F(BrowserPageProcessTest, TabsAreListedAndAnInstalledThemeIsApplied)
             + "\r\nwebpagelinecolor=0\r\nwebpagefontcolor=16777215\r\n";
     };
     ASSERT_TRUE(WriteFile(program.filePath("Theme/t1/style.ini"), style(before)));
-    ASSERT_TRUE(WriteFile(program.filePath("Theme/t1/backpicture.jpg"), "jpg"));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QDir().mkpath(program.filePath("Theme/t1"));
+    ASSERT_TRUE(picture.save(program.filePath("Theme/t1/backpicture.jpg"), "JPG"));
     ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<Theme>=t1\r\n"));
     ASSERT_TRUE(WriteFile(program.filePath("Theme/new/installtheme.exe"),
         "#!/bin/sh\nprintf '" + style(after).replace("\r\n", "\\r\\n") + "' > ../t1/style.ini\n"));

@@ -234,11 +234,16 @@ TEST_F(BrowserProcessTest, FirstLaunchServesAndSurvivesHostileClients)
     // It wrote its icon file and started the manager in the program folder.
     QImageReader icon(Program() + "/VeltranaIcon.ico", "ico");
     EXPECT_FALSE(icon.read().isNull()) << icon.errorString().toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(Program() + "/manager-started.txt"); }, 20000));
-    QFile started(Program() + "/manager-started.txt");
-    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QDir(QString::fromUtf8(started.readAll()).trimmed()).canonicalPath(),
-              QDir(Program()).canonicalPath());
+    // The stand-in manager's shell makes the file before it writes its line.
+    QByteArray startedIn;
+    ASSERT_TRUE(WaitUntil([&] {
+        QFile started(Program() + "/manager-started.txt");
+        startedIn = started.open(QIODevice::ReadOnly) ? started.readAll() : QByteArray();
+        return startedIn.endsWith('\n');
+    }, 20000));
+    // The stand-in ends at once, so the page form's check may start it again: always here.
+    for (const QByteArray& line : startedIn.trimmed().split('\n'))
+        EXPECT_EQ(QDir(QString::fromUtf8(line)).canonicalPath(), QDir(Program()).canonicalPath());
 
     // A real second launch hands over and ends; the first keeps running.
     QProcess* second = Launch({"http://127.0.0.1/second"});
