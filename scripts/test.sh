@@ -10,6 +10,8 @@ bash scripts/build.sh
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update"
 export LIBGL_ALWAYS_SOFTWARE=1
+# Nothing leaves the machine: the welcome page's weather asks no outside site.
+export VELTRANA_ADDRESS_WEATHER=
 export VELTRANA_RUNTIME_DIR="$(mktemp -d /tmp/veltrana-test-XXXXXX)"
 chmod 700 "$VELTRANA_RUNTIME_DIR"
 trap 'rm -rf "$VELTRANA_RUNTIME_DIR"' EXIT

@@ -1,6 +1,8 @@
 #include "programs/browser/Browser.h"
 
 #include "mainwindow/form/frmPage.h"
+#include "pages/welcome/FrmWelPage.h"
+#include "pages/welcome/WelcomeFrameLink.h"
 #include "pageview/WebEngineFactory.h"
 #include "pageview/mWB.h"
 #include "panels/layer/nMenu.h"
@@ -28,11 +30,36 @@
 
 namespace shell {
 
+namespace {
+
+// The message hub's welcome page; the about box and the app manager are not there yet.
+class BrowserPageWindows final : public PageWindowsServices
+{
+public:
+    explicit BrowserPageWindows(welcome::FrmWelPage& welcome)
+        : m_welcome(welcome)
+    {
+    }
+    void ShowWelcomePage() override { m_welcome.ShowWelcomePage(); }
+    void HistoryTileMessage(const QString& message) override { m_welcome.HistoryTileMessage(message); }
+    QString VersionText() const override { return QStringLiteral("4.0.1.3"); }
+    void ShowAppManager() override {}
+
+private:
+    welcome::FrmWelPage& m_welcome;
+};
+
+welcome::HistoryTable TableOf(const PairedList& list)
+{
+    return { list.Names(), list.Urls() };
+}
+
+} // namespace
+
 Browser::Browser(BrowserInstance& instance, QObject* parent)
     : QObject(parent)
     , m_instance(instance)
     , m_sender(new MessageSender(m_trace, this))
-    , m_pageWindows(std::make_unique<NullPageWindows>())
 {
 }
 
@@ -189,6 +216,21 @@ void Browser::CreateWindows()
         m_settings.DownloadPath = folder;
     });
     m_formAdapter = std::make_unique<PageFormAdapter>(*m_form, *m_mainFrame, *m_framePages, m_settings, *m_pages);
+
+    // The welcome page: the start page with the default settings and after the last tab closes.
+    m_welcome = new welcome::FrmWelPage(m_settings, platform::AppPath(), m_mainFrame.get());
+    m_welcome->hide();
+    welcome::WelcomeFrameHooks hooks;
+    hooks.addDebugLine = [this](const QString& line) { m_configForm->AddDebugLine(line); };
+    hooks.sendToManager = [this](const QString& text) { m_sender->SendMessageToManager(text); };
+    welcome::LinkToMainFrame(*m_welcome, *m_mainFrame, hooks);
+    m_welcome->SetHistorySource([this] {
+        const BrowsingData& data = m_configForm->Data();
+        return std::vector<welcome::HistoryTable> { TableOf(data.HisToday()), TableOf(data.HisYesterday()),
+            TableOf(data.HisBefore()) };
+    });
+    m_formAdapter->SetWelcomePage(m_welcome, m_welcome->MaximiseButton());
+    m_pageWindows = std::make_unique<BrowserPageWindows>(*m_welcome);
     m_mainFrame->SetPages(m_formAdapter.get());
 
     m_services.pageForm = m_formAdapter.get();

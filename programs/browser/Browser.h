@@ -14,6 +14,9 @@
 namespace mainwindow {
 class frmPage;
 }
+namespace welcome {
+class FrmWelPage;
+}
 namespace pageview {
 class WebEngineFactory;
 class mWB;
@@ -98,6 +101,7 @@ private:
 
     // Stand-in for the windows that later parts of the browser bring.
     std::unique_ptr<PageWindowsServices> m_pageWindows;
+    welcome::FrmWelPage* m_welcome = nullptr; // child of the main frame
     std::unique_ptr<frmMain> m_mainFrame;
     mainwindow::frmPage* m_form = nullptr; // a child of the main frame
     // The welcome and settings pages, stand-ins until their windows come.

@@ -181,7 +181,7 @@ void PageFormAdapter::Refresh()
 
 QWidget* PageFormAdapter::WelcomePage()
 {
-    return m_others.WelcomePage();
+    return m_welcome ? m_welcome : m_others.WelcomePage();
 }
 
 QWidget* PageFormAdapter::PageForm()
@@ -212,7 +212,7 @@ void PageFormAdapter::optRefreshMe()
 
 imaging::PngImage* PageFormAdapter::WelcomeMaximiseButton()
 {
-    return m_others.WelcomeMaximiseButton();
+    return m_welcome ? m_welcomeMaximise : m_others.WelcomeMaximiseButton();
 }
 
 imaging::PngImage* PageFormAdapter::PageMaximiseButton()

@@ -63,6 +63,13 @@ public:
     imaging::PngImage* WelcomeMaximiseButton() override;
     imaging::PngImage* PageMaximiseButton() override;
 
+    // The welcome page in place of its stand-in (null: the stand-in).
+    void SetWelcomePage(QWidget* page, imaging::PngImage* maximiseButton)
+    {
+        m_welcome = page;
+        m_welcomeMaximise = maximiseButton;
+    }
+
     // Whether a download runs; the panel layer's download list answers unless this is set.
     void SetDownloadsRunning(std::function<bool()> running) { m_downloadsRunning = std::move(running); }
     // What the close decision is told when the main frame is closed now.
@@ -80,6 +87,8 @@ private:
     Settings& m_settings;
     PageContainerAdapter& m_pages;
     std::function<bool()> m_downloadsRunning;
+    QWidget* m_welcome = nullptr;
+    imaging::PngImage* m_welcomeMaximise = nullptr;
 };
 
 } // namespace shell

@@ -6,7 +6,7 @@ veltrana_library(veltrana_browser
     browser/PageContainerAdapter.cpp browser/PageContainerAdapter.h
     browser/PageFormAdapter.cpp browser/PageFormAdapter.h
     browser/TerminationSignals.cpp browser/TerminationSignals.h
-  LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels)
+  LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels veltrana_welcome)
 
 veltrana_test(browser_tests GUI
   SOURCES browser/tests/BrowserTest.cpp browser/tests/PageContainerAdapterTest.cpp
@@ -52,7 +52,7 @@ veltrana_benchmark(dde_round_trip_bench
   LIBS veltrana_platform)
 
 # The browser showing served pages on the screen; needs the GUI display the tests run under.
-pkg_check_modules(XCOMPOSITE IMPORTED_TARGET xcomposite x11)
+pkg_check_modules(XCOMPOSITE IMPORTED_TARGET xcomposite xtst x11)
 veltrana_test(browser_page_process_tests GUI
   SOURCES browser/tests/BrowserPageProcessTest.cpp
           browser/tests/WindowPixels.cpp browser/tests/WindowPixels.h

@@ -22,6 +22,11 @@
 #include <functional>
 #include <memory>
 
+#include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+
 namespace {
 
 bool WaitUntil(const std::function<bool()>& done, int ms)
@@ -42,6 +47,34 @@ QByteArray ColourPage(const char* title, const char* colour)
         + "</title></head><body style='margin:0;background:" + colour
         + ";height:100vh;overflow:hidden'><script>requestAnimationFrame(() => requestAnimationFrame(() =>"
           " fetch('/painted?" + title + "').catch(() => {})));</script></body></html>";
+}
+
+// Types `text` (printable ASCII) and Enter on the test's display with the pointer at `at`, as a
+// person at the keyboard would: the window under the pointer takes the keys.
+bool TypeAt(const QPoint& at, const QByteArray& text)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    auto press = [&](KeySym sym) {
+        const KeyCode code = XKeysymToKeycode(display, sym);
+        const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != sym;
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XSync(display, False);
+        QThread::msleep(15);
+    };
+    for (char c : text)
+        press(static_cast<KeySym>(static_cast<unsigned char>(c)));
+    press(XK_Return);
+    XCloseDisplay(display);
+    return true;
 }
 
 int Count(const QStringList& requests, const QString& path)
@@ -240,3 +273,37 @@ TEST_F(BrowserPageProcessTest, TabsAreListedAndAnInstalledThemeIsApplied)
 }
 
 } // namespace
+
+// Without an address the browser starts on its welcome page; an address typed there opens in
+// the page form's tab.
+TEST_F(BrowserPageProcessTest, AddressTypedOnTheWelcomePageOpensInATab)
+{
+    const QColor green(0x3f, 0xa3, 0x4d);
+    QProcess* browser = Launch({});
+    WindowPixels window;
+    const qint64 pid = browser->processId();
+    // The welcome page is on view: its window is there and not yet green.
+    ASSERT_TRUE(WaitUntil([&] { return !window.Grab(pid).isEmpty(); }, 60000));
+    EXPECT_EQ(WindowPixels::Share(window.Grab(pid), green), 0);
+
+    // The page has settled when its picture stays the same for a while (its opening animation
+    // is over and it takes keys).
+    QImage last;
+    int still = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        const QList<QImage> pictures = window.Grab(pid);
+        const QImage now = pictures.isEmpty() ? QImage() : pictures.first();
+        still = !now.isNull() && now == last ? still + 1 : 0;
+        last = now;
+        QThread::msleep(250);
+        return still >= 4;
+    }, 60000));
+    // The frame sits in the middle of the screen; a key there starts the Home box's entry.
+    const QPoint middle(800, 500);
+    ASSERT_TRUE(TypeAt(middle, server.Url("/green").toLatin1()));
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000))
+        << server.Requested().join(' ').toStdString();
+    double share = 0;
+    EXPECT_TRUE(WaitUntil([&] { return (share = WindowPixels::Share(window.Grab(pid), green)) > 0.5; }, 60000))
+        << share;
+}
