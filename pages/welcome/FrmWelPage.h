@@ -61,6 +61,8 @@ public:
     // the page asked for the frame's fade-out instead (FadeOutRequested). The page's own close
     // (the frame closes its page windows first) answers the same way.
     bool QueryUnload();
+    // The end of the session: the next close goes on without the fade-out.
+    void SetExitMe() { m_unloadAsked = true; }
     // The about box's update caption, read when the Home sub-page has shown its date.
     void SetUpdateCaptionSource(std::function<QString()> source) { m_updateCaption = std::move(source); }
 

@@ -229,7 +229,7 @@ void Browser::CreateWindows()
         return std::vector<welcome::HistoryTable> { TableOf(data.HisToday()), TableOf(data.HisYesterday()),
             TableOf(data.HisBefore()) };
     });
-    m_formAdapter->SetWelcomePage(m_welcome, m_welcome->MaximiseButton());
+    m_formAdapter->SetWelcomePage(m_welcome, m_welcome->MaximiseButton(), [this] { m_welcome->SetExitMe(); });
     m_pageWindows = std::make_unique<BrowserPageWindows>(*m_welcome);
     m_mainFrame->SetPages(m_formAdapter.get());
 

@@ -203,6 +203,8 @@ void PageFormAdapter::SetExitMe()
 {
     m_form.ExitDecision().SetExitMe();
     m_others.SetExitMe();
+    if (m_welcomeExitMe)
+        m_welcomeExitMe();
 }
 
 void PageFormAdapter::optRefreshMe()

@@ -64,10 +64,11 @@ public:
     imaging::PngImage* PageMaximiseButton() override;
 
     // The welcome page in place of its stand-in (null: the stand-in).
-    void SetWelcomePage(QWidget* page, imaging::PngImage* maximiseButton)
+    void SetWelcomePage(QWidget* page, imaging::PngImage* maximiseButton, std::function<void()> exitMe)
     {
         m_welcome = page;
         m_welcomeMaximise = maximiseButton;
+        m_welcomeExitMe = std::move(exitMe);
     }
 
     // Whether a download runs; the panel layer's download list answers unless this is set.
@@ -89,6 +90,7 @@ private:
     std::function<bool()> m_downloadsRunning;
     QWidget* m_welcome = nullptr;
     imaging::PngImage* m_welcomeMaximise = nullptr;
+    std::function<void()> m_welcomeExitMe;
 };
 
 } // namespace shell

@@ -63,4 +63,9 @@ if(TARGET browser_page_process_tests)
   target_compile_definitions(browser_page_process_tests PRIVATE
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>"
     SEND_BINARY="$<TARGET_FILE:veltrana-send>")
+  # Typing goes to the shared test display: no other test may move the pointer meanwhile.
+  set(page_process_serial_file ${CMAKE_CURRENT_BINARY_DIR}/page_process_serial_tests.cmake)
+  file(WRITE ${page_process_serial_file}
+    "set_tests_properties([=[BrowserPageProcessTest.AddressTypedOnTheWelcomePageOpensInATab]=] PROPERTIES RUN_SERIAL TRUE)\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${page_process_serial_file})
 endif()
