@@ -10,6 +10,7 @@
 #include "pageview/panels/ErrorPanel.h"
 #include "pageview/panels/StartPanel.h"
 #include "pageview/tests/LocalPageServer.h"
+#include "pageview/tests/WaitFor.h"
 #include "pageview/tint/FrmBrowserMode.h"
 #include "platform/AppPath.h"
 #include "shell/Settings.h"
@@ -38,17 +39,7 @@ using namespace pageview;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 15000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using pageview::test::WaitFor;
 
 // A click delivered straight to a widget (the skinned button reads its own press and release).
 void SendClick(QWidget* widget, const QPoint& pos)

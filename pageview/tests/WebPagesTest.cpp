@@ -3,6 +3,7 @@
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
 #include "pageview/tests/LocalPageServer.h"
+#include "pageview/tests/WaitFor.h"
 #include "platform/AppPath.h"
 #include "shell/Settings.h"
 
@@ -20,17 +21,7 @@ using namespace pageview;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 15000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using pageview::test::WaitFor;
 
 QString Strip(const QString& url)
 {

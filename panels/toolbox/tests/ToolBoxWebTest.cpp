@@ -11,6 +11,7 @@
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
 #include "pageview/tests/LocalPageServer.h"
+#include "pageview/tests/WaitFor.h"
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
 #include "resources/Resources.h"
@@ -33,17 +34,7 @@
 namespace panels::test {
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 15000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using pageview::test::WaitFor;
 
 // The engine leaves read-only files behind; its folders go when the process ends.
 struct FolderSweeper
