@@ -1,6 +1,8 @@
 #include "programs/browser/Browser.h"
 
 #include "mainwindow/form/frmPage.h"
+#include "pages/option/FrmOption.h"
+#include "pages/option/OptionFramePages.h"
 #include "pages/welcome/FrmWelPage.h"
 #include "pages/welcome/WelcomeFrameLink.h"
 #include "pageview/WebEngineFactory.h"
@@ -195,6 +197,17 @@ void Browser::CreateWindows()
     pageServices.SendMessageToManager = [this](const QString& text) { m_sender->SendMessageToManager(text); };
     pageServices.AddDebugLine = [this](const QString& line) { m_configForm->AddDebugLine(line); };
     pageServices.ShowMonitor = [this] { m_configForm->ShowMonitor(); };
+    // The start panel's tiles, and whether a card of the panel layer is open over the pages.
+    pageServices.QuickLinkTable = [this]() -> const QuickLinks* { return &m_configForm->Data().QuickLink(); };
+    pageServices.PanelLayerVisible = [this] { return m_form && m_form->mMenu()->isVisible(); };
+    pageServices.KeepCopiedPicture = [this](const QImage& picture) {
+        if (m_form)
+            m_form->mMenu()->SetCopiedPicture(picture);
+    };
+    pageServices.LoadAppData = [this] {
+        if (m_form)
+            m_form->mMenu()->LoadAppData();
+    };
     m_engineFactory = std::make_unique<pageview::WebEngineFactory>();
     m_container = new pageview::mWB(m_settings, std::move(pageServices), *m_engineFactory);
     m_pages = std::make_unique<PageContainerAdapter>(*m_container, m_settings);
@@ -231,7 +244,15 @@ void Browser::CreateWindows()
     });
     m_formAdapter->SetWelcomePage(m_welcome, m_welcome->MaximiseButton(), [this] { m_welcome->SetExitMe(); });
     m_pageWindows = std::make_unique<BrowserPageWindows>(*m_welcome);
-    m_mainFrame->SetPages(m_formAdapter.get());
+    // The settings page.
+    pages::FrmOption::Actions optionActions;
+    optionActions.changePage = [this](const QString& page, const QString& url) { m_mainFrame->ChangePage(page, url); };
+    optionActions.setShowSettingTip = [this] { m_form->SetShowSettingTip(); };
+    optionActions.drag = [this] { m_mainFrame->Drag(); };
+    m_option = new pages::FrmOption(m_settings, optionActions, m_mainFrame.get());
+    m_option->hide();
+    m_framePagesWithOption = std::make_unique<pages::OptionFramePages>(*m_formAdapter, *m_option);
+    m_mainFrame->SetPages(m_framePagesWithOption.get());
 
     m_services.pageForm = m_formAdapter.get();
     m_services.pages = m_pages.get();

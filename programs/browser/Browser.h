@@ -14,6 +14,10 @@
 namespace mainwindow {
 class frmPage;
 }
+namespace pages {
+class FrmOption;
+class OptionFramePages;
+} // namespace pages
 namespace welcome {
 class FrmWelPage;
 }
@@ -102,6 +106,8 @@ private:
     // Stand-in for the windows that later parts of the browser bring.
     std::unique_ptr<PageWindowsServices> m_pageWindows;
     welcome::FrmWelPage* m_welcome = nullptr; // child of the main frame
+    pages::FrmOption* m_option = nullptr;      // child of the main frame
+    std::unique_ptr<pages::OptionFramePages> m_framePagesWithOption;
     std::unique_ptr<frmMain> m_mainFrame;
     mainwindow::frmPage* m_form = nullptr; // a child of the main frame
     // The welcome and settings pages, stand-ins until their windows come.

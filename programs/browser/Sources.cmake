@@ -6,7 +6,7 @@ veltrana_library(veltrana_browser
     browser/PageContainerAdapter.cpp browser/PageContainerAdapter.h
     browser/PageFormAdapter.cpp browser/PageFormAdapter.h
     browser/TerminationSignals.cpp browser/TerminationSignals.h
-  LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels veltrana_welcome)
+  LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels veltrana_welcome veltrana_page_option)
 
 veltrana_test(browser_tests GUI
   SOURCES browser/tests/BrowserTest.cpp browser/tests/PageContainerAdapterTest.cpp
