@@ -311,4 +311,22 @@ TEST_F(BrowserPageFormTest, QuickReturnHidesWithoutAskingAndAddressesKeepTheirTa
     EXPECT_EQ(Titles(), QStringList({ "甲", "乙" }));
 }
 
+// A download link clicked in a page brings up the new-download dialog over the page form.
+TEST_F(BrowserPageFormTest, ClickedDownloadLinkOpensTheNewDownloadDialog)
+{
+    server.AddPage("/report.zip", "zip", "application/zip");
+    server.AddPage("/links", TitledPage("链接",
+        "<a href='/report.zip' style='display:block;width:100vw;height:100vh'>report.zip</a>"));
+    Start({ server.Url("/links") });
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList({ "链接" }); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        if (form->mMenu()->Shown("Ndw_Pic"))
+            return true;
+        if (QWidget* w = FocusPage())
+            QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(40, 40));
+        return WaitUntil([&] { return form->mMenu()->Shown("Ndw_Pic"); }, 1500);
+    }, 60000));
+    EXPECT_EQ(form->mMenu()->Label("Ndw_Label(0)")->text(), "report.zip");
+}
+
 } // namespace
