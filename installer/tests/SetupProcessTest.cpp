@@ -31,11 +31,13 @@ namespace {
 bool WaitUntil(const std::function<bool()>& done, int ms)
 {
     QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
+    // Asked once a round: a condition may act (send, type) as it asks.
+    bool held = false;
+    while (!(held = done()) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(20);
     }
-    return done();
+    return held;
 }
 
 // The top-level window of `pid` with the given inner size: where it stands on the screen.

@@ -19,3 +19,12 @@ veltrana_test(panels_toolbox_web_tests GUI
           ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.h
   LIBS veltrana_panels veltrana_pageview veltrana_imaging veltrana_resources
        Qt6::Network Qt6::Test Qt6::WebEngineWidgets)
+
+# The tool box follows the real pointer on the shared test display (its hover watch reads the
+# cursor): no other test may move the pointer meanwhile.
+if(TARGET panels_toolbox_web_tests)
+  set(toolbox_serial_file ${CMAKE_CURRENT_BINARY_DIR}/toolbox_serial_tests.cmake)
+  file(WRITE ${toolbox_serial_file}
+    "set_tests_properties([=[ToolBoxWebTest.ZoomFindAndBrowseModeReachTheServedPage]=] [=[ToolBoxWebTest.ChooserNamesTheClickedEngine]=] PROPERTIES RUN_SERIAL TRUE)\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${toolbox_serial_file})
+endif()

@@ -15,15 +15,17 @@
 
 namespace dde_test {
 
-// Runs events until `done` holds or `ms` passed; returns `done()`.
+// Runs events until `done` holds or `ms` passed; returns whether it held.
 inline bool WaitUntil(const std::function<bool()>& done, int ms = 3000)
 {
     QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
+    // Asked once a round: a condition may act (send, type) as it asks.
+    bool held = false;
+    while (!(held = done()) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::usleep(200);
     }
-    return done();
+    return held;
 }
 
 // Posts one text and runs events until it settles: whether it was accepted.

@@ -37,9 +37,11 @@ constexpr int kTabs = 50;
 bool WaitUntil(const std::function<bool()>& done, int ms = 60000)
 {
     QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
+    // Asked once a round: a condition may act (send, type) as it asks.
+    bool held = false;
+    while (!(held = done()) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return done();
+    return held;
 }
 
 // A small page that reports its load event, and every time it is shown again the first frame

@@ -38,9 +38,11 @@ namespace {
 bool WaitUntil(const std::function<bool()>& done, int ms = 60000)
 {
     QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
+    // Asked once a round: a condition may act (send, type) as it asks.
+    bool held = false;
+    while (!(held = done()) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
+    return held;
 }
 
 QByteArray TitledPage(const char* title, const QByteArray& body = {})

@@ -34,11 +34,13 @@ const QString kTopic = QStringLiteral("VeltranaConfig");
 bool WaitUntil(const std::function<bool()>& done, int ms)
 {
     QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
+    // Asked once a round: a condition may act (send, type) as it asks.
+    bool held = false;
+    while (!(held = done()) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
-    return done();
+    return held;
 }
 
 QByteArray Frame(const QByteArray& payload)

@@ -28,11 +28,13 @@ using pageview::FakePageEngine;
 bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
 {
     QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
+    // Asked once a round: a condition may act (send, type) as it asks.
+    bool held = false;
+    while (!(held = done()) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }
-    return done();
+    return held;
 }
 
 class PageContainerAdapterTest : public ::testing::Test

@@ -66,9 +66,11 @@ protected:
 bool WaitFor(const std::function<bool()>& done)
 {
     QDeadlineTimer deadline(10000);
-    while (!done() && !deadline.hasExpired())
+    // Asked once a round: a condition may act (send, type) as it asks.
+    bool held = false;
+    while (!(held = done()) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    return held;
 }
 
 struct PathCase
