@@ -11,8 +11,8 @@
 //
 // Run under Xvfb and dbus-run-session, alone on its display, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bench/welcome_start_bench
-// Options: --runs N (default 5), --settle MS (default 1500), --falkon-speeddial (Falkon on its
-// own start page, the speed dial, instead of about:blank), --save DIR (the final pictures).
+// Options: --runs N (default 5), --settle MS (default 1500), --falkon-start-page (Falkon on its own
+// start page, falkon:start, local and offline, instead of about:blank), --save DIR (final pictures).
 
 #include "platform/process/ProcessList.h"
 
@@ -247,6 +247,7 @@ struct Start
 {
     bool ok = false;
     double firstCompleteMs = 0;
+    double firstPictureMs = 0; // the window's first picture, whatever it shows
     long long pssKb = 0;
     int pictures = 0; // distinct pictures seen on the way
     QImage picture;
@@ -270,6 +271,8 @@ Start WatchStart(WindowGrabber& grabber, qint64 pid, const QElapsedTimer& clock,
             QThread::msleep(2);
             continue;
         }
+        if (held.isNull())
+            s.firstPictureMs = double(now);
         if (held.isNull() || DifferingPixels(picture, held) >= kCaretPixels) {
             held = picture;
             heldSince = now;
@@ -363,7 +366,7 @@ Start RunVeltrana(WindowGrabber& grabber, qint64 settleMs)
     return s;
 }
 
-Start RunFalkon(WindowGrabber& grabber, qint64 settleMs, bool speedDial)
+Start RunFalkon(WindowGrabber& grabber, qint64 settleMs, bool startPage)
 {
     QTemporaryDir home;
     QProcess falkon;
@@ -377,7 +380,7 @@ Start RunFalkon(WindowGrabber& grabber, qint64 settleMs, bool speedDial)
     falkon.setStandardOutputFile(QProcess::nullDevice());
     falkon.setStandardErrorFile(QProcess::nullDevice());
     QStringList arguments{ QStringLiteral("--no-extensions") };
-    if (!speedDial)
+    if (!startPage)
         arguments << QStringLiteral("about:blank");
 
     QElapsedTimer clock;
@@ -423,7 +426,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int runs = 5;
     qint64 settleMs = 1500;
-    bool speedDial = false;
+    bool startPage = false;
     QString saveDir;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -431,8 +434,8 @@ int main(int argc, char** argv)
             runs = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--settle") && i + 1 < args.size())
             settleMs = std::max<qint64>(kMemoryAfterMs + 100, args[++i].toLongLong());
-        else if (args[i] == QLatin1String("--falkon-speeddial"))
-            speedDial = true;
+        else if (args[i] == QLatin1String("--falkon-start-page"))
+            startPage = true;
         else if (args[i] == QLatin1String("--save") && i + 1 < args.size())
             saveDir = args[++i];
     }
@@ -441,26 +444,28 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no X display\n");
         return 1;
     }
-    std::printf("Falkon's start page: %s; settle %lld ms\n", speedDial ? "its speed dial" : "about:blank",
+    std::printf("Falkon's start page: %s; settle %lld ms\n", startPage ? "its own, falkon:start" : "about:blank",
         static_cast<long long>(settleMs));
 
-    Spread vTime, vPss, fTime, fPss;
+    Spread vTime, vPss, fTime, fPss, vFirst, fFirst;
     for (int r = 1; r <= runs; ++r) {
         const Start v = RunVeltrana(grabber, settleMs);
         if (v.ok) {
             vTime.Add(v.firstCompleteMs);
+            vFirst.Add(v.firstPictureMs);
             vPss.Add(v.pssKb / 1024.0);
         }
-        std::printf("run %d: Veltrana4 %7.1f ms  PSS %6.1f MiB  (%d pictures)\n", r, v.firstCompleteMs,
-            v.pssKb / 1024.0, v.pictures);
+        std::printf("run %d: Veltrana4 %7.1f ms  PSS %6.1f MiB  (first picture at %.1f ms, %d pictures)\n", r,
+            v.firstCompleteMs, v.pssKb / 1024.0, v.firstPictureMs, v.pictures);
         std::fflush(stdout);
-        const Start f = RunFalkon(grabber, settleMs, speedDial);
+        const Start f = RunFalkon(grabber, settleMs, startPage);
         if (f.ok) {
             fTime.Add(f.firstCompleteMs);
+            fFirst.Add(f.firstPictureMs);
             fPss.Add(f.pssKb / 1024.0);
         }
-        std::printf("       Falkon    %7.1f ms  PSS %6.1f MiB  (%d pictures)\n", f.firstCompleteMs, f.pssKb / 1024.0,
-            f.pictures);
+        std::printf("       Falkon    %7.1f ms  PSS %6.1f MiB  (first picture at %.1f ms, %d pictures)\n",
+            f.firstCompleteMs, f.pssKb / 1024.0, f.firstPictureMs, f.pictures);
         std::fflush(stdout);
         if (!saveDir.isEmpty()) {
             QDir().mkpath(saveDir);
@@ -471,6 +476,9 @@ int main(int argc, char** argv)
     std::printf("\nexec to first complete frame\n");
     std::printf("  Veltrana4  %s\n", qPrintable(vTime.Text("ms")));
     std::printf("  Falkon     %s\n", qPrintable(fTime.Text("ms")));
+    std::printf("exec to the window's first picture (not yet complete)\n");
+    std::printf("  Veltrana4  %s\n", qPrintable(vFirst.Text("ms")));
+    std::printf("  Falkon     %s\n", qPrintable(fFirst.Text("ms")));
     std::printf("PSS of the process tree at that frame\n");
     std::printf("  Veltrana4  %s\n", qPrintable(vPss.Text("MiB")));
     std::printf("  Falkon     %s\n", qPrintable(fPss.Text("MiB")));
