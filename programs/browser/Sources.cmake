@@ -69,3 +69,14 @@ if(TARGET browser_page_process_tests)
     "set_tests_properties([=[BrowserPageProcessTest.AddressTypedOnTheWelcomePageOpensInATab]=] PROPERTIES RUN_SERIAL TRUE)\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${page_process_serial_file})
 endif()
+
+# The start from exec to the welcome page's first complete picture, and the memory of the process
+# tree at that moment, beside Falkon's start; needs the GUI display (and dbus-run-session).
+veltrana_benchmark(welcome_start_bench
+  SOURCES browser/bench/WelcomeStartBench.cpp
+  LIBS veltrana_platform Qt6::Gui PkgConfig::XCOMPOSITE)
+if(TARGET welcome_start_bench)
+  add_dependencies(welcome_start_bench Veltrana4 VeltranaManager)
+  target_compile_definitions(welcome_start_bench PRIVATE
+    BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>")
+endif()

@@ -1,0 +1,486 @@
+// Start-up to the first complete picture of the start page, Veltrana4 and Falkon in turn.
+//
+// Each run starts Veltrana4 from a fresh program folder (an empty profile: the program, its
+// manager and the Theme folder copied into a temporary folder) with no address, so it opens on
+// the welcome page, and then Falkon with an empty profile (a temporary HOME and XDG folders).
+// The window's own pixels are read from the X server over and over; the first complete frame is
+// the first picture from which on the window no longer changes until it has stayed put for the
+// settle time (a blinking caret, a few dozen pixels, does not count as a change). The time is
+// from just before exec to that picture. The PSS of the process tree (the browser's manager,
+// started apart from it, included) is read once the picture has held for a few hundred ms.
+//
+// Run under Xvfb and dbus-run-session, alone on its display, e.g.
+//   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bench/welcome_start_bench
+// Options: --runs N (default 5), --settle MS (default 1500), --falkon-start-page (Falkon on its own
+// start page, falkon:start, local and offline, instead of about:blank), --save DIR (final pictures).
+
+#include "platform/process/ProcessList.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Memory
+
+std::map<qint64, qint64> ParentsOfAll()
+{
+    std::map<qint64, qint64> parent;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const int close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.size() > 1)
+            parent[pid] = fields.at(1).toLongLong();
+    }
+    return parent;
+}
+
+long long PssKb(qint64 pid)
+{
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+// PSS of every process below (and including) any of `roots`, each counted once, in KiB.
+long long TreePssKb(const QList<qint64>& roots)
+{
+    const std::map<qint64, qint64> parent = ParentsOfAll();
+    long long total = 0;
+    for (const auto& [pid, ppid] : parent) {
+        qint64 p = pid;
+        while (p > 1 && !roots.contains(p)) {
+            const auto it = parent.find(p);
+            p = it != parent.end() ? it->second : 0;
+        }
+        if (roots.contains(p))
+            total += PssKb(pid);
+    }
+    return total;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window's pixels
+
+// Reads the largest opaque viewable top-level window of a process (a translucent one, such as a
+// frame's shadow, shows nothing of the page without a compositor). The benchmark is alone on its
+// display and nothing covers the window, so the window's pixels on the screen are its own.
+class WindowGrabber
+{
+public:
+    WindowGrabber()
+        : m_display(XOpenDisplay(nullptr))
+    {
+        if (m_display)
+            m_pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
+    }
+    ~WindowGrabber()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    WindowGrabber(const WindowGrabber&) = delete;
+    WindowGrabber& operator=(const WindowGrabber&) = delete;
+
+    bool IsOpen() const { return m_display != nullptr; }
+
+    QImage Grab(qint64 pid)
+    {
+        if (!m_display)
+            return {};
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        QImage result;
+        const Window window = LargestWindowOf(pid);
+        XWindowAttributes attributes;
+        if (window && XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable) {
+            if (XImage* image = XGetImage(m_display, window, 0, 0, unsigned(attributes.width),
+                    unsigned(attributes.height), AllPlanes, ZPixmap)) {
+                result = ToImage(image);
+                XDestroyImage(image);
+            }
+        }
+        XSync(m_display, False);
+        XSetErrorHandler(previous);
+        return result;
+    }
+
+private:
+    qint64 WindowPid(Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        qint64 pid = -1;
+        if (XGetWindowProperty(m_display, window, m_pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                &after, &data)
+                == Success
+            && data && type == XA_CARDINAL && format == 32 && count == 1)
+            pid = qint64(*reinterpret_cast<unsigned long*>(data));
+        if (data)
+            XFree(data);
+        return pid;
+    }
+
+    Window LargestWindowOf(qint64 pid)
+    {
+        Window root = DefaultRootWindow(m_display);
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, root, &root, &parent, &children, &count))
+            return 0;
+        Window best = 0;
+        long long bestArea = 0;
+        bool bestOpaque = false;
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(m_display, children[i], &attributes) || attributes.map_state != IsViewable
+                || attributes.c_class != InputOutput)
+                continue;
+            const long long area = 1LL * attributes.width * attributes.height;
+            const bool opaque = attributes.depth <= 24;
+            const bool better = opaque != bestOpaque ? opaque : area > bestArea;
+            if (better && WindowPid(children[i]) == pid) {
+                best = children[i];
+                bestArea = area;
+                bestOpaque = opaque;
+            }
+        }
+        if (children)
+            XFree(children);
+        return best;
+    }
+
+    static QImage ToImage(XImage* image)
+    {
+        QImage result(image->width, image->height, QImage::Format_RGB32);
+        const bool plain = image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00
+            && image->blue_mask == 0xff && image->byte_order == LSBFirst;
+        for (int y = 0; y < image->height; ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(result.scanLine(y));
+            if (plain) {
+                const auto* source = reinterpret_cast<const quint32*>(image->data + qsizetype(y) * image->bytes_per_line);
+                for (int x = 0; x < image->width; ++x)
+                    row[x] = 0xff000000u | source[x];
+                continue;
+            }
+            for (int x = 0; x < image->width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                row[x] = qRgb(Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                    Channel(pixel, image->blue_mask));
+            }
+        }
+        return result;
+    }
+
+    static int Channel(unsigned long pixel, unsigned long mask)
+    {
+        if (!mask)
+            return 0;
+        int shift = 0;
+        while (!((mask >> shift) & 1))
+            ++shift;
+        return int(((pixel & mask) >> shift) * 255 / (mask >> shift));
+    }
+
+    Display* m_display = nullptr;
+    Atom m_pidAtom = 0;
+};
+
+// Pixels that differ between two pictures of one size; a picture of another size differs in all.
+long long DifferingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return std::max<long long>(1LL * a.width() * a.height(), 1LL * b.width() * b.height()) + 1;
+    long long n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            n += ra[x] != rb[x] ? 1 : 0;
+    }
+    return n;
+}
+
+// Fewer differing pixels than this are a caret's blink, not a new picture.
+constexpr long long kCaretPixels = 120;
+// How long a picture holds before the tree's memory is read.
+constexpr qint64 kMemoryAfterMs = 300;
+
+struct Start
+{
+    bool ok = false;
+    double firstCompleteMs = 0;
+    double firstPictureMs = 0; // the window's first picture, whatever it shows
+    long long pssKb = 0;
+    int pictures = 0; // distinct pictures seen on the way
+    QImage picture;
+};
+
+// Watches the window of `pid` from `clock`'s start until a picture has held for `settleMs`.
+// `roots` gives the processes whose trees count for memory (asked again while the run goes on:
+// a helper started apart may come up late).
+Start WatchStart(WindowGrabber& grabber, qint64 pid, const QElapsedTimer& clock, qint64 settleMs,
+    const std::function<QList<qint64>()>& roots, QProcess& process)
+{
+    Start s;
+    QImage held;
+    qint64 heldSince = -1;
+    long long heldPss = -1;
+    const QDeadlineTimer deadline(90000);
+    while (!deadline.hasExpired() && process.state() == QProcess::Running) {
+        const QImage picture = grabber.Grab(pid);
+        const qint64 now = clock.elapsed();
+        if (picture.isNull() || picture.width() < 50 || picture.height() < 50) {
+            QThread::msleep(2);
+            continue;
+        }
+        if (held.isNull())
+            s.firstPictureMs = double(now);
+        if (held.isNull() || DifferingPixels(picture, held) >= kCaretPixels) {
+            held = picture;
+            heldSince = now;
+            heldPss = -1;
+            ++s.pictures;
+        } else if (heldPss < 0 && now - heldSince >= kMemoryAfterMs) {
+            heldPss = TreePssKb(roots());
+        } else if (heldPss >= 0 && now - heldSince >= settleMs) {
+            s.ok = true;
+            s.firstCompleteMs = double(heldSince);
+            s.pssKb = heldPss;
+            s.picture = held;
+            return s;
+        }
+        QThread::msleep(5);
+    }
+    return s;
+}
+
+bool CopyFolder(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+        if (it.fileInfo().isDir()) {
+            if (!QDir().mkpath(target))
+                return false;
+        } else if (!QFile::copy(path, target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void EndProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+Start RunVeltrana(WindowGrabber& grabber, qint64 settleMs)
+{
+    QTemporaryDir program;
+    QTemporaryDir runtime;
+    const QString manager = program.filePath("VeltranaManager");
+    // A copy, not a link: the program folder is the folder of the executable itself.
+    if (!QFile::copy(BROWSER_BINARY, program.filePath("Veltrana4")) || !QFile::copy(MANAGER_BINARY, manager)
+        || !CopyFolder(QFileInfo(BROWSER_BINARY).absolutePath() + "/Theme", program.filePath("Theme"))) {
+        std::fprintf(stderr, "the program folder could not be made\n");
+        return {};
+    }
+    for (const QString& name : { QStringLiteral("Veltrana4"), QStringLiteral("VeltranaManager") })
+        QFile::setPermissions(program.filePath(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcess browser;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELTRANA_RUNTIME_DIR", runtime.path());
+    env.insert("VELTRANA_ADDRESS_WEATHER", QString()); // no outside service
+    browser.setProcessEnvironment(env);
+    browser.setWorkingDirectory(runtime.path());
+    browser.setStandardOutputFile(QProcess::nullDevice());
+    browser.setStandardErrorFile(QProcess::nullDevice());
+
+    QElapsedTimer clock;
+    clock.start();
+    browser.start(program.filePath("Veltrana4"), {});
+    if (!browser.waitForStarted(10000)) {
+        std::fprintf(stderr, "Veltrana4 did not start\n");
+        return {};
+    }
+    const qint64 pid = browser.processId();
+    const Start s = WatchStart(grabber, pid, clock, settleMs, [&] {
+        QList<qint64> roots{ pid };
+        roots += platform::ProcessIdsOfProgramAt(manager);
+        return roots;
+    }, browser);
+    if (!s.ok)
+        std::fprintf(stderr, "Veltrana4: no steady picture\n");
+    EndProcess(browser);
+    // The manager ends with its browser; one still there is ended here.
+    for (qint64 left : platform::ProcessIdsOfProgramAt(manager))
+        ::kill(static_cast<pid_t>(left), SIGKILL);
+    return s;
+}
+
+Start RunFalkon(WindowGrabber& grabber, qint64 settleMs, bool startPage)
+{
+    QTemporaryDir home;
+    QProcess falkon;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    env.insert("XDG_DATA_HOME", home.path() + "/data");
+    env.insert("XDG_CACHE_HOME", home.path() + "/cache");
+    falkon.setProcessEnvironment(env);
+    falkon.setWorkingDirectory(home.path());
+    falkon.setStandardOutputFile(QProcess::nullDevice());
+    falkon.setStandardErrorFile(QProcess::nullDevice());
+    QStringList arguments{ QStringLiteral("--no-extensions") };
+    if (!startPage)
+        arguments << QStringLiteral("about:blank");
+
+    QElapsedTimer clock;
+    clock.start();
+    falkon.start(QStringLiteral("falkon"), arguments);
+    if (!falkon.waitForStarted(10000)) {
+        std::fprintf(stderr, "falkon did not start\n");
+        return {};
+    }
+    const qint64 pid = falkon.processId();
+    const Start s = WatchStart(grabber, pid, clock, settleMs, [&] { return QList<qint64>{ pid }; }, falkon);
+    if (!s.ok)
+        std::fprintf(stderr, "falkon: no steady picture\n");
+    EndProcess(falkon);
+    return s;
+}
+
+struct Spread
+{
+    std::vector<double> values;
+    void Add(double v) { values.push_back(v); }
+    QString Text(const char* unit) const
+    {
+        if (values.empty())
+            return QStringLiteral("-");
+        double sum = 0;
+        for (double v : values)
+            sum += v;
+        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+        return QStringLiteral("mean %1 %2, min %3, max %4 (%5 runs)")
+            .arg(sum / double(values.size()), 0, 'f', 1)
+            .arg(QLatin1String(unit))
+            .arg(*lo, 0, 'f', 1)
+            .arg(*hi, 0, 'f', 1)
+            .arg(values.size());
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int runs = 5;
+    qint64 settleMs = 1500;
+    bool startPage = false;
+    QString saveDir;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--settle") && i + 1 < args.size())
+            settleMs = std::max<qint64>(kMemoryAfterMs + 100, args[++i].toLongLong());
+        else if (args[i] == QLatin1String("--falkon-start-page"))
+            startPage = true;
+        else if (args[i] == QLatin1String("--save") && i + 1 < args.size())
+            saveDir = args[++i];
+    }
+    WindowGrabber grabber;
+    if (!grabber.IsOpen()) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    std::printf("Falkon's start page: %s; settle %lld ms\n", startPage ? "its own, falkon:start" : "about:blank",
+        static_cast<long long>(settleMs));
+
+    Spread vTime, vPss, fTime, fPss, vFirst, fFirst;
+    for (int r = 1; r <= runs; ++r) {
+        const Start v = RunVeltrana(grabber, settleMs);
+        if (v.ok) {
+            vTime.Add(v.firstCompleteMs);
+            vFirst.Add(v.firstPictureMs);
+            vPss.Add(v.pssKb / 1024.0);
+        }
+        std::printf("run %d: Veltrana4 %7.1f ms  PSS %6.1f MiB  (first picture at %.1f ms, %d pictures)\n", r,
+            v.firstCompleteMs, v.pssKb / 1024.0, v.firstPictureMs, v.pictures);
+        std::fflush(stdout);
+        const Start f = RunFalkon(grabber, settleMs, startPage);
+        if (f.ok) {
+            fTime.Add(f.firstCompleteMs);
+            fFirst.Add(f.firstPictureMs);
+            fPss.Add(f.pssKb / 1024.0);
+        }
+        std::printf("       Falkon    %7.1f ms  PSS %6.1f MiB  (first picture at %.1f ms, %d pictures)\n",
+            f.firstCompleteMs, f.pssKb / 1024.0, f.firstPictureMs, f.pictures);
+        std::fflush(stdout);
+        if (!saveDir.isEmpty()) {
+            QDir().mkpath(saveDir);
+            v.picture.save(QStringLiteral("%1/veltrana-%2.png").arg(saveDir).arg(r));
+            f.picture.save(QStringLiteral("%1/falkon-%2.png").arg(saveDir).arg(r));
+        }
+    }
+    std::printf("\nexec to first complete frame\n");
+    std::printf("  Veltrana4  %s\n", qPrintable(vTime.Text("ms")));
+    std::printf("  Falkon     %s\n", qPrintable(fTime.Text("ms")));
+    std::printf("exec to the window's first picture (not yet complete)\n");
+    std::printf("  Veltrana4  %s\n", qPrintable(vFirst.Text("ms")));
+    std::printf("  Falkon     %s\n", qPrintable(fFirst.Text("ms")));
+    std::printf("PSS of the process tree at that frame\n");
+    std::printf("  Veltrana4  %s\n", qPrintable(vPss.Text("MiB")));
+    std::printf("  Falkon     %s\n", qPrintable(fPss.Text("MiB")));
+    return 0;
+}
