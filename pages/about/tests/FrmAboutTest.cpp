@@ -147,12 +147,15 @@ TEST_F(FrmAboutTest, ClickOnAFoundVersionOpensItsPageAndClosesTheBox)
     VersionServer server;
     server.body = "[Url]http://127.0.0.1/new4[End] … [Ver]4.0.1.4[End]";
     auto box = Make(server.Address());
+    // Watched before the box is shown: the check may end while the window appears.
+    QSignalSpy done(box.get(), &FrmAbout::CheckFinished);
     box->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
     // Before any result a click leads nowhere.
-    ClickLabel(box->LbUpdate());
-    EXPECT_TRUE(opened.isEmpty());
-    QSignalSpy done(box.get(), &FrmAbout::CheckFinished);
+    if (done.isEmpty()) {
+        ClickLabel(box->LbUpdate());
+        EXPECT_TRUE(opened.isEmpty());
+    }
     ASSERT_TRUE(done.count() > 0 || done.wait(10000));
     ASSERT_TRUE(box->UpdateFound());
     ClickLabel(box->LbUpdate());
@@ -170,11 +173,12 @@ TEST_F(FrmAboutTest, UpToDateCaptionIgnoresClicksAndHomeLinkOpensTheCustomPage)
     cm.write("BrowserName=Vt4\r\nUpdateUrl=http://127.0.0.1/home\r\n");
     cm.close();
     auto box = Make(server.Address());
+    // Watched before the box is shown: the check may end while the window appears.
+    QSignalSpy done(box.get(), &FrmAbout::CheckFinished);
     box->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Vt4的版本信息"));
-    QSignalSpy done(box.get(), &FrmAbout::CheckFinished);
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(done.count() > 0 || done.wait(10000));
     ClickLabel(box->LbUpdate());
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(box->isVisible());
