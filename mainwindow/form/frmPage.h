@@ -220,6 +220,7 @@ private:
     void OnPageReport(int pageIndex, const QString& url, const QString& title);
     void OnQuickTitle(int pageIndex, const QString& title);
     void OpenPendingUrl();
+    void TakePageAddress(int position);
     void ShowWindowButtonHover(int i);
     void ReopenButtonLook(bool hover);
     int ClientHeight() const { return height(); }

@@ -10,6 +10,7 @@
 #include "mainwindow/form/SearchRule.h"
 #include "mainwindow/tabs/TabStripLayout.h"
 #include "pageview/mWB.h"
+#include "pageview/mWN.h"
 #include "panels/layer/nMenu.h"
 #include "shell/Settings.h"
 #include "shell/data/BrowsingData.h"
@@ -367,10 +368,23 @@ void frmPage::aOpenURL(const QString& url)
     m_fWeb->OpenNewPage(address);
 }
 
+// A page reports its title before its load has finished and its address with it: the closed
+// list takes the address the page is at.
+void frmPage::TakePageAddress(int position)
+{
+    pageview::mWN* page = m_fWeb->Page(m_tabs.Record(position).PageIndex);
+    if (!page)
+        return;
+    const QString at = page->Engine().Location();
+    if (!at.isEmpty() && !at.startsWith(QLatin1String("about:")))
+        m_tabs.SetUrl(position, at);
+}
+
 void frmPage::CloseTab(int position)
 {
     if (position < 0 || position >= m_tabs.Count())
         return;
+    TakePageAddress(position);
     m_tabs.Close(position);
     m_tabBack->FadeInOut(m_tabs.ClosedUrls().isEmpty() ? 10 : 20);
     SyncStrip();
@@ -379,6 +393,8 @@ void frmPage::CloseTab(int position)
 
 void frmPage::CloseAllPage()
 {
+    for (int i = 0; i < m_tabs.Count(); ++i)
+        TakePageAddress(i);
     m_tabs.CloseAll();
     SyncStrip();
     ShowSelection();
