@@ -121,6 +121,9 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
         m_mMenu->setGeometry(0, 0, width(), height());
     });
     connect(m_mMenu, &panels::nMenu::ChangeVisible, this, [this](bool shown) {
+        // Closing a panel gives the keys back to the page.
+        if (!shown && m_mMenu->isVisible())
+            m_fWeb->SetNowpageFocus();
         m_mMenu->setVisible(shown);
         if (shown)
             m_mMenu->raise();
@@ -128,6 +131,7 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
         m_enterKey->setEnabled(shown);
         m_returnKey->setEnabled(shown);
     });
+    BuildRouting();
     ShowSelection();
 }
 
@@ -140,7 +144,7 @@ void frmPage::SetSettings(shell::Settings* settings)
     DofTabResize();
 }
 
-void frmPage::SetBrowsingData(const shell::BrowsingData* data)
+void frmPage::SetBrowsingData(shell::BrowsingData* data)
 {
     m_data = data;
     m_mFav->SetData(data);
@@ -230,9 +234,6 @@ void frmPage::BuildControls()
 
     m_cmdAdd = Skin(340, 4, 22, 30, "ADD");
     m_cmdAdd->SetOpacity(60);
-    connect(m_cmdAdd, &PngImage::Click, this, [this](qint16) {
-        m_fWeb->OpenNewPage(QStringLiteral("about:startpage"));
-    });
 
     m_cmdToolBj = Image(64, 34, 100, 30);
     m_cmdToolBj->SetScaleMethod(1);
