@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -346,14 +347,24 @@ void frmPage::BuildShortcuts()
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { CloseTab(m_tabs.CurrentTabIndex()); });
     // Enter answers the open panel; a text box of the panel that has the focus still gets its
     // Enter as well, as if the key had gone on to it.
-    const auto enter = [this] {
-        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    // The key itself goes on, so that a box that reads its keys (the address box) sees it.
+    const auto enter = [this](Qt::Key key) {
+        QPointer<QLineEdit> edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         m_mMenu->setOKCommand();
-        if (edit && m_mMenu->isAncestorOf(edit))
-            Q_EMIT edit->returnPressed();
+        if (edit && m_mMenu->isAncestorOf(edit)) {
+            // Without the form's own Enter keys meanwhile: they would take the key again.
+            const bool enterOn = m_enterKey->isEnabled(), returnOn = m_returnKey->isEnabled();
+            m_enterKey->setEnabled(false);
+            m_returnKey->setEnabled(false);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(edit, &press);
+            const bool shown = m_mMenu->isVisible();
+            m_enterKey->setEnabled(enterOn && shown);
+            m_returnKey->setEnabled(returnOn && shown);
+        }
     };
-    m_enterKey = shortcut(QKeySequence(Qt::Key_Enter), enter);
-    m_returnKey = shortcut(QKeySequence(Qt::Key_Return), enter);
+    m_enterKey = shortcut(QKeySequence(Qt::Key_Enter), [enter] { enter(Qt::Key_Enter); });
+    m_returnKey = shortcut(QKeySequence(Qt::Key_Return), [enter] { enter(Qt::Key_Return); });
     m_enterKey->setEnabled(false);
     m_returnKey->setEnabled(false);
 }

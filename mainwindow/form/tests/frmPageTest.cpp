@@ -723,7 +723,11 @@ TEST_F(PageFormTest, AddressBarPressOpensTheBoxOnTheAddress)
     auto* box = qobject_cast<QLineEdit*>(layer->Control(QStringLiteral("Url_Txt")));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("http://127.0.0.1/a"));
-    // Enter in the box opens the typed text in this tab.
+    // Enter in the box opens the typed text in this tab, also with the window active (where
+    // the form's Enter key for panels sees the key first).
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::setActiveWindow(form.get());
+    box->setFocus();
     box->setText(QStringLiteral("127.0.0.1/b"));
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(factory.engines[0]->navigated.last(), QStringLiteral("127.0.0.1/b"));
