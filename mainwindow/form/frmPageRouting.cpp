@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <cmath>
+#include <optional>
 
 namespace mainwindow {
 
@@ -122,6 +123,15 @@ void frmPage::BuildRouting()
 
     RouteContainer();
     RouteLayer();
+
+    // What the tool box reads of the form: where the page starts, its zoom, the slide setting,
+    // the privacy badge.
+    panels::nMenu::ToolBoxHost host;
+    host.pageTop = [this] { return m_fWeb->y(); };
+    host.pageZoom = [this] { return m_fWeb->RePageZoom(); };
+    host.noAnimation = [this]() -> std::optional<bool> { return m_fWeb->rNoAnimation(); };
+    host.privacyOn = [this] { return !m_cmdTool[5]->isHidden(); };
+    m_mMenu->SetToolBoxHost(std::move(host));
 
     connect(m_mFav, &lists::mFavorite::FavOpenUrl, this, [this](const QString& url) {
         if (CurrentTabShowsNothing())

@@ -318,7 +318,9 @@ TEST_F(BrowserPageFormTest, QuickReturnHidesWithoutAskingAndAddressesKeepTheirTa
 // goes back, forward and reloads, and opens the tool box.
 TEST_F(BrowserPageFormTest, AddressBarAndToolbarBrowse)
 {
-    server.AddPage("/s", TitledPage("天气_百度搜索"));
+    server.AddPage("/s", TitledPage("天气_百度搜索",
+        "<div style='font:16px sans-serif;padding:24px'><h2 style='color:#2b4a6b'>天气</h2>"
+        "<p>北京 晴 12°C ~ 21°C</p><p>上海 多云 15°C ~ 22°C</p><p>广州 小雨 20°C ~ 27°C</p></div>"));
     Start({ server.Url("/one") });
     ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList { "甲" }; })) << Titles().join('|').toStdString();
     ASSERT_TRUE(WaitUntil([&] { return form->LbUrl()->text() == server.Url("/one"); }))
@@ -352,10 +354,20 @@ TEST_F(BrowserPageFormTest, AddressBarAndToolbarBrowse)
         return true;
     };
 
+    // Pictures for looking at, when asked for.
+    const auto shot = [&](const char* name) {
+        const QString dir = qEnvironmentVariable("VELTRANA_SHOTS_DIR");
+        if (!dir.isEmpty()) {
+            QTest::qWait(600); // fades settle
+            frame->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
+        }
+    };
+
     // The box opens on the current address.
     QTest::mouseClick(form->LbUrl(), Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_TRUE(WaitUntil([&] { return layer->isVisible() && box->isVisible(); }, 10000));
     EXPECT_EQ(box->text(), server.Url("/one"));
+    shot("address-box.png");
     layer->HideControl();
     ASSERT_TRUE(WaitUntil([&] { return !layer->isVisible(); }, 10000));
 
@@ -375,6 +387,7 @@ TEST_F(BrowserPageFormTest, AddressBarAndToolbarBrowse)
     ASSERT_TRUE(WaitUntil([&] { return form->LbUrl()->text() == "天气"; })) << form->LbUrl()->text().toStdString();
     EXPECT_EQ(form->PageTypeTag(), "search");
     EXPECT_EQ(form->SearchEngineKey(), "baidu");
+    shot("search-page.png");
 
     // Back, forward, reload by the toolbar.
     QTest::mouseClick(form->CmdBack(), Qt::LeftButton, {}, QPoint(50, 30));
@@ -396,6 +409,7 @@ TEST_F(BrowserPageFormTest, AddressBarAndToolbarBrowse)
         QWidget* card = layer->Control(QStringLiteral("Tol_Pic"));
         return layer->isVisible() && card && card->isVisible();
     }, 10000));
+    shot("tool-box.png");
     layer->HideControl();
 
     // Words into a new tab: the address box's second way of opening.
