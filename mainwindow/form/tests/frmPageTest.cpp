@@ -11,6 +11,7 @@
 #include "pageview/tests/FakePageEngine.h"
 #include "platform/AppPath.h"
 #include "shell/Settings.h"
+#include "shell/data/BrowsingData.h"
 
 #include <QApplication>
 #include <QDir>
@@ -822,6 +823,40 @@ TEST_F(PageFormTest, LayerEventsReachTheFormAndThePage)
     EXPECT_EQ(form->Tabs().Count(), 4);
     Q_EMIT layer->NwdOpenNewPage(QStringLiteral("download"), QStringLiteral("f.zip"), QString());
     EXPECT_EQ(form->Tabs().Count(), 4);
+}
+
+
+// "Add to favourites" decides by the favourites themselves: an https page is added like any
+// other, and a page already there opens the card on exactly that favourite. The bar deletes
+// its first favourite like any other.
+TEST_F(PageFormTest, FavouritesAddEditAndDeleteByTheTable)
+{
+    shell::BrowsingData data;
+    data.AddFavorites(QStringLiteral("[工作]乙"), QStringLiteral("[工作]http://127.0.0.1/b"));
+    form->SetBrowsingData(&data);
+    const qint16 page = static_cast<qint16>(form->Tabs().Record(0).PageIndex);
+    Q_EMIT form->fWeb()->UrlATitleChange(page, QStringLiteral("https://127.0.0.1/a"), QStringLiteral("甲"));
+    Q_EMIT form->fWeb()->AddFav();
+    ASSERT_EQ(data.Fav().Count(), 2);
+    EXPECT_EQ(data.Fav().Urls().at(1), QStringLiteral("https://127.0.0.1/a"));
+    EXPECT_EQ(data.Fav().Names().at(1), QStringLiteral("甲"));
+    // Again: no second copy; the card opens on it.
+    Q_EMIT form->fWeb()->AddFav();
+    EXPECT_EQ(data.Fav().Count(), 2);
+    EXPECT_TRUE(form->mMenu()->isVisible());
+    EXPECT_EQ(form->mMenu()->FavStoredUrl(), QStringLiteral("https://127.0.0.1/a"));
+    form->mMenu()->HideControl();
+    // A favourite inside a folder is found by its bare address.
+    Q_EMIT form->fWeb()->UrlATitleChange(page, QStringLiteral("http://127.0.0.1/b"), QStringLiteral("乙"));
+    EXPECT_EQ(form->CmdTool(2)->toolTip(), QStringLiteral("编辑这个收藏"));
+    form->ToolClick(2);
+    EXPECT_EQ(form->mMenu()->FavStoredName(), QStringLiteral("[工作]乙"));
+    form->mMenu()->HideControl();
+    // Deleting the first from the bar removes it, leaving no empty record behind.
+    Q_EMIT form->mFav()->FavDelete(QStringLiteral("乙"));
+    ASSERT_EQ(data.Fav().Count(), 1);
+    EXPECT_EQ(data.Fav().Names().at(0), QStringLiteral("甲"));
+    EXPECT_EQ(form->CmdTool(2)->toolTip(), QStringLiteral("添加新的收藏"));
 }
 
 } // namespace
