@@ -836,6 +836,8 @@ TEST_F(PageFormTest, FavouritesAddEditAndDeleteByTheTable)
     form->SetBrowsingData(&data);
     const qint16 page = static_cast<qint16>(form->Tabs().Record(0).PageIndex);
     Q_EMIT form->fWeb()->UrlATitleChange(page, QStringLiteral("https://127.0.0.1/a"), QStringLiteral("甲"));
+    // The finished page is in today's history, https or not.
+    EXPECT_TRUE(data.HisToday().Urls().contains(QStringLiteral("https://127.0.0.1/a")));
     Q_EMIT form->fWeb()->AddFav();
     ASSERT_EQ(data.Fav().Count(), 2);
     EXPECT_EQ(data.Fav().Urls().at(1), QStringLiteral("https://127.0.0.1/a"));

@@ -11,6 +11,8 @@
 #include "programs/browser/Browser.h"
 #include "programs/browser/PageFormAdapter.h"
 #include "shell/frame/frmMain.h"
+#include "shell/data/FrmLoadConfig.h"
+#include "shell/data/BrowsingData.h"
 #include "shell/startup/BrowserInstance.h"
 
 #include "controls/button/mButton.h"
@@ -392,7 +394,9 @@ TEST_F(BrowserPageFormTest, AddressBarAndToolbarBrowse)
     // Back, forward, reload by the toolbar.
     QTest::mouseClick(form->CmdBack(), Qt::LeftButton, {}, QPoint(50, 30));
     ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList { "乙" }; })) << Titles().join('|').toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return form->LbUrl()->text() == server.Url("/two"); }));
+    // With or without its scheme, by when the page's reports came.
+    ASSERT_TRUE(WaitUntil([&] { return server.Url("/two").endsWith(form->LbUrl()->text()); }))
+        << form->LbUrl()->text().toStdString();
     QTest::mouseClick(form->CmdTool(0), Qt::LeftButton, {}, QPoint(15, 15));
     ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList { "天气_百度搜索" }; }))
         << Titles().join('|').toStdString();
@@ -412,9 +416,31 @@ TEST_F(BrowserPageFormTest, AddressBarAndToolbarBrowse)
     shot("tool-box.png");
     layer->HideControl();
 
+    // The pages are in today's history; the right button on back opens the history box.
+    const shell::BrowsingData& data = browser->ConfigForm()->Data();
+    const auto inHistory = [&](const QString& path) {
+        for (const QString& url : data.HisToday().Urls()) {
+            if (url.endsWith(QStringLiteral("127.0.0.1:%1%2").arg(server.serverPort()).arg(path)))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(inHistory("/two")) << data.HisToday().Urls().join('|').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !layer->isVisible(); }, 10000));
+    QTest::mouseClick(form->CmdBack(), Qt::RightButton, {}, QPoint(50, 30));
+    ASSERT_TRUE(WaitUntil([&] {
+        QWidget* box = layer->Control(QStringLiteral("His_Bj"));
+        return layer->isVisible() && box && box->isVisible();
+    }, 10000));
+    shot("history-box.png");
+    // A row of it opens in a new tab.
+    Q_EMIT layer->OpenHistoryURL(server.Url("/one"));
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList({ "乙", "甲" }); })) << Titles().join('|').toStdString();
+    layer->HideControl();
+
     // Words into a new tab: the address box's second way of opening.
     Q_EMIT layer->zOpenNewUrl(QStringLiteral("hello"));
-    ASSERT_TRUE(WaitUntil([&] { return Titles().size() == 2; })) << Titles().join('|').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Titles().size() == 3; })) << Titles().join('|').toStdString();
     ASSERT_TRUE(WaitUntil([&] { return server.Requested().contains("/s?ie=GB2312&wd=hello"); }))
         << server.Requested().join('|').toStdString();
 }
