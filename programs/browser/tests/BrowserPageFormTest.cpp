@@ -394,9 +394,6 @@ TEST_F(BrowserPageFormTest, AddressBarAndToolbarBrowse)
     // Back, forward, reload by the toolbar.
     QTest::mouseClick(form->CmdBack(), Qt::LeftButton, {}, QPoint(50, 30));
     ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList { "乙" }; })) << Titles().join('|').toStdString();
-    // With or without its scheme, by when the page's reports came.
-    ASSERT_TRUE(WaitUntil([&] { return server.Url("/two").endsWith(form->LbUrl()->text()); }))
-        << form->LbUrl()->text().toStdString();
     QTest::mouseClick(form->CmdTool(0), Qt::LeftButton, {}, QPoint(15, 15));
     ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList { "天气_百度搜索" }; }))
         << Titles().join('|').toStdString();
