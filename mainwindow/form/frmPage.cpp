@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -121,6 +122,9 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
         m_mMenu->setGeometry(0, 0, width(), height());
     });
     connect(m_mMenu, &panels::nMenu::ChangeVisible, this, [this](bool shown) {
+        // Closing a panel gives the keys back to the page.
+        if (!shown && m_mMenu->isVisible())
+            m_fWeb->SetNowpageFocus();
         m_mMenu->setVisible(shown);
         if (shown)
             m_mMenu->raise();
@@ -128,6 +132,7 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
         m_enterKey->setEnabled(shown);
         m_returnKey->setEnabled(shown);
     });
+    BuildRouting();
     ShowSelection();
 }
 
@@ -140,7 +145,7 @@ void frmPage::SetSettings(shell::Settings* settings)
     DofTabResize();
 }
 
-void frmPage::SetBrowsingData(const shell::BrowsingData* data)
+void frmPage::SetBrowsingData(shell::BrowsingData* data)
 {
     m_data = data;
     m_mFav->SetData(data);
@@ -230,9 +235,6 @@ void frmPage::BuildControls()
 
     m_cmdAdd = Skin(340, 4, 22, 30, "ADD");
     m_cmdAdd->SetOpacity(60);
-    connect(m_cmdAdd, &PngImage::Click, this, [this](qint16) {
-        m_fWeb->OpenNewPage(QStringLiteral("about:startpage"));
-    });
 
     m_cmdToolBj = Image(64, 34, 100, 30);
     m_cmdToolBj->SetScaleMethod(1);
@@ -345,14 +347,24 @@ void frmPage::BuildShortcuts()
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { CloseTab(m_tabs.CurrentTabIndex()); });
     // Enter answers the open panel; a text box of the panel that has the focus still gets its
     // Enter as well, as if the key had gone on to it.
-    const auto enter = [this] {
-        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    // The key itself goes on, so that a box that reads its keys (the address box) sees it.
+    const auto enter = [this](Qt::Key key) {
+        QPointer<QLineEdit> edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         m_mMenu->setOKCommand();
-        if (edit && m_mMenu->isAncestorOf(edit))
-            Q_EMIT edit->returnPressed();
+        if (edit && m_mMenu->isAncestorOf(edit)) {
+            // Without the form's own Enter keys meanwhile: they would take the key again.
+            const bool enterOn = m_enterKey->isEnabled(), returnOn = m_returnKey->isEnabled();
+            m_enterKey->setEnabled(false);
+            m_returnKey->setEnabled(false);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(edit, &press);
+            const bool shown = m_mMenu->isVisible();
+            m_enterKey->setEnabled(enterOn && shown);
+            m_returnKey->setEnabled(returnOn && shown);
+        }
     };
-    m_enterKey = shortcut(QKeySequence(Qt::Key_Enter), enter);
-    m_returnKey = shortcut(QKeySequence(Qt::Key_Return), enter);
+    m_enterKey = shortcut(QKeySequence(Qt::Key_Enter), [enter] { enter(Qt::Key_Enter); });
+    m_returnKey = shortcut(QKeySequence(Qt::Key_Return), [enter] { enter(Qt::Key_Return); });
     m_enterKey->setEnabled(false);
     m_returnKey->setEnabled(false);
 }

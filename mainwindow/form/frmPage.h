@@ -55,7 +55,8 @@ public:
     void SetSettings(shell::Settings* settings);
     shell::Settings& Settings() const { return *m_settings; }
     // The favourites for the bar and the star (not owned; may be null).
-    void SetBrowsingData(const shell::BrowsingData* data);
+    // The favourites are also edited through it (the star, the bookmark card, the bar's menu).
+    void SetBrowsingData(shell::BrowsingData* data);
     // Whether the manager program runs; the activation asks it (defaults to the process list).
     void SetManagerCheck(std::function<bool()> running) { m_managerRunning = std::move(running); }
 
@@ -160,6 +161,31 @@ public:
     imaging::PngImage* ImgPix() const { return m_imgPix; }
     QLabel* ImgBj() const { return m_imgBj; }
     imaging::PngImage* SettingYanChi() const { return m_settingYanChi; }
+    imaging::PngImage* CmdBack() const { return m_cmdBack; }
+    QMenu* MnTextMenu() const { return m_mnTextMenu; }
+
+    // ---- the address bar, the toolbar and the routing of the container's and layer's events
+    // A press on the address text (or the field, or the progress strip): right button the
+    // address menu at the pointer, any other the address box with the current text.
+    void UrlBarPress(int button);
+    // The layer's address box asks to open text in the current tab / a new tab, or gives it back.
+    void OpenInCurrentTab(const QString& text);
+    void OpenInNewTab(const QString& text);
+    void ChangeUrlText(const QString& text);
+    // Back: left button goes back, right button opens the history box.
+    void BackClick(int button);
+    // Forward, home, address icon, tool box, refresh/stop, privacy badge.
+    void ToolClick(int index);
+    // The new-tab button: right button opens the clipboard text by the URL-or-search rule.
+    void NewTabPress(int button);
+    // The page's "add to favourites": adds the current page, or opens the card on its favourite.
+    void AddFavReaction();
+    // Mouse gestures of the four-way menu ("u", "l2", ...).
+    void GestureChosen(const QString& code);
+    // Tool-box commands that open nothing of their own.
+    void ToolCommand(int index);
+    // Switch the search engine by key and search the address text again.
+    void SwitchSearchEngine(const QString& key);
 
 Q_SIGNALS:
     void MinimiseRequested();
@@ -183,12 +209,18 @@ Q_SIGNALS:
     // A page finished loading, with its title and address as the tab shows them: for today's
     // history.
     void PageFinished(const QString& title, const QString& url);
+    // The tool box asks for the settings page / the about box.
+    void SettingsPageRequested();
+    void AboutRequested();
+    // The browse mode chosen in the tool box: 1 eye-care, -1 night, 0 normal.
+    void BrowseModeChosen(int state);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct TabControls
@@ -207,6 +239,19 @@ private:
     void BuildControls();
     void BuildWindowButtons();
     void BuildShortcuts();
+    void BuildRouting();
+    void BuildAddressMenu();
+    void RouteContainer();
+    void RouteLayer();
+    void ToolLook(int index, bool enter);
+    void OnBeforeNavigate(const QString& url);
+    void OnNavProgress(const QString& type, float progress, int pageIndex);
+    void PasteAndOpen(bool newTab);
+    void SetAddressText(const QString& text);
+    QString SearchOrAddress(const QString& text) const;
+    bool CurrentTabShowsNothing() const;
+    int FavouriteIndexOf(const QString& url) const;
+    void FavouritesChanged();
     void WinCmdClick(int i, int button);
     void AddTabControls();
     void RemoveLastTabControls();
@@ -237,7 +282,7 @@ private:
     imaging::PngImageClock* m_clock = nullptr;
     std::unique_ptr<shell::Settings> m_ownSettings;
     shell::Settings* m_settings = nullptr;
-    const shell::BrowsingData* m_data = nullptr;
+    shell::BrowsingData* m_data = nullptr;
     std::function<bool()> m_managerRunning;
     std::function<void(const QString&)> m_openUrlHandler;
     pageview::mWB* m_fWeb = nullptr;
@@ -262,6 +307,7 @@ private:
     QWidget* m_lineBjH[2] {};
     QVector<TabControls> m_strip;
     QPointer<QMenu> m_closedMenu;
+    QMenu* m_mnTextMenu = nullptr;
     QShortcut* m_enterKey = nullptr;
     QShortcut* m_returnKey = nullptr;
 

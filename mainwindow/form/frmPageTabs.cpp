@@ -201,6 +201,10 @@ void frmPage::OnPageReport(int pageIndex, const QString& url, const QString& tit
                                                                  : title;
     if (caption != QLatin1String("about:vtclose"))
         caption.remove(QLatin1String("about:"));
+    // Today's history, for every page that finished, https ones too; the history refuses
+    // private, error, blank and repeated pages itself.
+    if (m_data)
+        m_data->AddHistory(caption, address);
     const int current = m_tabs.CurrentTabIndex();
     for (int i = 0; i < m_tabs.Count(); ++i) {
         if (m_tabs.Record(i).PageIndex != pageIndex)

@@ -228,10 +228,6 @@ void Browser::CreateWindows()
     connect(layer, &panels::nMenu::DownloadPathAccepted, this, [this](const QString& folder) {
         m_settings.DownloadPath = folder;
     });
-    // A download asked for by a page goes through the new-download dialog.
-    connect(m_container, &pageview::mWB::DownloadnFiles, this, [this](const QString& url) {
-        m_form->mMenu()->aShowNewDw(m_form->Snapshot(), url, m_settings.DownloadPath);
-    });
     m_formAdapter = std::make_unique<PageFormAdapter>(*m_form, *m_mainFrame, *m_framePages, m_settings, *m_pages);
 
     // The welcome page: the start page with the default settings and after the last tab closes.

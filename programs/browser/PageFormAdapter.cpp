@@ -55,6 +55,8 @@ PageFormAdapter::PageFormAdapter(mainwindow::frmPage& form, frmMain& frame, Stan
         m_frame.UnloadFrmmain();
     });
     m_form.SetOpenUrlHandler([this](const QString& url) { aOpenURL(url); });
+    connect(&m_form, &frmPage::SettingsPageRequested, &m_frame,
+        [this] { m_frame.ChangePage(QStringLiteral("frmoption")); });
     connect(&m_form, &frmPage::WelcomePageRequested, &m_frame,
         [this] { m_frame.ChangePage(QStringLiteral("frmwelpage")); });
 }

@@ -11,6 +11,7 @@
 #include "pageview/tests/FakePageEngine.h"
 #include "platform/AppPath.h"
 #include "shell/Settings.h"
+#include "shell/data/BrowsingData.h"
 
 #include <QApplication>
 #include <QDir>
@@ -547,7 +548,8 @@ TEST_F(PageFormTest, OpenUrlUsesTheEmptyTabElseANewOne)
     form->aOpenURL(QStringLiteral("天气"));  // words, in the empty tab
     EXPECT_EQ(form->Tabs().Count(), 1);
     EXPECT_EQ(form->TabCap(0)->text(), QStringLiteral("天气"));
-    EXPECT_EQ(form->LbUrl()->text(), QStringLiteral("天气"));
+    // While it loads the bar shows where the page goes, without its scheme.
+    EXPECT_EQ(form->LbUrl()->text(), QStringLiteral("127.0.0.1/s?wd=%E5%A4%A9%E6%B0%94&ie=utf-8"));
     ASSERT_FALSE(factory.engines.empty());
     EXPECT_EQ(factory.engines[0]->navigated.last(), QStringLiteral("http://127.0.0.1/s?wd=%E5%A4%A9%E6%B0%94&ie=utf-8"));
     form->aOpenURL(QStringLiteral("127.0.0.1/x"));  // an address, in a new last tab
@@ -670,6 +672,193 @@ TEST_F(PageFormTest, ClosingTheLastTabWithTheMouseOnItsButton)
     }
     EXPECT_EQ(form->Tabs().Count(), 1);
     EXPECT_EQ(form->TabBj(1), nullptr);
+}
+
+
+// The address box's three answers: open here (whatever the tab holds), open in a new tab, or
+// give the text back to the bar.
+TEST_F(PageFormTest, AddressBoxAnswersOpenHereInANewTabOrGiveTheTextBack)
+{
+    settings.SearchUrl = QStringLiteral("http://127.0.0.1/s?ie=gb2312&wd=[URL]");
+    panels::nMenu* layer = form->mMenu();
+    Q_EMIT form->fWeb()->UrlATitleChange(
+        static_cast<qint16>(form->Tabs().Record(0).PageIndex), QStringLiteral("http://127.0.0.1/a"), QStringLiteral("甲"));
+    ASSERT_FALSE(factory.engines.empty());
+    const struct { const char* text; const char* opened; } here[] = {
+        { "天气", "http://127.0.0.1/s?ie=gb2312&wd=%CC%EC%C6%F8" },
+        { "hello world", "http://127.0.0.1/s?ie=gb2312&wd=hello%20world" },
+        { "a.b", "a.b" },
+        { "localhost/x", "localhost/x" },
+        { "C:\\x", "C:\\x" },
+    };
+    for (const auto& r : here) {
+        Q_EMIT layer->zOpenUrl(QString::fromUtf8(r.text));
+        EXPECT_EQ(form->Tabs().Count(), 1) << r.text;
+        EXPECT_EQ(factory.engines[0]->navigated.last(), QString::fromUtf8(r.opened)) << r.text;
+        // The record and caption hold the text; the bar shows where the page goes.
+        EXPECT_EQ(form->Tabs().Record(0).URL, QString::fromUtf8(r.text));
+        EXPECT_EQ(form->TabCap(0)->text(), QString::fromUtf8(r.text));
+        EXPECT_EQ(form->LbUrl()->text(), QString::fromUtf8(r.opened).remove(QStringLiteral("http://")));
+    }
+    Q_EMIT layer->zOpenNewUrl(QStringLiteral("news"));
+    ASSERT_EQ(form->Tabs().Count(), 2);
+    EXPECT_EQ(form->Tabs().CurrentTabIndex(), 1);
+
+    const struct { const char* text; const char* shown; } back[] = {
+        { "", "输入网址或搜索" }, { "About:StartPage", "输入网址或搜索" }, { "127.0.0.1/z", "127.0.0.1/z" },
+    };
+    for (const auto& r : back) {
+        Q_EMIT layer->zChangeUrl(QString::fromUtf8(r.text));
+        EXPECT_EQ(form->LbUrl()->text(), QString::fromUtf8(r.shown)) << r.text;
+        EXPECT_EQ(form->LbUrl()->width(), form->UrlBj()->width() - 60);
+    }
+}
+
+TEST_F(PageFormTest, AddressBarPressOpensTheBoxOnTheAddress)
+{
+    panels::nMenu* layer = form->mMenu();
+    Q_EMIT form->fWeb()->UrlATitleChange(
+        static_cast<qint16>(form->Tabs().Record(0).PageIndex), QStringLiteral("http://127.0.0.1/a"), QStringLiteral("甲"));
+    QTest::mouseClick(form->LbUrl(), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(layer->isVisible());
+    auto* box = qobject_cast<QLineEdit*>(layer->Control(QStringLiteral("Url_Txt")));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("http://127.0.0.1/a"));
+    // Enter in the box opens the typed text in this tab, also with the window active (where
+    // the form's Enter key for panels sees the key first).
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::setActiveWindow(form.get());
+    box->setFocus();
+    box->setText(QStringLiteral("127.0.0.1/b"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(factory.engines[0]->navigated.last(), QStringLiteral("127.0.0.1/b"));
+    EXPECT_EQ(form->LbUrl()->text(), QStringLiteral("127.0.0.1/b"));
+    // The address menu has its items in order.
+    QStringList captions;
+    for (QAction* a : form->MnTextMenu()->actions())
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions, QStringList({ "粘贴并打开(&O)      ", "粘贴并在新标签页打开(&N)", "-", "剪贴(&T)", "复制(&C)",
+                            "粘贴(&P)", "-", "清除(&D)" }));
+}
+
+TEST_F(PageFormTest, ToolbarButtonsReachThePage)
+{
+    ASSERT_FALSE(factory.engines.empty());
+    pageview::FakePageEngine* engine = factory.engines[0];
+    settings.HomePage = QStringLiteral("http://127.0.0.1/home");
+    QTest::mouseClick(form->CmdBack(), Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_EQ(engine->backs, 1);
+    QTest::mouseClick(form->CmdTool(0), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(engine->forwards, 1);
+    QTest::mouseClick(form->CmdTool(1), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(engine->navigated.last(), QStringLiteral("http://127.0.0.1/home"));
+    // Refresh, or stop while the page loads.
+    QTest::mouseClick(form->CmdTool(4), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(engine->reloads, 1);
+    const qint16 page = static_cast<qint16>(form->Tabs().Record(0).PageIndex);
+    Q_EMIT form->fWeb()->PageNavProgress(QStringLiteral("loading"), 0.5f, page);
+    EXPECT_TRUE(form->PageLoading());
+    EXPECT_EQ(form->ProgressTarget(), (form->UrlBj()->width() + 1) / 2);
+    QTest::mouseClick(form->CmdTool(4), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(engine->stops, 1);
+    // An error report keeps the stop look; a finish ends it.
+    Q_EMIT form->fWeb()->PageNavProgress(QStringLiteral("error"), -1.0f, page);
+    EXPECT_TRUE(form->PageLoading());
+    Q_EMIT form->fWeb()->PageNavProgress(QStringLiteral("finish"), 1.0f, page);
+    EXPECT_FALSE(form->PageLoading());
+    EXPECT_EQ(form->ProgressTarget(), form->UrlBj()->width());
+}
+
+TEST_F(PageFormTest, ToolBoxGetsThePageFlagAndNewTabFollowsTheSetting)
+{
+    // The start tab is captioned as a new tab: flag 0; any other page 1.
+    form->ToolClick(3);
+    EXPECT_TRUE(form->mMenu()->isVisible());
+    form->mMenu()->HideControl();
+    const struct { const char* add; const char* opened; } rows[] = {
+        { "快速链接", "about:startpage" }, { "访问主页", "gohome" }, { "空白页面", "about:blank" },
+    };
+    for (const auto& r : rows) {
+        settings.AddCmd = QString::fromUtf8(r.add);
+        const int before = form->Tabs().Count();
+        QTest::mouseClick(form->CmdAdd(), Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_EQ(form->Tabs().Count(), before + 1) << r.add;
+    }
+}
+
+TEST_F(PageFormTest, LayerEventsReachTheFormAndThePage)
+{
+    panels::nMenu* layer = form->mMenu();
+    pageview::FakePageEngine* engine = factory.engines[0];
+    // Privacy: the notice's answer turns the badge on, the banner's leave button off.
+    ASSERT_TRUE(form->CmdTool(5)->isHidden());
+    Q_EMIT layer->MsgBoxChoose(false, QStringLiteral("safe"));
+    EXPECT_FALSE(form->CmdTool(5)->isHidden());
+    Q_EMIT layer->YSMCancel();
+    EXPECT_TRUE(form->CmdTool(5)->isHidden());
+    // The unread badge.
+    Q_EMIT layer->aReAppAllMsgNum(3);
+    EXPECT_FALSE(form->LbAppMsgNum()->isHidden());
+    EXPECT_EQ(form->LbAppMsgNum()->text(), QStringLiteral("3"));
+    Q_EMIT layer->aReAppAllMsgNum(0);
+    EXPECT_TRUE(form->LbAppMsgNum()->isHidden());
+    // Gestures: back, and tab moves that stop at the ends.
+    Q_EMIT layer->REQMenuIndex(QStringLiteral("l"));
+    EXPECT_EQ(engine->backs, 1);
+    Q_EMIT layer->REQMenuIndex(QStringLiteral("l1"));
+    EXPECT_EQ(form->Tabs().CurrentTabIndex(), 0);
+    Q_EMIT layer->REQMenuIndex(QStringLiteral("r2"));
+    EXPECT_EQ(form->Tabs().Count(), 2);
+    Q_EMIT layer->REQMenuIndex(QStringLiteral("r1"));
+    EXPECT_EQ(form->Tabs().CurrentTabIndex(), 1);
+    Q_EMIT layer->REQMenuIndex(QStringLiteral("l1"));
+    EXPECT_EQ(form->Tabs().CurrentTabIndex(), 0);
+    Q_EMIT layer->REQMenuIndex(QStringLiteral("d3"));
+    Q_EMIT layer->REQMenuIndex(QStringLiteral("zz"));
+    EXPECT_EQ(form->Tabs().Count(), 2);
+    // History rows and allowed pop-ups open in new tabs; the download notice opens nothing here.
+    Q_EMIT layer->OpenHistoryURL(QStringLiteral("127.0.0.1/h"));
+    EXPECT_EQ(form->Tabs().Count(), 3);
+    Q_EMIT layer->NwdOpenNewPage(QString(), QStringLiteral("127.0.0.1/p"), QString());
+    EXPECT_EQ(form->Tabs().Count(), 4);
+    Q_EMIT layer->NwdOpenNewPage(QStringLiteral("download"), QStringLiteral("f.zip"), QString());
+    EXPECT_EQ(form->Tabs().Count(), 4);
+}
+
+
+// "Add to favourites" decides by the favourites themselves: an https page is added like any
+// other, and a page already there opens the card on exactly that favourite. The bar deletes
+// its first favourite like any other.
+TEST_F(PageFormTest, FavouritesAddEditAndDeleteByTheTable)
+{
+    shell::BrowsingData data;
+    data.AddFavorites(QStringLiteral("[工作]乙"), QStringLiteral("[工作]http://127.0.0.1/b"));
+    form->SetBrowsingData(&data);
+    const qint16 page = static_cast<qint16>(form->Tabs().Record(0).PageIndex);
+    Q_EMIT form->fWeb()->UrlATitleChange(page, QStringLiteral("https://127.0.0.1/a"), QStringLiteral("甲"));
+    // The finished page is in today's history, https or not.
+    EXPECT_TRUE(data.HisToday().Urls().contains(QStringLiteral("https://127.0.0.1/a")));
+    Q_EMIT form->fWeb()->AddFav();
+    ASSERT_EQ(data.Fav().Count(), 2);
+    EXPECT_EQ(data.Fav().Urls().at(1), QStringLiteral("https://127.0.0.1/a"));
+    EXPECT_EQ(data.Fav().Names().at(1), QStringLiteral("甲"));
+    // Again: no second copy; the card opens on it.
+    Q_EMIT form->fWeb()->AddFav();
+    EXPECT_EQ(data.Fav().Count(), 2);
+    EXPECT_TRUE(form->mMenu()->isVisible());
+    EXPECT_EQ(form->mMenu()->FavStoredUrl(), QStringLiteral("https://127.0.0.1/a"));
+    form->mMenu()->HideControl();
+    // A favourite inside a folder is found by its bare address.
+    Q_EMIT form->fWeb()->UrlATitleChange(page, QStringLiteral("http://127.0.0.1/b"), QStringLiteral("乙"));
+    EXPECT_EQ(form->CmdTool(2)->toolTip(), QStringLiteral("编辑这个收藏"));
+    form->ToolClick(2);
+    EXPECT_EQ(form->mMenu()->FavStoredName(), QStringLiteral("[工作]乙"));
+    form->mMenu()->HideControl();
+    // Deleting the first from the bar removes it, leaving no empty record behind.
+    Q_EMIT form->mFav()->FavDelete(QStringLiteral("乙"));
+    ASSERT_EQ(data.Fav().Count(), 1);
+    EXPECT_EQ(data.Fav().Names().at(0), QStringLiteral("甲"));
+    EXPECT_EQ(form->CmdTool(2)->toolTip(), QStringLiteral("添加新的收藏"));
 }
 
 } // namespace

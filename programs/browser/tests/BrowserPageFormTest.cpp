@@ -11,6 +11,8 @@
 #include "programs/browser/Browser.h"
 #include "programs/browser/PageFormAdapter.h"
 #include "shell/frame/frmMain.h"
+#include "shell/data/FrmLoadConfig.h"
+#include "shell/data/BrowsingData.h"
 #include "shell/startup/BrowserInstance.h"
 
 #include "controls/button/mButton.h"
@@ -23,7 +25,9 @@
 #include <QProcess>
 #include <QFile>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -329,6 +333,133 @@ TEST_F(BrowserPageFormTest, ClickedDownloadLinkOpensTheNewDownloadDialog)
         return WaitUntil([&] { return form->mMenu()->Shown("Ndw_Pic"); }, 1500);
     }, 60000));
     EXPECT_EQ(form->mMenu()->Label("Ndw_Label(0)")->text(), "report.zip");
+}
+
+// Browsing by hand: the address bar opens the address box, Enter opens what was typed in the
+// tab and the bar shows it; words go to the search template with its encoding; the toolbar
+// goes back, forward and reloads, and opens the tool box.
+TEST_F(BrowserPageFormTest, AddressBarAndToolbarBrowse)
+{
+    server.AddPage("/s", TitledPage("天气_百度搜索",
+        "<div style='font:16px sans-serif;padding:24px'><h2 style='color:#2b4a6b'>天气</h2>"
+        "<p>北京 晴 12°C ~ 21°C</p><p>上海 多云 15°C ~ 22°C</p><p>广州 小雨 20°C ~ 27°C</p></div>"));
+    Start({ server.Url("/one") });
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList { "甲" }; })) << Titles().join('|').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return form->LbUrl()->text() == server.Url("/one"); }))
+        << form->LbUrl()->text().toStdString();
+    browser->settings().SearchUrl = server.Url("/s?ie=GB2312&wd=[URL]");
+
+    panels::nMenu* layer = form->mMenu();
+    auto* box = qobject_cast<QLineEdit*>(layer->Control(QStringLiteral("Url_Txt")));
+    ASSERT_NE(box, nullptr);
+    const auto typeInBar = [&](const QString& text) {
+        QTest::mouseClick(form->LbUrl(), Qt::LeftButton, {}, QPoint(5, 5));
+        if (!WaitUntil([&] { return layer->isVisible() && box->isVisible(); }, 10000)) {
+            ADD_FAILURE() << "the address box did not open";
+            return false;
+        }
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        // Latin text by keys; other text as an input method commits it.
+        if (text.toLatin1() == text.toUtf8()) {
+            QTest::keyClicks(box, text);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(box, &commit);
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+        if (!WaitUntil([&] { return !layer->isVisible(); }, 10000)) {
+            ADD_FAILURE() << "the address box stayed open with " << box->text().toStdString();
+            return false;
+        }
+        return true;
+    };
+
+    // Pictures for looking at, when asked for.
+    const auto shot = [&](const char* name) {
+        const QString dir = qEnvironmentVariable("VELTRANA_SHOTS_DIR");
+        if (!dir.isEmpty()) {
+            QTest::qWait(600); // fades settle
+            frame->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
+        }
+    };
+
+    // The box opens on the current address.
+    QTest::mouseClick(form->LbUrl(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(WaitUntil([&] { return layer->isVisible() && box->isVisible(); }, 10000));
+    EXPECT_EQ(box->text(), server.Url("/one"));
+    shot("address-box.png");
+    layer->HideControl();
+    ASSERT_TRUE(WaitUntil([&] { return !layer->isVisible(); }, 10000));
+
+    // An address opens in this tab, and the bar follows the page.
+    ASSERT_TRUE(typeInBar(server.Url("/two")));
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList { "乙" }; })) << Titles().join('|').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return form->LbUrl()->text() == server.Url("/two"); }))
+        << form->LbUrl()->text().toStdString();
+
+    // Words are searched for, GB2312-encoded for this template; the result page shows the words.
+    ASSERT_TRUE(typeInBar(QStringLiteral("天气")));
+    ASSERT_TRUE(WaitUntil([&] { return server.Requested().contains("/s?ie=GB2312&wd=%CC%EC%C6%F8"); }))
+        << server.Requested().join('|').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList { "天气_百度搜索" }; }))
+        << Titles().join('|').toStdString();
+    EXPECT_EQ(form->Tabs().Count(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return form->LbUrl()->text() == "天气"; })) << form->LbUrl()->text().toStdString();
+    EXPECT_EQ(form->PageTypeTag(), "search");
+    EXPECT_EQ(form->SearchEngineKey(), "baidu");
+    shot("search-page.png");
+
+    // Back, forward, reload by the toolbar.
+    QTest::mouseClick(form->CmdBack(), Qt::LeftButton, {}, QPoint(50, 30));
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList { "乙" }; })) << Titles().join('|').toStdString();
+    QTest::mouseClick(form->CmdTool(0), Qt::LeftButton, {}, QPoint(15, 15));
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList { "天气_百度搜索" }; }))
+        << Titles().join('|').toStdString();
+    QTest::mouseClick(form->CmdBack(), Qt::LeftButton, {}, QPoint(50, 30));
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList { "乙" } && !form->PageLoading(); }));
+    const int before = server.Requested().count("/two");
+    QTest::mouseClick(form->CmdTool(4), Qt::LeftButton, {}, QPoint(15, 15));
+    ASSERT_TRUE(WaitUntil([&] { return server.Requested().count("/two") > before; }))
+        << server.Requested().join('|').toStdString();
+
+    // The tool box from its button.
+    QTest::mouseClick(form->CmdTool(3), Qt::LeftButton, {}, QPoint(30, 15));
+    ASSERT_TRUE(WaitUntil([&] {
+        QWidget* card = layer->Control(QStringLiteral("Tol_Pic"));
+        return layer->isVisible() && card && card->isVisible();
+    }, 10000));
+    shot("tool-box.png");
+    layer->HideControl();
+
+    // The pages are in today's history; the right button on back opens the history box.
+    const shell::BrowsingData& data = browser->ConfigForm()->Data();
+    const auto inHistory = [&](const QString& path) {
+        for (const QString& url : data.HisToday().Urls()) {
+            if (url.endsWith(QStringLiteral("127.0.0.1:%1%2").arg(server.serverPort()).arg(path)))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(inHistory("/two")) << data.HisToday().Urls().join('|').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !layer->isVisible(); }, 10000));
+    QTest::mouseClick(form->CmdBack(), Qt::RightButton, {}, QPoint(50, 30));
+    ASSERT_TRUE(WaitUntil([&] {
+        QWidget* box = layer->Control(QStringLiteral("His_Bj"));
+        return layer->isVisible() && box && box->isVisible();
+    }, 10000));
+    shot("history-box.png");
+    // A row of it opens in a new tab.
+    Q_EMIT layer->OpenHistoryURL(server.Url("/one"));
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList({ "乙", "甲" }); })) << Titles().join('|').toStdString();
+    layer->HideControl();
+
+    // Words into a new tab: the address box's second way of opening.
+    Q_EMIT layer->zOpenNewUrl(QStringLiteral("hello"));
+    ASSERT_TRUE(WaitUntil([&] { return Titles().size() == 3; })) << Titles().join('|').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return server.Requested().contains("/s?ie=GB2312&wd=hello"); }))
+        << server.Requested().join('|').toStdString();
 }
 
 } // namespace
