@@ -28,3 +28,12 @@ if(VELTRANA_BUILD_TESTS)
   target_link_libraries(panels_address_shots PRIVATE veltrana_panels veltrana_imaging Qt6::Test veltrana_warnings)
   set_target_properties(panels_address_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()
+
+# The text menu works on the display's clipboard, which every test on the shared test display
+# can change: that test runs alone.
+if(TARGET panels_address_tests)
+  set(address_serial_file ${CMAKE_CURRENT_BINARY_DIR}/address_serial_tests.cmake)
+  file(WRITE ${address_serial_file}
+    "set_tests_properties([=[UrlBoxTest.MenuCommandsWorkOnTheSelectionAndTheClipboard]=] PROPERTIES RUN_SERIAL TRUE)\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${address_serial_file})
+endif()
