@@ -12,6 +12,7 @@
 #include "platform/AppPath.h"
 #include "programs/browser/Browser.h"
 #include "programs/browser/PageFormAdapter.h"
+#include "programs/browser/bench/TreeMemory.h"
 #include "shell/frame/frmMain.h"
 #include "shell/startup/BrowserInstance.h"
 
@@ -65,42 +66,6 @@ QByteArray SmallPage(int n)
 int Count(const QStringList& requests, const QString& prefix)
 {
     return int(std::count_if(requests.begin(), requests.end(), [&](const QString& r) { return r.startsWith(prefix); }));
-}
-
-// PSS of `root` and all its descendants, in KiB.
-long long TreePssKb(qint64 root)
-{
-    std::map<qint64, qint64> parent;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (!ok)
-            continue;
-        QFile stat("/proc/" + entry + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const int close = text.lastIndexOf(')');
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (fields.size() > 1)
-            parent[pid] = fields.at(1).toLongLong();
-    }
-    long long total = 0;
-    for (const auto& [pid, ppid] : parent) {
-        qint64 p = pid;
-        while (p > 1 && p != root)
-            p = parent.count(p) ? parent[p] : 0;
-        if (p != root)
-            continue;
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Pss:"))
-                total += line.mid(4).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return total;
 }
 
 struct Figures
@@ -157,12 +122,12 @@ Figures RunVeltrana(pageview::LocalPageServer& server, bool slide)
             std::fprintf(stderr, "page %d did not load\n", n);
         openTotal += timer.nsecsElapsed() / 1e6;
         if (n + 1 == 10)
-            f.pss10 = TreePssKb(QCoreApplication::applicationPid());
+            f.pss10 = bench::TreePssKb({ QCoreApplication::applicationPid() });
     }
     f.openMs = openTotal / kTabs;
     std::printf("   open phases: new page view %.1f ms, switched %.1f ms (per tab)\n", toNewPage / (kTabs - 1),
         toSwitched / (kTabs - 1));
-    f.pss50 = TreePssKb(QCoreApplication::applicationPid());
+    f.pss50 = bench::TreePssKb({ QCoreApplication::applicationPid() });
 
     // Switches: to each tab in turn, from its neighbour, until its first frame after the switch.
     double switchTotal = 0;
@@ -245,11 +210,11 @@ Figures RunFalkon(pageview::LocalPageServer& server)
         }
         total += timer.nsecsElapsed() / 1e6;
         if (n + 1 == 10)
-            f.pss10 = TreePssKb(falkon.processId());
+            f.pss10 = bench::TreePssKb({ falkon.processId() });
     }
     f.openMs = total / (kTabs - 1);
     f.switchMs = launcher / (kTabs - 1); // here: the second launch's share of an open
-    f.pss50 = TreePssKb(falkon.processId());
+    f.pss50 = bench::TreePssKb({ falkon.processId() });
     falkon.terminate();
     if (!falkon.waitForFinished(10000)) {
         falkon.kill();

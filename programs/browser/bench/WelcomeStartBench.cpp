@@ -15,6 +15,7 @@
 // start page, falkon:start, local and offline, instead of about:blank), --save DIR (final pictures).
 
 #include "platform/process/ProcessList.h"
+#include "programs/browser/bench/TreeMemory.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -40,58 +41,6 @@
 #include <vector>
 
 namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Memory
-
-std::map<qint64, qint64> ParentsOfAll()
-{
-    std::map<qint64, qint64> parent;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (!ok)
-            continue;
-        QFile stat("/proc/" + entry + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const int close = text.lastIndexOf(')');
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (fields.size() > 1)
-            parent[pid] = fields.at(1).toLongLong();
-    }
-    return parent;
-}
-
-long long PssKb(qint64 pid)
-{
-    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!rollup.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : rollup.readAll().split('\n')) {
-        if (line.startsWith("Pss:"))
-            return line.mid(4).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
-
-// PSS of every process below (and including) any of `roots`, each counted once, in KiB.
-long long TreePssKb(const QList<qint64>& roots)
-{
-    const std::map<qint64, qint64> parent = ParentsOfAll();
-    long long total = 0;
-    for (const auto& [pid, ppid] : parent) {
-        qint64 p = pid;
-        while (p > 1 && !roots.contains(p)) {
-            const auto it = parent.find(p);
-            p = it != parent.end() ? it->second : 0;
-        }
-        if (roots.contains(p))
-            total += PssKb(pid);
-    }
-    return total;
-}
 
 // ---------------------------------------------------------------------------------------------
 // The window's pixels
@@ -279,7 +228,7 @@ Start WatchStart(WindowGrabber& grabber, qint64 pid, const QElapsedTimer& clock,
             heldPss = -1;
             ++s.pictures;
         } else if (heldPss < 0 && now - heldSince >= kMemoryAfterMs) {
-            heldPss = TreePssKb(roots());
+            heldPss = bench::TreePssKb(roots());
         } else if (heldPss >= 0 && now - heldSince >= settleMs) {
             s.ok = true;
             s.firstCompleteMs = double(heldSince);
