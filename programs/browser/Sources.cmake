@@ -51,24 +51,40 @@ veltrana_benchmark(dde_round_trip_bench
   SOURCES browser/bench/DdeRoundTripBench.cpp
   LIBS veltrana_platform)
 
-# The browser showing served pages on the screen; needs the GUI display the tests run under.
+# The browser as a process, driven from outside: a real Veltrana4 and its manager in a temporary
+# program folder, pages from 127.0.0.1, keys and clicks on the test display, the documented
+# messages. Each such test executable is made by this function; tests named in SERIAL move the
+# pointer or type on the shared display, and no other test may do so meanwhile.
 pkg_check_modules(XCOMPOSITE IMPORTED_TARGET xcomposite xtst x11)
-veltrana_test(browser_page_process_tests GUI
-  SOURCES browser/tests/BrowserPageProcessTest.cpp
-          browser/tests/WindowPixels.cpp browser/tests/WindowPixels.h
-          ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
-  LIBS veltrana_platform Qt6::Gui Qt6::Widgets Qt6::Network PkgConfig::XCOMPOSITE)
-if(TARGET browser_page_process_tests)
-  add_dependencies(browser_page_process_tests Veltrana4 VeltranaManager veltrana-send)
-  target_compile_definitions(browser_page_process_tests PRIVATE
+function(veltrana_browser_process_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;SERIAL;DEPENDS" ${ARGN})
+  veltrana_test(${name} GUI
+    SOURCES ${ARG_SOURCES}
+            browser/tests/RunningBrowser.cpp browser/tests/RunningBrowser.h
+            browser/tests/WindowPixels.cpp browser/tests/WindowPixels.h
+            ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
+    LIBS veltrana_platform Qt6::Gui Qt6::Widgets Qt6::Network PkgConfig::XCOMPOSITE ${ARG_LIBS})
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  add_dependencies(${name} Veltrana4 VeltranaManager veltrana-send ${ARG_DEPENDS})
+  target_compile_definitions(${name} PRIVATE
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>"
     SEND_BINARY="$<TARGET_FILE:veltrana-send>")
-  # Typing goes to the shared test display: no other test may move the pointer meanwhile.
-  set(page_process_serial_file ${CMAKE_CURRENT_BINARY_DIR}/page_process_serial_tests.cmake)
-  file(WRITE ${page_process_serial_file}
-    "set_tests_properties([=[BrowserPageProcessTest.AddressTypedOnTheWelcomePageOpensInATab]=] PROPERTIES RUN_SERIAL TRUE)\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${page_process_serial_file})
-endif()
+  if(ARG_SERIAL)
+    set(serial_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_serial_tests.cmake)
+    set(lines "")
+    foreach(test ${ARG_SERIAL})
+      string(APPEND lines "set_tests_properties([=[${test}]=] PROPERTIES RUN_SERIAL TRUE)\n")
+    endforeach()
+    file(WRITE ${serial_file} "${lines}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${serial_file})
+  endif()
+endfunction()
+
+veltrana_browser_process_test(browser_page_process_tests
+  SOURCES browser/tests/BrowserPageProcessTest.cpp
+  SERIAL BrowserPageProcessTest.AddressTypedOnTheWelcomePageOpensInATab)
 
 # The start from exec to the welcome page's first complete picture, and the memory of the process
 # tree at that moment, beside Falkon's start; needs the GUI display (and dbus-run-session).

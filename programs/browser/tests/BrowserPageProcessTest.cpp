@@ -2,9 +2,7 @@
 // loads pages served here on 127.0.0.1, and its window (on the Xvfb display the tests share)
 // must show them.
 
-#include "WindowPixels.h"
-#include "pageview/tests/LocalPageServer.h"
-#include "platform/process/ProcessList.h"
+#include "RunningBrowser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,123 +16,13 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <functional>
-#include <memory>
 
-#include <X11/Xlib.h>
-#include <X11/XKBlib.h>
-#include <X11/keysym.h>
-#include <X11/extensions/XTest.h>
+using namespace browsertest;
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done, int ms)
+class BrowserPageProcessTest : public RunningBrowserTest
 {
-    QDeadlineTimer deadline(ms);
-    // Asked once a round: a condition may act (send, type) as it asks.
-    bool held = false;
-    while (!(held = done()) && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return held;
-}
-
-// A page filling the view with one colour; once it has been drawn twice it asks for "/painted",
-// so the test knows the renderer got that far.
-QByteArray ColourPage(const char* title, const char* colour)
-{
-    return QByteArray("<!DOCTYPE html><html><head><meta charset='utf-8'><title>") + title
-        + "</title></head><body style='margin:0;background:" + colour
-        + ";height:100vh;overflow:hidden'><script>requestAnimationFrame(() => requestAnimationFrame(() =>"
-          " fetch('/painted?" + title + "').catch(() => {})));</script></body></html>";
-}
-
-// Types `text` (printable ASCII) and Enter on the test's display with the pointer at `at`, as a
-// person at the keyboard would: the window under the pointer takes the keys.
-bool TypeAt(const QPoint& at, const QByteArray& text)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
-    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-    auto press = [&](KeySym sym) {
-        const KeyCode code = XKeysymToKeycode(display, sym);
-        const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != sym;
-        if (shifted)
-            XTestFakeKeyEvent(display, shift, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
-        if (shifted)
-            XTestFakeKeyEvent(display, shift, False, CurrentTime);
-        XSync(display, False);
-        QThread::msleep(15);
-    };
-    for (char c : text)
-        press(static_cast<KeySym>(static_cast<unsigned char>(c)));
-    press(XK_Return);
-    XCloseDisplay(display);
-    return true;
-}
-
-int Count(const QStringList& requests, const QString& path)
-{
-    int n = 0;
-    for (const QString& r : requests)
-        n += r == path || r.startsWith(path + QLatin1Char('?')) ? 1 : 0;
-    return n;
-}
-
-class BrowserPageProcessTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(program.isValid());
-        ASSERT_TRUE(runtime.isValid());
-        // A copy, not a link: the program folder is the folder of the executable itself.
-        ASSERT_TRUE(QFile::copy(BROWSER_BINARY, program.filePath("Veltrana4")));
-        QFile::setPermissions(program.filePath("Veltrana4"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // The browser starts its manager and checks for it whenever its page form is shown.
-        ASSERT_TRUE(QFile::copy(MANAGER_BINARY, program.filePath("VeltranaManager")));
-        QFile::setPermissions(program.filePath("VeltranaManager"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        ASSERT_TRUE(server.Start());
-        server.AddPage("/green", ColourPage("green", "#3fa34d"));
-        server.AddPage("/red", ColourPage("red", "#c53030"));
-        server.AddPage("/painted", "");
-    }
-    void TearDown() override
-    {
-        for (auto& p : processes) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        }
-        // The manager ends with its browser; one still there is ended here.
-        for (qint64 pid : platform::ProcessIdsOfProgramAt(program.filePath("VeltranaManager")))
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
-        qunsetenv("VELTRANA_RUNTIME_DIR");
-    }
-
-    QProcess* Launch(const QStringList& arguments)
-    {
-        processes.push_back(std::make_unique<QProcess>());
-        QProcess* p = processes.back().get();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->setWorkingDirectory(runtime.path());
-        p->start(program.filePath("Veltrana4"), arguments);
-        EXPECT_TRUE(p->waitForStarted(5000));
-        return p;
-    }
-
-    QTemporaryDir program;
-    QTemporaryDir runtime;
-    pageview::LocalPageServer server;
-    std::vector<std::unique_ptr<QProcess>> processes;
 };
 
 TEST_F(BrowserPageProcessTest, StartAddressAndHandedOverAddressShowOnScreen)
@@ -200,31 +88,6 @@ TEST_F(BrowserPageProcessTest, SecondLaunchInTheFirstMomentsOpensItsAddress)
     EXPECT_EQ(running->state(), QProcess::Running);
 }
 
-// The message tool, as people and the manager drive the browser.
-int Send(const QString& text)
-{
-    QProcess send;
-    send.start(SEND_BINARY, { "--timeout", "20000", "bravikVeltrana", "VeltranaConfig", "-" });
-    send.write(text.toUtf8());
-    send.closeWriteChannel();
-    if (!send.waitForFinished(30000))
-        return -1;
-    return send.exitCode();
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST_F(BrowserPageProcessTest, TabsAreListedAndAnInstalledThemeIsApplied)
 {
     // A theme of the user's with its picture; its installer (run once the manager reports the
@@ -288,18 +151,7 @@ TEST_F(BrowserPageProcessTest, AddressTypedOnTheWelcomePageOpensInATab)
     ASSERT_TRUE(WaitUntil([&] { return !window.Grab(pid).isEmpty(); }, 60000));
     EXPECT_EQ(WindowPixels::Share(window.Grab(pid), green), 0);
 
-    // The page has settled when its picture stays the same for a while (its opening animation
-    // is over and it takes keys).
-    QImage last;
-    int still = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-        const QList<QImage> pictures = window.Grab(pid);
-        const QImage now = pictures.isEmpty() ? QImage() : pictures.first();
-        still = !now.isNull() && now == last ? still + 1 : 0;
-        last = now;
-        QThread::msleep(250);
-        return still >= 4;
-    }, 60000));
+    ASSERT_FALSE(SettledWindow(window, pid).isEmpty());
     // The frame sits in the middle of the screen; a key there starts the Home box's entry.
     const QPoint middle(800, 500);
     ASSERT_TRUE(TypeAt(middle, server.Url("/green").toLatin1()));

@@ -135,6 +135,39 @@ QList<QImage> WindowPixels::Grab(qint64 pid)
     return pictures;
 }
 
+QList<QRect> WindowPixels::Places(qint64 pid)
+{
+    Display* display = Dpy(m_display);
+    if (!display || pid <= 0)
+        return {};
+    XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Window root = DefaultRootWindow(display);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    QList<QRect> places;
+    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable
+                || attributes.c_class != InputOutput || WindowPid(display, children[i], pidAtom) != pid)
+                continue;
+            // Under a window manager the window sits in its decoration: ask the root.
+            int x = 0;
+            int y = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
+            places << QRect(x, y, attributes.width, attributes.height);
+        }
+    }
+    if (children)
+        XFree(children);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return places;
+}
+
 double WindowPixels::Share(const QList<QImage>& pictures, const QColor& colour)
 {
     double best = 0;

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QSet>
 
 // The pixels a process draws into its own top-level window, whatever lies over it. Tests share
@@ -19,6 +20,8 @@ public:
 
     // Every viewable top-level window of process `pid` (the frame, its shadow, …).
     QList<QImage> Grab(qint64 pid);
+    // Where those windows are on the screen.
+    QList<QRect> Places(qint64 pid);
 
     // Share of `image` (every other pixel of every other row) within a few steps of `colour`.
     static double Share(const QImage& image, const QColor& colour);
