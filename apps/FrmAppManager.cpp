@@ -209,6 +209,15 @@ void FrmAppManager::resizeEvent(QResizeEvent* e)
     m_picAppBox->resize(185, qMax(0, height() - 41));
     // The window button keeps 3⅓ px from the right end.
     m_winCmd->move(int(m_picTitle->width() - m_winCmd->width() - 50.0 / 15), 6);
+    // The frame shows less than the designed height: the buttons rise to stay whole on view.
+    const int buttonTop = ButtonTop(height());
+    m_endRun->move(m_endRun->x(), buttonTop);
+    m_unInstall->move(m_unInstall->x(), buttonTop);
+}
+
+int FrmAppManager::ButtonTop(int windowHeight)
+{
+    return qMax(41, qMin(272, windowHeight - 37 - 12));
 }
 
 // ---- the list --------------------------------------------------------------------------------

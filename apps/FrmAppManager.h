@@ -36,6 +36,9 @@ public:
     static const QString& ManagerCaption();
     static const QString& RunningMark();
     static constexpr int kTimerMs = 400;
+    // Where the end and uninstall buttons stand in a window of this height: at their designed
+    // 272 px, or higher with a 12 px margin below them when the window is lower than designed.
+    static int ButtonTop(int windowHeight);
 
     explicit FrmAppManager(QWidget* parent = nullptr, imaging::PngImageClock* clock = nullptr);
     ~FrmAppManager() override;

@@ -10,6 +10,7 @@
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
 #include "platform/process/ProcessList.h"
+#include "programs/browser/BrowserApps.h"
 #include "programs/browser/PageContainerAdapter.h"
 #include "programs/browser/PageFormAdapter.h"
 #include "shell/data/BrowsingData.h"
@@ -34,21 +35,23 @@ namespace shell {
 
 namespace {
 
-// The message hub's welcome page; the about box and the app manager are not there yet.
+// The message hub's welcome page and app manager; the about box is not there yet.
 class BrowserPageWindows final : public PageWindowsServices
 {
 public:
-    explicit BrowserPageWindows(welcome::FrmWelPage& welcome)
+    BrowserPageWindows(welcome::FrmWelPage& welcome, BrowserApps& apps)
         : m_welcome(welcome)
+        , m_apps(apps)
     {
     }
     void ShowWelcomePage() override { m_welcome.ShowWelcomePage(); }
     void HistoryTileMessage(const QString& message) override { m_welcome.HistoryTileMessage(message); }
     QString VersionText() const override { return QStringLiteral("4.0.1.3"); }
-    void ShowAppManager() override {}
+    void ShowAppManager() override { m_apps.ShowAppManager(); }
 
 private:
     welcome::FrmWelPage& m_welcome;
+    BrowserApps& m_apps;
 };
 
 welcome::HistoryTable TableOf(const PairedList& list)
@@ -182,6 +185,9 @@ void Browser::CreateWindows()
     m_configForm = std::make_unique<FrmLoadConfig>(m_trace);
     m_configForm->SetSendToManager([this](const QString& text) { m_sender->SendMessageToManager(text); });
     m_configAdapter = std::make_unique<ConfigFormAdapter>(*m_configForm);
+    // The app manager: made hidden after the configuration form, its list and timer run from now.
+    m_apps = std::make_unique<BrowserApps>(*m_configForm, m_settings,
+        [this](const QString& text) { m_sender->SendMessageToManager(text); });
     // The frame's exact-second hook fires on every tick of 00:00:00; the data clears a day
     // once and writes a save still waiting for the ended day first.
     m_mainFrame->SetMidnightClear([this] { m_configForm->Data().CheckNewDay(); });
@@ -229,6 +235,8 @@ void Browser::CreateWindows()
         m_settings.DownloadPath = folder;
     });
     m_formAdapter = std::make_unique<PageFormAdapter>(*m_form, *m_mainFrame, *m_framePages, m_settings, *m_pages);
+    // The app box of the layer: its tiles, the chosen tile and the app manager's button.
+    m_apps->JoinPageForm(*m_form);
 
     // The welcome page: the start page with the default settings and after the last tab closes.
     m_welcome = new welcome::FrmWelPage(m_settings, platform::AppPath(), m_mainFrame.get());
@@ -243,12 +251,14 @@ void Browser::CreateWindows()
             TableOf(data.HisBefore()) };
     });
     m_formAdapter->SetWelcomePage(m_welcome, m_welcome->MaximiseButton(), [this] { m_welcome->SetExitMe(); });
-    m_pageWindows = std::make_unique<BrowserPageWindows>(*m_welcome);
+    m_pageWindows = std::make_unique<BrowserPageWindows>(*m_welcome, *m_apps);
     // The settings page.
     pages::FrmOption::Actions optionActions;
     optionActions.changePage = [this](const QString& page, const QString& url) { m_mainFrame->ChangePage(page, url); };
     optionActions.setShowSettingTip = [this] { m_form->SetShowSettingTip(); };
     optionActions.drag = [this] { m_mainFrame->Drag(); };
+    // The settings page's two app-manager rows.
+    optionActions.showAppManager = [this](int view) { m_apps->ShowAppManager(view); };
     m_option = new pages::FrmOption(m_settings, optionActions, m_mainFrame.get());
     m_option->hide();
     m_framePagesWithOption = std::make_unique<pages::OptionFramePages>(*m_formAdapter, *m_option);

@@ -29,6 +29,7 @@ class mWB;
 namespace shell {
 
 class AppCommands;
+class BrowserApps;
 class BrowserEndpoint;
 class ConfigFormAdapter;
 class FrmLoadConfig;
@@ -122,6 +123,8 @@ private:
     // Declared last: the form, and the endpoint it hosts, go before what they call.
     std::unique_ptr<ConfigFormAdapter> m_configAdapter;
     std::unique_ptr<FrmLoadConfig> m_configForm;
+    // The app manager and the app box's wiring; they read the configuration form: they go first.
+    std::unique_ptr<BrowserApps> m_apps;
 };
 
 } // namespace shell

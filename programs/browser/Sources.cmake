@@ -3,10 +3,12 @@
 veltrana_library(veltrana_browser
   SOURCES
     browser/Browser.cpp browser/Browser.h
+    browser/BrowserApps.cpp browser/BrowserApps.h
     browser/PageContainerAdapter.cpp browser/PageContainerAdapter.h
     browser/PageFormAdapter.cpp browser/PageFormAdapter.h
     browser/TerminationSignals.cpp browser/TerminationSignals.h
-  LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels veltrana_welcome veltrana_page_option)
+  LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels veltrana_welcome veltrana_page_option
+       veltrana_apps)
 
 veltrana_test(browser_tests GUI
   SOURCES browser/tests/BrowserTest.cpp browser/tests/PageContainerAdapterTest.cpp
@@ -95,4 +97,14 @@ if(TARGET welcome_start_bench)
   add_dependencies(welcome_start_bench Veltrana4 VeltranaManager)
   target_compile_definitions(welcome_start_bench PRIVATE
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>")
+endif()
+
+# App extensions in the running browser: the sample program app installed, started from its tile,
+# its badge, ended and uninstalled in the app manager; an app installed from the store.
+veltrana_browser_process_test(browser_apps_process_tests
+  SOURCES browser/tests/AppsProcessTest.cpp
+  DEPENDS veltrana_sample_app
+  SERIAL AppsProcessTest.ProgramAppStartedFromItsTileIsEndedAndUninstalledInTheManager)
+if(TARGET browser_apps_process_tests)
+  target_compile_definitions(browser_apps_process_tests PRIVATE SAMPLE_APP_BINARY="$<TARGET_FILE:veltrana_sample_app>")
 endif()

@@ -1,0 +1,283 @@
+// App extensions in the running browser: a real Veltrana4 (with its manager) in a temporary
+// program folder, the sample program app installed under Apps/, and a person who opens the app
+// box, starts the app from its tile, watches its badge and ends and uninstalls it in the app
+// manager, all by clicks on the test display. The app talks to the browser only through the
+// documented messages.
+
+#include "RunningBrowser.h"
+
+#include "platform/process/ProcessList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+using namespace browsertest;
+
+namespace {
+
+const QString kApp = QStringLiteral("sampleapp");
+
+// One top-level window of the browser: its own pixels and where it is on the screen.
+struct ShownWindow
+{
+    QImage picture;
+    QRect place;
+};
+
+QList<ShownWindow> Windows(WindowPixels& pixels, qint64 pid)
+{
+    const QList<QImage> pictures = pixels.Grab(pid);
+    const QList<QRect> places = pixels.Places(pid);
+    QList<ShownWindow> windows;
+    if (pictures.size() != places.size())
+        return windows; // a window came or went between the two questions
+    for (qsizetype i = 0; i < pictures.size(); ++i)
+        if (pictures[i].size() == places[i].size())
+            windows.append({ pictures[i], places[i] });
+    return windows;
+}
+
+// The screen rectangle around the pixels that pass `test` in the window holding most of them
+// (at least `least`); empty when no window holds that many.
+QRect Find(WindowPixels& pixels, qint64 pid, const std::function<bool(QRgb)>& test, int least = 40)
+{
+    QRect best;
+    int bestCount = least - 1;
+    for (const ShownWindow& w : Windows(pixels, pid)) {
+        const QImage rgb = w.picture.convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        int left = rgb.width(), top = rgb.height(), right = -1, bottom = -1;
+        for (int y = 0; y < rgb.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+            for (int x = 0; x < rgb.width(); ++x) {
+                if (!test(row[x]))
+                    continue;
+                ++count;
+                left = qMin(left, x);
+                right = qMax(right, x);
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+        }
+        if (count > bestCount) {
+            bestCount = count;
+            best = QRect(QPoint(left, top), QPoint(right, bottom)).translated(w.place.topLeft());
+        }
+    }
+    return best;
+}
+
+// The sample app's icon: a plain magenta square, whatever opacity its tile gives it.
+bool Magenta(QRgb c)
+{
+    return qRed(c) - qGreen(c) > 100 && qBlue(c) - qGreen(c) > 100 && qAbs(qRed(c) - qBlue(c)) < 30;
+}
+// A freshly installed app's icon: cyan.
+bool Cyan(QRgb c)
+{
+    return qGreen(c) - qRed(c) > 100 && qBlue(c) - qRed(c) > 100 && qAbs(qGreen(c) - qBlue(c)) < 30;
+}
+// The unread badge's red.
+bool BadgeRed(QRgb c)
+{
+    return qRed(c) > 210 && qGreen(c) > 60 && qGreen(c) < 120 && qBlue(c) > 50 && qBlue(c) < 110;
+}
+
+// The app manager window: the one whose title bar has its blue.
+QRect ManagerWindow(WindowPixels& pixels, qint64 pid)
+{
+    for (const ShownWindow& w : Windows(pixels, pid)) {
+        if (w.place.width() > 700 || w.place.height() < 200)
+            continue;
+        const QColor title = w.picture.pixelColor(60, 36);
+        if (qAbs(title.red() - 105) <= 4 && qAbs(title.green() - 153) <= 4 && qAbs(title.blue() - 211) <= 4)
+            return w.place;
+    }
+    return {};
+}
+
+// The top of the end and uninstall buttons: as designed, or raised to stay on view in a lower
+// window, 12 px above its bottom.
+int ButtonTop(const QRect& manager)
+{
+    return qMin(272, manager.height() - 37 - 12);
+}
+
+QImage SolidIcon(const QColor& colour)
+{
+    QImage icon(45, 45, QImage::Format_ARGB32);
+    icon.fill(colour);
+    return icon;
+}
+
+class AppsProcessTest : public RunningBrowserTest
+{
+protected:
+    QString AppFile(const QString& name, const QString& file) const
+    {
+        return program.filePath(QStringLiteral("Apps/") + name + QLatin1Char('/') + file);
+    }
+
+    // The sample app as an author ships it: its program named after its folder, its descriptor
+    // (GBK, CR LF) and its icon.
+    void InstallSampleApp()
+    {
+        ASSERT_TRUE(QDir().mkpath(program.filePath("Apps/" + kApp)));
+        ASSERT_TRUE(QFile::copy(SAMPLE_APP_BINARY, AppFile(kApp, kApp)));
+        QFile::setPermissions(AppFile(kApp, kApp), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(WriteFile(AppFile(kApp, "app.ini"),
+            "type=EXE\r\nversion=1.0.2\r\ncompany=Sample Maker\r\nautorun=false\r\n"));
+        ASSERT_TRUE(SolidIcon(QColor(230, 0, 230)).save(AppFile(kApp, "App_Icon.png")));
+    }
+
+    QByteArray Received() const { return ReadFile(AppFile(kApp, "received.log")); }
+
+    QList<qint64> AppProcesses() const { return platform::ProcessIdsOfProgramAt(AppFile(kApp, kApp)); }
+
+    // Opens the app box as an extension asks for it, and waits for the sample app's tile.
+    QRect OpenAppBoxOnTile(WindowPixels& pixels, qint64 pid)
+    {
+        QRect tile;
+        EXPECT_EQ(SendAppCommand("veltrana.open.appbox"), 0);
+        EXPECT_TRUE(WaitUntil([&] {
+            tile = Find(pixels, pid, Magenta);
+            return tile.width() >= 40 && tile.height() >= 40;
+        }, 30000)) << tile.x() << "," << tile.y() << " " << tile.width() << "x" << tile.height();
+        return tile;
+    }
+
+    void TearDown() override
+    {
+        for (qint64 pid : AppProcesses())
+            ::kill(pid_t(pid), SIGKILL);
+        RunningBrowserTest::TearDown();
+    }
+};
+
+// The whole life of a program app, by clicks: started from its tile, its requests answered, its
+// badge on the tile, ended and uninstalled in the app manager.
+TEST_F(AppsProcessTest, ProgramAppStartedFromItsTileIsEndedAndUninstalledInTheManager)
+{
+    InstallSampleApp();
+    QProcess* browser = Launch({ server.Url("/green") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    ASSERT_FALSE(SettledWindow(pixels, pid).isEmpty());
+
+    // The box lists the installed app; a click on its tile starts it through the manager.
+    QRect tile = OpenAppBoxOnTile(pixels, pid);
+    ASSERT_FALSE(tile.isEmpty());
+    ASSERT_TRUE(ClickAt(tile.center()));
+    ASSERT_TRUE(WaitUntil([&] { return !AppProcesses().isEmpty(); }, 30000)) << "the app was not started";
+
+    // The app asks for the address and title of the page on view; the browser answers it
+    // through the manager.
+    ASSERT_TRUE(WaitUntil([&] {
+        const QByteArray log = Received();
+        return log.contains("url=" + server.Url("/green").toUtf8()) && log.contains("title=green");
+    }, 30000)) << Received().toStdString();
+    EXPECT_TRUE(Received().startsWith("started\n")) << Received().toStdString();
+
+    // With the box open, the app's unread count shows on its tile at once.
+    tile = OpenAppBoxOnTile(pixels, pid);
+    ASSERT_FALSE(tile.isEmpty());
+    EXPECT_TRUE(Find(pixels, pid, BadgeRed, 1).isEmpty()) << "a badge before any count";
+    EXPECT_EQ(SendAppCommand("app.msgnum=5", kApp), 0);
+    QRect badge;
+    EXPECT_TRUE(WaitUntil([&] { return !(badge = Find(pixels, pid, BadgeRed)).isEmpty(); }, 20000));
+    // It sits on the tile's upper right corner.
+    EXPECT_TRUE(badge.intersects(tile.adjusted(0, -20, 20, 0)))
+        << badge.x() << "," << badge.y() << " tile " << tile.x() << "," << tile.y();
+
+    // The box's manager button closes the box and shows the app manager.
+    const QPoint managerButton = tile.topLeft() + QPoint(608, -40);
+    ASSERT_TRUE(ClickAt(managerButton));
+    QRect manager;
+    ASSERT_TRUE(WaitUntil([&] { return !(manager = ManagerWindow(pixels, pid)).isEmpty(); }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return Find(pixels, pid, Magenta).isEmpty(); }, 20000)) << "the box stayed open";
+
+    // The all-apps view, the app's row, and its end: the manager passes "end" to the app.
+    const QPoint allApps = manager.topLeft() + QPoint(242, 20);
+    const QPoint appRow = manager.topLeft() + QPoint(80, 41 + 30 + 15);
+    const QPoint endRun = manager.topLeft() + QPoint(308 + 56, ButtonTop(manager) + 18);
+    ASSERT_TRUE(ClickAt(allApps));
+    // The end button is there for an app marked as running when its row is chosen.
+    EXPECT_TRUE(WaitUntil([&] {
+        ClickAt(appRow);
+        ClickAt(endRun);
+        return WaitUntil([&] { return Received().contains("\nend\n"); }, 1500);
+    }, 30000)) << Received().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return AppProcesses().isEmpty(); }, 20000)) << "the app did not end";
+
+    // The app runs again, and a program of the same name runs outside Apps/.
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::copy("/bin/sleep", outside.filePath(kApp)));
+    QFile::setPermissions(outside.filePath(kApp), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess namesake;
+    namesake.start(outside.filePath(kApp), { "600" });
+    ASSERT_TRUE(namesake.waitForStarted(5000));
+    QProcess app;
+    app.setWorkingDirectory(program.filePath("Apps/" + kApp));
+    app.start(AppFile(kApp, kApp), {});
+    ASSERT_TRUE(app.waitForStarted(5000));
+
+    // The manager is hidden by its own button, shown again by the app command, and uninstalls.
+    ASSERT_TRUE(ClickAt(manager.topLeft() + QPoint(manager.width() - 18, 21)));
+    EXPECT_TRUE(WaitUntil([&] { return ManagerWindow(pixels, pid).isEmpty(); }, 20000)) << "still shown";
+    EXPECT_EQ(SendAppCommand("veltrana.open.appmanager"), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !(manager = ManagerWindow(pixels, pid)).isEmpty(); }, 20000));
+    EXPECT_TRUE(WaitUntil([&] {
+        ClickAt(manager.topLeft() + QPoint(80, 41 + 30 + 15));
+        ClickAt(manager.topLeft() + QPoint(428 + 56, ButtonTop(manager) + 18));
+        return WaitUntil([&] { return !QFileInfo::exists(program.filePath("Apps/" + kApp)); }, 1500);
+    }, 30000)) << "the folder is still there";
+    EXPECT_TRUE(app.waitForFinished(10000)) << "the app's own process was not ended";
+    EXPECT_EQ(namesake.state(), QProcess::Running) << "a program outside Apps/ was ended";
+    EXPECT_TRUE(QFileInfo(program.filePath("Apps")).isDir());
+    namesake.kill();
+    namesake.waitForFinished(5000);
+
+    // The box no longer shows the tile: only the add tile is left.
+    EXPECT_EQ(SendAppCommand("veltrana.open.appbox"), 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        return WindowPixels::Share(pixels.Grab(pid), Qt::white) > 0.3 && Find(pixels, pid, Magenta).isEmpty();
+    }, 20000));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// An app installed from the app store while the box is open gets its tile at once, and the
+// installer that brought it has run and is gone.
+TEST_F(AppsProcessTest, AppInstalledFromTheStoreAppearsInTheOpenBox)
+{
+    InstallSampleApp();
+    QProcess* browser = Launch({ server.Url("/green") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    ASSERT_FALSE(OpenAppBoxOnTile(pixels, pid).isEmpty());
+    EXPECT_TRUE(Find(pixels, pid, Cyan).isEmpty());
+
+    // What the store's download left: the app's folder with its icon and its installer.
+    const QString name = QStringLiteral("storeapp");
+    ASSERT_TRUE(QDir().mkpath(program.filePath("Apps/" + name)));
+    ASSERT_TRUE(SolidIcon(QColor(0, 220, 220)).save(AppFile(name, "App_Icon.png")));
+    ASSERT_TRUE(WriteFile(AppFile(name, "installapp.exe"), "#!/bin/sh\nprintf 'type=URL\\r\\nurl=http://127.0.0.1/\\r\\n' > app.ini\n"));
+    EXPECT_EQ(Send("veltranainstallappback://ID=app\\\\\\TP=success\\\\\\PATH=" + AppFile(name, "installapp.exe") + "\\\\\\"), 0);
+
+    EXPECT_TRUE(WaitUntil([&] { return !Find(pixels, pid, Cyan).isEmpty(); }, 20000)) << "no tile for the new app";
+    EXPECT_FALSE(Find(pixels, pid, Magenta).isEmpty());
+    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(AppFile(name, "installapp.exe")); }, 20000));
+    EXPECT_TRUE(ReadFile(AppFile(name, "app.ini")).startsWith("type=URL\r\n"));
+}
+
+} // namespace
