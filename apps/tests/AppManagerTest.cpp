@@ -192,6 +192,11 @@ TEST_F(AppManagerTest, ShownInsideItsFrameAndHiddenWithIt)
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.CurrentView(), 1);
     EXPECT_TRUE(host.Frame().geometry().contains(w.geometry()));
+    // The frame shows the window lower than designed: the two buttons are still whole on view.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.Frame().geometry().contains(w.geometry()) && w.height() < 369; }));
+    EXPECT_TRUE(w.rect().contains(w.EndButton()->geometry())) << w.height();
+    EXPECT_TRUE(w.rect().contains(w.UninstallButton()->geometry())) << w.height();
+    EXPECT_EQ(w.EndButton()->y(), w.UninstallButton()->y());
     emit w.CloseButton()->Click(1);
     EXPECT_FALSE(host.Frame().isVisible());
     EXPECT_FALSE(w.isVisible());

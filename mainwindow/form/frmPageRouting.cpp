@@ -119,6 +119,9 @@ void frmPage::BuildRouting()
 
     m_lbAppMsgNum->hide();
     m_lbAppMsgNum->setAlignment(Qt::AlignCenter);
+    // The unread count as a small red badge beside the apps button.
+    m_lbAppMsgNum->setStyleSheet(QStringLiteral(
+        "QLabel { background: #F0564A; color: white; border-radius: 8px; font-weight: bold; font-size: 8pt; }"));
     m_lbAppMsgNum->installEventFilter(this);
 
     RouteContainer();
@@ -511,7 +514,9 @@ void frmPage::RouteLayer()
         if (n != 0) {
             m_lbAppMsgNum->setText(QString::number(n));
             m_lbAppMsgNum->show();
+            // Over the toolbar, under an open card of the layer.
             m_lbAppMsgNum->raise();
+            m_lbAppMsgNum->stackUnder(m_mMenu);
         } else {
             m_lbAppMsgNum->hide();
         }
