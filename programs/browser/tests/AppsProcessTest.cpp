@@ -241,7 +241,8 @@ TEST_F(AppsProcessTest, ProgramAppStartedFromItsTileIsEndedAndUninstalledInTheMa
         ClickAt(manager.topLeft() + QPoint(428 + 56, ButtonTop(manager) + 18));
         return WaitUntil([&] { return !QFileInfo::exists(program.filePath("Apps/" + kApp)); }, 1500);
     }, 30000)) << "the folder is still there";
-    EXPECT_TRUE(app.waitForFinished(10000)) << "the app's own process was not ended";
+    EXPECT_TRUE(WaitUntil([&] { return app.state() == QProcess::NotRunning; }, 10000))
+        << "the app's own process was not ended";
     EXPECT_EQ(namesake.state(), QProcess::Running) << "a program outside Apps/ was ended";
     EXPECT_TRUE(QFileInfo(program.filePath("Apps")).isDir());
     namesake.kill();
