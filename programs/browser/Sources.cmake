@@ -104,7 +104,8 @@ endif()
 veltrana_browser_process_test(browser_apps_process_tests
   SOURCES browser/tests/AppsProcessTest.cpp
   DEPENDS veltrana_sample_app
-  SERIAL AppsProcessTest.ProgramAppStartedFromItsTileIsEndedAndUninstalledInTheManager)
+  SERIAL AppsProcessTest.ProgramAppStartedFromItsTileIsEndedAndUninstalledInTheManager
+         AppsProcessTest.WebAppAndAddTileOpenTheirPages)
 if(TARGET browser_apps_process_tests)
   target_compile_definitions(browser_apps_process_tests PRIVATE SAMPLE_APP_BINARY="$<TARGET_FILE:veltrana_sample_app>")
 endif()

@@ -256,6 +256,49 @@ TEST_F(AppsProcessTest, ProgramAppStartedFromItsTileIsEndedAndUninstalledInTheMa
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+// A web app's tile opens its address filled with the page on view; the add tile opens the app
+// store on the maker's site.
+TEST_F(AppsProcessTest, WebAppAndAddTileOpenTheirPages)
+{
+    const QString name = QStringLiteral("webapp");
+    ASSERT_TRUE(QDir().mkpath(program.filePath("Apps/" + name)));
+    ASSERT_TRUE(WriteFile(AppFile(name, "app.ini"),
+        "type=URL\r\nurl=" + server.Url("/red").toUtf8() + "?t=[TITLE]&from=[URL]\r\n"));
+    ASSERT_TRUE(SolidIcon(QColor(0, 220, 220)).save(AppFile(name, "App_Icon.png")));
+    // The maker's site is this test's server.
+    qputenv("VELTRANA_ADDRESS_PRODUCTHOME", server.Url("/").toUtf8());
+    QProcess* browser = Launch({ server.Url("/green") });
+    qunsetenv("VELTRANA_ADDRESS_PRODUCTHOME");
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    ASSERT_FALSE(SettledWindow(pixels, pid).isEmpty());
+
+    const auto openBox = [&] {
+        QRect tile;
+        EXPECT_EQ(SendAppCommand("veltrana.open.appbox"), 0);
+        EXPECT_TRUE(WaitUntil([&] {
+            tile = Find(pixels, pid, Cyan);
+            return tile.width() >= 40 && tile.height() >= 40;
+        }, 30000));
+        return tile;
+    };
+    QRect tile = openBox();
+    ASSERT_FALSE(tile.isEmpty());
+    ASSERT_TRUE(ClickAt(tile.center()));
+    const QString filled = "/red?t=green&from=" + server.Url("/green");
+    EXPECT_TRUE(WaitUntil([&] { return server.Requested().contains(filled); }, 30000))
+        << server.Requested().join(' ').toStdString();
+
+    // The add tile follows the app's tile in its row.
+    tile = openBox();
+    ASSERT_FALSE(tile.isEmpty());
+    ASSERT_TRUE(ClickAt(tile.center() + QPoint(90, 0)));
+    EXPECT_TRUE(WaitUntil([&] { return server.Requested().contains("/veltrana4appstore/"); }, 30000))
+        << server.Requested().join(' ').toStdString();
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
 // An app installed from the app store while the box is open gets its tile at once, and the
 // installer that brought it has run and is gone.
 TEST_F(AppsProcessTest, AppInstalledFromTheStoreAppearsInTheOpenBox)
