@@ -96,3 +96,18 @@ if(TARGET welcome_start_bench)
   target_compile_definitions(welcome_start_bench PRIVATE
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>")
 endif()
+
+# The panel layer's cards in the running browser: bookmark card, address box, history drop-down,
+# quick-link editor with the real screenshot worker, tile menu and four-way menu.
+veltrana_browser_process_test(browser_cards_process_tests
+  SOURCES browser/tests/CardsProcessTest.cpp
+  DEPENDS VeltranaScreenshot
+  SERIAL CardsProcessTest.AddFavouriteCommandOpensTheBookmarkCardWhoseOkSavesTheFavourite
+         CardsProcessTest.LettersTypedInTheAddressBoxSuggestHistoryAndDownEnterOpensTheChosenRow
+         CardsProcessTest.HistoryDropDownOfTheBackButtonOpensTheClickedPage
+         CardsProcessTest.QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
+         CardsProcessTest.FourWayMenuFollowsTheRightButtonGestureOverAPage)
+if(TARGET browser_cards_process_tests)
+  target_compile_definitions(browser_cards_process_tests PRIVATE
+    SCREENSHOT_BINARY="$<TARGET_FILE:VeltranaScreenshot>")
+endif()
