@@ -7,6 +7,7 @@
 #include "pages/welcome/WelcomeFrameLink.h"
 #include "pageview/WebEngineFactory.h"
 #include "pageview/mWB.h"
+#include "panels/layer/QuickLinkSlots.h"
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
 #include "platform/process/ProcessList.h"
@@ -237,6 +238,29 @@ void Browser::CreateWindows()
     m_formAdapter = std::make_unique<PageFormAdapter>(*m_form, *m_mainFrame, *m_framePages, m_settings, *m_pages);
     // The app box of the layer: its tiles, the chosen tile and the app manager's button.
     m_apps->JoinPageForm(*m_form);
+    // Quick links: the editor's new link is stored and its picture asked of the screenshot
+    // worker; the tile menu's rows edit, open or empty the slot; the worker's picture, once the
+    // data has it, reaches every page's start panel.
+    connect(layer, &panels::nMenu::SetNewQl, this, [this](qint16 slot, const QString& url, const QString& title) {
+        m_sender->SendMessageToManager(panels::QuickLinkPictureRequest(slot, url));
+        panels::StoreQuickLink(m_configForm->Data(), slot, url, title);
+        m_container->RefreshQL();
+        m_form->update();
+    });
+    connect(layer, &panels::nMenu::QMMMenuClick, this,
+        [this](qint16 slot, qint16 row, const QPixmap& picture, const QString& url, const QString& title) {
+            const QuickLinks& links = m_configForm->Data().QuickLink();
+            if (row == 1) {
+                m_form->mMenu()->aShowQLEdit(picture, slot, title, url);
+            } else if (row == 2) {
+                if (QuickLinks::IsSlot(slot) && !links.QLUrl(slot).isEmpty())
+                    m_container->OpenNewPage(links.QLUrl(slot));
+            } else if (row == 3) {
+                panels::EmptyQuickLink(m_configForm->Data(), slot);
+                m_container->RefreshQL();
+            }
+        });
+    connect(&m_configForm->Data(), &BrowsingData::RefreshQL, m_container, &pageview::mWB::RefreshQL);
 
     // The welcome page: the start page with the default settings and after the last tab closes.
     m_welcome = new welcome::FrmWelPage(m_settings, platform::AppPath(), m_mainFrame.get());

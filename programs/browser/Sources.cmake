@@ -109,3 +109,18 @@ veltrana_browser_process_test(browser_apps_process_tests
 if(TARGET browser_apps_process_tests)
   target_compile_definitions(browser_apps_process_tests PRIVATE SAMPLE_APP_BINARY="$<TARGET_FILE:veltrana_sample_app>")
 endif()
+
+# The panel layer's cards in the running browser: bookmark card, address box, history drop-down,
+# quick-link editor with the real screenshot worker, tile menu and four-way menu.
+veltrana_browser_process_test(browser_cards_process_tests
+  SOURCES browser/tests/CardsProcessTest.cpp
+  DEPENDS VeltranaScreenshot
+  SERIAL CardsProcessTest.AddFavouriteCommandOpensTheBookmarkCardWhoseOkSavesTheFavourite
+         CardsProcessTest.LettersTypedInTheAddressBoxSuggestHistoryAndDownEnterOpensTheChosenRow
+         CardsProcessTest.HistoryDropDownOfTheBackButtonOpensTheClickedPage
+         CardsProcessTest.QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
+         CardsProcessTest.FourWayMenuFollowsTheRightButtonGestureOverAPage)
+if(TARGET browser_cards_process_tests)
+  target_compile_definitions(browser_cards_process_tests PRIVATE
+    SCREENSHOT_BINARY="$<TARGET_FILE:VeltranaScreenshot>")
+endif()

@@ -1,0 +1,392 @@
+// The panel layer's cards in the running browser, reached the way a person or an extension
+// reaches them: the bookmark card opened by an extension's command, the address box with its
+// suggestions from the user's history, the history drop-down, the quick-link editor whose tile
+// gets its picture from the real screenshot worker, the tile menu and the four-way menu.
+//
+// With CARDS_SHOTS set to a folder, each test also leaves pictures of what it saw there.
+
+#include "RunningBrowser.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QThread>
+
+#include <algorithm>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+
+#include <gtest/gtest.h>
+
+using namespace browsertest;
+
+namespace {
+
+// The frame's own picture among the process's windows (its shadow and pop-ups are others).
+QImage FramePicture(WindowPixels& pixels, qint64 pid, const QRect& frame)
+{
+    for (const QImage& picture : pixels.Grab(pid))
+        if (picture.size() == frame.size())
+            return picture;
+    return {};
+}
+
+// Share of the pixels (every other one of every other row) of `region` that differ between two
+// pictures of the same window.
+double Changed(const QImage& a, const QImage& b, QRect region = QRect())
+{
+    if (a.isNull() || a.size() != b.size())
+        return 0;
+    if (region.isNull())
+        region = a.rect();
+    region &= a.rect();
+    int changed = 0;
+    int all = 0;
+    for (int y = region.top(); y <= region.bottom(); y += 2) {
+        for (int x = region.left(); x <= region.right(); x += 2) {
+            ++all;
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            changed += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 24;
+        }
+    }
+    return all ? double(changed) / all : 0;
+}
+
+// Share of `region` of `picture` in the served tile page's purple, as the tile shows it: a
+// scaled and compressed copy under the tile's own light veil, so a hue rather than one colour.
+double PurpleIn(const QImage& picture, const QRect& region)
+{
+    if (picture.isNull())
+        return 0;
+    int purple = 0;
+    int all = 0;
+    for (int y = region.top(); y <= region.bottom(); y += 2) {
+        for (int x = region.left(); x <= region.right(); x += 2) {
+            const QRgb p = picture.pixel(x, y);
+            ++all;
+            purple += qBlue(p) > qGreen(p) + 60 && qRed(p) > qGreen(p) + 20;
+        }
+    }
+    return all ? double(purple) / all : 0;
+}
+
+// The process's windows as they lie on the screen (frame, shadow, menus), around the frame.
+void Shot(WindowPixels& pixels, qint64 pid, const QRect& frame, const char* name)
+{
+    const QString folder = qEnvironmentVariable("CARDS_SHOTS");
+    if (folder.isEmpty())
+        return;
+    const QList<QImage> pictures = pixels.Grab(pid);
+    const QList<QRect> places = pixels.Places(pid);
+    const QRect area = frame.adjusted(-8, -8, 8, 8);
+    QImage canvas(area.size(), QImage::Format_RGB32);
+    canvas.fill(QColor(0x80, 0x80, 0x80));
+    QPainter painter(&canvas);
+    // The shadow, larger than the frame, goes under it; menus lie over both.
+    QList<int> order;
+    for (int i = 0; i < pictures.size() && i < places.size(); ++i)
+        order << i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return places[a].width() * places[a].height() > places[b].width() * places[b].height();
+    });
+    for (int i : order)
+        painter.drawImage(places[i].topLeft() - area.topLeft(), pictures[i]);
+    painter.end();
+    QDir().mkpath(folder);
+    canvas.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+void MoveTo(const QPoint& at)
+{
+    if (Display* display = XOpenDisplay(nullptr)) {
+        XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
+        XSync(display, False);
+        XCloseDisplay(display);
+    }
+    QThread::msleep(60);
+}
+
+// A button held down: pressed on construction, let go by Release (or at the end).
+class HeldButton
+{
+public:
+    HeldButton(const QPoint& at, unsigned button)
+        : m_button(button)
+    {
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display)
+            return;
+        XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
+        XSync(m_display, False);
+        QThread::msleep(40);
+        XTestFakeButtonEvent(m_display, m_button, True, CurrentTime);
+        XSync(m_display, False);
+    }
+    ~HeldButton() { Release(); }
+    void MoveTo(const QPoint& at)
+    {
+        if (!m_display)
+            return;
+        XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
+        XSync(m_display, False);
+    }
+    void Release()
+    {
+        if (!m_display)
+            return;
+        XTestFakeButtonEvent(m_display, m_button, False, CurrentTime);
+        XSync(m_display, False);
+        XCloseDisplay(m_display);
+        m_display = nullptr;
+    }
+
+private:
+    Display* m_display = nullptr;
+    unsigned m_button;
+};
+
+// A day's history file of the user: one record a line, the newest last.
+QByteArray HistoryLines(const QList<QPair<QString, QString>>& records)
+{
+    QByteArray bytes;
+    for (const auto& r : records)
+        bytes += "<name>" + r.first.toUtf8() + "</name><url>" + r.second.toUtf8() + "</url>\r\n";
+    return bytes;
+}
+
+QString TodayHistoryFile()
+{
+    const QDate today = QDate::currentDate();
+    return QStringLiteral("User/History/%1%2%3.dat").arg(today.year()).arg(today.month()).arg(today.day());
+}
+
+const QColor kBlue(0x2b, 0x6c, 0xb0);
+
+class CardsProcessTest : public RunningBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        RunningBrowserTest::SetUp();
+        server.AddPage("/pick/one", ColourPage("one", "#2b6cb0"));
+        server.AddPage("/pick/two", ColourPage("two", "#dd6b20"));
+        server.AddPage("/tile", ColourPage("tile", "#6b46c1"));
+    }
+
+    // The browser on `path`, drawn and still; the frame's place on the screen.
+    QRect StartOn(const QString& path, const char* title)
+    {
+        browser = Launch({ server.Url(path) });
+        pid = browser->processId();
+        const QString painted = QStringLiteral("/painted?") + QLatin1String(title);
+        if (!WaitUntil([&] { return Count(server.Requested(), painted) >= 1; }, 60000))
+            return {};
+        return SettledWindow(window, pid);
+    }
+
+    // Waits until the frame's picture has changed over `share` of `region` against `before`
+    // and then kept still for a moment (the fades are over); the last picture.
+    QImage ChangedPicture(const QImage& before, const QRect& frame, double share, QRect region = QRect())
+    {
+        QImage now;
+        QImage last;
+        int still = 0;
+        WaitUntil([&] {
+            now = FramePicture(window, pid, frame);
+            still = Changed(before, now, region) > share && now == last ? still + 1 : 0;
+            last = now;
+            QThread::msleep(150);
+            return still >= 3;
+        }, 20000);
+        return Changed(before, now, region) > share ? now : QImage();
+    }
+
+    QProcess* browser = nullptr;
+    qint64 pid = 0;
+    WindowPixels window;
+};
+
+TEST_F(CardsProcessTest, AddFavouriteCommandOpensTheBookmarkCardWhoseOkSavesTheFavourite)
+{
+    const QRect frame = StartOn("/green", "green");
+    ASSERT_FALSE(frame.isEmpty());
+    const QImage before = FramePicture(window, pid, frame);
+    const QString favourite = server.Url("/red");
+
+    // An extension asks for the card with a title and an address.
+    ASSERT_EQ(SendAppCommand("veltrana.do.addnewfav.title=Served red;.url=" + favourite + ";"), 0);
+    // The card lies at the top left of the page area, over the page's picture.
+    const QRect card(61, 41, 251, 262);
+    const QImage shown = ChangedPicture(before, frame, 0.3, card);
+    ASSERT_FALSE(shown.isNull()) << "the bookmark card did not appear";
+    EXPECT_LT(Changed(before, shown, QRect(400, 350, 400, 200)), 0.05) << "the page behind the card stays";
+    Shot(window, pid, frame, "bookmark-card");
+
+    // Nothing is stored before the user confirms.
+    const QString file = program.filePath("User/Favorites/Vt4favorites.dat");
+    EXPECT_FALSE(ReadFile(file).contains("Served red"));
+    // The card's OK button (right of the title box).
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(61 + 17 + 156 + 15, 41 + 23 + 84 + 15)));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(file).contains("<name>Served red</name><url>" + favourite.toUtf8()); },
+        20000))
+        << ReadFile(file).toStdString();
+    // The card goes away again.
+    EXPECT_FALSE(ChangedPicture(shown, frame, 0.3, card).isNull());
+}
+
+TEST_F(CardsProcessTest, LettersTypedInTheAddressBoxSuggestHistoryAndDownEnterOpensTheChosenRow)
+{
+    const QString one = server.Url("/pick/one").remove("http://");
+    const QString two = server.Url("/pick/two").remove("http://");
+    ASSERT_TRUE(WriteFile(program.filePath(TodayHistoryFile()),
+        HistoryLines({ { "Pick one", one }, { "Pick two", two }, { "Other", server.Url("/other").remove("http://") } })));
+
+    const QRect frame = StartOn("/green", "green");
+    ASSERT_FALSE(frame.isEmpty());
+    const QImage before = FramePicture(window, pid, frame);
+
+    // A click on the address bar opens the box over it, its text selected; the letters replace it.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(200, 48)));
+    ASSERT_FALSE(ChangedPicture(before, frame, 0.2, QRect(130, 35, 400, 28)).isNull()) << "no address box";
+    const QImage boxOnly = FramePicture(window, pid, frame);
+    ASSERT_TRUE(TypeAt(frame.topLeft() + QPoint(200, 48), "pick", false));
+    // The rows appear under the box: today's entries, the newest first.
+    const QRect rows(130, 64, 400, 60);
+    const QImage listed = ChangedPicture(boxOnly, frame, 0.2, rows);
+    ASSERT_FALSE(listed.isNull()) << "no suggestion rows";
+    EXPECT_LT(Changed(boxOnly, listed, QRect(130, 64 + 2 * 30 + 4, 400, 30)), 0.05) << "only two rows match";
+    Shot(window, pid, frame, "address-box-suggestions");
+
+    // The right button in the box: its own text menu.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(300, 48), 3));
+    EXPECT_TRUE(WaitUntil([&] { return window.Grab(pid).size() >= 3; }, 10000)) << "no text menu";
+    QThread::msleep(400);
+    Shot(window, pid, frame, "address-text-menu");
+    ASSERT_TRUE(Key(XK_Escape));
+    ASSERT_TRUE(WaitUntil([&] { return window.Grab(pid).size() <= 2; }, 10000));
+
+    // Down twice walks to the second row (the older entry), Enter opens it in this tab.
+    MoveTo(frame.topLeft() + QPoint(200, 48));
+    ASSERT_TRUE(Key(XK_Down));
+    ASSERT_TRUE(Key(XK_Down));
+    ASSERT_TRUE(Key(XK_Return));
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?one") >= 1; }, 60000))
+        << server.Requested().join(' ').toStdString();
+    EXPECT_EQ(Count(server.Requested(), "/pick/two"), 0);
+    double share = 0;
+    EXPECT_TRUE(WaitUntil([&] { return (share = WindowPixels::Share(window.Grab(pid), kBlue)) > 0.5; }, 30000))
+        << share;
+}
+
+TEST_F(CardsProcessTest, HistoryDropDownOfTheBackButtonOpensTheClickedPage)
+{
+    const QString one = server.Url("/pick/one").remove("http://");
+    ASSERT_TRUE(WriteFile(program.filePath(TodayHistoryFile()), HistoryLines({ { "Pick one", one } })));
+    const QRect frame = StartOn("/green", "green");
+    ASSERT_FALSE(frame.isEmpty());
+    const QImage before = FramePicture(window, pid, frame);
+
+    // The right button on the back button drops the history down.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(30, 30), 3));
+    const QImage shown = ChangedPicture(before, frame, 0.3, QRect(10, 64, 300, 200));
+    ASSERT_FALSE(shown.isNull()) << "no history drop-down";
+    Shot(window, pid, frame, "history-drop-down");
+    const int pages = Count(server.Requested(), "/painted");
+
+    // Under "今天" the rows of today, newest first: the served page just visited, then the one
+    // from the history file.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(90, 141)));
+    const bool opened = WaitUntil([&] { return Count(server.Requested(), "/pick/one") >= 1; }, 30000);
+    ASSERT_TRUE(opened) << server.Requested().join(' ').toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?one") >= 1; }, 60000));
+    EXPECT_GE(Count(server.Requested(), "/painted"), pages + 1);
+}
+
+TEST_F(CardsProcessTest, QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture)
+{
+    // The manager starts the screenshot worker of the program folder.
+    ASSERT_TRUE(QFile::copy(SCREENSHOT_BINARY, program.filePath("VeltranaScreenshot")));
+    QFile::setPermissions(program.filePath("VeltranaScreenshot"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QRect frame = StartOn("/green", "green");
+    ASSERT_FALSE(frame.isEmpty());
+    const QImage page = FramePicture(window, pid, frame);
+
+    // The new-tab button opens the start panel with its quick-link tiles.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(352, 18)));
+    const QImage panel = ChangedPicture(page, frame, 0.5, QRect(0, 70, frame.width(), frame.height() - 70));
+    ASSERT_FALSE(panel.isNull()) << "no start panel";
+    Shot(window, pid, frame, "start-panel");
+    EXPECT_EQ(PurpleIn(panel, QRect(139, 175, 200, 139)), 0);
+
+    // A click on the first, empty tile opens the editor over the panel.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(239, 242)));
+    const QImage editor = ChangedPicture(panel, frame, 0.05);
+    Shot(window, pid, frame, "quick-link-editor");
+    ASSERT_FALSE(editor.isNull()) << "no quick-link editor";
+
+    // Title and address typed into the editor's two boxes, then its tick.
+    const QString address = server.Url("/tile");
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(592, 205)));
+    ASSERT_TRUE(TypeAt(frame.topLeft() + QPoint(592, 205), "Tile", false));
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(592, 246)));
+    ASSERT_TRUE(TypeAt(frame.topLeft() + QPoint(592, 246), address.toLatin1(), false));
+    QThread::msleep(300);
+    Shot(window, pid, frame, "quick-link-editor-typed");
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(669, 148)));
+    if (!WaitUntil([&] { return ReadFile(program.filePath("User/QuickLink/Vt4QuickLink.dat")).contains("/tile"); }, 3000)) {
+        std::printf("[ info ] second click on the tick\n");
+        ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(669, 148)));
+    }
+
+    // The link is stored at once; the worker loads the page and its picture fills the tile.
+    const QString links = program.filePath("User/QuickLink/Vt4QuickLink.dat");
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(links).contains(address.toUtf8()); }, 20000)) << ReadFile(links).toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/tile") >= 1; }, 60000))
+        << server.Requested().join(' ').toStdString();
+    const QRect tile(139, 175, 200, 139);
+    double share = 0;
+    EXPECT_TRUE(WaitUntil([&] { return (share = PurpleIn(FramePicture(window, pid, frame), tile)) > 0.5; }, 60000))
+        << share;
+    EXPECT_TRUE(QFile::exists(program.filePath("User/QuickLink/Vt4QuickLinkPic0.jpg")));
+    QThread::msleep(500);
+    Shot(window, pid, frame, "quick-link-tile");
+
+    // The right button on the tile: its menu of three rows.
+    const QImage tiled = FramePicture(window, pid, frame);
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(239, 242), 3));
+    const QImage menu = ChangedPicture(tiled, frame, 0.1, QRect(239 - 100, 242 - 100, 300, 300));
+    Shot(window, pid, frame, "tile-menu");
+    ASSERT_FALSE(menu.isNull()) << "no tile menu";
+
+    // Its third row, "删除", empties the slot: the file forgets it and the tile is empty again.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(300, 325)));
+    EXPECT_TRUE(WaitUntil([&] { return !ReadFile(links).contains(address.toUtf8()); }, 20000)) << ReadFile(links).toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return PurpleIn(FramePicture(window, pid, frame), tile) == 0; }, 20000));
+    EXPECT_FALSE(QFile::exists(program.filePath("User/QuickLink/Vt4QuickLinkPic0.jpg")));
+}
+
+TEST_F(CardsProcessTest, FourWayMenuFollowsTheRightButtonGestureOverAPage)
+{
+    const QRect frame = StartOn("/green", "green");
+    ASSERT_FALSE(frame.isEmpty());
+    const QImage page = FramePicture(window, pid, frame);
+    const QPoint middle = frame.center();
+
+    // The right button held and moved on the page: the four arms open around the pointer.
+    HeldButton right(middle, 3);
+    QThread::msleep(60);
+    right.MoveTo(middle + QPoint(3, 3));
+    const QImage menu = ChangedPicture(page, frame, 0.1, QRect(middle - frame.topLeft() - QPoint(150, 150), QSize(300, 300)));
+    Shot(window, pid, frame, "four-way-menu");
+    ASSERT_FALSE(menu.isNull()) << "no four-way menu";
+    // Let go: the arms fade and the page is there as before.
+    right.Release();
+    EXPECT_TRUE(WaitUntil([&] { return Changed(page, FramePicture(window, pid, frame)) < 0.01; }, 20000));
+}
+
+} // namespace
