@@ -96,3 +96,16 @@ if(TARGET welcome_start_bench)
   target_compile_definitions(welcome_start_bench PRIVATE
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>")
 endif()
+
+# Downloads through the real browser, manager and download workers: links clicked on a served
+# page, the dialog and the panel driven by clicks, files from a server of the test.
+veltrana_browser_process_test(browser_downloads_process_tests
+  SOURCES browser/tests/DownloadsProcessTest.cpp
+  LIBS veltrana_companions_testkit
+  DEPENDS VeltranaDownloader
+  SERIAL DownloadsProcessTest.LinkIsConfirmedArrivesWholeAndCannotBeAddedTwice
+         DownloadsProcessTest.ItemsPauseContinueCancelAndDeleteWhileOthersRun)
+if(TARGET browser_downloads_process_tests)
+  target_compile_definitions(browser_downloads_process_tests PRIVATE
+    DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
+endif()
