@@ -78,6 +78,18 @@ protected:
         ASSERT_TRUE(files.Start());
     }
 
+    void TearDown() override
+    {
+        // What the window showed when a check failed, for the one who reads the failure.
+        if (HasFailure() && browser) {
+            const QString name = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+            const QString file = QDir::temp().filePath("downloads-failed-" + name + ".png");
+            if (Picture().save(file))
+                std::printf("[ info ] the window at the failure: %s\n", qPrintable(file));
+        }
+        RunningBrowserTest::TearDown();
+    }
+
     // Starts the browser on a page holding `links` and waits until it is drawn and still.
     void Open(const QList<Link>& list)
     {
@@ -127,8 +139,8 @@ protected:
             > 0.97;
     }
 
-    // The tops of the panel's items, read from the lines that end them.
-    QList<int> ItemTops(const QImage& p) const
+    // The tops of the panel's items, read from the lines that end them, and the end of the last.
+    QList<int> ItemEdges(const QImage& p) const
     {
         const int x0 = frame.width() - kPanelWidth;
         QList<int> tops { kListTop };
@@ -140,10 +152,32 @@ protected:
                 y += 20;
             }
         }
+        return tops;
+    }
+    QList<int> ItemTops(const QImage& p) const
+    {
+        QList<int> tops = ItemEdges(p);
         tops.removeLast(); // below the last item
         return tops;
     }
     int Items() { return ItemTops(Picture()).size(); }
+    // A press on an item gives it the focus, and the focused item grows while the one that had the
+    // focus shrinks: the list moves under the pointer. So the item is clicked first, as a person
+    // whose first click missed would, and its buttons are found where they settled.
+    bool FocusItem(int index)
+    {
+        const auto focused = [&] {
+            const QList<int> edges = ItemEdges(Picture());
+            return index + 1 < edges.size() && edges[index + 1] - edges[index] == 56;
+        };
+        // (A click just after a menu closed can go to the closing menu: it is given again.)
+        return WaitUntil([&] {
+            if (focused())
+                return true;
+            ClickAt(ItemPoint(index, Spot::Middle));
+            return WaitUntil(focused, 2000);
+        }, 15000);
+    }
     // A point of the `index`th item: its start or pause button, its delete button, its middle.
     enum class Spot { Button, Delete, Middle };
     QPoint ItemPoint(int index, Spot spot)
@@ -173,6 +207,9 @@ protected:
                         ClickAt(Screen(QPoint(x, y)));
                         return WaitUntil([&] { return DialogShown(Picture()); }, 4000);
                     }
+            // The link is under the open panel: a click beside the panel closes it.
+            if (PanelShown(p))
+                ClickAt(Screen(QPoint(frame.width() - kPanelWidth - 60, frame.height() - 30)));
             return false;
         }, 30000);
         if (!opened) {
@@ -316,6 +353,7 @@ TEST_F(DownloadsProcessTest, ItemsPauseContinueCancelAndDeleteWhileOthersRun)
     ASSERT_TRUE(WaitUntil([&] { return files.RequestCount(list[0].path) > before && running(0); }, 20000));
 
     // Cancel the second from its delete button: its worker ends, nothing of it stays.
+    ASSERT_TRUE(FocusItem(1));
     ClickAt(ItemPoint(1, Spot::Delete));
     ASSERT_TRUE(WaitUntil([&] { return stopped(1) && Workers() == 1; }, 20000));
     ASSERT_TRUE(WaitUntil([&] { return Items() == 1; }, 10000));
@@ -327,6 +365,7 @@ TEST_F(DownloadsProcessTest, ItemsPauseContinueCancelAndDeleteWhileOthersRun)
     }
     ASSERT_TRUE(WaitUntil([&] { return running(0) && running(2) && running(3) && Workers() == 3; }, 30000));
     ASSERT_TRUE(WaitUntil([&] { return Items() == 3; }, 10000));
+    ASSERT_TRUE(FocusItem(1));
     ClickAt(ItemPoint(1, Spot::Middle), 3);
     QThread::msleep(300);
     Key(XK_d);
@@ -335,6 +374,7 @@ TEST_F(DownloadsProcessTest, ItemsPauseContinueCancelAndDeleteWhileOthersRun)
     EXPECT_TRUE(running(0));
     EXPECT_TRUE(running(3));
     // The item that moved up is d's: its pause button now stops d, not a.
+    ASSERT_TRUE(FocusItem(1));
     ClickAt(ItemPoint(1, Spot::Button));
     ASSERT_TRUE(WaitUntil([&] { return stopped(3); }, 20000));
     EXPECT_TRUE(running(0));
@@ -351,6 +391,12 @@ TEST_F(DownloadsProcessTest, ItemsPauseContinueCancelAndDeleteWhileOthersRun)
         << Saved().join(' ').toStdString();
     // Only a is whole: b was cancelled, c deleted, d paused, e broke off.
     EXPECT_TRUE(WaitUntil([&] { return Saved() == QStringList { "a.bin" }; }, 20000)) << Saved().join(' ').toStdString();
+    // a's item shows it finished: its fill runs across the whole row.
+    EXPECT_TRUE(WaitUntil([&] {
+        const QImage p = Picture();
+        const QList<int> tops = ItemTops(p);
+        return !tops.isEmpty() && Near(p.pixel(frame.width() - 40, tops[0] + 3), QColor(207, 227, 207), 14);
+    }, 20000));
     Shot("panel-finished-paused-failed.png");
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
