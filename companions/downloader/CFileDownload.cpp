@@ -27,6 +27,8 @@ CFileDownload::CFileDownload(QObject* parent)
     , m_network(new QNetworkAccessManager(this))
 {
     m_clock.start();
+    m_heldBackTimer.setSingleShot(true);
+    connect(&m_heldBackTimer, &QTimer::timeout, this, &CFileDownload::RaiseHeldBack);
 }
 
 CFileDownload::~CFileDownload()
@@ -66,17 +68,6 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
     m_reply = reply;
     reply->setReadBufferSize(ReadBufferBytes);
     connect(reply, &QNetworkReply::readyRead, this, &CFileDownload::TakeData);
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [this, sourceUrl](qint64 received, qint64) {
-                if (IsErrorAnswer())
-                    return; // the body of an error page is no progress of the file
-                // The size is what the server announced: without a length it stays 0 to the end
-                // (the network layer reports the received count as the total once it is done).
-                const QVariant length = m_reply ? m_reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
-                Notify(received, length.isValid() ? qMax<qint64>(0, length.toLongLong()) : 0, DownloadingData,
-                       sourceUrl);
-            });
-
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
@@ -90,6 +81,8 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
         ok = !m_writeFailed && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
             && (!length.isValid() || length.toLongLong() == m_received);
     }
+    // The transfer's own end is reported by the caller: nothing held back comes after it.
+    m_heldBackTimer.stop();
     if (m_file) {
         if (ok)
             ok = m_file->Commit();
@@ -154,6 +147,14 @@ void CFileDownload::TakeData()
         }
         m_received += n;
     }
+    // Progress is what the file holds. (The reply's own progress signal is choked by the network
+    // layer, which can keep the last bytes before a pause in the data from ever being announced.)
+    if (m_reply && m_received > 0) {
+        // The size is what the server announced: without a length it stays 0 to the end.
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        Notify(m_received, length.isValid() ? qMax<qint64>(0, length.toLongLong()) : 0, DownloadingData,
+            m_reply->url().toString());
+    }
 }
 
 void CFileDownload::Notify(qint64 progress, qint64 maximum, int statusCode, const QString& statusText)
@@ -163,11 +164,27 @@ void CFileDownload::Notify(qint64 progress, qint64 maximum, int statusCode, cons
     // An event handler that lets events run may see further notifications; they never raise a
     // second event inside the first.
     if (d.raise && !m_raising) {
+        m_heldBackTimer.stop();
         m_raising = true;
         Q_EMIT OnProgress(progress, maximum, d.speed, statusCode, statusText);
         m_raising = false;
         m_throttle.Raised(m_clock.elapsed());
+        return;
     }
+    if (progress <= 0 || !m_busy)
+        return;
+    // Held back: the newest one goes out once the limit allows, unless a newer one beats it.
+    m_heldBack = HeldBack { progress, maximum, statusCode, statusText };
+    if (!m_heldBackTimer.isActive())
+        m_heldBackTimer.start(110);
+}
+
+void CFileDownload::RaiseHeldBack()
+{
+    if (!m_busy || m_aborted)
+        return;
+    const HeldBack h = m_heldBack;
+    Notify(h.progress, h.maximum, h.statusCode, h.statusText);
 }
 
 } // namespace companions

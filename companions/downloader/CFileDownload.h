@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -51,11 +52,14 @@ public:
 
 Q_SIGNALS:
     // At most one per 100 ms and only once data arrived. `maximum` is 0 when the server gave no
-    // size; `speed` is in KB/s, measured from this object's first notification.
+    // size; `speed` is in KB/s, measured from this object's first notification. A notification
+    // held back by that limit comes once the 100 ms are over, so a transfer that stalls still
+    // shows how far it got.
     void OnProgress(qint64 progress, qint64 maximum, qint64 speed, int statusCode, const QString& statusText);
 
 private:
     void Notify(qint64 progress, qint64 maximum, int statusCode, const QString& statusText);
+    void RaiseHeldBack();
     void TakeData();
     bool IsErrorAnswer() const;
 
@@ -71,6 +75,15 @@ private:
     bool m_writeFailed = false;
     bool m_raising = false;
     qint64 m_received = 0;
+    // The newest notification the limit held back, raised when the timer runs out.
+    struct HeldBack {
+        qint64 progress = 0;
+        qint64 maximum = 0;
+        int statusCode = 0;
+        QString statusText;
+    };
+    HeldBack m_heldBack;
+    QTimer m_heldBackTimer;
 };
 
 } // namespace companions

@@ -124,3 +124,16 @@ if(TARGET browser_cards_process_tests)
   target_compile_definitions(browser_cards_process_tests PRIVATE
     SCREENSHOT_BINARY="$<TARGET_FILE:VeltranaScreenshot>")
 endif()
+
+# Downloads through the real browser, manager and download workers: links clicked on a served
+# page, the dialog and the panel driven by clicks, files from a server of the test.
+veltrana_browser_process_test(browser_downloads_process_tests
+  SOURCES browser/tests/DownloadsProcessTest.cpp
+  LIBS veltrana_companions_testkit
+  DEPENDS VeltranaDownloader
+  SERIAL DownloadsProcessTest.LinkIsConfirmedArrivesWholeAndCannotBeAddedTwice
+         DownloadsProcessTest.ItemsPauseContinueCancelAndDeleteWhileOthersRun)
+if(TARGET browser_downloads_process_tests)
+  target_compile_definitions(browser_downloads_process_tests PRIVATE
+    DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
+endif()

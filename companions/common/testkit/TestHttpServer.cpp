@@ -30,6 +30,12 @@ public:
         });
     }
 
+    ~TestHttpConnection() override
+    {
+        if (m_server && !m_path.isEmpty())
+            m_server->m_open[m_path] -= 1;
+    }
+
 private:
     void OnRead()
     {
@@ -44,6 +50,8 @@ private:
         const QString target = line.size() > 1 ? QString::fromLatin1(line.at(1)) : QString();
         const QString path = target.section(QLatin1Char('?'), 0, 0);
         m_server->m_counts[path] += 1;
+        m_server->m_open[path] += 1;
+        m_path = path;
         m_server->m_total.fetch_add(1);
         Route(path);
     }
@@ -144,8 +152,9 @@ private:
         }
     }
 
-    TestHttpServer* m_server;
+    QPointer<TestHttpServer> m_server;
     QTcpSocket* m_socket;
+    QString m_path;
     QByteArray m_head;
     QTimer m_tick;
     bool m_started = false;
@@ -175,7 +184,12 @@ TestHttpServer::TestHttpServer(QObject* parent)
     connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::OnConnection);
 }
 
-TestHttpServer::~TestHttpServer() = default;
+TestHttpServer::~TestHttpServer()
+{
+    // The connections still open go first: they count themselves out of this server's tables.
+    m_server.close();
+    qDeleteAll(m_server.findChildren<QTcpSocket*>());
+}
 
 bool TestHttpServer::Start()
 {

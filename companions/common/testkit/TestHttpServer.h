@@ -34,6 +34,9 @@ public:
     // Requests seen for a path (query left out); safe to read from another thread.
     int RequestCount(const QString& path) const;
     int TotalRequests() const { return m_total.load(); }
+    // Connections for a path whose client is still there (a paused or cancelled download
+    // closes its own).
+    int OpenConnections(const QString& path) const { return m_open.value(path); }
     void ReleaseGates();
     void Serve(const QString& name, const QByteArray& bytes) { m_served.insert(name, bytes); }
 
@@ -51,6 +54,7 @@ private:
 
     QTcpServer m_server;
     QHash<QString, int> m_counts;
+    QHash<QString, int> m_open;
     QHash<QString, QByteArray> m_served;
     std::atomic<int> m_total{0};
     bool m_gatesOpen = false;

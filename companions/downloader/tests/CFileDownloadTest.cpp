@@ -65,6 +65,27 @@ TEST_F(CFileDownloadTest, FetchesTheWholeFileUnderItsNameAndThrottlesEvents)
     }
 }
 
+// A transfer that stalls after a burst: the burst's last bytes were held back by the limit, and
+// still reach the handler, so the progress shown is where the transfer stands.
+TEST_F(CFileDownloadTest, ProgressHeldBackByTheLimitComesWhenTheTransferStalls)
+{
+    CFileDownload d;
+    Record(d);
+    const qint64 size = 4 * 1024 * 1024;
+    bool released = false;
+    QObject::connect(&d, &CFileDownload::OnProgress, [&](qint64 p, qint64, qint64, int, const QString&) {
+        if (p == size / 2 && !released) {
+            released = true;
+            m_server.ReleaseGates();
+        }
+    });
+    // Half the file, then nothing until the handler has seen exactly half.
+    d.SetStallTimeout(5000);
+    ASSERT_TRUE(d.StartDownloading(m_server.Url("/gate/4194304/a.bin"), Target()));
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(Target(), size));
+}
+
 struct FaultCase {
     const char* name;
     const char* path;

@@ -1,0 +1,404 @@
+// Downloads in the browser as a process: a real Veltrana4 with its manager and download workers
+// in a temporary program folder, a page of download links served on 127.0.0.1, files from a
+// server of this test, and a person's clicks on the shared display. What the browser did is read
+// from outside: the files that arrive, the connections the workers hold, the workers running and
+// the window's own pixels.
+
+#include "RunningBrowser.h"
+
+#include "TestHttpServer.h"
+#include "platform/process/ProcessList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+#include <X11/keysym.h>
+
+#include <cmath>
+
+using namespace browsertest;
+
+namespace {
+
+// The download links of the page: side by side, each filling its column in its own colour.
+struct Link {
+    QString path;
+    QColor colour;
+};
+
+// The dialog's card and face (placed in the middle of the layer, which covers the frame).
+constexpr int kCardWidth = 449;
+constexpr int kCardHeight = 265;
+// The download panel's face: the rightmost 248 pixels, items below a 40-pixel title.
+constexpr int kPanelWidth = 248;
+constexpr int kListTop = 41;
+
+bool Near(QRgb c, const QColor& colour, int tolerance = 10)
+{
+    return std::abs(qRed(c) - colour.red()) <= tolerance && std::abs(qGreen(c) - colour.green()) <= tolerance
+        && std::abs(qBlue(c) - colour.blue()) <= tolerance;
+}
+
+// Share of the pixels of `area` within a few steps of `colour`.
+double ShareIn(const QImage& image, const QRect& area, const QColor& colour, int tolerance = 10)
+{
+    const QRect r = area.intersected(image.rect());
+    if (r.isEmpty())
+        return 0;
+    int hits = 0;
+    int all = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2, ++all)
+            hits += Near(image.pixel(x, y), colour, tolerance) ? 1 : 0;
+    return double(hits) / all;
+}
+
+class DownloadsProcessTest : public RunningBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        RunningBrowserTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The manager starts one worker per download from the program folder.
+        ASSERT_TRUE(QFile::copy(DOWNLOADER_BINARY, program.filePath("VeltranaDownloader")));
+        QFile::setPermissions(program.filePath("VeltranaDownloader"),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(saved.isValid());
+        folder = saved.path() + QLatin1Char('/');
+        // The dialog proposes the folder the user accepted last.
+        ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<DownloadPath>=" + QFile::encodeName(folder) + "\r\n"));
+        ASSERT_TRUE(files.Start());
+    }
+
+    void TearDown() override
+    {
+        // What the window showed when a check failed, for the one who reads the failure.
+        if (HasFailure() && browser) {
+            const QString name = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+            const QString file = QDir::temp().filePath("downloads-failed-" + name + ".png");
+            if (Picture().save(file))
+                std::printf("[ info ] the window at the failure: %s\n", qPrintable(file));
+        }
+        RunningBrowserTest::TearDown();
+    }
+
+    // Starts the browser on a page holding `links` and waits until it is drawn and still.
+    void Open(const QList<Link>& list)
+    {
+        links = list;
+        QByteArray body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>下载</title></head>"
+                          "<body style='margin:0;display:flex;height:100vh;overflow:hidden'>";
+        for (const Link& l : links)
+            body += "<a href='" + files.Url(l.path).toUtf8() + "' style='flex:1;background:" + l.colour.name().toUtf8()
+                + "'></a>";
+        body += "<script>requestAnimationFrame(() => requestAnimationFrame(() =>"
+                " fetch('/painted?links').catch(() => {})));</script></body></html>";
+        server.AddPage("/links", body);
+        browser = Launch({ server.Url("/links") });
+        ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+        frame = SettledWindow(pixels, browser->processId());
+        ASSERT_FALSE(frame.isEmpty());
+    }
+
+    // The frame's own pixels, in frame coordinates.
+    QImage Picture()
+    {
+        const QList<QImage> pictures = pixels.Grab(browser->processId());
+        for (const QImage& p : pictures)
+            if (p.size() == frame.size())
+                return p.convertToFormat(QImage::Format_RGB32);
+        return {};
+    }
+    QPoint Screen(const QPoint& inFrame) const { return frame.topLeft() + inFrame; }
+
+    QRect DialogFace() const
+    {
+        const int left = int(std::nearbyint((frame.width() - kCardWidth) / 2.0));
+        const int top = int(std::nearbyint((frame.height() - kCardHeight) / 2.0));
+        return QRect(left + 29, top + 20, 389, 207);
+    }
+    bool DialogShown(const QImage& p) const
+    {
+        // The white face with the blue disc of its title.
+        const QRect face = DialogFace();
+        return ShareIn(p, face.adjusted(10, 50, -200, -80), Qt::white, 4) > 0.8
+            && ShareIn(p, QRect(face.topLeft() + QPoint(26, 16), QSize(14, 14)), QColor(46, 134, 222), 12) > 0.4;
+    }
+    bool PanelShown(const QImage& p) const
+    {
+        const int x0 = frame.width() - kPanelWidth;
+        return ShareIn(p, QRect(x0 + 6, frame.height() / 2, kPanelWidth - 12, frame.height() / 2 - 10), Qt::white, 4)
+            > 0.97;
+    }
+
+    // The tops of the panel's items, read from the lines that end them, and the end of the last.
+    QList<int> ItemEdges(const QImage& p) const
+    {
+        const int x0 = frame.width() - kPanelWidth;
+        QList<int> tops { kListTop };
+        const QColor line(245, 245, 245);
+        for (int y = kListTop + 20; y < p.height() - 1; ++y) {
+            if (Near(p.pixel(x0 + 60, y), line, 3) && Near(p.pixel(x0 + 200, y), line, 3)
+                && Near(p.pixel(x0 + 240, y), line, 3) && !Near(p.pixel(x0 + 60, y + 1), line, 3)) {
+                tops << y + 1;
+                y += 20;
+            }
+        }
+        return tops;
+    }
+    QList<int> ItemTops(const QImage& p) const
+    {
+        QList<int> tops = ItemEdges(p);
+        tops.removeLast(); // below the last item
+        return tops;
+    }
+    int Items() { return ItemTops(Picture()).size(); }
+    // A press on an item gives it the focus, and the focused item grows while the one that had the
+    // focus shrinks: the list moves under the pointer. So the item is clicked first, as a person
+    // whose first click missed would, and its buttons are found where they settled.
+    bool FocusItem(int index)
+    {
+        const auto focused = [&] {
+            const QList<int> edges = ItemEdges(Picture());
+            return index + 1 < edges.size() && edges[index + 1] - edges[index] == 56;
+        };
+        // (A click just after a menu closed can go to the closing menu: it is given again.)
+        return WaitUntil([&] {
+            if (focused())
+                return true;
+            ClickAt(ItemPoint(index, Spot::Middle));
+            return WaitUntil(focused, 2000);
+        }, 15000);
+    }
+    // A point of the `index`th item: its start or pause button, its delete button, its middle.
+    enum class Spot { Button, Delete, Middle };
+    QPoint ItemPoint(int index, Spot spot)
+    {
+        const QList<int> tops = ItemTops(Picture());
+        if (index >= tops.size()) {
+            ADD_FAILURE() << "no item " << index << " in the panel";
+            return {};
+        }
+        const int x0 = frame.width() - kPanelWidth;
+        const int x = spot == Spot::Button ? x0 + 14 : spot == Spot::Delete ? x0 + kPanelWidth - 14 : x0 + 120;
+        return Screen(QPoint(x, tops[index] + 14));
+    }
+
+    // Clicks the `index`th link until the new-download dialog stands (a first click may only
+    // close a panel that was open over the page).
+    bool OpenDialog(int index)
+    {
+        const bool opened = WaitUntil([&] {
+            QImage p = Picture();
+            if (DialogShown(p))
+                return true;
+            const QColor colour = links[index].colour;
+            for (int y = frame.height() / 2; y < frame.height() - 10; y += 7)
+                for (int x = 0; x < p.width(); x += 7)
+                    if (Near(p.pixel(x, y), colour, 2)) {
+                        ClickAt(Screen(QPoint(x, y)));
+                        return WaitUntil([&] { return DialogShown(Picture()); }, 4000);
+                    }
+            // The link is under the open panel: a click beside the panel closes it.
+            if (PanelShown(p))
+                ClickAt(Screen(QPoint(frame.width() - kPanelWidth - 60, frame.height() - 30)));
+            return false;
+        }, 30000);
+        if (!opened) {
+            const QImage p = Picture();
+            p.save(QDir::temp().filePath("downloads-no-dialog.png"));
+            const QRect face = DialogFace();
+            ADD_FAILURE() << "no dialog; face " << ShareIn(p, face.adjusted(10, 50, -200, -80), Qt::white, 4) << " disc "
+                          << ShareIn(p, QRect(face.topLeft() + QPoint(26, 16), QSize(14, 14)), QColor(46, 134, 222), 12)
+                          << " frame " << frame.width() << "x" << frame.height() << " picture " << p.width() << "x"
+                          << p.height() << " disc pixel " << std::hex << p.pixel(face.topLeft() + QPoint(33, 23));
+        }
+        return opened;
+    }
+    // The dialog's start button, and the panel standing afterwards.
+    bool StartInDialog()
+    {
+        ClickAt(Screen(DialogFace().topLeft() + QPoint(308, 178)));
+        return WaitUntil([&] { return PanelShown(Picture()); }, 15000);
+    }
+    int Workers() const { return platform::ProcessIdsOfProgramAt(program.filePath("VeltranaDownloader")).size(); }
+    // Files in the chosen folder (a worker writes through a hidden file, named only when whole).
+    QStringList Saved() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+
+    void Shot(const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("VELTRANA_SHOTS_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            Picture().save(dir + QLatin1Char('/') + name);
+        }
+    }
+
+    TestHttpServer files;
+    QTemporaryDir saved;
+    QString folder;
+    QList<Link> links;
+    QProcess* browser = nullptr;
+    WindowPixels pixels;
+    QRect frame;
+};
+
+// A link clicked on a page opens the dialog with the link's name; started, the file arrives
+// whole in the folder shown and the finished notice comes. The same address again gets the
+// message box, and nothing is fetched.
+TEST_F(DownloadsProcessTest, LinkIsConfirmedArrivesWholeAndCannotBeAddedTwice)
+{
+    const qint64 size = 3 * 1024 * 1024 + 517;
+    const QString link = QStringLiteral("/gate/%1/季度报告.zip").arg(size);
+    const QString path = QString::fromLatin1(QUrl::toPercentEncoding(link, "/")); // as the server sees it
+    Open({ { link, QColor(0x1f, 0x6f, 0xb2) } });
+
+    ASSERT_TRUE(OpenDialog(0));
+    Shot("new-download-dialog.png");
+    const int engineAsked = files.RequestCount(path);
+    ASSERT_TRUE(StartInDialog());
+    // The worker holds the transfer at half the file until the server lets the rest go.
+    ASSERT_TRUE(WaitUntil([&] { return files.RequestCount(path) > engineAsked && files.OpenConnections(path) == 1; }, 30000))
+        << engineAsked << " " << files.RequestCount(path) << " open " << files.OpenConnections(path) << " workers "
+        << Workers() << " " << Picture().save(QDir::temp().filePath("downloads-started.png"));
+    EXPECT_EQ(Workers(), 1);
+    // The item shows its progress: its fill reaches about half of the row.
+    const QColor fill(207, 227, 207);
+    ASSERT_TRUE(WaitUntil([&] {
+        const QImage p = Picture();
+        const QList<int> tops = ItemTops(p);
+        const int x0 = frame.width() - kPanelWidth;
+        return !tops.isEmpty() && Near(p.pixel(x0 + 100, tops[0] + 3), fill, 12)
+            && !Near(p.pixel(x0 + 160, tops[0] + 3), fill, 12);
+    }, 30000)) << Picture().save(QDir::temp().filePath("downloads-progress.png"));
+    Shot("panel-downloading.png");
+    EXPECT_TRUE(Saved().filter("季度报告").isEmpty()) << Saved().join(' ').toStdString();
+
+    files.ReleaseGates();
+    ASSERT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "季度报告.zip", size); }, 60000))
+        << Saved().join(' ').toStdString();
+    EXPECT_EQ(Saved(), QStringList { "季度报告.zip" });
+    EXPECT_TRUE(WaitUntil([&] { return Workers() == 0; }, 20000));
+    // The finished notice: a bar across the page below the toolbar, lighter than the page.
+    const QColor page = links[0].colour;
+    ASSERT_TRUE(WaitUntil([&] {
+        const QImage p = Picture();
+        return ShareIn(p, QRect(400, 96, 300, 8), page, 4) < 0.05 && ShareIn(p, QRect(400, 200, 300, 8), page, 4) > 0.95;
+    }, 20000)) << Picture().save(QDir::temp().filePath("downloads-notice.png"));
+    Shot("finished-notice.png");
+
+    // The same address again: the dialog, then the message box in place of a download.
+    const int asked = files.RequestCount(path);
+    ASSERT_TRUE(OpenDialog(0));
+    const int askedByEngine = files.RequestCount(path) - asked;
+    ClickAt(Screen(DialogFace().topLeft() + QPoint(308, 178)));
+    ASSERT_TRUE(WaitUntil([&] { return !DialogShown(Picture()); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] {
+        // The message box: a white card in the middle over the veil; no panel at the right.
+        const QImage p = Picture();
+        return ShareIn(p, DialogFace().adjusted(10, 50, -200, -80), Qt::white, 4) > 0.8 && !PanelShown(p);
+    }, 15000));
+    Shot("duplicate-message.png");
+    // Nothing went to the manager: no worker, no request beyond the page's own.
+    EXPECT_TRUE(WaitUntil([&] { return Workers() == 0 && files.RequestCount(path) == asked + askedByEngine; }, 3000));
+    EXPECT_EQ(Workers(), 0);
+    EXPECT_EQ(files.RequestCount(path), asked + askedByEngine);
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// Two downloads at once; one paused from its button and continued from the item menu, the other
+// cancelled from its delete button; a middle item deleted through the menu while the others run,
+// and a new download starting after it. The items below a deleted one keep their own downloads.
+TEST_F(DownloadsProcessTest, ItemsPauseContinueCancelAndDeleteWhileOthersRun)
+{
+    const qint64 size = 2 * 1024 * 1024 + 99;
+    const QList<Link> list {
+        { QStringLiteral("/gate/%1/a.bin").arg(size), QColor(0xc0, 0x39, 0x2b) },
+        { QStringLiteral("/gate/%1/b.bin").arg(size), QColor(0x8e, 0x44, 0xad) },
+        { QStringLiteral("/gate/%1/c.bin").arg(size), QColor(0x16, 0xa0, 0x85) },
+        { QStringLiteral("/gate/%1/d.bin").arg(size), QColor(0xd3, 0x54, 0x00) },
+        { QStringLiteral("/half/%1/e.bin").arg(size), QColor(0x2c, 0x3e, 0x50) },
+    };
+    Open(list);
+    const auto running = [&](int i) { return files.OpenConnections(list[i].path) == 1; };
+    const auto stopped = [&](int i) { return files.OpenConnections(list[i].path) == 0; };
+
+    // Two at once.
+    for (int i : { 0, 1 }) {
+        ASSERT_TRUE(OpenDialog(i)) << i;
+        ASSERT_TRUE(StartInDialog()) << i;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return running(0) && running(1); }, 30000));
+    EXPECT_EQ(Workers(), 2);
+    ASSERT_TRUE(WaitUntil([&] { return Items() == 2; }, 10000));
+
+    // Pause the first: its worker lets the connection go, the second runs on.
+    ClickAt(ItemPoint(0, Spot::Button));
+    ASSERT_TRUE(WaitUntil([&] { return stopped(0); }, 20000));
+    EXPECT_TRUE(running(1));
+    Shot("panel-paused.png");
+    // Continue it from the item menu ("开始/继续下载(&S)"): the file is asked for again.
+    const int before = files.RequestCount(list[0].path);
+    ClickAt(ItemPoint(0, Spot::Middle), 3);
+    QThread::msleep(300); // the menu maps
+    Key(XK_s);
+    ASSERT_TRUE(WaitUntil([&] { return files.RequestCount(list[0].path) > before && running(0); }, 20000));
+
+    // Cancel the second from its delete button: its worker ends, nothing of it stays.
+    ASSERT_TRUE(FocusItem(1));
+    ClickAt(ItemPoint(1, Spot::Delete));
+    ASSERT_TRUE(WaitUntil([&] { return stopped(1) && Workers() == 1; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return Items() == 1; }, 10000));
+
+    // Three running; the middle one deleted through its menu ("删除下载(&D)").
+    for (int i : { 2, 3 }) {
+        ASSERT_TRUE(OpenDialog(i)) << i;
+        ASSERT_TRUE(StartInDialog()) << i;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return running(0) && running(2) && running(3) && Workers() == 3; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return Items() == 3; }, 10000));
+    ASSERT_TRUE(FocusItem(1));
+    ClickAt(ItemPoint(1, Spot::Middle), 3);
+    QThread::msleep(300);
+    Key(XK_d);
+    ASSERT_TRUE(WaitUntil([&] { return stopped(2) && Workers() == 2; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return Items() == 2; }, 10000));
+    EXPECT_TRUE(running(0));
+    EXPECT_TRUE(running(3));
+    // The item that moved up is d's: its pause button now stops d, not a.
+    ASSERT_TRUE(FocusItem(1));
+    ClickAt(ItemPoint(1, Spot::Button));
+    ASSERT_TRUE(WaitUntil([&] { return stopped(3); }, 20000));
+    EXPECT_TRUE(running(0));
+
+    // A new download after the delete starts (its ID is one the manager has not seen); this one
+    // breaks off half way and shows failed.
+    ASSERT_TRUE(OpenDialog(4));
+    ASSERT_TRUE(StartInDialog());
+    ASSERT_TRUE(WaitUntil([&] { return files.RequestCount(list[4].path) >= 2; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return Items() == 3; }, 10000));
+
+    files.ReleaseGates();
+    ASSERT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "a.bin", size); }, 60000))
+        << Saved().join(' ').toStdString();
+    // Only a is whole: b was cancelled, c deleted, d paused, e broke off.
+    EXPECT_TRUE(WaitUntil([&] { return Saved() == QStringList { "a.bin" }; }, 20000)) << Saved().join(' ').toStdString();
+    // a's item shows it finished: its fill runs across the whole row.
+    EXPECT_TRUE(WaitUntil([&] {
+        const QImage p = Picture();
+        const QList<int> tops = ItemTops(p);
+        return !tops.isEmpty() && Near(p.pixel(frame.width() - 40, tops[0] + 3), QColor(207, 227, 207), 14);
+    }, 20000));
+    Shot("panel-finished-paused-failed.png");
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+} // namespace
