@@ -250,6 +250,9 @@ void WebPageEngine::OnLoadingChanged(const QWebEngineLoadingInfo& info)
             const QString failed = info.url().toString();
             m_location = failed;
             m_failed = true;
+            // The page view shows its error title now: the next document's title is news, even
+            // when it is the one shown before.
+            m_lastTitle.clear();
             if (m_client) {
                 m_client->EngineNavigateError(failed);
                 m_client->EngineErrorPageComplete(failed);
