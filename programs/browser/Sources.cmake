@@ -105,7 +105,8 @@ veltrana_browser_process_test(browser_page_features_process_tests
   SERIAL PageFeaturesProcessTest.TintAppCommandsTintTheWindowOverAPage
          PageFeaturesProcessTest.ErrorPanelReloadsAndRepairsTheNetworkTwice
          PageFeaturesProcessTest.PageCommandsOfAnExtensionViewSaveAndPrint
-         PageFeaturesProcessTest.LinkMenuAndStartPanelInTheRunningBrowser)
+         PageFeaturesProcessTest.LinkMenuAndStartPanelInTheRunningBrowser
+         PageFeaturesProcessTest.WheelMessagesGlideThePageOnView)
 if(TARGET browser_page_features_process_tests)
   target_compile_definitions(browser_page_features_process_tests PRIVATE
     REPAIR_BINARY="$<TARGET_FILE:VeltranaRepairNet>")

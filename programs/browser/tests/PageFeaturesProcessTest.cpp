@@ -174,6 +174,48 @@ TEST_F(PageFeaturesProcessTest, TintAppCommandsTintTheWindowOverAPage)
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+// The wheel relay's scroll messages glide the page on view of the active window: one notch
+// down moves it 101 pixels in shrinking steps, one up brings it back to the top.
+TEST_F(PageFeaturesProcessTest, WheelMessagesGlideThePageOnView)
+{
+    server.AddPage("/tall",
+        "<!DOCTYPE html><html><head><title>tall</title></head>"
+        "<body style='margin:0;height:6000px;background:#3fa34d'><script>"
+        "addEventListener('scroll', () => fetch('/at?y=' + Math.round(scrollY)).catch(() => {}));"
+        "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?tall')));"
+        "</script></body></html>");
+    server.AddPage("/at", "");
+    QProcess* browser = Launch({ server.Url("/tall") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?tall") >= 1; }, 60000));
+    WindowPixels window;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(window, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    // The relay's messages count only while the browser's window is the active one.
+    ASSERT_TRUE(ClickAt(frame.center()));
+    auto positions = [&] {
+        QList<int> ys;
+        for (const QString& r : server.Requested())
+            if (r.startsWith("/at?y="))
+                ys << r.mid(6).toInt();
+        return ys;
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        if (!positions().isEmpty())
+            return true;
+        Send("veltrana.page.scroll:down");
+        return WaitUntil([&] { return !positions().isEmpty(); }, 2000);
+    }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return positions().last() == 101; }, 30000));
+    // It glides: the page passes places on its way (frames may merge some steps).
+    const QList<int> down = positions();
+    EXPECT_GE(down.size(), 2);
+    EXPECT_LT(down.first(), 101);
+    EXPECT_EQ(Send("veltrana.page.scroll:up"), 0);
+    EXPECT_TRUE(WaitUntil([&] { return positions().last() == 0; }, 30000));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
 // A window of `pid` that was not there before (`known`): the place of a dialog just opened.
 QRect NewWindow(WindowPixels& pixels, qint64 pid, const QList<QRect>& known, int ms = 30000)
 {
