@@ -8,6 +8,8 @@
 
 class QWidget;
 
+class QPrinter;
+
 namespace pageview {
 
 // What lies under the pointer when the page asks for a context menu.
@@ -97,6 +99,12 @@ public:
     virtual void Edit(EditCommand) {}
     // Prints the page into a PDF file; `done` hears whether it worked.
     virtual void PrintToPdf(const QString& /*file*/, std::function<void(bool)> done)
+    {
+        if (done)
+            done(false);
+    }
+    // Prints the page on `printer` (set up by the print dialog; it must live until `done`).
+    virtual void Print(QPrinter* /*printer*/, std::function<void(bool)> done)
     {
         if (done)
             done(false);

@@ -230,6 +230,9 @@ void WebPageEngine::OnLoadingChanged(const QWebEngineLoadingInfo& info)
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         m_loading = true;
+        // Another address on its way: a reload is that load's, not the failed one's.
+        if (info.url().toString() != m_location)
+            m_failed = false;
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         m_loading = false;
@@ -246,6 +249,10 @@ void WebPageEngine::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) {
             const QString failed = info.url().toString();
             m_location = failed;
+            m_failed = true;
+            // The page view shows its error title now: the next document's title is news, even
+            // when it is the one shown before.
+            m_lastTitle.clear();
             if (m_client) {
                 m_client->EngineNavigateError(failed);
                 m_client->EngineErrorPageComplete(failed);
@@ -255,6 +262,7 @@ void WebPageEngine::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         break;
     }
     m_loading = false;
+    m_failed = false;
     // The title may still be on its way; the document's completion must come after it.
     ReportTitle(m_page->title());
     m_location = LocationOf(info.url());
@@ -306,9 +314,17 @@ bool WebPageEngine::Reload()
     // A held load is what a reload would start again: it starts on its own when released.
     if (m_held)
         return true;
-    if (Hold([this] { m_page->triggerAction(QWebEnginePage::Reload); }))
+    // A load that failed left no document of its address behind (the engine's own error page is
+    // off), so the engine's reload would repeat the page before it: the address is asked for again.
+    auto reload = [this] {
+        if (m_failed && !m_location.isEmpty())
+            m_page->load(QUrl(m_location));
+        else
+            m_page->triggerAction(QWebEnginePage::Reload);
+    };
+    if (Hold(reload))
         return true;
-    m_page->triggerAction(QWebEnginePage::Reload);
+    reload();
     return true;
 }
 
@@ -471,6 +487,17 @@ void WebPageEngine::PrintToPdf(const QString& file, std::function<void(bool)> do
                                   done(ok);
                           });
     m_page->printToPdf(file);
+}
+
+void WebPageEngine::Print(QPrinter* printer, std::function<void(bool)> done)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(m_view.get(), &QWebEngineView::printFinished, this, [connection, done](bool ok) {
+        QObject::disconnect(*connection);
+        if (done)
+            done(ok);
+    });
+    m_view->print(printer);
 }
 
 void WebPageEngine::SavePage(const QString& file)

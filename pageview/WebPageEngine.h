@@ -45,6 +45,7 @@ public:
     QPixmap Grab() override;
     void Edit(EditCommand command) override;
     void PrintToPdf(const QString& file, std::function<void(bool)> done) override;
+    void Print(QPrinter* printer, std::function<void(bool)> done) override;
     void SavePage(const QString& file) override;
 
     // The profile's download of a file this page met (the browser downloads it itself).
@@ -75,6 +76,8 @@ private:
     QString m_location;
     QString m_lastTitle;
     bool m_loading = false;
+    // The last load failed without a document: a reload asks for its address again.
+    bool m_failed = false;
     bool m_everLoaded = false; // the engine has been given a document to load
     quint64 m_navigation = 0;  // counts Navigate calls
     QUrl m_requestedThisTurn;

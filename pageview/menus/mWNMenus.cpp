@@ -20,6 +20,9 @@
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QSaveFile>
 
 namespace pageview {
@@ -193,7 +196,17 @@ void mWN::CopyPicture(bool forDownload)
 
 void mWN::mPrintPage()
 {
-    // No printer is reachable from here: the print goes into a PDF file.
+    // With a printer, the system's print dialog; without one, the print goes into a PDF file.
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        QPrintDialog dialog(printer.get(), this);
+        dialog.setWindowTitle(QStringLiteral("打印"));
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        // The printer lives until the engine has finished with it.
+        m_engine->Print(printer.get(), [printer](bool) {});
+        return;
+    }
     QString suggested = m_pageTitle.isEmpty() ? QStringLiteral("page") : m_pageTitle;
     suggested.replace(QLatin1Char('/'), QLatin1Char('_'));
     const QString file = m_services.ChooseSaveFile

@@ -199,6 +199,32 @@ TEST_F(PageFeaturesWebTest, RefusedConnectionShowsErrorPanelAndRepairFace)
     EXPECT_TRUE(panel.RepairButton()->isVisible());
 }
 
+// Reloading a page whose load failed asks for its address again, from the panel's button and
+// from the page's own reload alike: the server that came up meanwhile answers.
+TEST_F(PageFeaturesWebTest, ReloadAfterFailedLoadAsksForTheAddressAgain)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    const QString address = QStringLiteral("http://127.0.0.1:%1/late.html").arg(port);
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way);
+        container->OpenUrl(address);
+        ASSERT_TRUE(WaitFor([this] { return !page()->ErrorPanel()->isHidden(); }));
+        LocalPageServer late;
+        late.AddPage(QStringLiteral("/late.html"), "<html><head><title>Late</title></head><body>late</body></html>");
+        ASSERT_TRUE(late.listen(QHostAddress::LocalHost, port));
+        if (way == 0)
+            page()->ErrorPanelParts().ReloadClicked();
+        else
+            page()->PageRefresh();
+        EXPECT_TRUE(WaitFor([this] { return page()->PageTitle() == QStringLiteral("Late"); }));
+        EXPECT_TRUE(page()->ErrorPanel()->isHidden());
+        EXPECT_TRUE(late.Requested().contains(QStringLiteral("/late.html")));
+    }
+}
+
 TEST_F(PageFeaturesWebTest, RightClickOnLinkShowsLinkMenuAndOpensNewTab)
 {
     ASSERT_TRUE(Open(QStringLiteral("/links.html"), QStringLiteral("Links")));

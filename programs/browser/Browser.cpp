@@ -7,6 +7,7 @@
 #include "pages/welcome/WelcomeFrameLink.h"
 #include "pageview/WebEngineFactory.h"
 #include "pageview/mWB.h"
+#include "pageview/tint/FrmBrowserMode.h"
 #include "panels/layer/QuickLinkSlots.h"
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
@@ -296,9 +297,33 @@ void Browser::CreateWindows()
     m_services.configForm = m_configAdapter.get();
     m_services.engineData = &m_engineFactory->StoredData();
 
+    // The tint overlay joins the tint app commands and the tool box's browse-mode choice.
+    m_pages->SetBrowserModeWindow([this] { ShowBrowserMode(); }, [this] {
+        if (m_browserMode)
+            m_browserMode->aUnloadMe();
+    });
+    connect(m_form, &mainwindow::frmPage::BrowseModeChosen, this, [this](int state) {
+        m_settings.BrowserModeState = static_cast<qint16>(state);
+        ShowBrowserMode();
+    });
+    // Quick links stored anew reach every page's start panel.
+    connect(&m_configForm->Data(), &BrowsingData::RefreshQL, m_container, &pageview::mWB::RefreshQL);
+
     m_installers = std::make_unique<InstallerRunner>(m_trace);
     m_appCommands = std::make_unique<AppCommands>(m_services, m_settings, *m_sender, m_trace);
     m_dispatcher = std::make_unique<MessageDispatcher>(m_services, m_settings, *m_appCommands, *m_installers);
+}
+
+void Browser::ShowBrowserMode()
+{
+    if (m_browserMode || !m_mainFrame)
+        return;
+    pageview::FrmBrowserMode::Inputs inputs;
+    inputs.PanelLayerVisible = [this] { return m_form && m_form->mMenu()->isVisible(); };
+    inputs.PageContainerTop = [this] {
+        return m_container ? m_container->mapTo(m_mainFrame.get(), QPoint(0, 0)).y() : 0;
+    };
+    m_browserMode = new pageview::FrmBrowserMode(m_mainFrame.get(), m_settings, std::move(inputs));
 }
 
 } // namespace shell

@@ -22,6 +22,7 @@ namespace welcome {
 class FrmWelPage;
 }
 namespace pageview {
+class FrmBrowserMode;
 class WebEngineFactory;
 class mWB;
 } // namespace pageview
@@ -73,6 +74,8 @@ public:
     // tests in one process with no manager of their own answer for it).
     void SetManagerCheck(std::function<bool()> running) { m_managerCheck = std::move(running); }
     PageFormAdapter* PageFormWiring() const { return m_formAdapter.get(); }
+    // The night and eye-care tint over the main frame (null until a browse mode first shows it).
+    pageview::FrmBrowserMode* BrowserModeWindow() const { return m_browserMode; }
 
     // The manager program started at every start.
     static QString ManagerProgram();
@@ -86,6 +89,8 @@ public:
 
 private:
     void CreateWindows();
+    // The tint overlay, made on its first showing; it follows the browse mode by itself.
+    void ShowBrowserMode();
     // The frame's closing step without the frame: its window state and the settings.
     void SaveSettingsAndWindowState();
 
@@ -103,6 +108,7 @@ private:
     std::unique_ptr<pageview::WebEngineFactory> m_engineFactory;
     pageview::mWB* m_container = nullptr; // owned by the page form
     std::unique_ptr<PageContainerAdapter> m_pages;
+    pageview::FrmBrowserMode* m_browserMode = nullptr; // child of the main frame
 
     // Stand-in for the windows that later parts of the browser bring.
     std::unique_ptr<PageWindowsServices> m_pageWindows;

@@ -7,13 +7,11 @@
 #include "shell/UrlEncode.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace shell {
 
 namespace {
-
-// Pixels of one wheel notch.
-constexpr int kWheelStep = 100;
 
 bool OpensSomething(const QString& url)
 {
@@ -120,25 +118,43 @@ void PageContainerAdapter::zSelectRefresh(const QString& title)
     m_container.zSelectRefresh(title);
 }
 
+// Print and save ask the user in a dialog of their own: they run after the message that asked
+// for them has been handled, so that no message is left waiting inside the dialog's loop.
+void PageContainerAdapter::zPrint()
+{
+    QTimer::singleShot(0, this, [this] { m_container.zPrint(); });
+}
+
+void PageContainerAdapter::zCode()
+{
+    m_container.zCode();
+}
+
+void PageContainerAdapter::zSaveAs()
+{
+    QTimer::singleShot(0, this, [this] { m_container.zSaveAs(); });
+}
+
 void PageContainerAdapter::zScrollUpMini()
 {
-    WheelStep(true);
+    m_container.zScrollUpMini();
 }
 
 void PageContainerAdapter::zScrollDownMini()
 {
-    WheelStep(false);
+    m_container.zScrollDownMini();
 }
 
-void PageContainerAdapter::WheelStep(bool up)
+void PageContainerAdapter::ShowBrowserMode()
 {
-    // One wheel notch's worth, gliding, on the page on view; the page view's own smooth
-    // scrolling will take its place.
-    pageview::mWN* page = m_container.CurrentPage();
-    if (!page || !page->isVisible())
-        return;
-    page->Engine().RunScript(
-        QStringLiteral("window.scrollBy({top: %1, behavior: 'smooth'})").arg(up ? -kWheelStep : kWheelStep));
+    if (m_showBrowserMode)
+        m_showBrowserMode();
+}
+
+void PageContainerAdapter::UnloadBrowserMode()
+{
+    if (m_unloadBrowserMode)
+        m_unloadBrowserMode();
 }
 
 void PageContainerAdapter::zWebZoom(int percent)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QSet>
+#include <functional>
 
 namespace pageview {
 class mWB;
@@ -14,9 +15,8 @@ namespace shell {
 class Settings;
 
 // The message hub's view of the page container, and the page form's open operations until the
-// page form with its tabs arrives: every call goes to the container's own entry points. Page
-// commands, smooth scrolling and the tint window come with their own parts; until then those
-// calls do nothing.
+// page form with its tabs arrives: every call goes to the container's own entry points, the
+// tint window's to the overlay the browser hands in.
 class PageContainerAdapter : public QObject, public PageContainerServices
 {
     Q_OBJECT
@@ -31,15 +31,21 @@ public:
     void OpenUrl(const QString& url) override;
     void zRefresh() override;
     void zSelectRefresh(const QString& title) override;
-    void zPrint() override {}
-    void zCode() override {}
-    void zSaveAs() override {}
+    void zPrint() override;
+    void zCode() override;
+    void zSaveAs() override;
     void zScrollUpMini() override;
     void zScrollDownMini() override;
     void zWebZoom(int percent) override;
     QString RePageTitle() const override;
-    void ShowBrowserMode() override {}
-    void UnloadBrowserMode() override {}
+    void ShowBrowserMode() override;
+    void UnloadBrowserMode() override;
+    // The tint overlay's show and unload (unset: the tint app commands show nothing).
+    void SetBrowserModeWindow(std::function<void()> show, std::function<void()> unload)
+    {
+        m_showBrowserMode = std::move(show);
+        m_unloadBrowserMode = std::move(unload);
+    }
 
     // Whether `text` is taken for an address rather than for words to search.
     static bool LooksLikeAddress(const QString& text);
@@ -54,12 +60,13 @@ public:
 
 private:
     void OpenInNewPage(const QString& url);
-    void WheelStep(bool up);
 
     pageview::mWB& m_container;
     Settings& m_settings;
     QSet<qint16> m_sentAddress; // pages an address was sent to
     QMetaObject::Connection m_placesNewPages;
+    std::function<void()> m_showBrowserMode;
+    std::function<void()> m_unloadBrowserMode;
 };
 
 } // namespace shell

@@ -137,3 +137,18 @@ if(TARGET browser_downloads_process_tests)
   target_compile_definitions(browser_downloads_process_tests PRIVATE
     DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
 endif()
+
+# The page view's features in the running browser: tints, the error panel with the network repair
+# (the real repair worker copied into the program folder), and the page commands.
+veltrana_browser_process_test(browser_page_features_process_tests
+  SOURCES browser/tests/PageFeaturesProcessTest.cpp
+  DEPENDS VeltranaRepairNet
+  SERIAL PageFeaturesProcessTest.TintAppCommandsTintTheWindowOverAPage
+         PageFeaturesProcessTest.ErrorPanelReloadsAndRepairsTheNetworkTwice
+         PageFeaturesProcessTest.PageCommandsOfAnExtensionViewSaveAndPrint
+         PageFeaturesProcessTest.LinkMenuAndStartPanelInTheRunningBrowser
+         PageFeaturesProcessTest.WheelMessagesGlideThePageOnView)
+if(TARGET browser_page_features_process_tests)
+  target_compile_definitions(browser_page_features_process_tests PRIVATE
+    REPAIR_BINARY="$<TARGET_FILE:VeltranaRepairNet>")
+endif()

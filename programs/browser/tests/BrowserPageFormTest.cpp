@@ -6,6 +6,9 @@
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
 #include "pageview/tests/LocalPageServer.h"
+#include "pageview/panels/StartPanel.h"
+#include "pageview/tint/FrmBrowserMode.h"
+#include "controls/quicklink/mQuickLink.h"
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
 #include "programs/browser/Browser.h"
@@ -463,3 +466,32 @@ TEST_F(BrowserPageFormTest, AddressBarAndToolbarBrowse)
 }
 
 } // namespace
+
+// The tool box's browse-mode choice sets the mode and brings the tint overlay over the main
+// frame; quick links stored anew reach the start panel of every page.
+TEST_F(BrowserPageFormTest, BrowseModeChoiceShowsTheTintAndStoredQuickLinksReachThePages)
+{
+    Start({ server.Url("/one") });
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList { "甲" }; }));
+    EXPECT_EQ(browser->BrowserModeWindow(), nullptr);
+    panels::nMenu* layer = form->mMenu();
+    // The choices in the strip's order: eye-care, night, normal.
+    Q_EMIT layer->zToolChangeBrsMode(1);
+    EXPECT_EQ(browser->settings().BrowserModeState, -1);
+    ASSERT_NE(browser->BrowserModeWindow(), nullptr);
+    EXPECT_EQ(browser->BrowserModeWindow()->parentWidget(), frame);
+    Q_EMIT layer->zToolChangeBrsMode(0);
+    EXPECT_EQ(browser->settings().BrowserModeState, 1);
+    Q_EMIT layer->zToolChangeBrsMode(2);
+    EXPECT_EQ(browser->settings().BrowserModeState, 0);
+    EXPECT_TRUE(WaitUntil([&] { return browser->BrowserModeWindow()->Fade().Target() == 0; }));
+
+    shell::BrowsingData& data = browser->ConfigForm()->Data();
+    data.QuickLink().SetQLTitle(3, QStringLiteral("新链接"));
+    data.QuickLink().SetQLUrl(3, server.Url("/two"));
+    data.LoadQlPic(QStringLiteral("ql3"), program.filePath("missing.png"));
+    pageview::mWN* page = form->fWeb()->CurrentPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->StartPanelParts().Tile(3)->ql_Caption(), QStringLiteral("新链接"));
+    EXPECT_EQ(page->StartPanelParts().Tile(3)->ql_Url(), server.Url("/two"));
+}

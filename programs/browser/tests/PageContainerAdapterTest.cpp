@@ -161,16 +161,25 @@ TEST_F(PageContainerAdapterTest, HubCommandsReachTheCurrentPage)
         adapter->zWebZoom(bad);
     EXPECT_EQ(container->RePageZoom(), 150);
 
-    // Scroll steps go to the page on view, up and down; a hidden page takes none.
+    // Scroll steps reach the page on view through its smooth scrolling (on with the slide
+    // setting): a notch down glides down, one up glides back.
+    settings.ComicPage = QStringLiteral("开");
+    auto glided = [&] {
+        int total = 0;
+        for (const QString& script : Engine(0).scripts)
+            if (script.startsWith("window.scrollBy(0,"))
+                total += script.mid(18).chopped(1).toInt();
+        return total;
+    };
     Engine(0).scripts.clear();
     adapter->zScrollDownMini();
+    EXPECT_TRUE(WaitUntil([&] { return !container->Page(0)->Scroll().Animating(); }));
+    EXPECT_EQ(glided(), 101);
+    EXPECT_TRUE(WaitUntil([&] { return !container->Page(0)->Scroll().Decaying(); }));
+    Engine(0).scripts.clear();
     adapter->zScrollUpMini();
-    ASSERT_EQ(Engine(0).scripts.size(), 2);
-    EXPECT_TRUE(Engine(0).scripts[0].contains("scrollBy({top: 1"));
-    EXPECT_TRUE(Engine(0).scripts[1].contains("scrollBy({top: -1"));
-    container->hide();
-    adapter->zScrollDownMini();
-    EXPECT_EQ(Engine(0).scripts.size(), 2);
+    EXPECT_TRUE(WaitUntil([&] { return !container->Page(0)->Scroll().Animating(); }));
+    EXPECT_EQ(glided(), -101);
 }
 
 TEST(PageContainerAdapterWeb, ScrollStepsMoveARealPage)
@@ -205,12 +214,12 @@ TEST(PageContainerAdapterWeb, ScrollStepsMoveARealPage)
                     y = r.mid(6).toInt();
             return y;
         };
+        // One notch down glides 101 px to a stop; once its momentum is spent, one up glides back.
         adapter.zScrollDownMini();
-        adapter.zScrollDownMini();
-        // Two steps down, gliding to a stop.
-        EXPECT_TRUE(WaitUntil([&] { return lastY() == 200; }, 30000)) << server.Requested().join(' ').toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return lastY() == 101; }, 30000)) << server.Requested().join(' ').toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return !container.CurrentPage()->Scroll().Decaying(); }, 30000));
         adapter.zScrollUpMini();
-        EXPECT_TRUE(WaitUntil([&] { return lastY() == 100; }, 30000)) << server.Requested().join(' ').toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return lastY() == 0; }, 30000)) << server.Requested().join(' ').toStdString();
     }
     platform::SetAppPath(QString());
 }

@@ -1,0 +1,506 @@
+// The page view's own features in the running browser: the night and eye-care tints over a served
+// page, the error panel of an address nobody answers with its reload and its network repair (the
+// real manager starting the real repair worker), and the page commands an extension asks for
+// (view source, save, print).
+
+#include "RunningBrowser.h"
+
+#include "platform/process/ProcessList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <X11/keysym.h>
+
+using namespace browsertest;
+
+namespace {
+
+const QColor kWhite(255, 255, 255);
+const QColor kGreen(0x3f, 0xa3, 0x4d);
+
+// `colour` laid over white with `alpha`, as the tint overlay paints it.
+QColor OverWhite(const QColor& colour, int alpha)
+{
+    auto mix = [alpha](int c) { return (c * alpha + 255 * (255 - alpha) + 127) / 255; };
+    return QColor(mix(colour.red()), mix(colour.green()), mix(colour.blue()));
+}
+
+bool Near(QRgb pixel, const QColor& colour, int steps = 4)
+{
+    return qAbs(qRed(pixel) - colour.red()) <= steps && qAbs(qGreen(pixel) - colour.green()) <= steps
+        && qAbs(qBlue(pixel) - colour.blue()) <= steps;
+}
+
+// The rectangle holding every pixel of `colour` (empty when there is none).
+QRect AreaOf(const QImage& image, const QColor& colour, int steps = 4)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    QRect area;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if (Near(row[x], colour, steps))
+                area |= QRect(x, y, 1, 1);
+    }
+    return area;
+}
+
+// The rectangle of `colour` around `at`, found by walking out from it along its row and column
+// (the page area around a point inside the page).
+QRect AreaAround(const QImage& image, const QPoint& at, const QColor& colour)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    if (!rgb.rect().contains(at) || !Near(rgb.pixel(at), colour))
+        return {};
+    int left = at.x(), right = at.x(), top = at.y(), bottom = at.y();
+    while (left > 0 && Near(rgb.pixel(left - 1, at.y()), colour))
+        --left;
+    while (right + 1 < rgb.width() && Near(rgb.pixel(right + 1, at.y()), colour))
+        ++right;
+    while (top > 0 && Near(rgb.pixel(at.x(), top - 1), colour))
+        --top;
+    while (bottom + 1 < rgb.height() && Near(rgb.pixel(at.x(), bottom + 1), colour))
+        ++bottom;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The frame's own picture: the smallest of the process's large windows (the shadow is larger).
+QImage FramePicture(WindowPixels& pixels, qint64 pid)
+{
+    QImage frame;
+    for (const QImage& p : pixels.Grab(pid))
+        if (p.width() >= 400 && p.height() >= 300
+            && (frame.isNull() || p.width() * p.height() < frame.width() * frame.height()))
+            frame = p;
+    return frame;
+}
+
+// A port on 127.0.0.1 that nobody listens on (it was free a moment ago).
+quint16 DeadPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+class PageFeaturesProcessTest : public RunningBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        RunningBrowserTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        server.AddPage("/white", ColourPage("white", "#ffffff"));
+        // Pictures of what the tests see go into this folder when it is given.
+        shots = qEnvironmentVariable("VELTRANA_TEST_SHOTS");
+        // The manager starts the repair worker from the program folder.
+        ASSERT_TRUE(QFile::copy(REPAIR_BINARY, program.filePath("VeltranaRepairNet")));
+        QFile::setPermissions(program.filePath("VeltranaRepairNet"),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void Shot(const QImage& picture, const char* name)
+    {
+        if (shots.isEmpty() || picture.isNull())
+            return;
+        QDir().mkpath(shots);
+        picture.save(QDir(shots).filePath(QLatin1String(name) + QStringLiteral(".png")));
+    }
+
+    QString shots;
+};
+
+// The tint app commands an extension sends tint the window over a white page: night darkens the
+// whole window, eye-care tints the page area green, normal mode brings the white back.
+TEST_F(PageFeaturesProcessTest, TintAppCommandsTintTheWindowOverAPage)
+{
+    QProcess* browser = Launch({ server.Url("/white") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    WindowPixels window;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(window, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const QImage before = FramePicture(window, pid);
+    const QRect page = AreaAround(before, before.rect().center(), kWhite);
+    ASSERT_GT(page.height(), 200);
+    ASSERT_GT(page.top(), 20);
+    // The tint shows while the browser's window is the active one: a click on the page makes it so.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + page.center()));
+
+    const QColor night = OverWhite(Qt::black, 66);
+    EXPECT_EQ(SendAppCommand("veltrana.do.nightmode"), 0);
+    QImage picture;
+    EXPECT_TRUE(WaitUntil([&] {
+        picture = FramePicture(window, pid);
+        return WindowPixels::Share(picture, night) > 0.5 && WindowPixels::Share(picture, kWhite) < 0.01;
+    }, 30000)) << WindowPixels::Share(picture, night);
+    Shot(picture, "tint-night");
+
+    // Eye-care tints the page area only: the tab strip and the toolbar above keep their colours.
+    const QColor eyeCare = OverWhite(QColor(133, 216, 143), 60);
+    EXPECT_EQ(SendAppCommand("veltrana.do.eyemode"), 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        picture = FramePicture(window, pid);
+        return WindowPixels::Share(picture, eyeCare) > 0.5 && WindowPixels::Share(picture, night) < 0.01;
+    }, 30000)) << WindowPixels::Share(picture, eyeCare);
+    Shot(picture, "tint-eyecare");
+    const QRect tinted = AreaOf(picture, eyeCare);
+    EXPECT_GE(tinted.top(), page.top() - 1);
+    EXPECT_LE(tinted.top(), page.top() + 1);
+
+    EXPECT_EQ(SendAppCommand("veltrana.do.normalmode"), 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        picture = FramePicture(window, pid);
+        return AreaAround(picture, page.center(), kWhite) == page && AreaOf(picture, eyeCare).isEmpty();
+    }, 30000));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// The wheel relay's scroll messages glide the page on view of the active window: one notch
+// down moves it 101 pixels in shrinking steps, one up brings it back to the top.
+TEST_F(PageFeaturesProcessTest, WheelMessagesGlideThePageOnView)
+{
+    server.AddPage("/tall",
+        "<!DOCTYPE html><html><head><title>tall</title></head>"
+        "<body style='margin:0;height:6000px;background:#3fa34d'><script>"
+        "addEventListener('scroll', () => fetch('/at?y=' + Math.round(scrollY)).catch(() => {}));"
+        "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?tall')));"
+        "</script></body></html>");
+    server.AddPage("/at", "");
+    QProcess* browser = Launch({ server.Url("/tall") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?tall") >= 1; }, 60000));
+    WindowPixels window;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(window, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    // The relay's messages count only while the browser's window is the active one.
+    ASSERT_TRUE(ClickAt(frame.center()));
+    auto positions = [&] {
+        QList<int> ys;
+        for (const QString& r : server.Requested())
+            if (r.startsWith("/at?y="))
+                ys << r.mid(6).toInt();
+        return ys;
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        if (!positions().isEmpty())
+            return true;
+        Send("veltrana.page.scroll:down");
+        return WaitUntil([&] { return !positions().isEmpty(); }, 2000);
+    }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return positions().last() == 101; }, 30000));
+    // It glides: the page passes places on its way (frames may merge some steps).
+    const QList<int> down = positions();
+    EXPECT_GE(down.size(), 2);
+    EXPECT_LT(down.first(), 101);
+    EXPECT_EQ(Send("veltrana.page.scroll:up"), 0);
+    EXPECT_TRUE(WaitUntil([&] { return positions().last() == 0; }, 30000));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// A window of `pid` that was not there before (`known`): the place of a dialog just opened.
+QRect NewWindow(WindowPixels& pixels, qint64 pid, const QList<QRect>& known, int ms = 30000)
+{
+    QRect found;
+    WaitUntil([&] {
+        for (const QRect& r : pixels.Places(pid))
+            if (!known.contains(r) && r.width() >= 200 && r.height() >= 150)
+                found = r;
+        return !found.isEmpty();
+    }, ms);
+    return found;
+}
+
+// Gives the file dialog under `dialog` the file `path` and accepts it, as a person would.
+void AnswerFileDialog(const QRect& dialog, const QString& path)
+{
+    // The file name box has the focus and holds the suggested name: it is replaced.
+    ASSERT_TRUE(TypeAt(dialog.center(), QByteArray(), false));
+    ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
+    ASSERT_TRUE(TypeAt(dialog.center(), QFile::encodeName(path)));
+}
+
+// The page commands an extension sends reach the page on view: view source opens the page's
+// source in a new tab (and keeps it in ViewCode.txt in the program folder), save page and print
+// ask where with the file dialog and write the page there.
+TEST_F(PageFeaturesProcessTest, PageCommandsOfAnExtensionViewSaveAndPrint)
+{
+    const QByteArray source = ColourPage("sourcepage", "#3fa34d").replace("<body", "<body data-mark='v7k2q'");
+    server.AddPage("/source", source);
+    QProcess* browser = Launch({ server.Url("/source") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?sourcepage") >= 1; }, 60000));
+    WindowPixels window;
+    const qint64 pid = browser->processId();
+    ASSERT_FALSE(SettledWindow(window, pid).isEmpty());
+
+    // Save page asks for a file and writes the page there.
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    QList<QRect> known = window.Places(pid);
+    EXPECT_EQ(SendAppCommand("veltrana.do.savepage"), 0);
+    QRect dialog = NewWindow(window, pid, known);
+    ASSERT_FALSE(dialog.isEmpty());
+    Shot(window.Grab(pid).value(0), "save-dialog");
+    AnswerFileDialog(dialog, out.filePath("saved.html"));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(out.filePath("saved.html")).contains("v7k2q"); }, 30000));
+
+    // Print: no printer here, so the page goes into the PDF file asked for.
+    known = window.Places(pid);
+    EXPECT_EQ(SendAppCommand("veltrana.do.printpage"), 0);
+    dialog = NewWindow(window, pid, known);
+    ASSERT_FALSE(dialog.isEmpty());
+    AnswerFileDialog(dialog, out.filePath("printed.pdf"));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(out.filePath("printed.pdf")).startsWith("%PDF"); }, 30000));
+
+    // View source: the source as served, in a second tab.
+    const QString titles = program.filePath("Temp/pagetitle.tmp");
+    const QString code = program.filePath("ViewCode.txt");
+    EXPECT_EQ(SendAppCommand("veltrana.do.viewcode"), 0);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(code) == source; }, 30000)) << ReadFile(code).toStdString();
+    QByteArray listed;
+    EXPECT_TRUE(WaitUntil([&] {
+        QFile::remove(titles);
+        SendAppCommand("veltrana.re.allpagetitle");
+        WaitUntil([&] { return QFileInfo::exists(titles); }, 5000);
+        listed = ReadFile(titles);
+        return listed.count("<name>") == 2;
+    }, 30000)) << listed.toStdString();
+    EXPECT_TRUE(listed.startsWith("<name>sourcepage</name>\r\n")) << listed.toStdString();
+
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// The screen's picture of `area` (the menus are windows of their own over the frame).
+QImage ScreenPicture(const QRect& area)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage() : QImage();
+}
+
+// The error panel's parts inside the page area (offsets in the page view).
+const QRect kPanelTitle(108, 40, 256, 41);
+const QRect kReloadButton(164, 256, 153, 37);
+const QRect kRepairButton(164, 352, 153, 37);
+const QColor kPanelTitleColour(101, 129, 175);
+
+int PixelsNear(const QImage& picture, const QRect& area, const QColor& colour)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += rgb.rect().contains(x, y) && Near(rgb.pixel(x, y), colour) ? 1 : 0;
+    return n;
+}
+
+// Share of the pixels of `area` that differ between two pictures.
+double Changed(const QImage& a, const QImage& b, const QRect& area)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32).copy(area);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32).copy(area);
+    if (x.size() != y.size() || x.isNull())
+        return 0;
+    int n = 0;
+    for (int r = 0; r < x.height(); ++r)
+        for (int c = 0; c < x.width(); ++c)
+            n += x.pixel(c, r) != y.pixel(c, r) ? 1 : 0;
+    return double(n) / double(x.width() * x.height());
+}
+
+// A server that comes up on a given port and goes away again with every connection.
+class LateServer
+{
+public:
+    explicit LateServer(quint16 port)
+        : m_port(port)
+    {
+    }
+    bool Up()
+    {
+        m_server = std::make_unique<pageview::LocalPageServer>();
+        m_server->AddPage("/late", ColourPage("late", "#3fa34d"));
+        m_server->AddPage("/painted", "");
+        return m_server->listen(QHostAddress::LocalHost, m_port);
+    }
+    void Down()
+    {
+        for (QTcpSocket* socket : m_server->findChildren<QTcpSocket*>())
+            socket->abort();
+        m_server.reset();
+    }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/late").arg(m_port); }
+    QString Requested() const { return m_server ? m_server->Requested().join(' ') : QString(); }
+
+private:
+    quint16 m_port;
+    std::unique_ptr<pageview::LocalPageServer> m_server;
+};
+
+// An address nobody answers shows the error panel. Its reload loads the page once the server is
+// up; its network repair has the manager start the repair worker, shows the repair face while
+// the worker reports, and reloads at the end. A second repair in the same run waits for its own
+// reports too.
+TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
+{
+    QProcess* browser = Launch({ server.Url("/white") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    WindowPixels window;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(window, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const QImage first = FramePicture(window, pid);
+    const QRect page = AreaAround(first, first.rect().center(), kWhite);
+    ASSERT_GT(page.height(), 420);
+    auto inPage = [&](const QRect& r) { return r.translated(page.topLeft()); };
+    auto onScreen = [&](const QRect& r) { return frame.topLeft() + page.topLeft() + r.center(); };
+
+    const quint16 port = DeadPort();
+    ASSERT_NE(port, 0);
+    LateServer late(port);
+    QImage picture;
+    auto panelShown = [&] {
+        picture = FramePicture(window, pid);
+        return PixelsNear(picture, inPage(kPanelTitle), kPanelTitleColour) > 50;
+    };
+    auto lateShown = [&] {
+        picture = FramePicture(window, pid);
+        return WindowPixels::Share(picture.copy(page), kGreen) > 0.9;
+    };
+
+    // The dead address opens in a second tab and shows the panel; the reload after the server
+    // came up shows the page.
+    EXPECT_EQ(SendAppCommand("veltrana.do.openurl=" + late.Url()), 0);
+    ASSERT_TRUE(WaitUntil(panelShown, 60000));
+    ASSERT_TRUE(SettledWindow(window, pid).isValid());
+    Shot(FramePicture(window, pid), "error-panel");
+    ASSERT_TRUE(late.Up());
+    ASSERT_TRUE(ClickAt(onScreen(kReloadButton)));
+    ASSERT_TRUE(WaitUntil(lateShown, 60000)) << late.Requested().toStdString();
+
+    const QString log = program.filePath("Temp/repairnet.log");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        // The server goes; the page's reload fails and the panel comes back.
+        late.Down();
+        EXPECT_EQ(SendAppCommand("veltrana.do.refreshpage"), 0);
+        ASSERT_TRUE(WaitUntil(panelShown, 60000));
+        ASSERT_TRUE(SettledWindow(window, pid).isValid());
+        const QImage errorFace = FramePicture(window, pid);
+        ASSERT_TRUE(late.Up());
+
+        // The repair: the buttons give way to the repair's progress while the worker runs,
+        // then the page is loaded again.
+        ASSERT_TRUE(ClickAt(onScreen(kRepairButton)));
+        bool faceSeen = false;
+        EXPECT_TRUE(WaitUntil([&] {
+            const bool shown = lateShown();
+            if (!shown && PixelsNear(picture, inPage(kPanelTitle), kPanelTitleColour) > 50
+                && Changed(picture, errorFace, inPage(kReloadButton)) > 0.3
+                && Changed(picture, errorFace, inPage(kRepairButton)) > 0.3) {
+                if (!faceSeen && round == 1)
+                    Shot(picture, "repair-face");
+                faceSeen = true;
+            }
+            return shown;
+        }, 60000));
+        EXPECT_TRUE(faceSeen);
+        // Each repair was the worker's own run, started by the manager.
+        EXPECT_EQ(ReadFile(log).count("cache: the browser runs"), round) << ReadFile(log).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(program.filePath("Temp/repairdns.bat")));
+    }
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// A right click on a link gives the browser's own menu, on the button's release; a new tab shows
+// the start panel with the eight quick links of the user's table.
+TEST_F(PageFeaturesProcessTest, LinkMenuAndStartPanelInTheRunningBrowser)
+{
+    QByteArray links;
+    const char* names[] = { "Mail", "News", "Maps", "Music", "Video", "Books", "Games", "Weather" };
+    const QColor colours[] = { QColor(0xe5, 0x73, 0x73), QColor(0x64, 0xb5, 0xf6), QColor(0x81, 0xc7, 0x84),
+        QColor(0xff, 0xb7, 0x4d), QColor(0xba, 0x68, 0xc8), QColor(0x4d, 0xb6, 0xac), QColor(0xf0, 0x62, 0x92),
+        QColor(0x90, 0xa4, 0xae) };
+    QDir().mkpath(program.filePath("User/QuickLink"));
+    for (int i = 0; i < 8; ++i) {
+        links += QByteArray("<name>") + names[i] + "</name><url>" + server.Url("/green").toLatin1() + "?" + names[i]
+            + "</url>\r\n";
+        QImage thumbnail(206, 124, QImage::Format_RGB32);
+        thumbnail.fill(colours[i]);
+        QPainter painter(&thumbnail);
+        painter.fillRect(QRect(12, 12, 182, 20), colours[i].lighter(130));
+        painter.fillRect(QRect(12, 44, 120, 68), colours[i].darker(115));
+        painter.fillRect(QRect(144, 44, 50, 68), colours[i].lighter(115));
+        painter.end();
+        ASSERT_TRUE(thumbnail.save(program.filePath(QStringLiteral("User/QuickLink/Vt4QuickLinkPic%1.jpg").arg(i)), "JPG"));
+    }
+    ASSERT_TRUE(WriteFile(program.filePath("User/QuickLink/Vt4QuickLink.dat"), links));
+    server.AddPage("/links",
+        "<!DOCTYPE html><html><head><meta charset='utf-8'><title>links</title></head>"
+        "<body style='margin:0;font:20px sans-serif'><p style='margin:40px'>A page with "
+        "<a href='/green' style='display:inline-block;padding:20px;background:#c2185b;color:#fff'>a link</a> in it.</p>"
+        "<script>requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?links')));</script>"
+        "</body></html>");
+
+    QProcess* browser = Launch({ server.Url("/links") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?links") >= 1; }, 60000));
+    WindowPixels window;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(window, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const QImage page = FramePicture(window, pid);
+    const QRect link = AreaOf(page, QColor(0xc2, 0x18, 0x5b));
+    ASSERT_FALSE(link.isEmpty());
+
+    // Right button over the link: a menu of the browser's, once the button is up.
+    QList<QRect> known = window.Places(pid);
+    ASSERT_TRUE(ClickAt(frame.topLeft() + link.center(), 3));
+    QRect menu;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const QRect& r : window.Places(pid))
+            if (!known.contains(r) && r.width() < 400)
+                menu = r;
+        return !menu.isEmpty();
+    }, 20000));
+    QThread::msleep(300);
+    Shot(ScreenPicture(frame.united(menu)), "link-menu");
+    // Its first row opens the link in a tab behind this one.
+    ASSERT_TRUE(ClickAt(QPoint(menu.center().x(), menu.top() + 14)));
+    EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/green") >= 1; }, 30000))
+        << server.Requested().join(' ').toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return !window.Places(pid).contains(menu); }, 20000));
+
+    // A new tab (Ctrl+T over the window) shows the start panel with the user's eight tiles.
+    ASSERT_TRUE(TypeAt(frame.topLeft() + link.center() + QPoint(0, 200), QByteArray(), false));
+    ASSERT_TRUE(Key(XK_t, { XK_Control_L }));
+    QImage start;
+    EXPECT_TRUE(WaitUntil([&] {
+        start = FramePicture(window, pid);
+        int tiles = 0;
+        for (const QColor& c : colours)
+            tiles += AreaOf(start, c, 16).width() > 100 ? 1 : 0;
+        return tiles == 8;
+    }, 30000));
+    ASSERT_FALSE(SettledWindow(window, pid).isEmpty());
+    Shot(FramePicture(window, pid), "start-panel");
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+} // namespace
