@@ -91,6 +91,12 @@ WebPageEngine::WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData
         m_location = LocationOf(url);
         if (m_client)
             m_client->EngineNavigateComplete(m_location);
+        // A page restored from the back-forward cache (and a move within the document) changes
+        // the address without a load of its own: it is complete as it arrives.
+        if (!m_loading && !m_held) {
+            m_failed = false;
+            CompleteDocument();
+        }
     });
 }
 
@@ -263,9 +269,14 @@ void WebPageEngine::OnLoadingChanged(const QWebEngineLoadingInfo& info)
     }
     m_loading = false;
     m_failed = false;
+    m_location = LocationOf(info.url());
+    CompleteDocument();
+}
+
+void WebPageEngine::CompleteDocument()
+{
     // The title may still be on its way; the document's completion must come after it.
     ReportTitle(m_page->title());
-    m_location = LocationOf(info.url());
     if (m_client)
         m_client->EngineDocumentComplete(m_location);
 }

@@ -64,6 +64,7 @@ private:
     void OnNewWindow(QWebEngineNewWindowRequest& request);
     QString LocationOf(const QUrl& url) const;
     void ReportTitle(const QString& title);
+    void CompleteDocument();
     void Load(const QUrl& url);
     // Keeps `start` for the end of a cache clearing under way (false when none is).
     bool Hold(std::function<void()> start);

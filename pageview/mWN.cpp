@@ -80,6 +80,7 @@ mWN::mWN(shell::Settings& settings, const PageServices& services, std::unique_pt
     m_engine->SetClient(this);
     BuildPanels();
     BuildMenus();
+    UpdateHistoryItems();
     BuildPointer();
 
     // The tab on view keeps the keyboard: focus that leaves it goes back into the page,
@@ -403,6 +404,14 @@ void mWN::HandleThemeStoreLink(const QString& name, bool nameOk, const QString& 
 void mWN::EngineNavigateComplete(const QString&)
 {
     m_navigatedOnce = true;
+    UpdateHistoryItems();
+}
+
+void mWN::UpdateHistoryItems()
+{
+    // The page menu's back and forward follow the page's own history.
+    m_menus->Item(QStringLiteral("MnBack"))->setEnabled(m_engine->CanGoBack());
+    m_menus->Item(QStringLiteral("MnForward"))->setEnabled(m_engine->CanGoForward());
 }
 
 void mWN::EngineDocumentComplete(const QString& url)
@@ -417,6 +426,7 @@ void mWN::EngineErrorPageComplete(const QString& failedUrl)
 
 void mWN::DocumentCompleted(const QString& address, bool errorPage)
 {
+    UpdateHistoryItems();
     m_engine->RunScript(QStringLiteral("document.body.style.zoom='%1%'").arg(m_zoomPercent));
     m_pageUrl = address;
     const QString lower = address.toLower();

@@ -189,6 +189,7 @@ private:
     void ApplyPanelBackgrounds();
     void LayoutPanels();
     void BuildMenus();
+    void UpdateHistoryItems();
     void BuildPointer();
     void ShowContextMenu();
     QString MenuLink() const;

@@ -7,6 +7,7 @@
 #include "platform/AppPath.h"
 #include "shell/Settings.h"
 
+#include <QAction>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -177,6 +178,59 @@ TEST_F(WebPagesTest, BackAndForward)
     container->zGoFoward();
     ASSERT_TRUE(WaitFor([&] { return Seen(two); }));
     EXPECT_FALSE(container->Page(0)->CanGoForward());
+}
+
+// Going back or forward may bring a page back without a load of its own: a page the engine kept,
+// or a place within the same document (an anchor, an address the page's script set). The page is
+// complete under that address all the same, once, and its menu's back and forward follow.
+TEST_F(WebPagesTest, BackAndForwardWithoutALoadStillComplete)
+{
+    server.AddPage(QStringLiteral("/long.html"),
+                   "<html><head><title>Long</title></head><body><p id='top'>top</p>"
+                   "<p style='margin-top:3000px' id='end'>end</p></body></html>");
+    for (const QString& path : {QStringLiteral("/one.html"), QStringLiteral("/long.html")})
+        server.SetHeaders(path, "Cache-Control: max-age=600\r\n");
+    const QString one = Done(0, QStringLiteral("/one.html"), QStringLiteral("Page One"));
+    const QString top = Done(0, QStringLiteral("/long.html"), QStringLiteral("Long"));
+    const QString end = Done(0, QStringLiteral("/long.html#end"), QStringLiteral("Long"));
+    const QString pushed = Done(0, QStringLiteral("/pushed"), QStringLiteral("Long"));
+    container->OpenUrl(server.Url(QStringLiteral("/one.html")));
+    ASSERT_TRUE(WaitFor([&] { return Seen(one); }));
+    container->OpenUrl(server.Url(QStringLiteral("/long.html")));
+    ASSERT_TRUE(WaitFor([&] { return Seen(top); }));
+    PageMenus& menus = container->Page(0)->Menus();
+    EXPECT_TRUE(menus.Item(QStringLiteral("MnBack"))->isEnabled());
+    EXPECT_FALSE(menus.Item(QStringLiteral("MnForward"))->isEnabled());
+
+    // A place within the document.
+    events.clear();
+    container->OpenUrl(server.Url(QStringLiteral("/long.html#end")));
+    ASSERT_TRUE(WaitFor([&] { return Seen(end); })) << events.join(QLatin1Char('\n')).toStdString();
+
+    const struct {
+        bool back;
+        QString done;
+    } steps[] = {{true, top}, {true, one}, {false, top}, {false, end}};
+    for (const auto& step : steps) {
+        events.clear();
+        if (step.back)
+            container->zGoBack();
+        else
+            container->zGoFoward();
+        ASSERT_TRUE(WaitFor([&] { return Seen(step.done) && events.endsWith(QStringLiteral("progress:0:finish")); }))
+            << step.done.toStdString() << "\n" << events.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(events.count(step.done), 1) << events.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_TRUE(menus.Item(QStringLiteral("MnBack"))->isEnabled());
+    EXPECT_FALSE(menus.Item(QStringLiteral("MnForward"))->isEnabled());
+
+    // An address the page's script sets.
+    events.clear();
+    container->Page(0)->Engine().RunScript(QStringLiteral("history.pushState({}, '', '/pushed')"));
+    ASSERT_TRUE(WaitFor([&] { return Seen(pushed); })) << events.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(container->Page(0)->PageUrl(), server.Url(QStringLiteral("/pushed")));
+    container->zGoBack();
+    ASSERT_TRUE(WaitFor([&] { return menus.Item(QStringLiteral("MnForward"))->isEnabled(); }));
 }
 
 TEST_F(WebPagesTest, ClickedBlankTargetOpensANewPageButATimerWindowIsOffered)
