@@ -6,7 +6,7 @@ veltrana_library(veltrana_browser
     browser/PageContainerAdapter.cpp browser/PageContainerAdapter.h
     browser/PageFormAdapter.cpp browser/PageFormAdapter.h
     browser/TerminationSignals.cpp browser/TerminationSignals.h
-  LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels veltrana_welcome veltrana_page_option)
+  LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels veltrana_welcome veltrana_page_option veltrana_page_about)
 
 veltrana_test(browser_tests GUI
   SOURCES browser/tests/BrowserTest.cpp browser/tests/PageContainerAdapterTest.cpp
@@ -95,4 +95,20 @@ if(TARGET welcome_start_bench)
   add_dependencies(welcome_start_bench Veltrana4 VeltranaManager)
   target_compile_definitions(welcome_start_bench PRIVATE
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>")
+endif()
+
+# The tool box, search chooser, settings page, about box and History sub-page in the running
+# browser, by clicks and keys; the about box checks a version page served on 127.0.0.1.
+veltrana_browser_process_test(browser_toolset_process_tests
+  SOURCES browser/tests/ToolsetProcessTest.cpp
+  DEPENDS VeltranaScreenshot
+  SERIAL ToolsetProcessTest.ToolBoxFindsClearsAndZoomsThePage
+         ToolsetProcessTest.BrowseModeChoiceAndCloseWithNothingChosenCloseTheToolBox
+         ToolsetProcessTest.SearchChooserChangesTheEngineOfSearchesTypedInTheAddressBar
+         ToolsetProcessTest.SettingsPageSavesTheChosenEngineWhichSearchesUseAfterARestart
+         ToolsetProcessTest.AboutBoxOpensFromTheMenuAndTheAddressAndOffersTheNewerVersion
+         ToolsetProcessTest.HistoryTilesGetPicturesOfTheVisitedPages)
+if(TARGET browser_toolset_process_tests)
+  target_compile_definitions(browser_toolset_process_tests PRIVATE
+    SCREENSHOT_BINARY="$<TARGET_FILE:VeltranaScreenshot>")
 endif()
