@@ -459,6 +459,26 @@ TEST_F(ToolsetProcessTest, HistoryTilesGetPicturesOfTheVisitedPages)
     Pause(1000);
     Keep(Shot(), "history-subpage");
 
+    // A picture reply reaches the sub-page as it comes, whatever file it names (the worker's
+    // file is taken away first, so that only the reply can bring a new picture).
+    ASSERT_TRUE(QFile::remove(program.filePath("Temp/scqh0.jpg")));
+    QImage red(320, 200, QImage::Format_RGB32);
+    red.fill(QColor(0xc5, 0x30, 0x30));
+    ASSERT_TRUE(red.save(program.filePath("reply.png")));
+    auto redShare = [&] {
+        const QImage image = Shot();
+        int n = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() > c.green() + 80 && c.red() > c.blue() + 80 ? 1 : 0;
+            }
+        return image.isNull() ? 0.0 : double(n) / ((image.width() / 2) * (image.height() / 2));
+    };
+    EXPECT_LT(redShare(), 0.001);
+    EXPECT_EQ(Send("veltranascreenshotback://ID=qh0\\\\\\FILE=" + program.filePath("reply.png") + "\\\\\\"), 0);
+    EXPECT_TRUE(WaitUntil([&] { return redShare() > 0.01; }, 20000)) << redShare();
+
     // Two drags to the left: the Home sub-page, then the Navigation sub-page.
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(Drag({ frame.left() + 940, frame.top() + 571 }, { frame.left() + 440, frame.top() + 571 }));
