@@ -203,7 +203,9 @@ int nMenu::TolPanelOffset() const
 void nMenu::TolCmdClick(int index)
 {
     Label(QStringLiteral("Tol_LbTip"))->clear();
-    Image(QStringLiteral("Tol_TipBj"))->SetOpacity(0);
+    PngImage* bubble = Image(QStringLiteral("Tol_TipBj"));
+    bubble->SetOpacity(0);
+    bubble->FadeInOut(0); // a fade-in begun by the hover would bring the emptied bubble back
     switch (index) {
     case 0:
         if (m_toolHost.privacyOn && m_toolHost.privacyOn())

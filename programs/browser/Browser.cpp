@@ -1,6 +1,7 @@
 #include "programs/browser/Browser.h"
 
 #include "mainwindow/form/frmPage.h"
+#include "pages/about/FrmAbout.h"
 #include "pages/option/FrmOption.h"
 #include "pages/option/OptionFramePages.h"
 #include "pages/welcome/FrmWelPage.h"
@@ -31,28 +32,31 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTimer>
 
 namespace shell {
 
 namespace {
 
-// The message hub's welcome page and app manager; the about box is not there yet.
+// The message hub's welcome page, about box and app manager.
 class BrowserPageWindows final : public PageWindowsServices
 {
 public:
-    BrowserPageWindows(welcome::FrmWelPage& welcome, BrowserApps& apps)
+    BrowserPageWindows(welcome::FrmWelPage& welcome, pages::FrmAbout& about, BrowserApps& apps)
         : m_welcome(welcome)
+        , m_about(about)
         , m_apps(apps)
     {
     }
     void ShowWelcomePage() override { m_welcome.ShowWelcomePage(); }
     void HistoryTileMessage(const QString& message) override { m_welcome.HistoryTileMessage(message); }
-    QString VersionText() const override { return QStringLiteral("4.0.1.3"); }
+    QString VersionText() const override { return m_about.LbVerson()->text(); }
     void ShowAppManager() override { m_apps.ShowAppManager(); }
 
 private:
     welcome::FrmWelPage& m_welcome;
+    pages::FrmAbout& m_about;
     BrowserApps& m_apps;
 };
 
@@ -173,6 +177,18 @@ void Browser::SaveSettingsAndWindowState()
     m_settings.SaveSettings();
 }
 
+void Browser::ShowAbout()
+{
+    if (!m_about)
+        return;
+    // In the middle of the frame, above it.
+    const QRect frame = m_mainFrame->frameGeometry();
+    m_about->move(frame.center() - QPoint(m_about->width() / 2, m_about->height() / 2));
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
+
 void Browser::CreateWindows()
 {
     // In this order: welcome page, settings page, configuration form, app manager, about box,
@@ -205,6 +221,7 @@ void Browser::CreateWindows()
     pageServices.SendMessageToManager = [this](const QString& text) { m_sender->SendMessageToManager(text); };
     pageServices.AddDebugLine = [this](const QString& line) { m_configForm->AddDebugLine(line); };
     pageServices.ShowMonitor = [this] { m_configForm->ShowMonitor(); };
+    pageServices.ShowAbout = [this] { ShowAbout(); };
     // The start panel's tiles, and whether a card of the panel layer is open over the pages.
     pageServices.QuickLinkTable = [this]() -> const QuickLinks* { return &m_configForm->Data().QuickLink(); };
     pageServices.PanelLayerVisible = [this] { return m_form && m_form->mMenu()->isVisible(); };
@@ -276,7 +293,14 @@ void Browser::CreateWindows()
             TableOf(data.HisBefore()) };
     });
     m_formAdapter->SetWelcomePage(m_welcome, m_welcome->MaximiseButton(), [this] { m_welcome->SetExitMe(); });
-    m_pageWindows = std::make_unique<BrowserPageWindows>(*m_welcome, *m_apps);
+    // The about box: made now so that its update check runs from the start; the page form's
+    // menu and "veltrana://about/" show it, the welcome page reads the check's result.
+    pages::FrmAbout::Actions aboutActions;
+    aboutActions.openNewPage = [this](const QString& url) { m_container->OpenNewPage(url); };
+    m_about = std::make_unique<pages::FrmAbout>(aboutActions, QStringLiteral("4.0.1.3"));
+    connect(m_form, &mainwindow::frmPage::AboutRequested, this, &Browser::ShowAbout);
+    m_welcome->SetUpdateCaptionSource([this] { return m_about->LbUpdate()->text(); });
+    m_pageWindows = std::make_unique<BrowserPageWindows>(*m_welcome, *m_about, *m_apps);
     // The settings page.
     pages::FrmOption::Actions optionActions;
     optionActions.changePage = [this](const QString& page, const QString& url) { m_mainFrame->ChangePage(page, url); };

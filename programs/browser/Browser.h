@@ -15,6 +15,7 @@ namespace mainwindow {
 class frmPage;
 }
 namespace pages {
+class FrmAbout;
 class FrmOption;
 class OptionFramePages;
 } // namespace pages
@@ -86,6 +87,9 @@ public:
     void EndSession();
     // The session manager asks for the state to be saved; the browser may go on afterwards.
     void SaveState();
+    // The about box in the middle of the frame (page form's menu, "veltrana://about/").
+    void ShowAbout();
+    pages::FrmAbout* About() const { return m_about.get(); }
 
 private:
     void CreateWindows();
@@ -115,6 +119,7 @@ private:
     welcome::FrmWelPage* m_welcome = nullptr; // child of the main frame
     pages::FrmOption* m_option = nullptr;      // child of the main frame
     std::unique_ptr<pages::OptionFramePages> m_framePagesWithOption;
+    std::unique_ptr<pages::FrmAbout> m_about; // a window of its own
     std::unique_ptr<frmMain> m_mainFrame;
     mainwindow::frmPage* m_form = nullptr; // a child of the main frame
     // The welcome and settings pages, stand-ins until their windows come.

@@ -202,6 +202,20 @@ TEST_F(ToolBoxTest, TipShowsInPlaceThenSlidesFromCommandToCommand)
     EXPECT_EQ(Cmd(7)->Opacity(), 1);
 }
 
+TEST_F(ToolBoxTest, ACommandClickedWhileItsTipFadesInLeavesNoEmptyBubble)
+{
+    Open();
+    imaging::PngImage* bubble = Img("Tol_TipBj");
+    emit Cmd(6)->MouseEnter();
+    Advance(30); // the tip is on its way in
+    ASSERT_GT(bubble->Opacity(), 0);
+    ASSERT_LT(bubble->Opacity(), 100);
+    emit Cmd(6)->Click(1);
+    Advance(300);
+    EXPECT_EQ(bubble->Opacity(), 0);
+    EXPECT_TRUE(layer->Label("Tol_LbTip")->text().isEmpty());
+}
+
 TEST_F(ToolBoxTest, ZoomLevelFollowsTheThumbOnTheTrack)
 {
     Open();
