@@ -8,10 +8,7 @@ veltrana_library(veltrana_browser
     browser/PageFormAdapter.cpp browser/PageFormAdapter.h
     browser/TerminationSignals.cpp browser/TerminationSignals.h
   LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels veltrana_welcome veltrana_page_option
-       veltrana_apps)
-endif()
-
-  LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels veltrana_welcome veltrana_page_option veltrana_page_about)
+       veltrana_apps veltrana_page_about)
 
 veltrana_test(browser_tests GUI
   SOURCES browser/tests/BrowserTest.cpp browser/tests/PageContainerAdapterTest.cpp
@@ -155,6 +152,7 @@ if(TARGET browser_page_features_process_tests)
   target_compile_definitions(browser_page_features_process_tests PRIVATE
     REPAIR_BINARY="$<TARGET_FILE:VeltranaRepairNet>")
 endif()
+
 # The tool box, search chooser, settings page, about box and History sub-page in the running
 # browser, by clicks and keys; the about box checks a version page served on 127.0.0.1.
 veltrana_browser_process_test(browser_toolset_process_tests
