@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -92,17 +93,57 @@ bool BadgeRed(QRgb c)
     return qRed(c) > 210 && qGreen(c) > 60 && qGreen(c) < 120 && qBlue(c) > 50 && qBlue(c) < 110;
 }
 
+bool Near(const QColor& a, const QColor& b, int step = 6)
+{
+    return qAbs(a.red() - b.red()) <= step && qAbs(a.green() - b.green()) <= step && qAbs(a.blue() - b.blue()) <= step;
+}
+
 // The app manager window: the one whose title bar has its blue.
-QRect ManagerWindow(WindowPixels& pixels, qint64 pid)
+ShownWindow Manager(WindowPixels& pixels, qint64 pid)
 {
     for (const ShownWindow& w : Windows(pixels, pid)) {
         if (w.place.width() > 700 || w.place.height() < 200)
             continue;
-        const QColor title = w.picture.pixelColor(60, 36);
-        if (qAbs(title.red() - 105) <= 4 && qAbs(title.green() - 153) <= 4 && qAbs(title.blue() - 211) <= 4)
-            return w.place;
+        if (Near(w.picture.pixelColor(60, 36), QColor(105, 153, 211), 4))
+            return w;
     }
     return {};
+}
+
+QRect ManagerWindow(WindowPixels& pixels, qint64 pid)
+{
+    return Manager(pixels, pid).place;
+}
+
+// The manager's place once it has stood still for a few looks (its frame carries it into place).
+QRect SettledManager(WindowPixels& pixels, qint64 pid)
+{
+    QRect last;
+    int still = 0;
+    WaitUntil([&] {
+        const QRect now = ManagerWindow(pixels, pid);
+        still = !now.isEmpty() && now == last ? still + 1 : 0;
+        last = now;
+        QThread::msleep(100);
+        return still >= 3;
+    }, 20000);
+    return still >= 3 ? last : QRect();
+}
+
+// The view highlight stands on the all-apps tab.
+bool AllAppsView(WindowPixels& pixels, qint64 pid)
+{
+    const ShownWindow w = Manager(pixels, pid);
+    return !w.picture.isNull() && Near(w.picture.pixelColor(214, 3), QColor(101, 136, 194));
+}
+
+// Where the browser's windows are, for a failure's message.
+std::string Places(WindowPixels& pixels, qint64 pid)
+{
+    std::string text;
+    for (const QRect& r : pixels.Places(pid))
+        text += QStringLiteral("(%1,%2 %3x%4) ").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    return text;
 }
 
 // The top of the end and uninstall buttons: as designed, or raised to stay on view in a lower
@@ -202,21 +243,24 @@ TEST_F(AppsProcessTest, ProgramAppStartedFromItsTileIsEndedAndUninstalledInTheMa
     // The box's manager button closes the box and shows the app manager.
     const QPoint managerButton = tile.topLeft() + QPoint(608, -40);
     ASSERT_TRUE(ClickAt(managerButton));
-    QRect manager;
-    ASSERT_TRUE(WaitUntil([&] { return !(manager = ManagerWindow(pixels, pid)).isEmpty(); }, 20000));
+    QRect manager = SettledManager(pixels, pid);
+    ASSERT_FALSE(manager.isEmpty()) << Places(pixels, pid);
     EXPECT_TRUE(WaitUntil([&] { return Find(pixels, pid, Magenta).isEmpty(); }, 20000)) << "the box stayed open";
 
     // The all-apps view, the app's row, and its end: the manager passes "end" to the app.
     const QPoint allApps = manager.topLeft() + QPoint(242, 20);
     const QPoint appRow = manager.topLeft() + QPoint(80, 41 + 30 + 15);
     const QPoint endRun = manager.topLeft() + QPoint(308 + 56, ButtonTop(manager) + 18);
-    ASSERT_TRUE(ClickAt(allApps));
+    EXPECT_TRUE(WaitUntil([&] {
+        ClickAt(allApps);
+        return WaitUntil([&] { return AllAppsView(pixels, pid); }, 1500);
+    }, 20000)) << Places(pixels, pid);
     // The end button is there for an app marked as running when its row is chosen.
     EXPECT_TRUE(WaitUntil([&] {
         ClickAt(appRow);
         ClickAt(endRun);
         return WaitUntil([&] { return Received().contains("\nend\n"); }, 1500);
-    }, 30000)) << Received().toStdString();
+    }, 30000)) << Received().toStdString() << Places(pixels, pid);
     EXPECT_TRUE(WaitUntil([&] { return AppProcesses().isEmpty(); }, 20000)) << "the app did not end";
 
     // The app runs again, and a program of the same name runs outside Apps/.
@@ -232,10 +276,15 @@ TEST_F(AppsProcessTest, ProgramAppStartedFromItsTileIsEndedAndUninstalledInTheMa
     ASSERT_TRUE(app.waitForStarted(5000));
 
     // The manager is hidden by its own button, shown again by the app command, and uninstalls.
-    ASSERT_TRUE(ClickAt(manager.topLeft() + QPoint(manager.width() - 18, 21)));
-    EXPECT_TRUE(WaitUntil([&] { return ManagerWindow(pixels, pid).isEmpty(); }, 20000)) << "still shown";
+    EXPECT_TRUE(WaitUntil([&] {
+        ClickAt(manager.topLeft() + QPoint(manager.width() - 18, 21));
+        return WaitUntil([&] { return ManagerWindow(pixels, pid).isEmpty(); }, 1500);
+    }, 20000)) << "still shown " << Places(pixels, pid);
     EXPECT_EQ(SendAppCommand("veltrana.open.appmanager"), 0);
-    ASSERT_TRUE(WaitUntil([&] { return !(manager = ManagerWindow(pixels, pid)).isEmpty(); }, 20000));
+    manager = SettledManager(pixels, pid);
+    ASSERT_FALSE(manager.isEmpty()) << Places(pixels, pid);
+    // Shown again as it was hidden: in the all-apps view.
+    EXPECT_TRUE(AllAppsView(pixels, pid));
     EXPECT_TRUE(WaitUntil([&] {
         ClickAt(manager.topLeft() + QPoint(80, 41 + 30 + 15));
         ClickAt(manager.topLeft() + QPoint(428 + 56, ButtonTop(manager) + 18));

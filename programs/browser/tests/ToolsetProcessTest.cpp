@@ -192,6 +192,20 @@ protected:
         return !frame.isEmpty();
     }
     QImage Shot() { return FramePicture(window.Grab(pid), frame.size()); }
+    // After at least `ms`, waits (up to 15 s) for the frame's picture to hold still: a slide or
+    // fade has ended, however slowly a loaded machine draws it.
+    void Settle(int ms)
+    {
+        Pause(ms);
+        QImage last = Shot();
+        WaitUntil([&] {
+            Pause(200);
+            const QImage now = Shot();
+            const bool still = now == last;
+            last = now;
+            return still;
+        }, 15000);
+    }
     bool Reported(const QString& report) const { return server.Requested().contains("/report?" + report); }
 
     // Places in the page form: the toolbar's tool box button, the address bar and its icon.
@@ -207,13 +221,13 @@ protected:
         ASSERT_TRUE(ClickAt(ToolBoxButton()));
         // The page is pushed aside by the card's width.
         ASSERT_TRUE(WaitUntil([&] { return BlueRight(Shot()) < pageBoxRight - 50; }, 20000));
-        Pause(600);
+        Settle(600);
     }
     // Types an address or words into the address bar, as a person does.
     void TypeInAddressBar(const QByteArray& text)
     {
         ASSERT_TRUE(ClickAt(AddressBar()));
-        Pause(800);
+        Settle(800);
         ASSERT_TRUE(TypeAt(AddressBar(), text));
     }
 
@@ -235,7 +249,7 @@ TEST_F(ToolsetProcessTest, ToolBoxFindsClearsAndZoomsThePage)
     OpenToolBox();
     Keep(Shot(), "toolbox-open");
     ASSERT_TRUE(ClickAt(ToolCommand(2)));
-    Pause(1000);
+    Settle(1000);
     ASSERT_TRUE(TypeAt(ToolCommand(2), "comet"));
     EXPECT_TRUE(WaitUntil([&] { return Reported("find=4&zoom=100"); }, 20000)) << server.Requested().join(' ').toStdString();
     // The box slid away: the page is back in its place.
@@ -244,7 +258,7 @@ TEST_F(ToolsetProcessTest, ToolBoxFindsClearsAndZoomsThePage)
     // The find bar again offers to clear the marks; its button takes them away.
     OpenToolBox();
     ASSERT_TRUE(ClickAt(ToolCommand(2)));
-    Pause(1200);
+    Settle(1200);
     Keep(Shot(), "findbar-with-highlighted-word");
     ASSERT_TRUE(ClickAt({ frame.right() - 101, frame.top() + 203 }));
     EXPECT_TRUE(WaitUntil([&] { return server.Requested().count("/report?find=0&zoom=100") >= 2; }, 20000))
@@ -278,7 +292,7 @@ TEST_F(ToolsetProcessTest, BrowseModeChoiceAndCloseWithNothingChosenCloseTheTool
     // The command opens the strip; the eye-care button is chosen.
     OpenToolBox();
     ASSERT_TRUE(ClickAt(ToolCommand(6)));
-    Pause(800);
+    Settle(800);
     {
         // Over the eye-care button the bubble names it.
         Display* display = XOpenDisplay(nullptr);
@@ -287,7 +301,7 @@ TEST_F(ToolsetProcessTest, BrowseModeChoiceAndCloseWithNothingChosenCloseTheTool
         XSync(display, False);
         XCloseDisplay(display);
     }
-    Pause(800);
+    Settle(800);
     Keep(Shot(), "browse-mode-strip");
     ASSERT_TRUE(ClickAt({ frame.right() - 101, frame.top() + 368 }));
     EXPECT_TRUE(WaitUntil([&] { return BlueRight(Shot()) == pageBoxRight; }, 20000));
@@ -295,7 +309,7 @@ TEST_F(ToolsetProcessTest, BrowseModeChoiceAndCloseWithNothingChosenCloseTheTool
     // Opened again, and closed by a press on the page picture with nothing chosen.
     OpenToolBox();
     ASSERT_TRUE(ClickAt(ToolCommand(6)));
-    Pause(800);
+    Settle(800);
     ASSERT_TRUE(ClickAt({ frame.left() + 500, frame.top() + 500 }));
     EXPECT_TRUE(WaitUntil([&] { return BlueRight(Shot()) == pageBoxRight; }, 20000));
     EXPECT_EQ(browser->state(), QProcess::Running);
@@ -316,11 +330,11 @@ TEST_F(ToolsetProcessTest, SearchChooserChangesTheEngineOfSearchesTypedInTheAddr
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/baidu") >= 1; }, 30000))
         << server.Requested().join(' ').toStdString();
     EXPECT_TRUE(server.Requested().contains("/baidu?ie=GB2312&wd=comet")) << server.Requested().join(' ').toStdString();
-    Pause(2500); // the result page's title turns the address bar's icon into the engine's
+    Settle(2500); // the result page's title turns the address bar's icon into the engine's
 
     // The icon opens the chooser; its second row is Google, which searches the words again.
     ASSERT_TRUE(ClickAt(AddressIcon()));
-    Pause(1200);
+    Settle(1200);
     Keep(Shot(), "search-chooser");
     ASSERT_TRUE(ClickAt({ frame.left() + 148, frame.top() + 119 }));
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/search") >= 1; }, 30000))
@@ -328,7 +342,7 @@ TEST_F(ToolsetProcessTest, SearchChooserChangesTheEngineOfSearchesTypedInTheAddr
     EXPECT_TRUE(server.Requested().contains("/search?&ie=GB2312&q=comet")) << server.Requested().join(' ').toStdString();
 
     // A new search typed in the address bar goes to the chosen engine.
-    Pause(1500);
+    Settle(1500);
     TypeInAddressBar("harbour");
     EXPECT_TRUE(WaitUntil([&] { return server.Requested().contains("/search?&ie=GB2312&q=harbour"); }, 30000))
         << server.Requested().join(' ').toStdString();
@@ -349,22 +363,22 @@ TEST_F(ToolsetProcessTest, SettingsPageSavesTheChosenEngineWhichSearchesUseAfter
     // The tool box's settings command shows the settings page; each tab is looked at.
     OpenToolBox();
     ASSERT_TRUE(ClickAt(ToolCommand(8)));
-    Pause(2500);
+    Settle(2500);
     const char* tabs[] = { "settings-tab-basic", "settings-tab-page", "settings-tab-apps", "settings-tab-safety" };
     const int tabLeft[] = { 247, 327, 408, 493 };
     for (int i = 3; i >= 0; --i) {
         ASSERT_TRUE(ClickAt({ frame.left() + tabLeft[i], frame.top() + 21 }));
-        Pause(1200);
+        Settle(1200);
         Keep(Shot(), tabs[i]);
     }
 
     // The engine row opens its list; the first entry is Google.
     ASSERT_TRUE(ClickAt({ frame.left() + 540, frame.top() + 326 }));
-    Pause(1000);
+    Settle(1000);
     ASSERT_TRUE(Key(XK_Home));
-    Pause(300);
+    Settle(300);
     ASSERT_TRUE(Key(XK_Return));
-    Pause(800);
+    Settle(800);
     // "返回浏览" saves the settings and goes back to the page.
     ASSERT_TRUE(ClickAt({ frame.right() - 64, frame.top() + 21 }));
     const QString settingsFile = program.filePath("User/Vt4Setting.dat");
@@ -374,7 +388,7 @@ TEST_F(ToolsetProcessTest, SettingsPageSavesTheChosenEngineWhichSearchesUseAfter
     ASSERT_TRUE(WaitUntil([&] { return BlueRight(Shot()) == pageBoxRight; }, 20000));
 
     // Applied at once: words typed in the address bar search with Google.
-    Pause(2000); // the page form's return slide
+    Settle(2000); // the page form's return slide
     TypeInAddressBar("harbour");
     EXPECT_TRUE(WaitUntil([&] { return server.Requested().contains("/search?&ie=GB2312&q=harbour"); }, 30000))
         << server.Requested().join(' ').toStdString();
@@ -415,7 +429,7 @@ TEST_F(ToolsetProcessTest, AboutBoxOpensFromTheMenuAndTheAddressAndOffersTheNewe
     QRect box;
     ASSERT_TRUE(WaitUntil([&] { return !(box = aboutBox()).isEmpty(); }, 20000));
     EXPECT_LE((box.center() - frame.center()).manhattanLength(), 4);
-    Pause(1500);
+    Settle(1500);
     Keep(FramePicture(window.Grab(pid), box.size()), "about-box");
     // Esc closes it.
     ASSERT_TRUE(Key(XK_Escape));
@@ -425,7 +439,7 @@ TEST_F(ToolsetProcessTest, AboutBoxOpensFromTheMenuAndTheAddressAndOffersTheNewe
     const int before = server.Requested().size();
     TypeInAddressBar("veltrana://about/");
     ASSERT_TRUE(WaitUntil([&] { return !(box = aboutBox()).isEmpty(); }, 20000));
-    Pause(1000);
+    Settle(1000);
     // The found version's caption opens its page in a new tab and closes the box.
     ASSERT_TRUE(ClickAt(box.topLeft() + QPoint(112 + 40, 316 + 8)));
     EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?new") >= 1; }, 30000))
@@ -442,7 +456,7 @@ TEST_F(ToolsetProcessTest, HistoryTilesGetPicturesOfTheVisitedPages)
 
     // A visited page goes into today's history, kept at the end of the session.
     ASSERT_TRUE(Start({ server.Url("/green") }, "green"));
-    Pause(1500);
+    Settle(1500);
     browser->terminate();
     ASSERT_TRUE(browser->waitForFinished(30000));
     processes.clear();
@@ -456,7 +470,7 @@ TEST_F(ToolsetProcessTest, HistoryTilesGetPicturesOfTheVisitedPages)
     double share = 0;
     EXPECT_TRUE(WaitUntil([&] { return (share = GreenShare(Shot())) > 0.01; }, 60000))
         << share;
-    Pause(1000);
+    Settle(1000);
     Keep(Shot(), "history-subpage");
 
     // A picture reply reaches the sub-page as it comes, whatever file it names (the worker's
@@ -482,7 +496,7 @@ TEST_F(ToolsetProcessTest, HistoryTilesGetPicturesOfTheVisitedPages)
     // Two drags to the left: the Home sub-page, then the Navigation sub-page.
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(Drag({ frame.left() + 940, frame.top() + 571 }, { frame.left() + 440, frame.top() + 571 }));
-        Pause(2500);
+        Settle(2500);
     }
     Keep(Shot(), "navigation-subpage");
     EXPECT_LT(GreenShare(Shot()), 0.001);
