@@ -304,6 +304,10 @@ TEST_F(ToolsetProcessTest, BrowseModeChoiceAndCloseWithNothingChosenCloseTheTool
     Settle(800);
     Keep(Shot(), "browse-mode-strip");
     ASSERT_TRUE(ClickAt({ frame.right() - 101, frame.top() + 368 }));
+    // The eye-care tint lies over the page: its blue is blue no more.
+    EXPECT_TRUE(WaitUntil([&] { return BlueRight(Shot()) < 0; }, 20000));
+    // Back to normal browsing, the box gone: the page is back as it was.
+    EXPECT_EQ(SendAppCommand("veltrana.do.normalmode"), 0);
     EXPECT_TRUE(WaitUntil([&] { return BlueRight(Shot()) == pageBoxRight; }, 20000));
 
     // Opened again, and closed by a press on the page picture with nothing chosen.
