@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <dlfcn.h>
+#include <malloc.h>
 
 namespace {
 
@@ -43,6 +44,12 @@ int main(int argc, char** argv)
         return RunWindow(argc, argv);
 
     // Started by the manager: no window, so no display is needed.
+    // The network layer hands every received block over in a fresh buffer of up to half a
+    // megabyte. Left to the defaults, each such buffer is mapped, faulted in page by page and
+    // unmapped again; a process that lives for one download keeps its heap instead.
+    ::mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    ::mallopt(M_TOP_PAD, 16 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     companions::DownloadWorker worker;
     worker.StartPolling();

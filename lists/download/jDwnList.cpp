@@ -187,6 +187,15 @@ void jDwnList::SetFillPercent(double percent)
     m_fill->resize(int(RoundHalfEven(p / 100.0 * (width() + 4))), m_fill->height());
 }
 
+void jDwnList::SetFillFailed(bool failed)
+{
+    if (failed == m_fillFailed)
+        return;
+    m_fillFailed = failed;
+    m_fill->LoadImage_FromStdPicture(
+        pictures::Solid(8, 8, failed ? QColor(222, 120, 110) : QColor(134, 186, 135)));
+}
+
 void jDwnList::SendPixNum(qint32 LngPix)
 {
     // Carries the percentage of a download moved from another item.
@@ -282,6 +291,8 @@ void jDwnList::SetDwnMessage(const QString& message)
     case DownloadRecord::Look::Stopped:
     case DownloadRecord::Look::Running:
         ShowRunning(look == DownloadRecord::Look::Running);
+        // A failed download is told from a paused one by the colour of its fill.
+        SetFillFailed(m_record.state() == DownloadRecord::State::Failed);
         if (hasPercent)
             SetFillPercent(m_record.Percent());
         SetLabelText(m_speed, m_record.RunningText());
@@ -294,6 +305,7 @@ void jDwnList::SetDwnMessage(const QString& message)
 
 void jDwnList::DoStartDwn()
 {
+    SetFillFailed(false);
     Park(m_start);
     m_stop->show();
     m_record.Started();

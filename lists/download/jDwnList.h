@@ -96,6 +96,7 @@ private:
     void HoverIn();
     void HoverOut();
     void SetFillPercent(double percent);
+    void SetFillFailed(bool failed);
     void ShowRunning(bool running);
     void ConnectButton(imaging::PngImage* button, bool pressLook);
 
@@ -115,6 +116,7 @@ private:
     QLabel* m_url;
     QLabel* m_title;
     imaging::PngImage* m_fill;
+    bool m_fillFailed = false;
     imaging::PngImage* m_shading;
 };
 

@@ -236,10 +236,18 @@ protected:
     void Shot(const QString& name)
     {
         const QString dir = qEnvironmentVariable("VELTRANA_SHOTS_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            Picture().save(dir + QLatin1Char('/') + name);
-        }
+        if (dir.isEmpty())
+            return;
+        // Once the fades are over: the same picture twice in a row.
+        QImage last;
+        QImage now;
+        WaitUntil([&] {
+            last = now;
+            now = Picture();
+            return !now.isNull() && now == last;
+        }, 5000);
+        QDir().mkpath(dir);
+        now.save(dir + QLatin1Char('/') + name);
     }
 
     TestHttpServer files;
