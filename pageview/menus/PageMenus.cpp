@@ -1,5 +1,7 @@
 #include "pageview/menus/PageMenus.h"
 
+#include "controls/common/SkinCommon.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
@@ -39,6 +41,15 @@ PageMenus::PageMenus(QWidget* owner)
     for (int i = 0; i < 5; ++i) {
         m_menus[i] = new QMenu(QString::fromUtf8(titles[i]), owner);
         m_menus[i]->setObjectName(QString::fromUtf8(titles[i]));
+        // The browser's menu look: white with a hairline frame, the row under the pointer in
+        // the theme's pale blue.
+        m_menus[i]->setFont(controls::InterfaceFont(9));
+        m_menus[i]->setStyleSheet(QStringLiteral(
+            "QMenu { background: white; border: 1px solid #E0E0E0; padding: 4px 0px; }"
+            "QMenu::item { padding: 6px 28px 6px 20px; color: #2B4A6B; }"
+            "QMenu::item:selected { background: #E8F1FB; }"
+            "QMenu::item:disabled { color: #A8B4C0; }"
+            "QMenu::separator { height: 1px; background: #E3E8EF; margin: 4px 10px; }"));
     }
     QMenu* picture = m_menus[0];
     QMenu* textBox = m_menus[1];

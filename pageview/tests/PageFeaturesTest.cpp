@@ -600,3 +600,31 @@ TEST(FrmBrowserModeTest, TintsByModeAndLetsClicksThrough)
 }
 
 } // namespace
+
+// Unloaded, the overlay fades out and rests: a mode set meanwhile shows nothing until the
+// overlay is shown again.
+TEST(FrmBrowserModeTest, UnloadFadesOutAndRestsUntilShownAgain)
+{
+    shell::Settings settings;
+    settings.NightOnciont = QStringLiteral("66");
+    settings.CurrentPageName = QStringLiteral("frmpage");
+    QWidget main;
+    main.resize(400, 300);
+    FrmBrowserMode tint(&main, settings, {[] { return false; }, [] { return 40; }, [] { return true; }});
+    settings.BrowserModeState = -1;
+    ASSERT_TRUE(QTest::qWaitFor([&tint] { return tint.AppliedAlpha() == 66; }, 5000));
+
+    settings.BrowserModeState = 0;
+    tint.Unload();
+    ASSERT_TRUE(QTest::qWaitFor([&tint] { return tint.Resting(); }, 5000));
+    EXPECT_EQ(tint.AppliedAlpha(), 0);
+    settings.BrowserModeState = 1;
+    QTest::qWait(100);
+    EXPECT_EQ(tint.AppliedAlpha(), 0);
+    EXPECT_TRUE(tint.Resting());
+
+    tint.Show();
+    EXPECT_FALSE(tint.Resting());
+    EXPECT_TRUE(QTest::qWaitFor([&tint] { return tint.AppliedAlpha() == 60 && !tint.Fade().Running(); }, 5000));
+    EXPECT_EQ(tint.geometry(), QRect(0, 40, 400, 260));
+}

@@ -25,7 +25,9 @@ FrmBrowserMode::FrmBrowserMode(QWidget* mainWindow, shell::Settings& settings, I
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     setGeometry(0, 0, 160, 150);
-    m_timRefresh->setInterval(1);
+    // The window and the mode are looked at as often as the fade steps: often enough to follow
+    // a moving window, without waking the program every millisecond.
+    m_timRefresh->setInterval(15);
     connect(m_timRefresh, &QTimer::timeout, this, &FrmBrowserMode::RefreshSize);
     m_timAlpha->setInterval(15);
     connect(m_timAlpha, &QTimer::timeout, this, &FrmBrowserMode::FadeTick);
@@ -36,14 +38,36 @@ FrmBrowserMode::FrmBrowserMode(QWidget* mainWindow, shell::Settings& settings, I
 
 void FrmBrowserMode::SetTimersRunning(bool running)
 {
+    m_timersAllowed = running;
     if (running) {
-        m_timRefresh->start();
+        if (!m_unloaded)
+            m_timRefresh->start();
         if (m_fade.Running())
             m_timAlpha->start();
     } else {
         m_timRefresh->stop();
         m_timAlpha->stop();
     }
+}
+
+void FrmBrowserMode::Unload()
+{
+    m_unloaded = true;
+    m_timRefresh->stop();
+    GAlpha(0);
+}
+
+bool FrmBrowserMode::Resting() const
+{
+    return m_unloaded && !m_timAlpha->isActive();
+}
+
+void FrmBrowserMode::Show()
+{
+    m_unloaded = false;
+    if (m_timersAllowed)
+        m_timRefresh->start();
+    RefreshSize();
 }
 
 bool FrmBrowserMode::MainActive() const
@@ -84,7 +108,7 @@ void FrmBrowserMode::GAlpha(qint16 nNum)
 {
     const bool wasRunning = m_fade.Running();
     m_fade.GAlpha(nNum);
-    if (m_fade.Running() && !wasRunning && m_timRefresh->isActive())
+    if (m_fade.Running() && !wasRunning && m_timersAllowed)
         m_timAlpha->start();
 }
 

@@ -17,8 +17,8 @@ namespace pageview {
 // The night and eye-care tint: a click-through overlay laid over the main window as its child
 // (it needs no compositor and covers the panels too). It follows the browse mode by itself:
 // night tints the whole window black with the night strength, eye-care tints the page area
-// green while the page form shows and no panel is open; anything else fades it out. It stays
-// loaded once shown.
+// green while the page form shows and no panel is open; anything else fades it out. It follows
+// at the fade's pace (15 ms), and rests after an unload until it is shown again.
 class FrmBrowserMode : public QWidget
 {
     Q_OBJECT
@@ -42,6 +42,11 @@ public:
     void RefreshSize();
     void GAlpha(qint16 nNum);
     void aUnloadMe() { GAlpha(0); }
+    // Unloading: the overlay fades out and then rests, following nothing, until it is shown
+    // again; showing it makes it follow the browse mode once more.
+    void Unload();
+    void Show();
+    bool Resting() const;
     // One fade tick (the 15-ms timer's work).
     void FadeTick();
 
@@ -65,6 +70,8 @@ private:
     QColor m_colour = Qt::black;
     QTimer* m_timRefresh;
     QTimer* m_timAlpha;
+    bool m_timersAllowed = true;
+    bool m_unloaded = false;
 };
 
 } // namespace pageview

@@ -324,11 +324,14 @@ void Browser::CreateWindows()
     // The tint overlay joins the tint app commands and the tool box's browse-mode choice.
     m_pages->SetBrowserModeWindow([this] { ShowBrowserMode(); }, [this] {
         if (m_browserMode)
-            m_browserMode->aUnloadMe();
+            m_browserMode->Unload();
     });
     connect(m_form, &mainwindow::frmPage::BrowseModeChosen, this, [this](int state) {
         m_settings.BrowserModeState = static_cast<qint16>(state);
-        ShowBrowserMode();
+        if (state != 0)
+            ShowBrowserMode();
+        else if (m_browserMode)
+            m_browserMode->Unload();
     });
     // Quick links stored anew reach every page's start panel.
     connect(&m_configForm->Data(), &BrowsingData::RefreshQL, m_container, &pageview::mWB::RefreshQL);
@@ -340,7 +343,11 @@ void Browser::CreateWindows()
 
 void Browser::ShowBrowserMode()
 {
-    if (m_browserMode || !m_mainFrame)
+    if (m_browserMode) {
+        m_browserMode->Show();
+        return;
+    }
+    if (!m_mainFrame)
         return;
     pageview::FrmBrowserMode::Inputs inputs;
     inputs.PanelLayerVisible = [this] { return m_form && m_form->mMenu()->isVisible(); };

@@ -482,9 +482,12 @@ TEST_F(BrowserPageFormTest, BrowseModeChoiceShowsTheTintAndStoredQuickLinksReach
     EXPECT_EQ(browser->BrowserModeWindow()->parentWidget(), frame);
     Q_EMIT layer->zToolChangeBrsMode(0);
     EXPECT_EQ(browser->settings().BrowserModeState, 1);
+    // Normal mode fades the tint out and lets the overlay rest until a mode is chosen again.
     Q_EMIT layer->zToolChangeBrsMode(2);
     EXPECT_EQ(browser->settings().BrowserModeState, 0);
-    EXPECT_TRUE(WaitUntil([&] { return browser->BrowserModeWindow()->Fade().Target() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return browser->BrowserModeWindow()->Resting(); }));
+    Q_EMIT layer->zToolChangeBrsMode(1);
+    EXPECT_FALSE(browser->BrowserModeWindow()->Resting());
 
     shell::BrowsingData& data = browser->ConfigForm()->Data();
     data.QuickLink().SetQLTitle(3, QStringLiteral("新链接"));

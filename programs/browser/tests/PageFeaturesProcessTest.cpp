@@ -171,6 +171,9 @@ TEST_F(PageFeaturesProcessTest, TintAppCommandsTintTheWindowOverAPage)
         picture = FramePicture(window, pid);
         return AreaAround(picture, page.center(), kWhite) == page && AreaOf(picture, eyeCare).isEmpty();
     }, 30000));
+    // And the night once more, after the overlay was unloaded.
+    EXPECT_EQ(SendAppCommand("veltrana.do.nightmode"), 0);
+    EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Share(FramePicture(window, pid), night) > 0.5; }, 30000));
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
@@ -258,7 +261,6 @@ TEST_F(PageFeaturesProcessTest, PageCommandsOfAnExtensionViewSaveAndPrint)
     EXPECT_EQ(SendAppCommand("veltrana.do.savepage"), 0);
     QRect dialog = NewWindow(window, pid, known);
     ASSERT_FALSE(dialog.isEmpty());
-    Shot(window.Grab(pid).value(0), "save-dialog");
     AnswerFileDialog(dialog, out.filePath("saved.html"));
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(out.filePath("saved.html")).contains("v7k2q"); }, 30000));
 
