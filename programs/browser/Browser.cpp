@@ -10,6 +10,7 @@
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
 #include "platform/process/ProcessList.h"
+#include "programs/browser/LazyFramePages.h"
 #include "programs/browser/PageContainerAdapter.h"
 #include "programs/browser/PageFormAdapter.h"
 #include "shell/data/BrowsingData.h"
@@ -28,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QOpenGLWidget>
 #include <QTimer>
 
 namespace shell {
@@ -93,6 +95,10 @@ bool Browser::StartBrowser(const QStringList& arguments)
     // Reaching the frame creates it; its icon comes before the settings.
     m_mainFrame = std::make_unique<frmMain>(m_settings);
     SetMainWindowIcon(m_mainFrame.get());
+    // Start-up without waiting for the engine: the frame's window is made ready for the web
+    // views that come after it is shown (the toolkit composes them on the GPU surface; a first
+    // one added to a shown window would make it re-create, and flash, the window).
+    (new QOpenGLWidget(m_mainFrame.get()))->hide();
 
     const StartCommand command = ParseCommandLine(commandLine);
     switch (command.kind) {
@@ -124,8 +130,10 @@ bool Browser::StartBrowser(const QStringList& arguments)
     // The form serves the browser's endpoint from here until it goes. What came during the
     // start-up is handled, in the order it came, once the frame has chosen its first page (the
     // show above queued that first).
-    BrowserEndpoint* endpoint = m_configForm->Host(std::move(m_endpoint));
-    QTimer::singleShot(0, endpoint, [this, endpoint] { endpoint->SetDispatcher(*m_dispatcher); });
+    // (Or once the page form is made, which the dispatcher's services need.)
+    m_hostedEndpoint = m_configForm->Host(std::move(m_endpoint));
+    if (m_dispatcher)
+        QTimer::singleShot(0, m_hostedEndpoint, [this] { m_hostedEndpoint->SetDispatcher(*m_dispatcher); });
 
     // The desktop session's end: the session manager first asks for a save, then ends the loop.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -170,15 +178,9 @@ void Browser::SaveSettingsAndWindowState()
 
 void Browser::CreateWindows()
 {
-    // In this order: welcome page, settings page, configuration form, app manager, about box,
-    // page form. The welcome and settings pages are stand-ins until their own parts arrive.
-    StandInPages::Actions actions;
-    actions.drag = [this] { m_mainFrame->Drag(); };
-    actions.minimise = [this] { m_mainFrame->Minimise(); };
-    actions.maximise = [this] { m_mainFrame->ToggleMaximised(); };
-    actions.close = [this] { m_mainFrame->UnloadFrmmain(); };
-    m_framePages = std::make_unique<StandInPages>(m_mainFrame.get(), m_settings, actions);
-
+    // In this order: configuration form, welcome page, settings page; the page form with the
+    // web engine under it, the app manager and the about box come with MakePageForm, once the
+    // frame asks for the page form or the welcome page has finished its opening.
     m_configForm = std::make_unique<FrmLoadConfig>(m_trace);
     m_configForm->SetSendToManager([this](const QString& text) { m_sender->SendMessageToManager(text); });
     m_configAdapter = std::make_unique<ConfigFormAdapter>(*m_configForm);
@@ -191,6 +193,57 @@ void Browser::CreateWindows()
         m_configForm->close();
         QCoreApplication::quit();
     });
+
+    // The welcome page: the start page with the default settings and after the last tab closes.
+    m_welcome = new welcome::FrmWelPage(m_settings, platform::AppPath(), m_mainFrame.get());
+    m_welcome->hide();
+    welcome::WelcomeFrameHooks hooks;
+    hooks.addDebugLine = [this](const QString& line) { m_configForm->AddDebugLine(line); };
+    hooks.sendToManager = [this](const QString& text) { m_sender->SendMessageToManager(text); };
+    welcome::LinkToMainFrame(*m_welcome, *m_mainFrame, hooks);
+    m_welcome->SetHistorySource([this] {
+        const BrowsingData& data = m_configForm->Data();
+        return std::vector<welcome::HistoryTable> { TableOf(data.HisToday()), TableOf(data.HisYesterday()),
+            TableOf(data.HisBefore()) };
+    });
+    m_pageWindows = std::make_unique<BrowserPageWindows>(*m_welcome);
+    // The settings page.
+    pages::FrmOption::Actions optionActions;
+    optionActions.changePage = [this](const QString& page, const QString& url) { m_mainFrame->ChangePage(page, url); };
+    optionActions.setShowSettingTip = [this] { PageForm()->SetShowSettingTip(); };
+    optionActions.drag = [this] { m_mainFrame->Drag(); };
+    m_option = new pages::FrmOption(m_settings, optionActions, m_mainFrame.get());
+    m_option->hide();
+
+    // Start-up with the welcome page: the engine is made once its opening has been drawn.
+    LazyFramePages::Parts parts;
+    parts.welcome = m_welcome;
+    parts.welcomeMaximise = m_welcome->MaximiseButton();
+    parts.option = m_option;
+    parts.optionRefresh = [this] { m_option->optRefreshMe(); };
+    parts.welcomeExitMe = [this] { m_welcome->SetExitMe(); };
+    parts.make = [this]() -> MainFramePages* {
+        MakePageForm();
+        return m_framePagesWithOption.get();
+    };
+    m_lazyPages = std::make_unique<LazyFramePages>(std::move(parts));
+    m_mainFrame->SetPages(m_lazyPages.get());
+    connect(m_welcome, &welcome::FrmWelPage::OpeningFinished, this,
+        [this] { QTimer::singleShot(0, this, [this] { m_lazyPages->Made(); }); });
+    // Messages wait for the page form: it is there in a few seconds whatever is on view.
+    QTimer::singleShot(8000, this, [this] { m_lazyPages->Made(); });
+}
+
+void Browser::MakePageForm()
+{
+    if (m_form)
+        return;
+    StandInPages::Actions actions;
+    actions.drag = [this] { m_mainFrame->Drag(); };
+    actions.minimise = [this] { m_mainFrame->Minimise(); };
+    actions.maximise = [this] { m_mainFrame->ToggleMaximised(); };
+    actions.close = [this] { m_mainFrame->UnloadFrmmain(); };
+    m_framePages = std::make_unique<StandInPages>(m_mainFrame.get(), m_settings, actions);
 
     // The page form holds the page container; the web engine's profile is made first.
     pageview::PageServices pageServices;
@@ -229,30 +282,8 @@ void Browser::CreateWindows()
         m_settings.DownloadPath = folder;
     });
     m_formAdapter = std::make_unique<PageFormAdapter>(*m_form, *m_mainFrame, *m_framePages, m_settings, *m_pages);
-
-    // The welcome page: the start page with the default settings and after the last tab closes.
-    m_welcome = new welcome::FrmWelPage(m_settings, platform::AppPath(), m_mainFrame.get());
-    m_welcome->hide();
-    welcome::WelcomeFrameHooks hooks;
-    hooks.addDebugLine = [this](const QString& line) { m_configForm->AddDebugLine(line); };
-    hooks.sendToManager = [this](const QString& text) { m_sender->SendMessageToManager(text); };
-    welcome::LinkToMainFrame(*m_welcome, *m_mainFrame, hooks);
-    m_welcome->SetHistorySource([this] {
-        const BrowsingData& data = m_configForm->Data();
-        return std::vector<welcome::HistoryTable> { TableOf(data.HisToday()), TableOf(data.HisYesterday()),
-            TableOf(data.HisBefore()) };
-    });
     m_formAdapter->SetWelcomePage(m_welcome, m_welcome->MaximiseButton(), [this] { m_welcome->SetExitMe(); });
-    m_pageWindows = std::make_unique<BrowserPageWindows>(*m_welcome);
-    // The settings page.
-    pages::FrmOption::Actions optionActions;
-    optionActions.changePage = [this](const QString& page, const QString& url) { m_mainFrame->ChangePage(page, url); };
-    optionActions.setShowSettingTip = [this] { m_form->SetShowSettingTip(); };
-    optionActions.drag = [this] { m_mainFrame->Drag(); };
-    m_option = new pages::FrmOption(m_settings, optionActions, m_mainFrame.get());
-    m_option->hide();
     m_framePagesWithOption = std::make_unique<pages::OptionFramePages>(*m_formAdapter, *m_option);
-    m_mainFrame->SetPages(m_framePagesWithOption.get());
 
     m_services.pageForm = m_formAdapter.get();
     m_services.pages = m_pages.get();
@@ -265,6 +296,29 @@ void Browser::CreateWindows()
     m_installers = std::make_unique<InstallerRunner>(m_trace);
     m_appCommands = std::make_unique<AppCommands>(m_services, m_settings, *m_sender, m_trace);
     m_dispatcher = std::make_unique<MessageDispatcher>(m_services, m_settings, *m_appCommands, *m_installers);
+    // What came to the endpoint meanwhile is handled, in the order it came, from the next turn
+    // of the loop: after the frame has shown the page it was choosing.
+    if (m_hostedEndpoint)
+        QTimer::singleShot(0, m_hostedEndpoint, [this] { m_hostedEndpoint->SetDispatcher(*m_dispatcher); });
+}
+
+mainwindow::frmPage* Browser::PageForm()
+{
+    if (m_lazyPages)
+        m_lazyPages->Made();
+    return m_form;
+}
+
+pageview::mWB* Browser::PageContainer()
+{
+    PageForm();
+    return m_container;
+}
+
+PageFormAdapter* Browser::PageFormWiring()
+{
+    PageForm();
+    return m_formAdapter.get();
 }
 
 } // namespace shell

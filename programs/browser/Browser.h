@@ -33,6 +33,7 @@ class BrowserEndpoint;
 class ConfigFormAdapter;
 class FrmLoadConfig;
 class InstallerRunner;
+class LazyFramePages;
 class MessageDispatcher;
 class MessageSender;
 class PageContainerAdapter;
@@ -64,14 +65,16 @@ public:
     QWidget* MainFrame() const;
     FrmLoadConfig* ConfigForm() const { return m_configForm.get(); }
     MessageSender& Sender() { return *m_sender; }
-    // The page container inside the page form (null before the windows are made).
-    pageview::mWB* PageContainer() const { return m_container; }
-    // The page form with its tabs, a child of the main frame (null before the windows are made).
-    mainwindow::frmPage* PageForm() const { return m_form; }
+    // The page container inside the page form (null before the windows are made; made on
+    // first need after that).
+    pageview::mWB* PageContainer();
+    // The page form with its tabs, a child of the main frame (null before the windows are made;
+    // made on first need after that).
+    mainwindow::frmPage* PageForm();
     // How the page form tells at each activation whether the manager runs (before StartBrowser;
     // tests in one process with no manager of their own answer for it).
     void SetManagerCheck(std::function<bool()> running) { m_managerCheck = std::move(running); }
-    PageFormAdapter* PageFormWiring() const { return m_formAdapter.get(); }
+    PageFormAdapter* PageFormWiring();
 
     // The manager program started at every start.
     static QString ManagerProgram();
@@ -85,6 +88,8 @@ public:
 
 private:
     void CreateWindows();
+    // The page form, the web engine under it and the message hub's services over them.
+    void MakePageForm();
     // The frame's closing step without the frame: its window state and the settings.
     void SaveSettingsAndWindowState();
 
@@ -97,6 +102,7 @@ private:
     bool m_ended = false; // the shutdown has run
     // Listening from the start; handed to the configuration form once the windows are made.
     std::unique_ptr<BrowserEndpoint> m_endpoint;
+    BrowserEndpoint* m_hostedEndpoint = nullptr; // owned by the configuration form
 
     // The web engine's pages share its profile: it goes after the frame and the page container.
     std::unique_ptr<pageview::WebEngineFactory> m_engineFactory;
@@ -108,6 +114,8 @@ private:
     welcome::FrmWelPage* m_welcome = nullptr; // child of the main frame
     pages::FrmOption* m_option = nullptr;      // child of the main frame
     std::unique_ptr<pages::OptionFramePages> m_framePagesWithOption;
+    // The frame's page set, making the page form on first need; goes after the frame.
+    std::unique_ptr<LazyFramePages> m_lazyPages;
     std::unique_ptr<frmMain> m_mainFrame;
     mainwindow::frmPage* m_form = nullptr; // a child of the main frame
     // The welcome and settings pages, stand-ins until their windows come.

@@ -3,10 +3,12 @@
 veltrana_library(veltrana_browser
   SOURCES
     browser/Browser.cpp browser/Browser.h
+    browser/LazyFramePages.cpp browser/LazyFramePages.h
     browser/PageContainerAdapter.cpp browser/PageContainerAdapter.h
     browser/PageFormAdapter.cpp browser/PageFormAdapter.h
     browser/TerminationSignals.cpp browser/TerminationSignals.h
-  LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels veltrana_welcome veltrana_page_option)
+  LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels veltrana_welcome veltrana_page_option
+       Qt6::OpenGLWidgets)
 
 veltrana_test(browser_tests GUI
   SOURCES browser/tests/BrowserTest.cpp browser/tests/PageContainerAdapterTest.cpp
