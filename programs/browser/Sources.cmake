@@ -98,3 +98,11 @@ if(TARGET welcome_start_bench)
   target_compile_definitions(welcome_start_bench PRIVATE
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>")
 endif()
+
+# The welcome page of the running browser: search, close with and without quick return, and
+# launches that bring the window back.
+veltrana_browser_process_test(browser_welcome_process_tests
+  SOURCES browser/tests/WelcomeProcessTest.cpp
+  SERIAL WelcomeProcessTest.SearchTypedOnTheWelcomePageOpensTheEnginesAddress
+         WelcomeProcessTest.QuickReturnCloseStaysResidentAndTheNextLaunchBringsTheWindowBack
+         WelcomeProcessTest.CloseWithoutQuickReturnEndsTheProgram)
