@@ -228,8 +228,11 @@ void Browser::CreateWindows()
     };
     m_lazyPages = std::make_unique<LazyFramePages>(std::move(parts));
     m_mainFrame->SetPages(m_lazyPages.get());
-    connect(m_welcome, &welcome::FrmWelPage::OpeningFinished, this,
-        [this] { QTimer::singleShot(0, this, [this] { m_lazyPages->Made(); }); });
+    connect(m_welcome, &welcome::FrmWelPage::OpeningFinished, this, [this] {
+        // The opening's last step is put on the screen before the loop is busy for a while.
+        m_welcome->repaint();
+        QTimer::singleShot(0, this, [this] { m_lazyPages->Made(); });
+    });
     // Messages wait for the page form: it is there in a few seconds whatever is on view.
     QTimer::singleShot(8000, this, [this] { m_lazyPages->Made(); });
 }
