@@ -105,4 +105,5 @@ veltrana_browser_process_test(browser_welcome_process_tests
   SOURCES browser/tests/WelcomeProcessTest.cpp
   SERIAL WelcomeProcessTest.SearchTypedOnTheWelcomePageOpensTheEnginesAddress
          WelcomeProcessTest.QuickReturnCloseStaysResidentAndTheNextLaunchBringsTheWindowBack
-         WelcomeProcessTest.CloseWithoutQuickReturnEndsTheProgram)
+         WelcomeProcessTest.CloseWithoutQuickReturnEndsTheProgram
+         WelcomeProcessTest.AddressHandedOverWhileTheSettingsPageIsOnViewIsShown)

@@ -118,4 +118,39 @@ TEST_F(WelcomeProcessTest, CloseWithoutQuickReturnEndsTheProgram)
     EXPECT_FALSE(ReadFile(program.filePath("User/Vt4Setting.dat")).isEmpty());
 }
 
+// The page form and its web engine are made after the welcome page's opening; an address handed
+// over by a launch in the first moments is held until then and shown.
+TEST_F(WelcomeProcessTest, AddressHandedOverWhileTheWelcomePageOpensIsShown)
+{
+    QProcess* first = Launch({});
+    ASSERT_TRUE(WaitUntil([&] { return !window.Grab(first->processId()).isEmpty(); }, 60000));
+    QProcess* second = Launch({ server.Url("/red") });
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Share(window.Grab(first->processId()), kRed) > 0.5; }, 60000));
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+// A launch with an address while the settings page is on view: the browser leaves the settings
+// page and shows the address's page.
+TEST_F(WelcomeProcessTest, AddressHandedOverWhileTheSettingsPageIsOnViewIsShown)
+{
+    QProcess* browser = Launch({ server.Url("/green") });
+    const qint64 pid = browser->processId();
+    ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Share(window.Grab(pid), kGreen) > 0.5; }, 60000));
+    const QRect frame = SettledWindow(window, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    // The tool box at the right end of the address bar, then its settings row.
+    ASSERT_TRUE(ClickAt({ frame.right() - 36, frame.top() + 47 }));
+    ASSERT_TRUE(WaitUntil([&] { return !SettledWindow(window, pid, 10000).isEmpty(); }, 20000));
+    ASSERT_TRUE(ClickAt({ frame.right() - 33, frame.top() + 511 }));
+    ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Share(window.Grab(pid), kGreen) < 0.02; }, 20000));
+
+    QProcess* second = Launch({ server.Url("/red") });
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Share(window.Grab(pid), kRed) > 0.5; }, 60000));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
 } // namespace
