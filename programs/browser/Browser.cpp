@@ -134,6 +134,11 @@ bool Browser::StartBrowser(const QStringList& arguments)
     m_hostedEndpoint = m_configForm->Host(std::move(m_endpoint));
     if (m_dispatcher)
         QTimer::singleShot(0, m_hostedEndpoint, [this] { m_hostedEndpoint->SetDispatcher(*m_dispatcher); });
+    // A message does not wait for the welcome page's opening: the page form is made at once.
+    connect(m_hostedEndpoint, &BrowserEndpoint::TextHeld, this,
+        [this] { QTimer::singleShot(0, this, [this] { PageForm(); }); });
+    if (m_hostedEndpoint->HasHeldTexts())
+        QTimer::singleShot(0, this, [this] { PageForm(); });
 
     // The desktop session's end: the session manager first asks for a save, then ends the loop.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -146,6 +151,7 @@ void Browser::EndSession()
 {
     if (m_ended || !m_mainFrame)
         return;
+    HandleHeldMessages();
     // The page form lets the close go on without asking, as at the end of the fade-out; the
     // frame's close then saves and runs the shutdown steps.
     if (MainFramePages* pages = m_mainFrame->Pages())
@@ -166,8 +172,17 @@ void Browser::SaveState()
 {
     if (m_ended || !m_mainFrame)
         return;
+    HandleHeldMessages();
     SaveSettingsAndWindowState();
     m_configForm->Data().FlushPendingSaves();
+}
+
+void Browser::HandleHeldMessages()
+{
+    // Messages accepted before the page form was made are acted on before anything is saved:
+    // their senders were told they arrived.
+    if (m_hostedEndpoint && m_hostedEndpoint->HasHeldTexts() && PageForm() && m_dispatcher)
+        m_hostedEndpoint->SetDispatcher(*m_dispatcher);
 }
 
 void Browser::SaveSettingsAndWindowState()

@@ -90,6 +90,8 @@ private:
     void CreateWindows();
     // The page form, the web engine under it and the message hub's services over them.
     void MakePageForm();
+    // Messages still waiting for the page form are handled now (before a save at the end).
+    void HandleHeldMessages();
     // The frame's closing step without the frame: its window state and the settings.
     void SaveSettingsAndWindowState();
 
