@@ -90,6 +90,13 @@ bool Browser::StartBrowser(const QStringList& arguments)
     // The endpoint listens before anything slow is built, so that a second launch in these first
     // moments finds it; what arrives is held until the windows it acts on exist.
     m_endpoint = std::make_unique<BrowserEndpoint>();
+    // A message does not wait for the welcome page's opening: the page form is made from the
+    // loop's next turn (the windows exist by then). The manager's greeting at its start asks for
+    // nothing and waits with the rest.
+    connect(m_endpoint.get(), &BrowserEndpoint::TextHeld, this, [this](const QString& text) {
+        if (!text.startsWith(QLatin1String("veltranamanagerisrunning"), Qt::CaseInsensitive))
+            QTimer::singleShot(0, this, [this] { PageForm(); });
+    });
     m_endpoint->Listen();
 
     // Reaching the frame creates it; its icon comes before the settings.
@@ -134,11 +141,6 @@ bool Browser::StartBrowser(const QStringList& arguments)
     m_hostedEndpoint = m_configForm->Host(std::move(m_endpoint));
     if (m_dispatcher)
         QTimer::singleShot(0, m_hostedEndpoint, [this] { m_hostedEndpoint->SetDispatcher(*m_dispatcher); });
-    // A message does not wait for the welcome page's opening: the page form is made at once.
-    connect(m_hostedEndpoint, &BrowserEndpoint::TextHeld, this,
-        [this] { QTimer::singleShot(0, this, [this] { PageForm(); }); });
-    if (m_hostedEndpoint->HasHeldTexts())
-        QTimer::singleShot(0, this, [this] { PageForm(); });
 
     // The desktop session's end: the session manager first asks for a save, then ends the loop.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

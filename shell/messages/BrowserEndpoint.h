@@ -41,7 +41,7 @@ public:
 Q_SIGNALS:
     void Received(const QString& text);
     // A text was accepted while there is no dispatcher yet: it waits for one.
-    void TextHeld();
+    void TextHeld(const QString& text);
 
 private:
     void HandleHeld();
