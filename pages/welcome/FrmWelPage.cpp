@@ -511,6 +511,7 @@ void FrmWelPage::OnUrlGo(const QString& text, bool isSearch)
 
 void FrmWelPage::OnLoadFinish()
 {
+    emit OpeningFinished();
     const QString caption = m_updateCaption ? m_updateCaption() : QString();
     if (caption.left(7) != QStringLiteral("发现最新版本："))
         return;

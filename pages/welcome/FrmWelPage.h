@@ -108,6 +108,8 @@ signals:
     // The update notice: a line for the debug log and the message for the manager.
     void DebugLine(const QString& line);
     void SendToManager(const QString& message);
+    // The opening animation has ended: the page is fully drawn (wallpaper, box and date).
+    void OpeningFinished();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -14,6 +14,7 @@
 #include "platform/AppPath.h"
 #include "platform/process/ProcessList.h"
 #include "programs/browser/BrowserApps.h"
+#include "programs/browser/LazyFramePages.h"
 #include "programs/browser/PageContainerAdapter.h"
 #include "programs/browser/PageFormAdapter.h"
 #include "shell/data/BrowsingData.h"
@@ -33,6 +34,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QOpenGLWidget>
 #include <QTimer>
 
 namespace shell {
@@ -97,11 +99,22 @@ bool Browser::StartBrowser(const QStringList& arguments)
     // The endpoint listens before anything slow is built, so that a second launch in these first
     // moments finds it; what arrives is held until the windows it acts on exist.
     m_endpoint = std::make_unique<BrowserEndpoint>();
+    // A message does not wait for the welcome page's opening: the page form is made from the
+    // loop's next turn (the windows exist by then). The manager's greeting at its start asks for
+    // nothing and waits with the rest.
+    connect(m_endpoint.get(), &BrowserEndpoint::TextHeld, this, [this](const QString& text) {
+        if (!text.startsWith(QLatin1String("veltranamanagerisrunning"), Qt::CaseInsensitive))
+            QTimer::singleShot(0, this, [this] { PageForm(); });
+    });
     m_endpoint->Listen();
 
     // Reaching the frame creates it; its icon comes before the settings.
     m_mainFrame = std::make_unique<frmMain>(m_settings);
     SetMainWindowIcon(m_mainFrame.get());
+    // Start-up without waiting for the engine: the frame's window is made ready for the web
+    // views that come after it is shown (the toolkit composes them on the GPU surface; a first
+    // one added to a shown window would make it re-create, and flash, the window).
+    (new QOpenGLWidget(m_mainFrame.get()))->hide();
 
     const StartCommand command = ParseCommandLine(commandLine);
     switch (command.kind) {
@@ -133,8 +146,10 @@ bool Browser::StartBrowser(const QStringList& arguments)
     // The form serves the browser's endpoint from here until it goes. What came during the
     // start-up is handled, in the order it came, once the frame has chosen its first page (the
     // show above queued that first).
-    BrowserEndpoint* endpoint = m_configForm->Host(std::move(m_endpoint));
-    QTimer::singleShot(0, endpoint, [this, endpoint] { endpoint->SetDispatcher(*m_dispatcher); });
+    // (Or once the page form is made, which the dispatcher's services need.)
+    m_hostedEndpoint = m_configForm->Host(std::move(m_endpoint));
+    if (m_dispatcher)
+        QTimer::singleShot(0, m_hostedEndpoint, [this] { m_hostedEndpoint->SetDispatcher(*m_dispatcher); });
 
     // The desktop session's end: the session manager first asks for a save, then ends the loop.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -147,6 +162,7 @@ void Browser::EndSession()
 {
     if (m_ended || !m_mainFrame)
         return;
+    HandleHeldMessages();
     // The page form lets the close go on without asking, as at the end of the fade-out; the
     // frame's close then saves and runs the shutdown steps.
     if (MainFramePages* pages = m_mainFrame->Pages())
@@ -167,8 +183,17 @@ void Browser::SaveState()
 {
     if (m_ended || !m_mainFrame)
         return;
+    HandleHeldMessages();
     SaveSettingsAndWindowState();
     m_configForm->Data().FlushPendingSaves();
+}
+
+void Browser::HandleHeldMessages()
+{
+    // Messages accepted before the page form was made are acted on before anything is saved:
+    // their senders were told they arrived.
+    if (m_hostedEndpoint && m_hostedEndpoint->HasHeldTexts() && PageForm() && m_dispatcher)
+        m_hostedEndpoint->SetDispatcher(*m_dispatcher);
 }
 
 void Browser::SaveSettingsAndWindowState()
@@ -191,15 +216,9 @@ void Browser::ShowAbout()
 
 void Browser::CreateWindows()
 {
-    // In this order: welcome page, settings page, configuration form, app manager, about box,
-    // page form. The welcome and settings pages are stand-ins until their own parts arrive.
-    StandInPages::Actions actions;
-    actions.drag = [this] { m_mainFrame->Drag(); };
-    actions.minimise = [this] { m_mainFrame->Minimise(); };
-    actions.maximise = [this] { m_mainFrame->ToggleMaximised(); };
-    actions.close = [this] { m_mainFrame->UnloadFrmmain(); };
-    m_framePages = std::make_unique<StandInPages>(m_mainFrame.get(), m_settings, actions);
-
+    // In this order: configuration form, welcome page, settings page; the page form with the
+    // web engine under it, the app manager and the about box come with MakePageForm, once the
+    // frame asks for the page form or the welcome page has finished its opening.
     m_configForm = std::make_unique<FrmLoadConfig>(m_trace);
     m_configForm->SetSendToManager([this](const QString& text) { m_sender->SendMessageToManager(text); });
     m_configAdapter = std::make_unique<ConfigFormAdapter>(*m_configForm);
@@ -215,6 +234,68 @@ void Browser::CreateWindows()
         m_configForm->close();
         QCoreApplication::quit();
     });
+
+    // The welcome page: the start page with the default settings and after the last tab closes.
+    m_welcome = new welcome::FrmWelPage(m_settings, platform::AppPath(), m_mainFrame.get());
+    m_welcome->hide();
+    welcome::WelcomeFrameHooks hooks;
+    hooks.addDebugLine = [this](const QString& line) { m_configForm->AddDebugLine(line); };
+    hooks.sendToManager = [this](const QString& text) { m_sender->SendMessageToManager(text); };
+    welcome::LinkToMainFrame(*m_welcome, *m_mainFrame, hooks);
+    m_welcome->SetHistorySource([this] {
+        const BrowsingData& data = m_configForm->Data();
+        return std::vector<welcome::HistoryTable> { TableOf(data.HisToday()), TableOf(data.HisYesterday()),
+            TableOf(data.HisBefore()) };
+    });
+    // The about box: made now so that its update check runs from the start; the page form's
+    // menu and "veltrana://about/" show it, the welcome page reads the check's result.
+    pages::FrmAbout::Actions aboutActions;
+    aboutActions.openNewPage = [this](const QString& url) { PageContainer()->OpenNewPage(url); };
+    m_about = std::make_unique<pages::FrmAbout>(aboutActions, QStringLiteral("4.0.1.3"));
+    m_welcome->SetUpdateCaptionSource([this] { return m_about->LbUpdate()->text(); });
+    m_pageWindows = std::make_unique<BrowserPageWindows>(*m_welcome, *m_about, *m_apps);
+    // The settings page.
+    pages::FrmOption::Actions optionActions;
+    optionActions.changePage = [this](const QString& page, const QString& url) { m_mainFrame->ChangePage(page, url); };
+    optionActions.setShowSettingTip = [this] { PageForm()->SetShowSettingTip(); };
+    optionActions.drag = [this] { m_mainFrame->Drag(); };
+    // The settings page's two app-manager rows.
+    optionActions.showAppManager = [this](int view) { m_apps->ShowAppManager(view); };
+    m_option = new pages::FrmOption(m_settings, optionActions, m_mainFrame.get());
+    m_option->hide();
+
+    // Start-up with the welcome page: the engine is made once its opening has been drawn.
+    LazyFramePages::Parts parts;
+    parts.welcome = m_welcome;
+    parts.welcomeMaximise = m_welcome->MaximiseButton();
+    parts.option = m_option;
+    parts.optionRefresh = [this] { m_option->optRefreshMe(); };
+    parts.welcomeExitMe = [this] { m_welcome->SetExitMe(); };
+    parts.make = [this]() -> MainFramePages* {
+        MakePageForm();
+        return m_framePagesWithOption.get();
+    };
+    m_lazyPages = std::make_unique<LazyFramePages>(std::move(parts));
+    m_mainFrame->SetPages(m_lazyPages.get());
+    connect(m_welcome, &welcome::FrmWelPage::OpeningFinished, this, [this] {
+        // The opening's last step is put on the screen before the loop is busy for a while.
+        m_welcome->repaint();
+        QTimer::singleShot(0, this, [this] { m_lazyPages->Made(); });
+    });
+    // Messages wait for the page form: it is there in a few seconds whatever is on view.
+    QTimer::singleShot(8000, this, [this] { m_lazyPages->Made(); });
+}
+
+void Browser::MakePageForm()
+{
+    if (m_form)
+        return;
+    StandInPages::Actions actions;
+    actions.drag = [this] { m_mainFrame->Drag(); };
+    actions.minimise = [this] { m_mainFrame->Minimise(); };
+    actions.maximise = [this] { m_mainFrame->ToggleMaximised(); };
+    actions.close = [this] { m_mainFrame->UnloadFrmmain(); };
+    m_framePages = std::make_unique<StandInPages>(m_mainFrame.get(), m_settings, actions);
 
     // The page form holds the page container; the web engine's profile is made first.
     pageview::PageServices pageServices;
@@ -254,6 +335,8 @@ void Browser::CreateWindows()
         m_settings.DownloadPath = folder;
     });
     m_formAdapter = std::make_unique<PageFormAdapter>(*m_form, *m_mainFrame, *m_framePages, m_settings, *m_pages);
+    m_formAdapter->SetWelcomePage(m_welcome, m_welcome->MaximiseButton(), [this] { m_welcome->SetExitMe(); });
+    connect(m_form, &mainwindow::frmPage::AboutRequested, this, &Browser::ShowAbout);
     // The app box of the layer: its tiles, the chosen tile and the app manager's button.
     m_apps->JoinPageForm(*m_form);
     // Quick links: the editor's new link is stored and its picture asked of the screenshot
@@ -278,40 +361,7 @@ void Browser::CreateWindows()
                 m_container->RefreshQL();
             }
         });
-    connect(&m_configForm->Data(), &BrowsingData::RefreshQL, m_container, &pageview::mWB::RefreshQL);
-
-    // The welcome page: the start page with the default settings and after the last tab closes.
-    m_welcome = new welcome::FrmWelPage(m_settings, platform::AppPath(), m_mainFrame.get());
-    m_welcome->hide();
-    welcome::WelcomeFrameHooks hooks;
-    hooks.addDebugLine = [this](const QString& line) { m_configForm->AddDebugLine(line); };
-    hooks.sendToManager = [this](const QString& text) { m_sender->SendMessageToManager(text); };
-    welcome::LinkToMainFrame(*m_welcome, *m_mainFrame, hooks);
-    m_welcome->SetHistorySource([this] {
-        const BrowsingData& data = m_configForm->Data();
-        return std::vector<welcome::HistoryTable> { TableOf(data.HisToday()), TableOf(data.HisYesterday()),
-            TableOf(data.HisBefore()) };
-    });
-    m_formAdapter->SetWelcomePage(m_welcome, m_welcome->MaximiseButton(), [this] { m_welcome->SetExitMe(); });
-    // The about box: made now so that its update check runs from the start; the page form's
-    // menu and "veltrana://about/" show it, the welcome page reads the check's result.
-    pages::FrmAbout::Actions aboutActions;
-    aboutActions.openNewPage = [this](const QString& url) { m_container->OpenNewPage(url); };
-    m_about = std::make_unique<pages::FrmAbout>(aboutActions, QStringLiteral("4.0.1.3"));
-    connect(m_form, &mainwindow::frmPage::AboutRequested, this, &Browser::ShowAbout);
-    m_welcome->SetUpdateCaptionSource([this] { return m_about->LbUpdate()->text(); });
-    m_pageWindows = std::make_unique<BrowserPageWindows>(*m_welcome, *m_about, *m_apps);
-    // The settings page.
-    pages::FrmOption::Actions optionActions;
-    optionActions.changePage = [this](const QString& page, const QString& url) { m_mainFrame->ChangePage(page, url); };
-    optionActions.setShowSettingTip = [this] { m_form->SetShowSettingTip(); };
-    optionActions.drag = [this] { m_mainFrame->Drag(); };
-    // The settings page's two app-manager rows.
-    optionActions.showAppManager = [this](int view) { m_apps->ShowAppManager(view); };
-    m_option = new pages::FrmOption(m_settings, optionActions, m_mainFrame.get());
-    m_option->hide();
     m_framePagesWithOption = std::make_unique<pages::OptionFramePages>(*m_formAdapter, *m_option);
-    m_mainFrame->SetPages(m_framePagesWithOption.get());
 
     m_services.pageForm = m_formAdapter.get();
     m_services.pages = m_pages.get();
@@ -339,6 +389,23 @@ void Browser::CreateWindows()
     m_installers = std::make_unique<InstallerRunner>(m_trace);
     m_appCommands = std::make_unique<AppCommands>(m_services, m_settings, *m_sender, m_trace);
     m_dispatcher = std::make_unique<MessageDispatcher>(m_services, m_settings, *m_appCommands, *m_installers);
+    // What came to the endpoint meanwhile is handled, in the order it came, from the next turn
+    // of the loop: after the frame has shown the page it was choosing.
+    if (m_hostedEndpoint)
+        QTimer::singleShot(0, m_hostedEndpoint, [this] { m_hostedEndpoint->SetDispatcher(*m_dispatcher); });
+}
+
+mainwindow::frmPage* Browser::PageForm()
+{
+    if (m_lazyPages)
+        m_lazyPages->Made();
+    return m_form;
+}
+
+pageview::mWB* Browser::PageContainer()
+{
+    PageForm();
+    return m_container;
 }
 
 void Browser::ShowBrowserMode()
@@ -355,6 +422,12 @@ void Browser::ShowBrowserMode()
         return m_container ? m_container->mapTo(m_mainFrame.get(), QPoint(0, 0)).y() : 0;
     };
     m_browserMode = new pageview::FrmBrowserMode(m_mainFrame.get(), m_settings, std::move(inputs));
+}
+
+PageFormAdapter* Browser::PageFormWiring()
+{
+    PageForm();
+    return m_formAdapter.get();
 }
 
 } // namespace shell

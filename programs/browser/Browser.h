@@ -36,6 +36,7 @@ class BrowserEndpoint;
 class ConfigFormAdapter;
 class FrmLoadConfig;
 class InstallerRunner;
+class LazyFramePages;
 class MessageDispatcher;
 class MessageSender;
 class PageContainerAdapter;
@@ -67,14 +68,16 @@ public:
     QWidget* MainFrame() const;
     FrmLoadConfig* ConfigForm() const { return m_configForm.get(); }
     MessageSender& Sender() { return *m_sender; }
-    // The page container inside the page form (null before the windows are made).
-    pageview::mWB* PageContainer() const { return m_container; }
-    // The page form with its tabs, a child of the main frame (null before the windows are made).
-    mainwindow::frmPage* PageForm() const { return m_form; }
+    // The page container inside the page form (null before the windows are made; made on
+    // first need after that).
+    pageview::mWB* PageContainer();
+    // The page form with its tabs, a child of the main frame (null before the windows are made;
+    // made on first need after that).
+    mainwindow::frmPage* PageForm();
     // How the page form tells at each activation whether the manager runs (before StartBrowser;
     // tests in one process with no manager of their own answer for it).
     void SetManagerCheck(std::function<bool()> running) { m_managerCheck = std::move(running); }
-    PageFormAdapter* PageFormWiring() const { return m_formAdapter.get(); }
+    PageFormAdapter* PageFormWiring();
     // The night and eye-care tint over the main frame (null until a browse mode first shows it).
     pageview::FrmBrowserMode* BrowserModeWindow() const { return m_browserMode; }
 
@@ -93,8 +96,12 @@ public:
 
 private:
     void CreateWindows();
+    // The page form, the web engine under it and the message hub's services over them.
+    void MakePageForm();
     // The tint overlay, made on its first showing; it follows the browse mode by itself.
     void ShowBrowserMode();
+    // Messages still waiting for the page form are handled now (before a save at the end).
+    void HandleHeldMessages();
     // The frame's closing step without the frame: its window state and the settings.
     void SaveSettingsAndWindowState();
 
@@ -107,6 +114,7 @@ private:
     bool m_ended = false; // the shutdown has run
     // Listening from the start; handed to the configuration form once the windows are made.
     std::unique_ptr<BrowserEndpoint> m_endpoint;
+    BrowserEndpoint* m_hostedEndpoint = nullptr; // owned by the configuration form
 
     // The web engine's pages share its profile: it goes after the frame and the page container.
     std::unique_ptr<pageview::WebEngineFactory> m_engineFactory;
@@ -120,6 +128,8 @@ private:
     pages::FrmOption* m_option = nullptr;      // child of the main frame
     std::unique_ptr<pages::OptionFramePages> m_framePagesWithOption;
     std::unique_ptr<pages::FrmAbout> m_about; // a window of its own
+    // The frame's page set, making the page form on first need; goes after the frame.
+    std::unique_ptr<LazyFramePages> m_lazyPages;
     std::unique_ptr<frmMain> m_mainFrame;
     mainwindow::frmPage* m_form = nullptr; // a child of the main frame
     // The welcome and settings pages, stand-ins until their windows come.

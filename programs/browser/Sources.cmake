@@ -4,11 +4,12 @@ veltrana_library(veltrana_browser
   SOURCES
     browser/Browser.cpp browser/Browser.h
     browser/BrowserApps.cpp browser/BrowserApps.h
+    browser/LazyFramePages.cpp browser/LazyFramePages.h
     browser/PageContainerAdapter.cpp browser/PageContainerAdapter.h
     browser/PageFormAdapter.cpp browser/PageFormAdapter.h
     browser/TerminationSignals.cpp browser/TerminationSignals.h
   LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels veltrana_welcome veltrana_page_option
-       veltrana_apps veltrana_page_about)
+       veltrana_apps veltrana_page_about Qt6::OpenGLWidgets)
 
 veltrana_test(browser_tests GUI
   SOURCES browser/tests/BrowserTest.cpp browser/tests/PageContainerAdapterTest.cpp
@@ -168,3 +169,12 @@ if(TARGET browser_toolset_process_tests)
   target_compile_definitions(browser_toolset_process_tests PRIVATE
     SCREENSHOT_BINARY="$<TARGET_FILE:VeltranaScreenshot>")
 endif()
+
+# The welcome page of the running browser: search, close with and without quick return, and
+# launches that bring the window back.
+veltrana_browser_process_test(browser_welcome_process_tests
+  SOURCES browser/tests/WelcomeProcessTest.cpp
+  SERIAL WelcomeProcessTest.SearchTypedOnTheWelcomePageOpensTheEnginesAddress
+         WelcomeProcessTest.QuickReturnCloseStaysResidentAndTheNextLaunchBringsTheWindowBack
+         WelcomeProcessTest.CloseWithoutQuickReturnEndsTheProgram
+         WelcomeProcessTest.AddressHandedOverWhileTheSettingsPageIsOnViewIsShown)

@@ -19,6 +19,9 @@ public:
 
     virtual QWidget* WelcomePage() = 0;
     virtual QWidget* PageForm() = 0;
+    // The page form if it has been made, else null: asked where the frame only hides, lays out
+    // or closes its pages, so that a page set making its form on first need is not made to.
+    virtual QWidget* PageFormIfMade() { return PageForm(); }
     virtual QWidget* OptionPage() = 0;
 
     // The page form's address-or-search rule with its choice of tab.

@@ -19,7 +19,9 @@ BrowserEndpoint::BrowserEndpoint(QObject* parent)
 {
     connect(m_server, &platform::dde::DdeServer::Execute, this, [this](const QString& text) {
         m_held << text;
-        if (m_dispatcher && !m_handling)
+        if (!m_dispatcher)
+            Q_EMIT TextHeld(text);
+        else if (!m_handling)
             HandleHeld();
     });
 }

@@ -35,9 +35,13 @@ public:
     bool IsListening() const;
 
     QString TxGetter() const { return m_txGetter; }
+    // Texts accepted and waiting for a dispatcher.
+    bool HasHeldTexts() const { return !m_dispatcher && !m_held.isEmpty(); }
 
 Q_SIGNALS:
     void Received(const QString& text);
+    // A text was accepted while there is no dispatcher yet: it waits for one.
+    void TextHeld(const QString& text);
 
 private:
     void HandleHeld();

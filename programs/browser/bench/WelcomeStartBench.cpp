@@ -7,7 +7,9 @@
 // the first picture from which on the window no longer changes until it has stayed put for the
 // settle time (a blinking caret, a few dozen pixels, does not count as a change). The time is
 // from just before exec to that picture. The PSS of the process tree (the browser's manager,
-// started apart from it, included) is read once the picture has held for a few hundred ms.
+// started apart from it, included) is read once the picture has held for a few hundred ms, and
+// again at the end of the settle time (the browser makes its web engine once the welcome page's
+// opening has been drawn, so the second figure includes it).
 //
 // Run under Xvfb and dbus-run-session, alone on its display, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bench/welcome_start_bench
@@ -198,6 +200,7 @@ struct Start
     double firstCompleteMs = 0;
     double firstPictureMs = 0; // the window's first picture, whatever it shows
     long long pssKb = 0;
+    long long settledPssKb = 0; // when the picture has held for the settle time
     int pictures = 0; // distinct pictures seen on the way
     QImage picture;
 };
@@ -233,6 +236,7 @@ Start WatchStart(WindowGrabber& grabber, qint64 pid, const QElapsedTimer& clock,
             s.ok = true;
             s.firstCompleteMs = double(heldSince);
             s.pssKb = heldPss;
+            s.settledPssKb = bench::TreePssKb(roots());
             s.picture = held;
             return s;
         }
@@ -396,13 +400,14 @@ int main(int argc, char** argv)
     std::printf("Falkon's start page: %s; settle %lld ms\n", startPage ? "its own, falkon:start" : "about:blank",
         static_cast<long long>(settleMs));
 
-    Spread vTime, vPss, fTime, fPss, vFirst, fFirst;
+    Spread vTime, vPss, fTime, fPss, vFirst, fFirst, vSettled, fSettled;
     for (int r = 1; r <= runs; ++r) {
         const Start v = RunVeltrana(grabber, settleMs);
         if (v.ok) {
             vTime.Add(v.firstCompleteMs);
             vFirst.Add(v.firstPictureMs);
             vPss.Add(v.pssKb / 1024.0);
+            vSettled.Add(v.settledPssKb / 1024.0);
         }
         std::printf("run %d: Veltrana4 %7.1f ms  PSS %6.1f MiB  (first picture at %.1f ms, %d pictures)\n", r,
             v.firstCompleteMs, v.pssKb / 1024.0, v.firstPictureMs, v.pictures);
@@ -412,6 +417,7 @@ int main(int argc, char** argv)
             fTime.Add(f.firstCompleteMs);
             fFirst.Add(f.firstPictureMs);
             fPss.Add(f.pssKb / 1024.0);
+            fSettled.Add(f.settledPssKb / 1024.0);
         }
         std::printf("       Falkon    %7.1f ms  PSS %6.1f MiB  (first picture at %.1f ms, %d pictures)\n",
             f.firstCompleteMs, f.pssKb / 1024.0, f.firstPictureMs, f.pictures);
@@ -431,5 +437,8 @@ int main(int argc, char** argv)
     std::printf("PSS of the process tree at that frame\n");
     std::printf("  Veltrana4  %s\n", qPrintable(vPss.Text("MiB")));
     std::printf("  Falkon     %s\n", qPrintable(fPss.Text("MiB")));
+    std::printf("PSS of the process tree once the picture has held for the settle time\n");
+    std::printf("  Veltrana4  %s\n", qPrintable(vSettled.Text("MiB")));
+    std::printf("  Falkon     %s\n", qPrintable(fSettled.Text("MiB")));
     return 0;
 }

@@ -1,0 +1,56 @@
+#include "programs/browser/LazyFramePages.h"
+
+namespace shell {
+
+LazyFramePages::LazyFramePages(Parts parts)
+    : m_parts(std::move(parts))
+{
+}
+
+MainFramePages* LazyFramePages::Made()
+{
+    if (!m_made && !m_making) {
+        // Making the form may itself ask for the page set (a frame event on the way): it then
+        // finds no form yet, not a second one.
+        m_making = true;
+        m_made = m_parts.make();
+        m_making = false;
+    }
+    return m_made;
+}
+
+QWidget* LazyFramePages::PageForm()
+{
+    MainFramePages* made = Made();
+    return made ? made->PageForm() : nullptr;
+}
+
+void LazyFramePages::aOpenURL(const QString& url)
+{
+    if (MainFramePages* made = Made())
+        made->aOpenURL(url);
+}
+
+void LazyFramePages::OpenUrl(const QString& url)
+{
+    if (MainFramePages* made = Made())
+        made->OpenUrl(url);
+}
+
+void LazyFramePages::SetExitMe()
+{
+    if (m_made)
+        m_made->SetExitMe(); // the welcome page's choice goes with the form's
+    else if (m_parts.welcomeExitMe)
+        m_parts.welcomeExitMe();
+}
+
+void LazyFramePages::optRefreshMe()
+{
+    if (m_made)
+        m_made->optRefreshMe();
+    else if (m_parts.optionRefresh)
+        m_parts.optionRefresh();
+}
+
+} // namespace shell

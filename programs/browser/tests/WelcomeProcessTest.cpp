@@ -1,0 +1,156 @@
+// The welcome page of the running browser: a real Veltrana4 in a temporary program folder,
+// driven by keys and clicks on the shared test display and by second launches, with pages and a
+// search engine served here on 127.0.0.1.
+
+#include "RunningBrowser.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace browsertest;
+
+namespace {
+
+const QColor kGreen(0x3f, 0xa3, 0x4d);
+const QColor kRed(0xc5, 0x30, 0x30);
+
+class WelcomeProcessTest : public RunningBrowserTest
+{
+protected:
+    // Starts the browser and waits until its welcome page has finished its opening.
+    QRect StartOnTheWelcomePage(QProcess*& browser)
+    {
+        browser = Launch({});
+        const QRect frame = SettledWindow(window, browser->processId());
+        EXPECT_EQ(WindowPixels::Share(window.Grab(browser->processId()), kGreen), 0);
+        return frame;
+    }
+
+    // The close button at the right end of the title bar (the welcome page's and the page
+    // form's lie at the same place).
+    static QPoint CloseButton(const QRect& frame) { return { frame.right() - 12, frame.top() + 14 }; }
+
+    bool Hidden(qint64 pid) { return window.Grab(pid).isEmpty(); }
+
+    WindowPixels window;
+};
+
+// Words typed on the welcome page are a search: the page form opens the search engine's address
+// of the settings with the words in it.
+TEST_F(WelcomeProcessTest, SearchTypedOnTheWelcomePageOpensTheEnginesAddress)
+{
+    server.AddPage("/search", ColourPage("search", "#3fa34d"));
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"),
+        "<SearchUrl>=" + server.Url("/search?ie=utf-8&q=[URL]").toLatin1() + "\r\n"));
+    QProcess* browser = nullptr;
+    const QRect frame = StartOnTheWelcomePage(browser);
+    ASSERT_FALSE(frame.isEmpty());
+
+    ASSERT_TRUE(TypeAt(frame.center(), "stars and tides"));
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000))
+        << server.Requested().join(' ').toStdString();
+    QStringList searches;
+    for (const QString& request : server.Requested()) {
+        if (request.startsWith("/search"))
+            searches << request;
+    }
+    ASSERT_EQ(searches.size(), 1) << searches.join(' ').toStdString();
+    EXPECT_EQ(searches[0], "/search?ie=utf-8&q=stars%20and%20tides");
+    double share = 0;
+    EXPECT_TRUE(WaitUntil([&] { return (share = WindowPixels::Share(window.Grab(browser->processId()), kGreen)) > 0.5; },
+        60000)) << share;
+}
+
+// With quick return on, a close hides the window and the program stays; the next launch brings
+// the window back with the page it showed. This holds after a window was brought back, too, from
+// the welcome page as from the page form.
+TEST_F(WelcomeProcessTest, QuickReturnCloseStaysResidentAndTheNextLaunchBringsTheWindowBack)
+{
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<QuickReView>=\xbf\xaa\r\n"));
+    QProcess* browser = nullptr;
+    QRect frame = StartOnTheWelcomePage(browser);
+    ASSERT_FALSE(frame.isEmpty());
+    const qint64 pid = browser->processId();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // The welcome page's close button: the frame fades out and hides; the program runs on.
+        ASSERT_TRUE(ClickAt(CloseButton(frame)));
+        ASSERT_TRUE(WaitUntil([&] { return Hidden(pid); }, 20000));
+        EXPECT_FALSE(WaitUntil([&] { return browser->state() == QProcess::NotRunning; }, 1500));
+
+        // A launch with nothing to open hands over and ends; the welcome page comes back.
+        QProcess* again = Launch({});
+        ASSERT_TRUE(WaitUntil([&] { return again->state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(again->exitCode(), 0);
+        frame = SettledWindow(window, pid);
+        ASSERT_FALSE(frame.isEmpty());
+        EXPECT_EQ(WindowPixels::Share(window.Grab(pid), kGreen), 0);
+    }
+
+    // The page form: an address typed on the welcome page, then the form's close button.
+    ASSERT_TRUE(TypeAt(frame.center(), server.Url("/green").toLatin1()));
+    ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Share(window.Grab(pid), kGreen) > 0.5; }, 60000));
+    frame = SettledWindow(window, pid);
+    ASSERT_TRUE(ClickAt(CloseButton(frame)));
+    ASSERT_TRUE(WaitUntil([&] { return Hidden(pid); }, 20000));
+    EXPECT_FALSE(WaitUntil([&] { return browser->state() == QProcess::NotRunning; }, 1500));
+
+    // A launch with an address brings the page form back and opens it there.
+    QProcess* withAddress = Launch({ server.Url("/red") });
+    ASSERT_TRUE(WaitUntil([&] { return withAddress->state() == QProcess::NotRunning; }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Share(window.Grab(pid), kRed) > 0.5; }, 60000));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// Without quick return, the welcome page's close ends the program after the fade.
+TEST_F(WelcomeProcessTest, CloseWithoutQuickReturnEndsTheProgram)
+{
+    QProcess* browser = nullptr;
+    const QRect frame = StartOnTheWelcomePage(browser);
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(ClickAt(CloseButton(frame)));
+    ASSERT_TRUE(WaitUntil([&] { return browser->state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(browser->exitCode(), 0);
+    // The settings were saved on the way out.
+    EXPECT_FALSE(ReadFile(program.filePath("User/Vt4Setting.dat")).isEmpty());
+}
+
+// The page form and its web engine are made after the welcome page's opening; an address handed
+// over by a launch in the first moments is held until then and shown.
+TEST_F(WelcomeProcessTest, AddressHandedOverWhileTheWelcomePageOpensIsShown)
+{
+    QProcess* first = Launch({});
+    ASSERT_TRUE(WaitUntil([&] { return !window.Grab(first->processId()).isEmpty(); }, 60000));
+    QProcess* second = Launch({ server.Url("/red") });
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Share(window.Grab(first->processId()), kRed) > 0.5; }, 60000));
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+// A launch with an address while the settings page is on view: the browser leaves the settings
+// page and shows the address's page.
+TEST_F(WelcomeProcessTest, AddressHandedOverWhileTheSettingsPageIsOnViewIsShown)
+{
+    QProcess* browser = Launch({ server.Url("/green") });
+    const qint64 pid = browser->processId();
+    ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Share(window.Grab(pid), kGreen) > 0.5; }, 60000));
+    const QRect frame = SettledWindow(window, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    // The tool box at the right end of the address bar, then its settings row.
+    ASSERT_TRUE(ClickAt({ frame.right() - 36, frame.top() + 47 }));
+    ASSERT_TRUE(WaitUntil([&] { return !SettledWindow(window, pid, 10000).isEmpty(); }, 20000));
+    ASSERT_TRUE(ClickAt({ frame.right() - 33, frame.top() + 511 }));
+    ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Share(window.Grab(pid), kGreen) < 0.02; }, 20000));
+
+    QProcess* second = Launch({ server.Url("/red") });
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Share(window.Grab(pid), kRed) > 0.5; }, 60000));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+} // namespace
