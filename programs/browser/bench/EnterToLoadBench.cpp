@@ -6,7 +6,8 @@
 //
 // Run under a display of its own, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session bench/enter_to_load_bench --runs 6
-// Options: --runs N (default 6), --no-falkon.
+// Options: --runs N (default 3), --rounds N (default 2; each round starts both browsers anew, one
+// after the other, so that a busy moment of the machine falls on both), --no-falkon.
 
 #include "platform/process/ProcessList.h"
 #include "programs/browser/tests/WindowPixels.h"
@@ -196,11 +197,12 @@ QRect MainWindow(WindowPixels& pixels, qint64 pid)
 }
 
 // Opens the address bar the browser's way, types the address, starts the clock at Enter.
-void Measure(const char* name, Server& server, int runs, Result& result, const std::function<void()>& focusBar)
+void Measure(const char* name, int round, Server& server, int runs, Result& result, const std::function<void()>& focusBar)
 {
     Keys keys;
     for (int run = 0; run < runs; ++run) {
-        const QString path = QStringLiteral("/page?%1r%2").arg(QLatin1String(name)).arg(run);
+        const QString key = QStringLiteral("%1x%2r%3").arg(QLatin1String(name)).arg(round).arg(run);
+        const QString path = QStringLiteral("/page?") + key;
         focusBar();
         Pause(500);
         keys.Press(XK_a, { XK_Control_L });
@@ -208,14 +210,14 @@ void Measure(const char* name, Server& server, int runs, Result& result, const s
         Pause(400);
         const double enter = Now();
         keys.Press(XK_Return);
-        const QString loaded = QStringLiteral("/loaded?%1r%2").arg(QLatin1String(name)).arg(run);
+        const QString loaded = QStringLiteral("/loaded?") + key;
         if (!Wait([&] { return server.AskedAt(loaded) >= 0; }, 30000)) {
             std::fprintf(stderr, "%s: run %d never loaded\n", name, run);
             continue;
         }
         const double first = server.AskedAt(path) - enter;
         const double load = server.AskedAt(loaded) - enter;
-        std::printf("  %-9s run %d: first byte asked %7.1f ms, load event %7.1f ms\n", name, run, first, load);
+        std::printf("  %-9s round %d run %d: first byte asked %7.1f ms, load event %7.1f ms\n", name, round, run, first, load);
         std::fflush(stdout);
         result.firstByte.values.push_back(first);
         result.loaded.values.push_back(load);
@@ -232,7 +234,7 @@ void End(QProcess& p)
     }
 }
 
-Result RunVeltrana(Server& server, WindowPixels& pixels, int runs)
+Result RunVeltrana(Server& server, WindowPixels& pixels, int runs, int round)
 {
     Result result;
     QTemporaryDir program;
@@ -248,8 +250,9 @@ Result RunVeltrana(Server& server, WindowPixels& pixels, int runs)
     browser.setWorkingDirectory(runtime.path());
     browser.setStandardOutputFile(QProcess::nullDevice());
     browser.setStandardErrorFile(QProcess::nullDevice());
-    browser.start(program.filePath("Veltrana4"), { server.Url("/page?vstart") });
-    if (!browser.waitForStarted(10000) || !Wait([&] { return server.AskedAt("/loaded?vstart") >= 0; }, 60000)) {
+    const QString start = QStringLiteral("vstart%1").arg(round);
+    browser.start(program.filePath("Veltrana4"), { server.Url("/page?" + start) });
+    if (!browser.waitForStarted(10000) || !Wait([&] { return server.AskedAt("/loaded?" + start) >= 0; }, 60000)) {
         std::fprintf(stderr, "Veltrana4 did not load its first page\n");
         End(browser);
         return result;
@@ -257,14 +260,14 @@ Result RunVeltrana(Server& server, WindowPixels& pixels, int runs)
     Pause(3000); // the opening animation ends
     const QRect frame = MainWindow(pixels, browser.processId());
     Keys keys;
-    Measure("Veltrana4", server, runs, result, [&] { keys.Click(frame.topLeft() + QPoint(420, 49)); });
+    Measure("Veltrana4", round, server, runs, result, [&] { keys.Click(frame.topLeft() + QPoint(420, 49)); });
     End(browser);
     for (qint64 left : platform::ProcessIdsOfProgramAt(program.filePath("VeltranaManager")))
         ::kill(static_cast<pid_t>(left), SIGKILL);
     return result;
 }
 
-Result RunFalkon(Server& server, WindowPixels& pixels, int runs)
+Result RunFalkon(Server& server, WindowPixels& pixels, int runs, int round)
 {
     Result result;
     QTemporaryDir home;
@@ -278,8 +281,9 @@ Result RunFalkon(Server& server, WindowPixels& pixels, int runs)
     falkon.setWorkingDirectory(home.path());
     falkon.setStandardOutputFile(QProcess::nullDevice());
     falkon.setStandardErrorFile(QProcess::nullDevice());
-    falkon.start(QStringLiteral("falkon"), { QStringLiteral("--no-extensions"), server.Url("/page?fstart") });
-    if (!falkon.waitForStarted(10000) || !Wait([&] { return server.AskedAt("/loaded?fstart") >= 0; }, 60000)) {
+    const QString start = QStringLiteral("fstart%1").arg(round);
+    falkon.start(QStringLiteral("falkon"), { QStringLiteral("--no-extensions"), server.Url("/page?" + start) });
+    if (!falkon.waitForStarted(10000) || !Wait([&] { return server.AskedAt("/loaded?" + start) >= 0; }, 60000)) {
         std::fprintf(stderr, "falkon did not load its first page\n");
         End(falkon);
         return result;
@@ -288,7 +292,7 @@ Result RunFalkon(Server& server, WindowPixels& pixels, int runs)
     const QRect window = MainWindow(pixels, falkon.processId());
     Keys keys;
     // Keys go to the window under the pointer (no window manager): the pointer rests on the page.
-    Measure("Falkon", server, runs, result, [&] {
+    Measure("Falkon", round, server, runs, result, [&] {
         keys.Move(window.center());
         Pause(50);
         keys.Press(XK_l, { XK_Control_L });
@@ -303,12 +307,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     g_clock.start();
-    int runs = 6;
+    int runs = 3;
+    int rounds = 2;
     bool falkon = true;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
+            rounds = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--no-falkon"))
             falkon = false;
     }
@@ -318,11 +325,18 @@ int main(int argc, char** argv)
         return 1;
     }
     WindowPixels pixels;
-    std::printf("From Enter in the address bar, small page on 127.0.0.1, %d runs each\n", runs);
-    const Result v = RunVeltrana(server, pixels, runs);
+    std::printf("From Enter in the address bar, small page on 127.0.0.1, %d rounds of %d runs each\n", rounds, runs);
+    Result v;
     Result f;
-    if (falkon)
-        f = RunFalkon(server, pixels, runs);
+    const auto add = [](Result& to, const Result& from) {
+        to.firstByte.values.insert(to.firstByte.values.end(), from.firstByte.values.begin(), from.firstByte.values.end());
+        to.loaded.values.insert(to.loaded.values.end(), from.loaded.values.begin(), from.loaded.values.end());
+    };
+    for (int round = 0; round < rounds; ++round) {
+        add(v, RunVeltrana(server, pixels, runs, round));
+        if (falkon)
+            add(f, RunFalkon(server, pixels, runs, round));
+    }
     std::printf("First byte asked for:\n  Veltrana4  %s\n  Falkon     %s\n", qPrintable(v.firstByte.Text()),
         qPrintable(f.firstByte.Text()));
     std::printf("Load event:\n  Veltrana4  %s\n  Falkon     %s\n", qPrintable(v.loaded.Text()),
