@@ -186,7 +186,6 @@ protected:
         if (!WaitUntil([&] { return Differing(Frame(), before, QRect(130, 30, 600, 40)) > 0.05; }, 10000))
             return false;
         QThread::msleep(300);
-        Shot("last-address-box.png");
         Key(XK_a, { XK_Control_L });
         if (!TypeText(frame.topLeft() + QPoint(420, 49), text))
             return false;
