@@ -321,12 +321,8 @@ bool mWN::EngineBeforeNavigate(const QString& url, bool topLevel)
         return false;
     }
 
-    QString reported = url == kClosedPage ? QString() : url;
-    reported.remove(QStringLiteral("http://"));
-    if (topLevel)
-        emit BeforeNav(reported, m_pageTitle);
-    m_picBlank->hide();
-
+    // Download and store links are handed on and the page stays as it is: they are not
+    // announced as navigations (the address bar would show a page that never comes).
     QString link;
     if (MatchDownloadType(url, &link)) {
         m_downloadLink = link;
@@ -345,6 +341,12 @@ bool mWN::EngineBeforeNavigate(const QString& url, bool topLevel)
     case StoreLink::Kind::None:
         break;
     }
+
+    QString reported = url == kClosedPage ? QString() : url;
+    reported.remove(QStringLiteral("http://"));
+    if (topLevel)
+        emit BeforeNav(reported, m_pageTitle);
+    m_picBlank->hide();
     return true;
 }
 

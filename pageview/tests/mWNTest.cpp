@@ -143,8 +143,11 @@ TEST_F(PageViewTest, BeforeNavReportsTheTopLevelOnly)
 TEST_F(PageViewTest, DownloadLinkIsCancelledAndHandedOn)
 {
     QSignalSpy downloads(view.get(), &mWN::ReFileDownload);
+    QSignalSpy before(view.get(), &mWN::BeforeNav);
     EXPECT_FALSE(engine->Link(QStringLiteral("http://a.test/setup.exe?v=1")));
     ASSERT_EQ(downloads.count(), 1);
+    // The page stays: nothing tells the address bar of a navigation.
+    EXPECT_EQ(before.count(), 0);
     EXPECT_EQ(downloads.at(0).at(0).toString(), QStringLiteral("http://a.test/setup.exe"));
     EXPECT_EQ(view->DownloadLink(), QStringLiteral("http://a.test/setup.exe"));
     // A look-alike host is browsed normally.

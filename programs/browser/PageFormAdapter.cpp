@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMouseEvent>
 
 namespace shell {
@@ -159,6 +160,11 @@ void PageFormAdapter::ShowPrivacyBanner()
 
 QString PageFormAdapter::AddressText() const
 {
+    // Address bar: what the bar shows (the words of a search page, the page's address once it
+    // has come); a bar that shows nothing yet holds the prompt.
+    const QString shown = m_form.LbUrl()->text();
+    if (!shown.trimmed().isEmpty())
+        return shown;
     const mainwindow::TabModel& tabs = const_cast<mainwindow::frmPage&>(m_form).Tabs();
     const QString url = tabs.Record(tabs.CurrentTabIndex()).URL;
     return IsEmptyTabAddress(url) ? mainwindow::TabModel::EmptyAddress : url;

@@ -178,3 +178,23 @@ veltrana_browser_process_test(browser_welcome_process_tests
          WelcomeProcessTest.QuickReturnCloseStaysResidentAndTheNextLaunchBringsTheWindowBack
          WelcomeProcessTest.CloseWithoutQuickReturnEndsTheProgram
          WelcomeProcessTest.AddressHandedOverWhileTheSettingsPageIsOnViewIsShown)
+endif()
+
+# Browsing through the address bar and the toolbar of the real browser, and what extensions ask
+# of the page form.
+veltrana_browser_process_test(browsing_process_tests
+  SOURCES browser/tests/BrowsingProcessTest.cpp
+  SERIAL BrowsingProcessTest.AddressesAndWordsTypedInTheBarAndTheToolbarsBackAndForward
+         BrowsingProcessTest.AppCommandsShowPrivacyModeAndTheCards
+         BrowsingProcessTest.PageEventsReachTheirReactions)
+
+# From Enter in the address bar to the first byte asked for and to the load event, beside Falkon
+# driven by the same keys; needs the GUI display (and dbus-run-session).
+veltrana_benchmark(enter_to_load_bench
+  SOURCES browser/bench/EnterToLoadBench.cpp browser/tests/WindowPixels.cpp browser/tests/WindowPixels.h
+  LIBS veltrana_platform Qt6::Gui Qt6::Network PkgConfig::XCOMPOSITE)
+if(TARGET enter_to_load_bench)
+  add_dependencies(enter_to_load_bench Veltrana4 VeltranaManager)
+  target_compile_definitions(enter_to_load_bench PRIVATE
+    BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>")
+endif()
