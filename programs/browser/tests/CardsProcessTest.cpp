@@ -338,12 +338,9 @@ TEST_F(CardsProcessTest, QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
     QThread::msleep(300);
     Shot(window, pid, frame, "quick-link-editor-typed");
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(669, 148)));
-    if (!WaitUntil([&] { return ReadFile(program.filePath("User/QuickLink/Vt4QuickLink.dat")).contains("/tile"); }, 3000)) {
-        std::printf("[ info ] second click on the tick\n");
-        ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(669, 148)));
-    }
 
-    // The link is stored at once; the worker loads the page and its picture fills the tile.
+    // The link is stored once the card has faded out; the worker loads the page and its picture
+    // fills the tile.
     const QString links = program.filePath("User/QuickLink/Vt4QuickLink.dat");
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(links).contains(address.toUtf8()); }, 20000)) << ReadFile(links).toStdString();
     EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/tile") >= 1; }, 60000))
@@ -372,7 +369,14 @@ TEST_F(CardsProcessTest, QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
 
 TEST_F(CardsProcessTest, FourWayMenuFollowsTheRightButtonGestureOverAPage)
 {
-    const QRect frame = StartOn("/green", "green");
+    // A page taller than the view, which reports where it was scrolled to.
+    server.AddPage("/tall", "<!DOCTYPE html><html><head><title>tall</title></head>"
+        "<body style='margin:0;background:#3fa34d;height:6000px'><script>"
+        "addEventListener('scroll', () => fetch('/scrolled?' + Math.round(scrollY)).catch(() => {}));"
+        "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?tall').catch(() => {})));"
+        "</script></body></html>");
+    server.AddPage("/scrolled", "");
+    const QRect frame = StartOn("/tall", "tall");
     ASSERT_FALSE(frame.isEmpty());
     const QImage page = FramePicture(window, pid, frame);
     const QPoint middle = frame.center();
@@ -384,9 +388,17 @@ TEST_F(CardsProcessTest, FourWayMenuFollowsTheRightButtonGestureOverAPage)
     const QImage menu = ChangedPicture(page, frame, 0.1, QRect(middle - frame.topLeft() - QPoint(150, 150), QSize(300, 300)));
     Shot(window, pid, frame, "four-way-menu");
     ASSERT_FALSE(menu.isNull()) << "no four-way menu";
-    // Let go: the arms fade and the page is there as before.
+    // Down into the lower arm, "下翻页", and let go: the arms fade and the page scrolls down.
+    EXPECT_EQ(Count(server.Requested(), "/scrolled"), 0);
+    for (int step = 1; step <= 8; ++step) {
+        right.MoveTo(middle + QPoint(3, 3 + step * 8));
+        QThread::msleep(40);
+    }
+    QThread::msleep(400);
+    Shot(window, pid, frame, "four-way-menu-down");
     right.Release();
-    EXPECT_TRUE(WaitUntil([&] { return Changed(page, FramePicture(window, pid, frame)) < 0.01; }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/scrolled") >= 1; }, 20000))
+        << server.Requested().join(' ').toStdString();
 }
 
 } // namespace
