@@ -190,7 +190,7 @@ protected:
     }
 
     // Waits until the frame's picture has changed over `share` of `region` against `before`
-    // and then kept still for a moment (the fades are over); the last picture.
+    // and then kept (all but) still for a moment (the fades are over); the last picture.
     QImage ChangedPicture(const QImage& before, const QRect& frame, double share, QRect region = QRect())
     {
         QImage now;
@@ -198,7 +198,8 @@ protected:
         int still = 0;
         WaitUntil([&] {
             now = FramePicture(window, pid, frame);
-            still = Changed(before, now, region) > share && now == last ? still + 1 : 0;
+            // A blinking caret is no movement.
+            still = Changed(before, now, region) > share && !last.isNull() && Changed(last, now) < 0.001 ? still + 1 : 0;
             last = now;
             QThread::msleep(150);
             return still >= 3;
