@@ -354,12 +354,26 @@ TEST_F(CardsProcessTest, QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
     QThread::msleep(500);
     Shot(window, pid, frame, "quick-link-tile");
 
-    // The right button on the tile: its menu of three rows.
+    // The right button on the tile: its menu of three rows; the second, "在后台打开", opens the
+    // link in a new tab.
     const QImage tiled = FramePicture(window, pid, frame);
+    const QRect menuArea(239 - 100, 242 - 100, 300, 300);
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(239, 242), 3));
-    const QImage menu = ChangedPicture(tiled, frame, 0.1, QRect(239 - 100, 242 - 100, 300, 300));
+    QImage menu = ChangedPicture(tiled, frame, 0.1, menuArea);
     Shot(window, pid, frame, "tile-menu");
     ASSERT_FALSE(menu.isNull()) << "no tile menu";
+    const int loads = Count(server.Requested(), "/tile");
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(319, 286)));
+    EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/tile") > loads; }, 30000))
+        << server.Requested().join(' ').toStdString();
+
+    // Back on the start panel's tab (the second), the menu again for its third row.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(440, 18)));
+    ASSERT_TRUE(WaitUntil([&] { return PurpleIn(FramePicture(window, pid, frame), tile) > 0.5; }, 20000));
+    ASSERT_FALSE(SettledWindow(window, pid).isEmpty());
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(239, 242), 3));
+    menu = ChangedPicture(FramePicture(window, pid, frame), frame, 0.1, menuArea);
+    ASSERT_FALSE(menu.isNull()) << "no tile menu the second time";
 
     // Its third row, "删除", empties the slot: the file forgets it and the tile is empty again.
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(300, 325)));
