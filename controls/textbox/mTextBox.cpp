@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 namespace controls {
 
@@ -207,10 +208,23 @@ void mTextBox::LongPressTick()
 
 bool mTextBox::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == m_releaseWatch && watched != nullptr) {
+        if (e->type() == QEvent::MouseButtonRelease) {
+            m_touchTimer->Stop();
+            m_releaseWatch->removeEventFilter(this);
+            m_releaseWatch = nullptr;
+        }
+        return false;
+    }
     if (watched == m_label) {
         if (e->type() == QEvent::MouseButtonPress) {
             tChangeType(true);
             StartLongPress();
+            // Let go over the edit that replaced the label, the press is over: no long press.
+            if (QWindow* w = window()->windowHandle(); w && !m_releaseWatch) {
+                m_releaseWatch = w;
+                w->installEventFilter(this);
+            }
             return true;
         }
         if (e->type() == QEvent::MouseButtonRelease) {

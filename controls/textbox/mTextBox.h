@@ -10,6 +10,8 @@
 // reads Text while the user types gets the text as of the last key release.
 
 #include <QString>
+#include <QPointer>
+#include <QWindow>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -79,6 +81,9 @@ private:
     std::unique_ptr<RepeatingTimer> m_touchTimer;
     imaging::PngImageClock* m_clock = nullptr;
     std::function<void()> m_longPress;
+    // The window that hears the release of a press on the label: the label hides at the press
+    // (the line edit takes its place), so the release reaches the window instead.
+    QPointer<QWindow> m_releaseWatch;
     QString m_text;
     QString m_tip;
     bool m_editing = false;

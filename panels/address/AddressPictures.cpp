@@ -1,4 +1,5 @@
 #include "panels/address/AddressPictures.h"
+#include "panels/common/PictureKit.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,13 +11,6 @@ namespace {
 const QColor kInk(0x2B, 0x4A, 0x6B);
 const QColor kBlue(0x3A, 0x8E, 0xE6);
 
-QImage Blank(int w, int h)
-{
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    return img;
-}
-
 const QPointF kCorner(34, 32);
 
 // The pale disc the corner glyphs stand on; the rest of the corner stays clear for the heading.
@@ -25,14 +19,6 @@ void Disc(QPainter& p)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xE8, 0xF1, 0xFB));
     p.drawEllipse(kCorner, 23, 23);
-}
-
-QPen Stroke(const QColor& colour, double width)
-{
-    QPen pen(colour, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
 }
 
 } // namespace
@@ -56,7 +42,7 @@ QImage HistoryBackCorner()
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     Disc(p);
-    p.setPen(Stroke(kInk, 2.6));
+    p.setPen(RoundPen(kInk, 2.6));
     p.drawPolyline(QPolygonF({ QPointF(36, 22), QPointF(26, 32), QPointF(36, 42) }));
     p.drawLine(QPointF(27, 32), QPointF(44, 32));
     return img;
@@ -69,12 +55,12 @@ QImage HistoryClockCorner()
     p.setRenderHint(QPainter::Antialiasing);
     Disc(p);
     const QPointF c(kCorner);
-    p.setPen(Stroke(kBlue, 2.4));
+    p.setPen(RoundPen(kBlue, 2.4));
     // Most of a circle, open at the upper left, with an arrowhead at its open end.
     p.drawArc(QRectF(c.x() - 14, c.y() - 14, 28, 28), 150 * 16, -300 * 16);
     const QPointF tip(c.x() - 12.1, c.y() - 7);
     p.drawPolyline(QPolygonF({ tip + QPointF(-5, -1), tip, tip + QPointF(1, -5.5) }));
-    p.setPen(Stroke(kInk, 2.2));
+    p.setPen(RoundPen(kInk, 2.2));
     p.drawLine(c, c + QPointF(0, -8));
     p.drawLine(c, c + QPointF(6, 4));
     return img;
@@ -85,7 +71,7 @@ QImage FavConfirm()
     QImage img = Blank(30, 30);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Stroke(kBlue, 3));
+    p.setPen(RoundPen(kBlue, 3));
     p.drawPolyline(QPolygonF({ QPointF(8, 15.5), QPointF(13, 20.5), QPointF(22.5, 10) }));
     return img;
 }
@@ -95,7 +81,7 @@ QImage FavDelete()
     QImage img = Blank(30, 30);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Stroke(kInk, 2));
+    p.setPen(RoundPen(kInk, 2));
     p.drawLine(QPointF(8.5, 10), QPointF(21.5, 10));
     p.drawLine(QPointF(12.5, 10), QPointF(13.5, 7.5));
     p.drawLine(QPointF(13.5, 7.5), QPointF(16.5, 7.5));
@@ -116,7 +102,7 @@ QImage FavClose()
     QImage img = Blank(30, 30);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Stroke(kInk, 2));
+    p.setPen(RoundPen(kInk, 2));
     p.drawLine(QPointF(10, 10), QPointF(20, 20));
     p.drawLine(QPointF(20, 10), QPointF(10, 20));
     return img;

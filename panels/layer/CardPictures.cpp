@@ -1,4 +1,5 @@
 #include "panels/layer/CardPictures.h"
+#include "panels/common/PictureKit.h"
 
 #include "controls/common/SkinCommon.h"
 
@@ -11,13 +12,6 @@ namespace {
 
 const QColor kFace(255, 255, 255);
 const QColor kBlue(46, 134, 222);
-
-QImage Blank(int w, int h)
-{
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    return img;
-}
 
 // A soft shadow: rings of falling alpha around the face, heavier below it as if lit from above.
 void DrawShadow(QPainter& p, const QRectF& face, int margin, int radius)
@@ -43,16 +37,6 @@ QImage Card(int w, int h, int margin, int radius, const QColor& face)
     p.setPen(QPen(QColor(0, 0, 0, 28), 1));
     p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     return img;
-}
-
-void DrawText(QPainter& p, const QRectF& r, double points, const QColor& colour, const QString& text,
-    int flags = Qt::AlignCenter, bool bold = false)
-{
-    QFont f = controls::InterfaceFont(points);
-    f.setBold(bold);
-    p.setFont(f);
-    p.setPen(colour);
-    p.drawText(r, flags, text);
 }
 
 } // namespace

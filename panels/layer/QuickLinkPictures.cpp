@@ -1,4 +1,5 @@
 #include "panels/layer/QuickLinkPictures.h"
+#include "panels/common/PictureKit.h"
 
 #include "controls/common/SkinCommon.h"
 #include "panels/layer/CardPictures.h"
@@ -14,23 +15,6 @@ const QColor kHeader(232, 242, 252);
 const QColor kBlue(46, 134, 222);
 const QColor kBand(62, 128, 196);
 const QColor kLabel(70, 80, 96);
-
-QImage Blank(int w, int h)
-{
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    return img;
-}
-
-void Text(QPainter& p, const QRectF& r, double points, const QColor& colour, const QString& text,
-    int flags = Qt::AlignCenter, bool bold = false)
-{
-    QFont f = controls::InterfaceFont(points);
-    f.setBold(bold);
-    p.setFont(f);
-    p.setPen(colour);
-    p.drawText(r, flags, text);
-}
 
 // The inner face, drawn at `origin` so that the card and the content box share it.
 void DrawFace(QPainter& p, const QPointF& origin)
@@ -51,17 +35,17 @@ void DrawFace(QPainter& p, const QPointF& origin)
     p.setPen(Qt::NoPen);
     p.setBrush(kBlue);
     p.drawPath(ribbon);
-    Text(p, QRectF(42, 8, 200, 30), 12, QColor(30, 60, 100), QStringLiteral("编辑快速链接"),
+    DrawText(p, QRectF(42, 8, 200, 30), 12, QColor(30, 60, 100), QStringLiteral("编辑快速链接"),
         Qt::AlignVCenter | Qt::AlignLeft, true);
     p.fillRect(QRectF(14, 46, 328, 1), QColor(200, 216, 234));
-    Text(p, QRectF(10, 60, 126, 35), 9, kLabel, QStringLiteral("修改快速链接名称："),
+    DrawText(p, QRectF(10, 60, 126, 35), 9, kLabel, QStringLiteral("修改快速链接名称："),
         Qt::AlignVCenter | Qt::AlignLeft);
-    Text(p, QRectF(10, 100, 126, 35), 9, kLabel, QStringLiteral("修改快速链接地址："),
+    DrawText(p, QRectF(10, 100, 126, 35), 9, kLabel, QStringLiteral("修改快速链接地址："),
         Qt::AlignVCenter | Qt::AlignLeft);
     p.fillRect(QRectF(0, 146, 356, 42), kBand);
     p.fillRect(QRectF(178, 154, 1, 26), QColor(255, 255, 255, 70));
-    Text(p, QRectF(0, 146, 178, 42), 10, Qt::white, QStringLiteral("最近访问"));
-    Text(p, QRectF(178, 146, 178, 42), 10, Qt::white, QStringLiteral("书签"));
+    DrawText(p, QRectF(0, 146, 178, 42), 10, Qt::white, QStringLiteral("最近访问"));
+    DrawText(p, QRectF(178, 146, 178, 42), 10, Qt::white, QStringLiteral("书签"));
     p.restore();
 }
 
@@ -196,7 +180,7 @@ QImage TileMenuRows()
     }
     const char* labels[] = { "编辑", "在后台打开", "删除" };
     for (int i = 0; i < 3; ++i)
-        Text(p, QRectF(36, rows[i] - 12, 100, 24), 10, Qt::white, QString::fromUtf8(labels[i]),
+        DrawText(p, QRectF(36, rows[i] - 12, 100, 24), 10, Qt::white, QString::fromUtf8(labels[i]),
             Qt::AlignVCenter | Qt::AlignLeft);
     return img;
 }
@@ -218,7 +202,7 @@ QImage GestureDiamond(int width, int height, const QString& text)
     p.drawPath(diamond);
     p.resetTransform();
     const bool small = text.contains(QLatin1Char('\n')) || text.size() > 4;
-    Text(p, QRectF(0, 0, width, height), small ? 8.5 : 9.5, Qt::white, text);
+    DrawText(p, QRectF(0, 0, width, height), small ? 8.5 : 9.5, Qt::white, text);
     return img;
 }
 

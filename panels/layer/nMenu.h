@@ -533,6 +533,7 @@ private:
     void QMenuItemExit(int arm, int item);
     void QMenuCentreEnter();
     void QMenuCentreFade(qint32 opacity);
+    void QMenuFollowPointer();
 
     qint16 m_qleIndex = 0;
     bool m_qleConfirmed = false;
@@ -550,6 +551,10 @@ private:
     qint32 m_qmBandTarget = 0;
     Ticker* m_timQm = nullptr;
     QString m_qMenuCode;
+    // The gesture's button stays down on the page, whose view keeps the pointer's events: the
+    // menu follows the pointer itself and shows its place to the control under it.
+    Ticker* m_timQMenuPointer = nullptr;
+    QPoint m_qMenuPointer;
     // ---- app box panel (App_Bj, App_Box)
 public:
     apps::mAppBox* AppBox() const { return m_appBox; }

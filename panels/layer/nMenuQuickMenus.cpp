@@ -6,6 +6,9 @@
 #include "panels/layer/QuickLinkPictures.h"
 #include "panels/layer/nMenu.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+
 #include <cmath>
 #include <functional>
 
@@ -175,6 +178,30 @@ void nMenu::BuildQMenu()
     connect(centre, &PngImage::MouseExit, this, [this] { m_qMenuCode.clear(); });
     connect(centre, &PngImage::FadeTerminated, this, &nMenu::QMenuCentreFade);
     centre->raise();
+    m_timQMenuPointer = new Ticker(this, m_clock, 20, [this] { QMenuFollowPointer(); });
+}
+
+void nMenu::QMenuFollowPointer()
+{
+    if (m_qMenuClosing || !Shown(QStringLiteral("Msr_N"))) {
+        m_timQMenuPointer->SetEnabled(false);
+        return;
+    }
+    const QPoint at = CursorInLayer();
+    if (at == m_qMenuPointer)
+        return;
+    m_qMenuPointer = at;
+    // The topmost of the menu's own controls under the pointer hears of the move, as it would
+    // without the page's hold on the pointer; it decides itself whether its picture was hit.
+    QWidget* under = childAt(at);
+    while (under && under->parentWidget() != this)
+        under = under->parentWidget();
+    auto* image = qobject_cast<PngImage*>(under);
+    if (!image || !image->objectName().startsWith(QLatin1String("Msr_")))
+        image = Image(QStringLiteral("Msr_N"));
+    const QPointF local = image->mapFrom(this, at);
+    QMouseEvent move(QEvent::MouseMove, local, mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(image, &move);
 }
 
 void nMenu::aShowQMenu(const QPixmap& mCutScreenPic)
@@ -218,6 +245,9 @@ void nMenu::aShowQMenu(const QPixmap& mCutScreenPic)
     for (int a = 0; a < 4; ++a)
         FadeTo(QLatin1String(kArms[a].name), 66);
     centre->SetOpacity(100);
+    // Until the pointer moves, nothing happened to any control (as with real events).
+    m_qMenuPointer = CursorInLayer();
+    m_timQMenuPointer->Restart();
 }
 
 void nMenu::aHideQMenu()

@@ -1,4 +1,5 @@
 #include "panels/toolbox/ToolPictures.h"
+#include "panels/common/PictureKit.h"
 
 #include "controls/common/SkinCommon.h"
 
@@ -12,13 +13,6 @@ namespace {
 
 const QColor kInk(20, 24, 32);
 const QColor kBlue(58, 142, 230);
-
-QImage Blank(int w, int h)
-{
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    return img;
-}
 
 void SoftShadow(QPainter& p, const QPainterPath& face, int rings)
 {
@@ -35,7 +29,7 @@ void SoftShadow(QPainter& p, const QPainterPath& face, int rings)
 
 QPen Line(double width = 2.6)
 {
-    return QPen(kInk, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    return RoundPen(kInk, width);
 }
 
 void Magnifier(QPainter& p, QPointF centre, double r, double handle)

@@ -191,3 +191,27 @@ TEST_F(mTextBoxTest, LongPressBecomesARightClickOnlyInTouchMode)
     EXPECT_EQ(clicks, 2);
     Release(box->Edit(), { 5, 5 });
 }
+
+// A click on the label: the label gives way to the edit at the press, so the release reaches the
+// window, not the label. The press is over all the same; no long press follows it.
+TEST_F(mTextBoxTest, ClickOnTheLabelEndsThePressWhereverItsReleaseGoes)
+{
+    int clicks = 0;
+    box->SetLongPressAction([&] { ++clicks; });
+    clock.SetCursor(QPoint(100, 100), nullptr);
+    mTextBox::SetTouchModeSource([] { return QStringLiteral("开"); });
+    const QPoint at = box->Label()->mapTo(window.get(), QPoint(5, 5));
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(box->Label()->isHidden());
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
+    clock.Advance(2000);
+    EXPECT_EQ(clicks, 0);
+
+    // A press held still on the label is still a long press.
+    box->setFocus();
+    other->setFocus();
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+    clock.Advance(800);
+    EXPECT_EQ(clicks, 1);
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
+}

@@ -272,5 +272,29 @@ TEST_F(FourWayTest, SyntheticMouseOverTheRealLayerChoosesADirection)
     EXPECT_FALSE(layer->isVisible());
 }
 
+// The gesture's button is held on the page, whose view keeps every pointer event: the menu
+// follows the pointer by itself, over the arms, into a ring item and back to the centre.
+TEST_F(FourWayTest, PointerHeldByThePageStillChoosesArmsAndItems)
+{
+    host->show();
+    Open();
+    const auto moveTo = [&](PngImage* target) {
+        clock.SetCursor(target->mapToGlobal(QPoint(target->width() / 2, target->height() / 2)), layer);
+        Advance(200);
+    };
+    moveTo(Arm("Msr_D"));
+    EXPECT_EQ(layer->QMenuCode(), "d");
+    moveTo(Item("Msr_Dm", 0));
+    EXPECT_EQ(layer->QMenuCode(), "d1");
+    moveTo(Arm("Msr_N"));
+    EXPECT_EQ(layer->QMenuCode(), "");
+    moveTo(Arm("Msr_L"));
+    EXPECT_EQ(Close(), (QStringList { "ChangeVisible(0)", "REQMenuIndex(l)" }));
+    // Closed, the menu no longer follows: a pointer over where an arm was changes nothing.
+    moveTo(Arm("Msr_U"));
+    EXPECT_EQ(layer->QMenuCode(), "l");
+    EXPECT_TRUE(host->Take().isEmpty());
+}
+
 } // namespace
 } // namespace panels::test

@@ -190,7 +190,7 @@ protected:
     }
 
     // Waits until the frame's picture has changed over `share` of `region` against `before`
-    // and then kept still for a moment (the fades are over); the last picture.
+    // and then kept (all but) still for a moment (the fades are over); the last picture.
     QImage ChangedPicture(const QImage& before, const QRect& frame, double share, QRect region = QRect())
     {
         QImage now;
@@ -198,7 +198,8 @@ protected:
         int still = 0;
         WaitUntil([&] {
             now = FramePicture(window, pid, frame);
-            still = Changed(before, now, region) > share && now == last ? still + 1 : 0;
+            // A blinking caret is no movement.
+            still = Changed(before, now, region) > share && !last.isNull() && Changed(last, now) < 0.001 ? still + 1 : 0;
             last = now;
             QThread::msleep(150);
             return still >= 3;
@@ -338,12 +339,9 @@ TEST_F(CardsProcessTest, QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
     QThread::msleep(300);
     Shot(window, pid, frame, "quick-link-editor-typed");
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(669, 148)));
-    if (!WaitUntil([&] { return ReadFile(program.filePath("User/QuickLink/Vt4QuickLink.dat")).contains("/tile"); }, 3000)) {
-        std::printf("[ info ] second click on the tick\n");
-        ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(669, 148)));
-    }
 
-    // The link is stored at once; the worker loads the page and its picture fills the tile.
+    // The link is stored once the card has faded out; the worker loads the page and its picture
+    // fills the tile.
     const QString links = program.filePath("User/QuickLink/Vt4QuickLink.dat");
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(links).contains(address.toUtf8()); }, 20000)) << ReadFile(links).toStdString();
     EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/tile") >= 1; }, 60000))
@@ -356,12 +354,26 @@ TEST_F(CardsProcessTest, QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
     QThread::msleep(500);
     Shot(window, pid, frame, "quick-link-tile");
 
-    // The right button on the tile: its menu of three rows.
+    // The right button on the tile: its menu of three rows; the second, "在后台打开", opens the
+    // link in a new tab.
     const QImage tiled = FramePicture(window, pid, frame);
+    const QRect menuArea(239 - 100, 242 - 100, 300, 300);
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(239, 242), 3));
-    const QImage menu = ChangedPicture(tiled, frame, 0.1, QRect(239 - 100, 242 - 100, 300, 300));
+    QImage menu = ChangedPicture(tiled, frame, 0.1, menuArea);
     Shot(window, pid, frame, "tile-menu");
     ASSERT_FALSE(menu.isNull()) << "no tile menu";
+    const int loads = Count(server.Requested(), "/tile");
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(319, 286)));
+    EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/tile") > loads; }, 30000))
+        << server.Requested().join(' ').toStdString();
+
+    // Back on the start panel's tab (the second), the menu again for its third row.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(440, 18)));
+    ASSERT_TRUE(WaitUntil([&] { return PurpleIn(FramePicture(window, pid, frame), tile) > 0.5; }, 20000));
+    ASSERT_FALSE(SettledWindow(window, pid).isEmpty());
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(239, 242), 3));
+    menu = ChangedPicture(FramePicture(window, pid, frame), frame, 0.1, menuArea);
+    ASSERT_FALSE(menu.isNull()) << "no tile menu the second time";
 
     // Its third row, "删除", empties the slot: the file forgets it and the tile is empty again.
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(300, 325)));
@@ -372,7 +384,14 @@ TEST_F(CardsProcessTest, QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
 
 TEST_F(CardsProcessTest, FourWayMenuFollowsTheRightButtonGestureOverAPage)
 {
-    const QRect frame = StartOn("/green", "green");
+    // A page taller than the view, which reports where it was scrolled to.
+    server.AddPage("/tall", "<!DOCTYPE html><html><head><title>tall</title></head>"
+        "<body style='margin:0;background:#3fa34d;height:6000px'><script>"
+        "addEventListener('scroll', () => fetch('/scrolled?' + Math.round(scrollY)).catch(() => {}));"
+        "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?tall').catch(() => {})));"
+        "</script></body></html>");
+    server.AddPage("/scrolled", "");
+    const QRect frame = StartOn("/tall", "tall");
     ASSERT_FALSE(frame.isEmpty());
     const QImage page = FramePicture(window, pid, frame);
     const QPoint middle = frame.center();
@@ -384,9 +403,17 @@ TEST_F(CardsProcessTest, FourWayMenuFollowsTheRightButtonGestureOverAPage)
     const QImage menu = ChangedPicture(page, frame, 0.1, QRect(middle - frame.topLeft() - QPoint(150, 150), QSize(300, 300)));
     Shot(window, pid, frame, "four-way-menu");
     ASSERT_FALSE(menu.isNull()) << "no four-way menu";
-    // Let go: the arms fade and the page is there as before.
+    // Down into the lower arm, "下翻页", and let go: the arms fade and the page scrolls down.
+    EXPECT_EQ(Count(server.Requested(), "/scrolled"), 0);
+    for (int step = 1; step <= 8; ++step) {
+        right.MoveTo(middle + QPoint(3, 3 + step * 8));
+        QThread::msleep(40);
+    }
+    QThread::msleep(400);
+    Shot(window, pid, frame, "four-way-menu-down");
     right.Release();
-    EXPECT_TRUE(WaitUntil([&] { return Changed(page, FramePicture(window, pid, frame)) < 0.01; }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/scrolled") >= 1; }, 20000))
+        << server.Requested().join(' ').toStdString();
 }
 
 } // namespace
