@@ -15,7 +15,6 @@
 #include "shell/data/BrowsingData.h"
 #include "shell/data/FrmLoadConfig.h"
 #include "shell/frame/MainFramePages.h"
-#include "shell/frame/StandInPages.h"
 #include "shell/frame/frmMain.h"
 #include "shell/messages/AppCommands.h"
 #include "shell/messages/BrowserEndpoint.h"
@@ -170,15 +169,8 @@ void Browser::SaveSettingsAndWindowState()
 
 void Browser::CreateWindows()
 {
-    // In this order: welcome page, settings page, configuration form, app manager, about box,
-    // page form. The welcome and settings pages are stand-ins until their own parts arrive.
-    StandInPages::Actions actions;
-    actions.drag = [this] { m_mainFrame->Drag(); };
-    actions.minimise = [this] { m_mainFrame->Minimise(); };
-    actions.maximise = [this] { m_mainFrame->ToggleMaximised(); };
-    actions.close = [this] { m_mainFrame->UnloadFrmmain(); };
-    m_framePages = std::make_unique<StandInPages>(m_mainFrame.get(), m_settings, actions);
-
+    // The configuration form, then the page form with its container, the welcome page and the
+    // settings page; the frame gets its page set once all three are made.
     m_configForm = std::make_unique<FrmLoadConfig>(m_trace);
     m_configForm->SetSendToManager([this](const QString& text) { m_sender->SendMessageToManager(text); });
     m_configAdapter = std::make_unique<ConfigFormAdapter>(*m_configForm);
@@ -228,7 +220,7 @@ void Browser::CreateWindows()
     connect(layer, &panels::nMenu::DownloadPathAccepted, this, [this](const QString& folder) {
         m_settings.DownloadPath = folder;
     });
-    m_formAdapter = std::make_unique<PageFormAdapter>(*m_form, *m_mainFrame, *m_framePages, m_settings, *m_pages);
+    m_formAdapter = std::make_unique<PageFormAdapter>(*m_form, *m_mainFrame, m_settings, *m_pages);
 
     // The welcome page: the start page with the default settings and after the last tab closes.
     m_welcome = new welcome::FrmWelPage(m_settings, platform::AppPath(), m_mainFrame.get());
