@@ -96,3 +96,8 @@ if(TARGET welcome_start_bench)
   target_compile_definitions(welcome_start_bench PRIVATE
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>")
 endif()
+
+# The page form's tabs in the running browser: keys typed into the page, tabs opened by messages.
+veltrana_browser_process_test(tabs_process_tests
+  SOURCES browser/tests/TabsProcessTest.cpp
+  SERIAL TabsProcessTest.ShortcutsTypedWhileThePageHasFocusOpenAndCloseTabs)
