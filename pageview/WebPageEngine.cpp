@@ -29,10 +29,38 @@ bool IsBlank(const QUrl& url)
 }
 
 // The view hands its context menu to the page view instead of showing the engine's own.
+//
+// It also stays hidden until its page has been given its first address. An engine page that is
+// shown before it has loaded anything starts a renderer process of its own for its empty
+// document and keeps it for whatever site it loads next; a page whose first load comes before
+// it is shown goes straight to the process of that site, which every page of the site shares.
 class EngineView : public QWebEngineView
 {
 public:
     std::function<void()> ContextMenuHook;
+
+    void setVisible(bool visible) override
+    {
+        m_wanted = visible;
+        // The process's first view shows at once: the engine prepares its drawing for the
+        // window then, as the window comes up, and not later under the user's hands (a window
+        // without a window manager loses its keyboard when that happens after it was activated).
+        if (visible && !s_oneShown) {
+            s_oneShown = true;
+            m_holding = false;
+        }
+        QWebEngineView::setVisible(visible && !m_holding);
+    }
+
+    // The page has its first address: the view shows whenever it is asked to.
+    void LetShow()
+    {
+        if (!m_holding)
+            return;
+        m_holding = false;
+        if (m_wanted)
+            QWebEngineView::setVisible(true);
+    }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override
@@ -41,6 +69,11 @@ protected:
         if (ContextMenuHook)
             ContextMenuHook();
     }
+
+private:
+    static inline bool s_oneShown = false;
+    bool m_holding = true;
+    bool m_wanted = false;
 };
 
 int ButtonNumber(Qt::MouseButton button)
@@ -171,7 +204,10 @@ void WebPageEngine::Load(const QUrl& url)
     if (m_storedData && m_storedData->Clearing()) {
         // Held back, the load looks started to everyone but the engine: it is busy under the
         // new address, and a later address for this page replaces it as it would a running load.
-        m_held = [this, url] { m_page->load(url); };
+        m_held = [this, url] {
+            m_page->load(url);
+            static_cast<EngineView*>(m_view.get())->LetShow();
+        };
         m_loading = true;
         m_location = LocationOf(url);
         if (m_client)
@@ -180,6 +216,7 @@ void WebPageEngine::Load(const QUrl& url)
     }
     m_held = nullptr;
     m_page->load(url);
+    static_cast<EngineView*>(m_view.get())->LetShow();
 }
 
 bool WebPageEngine::Hold(std::function<void()> start)
@@ -239,6 +276,8 @@ void WebPageEngine::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         // Another address on its way: a reload is that load's, not the failed one's.
         if (info.url().toString() != m_location)
             m_failed = false;
+        // A load from anywhere (a restored history, a script) gives the page its process too.
+        static_cast<EngineView*>(m_view.get())->LetShow();
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         m_loading = false;
@@ -385,6 +424,11 @@ QString WebPageEngine::SelectedText() const
 
 void WebPageEngine::RunScript(const QString& script)
 {
+    // Before its first address the page has no document a script could change (the next load
+    // replaces the empty one), and running one would give the page a renderer process of its own
+    // instead of its site's.
+    if (!m_everLoaded)
+        return;
     m_page->runJavaScript(script);
 }
 

@@ -20,7 +20,6 @@
 #include "shell/data/BrowsingData.h"
 #include "shell/data/FrmLoadConfig.h"
 #include "shell/frame/MainFramePages.h"
-#include "shell/frame/StandInPages.h"
 #include "shell/frame/frmMain.h"
 #include "shell/messages/AppCommands.h"
 #include "shell/messages/BrowserEndpoint.h"
@@ -290,13 +289,6 @@ void Browser::MakePageForm()
 {
     if (m_form)
         return;
-    StandInPages::Actions actions;
-    actions.drag = [this] { m_mainFrame->Drag(); };
-    actions.minimise = [this] { m_mainFrame->Minimise(); };
-    actions.maximise = [this] { m_mainFrame->ToggleMaximised(); };
-    actions.close = [this] { m_mainFrame->UnloadFrmmain(); };
-    m_framePages = std::make_unique<StandInPages>(m_mainFrame.get(), m_settings, actions);
-
     // The page form holds the page container; the web engine's profile is made first.
     pageview::PageServices pageServices;
     pageServices.SendMessageToManager = [this](const QString& text) { m_sender->SendMessageToManager(text); };
@@ -334,7 +326,7 @@ void Browser::MakePageForm()
     connect(layer, &panels::nMenu::DownloadPathAccepted, this, [this](const QString& folder) {
         m_settings.DownloadPath = folder;
     });
-    m_formAdapter = std::make_unique<PageFormAdapter>(*m_form, *m_mainFrame, *m_framePages, m_settings, *m_pages);
+    m_formAdapter = std::make_unique<PageFormAdapter>(*m_form, *m_mainFrame, m_settings, *m_pages);
     m_formAdapter->SetWelcomePage(m_welcome, m_welcome->MaximiseButton(), [this] { m_welcome->SetExitMe(); });
     connect(m_form, &mainwindow::frmPage::AboutRequested, this, &Browser::ShowAbout);
     // The app box of the layer: its tiles, the chosen tile and the app manager's button.

@@ -41,7 +41,6 @@ class MessageDispatcher;
 class MessageSender;
 class PageContainerAdapter;
 class PageFormAdapter;
-class StandInPages;
 class frmMain;
 
 // The browser process: builds its services and windows at start-up and owns them until exit.
@@ -132,8 +131,6 @@ private:
     std::unique_ptr<LazyFramePages> m_lazyPages;
     std::unique_ptr<frmMain> m_mainFrame;
     mainwindow::frmPage* m_form = nullptr; // a child of the main frame
-    // The welcome and settings pages, stand-ins until their windows come.
-    std::unique_ptr<StandInPages> m_framePages;
     // The page form's place in the frame and in the message hub; goes before the frame.
     std::unique_ptr<PageFormAdapter> m_formAdapter;
     BrowserServices m_services;

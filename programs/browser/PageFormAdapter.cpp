@@ -7,7 +7,6 @@
 #include "panels/layer/nMenu.h"
 #include "programs/browser/PageContainerAdapter.h"
 #include "shell/Settings.h"
-#include "shell/frame/StandInPages.h"
 #include "shell/frame/frmMain.h"
 
 #include <QCloseEvent>
@@ -33,12 +32,11 @@ bool IsEmptyTabAddress(const QString& url)
 
 } // namespace
 
-PageFormAdapter::PageFormAdapter(mainwindow::frmPage& form, frmMain& frame, StandInPages& others,
-    Settings& settings, PageContainerAdapter& pages, QObject* parent)
+PageFormAdapter::PageFormAdapter(
+    mainwindow::frmPage& form, frmMain& frame, Settings& settings, PageContainerAdapter& pages, QObject* parent)
     : QObject(parent)
     , m_form(form)
     , m_frame(frame)
-    , m_others(others)
     , m_settings(settings)
     , m_pages(pages)
 {
@@ -189,7 +187,7 @@ void PageFormAdapter::Refresh()
 
 QWidget* PageFormAdapter::WelcomePage()
 {
-    return m_welcome ? m_welcome : m_others.WelcomePage();
+    return m_welcome;
 }
 
 QWidget* PageFormAdapter::PageForm()
@@ -199,7 +197,8 @@ QWidget* PageFormAdapter::PageForm()
 
 QWidget* PageFormAdapter::OptionPage()
 {
-    return m_others.OptionPage();
+    // The settings page is the wrapping page set's.
+    return nullptr;
 }
 
 void PageFormAdapter::OpenUrl(const QString& url)
@@ -210,19 +209,18 @@ void PageFormAdapter::OpenUrl(const QString& url)
 void PageFormAdapter::SetExitMe()
 {
     m_form.ExitDecision().SetExitMe();
-    m_others.SetExitMe();
     if (m_welcomeExitMe)
         m_welcomeExitMe();
 }
 
 void PageFormAdapter::optRefreshMe()
 {
-    m_others.optRefreshMe();
+    // The settings page is the wrapping page set's.
 }
 
 imaging::PngImage* PageFormAdapter::WelcomeMaximiseButton()
 {
-    return m_welcome ? m_welcomeMaximise : m_others.WelcomeMaximiseButton();
+    return m_welcomeMaximise;
 }
 
 imaging::PngImage* PageFormAdapter::PageMaximiseButton()

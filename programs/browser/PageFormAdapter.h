@@ -15,20 +15,19 @@ namespace shell {
 
 class PageContainerAdapter;
 class Settings;
-class StandInPages;
 class frmMain;
 
 // Joins the page form with the rest of the browser: it is the message hub's page form, the main
-// frame's set of pages (the page form and, until theirs arrive, the welcome and settings
-// stand-ins), and it carries the form's window requests to the frame. It also takes the form's
-// part of the frame's close with the real situation.
+// frame's set of pages (the page form and the welcome page; the settings page is added by the
+// set that wraps this one), and it carries the form's window requests to the frame. It also takes
+// the form's part of the frame's close with the real situation.
 class PageFormAdapter : public QObject, public PageFormServices, public MainFramePages
 {
     Q_OBJECT
 public:
-    // Everything outlives the adapter; `others` gives the welcome and settings pages.
-    PageFormAdapter(mainwindow::frmPage& form, frmMain& frame, StandInPages& others, Settings& settings,
-        PageContainerAdapter& pages, QObject* parent = nullptr);
+    // Everything outlives the adapter.
+    PageFormAdapter(mainwindow::frmPage& form, frmMain& frame, Settings& settings, PageContainerAdapter& pages,
+        QObject* parent = nullptr);
     ~PageFormAdapter() override;
 
     // The URL-or-search rule: text with none of "/", "." and "\" is searched for with the search
@@ -63,7 +62,7 @@ public:
     imaging::PngImage* WelcomeMaximiseButton() override;
     imaging::PngImage* PageMaximiseButton() override;
 
-    // The welcome page in place of its stand-in (null: the stand-in).
+    // The welcome page, its maximise button and its exit choice (until set the frame has none).
     void SetWelcomePage(QWidget* page, imaging::PngImage* maximiseButton, std::function<void()> exitMe)
     {
         m_welcome = page;
@@ -84,7 +83,6 @@ private:
 
     mainwindow::frmPage& m_form;
     frmMain& m_frame;
-    StandInPages& m_others;
     Settings& m_settings;
     PageContainerAdapter& m_pages;
     std::function<bool()> m_downloadsRunning;

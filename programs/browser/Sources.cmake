@@ -178,7 +178,6 @@ veltrana_browser_process_test(browser_welcome_process_tests
          WelcomeProcessTest.QuickReturnCloseStaysResidentAndTheNextLaunchBringsTheWindowBack
          WelcomeProcessTest.CloseWithoutQuickReturnEndsTheProgram
          WelcomeProcessTest.AddressHandedOverWhileTheSettingsPageIsOnViewIsShown)
-endif()
 
 # Browsing through the address bar and the toolbar of the real browser, and what extensions ask
 # of the page form.
@@ -198,3 +197,8 @@ if(TARGET enter_to_load_bench)
   target_compile_definitions(enter_to_load_bench PRIVATE
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>")
 endif()
+
+# The page form's tabs in the running browser: keys typed into the page, tabs opened by messages.
+veltrana_browser_process_test(tabs_process_tests
+  SOURCES browser/tests/TabsProcessTest.cpp
+  SERIAL TabsProcessTest.ShortcutsTypedWhileThePageHasFocusOpenAndCloseTabs)

@@ -1,19 +1,19 @@
 target_sources(veltrana_shell PRIVATE
   frame/MainFramePages.h
-  frame/StandInPage.cpp frame/StandInPage.h
-  frame/StandInPages.cpp frame/StandInPages.h
   frame/frmMain.cpp frame/frmMain.h
   frame/frmMain_Shadow.cpp frame/frmMain_Shadow.h)
 target_link_libraries(veltrana_shell PUBLIC veltrana_controls veltrana_imaging_control)
 
 veltrana_test(shell_frame_tests GUI
   SOURCES frame/tests/frmMainTest.cpp frame/tests/frmMainShadowTest.cpp
+    frame/tests/StandInPage.cpp frame/tests/StandInPages.cpp
   LIBS veltrana_shell veltrana_resources)
 
 # The frame on an X display of the tests' own (started by the test program), where they run a
 # compositing manager and a window manager without disturbing the tests that share a display.
 if(VELTRANA_BUILD_TESTS)
-  add_executable(shell_frame_display_tests frame/tests/OwnDisplayMain.cpp frame/tests/FrameOnItsOwnDisplayTest.cpp)
+  add_executable(shell_frame_display_tests frame/tests/OwnDisplayMain.cpp frame/tests/FrameOnItsOwnDisplayTest.cpp
+    frame/tests/StandInPage.cpp frame/tests/StandInPages.cpp)
   target_include_directories(shell_frame_display_tests PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(shell_frame_display_tests PRIVATE veltrana_shell veltrana_resources GTest::gtest veltrana_warnings)
   set_target_properties(shell_frame_display_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

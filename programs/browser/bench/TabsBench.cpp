@@ -4,7 +4,8 @@
 // and its figures are printed beside ours.
 //
 // Run under Xvfb (and, with --falkon, dbus-run-session):
-//   bench/tabs_bench [--runs N] [--falkon] [--no-slide]
+//   bench/tabs_bench [--runs N] [--falkon] [--no-slide] [--detail]
+// --detail prints every process of both trees with its PSS at 10 tabs.
 
 #include "mainwindow/form/frmPage.h"
 #include "pageview/mWB.h"
@@ -34,6 +35,22 @@
 namespace {
 
 constexpr int kTabs = 50;
+
+bool g_detail = false;
+
+void PrintProcesses(const char* who, qint64 root)
+{
+    if (!g_detail)
+        return;
+    // Processes of one kind together: how many, and their PSS.
+    std::map<QString, std::pair<int, long long>> kinds;
+    for (const bench::ProcessPss& p : bench::TreeProcesses({ root })) {
+        kinds[p.name].first += 1;
+        kinds[p.name].second += p.pssKb;
+    }
+    for (const auto& [name, figures] : kinds)
+        std::printf("   %-8s %2d × %-36s %7.1f MiB\n", who, figures.first, qPrintable(name), figures.second / 1024.0);
+}
 
 bool WaitUntil(const std::function<bool()>& done, int ms = 60000)
 {
@@ -121,8 +138,10 @@ Figures RunVeltrana(pageview::LocalPageServer& server, bool slide)
         if (!WaitUntil([&] { return Count(server.Requested(), "/loaded?") > before; }))
             std::fprintf(stderr, "page %d did not load\n", n);
         openTotal += timer.nsecsElapsed() / 1e6;
-        if (n + 1 == 10)
+        if (n + 1 == 10) {
             f.pss10 = bench::TreePssKb({ QCoreApplication::applicationPid() });
+            PrintProcesses("veltrana", QCoreApplication::applicationPid());
+        }
     }
     f.openMs = openTotal / kTabs;
     std::printf("   open phases: new page view %.1f ms, switched %.1f ms (per tab)\n", toNewPage / (kTabs - 1),
@@ -209,8 +228,10 @@ Figures RunFalkon(pageview::LocalPageServer& server)
             break;
         }
         total += timer.nsecsElapsed() / 1e6;
-        if (n + 1 == 10)
+        if (n + 1 == 10) {
             f.pss10 = bench::TreePssKb({ falkon.processId() });
+            PrintProcesses("falkon", falkon.processId());
+        }
     }
     f.openMs = total / (kTabs - 1);
     f.switchMs = launcher / (kTabs - 1); // here: the second launch's share of an open
@@ -239,6 +260,8 @@ int main(int argc, char** argv)
             withFalkon = true;
         else if (args[i] == QLatin1String("--no-slide"))
             slide = false;
+        else if (args[i] == QLatin1String("--detail"))
+            g_detail = true;
     }
     pageview::LocalPageServer server;
     if (!server.Start())

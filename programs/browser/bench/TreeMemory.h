@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <map>
+#include <vector>
 
 namespace bench {
 
@@ -59,6 +60,48 @@ inline long long TreePssKb(const QList<qint64>& roots)
             total += PssKb(pid);
     }
     return total;
+}
+
+// One process of a tree: its program's name with the engine's process type, if any.
+struct ProcessPss
+{
+    qint64 pid = 0;
+    QString name;
+    long long pssKb = 0;
+};
+
+inline QString ProcessName(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    // A process may have rewritten its arguments as one line: spaces part them as well.
+    const QList<QByteArray> args = file.readAll().replace('\0', ' ').simplified().split(' ');
+    QString name = args.isEmpty() ? QString() : QString::fromLocal8Bit(args.first()).section('/', -1);
+    for (const QByteArray& arg : args) {
+        if (arg.startsWith("--type="))
+            name += ' ' + QString::fromLatin1(arg.mid(7));
+        else if (arg.startsWith("--utility-sub-type="))
+            name += ' ' + QString::fromLatin1(arg.mid(19)).section('.', -1);
+    }
+    return name;
+}
+
+// Every process below (and including) any of `roots` with its PSS, in the order of their ids.
+inline std::vector<ProcessPss> TreeProcesses(const QList<qint64>& roots)
+{
+    const std::map<qint64, qint64> parent = ParentsOfAll();
+    std::vector<ProcessPss> list;
+    for (const auto& [pid, ppid] : parent) {
+        qint64 p = pid;
+        while (p > 1 && !roots.contains(p)) {
+            const auto it = parent.find(p);
+            p = it != parent.end() ? it->second : 0;
+        }
+        if (roots.contains(p))
+            list.push_back({ pid, ProcessName(pid), PssKb(pid) });
+    }
+    return list;
 }
 
 } // namespace bench

@@ -3,7 +3,7 @@
 #include "platform/AppPath.h"
 #include "resources/Resources.h"
 #include "shell/Settings.h"
-#include "shell/frame/StandInPages.h"
+#include "shell/frame/tests/StandInPages.h"
 #include "shell/frame/frmMain.h"
 #include "shell/frame/frmMain_Shadow.h"
 

@@ -4,8 +4,8 @@
 #include "platform/AppPath.h"
 #include "resources/Resources.h"
 #include "shell/Settings.h"
-#include "shell/frame/StandInPage.h"
-#include "shell/frame/StandInPages.h"
+#include "shell/frame/tests/StandInPage.h"
+#include "shell/frame/tests/StandInPages.h"
 #include "shell/frame/frmMain_Shadow.h"
 
 #include <QApplication>

@@ -12,8 +12,8 @@ class PngImage;
 namespace shell {
 
 // A quiet page in the theme's colours with a title bar and the three window buttons, shown by
-// the main frame in the place of a page window that is not part of the browser yet. Its title
-// bar drags the window; its buttons minimise, maximise/restore and close as a page's do.
+// the main frame in the frame tests in the place of a real page window. Its title bar drags the
+// window; its buttons minimise, maximise/restore and close as a page's do.
 class StandInPage : public QWidget
 {
     Q_OBJECT

@@ -10,9 +10,9 @@ namespace shell {
 class Settings;
 class StandInPage;
 
-// The three page windows as quiet stand-ins in the theme's colours, until the welcome page, the
-// page form and the settings page join the browser. They are children of the main frame and
-// record themselves as the page on view when shown.
+// The frame tests' page set: three quiet pages in the theme's colours in the place of the welcome
+// page, the page form and the settings page, so that the frame can be tried on its own. They are
+// children of the main frame and record themselves as the page on view when shown.
 class StandInPages : public MainFramePages
 {
 public:

@@ -1,8 +1,8 @@
-#include "shell/frame/StandInPages.h"
+#include "shell/frame/tests/StandInPages.h"
 
 #include "shell/Settings.h"
 #include "shell/ThemeFiles.h"
-#include "shell/frame/StandInPage.h"
+#include "shell/frame/tests/StandInPage.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "shell/frame/StandInPage.h"
+#include "shell/frame/tests/StandInPage.h"
 
 #include "imaging/control/PngImage.h"
 

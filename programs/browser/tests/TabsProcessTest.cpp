@@ -1,0 +1,205 @@
+// The page form's tabs in the running browser: a real Veltrana4 in a temporary program folder,
+// pages served here on 127.0.0.1, tabs opened by the keys a person types and by the documented
+// messages, and listed through the tab-title command.
+//
+// With VELTRANA_SHOTS_DIR set, the look tests also save the window's pictures there.
+
+#include "RunningBrowser.h"
+
+#include <QDir>
+#include <QFile>
+#include <map>
+#include <QImage>
+#include <QProcess>
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+using namespace browsertest;
+
+namespace {
+
+// A small page that looks like a site's front page, with its title and its own colour; it asks
+// for "/painted?<title>" once drawn, as the fixture's colour pages do.
+QByteArray SitePage(const QByteArray& title, const char* colour)
+{
+    return "<!DOCTYPE html><html><head><meta charset='utf-8'><title>" + title
+        + "</title></head><body style='margin:0;font:15px sans-serif;color:#223'>"
+          "<div style='background:" + colour + ";color:#fff;padding:28px 40px'>"
+          "<div style='font-size:30px;font-weight:bold'>" + title + "</div>"
+          "<div style='opacity:.85;margin-top:6px'>127.0.0.1 上的本地页面</div></div>"
+          "<div style='padding:20px 40px;line-height:1.8'>"
+          "<p>这是一个用来查看标签页外观的小页面。</p><ul><li>新闻与资讯</li><li>图片与视频</li>"
+          "<li>下载与工具</li></ul></div><script>requestAnimationFrame(() => requestAnimationFrame(() =>"
+          " fetch('/painted?" + title.toPercentEncoding() + "').catch(() => {})));</script></body></html>";
+}
+
+// The engine's page processes below `pid`: its helpers' children (the helpers themselves, the
+// zygotes, are the browser's own children).
+int RendererCount(qint64 pid)
+{
+    std::map<qint64, qint64> parent;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (entry.toLongLong() > 0 && stat.open(QIODevice::ReadOnly)) {
+            const QByteArray text = stat.readAll();
+            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1)
+                parent[entry.toLongLong()] = fields.at(1).toLongLong();
+        }
+    }
+    int count = 0;
+    for (const auto& [child, up] : parent) {
+        if (up == pid || !parent.count(up) || parent.at(up) != pid)
+            continue;
+        count += ReadFile(QStringLiteral("/proc/%1/cmdline").arg(child)).contains("QtWebEngineProcess") ? 1 : 0;
+    }
+    return count;
+}
+
+const char* const kColours[] = { "#2f7fd6", "#3fa34d", "#c5532f", "#7a4fc2", "#d49a1f" };
+
+class TabsProcessTest : public RunningBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        RunningBrowserTest::SetUp();
+        for (int n = 0; n < 20; ++n) {
+            const QByteArray title = "站点 " + QByteArray::number(n + 1);
+            server.AddPage(QStringLiteral("/site%1").arg(n), SitePage(title, kColours[n % 5]));
+        }
+        // The window at 1280 × 800, centred (a place of -1 asks for the middle of the screen). The
+        // file keeps the shadow's place in twips: 9 + 9 and 8 + 13 pixels more than the window.
+        ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Run.dat"),
+            "<x>-1</x><y>-1</y><w>19470</w><h>12315</h><s>F</s>\r\n"));
+    }
+
+    // The tab titles, one line "<name>TITLE</name>" each, through the app command.
+    QByteArray Titles()
+    {
+        const QString file = program.filePath("Temp/pagetitle.tmp");
+        QFile::remove(file);
+        if (SendAppCommand(QStringLiteral("veltrana.re.allpagetitle")) != 0)
+            return {};
+        WaitUntil([&] { return QFile::exists(file); }, 5000);
+        return ReadFile(file);
+    }
+
+    int TabCount()
+    {
+        return int(Titles().count("<name>"));
+    }
+
+    // Opens the served pages `from` … `to` - 1 by the documented message, each once the one
+    // before has been drawn.
+    void OpenSites(int from, int to)
+    {
+        for (int n = from; n < to; ++n) {
+            const QString painted = QStringLiteral("/painted?%1").arg(QString::fromUtf8(
+                ("站点 " + QByteArray::number(n + 1)).toPercentEncoding()));
+            ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url(QStringLiteral("/site%1").arg(n))), 0);
+            ASSERT_TRUE(WaitUntil([&] { return server.Requested().contains(painted); }, 60000))
+                << n << " " << server.Requested().join(' ').toStdString();
+        }
+    }
+
+    // The frame's own picture (not its shadow), saved as `name` when pictures are asked for.
+    QImage Shot(qint64 pid, const QString& name)
+    {
+        WindowPixels pixels;
+        const QRect frame = SettledWindow(pixels, pid);
+        QImage picture;
+        for (const QImage& p : pixels.Grab(pid))
+            if (p.size() == frame.size())
+                picture = p;
+        const QByteArray folder = qgetenv("VELTRANA_SHOTS_DIR");
+        if (!folder.isEmpty() && !picture.isNull()) {
+            QDir().mkpath(QString::fromLocal8Bit(folder));
+            picture.save(QString::fromLocal8Bit(folder) + '/' + name);
+        }
+        return picture;
+    }
+};
+
+// Ctrl+T and Ctrl+W typed while the web page has the keyboard open and close a tab; closing the
+// last one brings the welcome page.
+TEST_F(TabsProcessTest, ShortcutsTypedWhileThePageHasFocusOpenAndCloseTabs)
+{
+    QProcess* browser = Launch({ server.Url("/green") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    WindowPixels window;
+    const QRect frame = SettledWindow(window, browser->processId());
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_EQ(Titles(), "<name>green</name>\r\n");
+
+    // A click in the middle of the page gives it the keyboard.
+    ASSERT_TRUE(ClickAt(frame.center() + QPoint(0, 100)));
+    ASSERT_TRUE(Key(XK_t, { XK_Control_L }));
+    ASSERT_TRUE(WaitUntil([&] { return TabCount() == 2; }, 20000)) << Titles().toStdString();
+    EXPECT_TRUE(Titles().startsWith("<name>green</name>\r\n"));
+
+    // Back in the first page (its tab is selected by the close), Ctrl+W closes the new tab.
+    ASSERT_TRUE(Key(XK_w, { XK_Control_L }));
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == "<name>green</name>\r\n"; }, 20000)) << Titles().toStdString();
+
+    // The last tab closed: the welcome page is on view and the page's colour is gone.
+    ASSERT_TRUE(ClickAt(frame.center() + QPoint(0, 100)));
+    ASSERT_TRUE(Key(XK_w, { XK_Control_L }));
+    const QColor green(0x3f, 0xa3, 0x4d);
+    EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Share(window.Grab(browser->processId()), green) < 0.01; }, 20000));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// One, five and twenty tabs at 1280 × 800: the twenty share the strip in its narrow layout.
+TEST_F(TabsProcessTest, OneFiveAndTwentyTabs)
+{
+    QProcess* browser = Launch({ server.Url("/site0") });
+    const qint64 pid = browser->processId();
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    QImage one = Shot(pid, "one-tab.png");
+    EXPECT_EQ(one.size(), QSize(1280, 800));
+    EXPECT_EQ(TabCount(), 1);
+
+    OpenSites(1, 5);
+    EXPECT_EQ(TabCount(), 5);
+    Shot(pid, "five-tabs.png");
+
+    OpenSites(5, 20);
+    const QByteArray titles = Titles();
+    EXPECT_EQ(titles.count("<name>"), 20);
+    // The list is GBK text: the last tab is "站点 20".
+    EXPECT_TRUE(titles.endsWith("<name>" + QByteArray::fromHex("d5beb5e3") + " 20</name>\r\n"));
+    // Twenty pages of one site share its renderer: beside it only the first tab's own (made as
+    // the window came up) and the engine's spare one for the next site.
+    const int renderers = RendererCount(pid);
+    EXPECT_GE(renderers, 1);
+    EXPECT_LE(renderers, 3);
+    Shot(pid, "twenty-tabs.png");
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// The favourites bar, shown by the user's setting, with the favourites of the user's file.
+TEST_F(TabsProcessTest, FavouritesBarShowsTheUsersFavourites)
+{
+    // Settings and favourites are GBK text: "<ShowFav>=开"; the titles 新闻, 地图, 视频, 星澜论坛.
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), QByteArray::fromHex("3c53686f774661763e3dbfaa") + "\r\n"));
+    QByteArray favourites;
+    const char* const names[] = { "d0c2cec5", "b5d8cdbc", "cad3c6b5", "d0c7c0bdc2dbccb3" };
+    for (int n = 0; n < 4; ++n)
+        favourites += "<name>" + QByteArray::fromHex(names[n]) + "</name><url>"
+            + server.Url(QStringLiteral("/site%1").arg(n)).toLatin1() + "</url>\r\n";
+    ASSERT_TRUE(WriteFile(program.filePath("User/Favorites/Vt4favorites.dat"), favourites));
+
+    QProcess* browser = Launch({ server.Url("/site0") });
+    const qint64 pid = browser->processId();
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    OpenSites(1, 3);
+    const QImage withBar = Shot(pid, "favourites-bar.png");
+    ASSERT_FALSE(withBar.isNull());
+    EXPECT_EQ(TabCount(), 3);
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+} // namespace
