@@ -134,6 +134,8 @@ void frmPage::BuildRouting()
     host.pageZoom = [this] { return m_fWeb->RePageZoom(); };
     host.noAnimation = [this]() -> std::optional<bool> { return m_fWeb->rNoAnimation(); };
     host.privacyOn = [this] { return !m_cmdTool[5]->isHidden(); };
+    // The strip offers to leave the browse mode that is on.
+    host.browserMode = [this]() -> qint16 { return m_settings ? m_settings->BrowserModeState : 0; };
     m_mMenu->SetToolBoxHost(std::move(host));
 
     connect(m_mFav, &lists::mFavorite::FavOpenUrl, this, [this](const QString& url) {
