@@ -31,8 +31,14 @@ protected:
         other = new QLineEdit(window.get());
         other->setGeometry(10, 60, 100, 25);
         window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        // Tests share the display: a window another test shows meanwhile may take the
+        // activation once; asking again wins it back.
+        bool active = false;
+        for (int attempt = 0; attempt < 5 && !active; ++attempt) {
+            window->activateWindow();
+            active = QTest::qWaitForWindowActive(window.get(), 2000);
+        }
+        ASSERT_TRUE(active);
         other->setFocus();
     }
     void TearDown() override
