@@ -12,17 +12,23 @@
 
 namespace pageview {
 
-WebEngineFactory::WebEngineFactory(QObject* parent)
-    : QObject(parent)
+void WebEngineFactory::UseEngineSwitches()
 {
     // Pages of one site share one renderer process: a new page of a site already open needs
     // no process of its own, which halves the time to open it and saves memory. The engine
-    // reads its switches when it starts, that is when the first profile is made.
+    // reads its switches once, when it starts (the first profile of the process, whoever
+    // makes it): the browser sets them before it makes any window.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--process-per-site")) {
         flags += flags.isEmpty() ? "--process-per-site" : " --process-per-site";
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     }
+}
+
+WebEngineFactory::WebEngineFactory(QObject* parent)
+    : QObject(parent)
+{
+    UseEngineSwitches();
     const QString data = platform::AppPath() + QStringLiteral("User/WebData");
     QDir().mkpath(data);
     m_profile = new QWebEngineProfile(QStringLiteral("Veltrana"), this);

@@ -22,6 +22,8 @@ class WebEngineFactory : public QObject, public PageEngineFactory
 {
     Q_OBJECT
 public:
+    // The engine's start switches; before anything in the process starts the engine.
+    static void UseEngineSwitches();
     explicit WebEngineFactory(QObject* parent = nullptr);
     ~WebEngineFactory() override;
 

@@ -125,10 +125,18 @@ WebPageEngine::WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData
         if (m_client)
             m_client->EngineNavigateComplete(m_location);
         // A page restored from the back-forward cache (and a move within the document) changes
-        // the address without a load of its own: it is complete as it arrives.
-        if (!m_loading && !m_held) {
-            m_failed = false;
-            CompleteDocument();
+        // the address without a load of its own: it is complete as it arrives. An address asked
+        // for is shown before its load starts, in the same turn: only an address that no load
+        // followed counts, and only in a page that has had a document (a script run in an
+        // empty page would give it a renderer process of its own).
+        if (!m_loading && !m_held && m_hadDocument) {
+            const QString location = m_location;
+            QTimer::singleShot(0, this, [this, location] {
+                if (m_loading || m_held || m_location != location)
+                    return;
+                m_failed = false;
+                CompleteDocument();
+            });
         }
     });
 }
@@ -283,6 +291,7 @@ void WebPageEngine::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         m_loading = false;
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
+        m_hadDocument = true;
         break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
         m_loading = false;

@@ -77,6 +77,7 @@ private:
     QString m_location;
     QString m_lastTitle;
     bool m_loading = false;
+    bool m_hadDocument = false; // a load of this page has succeeded
     // The last load failed without a document: a reload asks for its address again.
     bool m_failed = false;
     bool m_everLoaded = false; // the engine has been given a document to load

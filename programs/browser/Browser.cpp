@@ -218,6 +218,7 @@ void Browser::CreateWindows()
     // In this order: configuration form, welcome page, settings page; the page form with the
     // web engine under it, the app manager and the about box come with MakePageForm, once the
     // frame asks for the page form or the welcome page has finished its opening.
+    pageview::WebEngineFactory::UseEngineSwitches();
     m_configForm = std::make_unique<FrmLoadConfig>(m_trace);
     m_configForm->SetSendToManager([this](const QString& text) { m_sender->SendMessageToManager(text); });
     m_configAdapter = std::make_unique<ConfigFormAdapter>(*m_configForm);

@@ -1,6 +1,7 @@
 #include "imaging/codecs/CodecRegistration.h"
 #include "programs/browser/Browser.h"
 #include "programs/browser/TerminationSignals.h"
+#include "pageview/WebEngineFactory.h"
 #include "resources/Resources.h"
 #include "shell/startup/BrowserInstance.h"
 #include "shell/startup/CommandLine.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     imaging::RegisterCodecs(); // the toolkit's own PNG, GIF, ICO and BMP readers
     // The web engine's start-up report is for its developers; QT_LOGGING_RULES still turns it on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    pageview::WebEngineFactory::UseEngineSwitches(); // read once, when the engine starts
     QApplication app(argc, argv);
     shell::Browser browser(instance); // its windows go before the application object
     // A termination signal during the start-up waits in its pipe until the loop runs.
