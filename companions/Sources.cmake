@@ -28,6 +28,7 @@ veltrana_library(veltrana_downloader
     downloader/DownloadFormulas.cpp downloader/DownloadFormulas.h
     downloader/DownloadWorker.cpp downloader/DownloadWorker.h
     downloader/PendingFile.cpp downloader/PendingFile.h
+    downloader/PlainHttpReader.cpp downloader/PlainHttpReader.h
     downloader/ProgressThrottle.cpp downloader/ProgressThrottle.h
   LIBS veltrana_companions_common Qt6::Network)
 
@@ -71,7 +72,7 @@ veltrana_test(companions_common_tests
 
 veltrana_test(companions_downloader_tests
   SOURCES downloader/tests/DownloadFormulasTest.cpp downloader/tests/CFileDownloadTest.cpp
-          downloader/tests/DownloadWorkerTest.cpp
+          downloader/tests/DownloadWorkerTest.cpp downloader/tests/PlainHttpReaderTest.cpp
   LIBS veltrana_downloader veltrana_companions_testkit)
 
 veltrana_test(companions_manager_tests
@@ -103,3 +104,7 @@ veltrana_benchmark(companions_download_bench
 if(TARGET companions_download_bench)
   add_dependencies(companions_download_bench VeltranaManager VeltranaDownloader)
 endif()
+
+veltrana_benchmark(companions_transfer_cpu_bench
+  SOURCES downloader/bench/TransferCpuBench.cpp
+  LIBS veltrana_downloader veltrana_companions_testkit)

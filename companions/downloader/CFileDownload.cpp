@@ -1,5 +1,7 @@
 #include "companions/downloader/CFileDownload.h"
 
+#include "companions/downloader/PlainHttpReader.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -24,7 +26,6 @@ constexpr qint64 ChunkBytes = ReadBufferBytes;
 
 CFileDownload::CFileDownload(QObject* parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
 {
     m_clock.start();
     m_heldBackTimer.setSingleShot(true);
@@ -57,13 +58,71 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
     m_writeFailed = false;
     m_received = 0;
 
+    m_statusText = url.toString();
+    Notify(0, 0, Connecting, sourceUrl);
+    bool ok = false;
+    bool handedOver = true;
+    if (PlainHttpReader::Takes(url)) {
+        const PlainHttpReader::Outcome outcome = FetchPlain(url);
+        handedOver = outcome == PlainHttpReader::Outcome::HandOver;
+        ok = outcome == PlainHttpReader::Outcome::Complete;
+    }
+    if (handedOver && !m_aborted && m_file)
+        ok = FetchThroughNetwork(url);
+    ok = ok && !m_writeFailed;
+    // The transfer's own end is reported by the caller: nothing held back comes after it.
+    m_heldBackTimer.stop();
+    if (m_file) {
+        if (ok)
+            ok = m_file->Commit();
+        else
+            m_file->Cancel();
+        m_file.reset(); // an uncommitted file takes its temporary name with it
+    }
+    m_busy = false;
+    return ok && !m_aborted;
+}
+
+PlainHttpReader::Outcome CFileDownload::FetchPlain(const QUrl& url)
+{
+    PlainHttpReader reader([this](const char* data, qint64 size) {
+        if (!m_file || !m_file->Write(data, size)) {
+            m_writeFailed = true; // a full disk or a vanished folder
+            return false;
+        }
+        m_received += size;
+        return true;
+    });
+    m_plain = &reader;
+    const auto progressed = [this, &reader] {
+        // The size is what the server announced: without a length it stays 0 to the end.
+        Notify(m_received, qMax<qint64>(0, reader.ContentLength()), DownloadingData, m_statusText);
+    };
+    connect(&reader, &PlainHttpReader::Progressed, this, progressed);
+    QEventLoop loop;
+    connect(&reader, &PlainHttpReader::Finished, &loop, &QEventLoop::quit);
+    reader.Start(url, m_stallTimeoutMs);
+    if (reader.State() == PlainHttpReader::Outcome::Running)
+        loop.exec();
+    m_plain = nullptr;
+    const PlainHttpReader::Outcome outcome = reader.State();
+    if (outcome == PlainHttpReader::Outcome::Complete && m_received > 0 && !m_aborted)
+        progressed();
+    return outcome;
+}
+
+bool CFileDownload::FetchThroughNetwork(const QUrl& url)
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, false);
     // The file's own bytes: a compressed transfer would make the body length differ from them.
     request.setRawHeader("Accept-Encoding", "identity");
     request.setTransferTimeout(m_stallTimeoutMs);
 
-    Notify(0, 0, Connecting, sourceUrl);
     QNetworkReply* reply = m_network->get(request);
     m_reply = reply;
     reply->setReadBufferSize(ReadBufferBytes);
@@ -78,25 +137,15 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
         TakeData();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        ok = !m_writeFailed && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
+        ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
             && (!length.isValid() || length.toLongLong() == m_received);
-    }
-    // The transfer's own end is reported by the caller: nothing held back comes after it.
-    m_heldBackTimer.stop();
-    if (m_file) {
-        if (ok)
-            ok = m_file->Commit();
-        else
-            m_file->Cancel();
-        m_file.reset(); // an uncommitted file takes its temporary name with it
     }
     if (m_reply) {
         disconnect(reply, nullptr, this, nullptr);
         reply->deleteLater();
     }
     m_reply = nullptr;
-    m_busy = false;
-    return ok && !m_aborted;
+    return ok;
 }
 
 void CFileDownload::AbortDownloading()
@@ -104,6 +153,8 @@ void CFileDownload::AbortDownloading()
     if (!m_busy)
         return;
     m_aborted = true;
+    if (m_plain)
+        m_plain->Abort();
     if (m_reply)
         m_reply->abort();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "companions/downloader/PendingFile.h"
+#include "companions/downloader/PlainHttpReader.h"
 #include "companions/downloader/ProgressThrottle.h"
 
 #include <QElapsedTimer>
@@ -60,10 +61,16 @@ Q_SIGNALS:
 private:
     void Notify(qint64 progress, qint64 maximum, int statusCode, const QString& statusText);
     void RaiseHeldBack();
+    PlainHttpReader::Outcome FetchPlain(const QUrl& url);
+    bool FetchThroughNetwork(const QUrl& url);
     void TakeData();
     bool IsErrorAnswer() const;
 
-    QNetworkAccessManager* m_network;
+    // Plain http is read straight from its socket; the network layer, made on first use, takes
+    // https and whatever the direct reader hands over (redirects, log-ins, encoded bodies).
+    QNetworkAccessManager* m_network = nullptr;
+    PlainHttpReader* m_plain = nullptr;
+    QString m_statusText;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<PendingFile> m_file;
     std::vector<char> m_chunk; // between the reply and the file, kept for the whole transfer

@@ -1,0 +1,332 @@
+#include "companions/downloader/PlainHttpReader.h"
+
+#include <QHostInfo>
+#include <QSocketNotifier>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace companions {
+namespace {
+
+// Reads taken per wake-up before the event loop gets its turn (messages, timers, an abort).
+constexpr int ReadsPerWakeUp = 16;
+
+bool IsRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+} // namespace
+
+PlainHttpReader::PlainHttpReader(Sink sink, QObject* parent)
+    : QObject(parent)
+    , m_sink(std::move(sink))
+{
+    m_stall.setSingleShot(true);
+    connect(&m_stall, &QTimer::timeout, this, [this] { Finish(Outcome::Failed); });
+}
+
+PlainHttpReader::~PlainHttpReader()
+{
+    if (m_lookupId >= 0)
+        QHostInfo::abortHostLookup(m_lookupId);
+    CloseSocket();
+}
+
+bool PlainHttpReader::Takes(const QUrl& url)
+{
+    return url.isValid() && url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+        && !url.host().isEmpty() && url.userInfo().isEmpty();
+}
+
+void PlainHttpReader::Start(const QUrl& url, int stallMs)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_url = url;
+    if (!Takes(url)) {
+        Finish(Outcome::Failed);
+        return;
+    }
+    m_port = quint16(url.port(80));
+
+    // HTTP/1.1 with one request per connection: the body ends where the server closes or where
+    // its length says.
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port() != -1 && url.port() != 80)
+        host += ':' + QByteArray::number(url.port());
+    m_request = "GET " + target + " HTTP/1.1\r\nHost: " + host
+        + "\r\nUser-Agent: Mozilla/5.0\r\nAccept: */*\r\n"
+          // The file's own bytes: a compressed transfer would make the body length differ.
+          "Accept-Encoding: identity\r\nConnection: close\r\n\r\n";
+
+    m_stall.setInterval(stallMs > 0 ? stallMs : 60000);
+    m_stall.start();
+    QHostAddress literal;
+    if (literal.setAddress(url.host())) {
+        m_addresses = { literal };
+        ConnectNext();
+        return;
+    }
+    m_lookupId = QHostInfo::lookupHost(url.host(), this, &PlainHttpReader::Resolved);
+}
+
+void PlainHttpReader::Resolved(const QHostInfo& info)
+{
+    m_lookupId = -1;
+    if (m_state != Outcome::Running)
+        return;
+    m_addresses = info.addresses();
+    ConnectNext();
+}
+
+void PlainHttpReader::ConnectNext()
+{
+    CloseSocket();
+    while (!m_addresses.isEmpty()) {
+        const QHostAddress address = m_addresses.takeFirst();
+        sockaddr_storage storage {};
+        socklen_t length = 0;
+        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+            auto* in = reinterpret_cast<sockaddr_in*>(&storage);
+            in->sin_family = AF_INET;
+            in->sin_port = htons(m_port);
+            in->sin_addr.s_addr = htonl(address.toIPv4Address());
+            length = sizeof(sockaddr_in);
+        } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+            auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+            in6->sin6_family = AF_INET6;
+            in6->sin6_port = htons(m_port);
+            const Q_IPV6ADDR bytes = address.toIPv6Address();
+            std::memcpy(&in6->sin6_addr, bytes.c, 16);
+            in6->sin6_scope_id = address.scopeId().toUInt();
+            length = sizeof(sockaddr_in6);
+        } else {
+            continue;
+        }
+        m_fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (m_fd < 0)
+            continue;
+        int r = ::connect(m_fd, reinterpret_cast<sockaddr*>(&storage), length);
+        if (r < 0 && errno != EINPROGRESS && errno != EINTR) {
+            CloseSocket();
+            continue;
+        }
+        m_writeNotifier = new QSocketNotifier(m_fd, QSocketNotifier::Write, this);
+        connect(m_writeNotifier, &QSocketNotifier::activated, this, &PlainHttpReader::OnWritable);
+        return;
+    }
+    Finish(Outcome::Failed);
+}
+
+void PlainHttpReader::OnWritable()
+{
+    if (m_state != Outcome::Running)
+        return;
+    if (m_sent == 0) {
+        int error = 0;
+        socklen_t size = sizeof(error);
+        if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            ConnectNext(); // refused here: the next address, if any
+            return;
+        }
+    }
+    while (m_sent < m_request.size()) {
+        const ssize_t n = ::send(m_fd, m_request.constData() + m_sent, size_t(m_request.size() - m_sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (n <= 0) {
+            Finish(Outcome::Failed);
+            return;
+        }
+        m_sent += n;
+    }
+    m_writeNotifier->setEnabled(false);
+    m_writeNotifier->deleteLater();
+    m_writeNotifier = nullptr;
+    m_stall.start();
+    m_buffer.resize(size_t(BufferBytes));
+    m_readNotifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+    connect(m_readNotifier, &QSocketNotifier::activated, this, &PlainHttpReader::OnReadable);
+}
+
+void PlainHttpReader::OnReadable()
+{
+    if (m_state != Outcome::Running || !m_readNotifier)
+        return;
+    const qint64 before = m_received;
+    for (int i = 0; i < ReadsPerWakeUp && m_state == Outcome::Running; ++i) {
+        const ssize_t n = ::recv(m_fd, m_buffer.data(), m_buffer.size(), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (n < 0) {
+            Finish(Outcome::Failed);
+            return;
+        }
+        if (n == 0) {
+            // The server closed: whole only when the head came and the announced length did.
+            const bool whole = !m_inHead && (m_length < 0 || m_received == m_length);
+            Finish(whole ? Outcome::Complete : Outcome::Failed);
+            return;
+        }
+        m_stall.start();
+        if (m_inHead) {
+            if (m_head.size() + n > MaxHeadBytes + qint64(m_buffer.size())) {
+                Finish(Outcome::Failed);
+                return;
+            }
+            m_head.append(m_buffer.data(), int(n));
+            if (!TakeHead())
+                continue;
+            if (m_state != Outcome::Running)
+                return;
+            const QByteArray rest = m_head;
+            m_head.clear();
+            if (!rest.isEmpty() && !Deliver(rest.constData(), rest.size()))
+                return;
+        } else if (!Deliver(m_buffer.data(), n)) {
+            return;
+        }
+    }
+    if (m_state == Outcome::Running && m_received > before) {
+        // The handler may let events run: the socket is not watched meanwhile, or a nested
+        // loop would spin on it.
+        m_readNotifier->setEnabled(false);
+        Q_EMIT Progressed();
+        if (m_state == Outcome::Running && m_readNotifier)
+            m_readNotifier->setEnabled(true);
+    }
+}
+
+bool PlainHttpReader::TakeHead()
+{
+    for (;;) {
+        const int end = m_head.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (m_head.size() > MaxHeadBytes)
+                Finish(Outcome::Failed);
+            return m_head.size() > MaxHeadBytes;
+        }
+        const QList<QByteArray> lines = m_head.left(end).split('\n');
+        m_head.remove(0, end + 4);
+        const QByteArray statusLine = lines.value(0).trimmed();
+        const QList<QByteArray> parts = statusLine.split(' ');
+        bool ok = false;
+        const int status = parts.size() >= 2 && statusLine.startsWith("HTTP/1.") ? parts[1].toInt(&ok) : 0;
+        if (!ok || status < 100 || status > 999) {
+            Finish(Outcome::Failed);
+            return true;
+        }
+        m_status = status;
+        if (status >= 100 && status < 200 && status != 101)
+            continue; // an interim answer: the real head follows
+        qint64 length = -1;
+        bool encoded = false;
+        for (int i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const int colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-length") {
+                bool valid = false;
+                const qint64 v = value.toLongLong(&valid);
+                if (!valid || v < 0 || (length >= 0 && v != length)) {
+                    Finish(Outcome::Failed);
+                    return true;
+                }
+                length = v;
+            } else if (name == "transfer-encoding" && value.toLower() != "identity") {
+                encoded = true;
+            }
+        }
+        if (IsRedirect(status) || status == 401 || status == 407 || (status >= 200 && status < 300 && encoded)) {
+            Finish(Outcome::HandOver);
+            return true;
+        }
+        if (status < 200 || status >= 300) {
+            Finish(Outcome::Failed); // an error page is never written to the file
+            return true;
+        }
+        m_inHead = false;
+        m_length = encoded ? -1 : length;
+        if (m_length == 0 || status == 204 || status == 205) {
+            m_length = 0;
+            Finish(Outcome::Complete);
+        }
+        return true;
+    }
+}
+
+bool PlainHttpReader::Deliver(const char* data, qint64 size)
+{
+    // Bytes past the announced length are no part of the file.
+    if (m_length >= 0)
+        size = qMin(size, m_length - m_received);
+    if (size > 0 && !m_sink(data, size)) {
+        Finish(Outcome::Failed);
+        return false;
+    }
+    m_received += size;
+    if (m_length >= 0 && m_received == m_length) {
+        Finish(Outcome::Complete);
+        return false;
+    }
+    return m_state == Outcome::Running;
+}
+
+void PlainHttpReader::Abort()
+{
+    Finish(Outcome::Failed);
+}
+
+void PlainHttpReader::Finish(Outcome outcome)
+{
+    if (m_state != Outcome::Running)
+        return;
+    m_state = outcome;
+    m_stall.stop();
+    if (m_lookupId >= 0) {
+        QHostInfo::abortHostLookup(m_lookupId);
+        m_lookupId = -1;
+    }
+    CloseSocket();
+    Q_EMIT Finished();
+}
+
+void PlainHttpReader::CloseSocket()
+{
+    // Notifiers stop watching before their descriptor is closed; they may be the very sender
+    // whose handler is running, so they go once it has returned.
+    for (QSocketNotifier** n : { &m_readNotifier, &m_writeNotifier }) {
+        if (*n) {
+            (*n)->setEnabled(false);
+            (*n)->deleteLater();
+            *n = nullptr;
+        }
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+} // namespace companions

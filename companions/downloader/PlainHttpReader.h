@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <vector>
+
+class QHostInfo;
+class QSocketNotifier;
+
+namespace companions {
+
+// Fetches a plain http address straight from its socket on the calling thread: every block the
+// kernel hands over lands in one fixed buffer and goes on to the sink as it is, without the
+// network layer's own thread, its per-read blocks and their copies. Only the simple case is
+// taken: an answer that needs more (a redirect, a log-in, a chunked or otherwise encoded body)
+// is handed over before any of its body reached the sink, for the caller to fetch again with
+// the full network layer.
+class PlainHttpReader : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome { Running, Complete, Failed, HandOver };
+    // Takes each piece of the body; false stops the transfer as failed (a full disk).
+    using Sink = std::function<bool(const char* data, qint64 size)>;
+
+    explicit PlainHttpReader(Sink sink, QObject* parent = nullptr);
+    ~PlainHttpReader() override;
+
+    // Addresses this reader can fetch: http without user name or password.
+    static bool Takes(const QUrl& url);
+
+    // Begins the transfer; `stallMs` without any progress (connecting included) fails it.
+    void Start(const QUrl& url, int stallMs);
+    // Ends a running transfer as failed. Nothing happens once it has ended.
+    void Abort();
+
+    Outcome State() const { return m_state; }
+    // The announced body length, or -1 when the server gave none.
+    qint64 ContentLength() const { return m_length; }
+    qint64 Received() const { return m_received; }
+    int Status() const { return m_status; }
+
+    static constexpr qint64 BufferBytes = 128 * 1024;
+    // The longest answer head taken; a longer one fails the transfer.
+    static constexpr int MaxHeadBytes = 64 * 1024;
+
+Q_SIGNALS:
+    // Body bytes reached the sink since the last one; a handler may abort.
+    void Progressed();
+    // Once, when the state leaves Running; a transfer that ends within Start has already ended
+    // when Start returns, so a caller looks at State() before waiting for this.
+    void Finished();
+
+private:
+    void Resolved(const QHostInfo& info);
+    void ConnectNext();
+    void OnWritable();
+    void OnReadable();
+    // Parses the head in m_head; returns false when more bytes are needed.
+    bool TakeHead();
+    bool Deliver(const char* data, qint64 size);
+    void Finish(Outcome outcome);
+    void CloseSocket();
+
+    Sink m_sink;
+    QUrl m_url;
+    QList<QHostAddress> m_addresses;
+    quint16 m_port = 80;
+    int m_fd = -1;
+    QSocketNotifier* m_readNotifier = nullptr;
+    QSocketNotifier* m_writeNotifier = nullptr;
+    QTimer m_stall;
+    int m_lookupId = -1;
+    QByteArray m_request;
+    qint64 m_sent = 0;
+    QByteArray m_head;
+    bool m_inHead = true;
+    std::vector<char> m_buffer;
+    Outcome m_state = Outcome::Running;
+    qint64 m_length = -1;
+    qint64 m_received = 0;
+    int m_status = 0;
+    bool m_started = false;
+};
+
+} // namespace companions

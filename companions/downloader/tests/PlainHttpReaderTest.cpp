@@ -1,0 +1,135 @@
+// The direct reader for plain http, driven through CFileDownload against a server that answers
+// every request with bytes given by the test: the answers the usual test server never gives.
+
+#include "companions/downloader/CFileDownload.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using companions::CFileDownload;
+
+// Answers each request on 127.0.0.1 with the next of its canned answers (the last one repeats),
+// closing the connection after it unless told to keep it open.
+class CannedServer : public QObject
+{
+public:
+    CannedServer(QList<QByteArray> answers, bool close)
+        : m_answers(std::move(answers))
+        , m_close(close)
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                s->setParent(this);
+                auto* request = new QByteArray;
+                QObject::connect(s, &QObject::destroyed, [request] { delete request; });
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, request] {
+                    request->append(s->readAll());
+                    if (!request->contains("\r\n\r\n"))
+                        return;
+                    m_requests << *request;
+                    request->clear();
+                    s->write(m_answers.value(qMin(m_requests.size(), int(m_answers.size())) - 1));
+                    if (m_close)
+                        s->disconnectFromHost();
+                });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    QString Url(const QString& host = QStringLiteral("127.0.0.1")) const
+    {
+        return QStringLiteral("http://%1:%2/x/a.bin?q=1").arg(host).arg(m_server.serverPort());
+    }
+    QList<QByteArray> m_requests;
+
+private:
+    QTcpServer m_server;
+    QList<QByteArray> m_answers;
+    bool m_close;
+};
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+struct AnswerCase {
+    const char* name;
+    QList<QByteArray> answers;
+    bool close;
+    bool ok;
+    QByteArray file; // what the target holds afterwards (only when ok)
+    int requests;
+};
+
+class PlainHttpAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(PlainHttpAnswerTest, FileHoldsExactlyTheBodyOrNothing)
+{
+    const AnswerCase& c = GetParam();
+    QTemporaryDir dir;
+    CannedServer server(c.answers, c.close);
+    CFileDownload d;
+    d.SetStallTimeout(3000);
+    const QString target = dir.filePath(QStringLiteral("out.bin"));
+    EXPECT_EQ(d.StartDownloading(server.Url(), target), c.ok);
+    if (c.ok)
+        EXPECT_EQ(ReadAll(target), c.file);
+    else
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    ASSERT_EQ(server.m_requests.size(), c.requests);
+    const QByteArray& first = server.m_requests.first();
+    EXPECT_TRUE(first.startsWith("GET /x/a.bin?q=1 HTTP/1.1\r\n")) << first.constData();
+    EXPECT_TRUE(first.contains("\r\nAccept-Encoding: identity\r\n"));
+    EXPECT_FALSE(d.IsBusy());
+}
+
+const QByteArray BigHead = "HTTP/1.1 200 OK\r\nX-Filler: " + QByteArray(80 * 1024, 'a') + "\r\n\r\nbody";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PlainHttpAnswerTest,
+    ::testing::Values(
+        AnswerCase { "InterimAnswerFirst", { "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello" }, true, true, "hello", 1 },
+        // A server that keeps the connection: the body ends at its length, not at a stall.
+        AnswerCase { "LengthReachedOnAnOpenConnection", { "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello-and-more" }, false, true, "hello", 1 },
+        AnswerCase { "EmptyBody", { "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n" }, false, true, "", 1 },
+        AnswerCase { "BodyUntilClose", { "HTTP/1.0 200 OK\r\n\r\nto the end" }, true, true, "to the end", 1 },
+        // Handed over to the network layer, which decodes the chunks.
+        AnswerCase { "ChunkedBody", { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n" }, true, true, "abcde", 2 },
+        AnswerCase { "ServerError", { "HTTP/1.1 500 Oops\r\nContent-Length: 4\r\n\r\noops" }, true, false, "", 1 },
+        AnswerCase { "CutShort", { "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhalf" }, true, false, "", 1 },
+        AnswerCase { "ConflictingLengths", { "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Length: 5\r\n\r\nbody" }, true, false, "", 1 },
+        AnswerCase { "NotHttp", { "SSH-2.0-nothing\r\n\r\n" }, true, false, "", 1 },
+        AnswerCase { "ClosedBeforeTheHead", { "HTTP/1.1 200 OK\r\n" }, true, false, "", 1 },
+        AnswerCase { "HeadTooLong", { BigHead }, false, false, "", 1 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlainHttpReaderTest, ResolvesANameAndFailsAtOnceWhenRefused)
+{
+    QTemporaryDir dir;
+    CannedServer server({ "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok" }, true);
+    CFileDownload d;
+    d.SetStallTimeout(3000);
+    // Whatever order the names come in (::1 first is refused here), 127.0.0.1 is reached.
+    ASSERT_TRUE(d.StartDownloading(server.Url(QStringLiteral("localhost")), dir.filePath("a.bin")));
+    EXPECT_EQ(ReadAll(dir.filePath("a.bin")), "ok");
+    EXPECT_TRUE(server.m_requests.value(0).contains("\r\nHost: localhost:"));
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    d.SetStallTimeout(60000); // a refusal ends the transfer itself, long before this
+    EXPECT_FALSE(d.StartDownloading(QStringLiteral("http://127.0.0.1:%1/a.bin").arg(port), dir.filePath("b.bin")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("b.bin")));
+}
+
+} // namespace
