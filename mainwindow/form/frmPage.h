@@ -172,10 +172,6 @@ public:
     void OpenInCurrentTab(const QString& text);
     void OpenInNewTab(const QString& text);
     void ChangeUrlText(const QString& text);
-    // Closes the layer once the page has taken up the navigation just handed to it (its first
-    // progress report), or after a short while at the latest.
-    void HideLayerAfterHandOver();
-    void CloseLayerAfterHandOver();
     // Back: left button goes back, right button opens the history box.
     void BackClick(int button);
     // Forward, home, address icon, tool box, refresh/stop, privacy badge.
@@ -317,8 +313,6 @@ private:
 
     controls::mTimer* m_timPagePixUI = nullptr;
     QTimer m_timFavSH;
-    QTimer m_layerHandOver;
-    QMetaObject::Connection m_layerHandOverStarted;
     double m_favTop = 0;
     double m_fWebHeight = 0;
 

@@ -69,12 +69,6 @@ void frmPage::BuildRouting()
         connect(field, &PngImage::MouseExit, this, [this] { m_urlBj->FadeInOut(50, 4); });
     }
     BuildAddressMenu();
-    m_layerHandOver.setSingleShot(true);
-    m_layerHandOver.setInterval(80);
-    connect(&m_layerHandOver, &QTimer::timeout, this, [this] {
-        QObject::disconnect(m_layerHandOverStarted);
-        m_mMenu->HideControl();
-    });
 
     // Back (left: back, right: history box).
     m_cmdBack->SetOpacity(0);
@@ -275,27 +269,6 @@ void frmPage::OpenInCurrentTab(const QString& text)
     // A tab that is still sliding in must not open its start page over this address.
     m_tabs.TakePendingUrl(m_tabs.Record(i).PageIndex);
     m_fWeb->OpenUrl(SearchOrAddress(text));
-    HideLayerAfterHandOver();
-}
-
-void frmPage::HideLayerAfterHandOver()
-{
-    // Closing the layer repaints the whole form, the page included: done at once, that paint
-    // would run on this thread before the engine's next steps and hold the request back. The
-    // box stays up (it shows the same picture) until the page reports that its load started.
-    if (m_layerHandOver.isActive())
-        return;
-    m_layerHandOverStarted = connect(m_fWeb, &pageview::mWB::PageNavProgress, this,
-        [this] { CloseLayerAfterHandOver(); }, Qt::QueuedConnection);
-    m_layerHandOver.start();
-}
-
-void frmPage::CloseLayerAfterHandOver()
-{
-    if (!m_layerHandOver.isActive())
-        return;
-    m_layerHandOver.stop();
-    QObject::disconnect(m_layerHandOverStarted);
     m_mMenu->HideControl();
 }
 

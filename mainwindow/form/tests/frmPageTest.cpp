@@ -741,33 +741,6 @@ TEST_F(PageFormTest, AddressBarPressOpensTheBoxOnTheAddress)
                             "粘贴(&P)", "-", "清除(&D)" }));
 }
 
-TEST_F(PageFormTest, AddressBoxClosesOnceThePageHasTakenTheAddress)
-{
-    panels::nMenu* layer = form->mMenu();
-    ASSERT_FALSE(factory.engines.empty());
-    const qint16 page = static_cast<qint16>(form->Tabs().Record(0).PageIndex);
-    // The page reports its load: the box goes on the next turn, the address already handed over.
-    QTest::mouseClick(form->LbUrl(), Qt::LeftButton, {}, QPoint(4, 4));
-    ASSERT_TRUE(layer->isVisible());
-    Q_EMIT layer->zOpenUrl(QStringLiteral("127.0.0.1/c"));
-    EXPECT_EQ(factory.engines[0]->navigated.last(), QStringLiteral("127.0.0.1/c"));
-    EXPECT_TRUE(layer->isVisible());
-    Q_EMIT form->fWeb()->PageNavProgress(QStringLiteral("loading"), 0.1f, page);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !layer->isVisible(); }, 50));
-    // A page that never reports still loses the box after a short while; a later report
-    // closes nothing that opened since.
-    QTest::mouseClick(form->LbUrl(), Qt::LeftButton, {}, QPoint(4, 4));
-    ASSERT_TRUE(layer->isVisible());
-    Q_EMIT layer->zOpenUrl(QStringLiteral("127.0.0.1/d"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !layer->isVisible(); }, 2000));
-    QTest::mouseClick(form->LbUrl(), Qt::LeftButton, {}, QPoint(4, 4));
-    ASSERT_TRUE(layer->isVisible());
-    Q_EMIT form->fWeb()->PageNavProgress(QStringLiteral("loading"), 0.5f, page);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(layer->isVisible());
-    layer->HideControl();
-}
-
 TEST_F(PageFormTest, ToolbarButtonsReachThePage)
 {
     ASSERT_FALSE(factory.engines.empty());
