@@ -185,7 +185,8 @@ veltrana_browser_process_test(browsing_process_tests
   SOURCES browser/tests/BrowsingProcessTest.cpp
   SERIAL BrowsingProcessTest.AddressesAndWordsTypedInTheBarAndTheToolbarsBackAndForward
          BrowsingProcessTest.AppCommandsShowPrivacyModeAndTheCards
-         BrowsingProcessTest.PageEventsReachTheirReactions)
+         BrowsingProcessTest.PageEventsReachTheirReactions
+         BrowsingProcessTest.BackButtonLightsUnderThePointerAndItsRightButtonOpensTheHistoryBox)
 
 # From Enter in the address bar to the first byte asked for and to the load event, beside Falkon
 # driven by the same keys; needs the GUI display (and dbus-run-session).

@@ -169,6 +169,16 @@ protected:
         }, 15000);
     }
 
+    // The pointer to a screen point, no button.
+    static void MoveTo(const QPoint& at)
+    {
+        if (Display* display = XOpenDisplay(nullptr)) {
+            XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
+            XSync(display, False);
+            XCloseDisplay(display);
+        }
+    }
+
     bool ClickStill(const QPoint& at, int button = 1)
     {
         Still();
@@ -287,6 +297,48 @@ TEST_F(BrowsingProcessTest, AddressesAndWordsTypedInTheBarAndTheToolbarsBackAndF
     EXPECT_TRUE(WaitUntil([&] { return Differing(Frame(), before) > 0.03; }, 10000));
     Still();
     Shot("history-dropdown.png");
+}
+
+// The back button under the pointer, as a person meets it: it lights up and stays lit while the
+// pointer rests on it; its right button opens the history box.
+TEST_F(BrowsingProcessTest, BackButtonLightsUnderThePointerAndItsRightButtonOpensTheHistoryBox)
+{
+    Start({ server.Url("/one") });
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    // After an address typed in the bar, as a person comes to the button.
+    ASSERT_TRUE(TypeInAddressBar(server.Url("/two")));
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 2; }, 30000));
+    const QRect button(0, 0, 106, 64);
+    const QPoint back = frame.topLeft() + QPoint(40, 40);
+    MoveTo(frame.topLeft() + QPoint(frame.width() / 2, frame.height() - 40));
+    Still();
+    const QImage plain = Frame();
+
+    MoveTo(back);
+    double lit = 0;
+    EXPECT_TRUE(WaitUntil([&] { return (lit = Differing(Frame(), plain, button)) > 0.05; }, 10000)) << lit;
+    // Past the fade and the hover checks that follow it, the pointer still rests there.
+    Still();
+    EXPECT_GT(lit = Differing(Frame(), plain, button), 0.05);
+    // Only the button changed.
+    EXPECT_LT(Differing(Frame(), plain, QRect(150, 0, frame.width() - 150, frame.height())), 0.005);
+    Shot("back-hover.png");
+
+    // The history box opens over the page.
+    const QImage hovered = Frame();
+    ASSERT_TRUE(ClickAt(back, 3));
+    double opened = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+        return (opened = Differing(Frame(), hovered, QRect(150, 80, frame.width() - 150, frame.height() - 80))) > 0.03;
+    }, 10000)) << opened;
+    Still();
+    Shot("back-right-click-history.png");
+    // It goes with a click beside it, the back button dark again once the pointer has left.
+    ClickAt(frame.topLeft() + QPoint(frame.width() / 2, frame.height() - 12));
+    MoveTo(frame.topLeft() + QPoint(frame.width() / 2, frame.height() - 40));
+    double closed = 1;
+    EXPECT_TRUE(WaitUntil([&] { return (closed = Differing(Frame(), plain)) < 0.01; }, 15000)) << closed;
 }
 
 // What extensions ask of the page form through the documented commands shows in the window.
