@@ -512,9 +512,22 @@ void FrmWelPage::OnUrlGo(const QString& text, bool isSearch)
 void FrmWelPage::OnLoadFinish()
 {
     emit OpeningFinished();
+    m_dateShown = true;
+    NoticeIfNewerVersion();
+}
+
+void FrmWelPage::UpdateCheckFinished()
+{
+    if (m_dateShown && !m_noticeGiven)
+        NoticeIfNewerVersion();
+}
+
+void FrmWelPage::NoticeIfNewerVersion()
+{
     const QString caption = m_updateCaption ? m_updateCaption() : QString();
     if (caption.left(7) != QStringLiteral("发现最新版本："))
         return;
+    m_noticeGiven = true;
     emit DebugLine(QStringLiteral(">>>检查到新版本"));
     emit SendToManager(QStringLiteral("veltranaupdate"));
 }

@@ -65,6 +65,10 @@ public:
     void SetExitMe() { m_unloadAsked = true; }
     // The about box's update caption, read when the Home sub-page has shown its date.
     void SetUpdateCaptionSource(std::function<QString()> source) { m_updateCaption = std::move(source); }
+    // The about box's check has a result. A result that comes after the date was shown still
+    // gives the notice, once, when none was given in this run: a slow version page must not
+    // keep the update from being fetched.
+    void UpdateCheckFinished();
 
     // Switching (markers, tips and the release rules call these).
     void SwitchTo(SubPage page);
@@ -138,6 +142,7 @@ private:
     std::optional<SubPage> Which(const WelcomeSubPage* page) const;
     void OnUrlGo(const QString& text, bool isSearch);
     void OnLoadFinish();
+    void NoticeIfNewerVersion();
 
     shell::Settings& m_settings;
     QString m_appPath;
@@ -176,6 +181,8 @@ private:
     QColor m_formColour;
     QColor m_captionColour;
     std::function<QString()> m_updateCaption;
+    bool m_dateShown = false;
+    bool m_noticeGiven = false;
 };
 
 } // namespace welcome

@@ -253,6 +253,8 @@ void Browser::CreateWindows()
     aboutActions.openNewPage = [this](const QString& url) { PageContainer()->OpenNewPage(url); };
     m_about = std::make_unique<pages::FrmAbout>(aboutActions, QStringLiteral("4.0.1.3"));
     m_welcome->SetUpdateCaptionSource([this] { return m_about->LbUpdate()->text(); });
+    // Welcome page and about box: a check that ends after the date was shown still gives the notice.
+    connect(m_about.get(), &pages::FrmAbout::CheckFinished, m_welcome, &welcome::FrmWelPage::UpdateCheckFinished);
     m_pageWindows = std::make_unique<BrowserPageWindows>(*m_welcome, *m_about, *m_apps);
     // The settings page.
     pages::FrmOption::Actions optionActions;

@@ -120,6 +120,7 @@ veltrana_browser_process_test(browser_cards_process_tests
          CardsProcessTest.LettersTypedInTheAddressBoxSuggestHistoryAndDownEnterOpensTheChosenRow
          CardsProcessTest.HistoryDropDownOfTheBackButtonOpensTheClickedPage
          CardsProcessTest.QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
+         CardsProcessTest.TileMenuEditRowChangesTheLinkWhichGetsANewPicture
          CardsProcessTest.FourWayMenuFollowsTheRightButtonGestureOverAPage)
 if(TARGET browser_cards_process_tests)
   target_compile_definitions(browser_cards_process_tests PRIVATE
@@ -174,10 +175,15 @@ endif()
 # launches that bring the window back.
 veltrana_browser_process_test(browser_welcome_process_tests
   SOURCES browser/tests/WelcomeProcessTest.cpp
+  DEPENDS VeltranaDownloader
   SERIAL WelcomeProcessTest.SearchTypedOnTheWelcomePageOpensTheEnginesAddress
          WelcomeProcessTest.QuickReturnCloseStaysResidentAndTheNextLaunchBringsTheWindowBack
          WelcomeProcessTest.CloseWithoutQuickReturnEndsTheProgram
          WelcomeProcessTest.AddressHandedOverWhileTheSettingsPageIsOnViewIsShown)
+if(TARGET browser_welcome_process_tests)
+  target_compile_definitions(browser_welcome_process_tests PRIVATE
+    DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
+endif()
 
 # Browsing through the address bar and the toolbar of the real browser, and what extensions ask
 # of the page form.

@@ -300,6 +300,36 @@ TEST_F(FrmWelPageTest, WindowButtonsAndUpdateNotice)
     EXPECT_EQ(form->Caption()->text(), QStringLiteral("星澜浏览器4"));
 }
 
+// A check that ends after the date was shown gives the notice then, once; an up-to-date or
+// failed result gives none.
+TEST_F(FrmWelPageTest, UpdateNoticeForACheckEndingAfterTheDate)
+{
+    auto form = MakeForm();
+    QString caption = QStringLiteral("发现新的版本");
+    form->SetUpdateCaptionSource([&caption] { return caption; });
+    QSignalSpy manager(form.get(), &FrmWelPage::SendToManager);
+    QSignalSpy opened(form.get(), &FrmWelPage::OpeningFinished);
+    // A result before the date does nothing by itself; the date's notice reads the caption.
+    form->UpdateCheckFinished();
+    ASSERT_TRUE(ShowAndSettle(*form));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 5000));
+    EXPECT_EQ(manager.count(), 0);
+
+    caption = QStringLiteral("目前已是最新版本");
+    form->UpdateCheckFinished();
+    caption = QStringLiteral("网络出现错误，无法检测新的版本");
+    form->UpdateCheckFinished();
+    EXPECT_EQ(manager.count(), 0);
+
+    caption = QStringLiteral("发现最新版本：4.1.0");
+    form->UpdateCheckFinished();
+    ASSERT_EQ(manager.count(), 1);
+    EXPECT_EQ(manager.at(0).at(0).toString(), QStringLiteral("veltranaupdate"));
+    // The box's later checks (each activation) do not ask again.
+    form->UpdateCheckFinished();
+    EXPECT_EQ(manager.count(), 1);
+}
+
 TEST_F(FrmWelPageTest, HandOverAsksForTheWelcomePage)
 {
     auto form = MakeForm();

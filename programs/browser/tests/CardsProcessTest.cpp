@@ -382,6 +382,67 @@ TEST_F(CardsProcessTest, QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
     EXPECT_FALSE(QFile::exists(program.filePath("User/QuickLink/Vt4QuickLinkPic0.jpg")));
 }
 
+// A filled tile from the user's quick-link file: the edit row of its menu opens the editor with
+// the tile's title and address; a changed address stored by OK keeps the title, and the tile gets
+// the screenshot worker's picture of the new address.
+TEST_F(CardsProcessTest, TileMenuEditRowChangesTheLinkWhichGetsANewPicture)
+{
+    ASSERT_TRUE(QFile::copy(SCREENSHOT_BINARY, program.filePath("VeltranaScreenshot")));
+    QFile::setPermissions(program.filePath("VeltranaScreenshot"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    server.AddPage("/tile2", ColourPage("tile2", "#dd6b20"));
+    const QString address = server.Url("/tile");
+    const QString links = program.filePath("User/QuickLink/Vt4QuickLink.dat");
+    const QString picture = program.filePath("User/QuickLink/Vt4QuickLinkPic0.jpg");
+    ASSERT_TRUE(WriteFile(links, "<name>Tile</name><url>" + address.toUtf8() + "</url>\r\n"));
+    QImage purple(206, 124, QImage::Format_RGB32);
+    purple.fill(QColor(0x6b, 0x46, 0xc1));
+    ASSERT_TRUE(purple.save(picture, "JPG"));
+    const QByteArray oldPicture = ReadFile(picture);
+
+    const QRect frame = StartOn("/green", "green");
+    ASSERT_FALSE(frame.isEmpty());
+    const QImage page = FramePicture(window, pid, frame);
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(352, 18)));
+    const QImage panel = ChangedPicture(page, frame, 0.5, QRect(0, 70, frame.width(), frame.height() - 70));
+    ASSERT_FALSE(panel.isNull()) << "no start panel";
+    const QRect tile(139, 175, 200, 139);
+    ASSERT_GT(PurpleIn(panel, tile), 0.5);
+
+    // The tile's menu; its first row, "编辑", a little right of the pointer's tip.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(239, 242), 3));
+    const QImage menu = ChangedPicture(panel, frame, 0.1, QRect(139, 142, 300, 300));
+    ASSERT_FALSE(menu.isNull()) << "no tile menu";
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(299, 250)));
+    const QImage editor = ChangedPicture(menu, frame, 0.05);
+    ASSERT_FALSE(editor.isNull()) << "no quick-link editor";
+    Shot(window, pid, frame, "tile-menu-editor");
+
+    // The address box holds the tile's address: End and one more character make the new one.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(592, 246)));
+    ASSERT_TRUE(Key(XK_End));
+    ASSERT_TRUE(TypeAt(frame.topLeft() + QPoint(592, 246), "2", false));
+    QThread::msleep(300);
+    Shot(window, pid, frame, "tile-menu-editor-changed");
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(669, 148)));
+
+    // Stored with the title it had; the worker loads the new address and its picture replaces
+    // the old one in the file and on the tile.
+    const QByteArray stored = "<name>Tile</name><url>" + address.toUtf8() + "2</url>";
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(links).startsWith(stored); }, 20000)) << ReadFile(links).toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/tile2") >= 1; }, 60000))
+        << server.Requested().join(' ').toStdString();
+    EXPECT_TRUE(WaitUntil([&] {
+        const QByteArray now = ReadFile(picture);
+        return !now.isEmpty() && now != oldPicture;
+    }, 60000));
+    double share = 1;
+    EXPECT_TRUE(WaitUntil([&] { return (share = PurpleIn(FramePicture(window, pid, frame), tile)) < 0.05; }, 60000))
+        << share;
+    EXPECT_EQ(Count(server.Requested(), "/tile"), 0);
+    QThread::msleep(500);
+    Shot(window, pid, frame, "tile-menu-edited-tile");
+}
+
 TEST_F(CardsProcessTest, FourWayMenuFollowsTheRightButtonGestureOverAPage)
 {
     // A page taller than the view, which reports where it was scrolled to.

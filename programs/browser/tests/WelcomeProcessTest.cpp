@@ -4,6 +4,8 @@
 
 #include "RunningBrowser.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -154,3 +156,87 @@ TEST_F(WelcomeProcessTest, AddressHandedOverWhileTheSettingsPageIsOnViewIsShown)
 }
 
 } // namespace
+
+// The update notice: the about box made at the start checks the version page; once the Home
+// sub-page has shown its date, a newer version makes the browser ask the manager for the update,
+// whose download worker fetches the update program into the program folder. A version page that
+// answers only after the date was shown still brings the update; the running version brings none.
+struct NoticeCase
+{
+    const char* name;
+    const char* version;
+    int answerAfterMs;
+    bool fetchesTheUpdate;
+};
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.name; }
+
+class WelcomeUpdateNoticeTest : public WelcomeProcessTest, public ::testing::WithParamInterface<NoticeCase>
+{
+protected:
+    void SetUp() override
+    {
+        WelcomeProcessTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(QFile::copy(DOWNLOADER_BINARY, program.filePath("VeltranaDownloader")));
+        QFile::setPermissions(program.filePath("VeltranaDownloader"),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("VELTRANA_ADDRESS_UPDATE", server.Url("/").toLatin1());
+        qputenv("VELTRANA_ADDRESS_UPDATEPROGRAM", server.Url("/Downloads/update_v4.exe").toLatin1());
+    }
+    void TearDown() override
+    {
+        WelcomeProcessTest::TearDown();
+        qunsetenv("VELTRANA_ADDRESS_UPDATE");
+        qunsetenv("VELTRANA_ADDRESS_UPDATEPROGRAM");
+    }
+};
+
+TEST_P(WelcomeUpdateNoticeTest, NewerVersionFetchesTheUpdateFromTheWelcomePage)
+{
+    const NoticeCase& c = GetParam();
+    server.AddPage("/Veltrana4Update.html",
+        "<html><body>[Ver]" + QByteArray(c.version) + "[End] [Url]" + server.Url("/new").toLatin1()
+            + "[End]</body></html>",
+        "text/html; charset=utf-8", c.answerAfterMs);
+    const QByteArray updateProgram = "#!/bin/sh\n# the update program\n";
+    server.AddPage("/Downloads/update_v4.exe", updateProgram, "application/octet-stream");
+
+    QProcess* browser = nullptr;
+    const QRect frame = StartOnTheWelcomePage(browser);
+    ASSERT_FALSE(frame.isEmpty());
+    const qint64 pid = browser->processId();
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/Veltrana4Update.html") >= 1; }, 60000));
+    if (c.answerAfterMs > 0) {
+        // The page has finished its opening (date shown) before the version page answered.
+        EXPECT_EQ(Count(server.Requested(), "/Downloads/update_v4.exe"), 0);
+    }
+
+    const QString saved = program.filePath("veltranaupdate.exe");
+    if (c.fetchesTheUpdate) {
+        EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/Downloads/update_v4.exe") >= 1; },
+            c.answerAfterMs + 60000)) << server.Requested().join(' ').toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return ReadFile(saved) == updateProgram; }, 30000));
+        // Asked once, not again.
+        EXPECT_FALSE(WaitUntil([&] { return Count(server.Requested(), "/Downloads/update_v4.exe") >= 2; }, 3000));
+    } else {
+        EXPECT_FALSE(WaitUntil([&] { return Count(server.Requested(), "/Downloads/update_v4.exe") >= 1; },
+            c.answerAfterMs + 5000));
+        EXPECT_FALSE(QFileInfo::exists(saved));
+    }
+    // The welcome page stays on view, whole.
+    EXPECT_EQ(browser->state(), QProcess::Running);
+    const QList<QImage> pictures = window.Grab(pid);
+    ASSERT_FALSE(pictures.isEmpty());
+    const QByteArray shots = qgetenv("VELTRANA_SHOT_DIR");
+    if (!shots.isEmpty() && c.fetchesTheUpdate && c.answerAfterMs == 0) {
+        QDir().mkpath(QString::fromLocal8Bit(shots));
+        pictures.first().save(QString::fromLocal8Bit(shots) + "/welcome-update-notice.png");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, WelcomeUpdateNoticeTest,
+    ::testing::Values(NoticeCase { "NewerVersion", "4.0.2.0", 0, true },
+        NoticeCase { "NewerVersionAnsweringAfterTheDate", "4.0.2.0", 9000, true },
+        NoticeCase { "RunningVersion", "4.0.1.3", 0, false }),
+    [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
