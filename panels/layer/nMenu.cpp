@@ -164,6 +164,11 @@ void nMenu::BuildStandIns()
 
 void nMenu::SetPicture(const QPixmap& picture)
 {
+    // While the layer is up it covers the page form: a picture taken of the form now is a picture
+    // of the layer with its open card, and that card would stay on screen under the new one. The
+    // page behind is still the picture the layer holds.
+    if (!isHidden() && !m_picture.isNull())
+        return;
     m_picture = picture;
     update();
 }

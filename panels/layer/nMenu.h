@@ -366,6 +366,7 @@ private:
     int DwnIndexOf(const QObject* item) const;
     void DwnRename();
     void DwnRestack();
+    void DwnItemResized();
     void DwnLayout();
     void DwnSetListTop(double top);
     void DwnFade(qint32 opacity);
@@ -392,6 +393,8 @@ private:
     qint64 m_dwnNextId = 0;
     bool m_dwnCmdPressed = false;
     bool m_dwnDragging = false;
+    bool m_dwnRestackHeld = false; // a focus change came with a press: restack after its release
+    bool m_dwnWatchingRelease = false;
     float m_dwnDragY = 0;
     int m_dwnMenuIndex = 0;
     double m_dwnListTop = 0;

@@ -7,6 +7,7 @@
 #include "panels/layer/PictureBox.h"
 #include "panels/layer/nMenu.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -89,6 +90,19 @@ void nMenu::BuildPageProps()
 
 bool nMenu::eventFilter(QObject* watched, QEvent* e)
 {
+    if (m_dwnWatchingRelease && (e->type() == QEvent::MouseButtonRelease || !m_dwnRestackHeld)) {
+        // The press that moved the download list's focus is over: its release goes on to the
+        // button it pressed, and then the list closes up.
+        m_dwnWatchingRelease = false;
+        qApp->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_dwnRestackHeld)
+                    DwnRestack();
+            },
+            Qt::QueuedConnection);
+    }
     if (e->type() == QEvent::MouseButtonPress && watched == Control(QStringLiteral("Pg_Lb(3)"))) {
         PgCopy();
         return true;

@@ -11,6 +11,7 @@
 #include "platform/dde/MessageFields.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
@@ -212,7 +213,7 @@ jDwnList* nMenu::DwnNewItem()
         [this, item](qint16 button, qint16, float, float y) { DwnItemDown(item, button, y); });
     connect(item, &jDwnList::MouseMove, this, [this](qint16, qint16, float, float y) { DwnItemMove(y); });
     connect(item, &jDwnList::MouseUp, this, [this](qint16, qint16, float, float) { DwnItemUp(); });
-    connect(item, &jDwnList::ResizeMe, this, &nMenu::DwnRestack);
+    connect(item, &jDwnList::ResizeMe, this, &nMenu::DwnItemResized);
     connect(item, &jDwnList::StartClick, this, [this, item] { DwnRequest(DwnIndexOf(item), "continue"); });
     connect(item, &jDwnList::StopClick, this, [this, item] { DwnRequest(DwnIndexOf(item), "stop"); });
     connect(item, &jDwnList::CloseClick, this, [this, item] {
@@ -250,6 +251,7 @@ void nMenu::DwnRename()
 
 void nMenu::DwnRestack()
 {
+    m_dwnRestackHeld = false;
     if (m_dwnItems.empty())
         return;
     m_dwnItems[0]->move(0, 1);
@@ -260,6 +262,23 @@ void nMenu::DwnRestack()
     const jDwnList* last = m_dwnItems.back();
     if (QWidget* list = Control(QStringLiteral("Dwn_LstBox")))
         list->resize(list->width(), last->y() + last->height());
+}
+
+// An item grew or shrank with the focus. A press on another item's button moves the focus before
+// the button sees the press: closing the list up at once would carry that button away from under
+// the pointer and its release would miss it. So while a button is held the items stay where the
+// press found them, and the list closes up once the release has been handled.
+void nMenu::DwnItemResized()
+{
+    if (QGuiApplication::mouseButtons() == Qt::NoButton || !isVisible()) {
+        DwnRestack();
+        return;
+    }
+    m_dwnRestackHeld = true;
+    if (!m_dwnWatchingRelease) {
+        m_dwnWatchingRelease = true;
+        qApp->installEventFilter(this);
+    }
 }
 
 void nMenu::DwnLayout()

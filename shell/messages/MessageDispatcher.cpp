@@ -36,6 +36,9 @@ MessageDispatcher::MessageDispatcher(const BrowserServices& services, Settings& 
 {
     // The theme is applied and announced only once its installer has run and succeeded.
     m_installers.SetFinishedHandler([this](InstallerRunner::Kind kind, bool succeeded) {
+        // An app's installer has put its files in place: an open box shows its real icon now.
+        if (kind == InstallerRunner::Kind::App)
+            m_services.panels->LoadAppData();
         if (kind == InstallerRunner::Kind::Theme && succeeded) {
             m_services.pageForm->DoLoadTheme();
             m_services.pageForm->ShowMessageBox(QStringLiteral("更换主题"),

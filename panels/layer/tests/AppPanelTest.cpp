@@ -106,5 +106,36 @@ TEST_F(AppPanelTest, CountsGivenWhileClosedGoAtTheNextOpening)
     EXPECT_EQ(totals.count(), 1); // the host keeps the last total it was given
 }
 
+// Opened over the download panel (an app's command while the panel is up): the host's picture
+// of its form now shows the layer itself, yet only the app panel may be left on the screen.
+TEST_F(AppPanelTest, OpeningOverTheDownloadPanelLeavesOnlyTheAppPanel)
+{
+    folders.AddTyped("mail", "EXE");
+    const QImage page = Picture().toImage();
+    layer->aShowDownload(Picture());
+    ASSERT_TRUE(StepUntil([this] { return Opacity("Dwn_Bj") == 100; }));
+    // Below the app panel, at the right edge: the download panel is white, the page is not.
+    const QPoint below(1000 - 100, 700 - 20);
+    ASSERT_NE(host->grab().toImage().pixel(below), page.pixel(below));
+    host->Take();
+
+    layer->aShowAppBox(host->grab()); // as the page form takes it: the layer included
+    ASSERT_TRUE(StepUntil([this] { return Opacity("App_Bj") == 100; }));
+    EXPECT_EQ(host->Take(), (QStringList { "ChangeSize", "ChangeVisible(1)" })); // no DwnHide
+    for (const char* name : { "Dwn_Bj", "Dwn_Cmd", "Dwn_Pic" })
+        EXPECT_FALSE(Shown(name)) << name;
+    const QImage shot = host->grab().toImage();
+    for (const QPoint at : { below, QPoint(1000 - 250, 600), QPoint(40, 300) })
+        EXPECT_EQ(shot.pixel(at), page.pixel(at)) << at.x() << "," << at.y();
+
+    // Closed: the layer goes and the next opening takes a fresh picture again.
+    PressLayer(Qt::LeftButton, QPoint(40, 600));
+    ASSERT_TRUE(StepUntil([this] { return !layer->isVisible(); }));
+    QPixmap red(1000, 700);
+    red.fill(Qt::red);
+    layer->aShowAppBox(red);
+    EXPECT_EQ(host->grab().toImage().pixel(below), QColor(Qt::red).rgb());
+}
+
 } // namespace
 } // namespace panels::test

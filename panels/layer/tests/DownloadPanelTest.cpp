@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QWindow>
 
 namespace panels::test {
 namespace {
@@ -120,6 +121,55 @@ TEST_F(DownloadsTest, AnItemThatGainsTheFocusPushesTheItemsBelowDown)
     Item(0)->LostFocus();
     EXPECT_EQ(Item(2)->y(), 57);
     EXPECT_EQ(list->height(), 85);
+}
+
+// Real presses through the window: the press on another item's button moves the focus (the
+// focused item shrinks) before the button sees the press, and the button must still get its click.
+TEST_F(DownloadsTest, AButtonOfAnotherItemActsThoughThePressMovesTheFocus)
+{
+    Download(kUrlA);
+    Download(kUrlB);
+    Download(kUrlC);
+    Settle();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    QWindow* window = host->windowHandle();
+    const auto at = [this](QWidget* w, QPoint local = QPoint(15, 15)) { return w->mapTo(host.get(), local); };
+    const auto click = [window](QPoint p) {
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, p);
+        QCoreApplication::processEvents();
+    };
+    struct Case
+    {
+        int focused, pressed;
+        QString gone;
+    };
+    // Each case deletes the pressed download with its own close button.
+    const Case cases[] = { { 0, 2, kUrlC }, { 0, 1, kUrlB } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gone.toStdString());
+        click(at(Item(c.focused), QPoint(120, 10)));
+        ASSERT_EQ(Item(c.focused)->height(), 56);
+        sent.clear();
+        const int count = layer->DwnCount();
+        QWidget* button = Item(c.pressed)->CloseButton();
+        const QPoint p = at(button);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, p);
+        EXPECT_EQ(Item(c.focused)->height(), 28); // the focus moved with the press
+        EXPECT_EQ(at(button), p) << "the button left the pointer before its release";
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, p);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_TRUE(sent[0].contains("TYPE=cancel")) << sent[0].toStdString();
+        EXPECT_TRUE(sent[0].contains(c.gone)) << sent[0].toStdString();
+        EXPECT_EQ(layer->DwnCount(), count - 1);
+    }
+    // Once the press is over the list closes up again.
+    ASSERT_EQ(layer->DwnCount(), 1);
+    click(at(Item(0), QPoint(120, 10)));
+    EXPECT_EQ(Item(0)->y(), 1);
+    EXPECT_EQ(layer->Control("Dwn_LstBox")->height(), 1 + Item(0)->height());
 }
 
 // Drags: the grabbed point follows the pointer; on release every tick takes three quarters of

@@ -278,6 +278,28 @@ TEST_P(ThemeOutcomeTest, ThemeIsAppliedOnlyAfterItsInstallerSucceeded)
     EXPECT_EQ(rec.log, GetParam().applied ? applied : QStringList());
 }
 
+// The box is rebuilt once more when an app's installer has ended, whatever its outcome, so that
+// an open box trades the placeholder for the icon the installer put in place.
+TEST_F(ThemeOutcomeTest, AppBoxIsRebuiltAgainOnceTheAppInstallerHasEnded)
+{
+    const QString installer = platform::AppPath() + "Apps/mail/installapp.exe";
+    QDir().mkpath(QFileInfo(installer).absolutePath());
+    QFile f(installer);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nexit 0\n");
+    f.close();
+    QFile::setPermissions(installer, QFile::ReadOwner | QFile::WriteOwner);
+
+    settings.CurrentPageName = "frmpage";
+    dispatcher.Dispatch("veltranainstallappback://ID=app\\\\\\TP=success\\\\\\PATH=" + installer + "\\\\\\");
+    EXPECT_EQ(rec.log, QStringList{"panels.LoadAppData"}); // at once, as before
+    QDeadlineTimer deadline(10000);
+    while (rec.log.size() < 2 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(rec.log, (QStringList{"panels.LoadAppData", "panels.LoadAppData"}));
+    EXPECT_FALSE(QFile::exists(installer));
+}
+
 INSTANTIATE_TEST_SUITE_P(Outcomes, ThemeOutcomeTest,
                          ::testing::Values(ThemeCase{"Succeeded", "#!/bin/sh\nexit 0\n", true},
                                            ThemeCase{"Failed", "#!/bin/sh\nexit 3\n", false},
