@@ -80,7 +80,10 @@ mWN::mWN(shell::Settings& settings, const PageServices& services, std::unique_pt
     m_engine->SetClient(this);
     BuildPanels();
     BuildMenus();
-    UpdateHistoryItems();
+    // A new page has no history yet. (Asking the engine now would start a renderer process
+    // for the empty page, which the page keeps whatever site it shows later.)
+    m_menus->Item(QStringLiteral("MnBack"))->setEnabled(false);
+    m_menus->Item(QStringLiteral("MnForward"))->setEnabled(false);
     BuildPointer();
 
     // The tab on view keeps the keyboard: focus that leaves it goes back into the page,
@@ -406,7 +409,6 @@ void mWN::HandleThemeStoreLink(const QString& name, bool nameOk, const QString& 
 void mWN::EngineNavigateComplete(const QString&)
 {
     m_navigatedOnce = true;
-    UpdateHistoryItems();
 }
 
 void mWN::UpdateHistoryItems()
@@ -428,7 +430,6 @@ void mWN::EngineErrorPageComplete(const QString& failedUrl)
 
 void mWN::DocumentCompleted(const QString& address, bool errorPage)
 {
-    UpdateHistoryItems();
     m_engine->RunScript(QStringLiteral("document.body.style.zoom='%1%'").arg(m_zoomPercent));
     m_pageUrl = address;
     const QString lower = address.toLower();

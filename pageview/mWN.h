@@ -39,6 +39,8 @@ class mWN : public QWidget, private PageEngineClient
 {
     Q_OBJECT
 public:
+    // The page menu's back and forward set from the page's history; done as the menu shows.
+    void UpdateHistoryItems();
     // `engine` shows the page; the page view owns it. `settings` and `services` must outlive it.
     mWN(shell::Settings& settings, const PageServices& services, std::unique_ptr<PageEngine> engine,
         QWidget* parent = nullptr);
@@ -189,7 +191,6 @@ private:
     void ApplyPanelBackgrounds();
     void LayoutPanels();
     void BuildMenus();
-    void UpdateHistoryItems();
     void BuildPointer();
     void ShowContextMenu();
     QString MenuLink() const;

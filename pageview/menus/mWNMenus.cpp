@@ -139,6 +139,9 @@ void mWN::ShowContextMenu()
         m_menus->Item(QStringLiteral("MnUseNormalSearch"))->setText(m_normalSearchCaption);
         m_menus->Item(QStringLiteral("MnSearchSelectText"))->setText(m_selectSearchCaption);
     }
+    // The page menu's back and forward follow the page's history as it is now. (Asked only
+    // here: asking a page that has no document yet starts a renderer process just for it.)
+    UpdateHistoryItems();
     if (QMenu* menu = m_menus->Menu(choice)) {
         m_menus->Prepare(choice, m_context, !MenuLink().isEmpty(), m_copyHistory.Entries());
         if (m_openMenu)

@@ -199,6 +199,7 @@ TEST_F(WebPagesTest, BackAndForwardWithoutALoadStillComplete)
     container->OpenUrl(server.Url(QStringLiteral("/long.html")));
     ASSERT_TRUE(WaitFor([&] { return Seen(top); }));
     PageMenus& menus = container->Page(0)->Menus();
+    container->Page(0)->UpdateHistoryItems(); // as the page menu shows
     EXPECT_TRUE(menus.Item(QStringLiteral("MnBack"))->isEnabled());
     EXPECT_FALSE(menus.Item(QStringLiteral("MnForward"))->isEnabled());
 
@@ -221,6 +222,7 @@ TEST_F(WebPagesTest, BackAndForwardWithoutALoadStillComplete)
             << step.done.toStdString() << "\n" << events.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(events.count(step.done), 1) << events.join(QLatin1Char('\n')).toStdString();
     }
+    container->Page(0)->UpdateHistoryItems();
     EXPECT_TRUE(menus.Item(QStringLiteral("MnBack"))->isEnabled());
     EXPECT_FALSE(menus.Item(QStringLiteral("MnForward"))->isEnabled());
 
@@ -230,7 +232,10 @@ TEST_F(WebPagesTest, BackAndForwardWithoutALoadStillComplete)
     ASSERT_TRUE(WaitFor([&] { return Seen(pushed); })) << events.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(container->Page(0)->PageUrl(), server.Url(QStringLiteral("/pushed")));
     container->zGoBack();
-    ASSERT_TRUE(WaitFor([&] { return menus.Item(QStringLiteral("MnForward"))->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([&] {
+        container->Page(0)->UpdateHistoryItems();
+        return menus.Item(QStringLiteral("MnForward"))->isEnabled();
+    }));
 }
 
 TEST_F(WebPagesTest, ClickedBlankTargetOpensANewPageButATimerWindowIsOffered)

@@ -16,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 using namespace browsertest;
 
 namespace {
@@ -173,13 +171,11 @@ TEST_F(TabsProcessTest, OneFiveAndTwentyTabs)
     EXPECT_EQ(titles.count("<name>"), 20);
     // The list is GBK text: the last tab is "站点 20".
     EXPECT_TRUE(titles.endsWith("<name>" + QByteArray::fromHex("d5beb5e3") + " 20</name>\r\n"));
-    // Twenty pages of one site should share its renderer (beside it only the first tab's own,
-    // made as the window came up, and the engine's spare one for the next site). The browser as
-    // composed now starts one per page again; until that is found the count is reported here
-    // and in the tabs benchmark's process list, not held to.
+    // Twenty pages of one site share its renderer: beside it only the first tab's own (made as
+    // the window came up) and the engine's spare one for the next site.
     const int renderers = RendererCount(pid);
     EXPECT_GE(renderers, 1);
-    std::printf("[ info ] %d renderer processes for twenty tabs of one site\n", renderers);
+    EXPECT_LE(renderers, 3);
     Shot(pid, "twenty-tabs.png");
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
