@@ -10,8 +10,8 @@
 
 namespace shell {
 
-// The windows the message hub reaches, one pointer per owner. Every pointer is set (to a
-// stand-in until the real window exists) and outlives the hub; only engineData may be null.
+// The windows the message hub reaches, one pointer per owner. Every pointer is set and
+// outlives the hub; only engineData may be null.
 struct BrowserServices
 {
     PageFormServices* pageForm = nullptr;

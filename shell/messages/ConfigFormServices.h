@@ -18,12 +18,4 @@ public:
     virtual bool WritePageTitles(const QStringList& titles) = 0;
 };
 
-// Stand-in until the configuration form is wired in: nothing is loaded or written.
-class NullConfigForm final : public ConfigFormServices
-{
-public:
-    void LoadQlPic(const QString&) override {}
-    bool WritePageTitles(const QStringList&) override { return false; }
-};
-
 } // namespace shell

@@ -5,8 +5,7 @@
 namespace shell {
 
 // What the message hub asks of the page container (the page form's page views) and of the
-// night and eye-care tint window. The page container implements it; until it is wired in,
-// NullPageContainer stands in.
+// night and eye-care tint window; the page container implements it.
 class PageContainerServices
 {
 public:
@@ -30,24 +29,6 @@ public:
     // The tint window: shown (it reads BrowserModeState and NightOnciont when shown) or unloaded.
     virtual void ShowBrowserMode() = 0;
     virtual void UnloadBrowserMode() = 0;
-};
-
-// Stand-in until page views exist: no page, so nothing loads, scrolls or tints.
-class NullPageContainer final : public PageContainerServices
-{
-public:
-    void OpenUrl(const QString&) override {}
-    void zRefresh() override {}
-    void zSelectRefresh(const QString&) override {}
-    void zPrint() override {}
-    void zCode() override {}
-    void zSaveAs() override {}
-    void zScrollUpMini() override {}
-    void zScrollDownMini() override {}
-    void zWebZoom(int) override {}
-    QString RePageTitle() const override { return {}; }
-    void ShowBrowserMode() override {}
-    void UnloadBrowserMode() override {}
 };
 
 } // namespace shell

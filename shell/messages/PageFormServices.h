@@ -6,7 +6,7 @@
 namespace shell {
 
 // What the message hub asks of the page form (tab strip, toolbar, address bar). The page form
-// implements it; until it exists NullPageForm stands in.
+// implements it.
 class PageFormServices
 {
 public:
@@ -40,28 +40,6 @@ public:
     // Makes the page form visible inside the main frame; repaints it.
     virtual void ShowPage() = 0;
     virtual void Refresh() = 0;
-};
-
-// Stand-in until the page form exists: there are no tabs, so nothing opens and nothing shows.
-class NullPageForm final : public PageFormServices
-{
-public:
-    void aOpenURL(const QString&) override {}
-    void SetExitChooseZero() override {}
-    void DoLoadTheme() override {}
-    void ShowMessageBox(const QString&, const QString&) override {}
-    void ShowProperty(const QString&, const QString&) override {}
-    void AppAddNewFav(const QString&, const QString&) override {}
-    void MsgUpdateFinish() override {}
-    void OpenDwmBox() override {}
-    void OpenAppBox() override {}
-    void OpenHisBox() override {}
-    void SetPrivacyBadgeVisible(bool) override {}
-    void ShowPrivacyBanner() override {}
-    QString AddressText() const override { return {}; }
-    QStringList TabTitles() const override { return {}; }
-    void ShowPage() override {}
-    void Refresh() override {}
 };
 
 } // namespace shell

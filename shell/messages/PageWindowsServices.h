@@ -4,8 +4,7 @@
 
 namespace shell {
 
-// What the message hub asks of the welcome page, the about box and the app manager. Those
-// windows implement it; until then NullPageWindows stands in.
+// What the message hub asks of the welcome page, the about box and the app manager.
 class PageWindowsServices
 {
 public:
@@ -19,17 +18,6 @@ public:
     virtual QString VersionText() const = 0;
     // Shows the app manager's frame window without waiting.
     virtual void ShowAppManager() = 0;
-};
-
-// Stand-in until those windows exist. The version is the program's own, which the about box
-// will show as well.
-class NullPageWindows final : public PageWindowsServices
-{
-public:
-    void ShowWelcomePage() override {}
-    void HistoryTileMessage(const QString&) override {}
-    QString VersionText() const override { return QStringLiteral("4.0.1.3"); }
-    void ShowAppManager() override {}
 };
 
 } // namespace shell

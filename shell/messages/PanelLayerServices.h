@@ -4,8 +4,7 @@
 
 namespace shell {
 
-// What the message hub asks of the overlay panel layer. The panel layer implements it;
-// until it exists NullPanelLayer stands in.
+// What the message hub asks of the overlay panel layer; the panel layer implements it.
 class PanelLayerServices
 {
 public:
@@ -21,17 +20,6 @@ public:
     virtual void LoadAppData() = 0;
     // Badge number of an app's tile.
     virtual void SetAppMsgNum(const QString& appName, int number) = 0;
-};
-
-// Stand-in until the panel layer exists: no panel is ever shown.
-class NullPanelLayer final : public PanelLayerServices
-{
-public:
-    bool IsVisible() const override { return false; }
-    void GetDwnMessage(const QString&) override {}
-    void SetScroll(bool) override {}
-    void LoadAppData() override {}
-    void SetAppMsgNum(const QString&, int) override {}
 };
 
 } // namespace shell
