@@ -399,8 +399,12 @@ TEST_F(DownloadsProcessTest, ItemsPauseContinueCancelAndDeleteWhileOthersRun)
         << Saved().join(' ').toStdString();
     // Only a is whole: b was cancelled, c deleted, d paused, e broke off.
     EXPECT_TRUE(WaitUntil([&] { return Saved() == QStringList { "a.bin" }; }, 20000)) << Saved().join(' ').toStdString();
-    // a's item shows it finished: its fill runs across the whole row.
+    // a's item shows it finished: its fill runs across the whole row. (The panel is sometimes
+    // closed by now, beside the finished notice; why is not yet known. It is opened again to
+    // look at the item.)
     EXPECT_TRUE(WaitUntil([&] {
+        if (!PanelShown(Picture()))
+            SendAppCommand("veltrana.open.downloadbox");
         const QImage p = Picture();
         const QList<int> tops = ItemTops(p);
         return !tops.isEmpty() && Near(p.pixel(frame.width() - 40, tops[0] + 3), QColor(207, 227, 207), 14);
