@@ -399,16 +399,17 @@ TEST_F(DownloadsProcessTest, ItemsPauseContinueCancelAndDeleteWhileOthersRun)
         << Saved().join(' ').toStdString();
     // Only a is whole: b was cancelled, c deleted, d paused, e broke off.
     EXPECT_TRUE(WaitUntil([&] { return Saved() == QStringList { "a.bin" }; }, 20000)) << Saved().join(' ').toStdString();
-    // a's item shows it finished: its fill runs across the whole row. (The panel is sometimes
-    // closed by now, beside the finished notice; why is not yet known. It is opened again to
-    // look at the item.)
+    // a's success brings the finished notice, and the notice takes the layer's place of the open
+    // panel (the layer holds one card at a time): the panel closes.
+    ASSERT_TRUE(WaitUntil([&] { return !PanelShown(Picture()); }, 20000))
+        << Picture().save(QDir::temp().filePath("downloads-no-notice.png"));
+    // Opened again, a's item shows it finished: its fill runs across the whole row.
+    SendAppCommand("veltrana.open.downloadbox");
     EXPECT_TRUE(WaitUntil([&] {
-        if (!PanelShown(Picture()))
-            SendAppCommand("veltrana.open.downloadbox");
         const QImage p = Picture();
         const QList<int> tops = ItemTops(p);
-        return !tops.isEmpty() && Near(p.pixel(frame.width() - 40, tops[0] + 3), QColor(207, 227, 207), 14);
-    }, 20000));
+        return PanelShown(p) && !tops.isEmpty() && Near(p.pixel(frame.width() - 40, tops[0] + 3), QColor(207, 227, 207), 14);
+    }, 20000)) << Picture().save(QDir::temp().filePath("downloads-finished.png"));
     Shot("panel-finished-paused-failed.png");
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
