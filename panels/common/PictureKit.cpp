@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace panels::pictures {
 
@@ -27,6 +28,18 @@ void DrawText(QPainter& p, const QRectF& r, double points, const QColor& colour,
 QPen RoundPen(const QColor& colour, double width)
 {
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+QPainterPath PointedCard(const QRectF& face, double radius, const QPointF& from, const QPointF& tip, const QPointF& to)
+{
+    QPainterPath card;
+    card.addRoundedRect(face, radius, radius);
+    QPainterPath pointer;
+    pointer.moveTo(from);
+    pointer.lineTo(tip);
+    pointer.lineTo(to);
+    pointer.closeSubpath();
+    return card.united(pointer);
 }
 
 } // namespace panels::pictures

@@ -9,6 +9,8 @@
 #include <QString>
 
 class QPainter;
+class QPainterPath;
+class QPointF;
 class QRectF;
 
 namespace panels::pictures {
@@ -20,5 +22,7 @@ void DrawText(QPainter& p, const QRectF& r, double points, const QColor& colour,
     int flags = Qt::AlignCenter, bool bold = false);
 // A solid pen with round caps and joins.
 QPen RoundPen(const QColor& colour, double width);
+// A rounded face with a pointer: the triangle `from`, `tip`, `to` joined to its outline.
+QPainterPath PointedCard(const QRectF& face, double radius, const QPointF& from, const QPointF& tip, const QPointF& to);
 
 } // namespace panels::pictures

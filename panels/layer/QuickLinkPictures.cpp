@@ -125,16 +125,9 @@ QImage TileMenuCard()
     QImage img = Blank(168, 147);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(9, 4, 156, 140), 8, 8);
-    QPainterPath pointer;
-    pointer.moveTo(10, 21);
-    pointer.lineTo(3, 29);
-    pointer.lineTo(10, 37);
-    pointer.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(10, 10, 10, 148));
-    p.drawPath(card.united(pointer));
+    p.drawPath(PointedCard(QRectF(9, 4, 156, 140), 8, { 10, 21 }, { 3, 29 }, { 10, 37 }));
     return img;
 }
 

@@ -169,16 +169,9 @@ QImage ToolTipBubble()
     QImage img = Blank(123, 41);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(2, 3, 108, 35), 6, 6);
-    QPainterPath point;
-    point.moveTo(109, 13);
-    point.lineTo(118, 20.5);
-    point.lineTo(109, 28);
-    point.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(34, 38, 46, 235));
-    p.drawPath(path.united(point));
+    p.drawPath(PointedCard(QRectF(2, 3, 108, 35), 6, { 109, 13 }, { 118, 20.5 }, { 109, 28 }));
     return img;
 }
 
@@ -202,14 +195,7 @@ QImage FindField()
     QImage img = Blank(274, 94);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath face;
-    face.addRoundedRect(QRectF(10, 12, 248, 70), 6, 6);
-    QPainterPath point;
-    point.moveTo(257, 36);
-    point.lineTo(266, 47);
-    point.lineTo(257, 58);
-    point.closeSubpath();
-    face = face.united(point);
+    const QPainterPath face = PointedCard(QRectF(10, 12, 248, 70), 6, { 257, 36 }, { 266, 47 }, { 257, 58 });
     SoftShadow(p, face, 8);
     p.setPen(QPen(QColor(0, 0, 0, 26), 1));
     p.setBrush(Qt::white);
@@ -233,14 +219,7 @@ QImage SearchCard()
     QImage img = Blank(174, 254);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath face;
-    face.addRoundedRect(QRectF(12, 18, 150, 226), 6, 6);
-    QPainterPath point;
-    point.moveTo(30, 19);
-    point.lineTo(39, 9);
-    point.lineTo(48, 19);
-    point.closeSubpath();
-    face = face.united(point);
+    const QPainterPath face = PointedCard(QRectF(12, 18, 150, 226), 6, { 30, 19 }, { 39, 9 }, { 48, 19 });
     SoftShadow(p, face, 9);
     p.setPen(QPen(QColor(0, 0, 0, 26), 1));
     p.setBrush(Qt::white);
