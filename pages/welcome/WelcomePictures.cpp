@@ -63,6 +63,18 @@ QPainterPath Spark(const QPointF& centre, qreal outer, qreal inner)
     return star;
 }
 
+// A w × h canvas holding one rounded plate `r` filled with `fill`.
+QImage RoundedPlate(int w, int h, const QRectF& r, double radius, const QBrush& fill)
+{
+    QImage image = Canvas(w, h);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    p.fillPath(path, fill);
+    return image;
+}
+
 } // namespace
 
 QImage WindowGlyph(int index)
@@ -82,24 +94,12 @@ QImage WindowGlyph(int index)
 
 QImage PressPlate()
 {
-    QImage image = Canvas(30, 60);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(1, 1, 28, 58), 3, 3);
-    p.fillPath(path, Qt::white);
-    return image;
+    return RoundedPlate(30, 60, QRectF(1, 1, 28, 58), 3, Qt::white);
 }
 
 QImage MarkerBar()
 {
-    QImage image = Canvas(65, 10);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(4, 3.5, 57, 3), 1.5, 1.5);
-    p.fillPath(path, Qt::white);
-    return image;
+    return RoundedPlate(65, 10, QRectF(4, 3.5, 57, 3), 1.5, Qt::white);
 }
 
 QImage BoxBackground()
@@ -123,16 +123,10 @@ QImage BoxBackground()
 
 QImage HighlightBar()
 {
-    QImage image = Canvas(375, 37);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(1, 2, 373, 33), 6, 6);
     QLinearGradient fill(0, 0, 0, 37);
     fill.setColorAt(0, QColor(0x80, 0xB1, 0xE8));
     fill.setColorAt(1, kBlue);
-    p.fillPath(path, fill);
-    return image;
+    return RoundedPlate(375, 37, QRectF(1, 2, 373, 33), 6, fill);
 }
 
 QImage ClockIcon()
