@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -35,6 +36,16 @@ qint64 ThreadCpuNs()
     timespec ts {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// How long this thread has waited for a processor while ready to run (the scheduler's own count).
+qint64 ThreadRunDelayNs()
+{
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+    return fields.size() >= 2 ? fields[1].toLongLong() : 0;
 }
 
 int EnvInt(const char* name, int fallback)
@@ -88,12 +99,15 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
             const qint64 cpu = ThreadCpuNs();
+            const qint64 delay = ThreadRunDelayNs();
             if (m_last >= 0 && now - m_last > m_longest) {
                 m_longest = now - m_last;
                 m_longestCpu = cpu - m_lastCpu;
+                m_longestDelay = delay - m_lastDelay;
             }
             m_last = now;
             m_lastCpu = cpu;
+            m_lastDelay = delay;
             m_window->update();
         });
     }
@@ -103,6 +117,7 @@ public:
         m_last = -1;
         m_longest = 0;
         m_longestCpu = 0;
+        m_longestDelay = 0;
         m_paints = 0;
         m_timer.start();
     }
@@ -110,6 +125,9 @@ public:
     double LongestMs() const { return double(m_longest) / 1e6; }
     // What this thread itself ran during that longest gap (the rest it waited for a processor).
     double LongestCpuMs() const { return double(m_longestCpu) / 1e6; }
+    // How much of it the thread was ready to run and waited for a processor (the rest it slept,
+    // for example on the display server).
+    double LongestRunDelayMs() const { return double(m_longestDelay) / 1e6; }
     int Paints() const { return m_paints; }
 
 protected:
@@ -128,6 +146,8 @@ private:
     qint64 m_longest = 0;
     qint64 m_lastCpu = 0;
     qint64 m_longestCpu = 0;
+    qint64 m_lastDelay = 0;
+    qint64 m_longestDelay = 0;
     int m_paints = 0;
 };
 
@@ -276,6 +296,8 @@ int main(int argc, char** argv)
         "user-interface thread: longest stall %.1f ms (of it %.1f ms running on the thread), %d paints"
         " in %.2f s while reports arrived; %.1f ms, %d paints in 2 s with nothing arriving\n",
         pulse.LongestMs(), pulse.LongestCpuMs(), pulse.Paints(), ours, idleStall, idlePaints);
+    std::printf("of the longest stall, %.1f ms waiting for a processor while ready to run\n",
+        pulse.LongestRunDelayMs());
     imaging::PngImageClock::SetDefault(nullptr);
     return done == count && whole == count ? 0 : 2;
 }

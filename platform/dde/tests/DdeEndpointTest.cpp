@@ -399,7 +399,8 @@ TEST_F(RuntimeFixture, FlushDeliversWithoutRunningTheEventLoop)
     ThreadedReceiver receiver("bravikVeltrana", "VeltranaConfig");
     ASSERT_TRUE(receiver.IsListening());
     bool eventLoopRan = false;
-    QTimer::singleShot(0, [&] { eventLoopRan = true; });
+    QObject probeOwner; // the probe goes with the test, never fires into a later one
+    QTimer::singleShot(0, &probeOwner, [&] { eventLoopRan = true; });
     QStringList sent;
     {
         DdeClient client;
@@ -422,6 +423,36 @@ TEST_F(RuntimeFixture, FlushDeliversWithoutRunningTheEventLoop)
     DdeClient direct;
     EXPECT_TRUE(direct.Execute("bravikVeltrana", "VeltranaConfig", "direct"));
     EXPECT_FALSE(eventLoopRan);
+}
+
+TEST_F(RuntimeFixture, PostsFromOneBusyStretchGoOutOnceTheAnswerBeforeThemIsThere)
+{
+    // A sender that posts text after text without returning to its event loop (twenty
+    // downloads confirmed one after another): each goes out once the receiver has answered the
+    // one before it, not all at once when the loop next runs.
+    ThreadedReceiver receiver("bravikVeltrana", "VeltranaConfig");
+    ASSERT_TRUE(receiver.IsListening());
+    bool eventLoopRan = false;
+    QObject probeOwner; // the probe goes with the test, never fires into a later one
+    QTimer::singleShot(0, &probeOwner, [&] { eventLoopRan = true; });
+    DdeClient client;
+    int accepted = 0;
+    QObject::connect(&client, &DdeClient::Settled, &client, [&](const QString&, bool ok) {
+        accepted += ok ? 1 : 0;
+    });
+    QStringList sent;
+    for (int i = 0; i < 5; ++i) {
+        sent << QStringLiteral("start %1").arg(i);
+        ASSERT_TRUE(client.Post("bravikVeltrana", "VeltranaConfig", sent.last()));
+        // The receiver takes it while this thread is still busy.
+        ASSERT_TRUE(receiver.WaitForCount(sent.size())) << i;
+    }
+    EXPECT_EQ(receiver.Texts(), sent);
+    EXPECT_FALSE(eventLoopRan);
+    // The answers taken on the way were signalled; the last one may still be awaited.
+    EXPECT_GE(accepted, 4);
+    ASSERT_TRUE(WaitUntil([&] { return client.Pending() == 0; }));
+    EXPECT_EQ(accepted, 5);
 }
 
 TEST_F(RuntimeFixture, AnAnswerThatCameInTimeCountsWhenTheLoopWasBusy)
