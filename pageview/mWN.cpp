@@ -50,6 +50,38 @@ QByteArray ResourceAppIcon()
     return file.readAll();
 }
 
+// Every page view shows its theme's one background picture: it is decoded once and shared by all
+// of them (one copy, not one per tab). The file's bytes are read each time (they are few; the
+// decoding is what costs): a picture written over the file is decoded again.
+QPixmap SharedThemePicture(const QString& file)
+{
+    struct Cached
+    {
+        QString file;
+        QByteArray bytes;
+        QPixmap picture;
+    };
+    static Cached* cached = nullptr;
+    if (!cached) {
+        cached = new Cached;
+        // Pictures go before the application that made them.
+        qAddPostRoutine([] {
+            delete cached;
+            cached = nullptr;
+        });
+    }
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return QPixmap(file);
+    const QByteArray bytes = in.readAll();
+    if (cached->file != file || cached->bytes != bytes) {
+        QPixmap picture;
+        picture.loadFromData(bytes);
+        *cached = Cached { file, bytes, picture };
+    }
+    return cached->picture;
+}
+
 bool HasOrdinaryFile(const QString& folder)
 {
     // Hidden files do not count; Linux has no system attribute.
@@ -256,7 +288,7 @@ void mWN::DoZephLoadTheme()
                          (isDefault ? QStringLiteral("default") : theme) + QStringLiteral("/backpicture.jpg");
     // A theme without a background picture leaves pictures, colours and alignment alone.
     if (QFileInfo(file).isFile()) {
-        m_backPicture = QPixmap(file);
+        m_backPicture = SharedThemePicture(file);
         if (isDefault) {
             ApplyBackColor(Qt::white);
             m_settings.BackPicAlign = QStringLiteral("right");

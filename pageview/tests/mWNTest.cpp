@@ -345,6 +345,31 @@ TEST_F(PageViewTest, ThemeWithoutPictureChangesOnlyTheLayout)
     EXPECT_EQ(settings.BackPicAlign, QStringLiteral("left"));
 }
 
+// Every tab shows the theme's picture: the page views share one copy of it, and a picture
+// written over the file is read again.
+TEST_F(PageViewTest, PageViewsShareTheThemePictureUntilItsFileChanges)
+{
+    ASSERT_TRUE(QDir().mkpath(AppFolder(QStringLiteral("Theme/default"))));
+    const QString file = AppFolder(QStringLiteral("Theme/default/backpicture.jpg"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(file, "JPG"));
+    settings.Theme = QStringLiteral("默认蓝雅");
+    view->DoZephLoadTheme();
+    mWN second(settings, services, std::make_unique<FakePageEngine>());
+    ASSERT_FALSE(view->BackPicture().isNull());
+    EXPECT_EQ(second.BackPicture().cacheKey(), view->BackPicture().cacheKey());
+
+    QImage larger(16, 12, QImage::Format_RGB32);
+    larger.fill(Qt::red);
+    ASSERT_TRUE(larger.save(file, "JPG"));
+    mWN third(settings, services, std::make_unique<FakePageEngine>());
+    EXPECT_EQ(third.BackPicture().size(), QSize(16, 12));
+    EXPECT_EQ(view->BackPicture().size(), QSize(8, 8)); // until it loads the theme again
+    view->DoZephLoadTheme();
+    EXPECT_EQ(view->BackPicture().cacheKey(), third.BackPicture().cacheKey());
+}
+
 TEST_F(PageViewTest, SearchCaptions)
 {
     settings.SearchName = QStringLiteral("百度搜索");

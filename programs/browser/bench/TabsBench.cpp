@@ -3,7 +3,7 @@
 // 10 and 50 tabs. With --falkon, Falkon opens the same kind of pages in fifty tabs in each run
 // and its figures are printed beside ours.
 //
-// Run under Xvfb (and, with --falkon, dbus-run-session):
+// Run under Xvfb (and, with --falkon, dbus-run-session and xdotool):
 //   bench/tabs_bench [--runs N] [--falkon] [--no-slide] [--detail]
 // --detail prints every process of both trees with its PSS at 10 tabs.
 
@@ -88,6 +88,9 @@ int Count(const QStringList& requests, const QString& prefix)
 struct Figures
 {
     double openMs = 0, switchMs = 0, closeMs = 0;
+    // Falkon only: the shares of an open and a switch that its helpers (the second launch, the
+    // key typed by xdotool) take before Falkon itself starts on them.
+    double launchMs = 0, keyMs = 0;
     long long pss10 = 0, pss50 = 0;
 };
 
@@ -179,11 +182,56 @@ Figures RunVeltrana(pageview::LocalPageServer& server, bool slide)
     return f;
 }
 
+// Runs xdotool with the arguments; false when it could not run or failed.
+bool Xdotool(const QStringList& args)
+{
+    QProcess tool;
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    tool.setStandardErrorFile(QProcess::nullDevice());
+    tool.start(QStringLiteral("xdotool"), args);
+    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// Falkon's main window on the display: the largest visible window of its process.
+QString FalkonWindow(qint64 pid)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+        QStringLiteral("--pid"), QString::number(pid) });
+    if (!search.waitForFinished(10000))
+        return {};
+    QString best;
+    long long bestArea = 0;
+    for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
+        if (id.trimmed().isEmpty())
+            continue;
+        QProcess geometry;
+        geometry.start(QStringLiteral("xdotool"), { QStringLiteral("getwindowgeometry"), QString::fromLatin1(id.trimmed()) });
+        if (!geometry.waitForFinished(10000))
+            continue;
+        // "Geometry: 1024x768" on its own line.
+        const QString text = QString::fromLatin1(geometry.readAllStandardOutput());
+        const int at = text.indexOf(QLatin1String("Geometry: "));
+        if (at < 0)
+            continue;
+        const QStringList wh = text.mid(at + 10).section(QLatin1Char('\n'), 0, 0).split(QLatin1Char('x'));
+        const long long area = wh.size() == 2 ? 1LL * wh[0].toInt() * wh[1].toInt() : 0;
+        if (area > bestArea) {
+            bestArea = area;
+            best = QString::fromLatin1(id.trimmed());
+        }
+    }
+    return best;
+}
+
 // Falkon in a profile of its own, started on the first page; every further page is handed to it
 // by a second launch with the address (as a desktop does; Falkon opens only the first address of
 // its own command line, and a second launch finds the first through the session bus, so the
 // benchmark runs under dbus-run-session). Time per tab to its load event, of which the second
-// launch's own time is printed too, and the PSS of its process tree at 10 and at 50 tabs.
+// launch's own time is printed too, and the PSS of its process tree at 10 and at 50 tabs. Then
+// its switches: Ctrl+Tab (to the next tab) typed into its window by xdotool, to the first frame
+// drawn by the page shown. The key arrives somewhere within xdotool's own run, which is printed
+// too: Falkon's own time per switch lies between the two figures' difference and the first.
 Figures RunFalkon(pageview::LocalPageServer& server)
 {
     Figures f;
@@ -234,8 +282,41 @@ Figures RunFalkon(pageview::LocalPageServer& server)
         }
     }
     f.openMs = total / (kTabs - 1);
-    f.switchMs = launcher / (kTabs - 1); // here: the second launch's share of an open
+    f.launchMs = launcher / (kTabs - 1);
     f.pss50 = bench::TreePssKb({ falkon.processId() });
+
+    // Frames drawn by this run's pages after they were shown again, whichever tab they are in.
+    auto shown = [&] {
+        int count = 0;
+        for (const QString& r : server.Requested()) {
+            if (!r.startsWith(QLatin1String("/shown?")))
+                continue;
+            const int page = r.mid(7).section(QLatin1Char('&'), 0, 0).toInt();
+            count += page >= base && page < base + kTabs;
+        }
+        return count;
+    };
+    const QString window = FalkonWindow(falkon.processId());
+    if (window.isEmpty() || !Xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), window })) {
+        std::fprintf(stderr, "falkon: no window to type into\n");
+    } else {
+        double switchTotal = 0, keyTotal = 0;
+        int switches = 0;
+        for (int k = 0; k < kTabs; ++k) {
+            const int before = shown();
+            timer.start();
+            const bool typed = Xdotool({ QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("ctrl+Tab") });
+            keyTotal += timer.nsecsElapsed() / 1e6;
+            if (!typed || !WaitUntil([&] { return shown() > before; }, 20000)) {
+                std::fprintf(stderr, "falkon: switch %d drew nothing\n", k);
+                break;
+            }
+            switchTotal += timer.nsecsElapsed() / 1e6;
+            ++switches;
+        }
+        f.switchMs = switches > 0 ? switchTotal / switches : 0;
+        f.keyMs = switches > 0 ? keyTotal / switches : 0;
+    }
     falkon.terminate();
     if (!falkon.waitForFinished(10000)) {
         falkon.kill();
@@ -275,7 +356,7 @@ int main(int argc, char** argv)
     server.AddPage("/loaded", "", "text/plain");
     server.AddPage("/shown", "", "text/plain");
 
-    Spread open, sw, close, pss10, pss50, fOpen50, fLaunch, fPss10, fPss50;
+    Spread open, sw, close, pss10, pss50, fOpen50, fLaunch, fSwitch, fKey, fPss10, fPss50;
     for (int r = 0; r < runs; ++r) {
         const Figures v = RunVeltrana(server, slide);
         open.Add(v.openMs);
@@ -289,11 +370,16 @@ int main(int argc, char** argv)
         if (withFalkon) {
             const Figures fk = RunFalkon(server);
             fOpen50.Add(fk.openMs);
-            fLaunch.Add(fk.switchMs);
+            fLaunch.Add(fk.launchMs);
+            if (fk.switchMs > 0) {
+                fSwitch.Add(fk.switchMs);
+                fKey.Add(fk.keyMs);
+            }
             fPss10.Add(fk.pss10 / 1024.0);
             fPss50.Add(fk.pss50 / 1024.0);
-            std::printf("       falkon: open %.1f ms (second launch %.1f ms), PSS %lld / %lld MiB\n", fk.openMs,
-                fk.switchMs, fk.pss10 / 1024, fk.pss50 / 1024);
+            std::printf("       falkon: open %.1f ms (second launch %.1f ms), switch %.1f ms (xdotool %.1f ms), "
+                        "PSS %lld / %lld MiB\n",
+                fk.openMs, fk.launchMs, fk.switchMs, fk.keyMs, fk.pss10 / 1024, fk.pss50 / 1024);
             std::fflush(stdout);
         }
     }
@@ -306,6 +392,8 @@ int main(int argc, char** argv)
     if (withFalkon) {
         std::printf("Falkon     open per tab      %s\n", qPrintable(fOpen50.Text("ms")));
         std::printf("  of which its second launch %s\n", qPrintable(fLaunch.Text("ms")));
+        std::printf("Falkon     switch per tab    %s\n", qPrintable(fSwitch.Text("ms")));
+        std::printf("  of which xdotool's key     %s\n", qPrintable(fKey.Text("ms")));
         std::printf("Falkon     PSS at 10 tabs    %s\n", qPrintable(fPss10.Text("MiB")));
         std::printf("Falkon     PSS at 50 tabs    %s\n", qPrintable(fPss50.Text("MiB")));
     }
