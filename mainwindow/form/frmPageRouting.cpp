@@ -271,7 +271,10 @@ void frmPage::OpenInCurrentTab(const QString& text)
     m_tabs.SetCaption(i, text);
     SyncStrip();
     DecidePageType(text);
-    m_mMenu->HideControl();
+    // An address the page hands on (a download) opens its own panel in place of the box, as the
+    // page is asked for: that panel stays.
+    if (m_mMenu->Shown(QStringLiteral("Url_Pic")))
+        m_mMenu->HideControl();
 }
 
 void frmPage::OpenInNewTab(const QString& text)

@@ -743,6 +743,20 @@ TEST_F(PageFormTest, AddressBarPressOpensTheBoxOnTheAddress)
     EXPECT_FALSE(layer->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), view);
     EXPECT_EQ(viewLostKeys, 0);
+
+    // A typed download address: the page stays, and the new-download panel that takes the box's
+    // place stays open for the answer.
+    const int navigations = int(factory.engines[0]->navigated.size());
+    QTest::mouseClick(form->LbUrl(), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(layer->Shown(QStringLiteral("Url_Pic")));
+    box->setText(QStringLiteral("http://127.0.0.1/setup.exe"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(int(factory.engines[0]->navigated.size()), navigations);
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_TRUE(layer->Shown(QStringLiteral("Ndw_Bj")));
+    EXPECT_FALSE(layer->Shown(QStringLiteral("Url_Pic")));
+    layer->HideControl();
+
     // The address menu has its items in order.
     QStringList captions;
     for (QAction* a : form->MnTextMenu()->actions())
