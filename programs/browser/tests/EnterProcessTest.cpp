@@ -1,9 +1,12 @@
 // Enter in the address box of the running browser: a real Veltrana4 in a temporary program
 // folder, pages served here on 127.0.0.1, the address typed by the keys a person types. The box
 // closes, the page loads in the tab, and the keys typed next go to that page.
+//
+// With VELTRANA_SHOTS_DIR set, the window's picture once the page has come is saved there.
 
 #include "RunningBrowser.h"
 
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QThread>
@@ -85,6 +88,12 @@ TEST_F(EnterProcessTest, AddressOpenedByEnterTakesTheKeysThatFollow)
     ASSERT_TRUE(TypeAt(bar, server.Url("/second").toLatin1()));
     ASSERT_TRUE(WaitUntil([&] { return server.Requested().contains("/painted?second"); }, 30000))
         << server.Requested().join(' ').toStdString();
+
+    if (const QString dir = qEnvironmentVariable("VELTRANA_SHOTS_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QThread::msleep(600); // fades settle
+        Frame().save(dir + QStringLiteral("/enter-page-opened.png"));
+    }
 
     // The pointer still rests on the bar; the key goes to the page on view.
     ASSERT_TRUE(Key(XK_k));
