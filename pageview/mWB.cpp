@@ -342,8 +342,13 @@ bool mWB::rNoAnimation() const
 void mWB::SetNowpageFocus()
 {
     FocusFlagsToCurrent();
-    if (mWN* page = CurrentPage())
-        page->setFocus(Qt::OtherFocusReason);
+    // The current page's web view, focused just now by its focus flag, keeps the keys: taking
+    // them back to the page view would only hand them to the web view again.
+    if (mWN* page = CurrentPage()) {
+        QWidget* focused = page->window()->focusWidget();
+        if (!focused || !page->isAncestorOf(focused))
+            page->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void mWB::RefreshQL()

@@ -263,13 +263,18 @@ void frmPage::OpenInCurrentTab(const QString& text)
     const int i = m_tabs.CurrentTabIndex();
     m_tabs.SetUrl(i, text);
     SetAddressText(text);
+    // A tab that is still sliding in must not open its start page over this address.
+    m_tabs.TakePendingUrl(m_tabs.Record(i).PageIndex);
+    // The page is asked for first: the engine's next step waits for nothing the tab strip and
+    // the toolbar still have to draw.
+    m_fWeb->OpenUrl(SearchOrAddress(text));
     m_tabs.SetCaption(i, text);
     SyncStrip();
     DecidePageType(text);
-    // A tab that is still sliding in must not open its start page over this address.
-    m_tabs.TakePendingUrl(m_tabs.Record(i).PageIndex);
-    m_fWeb->OpenUrl(SearchOrAddress(text));
-    m_mMenu->HideControl();
+    // An address the page hands on (a download) opens its own panel in place of the box, as the
+    // page is asked for: that panel stays.
+    if (m_mMenu->Shown(QStringLiteral("Url_Pic")))
+        m_mMenu->HideControl();
 }
 
 void frmPage::OpenInNewTab(const QString& text)

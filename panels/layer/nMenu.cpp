@@ -221,6 +221,11 @@ void nMenu::aHideAll()
 
 void nMenu::HideControl()
 {
+    // A focused box hidden with its card would pass the keys to the next widget of the window
+    // (the page, which then loses them again to the page view): the box lets go first, and
+    // the keys go once, to the page.
+    if (QWidget* focused = window()->focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
     aHideAll();
     emit ChangeVisible(false);
 }

@@ -209,3 +209,8 @@ endif()
 veltrana_browser_process_test(tabs_process_tests
   SOURCES browser/tests/TabsProcessTest.cpp
   SERIAL TabsProcessTest.ShortcutsTypedWhileThePageHasFocusOpenAndCloseTabs)
+
+# Enter in the address box of the running browser: the page opens and takes the keys that follow.
+veltrana_browser_process_test(enter_process_tests
+  SOURCES browser/tests/EnterProcessTest.cpp
+  SERIAL EnterProcessTest.AddressOpenedByEnterTakesTheKeysThatFollow)

@@ -730,9 +730,33 @@ TEST_F(PageFormTest, AddressBarPressOpensTheBoxOnTheAddress)
     QApplication::setActiveWindow(form.get());
     box->setFocus();
     box->setText(QStringLiteral("127.0.0.1/b"));
+    QWidget* view = form->fWeb()->CurrentPage()->Engine().Widget();
+    int viewLostKeys = 0;
+    const QMetaObject::Connection watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget* old, QWidget*) {
+        viewLostKeys += old == view ? 1 : 0;
+    });
     QTest::keyClick(box, Qt::Key_Return);
+    QObject::disconnect(watch);
     EXPECT_EQ(factory.engines[0]->navigated.last(), QStringLiteral("127.0.0.1/b"));
     EXPECT_EQ(form->LbUrl()->text(), QStringLiteral("127.0.0.1/b"));
+    // The box closed: the keys went straight to the page's web view, and stayed there.
+    EXPECT_FALSE(layer->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    EXPECT_EQ(viewLostKeys, 0);
+
+    // A typed download address: the page stays, and the new-download panel that takes the box's
+    // place stays open for the answer.
+    const int navigations = int(factory.engines[0]->navigated.size());
+    QTest::mouseClick(form->LbUrl(), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(layer->Shown(QStringLiteral("Url_Pic")));
+    box->setText(QStringLiteral("http://127.0.0.1/setup.exe"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(int(factory.engines[0]->navigated.size()), navigations);
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_TRUE(layer->Shown(QStringLiteral("Ndw_Bj")));
+    EXPECT_FALSE(layer->Shown(QStringLiteral("Url_Pic")));
+    layer->HideControl();
+
     // The address menu has its items in order.
     QStringList captions;
     for (QAction* a : form->MnTextMenu()->actions())

@@ -171,11 +171,15 @@ struct Spread
         double sum = 0;
         for (double v : values)
             sum += v;
-        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-        return QStringLiteral("mean %1 ms, min %2, max %3 (%4 runs)")
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t n = sorted.size();
+        const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+        return QStringLiteral("mean %1 ms, median %2, min %3, max %4 (%5 runs)")
             .arg(sum / double(values.size()), 0, 'f', 1)
-            .arg(*lo, 0, 'f', 1)
-            .arg(*hi, 0, 'f', 1)
+            .arg(median, 0, 'f', 1)
+            .arg(sorted.front(), 0, 'f', 1)
+            .arg(sorted.back(), 0, 'f', 1)
             .arg(values.size());
     }
 };

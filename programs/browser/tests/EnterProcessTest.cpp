@@ -1,0 +1,107 @@
+// Enter in the address box of the running browser: a real Veltrana4 in a temporary program
+// folder, pages served here on 127.0.0.1, the address typed by the keys a person types. The box
+// closes, the page loads in the tab, and the keys typed next go to that page.
+//
+// With VELTRANA_SHOTS_DIR set, the window's picture once the page has come is saved there.
+
+#include "RunningBrowser.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+using namespace browsertest;
+
+namespace {
+
+// A page that reports each key it gets as "/key?<name>-<key>" and asks for "/painted?<name>"
+// once it has been drawn.
+QByteArray KeyPage(const QByteArray& name, const char* colour)
+{
+    return "<!DOCTYPE html><html><head><meta charset='utf-8'><title>" + name + "</title></head>"
+           "<body style='margin:0;background:" + colour + "'><h1 style='color:#fff;padding:30px'>" + name
+        + "</h1><script>addEventListener('keydown', e => fetch('/key?" + name + "-' + e.key).catch(() => {}));"
+          "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?" + name
+        + "').catch(() => {})));</script></body></html>";
+}
+
+class EnterProcessTest : public RunningBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        RunningBrowserTest::SetUp();
+        server.AddPage(QStringLiteral("/first"), KeyPage("first", "#2f7fd6"));
+        server.AddPage(QStringLiteral("/second"), KeyPage("second", "#3fa34d"));
+    }
+
+    QImage Frame()
+    {
+        const QList<QImage> pictures = window.Grab(pid);
+        const QList<QRect> places = window.Places(pid);
+        for (int i = 0; i < pictures.size() && i < places.size(); ++i)
+            if (places.at(i).size() == frame.size())
+                return pictures.at(i);
+        return {};
+    }
+
+    // Share of the pixels of `area` (frame coordinates) that differ between two pictures.
+    static double Differing(const QImage& a, const QImage& b, const QRect& area)
+    {
+        if (a.isNull() || b.isNull() || a.size() != b.size())
+            return 1;
+        int differ = 0;
+        int all = 0;
+        for (int y = area.top(); y <= area.bottom(); y += 2)
+            for (int x = area.left(); x <= area.right(); x += 2, ++all)
+                differ += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        return all ? double(differ) / all : 0;
+    }
+
+    WindowPixels window;
+    qint64 pid = 0;
+    QRect frame;
+};
+
+// The address typed into the box opens in the tab with Enter; the box is gone and the page that
+// came has the keyboard: a key typed next reaches it, not the box nor the bar.
+TEST_F(EnterProcessTest, AddressOpenedByEnterTakesTheKeysThatFollow)
+{
+    pid = Launch({ server.Url("/first") })->processId();
+    ASSERT_TRUE(WaitUntil([&] { return server.Requested().contains("/painted?first"); }, 60000));
+    frame = SettledWindow(window, pid);
+    ASSERT_FALSE(frame.isEmpty());
+
+    const QPoint bar = frame.topLeft() + QPoint(420, 49);
+    const QRect barArea(130, 30, 600, 40);
+    const QImage closed = Frame();
+    ASSERT_TRUE(ClickAt(bar));
+    // The box opens over the bar with the address chosen: typing replaces it.
+    ASSERT_TRUE(WaitUntil([&] { return Differing(Frame(), closed, barArea) > 0.05; }, 10000));
+    QThread::msleep(300);
+    ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
+    ASSERT_TRUE(TypeAt(bar, server.Url("/second").toLatin1()));
+    ASSERT_TRUE(WaitUntil([&] { return server.Requested().contains("/painted?second"); }, 30000))
+        << server.Requested().join(' ').toStdString();
+
+    if (const QString dir = qEnvironmentVariable("VELTRANA_SHOTS_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QThread::msleep(600); // fades settle
+        Frame().save(dir + QStringLiteral("/enter-page-opened.png"));
+    }
+
+    // The pointer still rests on the bar; the key goes to the page on view.
+    ASSERT_TRUE(Key(XK_k));
+    EXPECT_TRUE(WaitUntil([&] { return server.Requested().contains("/key?second-k"); }, 10000))
+        << server.Requested().join(' ').toStdString();
+    EXPECT_EQ(Count(server.Requested(), "/first"), 1);
+    EXPECT_EQ(Count(server.Requested(), "/second"), 1);
+    EXPECT_EQ(Count(server.Requested(), "/key"), 1) << server.Requested().join(' ').toStdString();
+}
+
+} // namespace
