@@ -7,7 +7,8 @@
 // Run under a display of its own, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session bench/enter_to_load_bench --runs 6
 // Options: --runs N (default 3), --rounds N (default 2; each round starts both browsers anew, one
-// after the other, so that a busy moment of the machine falls on both), --no-falkon.
+// after the other, so that a busy moment of the machine falls on both; the first alternates),
+// --no-falkon.
 
 #include "platform/process/ProcessList.h"
 #include "programs/browser/tests/WindowPixels.h"
@@ -336,9 +337,13 @@ int main(int argc, char** argv)
         to.firstByte.values.insert(to.firstByte.values.end(), from.firstByte.values.begin(), from.firstByte.values.end());
         to.loaded.values.insert(to.loaded.values.end(), from.loaded.values.begin(), from.loaded.values.end());
     };
+    // Which browser starts a round alternates: the first start of a session (cold caches of the
+    // machine) falls on each in turn.
     for (int round = 0; round < rounds; ++round) {
+        if (falkon && round % 2 == 1)
+            add(f, RunFalkon(server, pixels, runs, round));
         add(v, RunVeltrana(server, pixels, runs, round));
-        if (falkon)
+        if (falkon && round % 2 == 0)
             add(f, RunFalkon(server, pixels, runs, round));
     }
     std::printf("First byte asked for:\n  Veltrana4  %s\n  Falkon     %s\n", qPrintable(v.firstByte.Text()),
