@@ -131,12 +131,7 @@ protected:
     // The frame's own picture, out of the windows of the process.
     QImage Frame()
     {
-        const QList<QImage> pictures = window.Grab(pid);
-        const QList<QRect> places = window.Places(pid);
-        for (int i = 0; i < pictures.size() && i < places.size(); ++i)
-            if (places.at(i).size() == frame.size())
-                return pictures.at(i);
-        return {};
+        return window.GrabSized(pid, frame.size());
     }
 
     void Shot(const char* name)

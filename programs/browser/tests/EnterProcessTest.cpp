@@ -42,12 +42,7 @@ protected:
 
     QImage Frame()
     {
-        const QList<QImage> pictures = window.Grab(pid);
-        const QList<QRect> places = window.Places(pid);
-        for (int i = 0; i < pictures.size() && i < places.size(); ++i)
-            if (places.at(i).size() == frame.size())
-                return pictures.at(i);
-        return {};
+        return window.GrabSized(pid, frame.size());
     }
 
     // Share of the pixels of `area` (frame coordinates) that differ between two pictures.

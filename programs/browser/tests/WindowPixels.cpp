@@ -96,6 +96,16 @@ QImage WindowPixels::Picture(unsigned long window, int width, int height)
     return result;
 }
 
+QImage WindowPixels::GrabSized(qint64 pid, const QSize& size)
+{
+    const QList<QImage> pictures = Grab(pid);
+    const QList<QRect> places = Places(pid);
+    for (int i = 0; i < pictures.size() && i < places.size(); ++i)
+        if (places.at(i).size() == size)
+            return pictures.at(i);
+    return {};
+}
+
 QList<QImage> WindowPixels::Grab(qint64 pid)
 {
     Display* display = Dpy(m_display);

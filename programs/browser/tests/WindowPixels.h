@@ -22,6 +22,9 @@ public:
     QList<QImage> Grab(qint64 pid);
     // Where those windows are on the screen.
     QList<QRect> Places(qint64 pid);
+    // The picture of the first window of `pid` that has `size` (the frame, not its shadow); null
+    // when there is none.
+    QImage GrabSized(qint64 pid, const QSize& size);
 
     // Share of `image` (every other pixel of every other row) within a few steps of `colour`.
     static double Share(const QImage& image, const QColor& colour);
