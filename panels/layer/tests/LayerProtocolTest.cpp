@@ -104,6 +104,28 @@ TEST_F(LayerTest, OpeningAnotherCardDropsTheOpenOneWithoutItsResult)
     EXPECT_EQ(Opacity("Nwd_Bj"), 100);
 }
 
+// A card replaced while it still fades (in or out) does not come back when its fade would have
+// ended: its buttons stay hidden and its closing does not take the layer from the new card.
+TEST_F(LayerTest, ACardReplacedMidFadeStaysGone)
+{
+    for (const bool closing : { false, true }) {
+        SCOPED_TRACE(closing ? "closing" : "opening");
+        layer->aShowNwd(Picture(), "u", "text", "download", "/tmp");
+        Advance(closing ? 1000 : 30);
+        if (closing)
+            layer->OutsideClick();
+        Advance(30);
+        host->Take();
+        layer->aShowDownload(Picture());
+        Advance(3000);
+        for (const char* notice : { "Nwd_Bj", "Nwd_Text", "Nwd_Ok", "Nwd_Cancel" })
+            EXPECT_FALSE(Shown(notice)) << notice;
+        EXPECT_TRUE(Shown("Dwn_Bj"));
+        EXPECT_FALSE(host->log.contains(QStringLiteral("ChangeVisible(0)"))) << host->log.join(' ').toStdString();
+        layer->HideControl();
+    }
+}
+
 TEST_F(LayerTest, AnyButtonOnTheBareLayerClosesTheCard)
 {
     for (Qt::MouseButton button : { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton }) {
