@@ -645,11 +645,7 @@ bool DdeClient::Post(const QString& service, const QString& topic, const QString
     Destination* x = d->Enqueue(service, topic, text, timeoutMs, nullptr);
     if (!x)
         return false;
-    // A text that waits only for the answer to the one before it goes out as soon as that answer
-    // is on the link: a sender that posts several texts in one busy stretch, without returning to
-    // its event loop in between, does not hold them all back until it does.
-    if (x->driving == 0
-        && (x->state == Destination::State::Idle || x->state == Destination::State::Awaiting))
+    if (x->driving == 0 && x->state == Destination::State::Idle)
         d->Drive(x);
     return true;
 }

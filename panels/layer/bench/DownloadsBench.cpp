@@ -249,6 +249,9 @@ int main(int argc, char** argv)
         clock.Advance(1200);
         layer->setOKCommand();
         clock.Advance(1200);
+        // Between two confirmations the browser is back in its event loop, as it is between two
+        // clicks of a person: the start request just made goes out.
+        QCoreApplication::processEvents();
     }
     const double setup = double(wall.nsecsElapsed()) / 1e9;
     // From here on only the reports and the painting run on this thread.

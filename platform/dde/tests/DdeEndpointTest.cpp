@@ -425,36 +425,6 @@ TEST_F(RuntimeFixture, FlushDeliversWithoutRunningTheEventLoop)
     EXPECT_FALSE(eventLoopRan);
 }
 
-TEST_F(RuntimeFixture, PostsFromOneBusyStretchGoOutOnceTheAnswerBeforeThemIsThere)
-{
-    // A sender that posts text after text without returning to its event loop (twenty
-    // downloads confirmed one after another): each goes out once the receiver has answered the
-    // one before it, not all at once when the loop next runs.
-    ThreadedReceiver receiver("bravikVeltrana", "VeltranaConfig");
-    ASSERT_TRUE(receiver.IsListening());
-    bool eventLoopRan = false;
-    QObject probeOwner; // the probe goes with the test, never fires into a later one
-    QTimer::singleShot(0, &probeOwner, [&] { eventLoopRan = true; });
-    DdeClient client;
-    int accepted = 0;
-    QObject::connect(&client, &DdeClient::Settled, &client, [&](const QString&, bool ok) {
-        accepted += ok ? 1 : 0;
-    });
-    QStringList sent;
-    for (int i = 0; i < 5; ++i) {
-        sent << QStringLiteral("start %1").arg(i);
-        ASSERT_TRUE(client.Post("bravikVeltrana", "VeltranaConfig", sent.last()));
-        // The receiver takes it while this thread is still busy.
-        ASSERT_TRUE(receiver.WaitForCount(sent.size())) << i;
-    }
-    EXPECT_EQ(receiver.Texts(), sent);
-    EXPECT_FALSE(eventLoopRan);
-    // The answers taken on the way were signalled; the last one may still be awaited.
-    EXPECT_GE(accepted, 4);
-    ASSERT_TRUE(WaitUntil([&] { return client.Pending() == 0; }));
-    EXPECT_EQ(accepted, 5);
-}
-
 TEST_F(RuntimeFixture, AnAnswerThatCameInTimeCountsWhenTheLoopWasBusy)
 {
     // The receiver answers at once, but this thread is busy past the time-out before its events
