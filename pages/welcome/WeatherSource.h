@@ -21,7 +21,8 @@ signals:
 };
 
 // The weather widget page in a hidden web page of its own (a private profile that keeps
-// nothing on disk); made on the first request, so a page without weather costs no engine.
+// nothing on disk); made on a request, so a page without weather costs no engine, and let go
+// once its text was reported or its load failed (the next request makes it again).
 class WebWeatherSource : public WeatherSource
 {
     Q_OBJECT
@@ -29,8 +30,11 @@ public:
     explicit WebWeatherSource(QObject* parent = nullptr);
     ~WebWeatherSource() override;
     void Navigate(const QString& url) override;
+    // True while the page (and its renderer) is kept.
+    bool HoldsPage() const { return m_page != nullptr; }
 
 private:
+    void Release();
     QWebEnginePage* m_page = nullptr;
 };
 

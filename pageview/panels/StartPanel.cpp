@@ -4,6 +4,7 @@
 #include "pageview/panels/StartPanelLayout.h"
 #include "shell/data/QuickLinks.h"
 
+#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -22,7 +23,9 @@ int Round(double value)
 
 } // namespace
 
-QPixmap BuiltInPanelBackground()
+namespace {
+
+QPixmap DrawPanelBackground()
 {
     QPixmap picture(kBackWidth, kBackHeight);
     picture.fill(Qt::white);
@@ -53,6 +56,23 @@ QPixmap BuiltInPanelBackground()
     foot.setColorAt(1.0, QColor(255, 255, 255, 255));
     painter.fillRect(QRect(0, kBackHeight - 60, kBackWidth, 60), foot);
     return picture;
+}
+
+} // namespace
+
+QPixmap BuiltInPanelBackground()
+{
+    // Drawn once and shared by the start and error panels of every page view (not two copies of
+    // some 450 KiB per tab); it goes before the application that made it.
+    static QPixmap* picture = nullptr;
+    if (!picture) {
+        picture = new QPixmap(DrawPanelBackground());
+        qAddPostRoutine([] {
+            delete picture;
+            picture = nullptr;
+        });
+    }
+    return *picture;
 }
 
 NavPicButton::NavPicButton(Glyph glyph, QWidget* parent)

@@ -1,4 +1,6 @@
 #include "pageview/mWN.h"
+#include "pageview/panels/ErrorPanel.h"
+#include "pageview/panels/StartPanel.h"
 #include "pageview/tests/FakePageEngine.h"
 #include "platform/AppPath.h"
 #include "shell/Settings.h"
@@ -7,6 +9,7 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QSignalSpy>
@@ -368,6 +371,22 @@ TEST_F(PageViewTest, PageViewsShareTheThemePictureUntilItsFileChanges)
     EXPECT_EQ(view->BackPicture().size(), QSize(8, 8)); // until it loads the theme again
     view->DoZephLoadTheme();
     EXPECT_EQ(view->BackPicture().cacheKey(), third.BackPicture().cacheKey());
+}
+
+// Without a theme picture the panels show the built-in one: drawn once, one copy for the start and
+// error panels of every tab.
+TEST_F(PageViewTest, PanelsWithoutAThemePictureShareOneBuiltInPicture)
+{
+    view->DoZephLoadTheme();
+    mWN second(settings, services, std::make_unique<FakePageEngine>());
+    second.DoZephLoadTheme();
+    ASSERT_TRUE(view->BackPicture().isNull());
+    const QPixmap shown = view->StartPanelParts().Background()->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    for (const mWN* page : { view.get(), &second }) {
+        EXPECT_EQ(page->StartPanelParts().Background()->pixmap().cacheKey(), shown.cacheKey());
+        EXPECT_EQ(page->ErrorPanelParts().Background()->pixmap().cacheKey(), shown.cacheKey());
+    }
 }
 
 TEST_F(PageViewTest, SearchCaptions)

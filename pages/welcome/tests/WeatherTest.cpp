@@ -75,3 +75,26 @@ TEST_F(WelcomeWeatherTest, PageWithoutTheMarkersLeavesTheDateAlone)
     EXPECT_FALSE(home->WeatherStarted());
     EXPECT_EQ(home->LbCity()->text(), QStringLiteral("城市，晴天"));
 }
+
+TEST_F(WelcomeWeatherTest, HiddenPageIsLetGoOnceReadOrFailedAndMadeAgainOnTheNextRequest)
+{
+    WeatherServer server(QByteArrayLiteral("<html><body>晴</body></html>"));
+    // A port nothing listens on: the load fails.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString failing = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+    closed.close();
+
+    WebWeatherSource source;
+    QSignalSpy read(&source, &WeatherSource::DocumentText);
+    source.Navigate(failing);
+    EXPECT_TRUE(source.HoldsPage());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !source.HoldsPage(); }, 30000));
+    EXPECT_EQ(read.count(), 0);
+    for (int round = 0; round < 2; ++round) {
+        source.Navigate(server.Base());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return read.count() == round + 1; }, 30000)) << round;
+        EXPECT_EQ(read.last().at(0).toString(), QStringLiteral("晴"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !source.HoldsPage(); }, 5000)) << round;
+    }
+}

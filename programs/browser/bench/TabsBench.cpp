@@ -24,11 +24,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <vector>
 
@@ -50,6 +52,37 @@ void PrintProcesses(const char* who, qint64 root)
     }
     for (const auto& [name, figures] : kinds)
         std::printf("   %-8s %2d × %-36s %7.1f MiB\n", who, figures.first, qPrintable(name), figures.second / 1024.0);
+    if (root != QCoreApplication::applicationPid()) {
+        for (const auto& [kind, kb] : bench::PssByMapping(root))
+            std::printf("   %-8s      %-41s %7.1f MiB\n", who, qPrintable(kind), kb / 1024.0);
+        return;
+    }
+    // Which pages each renderer holds.
+    std::map<qint64, QStringList> pagesOf;
+    QList<QWebEnginePage*> pages;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        pages += top->findChildren<QWebEnginePage*>();
+    pages += qApp->findChildren<QWebEnginePage*>();
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    for (QWebEnginePage* page : pages) {
+        const auto* view = qobject_cast<QWidget*>(page->parent());
+        pagesOf[page->renderProcessPid()] << QStringLiteral("%1%2").arg(page->url().toString(),
+            view ? (view->isVisible() ? QStringLiteral(" (shown)") : QString()) : QStringLiteral(" (no view)"));
+    }
+    for (const bench::ProcessPss& p : bench::TreeProcesses({ root })) {
+        if (p.name.endsWith(QLatin1String("renderer")))
+            std::printf("   %-8s      renderer %lld %.1f MiB: %s\n", who, p.pid, p.pssKb / 1024.0,
+                qPrintable(pagesOf[p.pid].join(QLatin1String(", "))));
+    }
+    if (pagesOf.count(0))
+        std::printf("   %-8s      no renderer: %s\n", who, qPrintable(pagesOf[0].join(QLatin1String(", "))));
+    // This process (the browser itself) by kind of mapping, and what malloc holds.
+    for (const auto& [kind, kb] : bench::PssByMapping(root))
+        std::printf("   %-8s      %-41s %7.1f MiB\n", who, qPrintable(kind), kb / 1024.0);
+    const struct mallinfo2 m = mallinfo2();
+    std::printf("   %-8s      malloc: arenas %.1f MiB (in use %.1f, free %.1f), large blocks %.1f MiB\n", who,
+        m.arena / 1048576.0, m.uordblks / 1048576.0, m.fordblks / 1048576.0, m.hblkhd / 1048576.0);
 }
 
 bool WaitUntil(const std::function<bool()>& done, int ms = 60000)
@@ -141,6 +174,11 @@ Figures RunVeltrana(pageview::LocalPageServer& server, bool slide)
         if (!WaitUntil([&] { return Count(server.Requested(), "/loaded?") > before; }))
             std::fprintf(stderr, "page %d did not load\n", n);
         openTotal += timer.nsecsElapsed() / 1e6;
+        if (n == 0 && g_detail) {
+            std::printf("   at 1 tab:\n");
+            PrintProcesses("veltrana", QCoreApplication::applicationPid());
+            std::printf("   at 10 tabs:\n");
+        }
         if (n + 1 == 10) {
             f.pss10 = bench::TreePssKb({ QCoreApplication::applicationPid() });
             PrintProcesses("veltrana", QCoreApplication::applicationPid());

@@ -104,4 +104,44 @@ inline std::vector<ProcessPss> TreeProcesses(const QList<qint64>& roots)
     return list;
 }
 
+// One process's PSS by the kind of mapping, in KiB: the heap, anonymous mappings (other malloc
+// arenas, large allocations, the engine's own allocator), shared memory (pictures handed between
+// processes), program and library files, and the rest.
+inline std::map<QString, long long> PssByMapping(qint64 pid)
+{
+    std::map<QString, long long> kinds;
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return kinds;
+    QString kind;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        // A mapping's first line starts with its address range ("7f…-7f… rw-p …"), the lines
+        // after it with a field's name and a colon.
+        const QByteArray first = line.left(line.indexOf(' '));
+        const bool header = !first.endsWith(':') && first.contains('-');
+        if (header) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            const QString path = parts.size() > 5 ? QString::fromLocal8Bit(parts.mid(5).join(' ')) : QString();
+            if (path.isEmpty())
+                kind = QStringLiteral("anonymous");
+            else if (path == QLatin1String("[heap]"))
+                kind = QStringLiteral("heap");
+            else if (path.startsWith(QLatin1String("/memfd:")) || path.startsWith(QLatin1String("/dev/shm"))
+                || path.startsWith(QLatin1String("/SYSV")))
+                kind = QStringLiteral("shared memory");
+            else if (path.startsWith(QLatin1Char('[')))
+                kind = path;
+            else if (path.contains(QLatin1String(".so")))
+                kind = QStringLiteral("libraries");
+            else
+                kind = QStringLiteral("other files");
+        } else if (line.startsWith("Pss:")) {
+            kinds[kind] += line.mid(4).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return kinds;
+}
+
 } // namespace bench

@@ -171,11 +171,11 @@ TEST_F(TabsProcessTest, OneFiveAndTwentyTabs)
     EXPECT_EQ(titles.count("<name>"), 20);
     // The list is GBK text: the last tab is "站点 20".
     EXPECT_TRUE(titles.endsWith("<name>" + QByteArray::fromHex("d5beb5e3") + " 20</name>\r\n"));
-    // Twenty pages of one site share its renderer: beside it only the first tab's own (made as
-    // the window came up) and the engine's spare one for the next site.
+    // Twenty pages of one site share its renderer: beside it at most the first tab's own (made as
+    // the window came up). The welcome page's hidden weather page has let its own go by now.
     const int renderers = RendererCount(pid);
     EXPECT_GE(renderers, 1);
-    EXPECT_LE(renderers, 3);
+    EXPECT_LE(renderers, 2);
     Shot(pid, "twenty-tabs.png");
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
