@@ -45,17 +45,9 @@ protected:
         return window.GrabSized(pid, frame.size());
     }
 
-    // Share of the pixels of `area` (frame coordinates) that differ between two pictures.
-    static double Differing(const QImage& a, const QImage& b, const QRect& area)
+    static double Differing(const QImage& a, const QImage& b, const QRect& area = {})
     {
-        if (a.isNull() || b.isNull() || a.size() != b.size())
-            return 1;
-        int differ = 0;
-        int all = 0;
-        for (int y = area.top(); y <= area.bottom(); y += 2)
-            for (int x = area.left(); x <= area.right(); x += 2, ++all)
-                differ += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-        return all ? double(differ) / all : 0;
+        return WindowPixels::Differing(a, b, area);
     }
 
     WindowPixels window;

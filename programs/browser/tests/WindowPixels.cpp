@@ -96,6 +96,19 @@ QImage WindowPixels::Picture(unsigned long window, int width, int height)
     return result;
 }
 
+double WindowPixels::Differing(const QImage& a, const QImage& b, QRect area)
+{
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return 1;
+    area = area.isEmpty() ? a.rect() : area.intersected(a.rect());
+    int differ = 0;
+    int all = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2, ++all)
+            differ += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return all ? double(differ) / all : 0;
+}
+
 QImage WindowPixels::GrabSized(qint64 pid, const QSize& size)
 {
     const QList<QImage> pictures = Grab(pid);

@@ -30,6 +30,9 @@ public:
     static double Share(const QImage& image, const QColor& colour);
     // The largest share among the pictures.
     static double Share(const QList<QImage>& pictures, const QColor& colour);
+    // Share of the pixels of `area` (every other pixel of every other row; the whole picture when
+    // empty) that differ between two pictures; 1 when they cannot be compared.
+    static double Differing(const QImage& a, const QImage& b, QRect area = {});
 
 private:
     QImage Picture(unsigned long window, int width, int height);
