@@ -9,6 +9,8 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineView>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -469,6 +471,11 @@ bool WebPageEngine::eventFilter(QObject* watched, QEvent* event)
                 child->removeEventFilter(this);
                 child->installEventFilter(this);
             }
+            // The render widget draws through a scene of its own with its own frame buffers,
+            // about 10 MB at a common window size. A page in a tab behind others lets them go
+            // while it is hidden; the engine draws the page anew when it shows again.
+            if (auto* render = qobject_cast<QQuickWidget*>(child); render && event->type() == QEvent::ChildPolished)
+                render->quickWindow()->setPersistentSceneGraph(false);
         }
         return QObject::eventFilter(watched, event);
     }

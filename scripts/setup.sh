@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-declarative-dev
   qt6-webengine-dev qt6-webengine-dev-tools libqt6opengl6-dev libgl-dev
   zlib1g-dev libx11-dev libxi-dev libxtst-dev libxcomposite-dev libxfixes-dev
   # A compositing manager and a window manager for the frame's tests on a display of their own.

@@ -208,7 +208,8 @@ endif()
 # The page form's tabs in the running browser: keys typed into the page, tabs opened by messages.
 veltrana_browser_process_test(tabs_process_tests
   SOURCES browser/tests/TabsProcessTest.cpp
-  SERIAL TabsProcessTest.ShortcutsTypedWhileThePageHasFocusOpenAndCloseTabs)
+  SERIAL TabsProcessTest.ShortcutsTypedWhileThePageHasFocusOpenAndCloseTabs
+         TabsProcessTest.ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
 
 # Enter in the address box of the running browser: the page opens and takes the keys that follow.
 veltrana_browser_process_test(enter_process_tests

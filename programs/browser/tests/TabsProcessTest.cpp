@@ -7,6 +7,8 @@
 #include "RunningBrowser.h"
 
 #include <QDir>
+#include <algorithm>
+#include <vector>
 #include <QFile>
 #include <map>
 #include <QImage>
@@ -149,6 +151,63 @@ TEST_F(TabsProcessTest, ShortcutsTypedWhileThePageHasFocusOpenAndCloseTabs)
     ASSERT_TRUE(Key(XK_w, { XK_Control_L }));
     const QColor green(0x3f, 0xa3, 0x4d);
     EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Share(window.Grab(browser->processId()), green) < 0.01; }, 20000));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// A click on a tab in the strip slides that tab's page in, from the left for a tab to the left
+// and from the right for one to the right, and then shows the live page. A page behind other
+// tabs lets its drawing go while it is hidden: the picture that slides in, and the page after
+// it, must still be that page's own.
+TEST_F(TabsProcessTest, ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
+{
+    QProcess* browser = Launch({ server.Url("/site0") });
+    const qint64 pid = browser->processId();
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    OpenSites(1, 3);
+    ASSERT_EQ(TabCount(), 3);
+    WindowPixels pixels;
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_EQ(frame.size(), QSize(1280, 800));
+
+    // The header of each site page is a band of its colour across the page.
+    const QColor blue(kColours[0]), red(kColours[2]), green(kColours[1]);
+    struct Seen
+    {
+        double incoming = 0, outgoing = 0;
+    };
+    // Clicks tab `position` (its middle: tabs 200 pixels wide from x = 130) and records the
+    // shares of the two pages' colours in every picture until the incoming page alone is on view.
+    auto select = [&](int position, const QColor& incoming, const QColor& outgoing) {
+        std::vector<Seen> seen;
+        if (!ClickAt(frame.topLeft() + QPoint(130 + 200 * position + 100, 17)))
+            return seen;
+        WaitUntil([&] {
+            const QImage picture = pixels.GrabSized(pid, frame.size());
+            seen.push_back({ WindowPixels::Share(picture, incoming), WindowPixels::Share(picture, outgoing) });
+            return seen.back().incoming > 0.12 && seen.back().outgoing < 0.001;
+        }, 20000);
+        return seen;
+    };
+    // Some picture on the way shows both pages side by side, each in part.
+    auto slid = [](const std::vector<Seen>& seen) {
+        return std::any_of(seen.begin(), seen.end(), [](const Seen& s) {
+            return s.incoming > 0.01 && s.incoming < 0.12 && s.outgoing > 0.01 && s.outgoing < 0.12;
+        });
+    };
+
+    std::vector<Seen> toFirst = select(0, blue, red);
+    ASSERT_FALSE(toFirst.empty());
+    EXPECT_GT(toFirst.back().incoming, 0.12);
+    EXPECT_TRUE(slid(toFirst)) << toFirst.size() << " pictures";
+
+    std::vector<Seen> toSecond = select(1, green, blue);
+    ASSERT_FALSE(toSecond.empty());
+    EXPECT_GT(toSecond.back().incoming, 0.12);
+    EXPECT_TRUE(slid(toSecond)) << toSecond.size() << " pictures";
+
+    // The live page, not only its picture: it still holds when the slide has long ended.
+    WaitUntil([] { return false; }, 300);
+    EXPECT_GT(WindowPixels::Share(pixels.GrabSized(pid, frame.size()), green), 0.12);
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
