@@ -5,7 +5,8 @@
 //
 // Run under Xvfb (and, with --falkon, dbus-run-session and xdotool):
 //   bench/tabs_bench [--runs N] [--falkon] [--no-slide] [--detail]
-// --detail prints every process of both trees with its PSS at 10 tabs.
+// --detail prints every process of both trees with its PSS at 10 tabs. Each of our runs is a
+// process of its own, as each of Falkon's is.
 
 #include "mainwindow/form/frmPage.h"
 #include "pageview/mWB.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <malloc.h>
 #include <map>
@@ -39,6 +41,19 @@ namespace {
 constexpr int kTabs = 50;
 
 bool g_detail = false;
+
+// The files that weigh most in one process, heaviest first.
+void PrintHeaviestFiles(const char* who, qint64 pid)
+{
+    std::vector<std::pair<long long, QString>> files;
+    for (const auto& [path, kb] : bench::PssByMapping(pid, true)) {
+        if (path.startsWith(QLatin1Char('/')))
+            files.push_back({ kb, path });
+    }
+    std::sort(files.rbegin(), files.rend());
+    for (size_t i = 0; i < files.size() && i < 16; ++i)
+        std::printf("   %-8s        %-60s %6.1f MiB\n", who, qPrintable(files[i].second), files[i].first / 1024.0);
+}
 
 void PrintProcesses(const char* who, qint64 root)
 {
@@ -55,6 +70,7 @@ void PrintProcesses(const char* who, qint64 root)
     if (root != QCoreApplication::applicationPid()) {
         for (const auto& [kind, kb] : bench::PssByMapping(root))
             std::printf("   %-8s      %-41s %7.1f MiB\n", who, qPrintable(kind), kb / 1024.0);
+        PrintHeaviestFiles(who, root);
         return;
     }
     // Which pages each renderer holds.
@@ -80,6 +96,7 @@ void PrintProcesses(const char* who, qint64 root)
     // This process (the browser itself) by kind of mapping, and what malloc holds.
     for (const auto& [kind, kb] : bench::PssByMapping(root))
         std::printf("   %-8s      %-41s %7.1f MiB\n", who, qPrintable(kind), kb / 1024.0);
+    PrintHeaviestFiles(who, root);
     const struct mallinfo2 m = mallinfo2();
     std::printf("   %-8s      malloc: arenas %.1f MiB (in use %.1f, free %.1f), large blocks %.1f MiB\n", who,
         m.arena / 1048576.0, m.uordblks / 1048576.0, m.fordblks / 1048576.0, m.hblkhd / 1048576.0);
@@ -363,40 +380,103 @@ Figures RunFalkon(pageview::LocalPageServer& server)
     return f;
 }
 
+
+// The small pages of one run, their load and frame reports.
+void AddPages(pageview::LocalPageServer& server, int first)
+{
+    for (int n = 0; n < kTabs; ++n)
+        server.AddPage(QStringLiteral("/p%1").arg(first + n), SmallPage(first + n));
+    server.AddPage("/loaded", "", "text/plain");
+    server.AddPage("/shown", "", "text/plain");
+}
+
+// One run of ours in a process of its own, as a browser starts: it prints its figures on a line
+// of their own for the benchmark that started it.
+int OneVeltranaRun(bool slide)
+{
+    pageview::LocalPageServer server;
+    if (!server.Start())
+        return 1;
+    AddPages(server, 0);
+    const Figures v = RunVeltrana(server, slide);
+    std::printf("FIGURES %f %f %f %lld %lld\n", v.openMs, v.switchMs, v.closeMs, v.pss10, v.pss50);
+    std::fflush(stdout);
+    // The engine's helpers end with the process.
+    std::_Exit(0);
+}
+
+// Starts this program for one run of ours and reads its figures; its other lines pass through.
+Figures SpawnVeltranaRun(const QStringList& extra)
+{
+    Figures f;
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(QCoreApplication::applicationFilePath(), QStringList { QStringLiteral("--one-run") } + extra);
+    if (!run.waitForStarted(10000))
+        return f;
+    QByteArray pending;
+    auto readLines = [&] {
+        pending += run.readAllStandardOutput();
+        int end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            if (line.startsWith("FIGURES ")) {
+                const QList<QByteArray> v = line.mid(8).split(' ');
+                if (v.size() == 5)
+                    f = { v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), 0, 0, v[3].toLongLong(), v[4].toLongLong() };
+            } else {
+                std::printf("%s\n", line.constData());
+            }
+        }
+        std::fflush(stdout);
+    };
+    while (!run.waitForFinished(200))
+        readLines();
+    readLines();
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
     int runs = 3;
     bool withFalkon = false;
     bool slide = true;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
-            runs = std::max(1, args[++i].toInt());
-        else if (args[i] == QLatin1String("--falkon"))
+    bool oneRun = false;
+    QStringList passOn;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--runs" && i + 1 < argc)
+            runs = std::max(1, atoi(argv[++i]));
+        else if (arg == "--falkon")
             withFalkon = true;
-        else if (args[i] == QLatin1String("--no-slide"))
+        else if (arg == "--no-slide")
             slide = false;
-        else if (args[i] == QLatin1String("--detail"))
+        else if (arg == "--detail")
             g_detail = true;
+        else if (arg == "--one-run")
+            oneRun = true;
+        if (arg == "--no-slide" || arg == "--detail")
+            passOn << QString::fromLatin1(arg);
     }
+    if (oneRun) {
+        QApplication app(argc, argv);
+        return OneVeltranaRun(slide);
+    }
+    // This process only starts the runs and serves Falkon's pages: it shows nothing, and maps no
+    // more of the libraries than a console program, which would share their pages with ours.
+    QCoreApplication app(argc, argv);
     pageview::LocalPageServer server;
     if (!server.Start())
         return 1;
-    for (int n = 0; n < kTabs; ++n)
-        server.AddPage(QStringLiteral("/p%1").arg(n), SmallPage(n));
-    for (int r = 1; r <= runs && withFalkon; ++r) {
-        for (int n = 0; n < kTabs; ++n)
-            server.AddPage(QStringLiteral("/p%1").arg(1000 * r + n), SmallPage(1000 * r + n));
-    }
-    server.AddPage("/loaded", "", "text/plain");
-    server.AddPage("/shown", "", "text/plain");
+    for (int r = 1; r <= runs && withFalkon; ++r)
+        AddPages(server, 1000 * r);
 
     Spread open, sw, close, pss10, pss50, fOpen50, fLaunch, fSwitch, fKey, fPss10, fPss50;
     for (int r = 0; r < runs; ++r) {
-        const Figures v = RunVeltrana(server, slide);
+        const Figures v = SpawnVeltranaRun(passOn);
         open.Add(v.openMs);
         sw.Add(v.switchMs);
         close.Add(v.closeMs);

@@ -106,8 +106,8 @@ inline std::vector<ProcessPss> TreeProcesses(const QList<qint64>& roots)
 
 // One process's PSS by the kind of mapping, in KiB: the heap, anonymous mappings (other malloc
 // arenas, large allocations, the engine's own allocator), shared memory (pictures handed between
-// processes), program and library files, and the rest.
-inline std::map<QString, long long> PssByMapping(qint64 pid)
+// processes), program and library files, and the rest. With byFile, every file is a kind of its own.
+inline std::map<QString, long long> PssByMapping(qint64 pid, bool byFile = false)
 {
     std::map<QString, long long> kinds;
     QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
@@ -137,6 +137,8 @@ inline std::map<QString, long long> PssByMapping(qint64 pid)
                 kind = QStringLiteral("libraries");
             else
                 kind = QStringLiteral("other files");
+            if (byFile && path.startsWith(QLatin1Char('/')) && !kind.startsWith(QLatin1String("shared")))
+                kind = path;
         } else if (line.startsWith("Pss:")) {
             kinds[kind] += line.mid(4).trimmed().split(' ').first().toLongLong();
         }
