@@ -36,7 +36,7 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock)
 
     // Creation order is stacking order: the veil lies below everything else.
     BuildMsgBox();
-    BuildStandIns();
+    BuildPlaceholders();
     BuildNotice();
     BuildPageProps();
     BuildBanners();
@@ -132,8 +132,8 @@ PictureBox* nMenu::NewBox(const QString& name, int w, int h)
 
 // Hidden carriers of the cards built elsewhere, under their own names, so that the outside
 // click, Enter and the wheel already see every card in their fixed order.
-// A card that is built takes the place of its hidden stand-in carrier.
-void nMenu::DropStandIn(const QString& name)
+// A card that is built takes the place of its hidden placeholder carrier.
+void nMenu::DropPlaceholder(const QString& name)
 {
     for (auto it = m_registry.begin(); it != m_registry.end(); ++it) {
         if (*it && (*it)->objectName() == name) {
@@ -144,7 +144,7 @@ void nMenu::DropStandIn(const QString& name)
     }
 }
 
-void nMenu::BuildStandIns()
+void nMenu::BuildPlaceholders()
 {
     const QStringList images = { "Fav_Bj", "Fav_Pic", "His_Bj", "Tol_Pic", "Tol_SearchTextBj", "Url_Pic",
         "Dwn_Bj", "Ndw_Bj", "Msr_U", "Msr_D", "Msr_L", "Msr_R", "Msr_N", "App_Bj", "Sch_Bj", "Qm_Bj", "Qm_tp",

@@ -12,8 +12,8 @@
 // Every fade runs on the image controls' clock: the one given to the constructor (tests pass
 // a clock they step by hand), else the default.
 //
-// Cards that are not built yet are represented by hidden stand-in carriers of the right names,
-// so the outside click and Enter already take them into account.
+// Every card starts as a hidden placeholder carrier of its name, so the registry's order, which
+// the outside click and Enter walk, is fixed before the card is built; the card takes its place.
 
 #include "shell/messages/PanelLayerServices.h"
 
@@ -197,7 +197,7 @@ private:
     QLabel* NewLabel(QWidget* parent, const QString& name, double points, const QColor& colour = Qt::black);
     controls::mButton* NewButton(QWidget* parent, const QString& name, const QString& caption);
     PictureBox* NewBox(const QString& name, int w, int h);
-    void BuildStandIns();
+    void BuildPlaceholders();
     void BuildMsgBox();
     void BuildNotice();
     void BuildPageProps();
@@ -265,7 +265,7 @@ private:
     void BuildToolBox();
     void BuildFindBar();
     void BuildSearchChooser();
-    void DropStandIn(const QString& name);
+    void DropPlaceholder(const QString& name);
     void TolRestartSlide();
     void TolSlideTick();
     void TolTipTick();

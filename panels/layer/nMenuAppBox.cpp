@@ -34,7 +34,7 @@ QImage AppPanelPicture()
 
 void nMenu::BuildAppBox()
 {
-    DropStandIn(QStringLiteral("App_Bj"));
+    DropPlaceholder(QStringLiteral("App_Bj"));
     PngImage* bj = NewImage(this, QStringLiteral("App_Bj"), AppPanelPicture());
     connect(bj, &PngImage::FadeTerminated, this, &nMenu::AppFade);
     // The header and margins around the box close the panel.

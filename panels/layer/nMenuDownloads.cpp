@@ -112,8 +112,8 @@ QWidget* PlainBox(QWidget* parent, const QColor& colour)
 
 void nMenu::BuildDownloads()
 {
-    DropStandIn(QStringLiteral("Dwn_Bj"));
-    DropStandIn(QStringLiteral("Ndw_Bj"));
+    DropPlaceholder(QStringLiteral("Dwn_Bj"));
+    DropPlaceholder(QStringLiteral("Ndw_Bj"));
 
     PngImage* bj = NewImage(this, QStringLiteral("Dwn_Bj"), PanelBackground(), true);
     connect(bj, &PngImage::FadeTerminated, this, &nMenu::DwnFade);

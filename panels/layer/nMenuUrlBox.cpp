@@ -68,7 +68,7 @@ std::array<HistoryColumns, 3> HistoryOf(const shell::BrowsingData* data)
 void nMenu::BuildAddressCards()
 {
     for (const char* name : { "Url_Pic", "Url_Txt", "His_Bj", "Fav_Bj", "Fav_Pic", "MnTextMenu" })
-        DropStandIn(QLatin1String(name));
+        DropPlaceholder(QLatin1String(name));
     m_suggestions = std::make_shared<UrlSuggestions>();
     m_timTouchClick = std::make_shared<controls::RepeatingTimer>([this] { TouchTick(); }, m_clock);
     m_touchMode = [] { return QStringLiteral("开"); };

@@ -37,7 +37,7 @@ QString Row(const char* prefix, int k)
 
 void nMenu::BuildSearchChooser()
 {
-    DropStandIn(QStringLiteral("Sch_Bj"));
+    DropPlaceholder(QStringLiteral("Sch_Bj"));
     m_schTimer = std::make_unique<controls::RepeatingTimer>([this] { SchTick(); }, m_clock);
 
     PngImage* card = NewImage(this, QStringLiteral("Sch_Bj"), pictures::SearchCard());

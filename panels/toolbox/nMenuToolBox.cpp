@@ -38,8 +38,8 @@ QString Cmd(int index)
 
 void nMenu::BuildToolBox()
 {
-    DropStandIn(QStringLiteral("Tol_Pic"));
-    DropStandIn(QStringLiteral("Tol_SearchTextBj"));
+    DropPlaceholder(QStringLiteral("Tol_Pic"));
+    DropPlaceholder(QStringLiteral("Tol_SearchTextBj"));
 
     m_timToolUI = std::make_unique<controls::RepeatingTimer>([this] { TolSlideTick(); }, m_clock);
     m_tolTipTimer = std::make_unique<controls::RepeatingTimer>([this] { TolTipTick(); }, m_clock);

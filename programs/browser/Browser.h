@@ -44,7 +44,7 @@ class PageFormAdapter;
 class frmMain;
 
 // The browser process: builds its services and windows at start-up and owns them until exit.
-// Windows of later parts of the browser plug in here, each in its place of the creation order.
+// Each window has its place in the creation order below.
 class Browser : public QObject
 {
     Q_OBJECT
@@ -121,7 +121,7 @@ private:
     std::unique_ptr<PageContainerAdapter> m_pages;
     pageview::FrmBrowserMode* m_browserMode = nullptr; // child of the main frame
 
-    // Stand-in for the windows that later parts of the browser bring.
+    // The welcome page, the about box and the app manager as the message hub reaches them.
     std::unique_ptr<PageWindowsServices> m_pageWindows;
     welcome::FrmWelPage* m_welcome = nullptr; // child of the main frame
     pages::FrmOption* m_option = nullptr;      // child of the main frame
