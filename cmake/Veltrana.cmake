@@ -20,16 +20,19 @@ function(veltrana_program name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} veltrana_warnings)
 endfunction()
 
-# veltrana_test(<name> [GUI] SOURCES ... LIBS ...)
+# veltrana_test(<name> [GUI] [OWN_DISPLAY] SOURCES ... LIBS ...)
 # A GoogleTest executable under build/tests. GUI tests get a QApplication (they run
-# under Xvfb in the test command), the others a QCoreApplication.
+# under Xvfb in the test command), the others a QCoreApplication. OWN_DISPLAY tests get a
+# QApplication on an Xvfb display that the test program starts for itself.
 function(veltrana_test name)
   if(NOT VELTRANA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;OWN_DISPLAY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  if(ARG_GUI)
+  if(ARG_OWN_DISPLAY)
+    set(main veltrana_gtest_own_display_main)
+  elseif(ARG_GUI)
     set(main veltrana_gtest_gui_main)
   else()
     set(main veltrana_gtest_main)

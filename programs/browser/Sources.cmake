@@ -56,12 +56,15 @@ veltrana_benchmark(dde_round_trip_bench
 
 # The browser as a process, driven from outside: a real Veltrana4 and its manager in a temporary
 # program folder, pages from 127.0.0.1, keys and clicks on the test display, the documented
-# messages. Each such test executable is made by this function; tests named in SERIAL move the
-# pointer or type on the shared display, and no other test may do so meanwhile.
+# messages. Each such test executable is made by this function. Every test runs on an X display
+# of its own (the test program starts it), so keys, clicks and focus of one never reach another's
+# windows and they run side by side; tests named in TWO_CORES type, click and wait on animations
+# and window pictures, and take two of the parallel slots so that a crowded machine does not
+# starve them.
 pkg_check_modules(XCOMPOSITE IMPORTED_TARGET xcomposite xtst x11)
 function(veltrana_browser_process_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;SERIAL;DEPENDS" ${ARGN})
-  veltrana_test(${name} GUI
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;TWO_CORES;DEPENDS" ${ARGN})
+  veltrana_test(${name} OWN_DISPLAY
     SOURCES ${ARG_SOURCES}
             browser/tests/RunningBrowser.cpp browser/tests/RunningBrowser.h
             browser/tests/WindowPixels.cpp browser/tests/WindowPixels.h
@@ -74,20 +77,20 @@ function(veltrana_browser_process_test name)
   target_compile_definitions(${name} PRIVATE
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>"
     SEND_BINARY="$<TARGET_FILE:veltrana-send>")
-  if(ARG_SERIAL)
-    set(serial_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_serial_tests.cmake)
+  if(ARG_TWO_CORES)
+    set(slots_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_two_cores_tests.cmake)
     set(lines "")
-    foreach(test ${ARG_SERIAL})
-      string(APPEND lines "set_tests_properties([=[${test}]=] PROPERTIES RUN_SERIAL TRUE)\n")
+    foreach(test ${ARG_TWO_CORES})
+      string(APPEND lines "set_tests_properties([=[${test}]=] PROPERTIES PROCESSORS 2)\n")
     endforeach()
-    file(WRITE ${serial_file} "${lines}")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${serial_file})
+    file(WRITE ${slots_file} "${lines}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${slots_file})
   endif()
 endfunction()
 
 veltrana_browser_process_test(browser_page_process_tests
   SOURCES browser/tests/BrowserPageProcessTest.cpp
-  SERIAL BrowserPageProcessTest.AddressTypedOnTheWelcomePageOpensInATab)
+  TWO_CORES BrowserPageProcessTest.AddressTypedOnTheWelcomePageOpensInATab)
 
 # The start from exec to the welcome page's first complete picture, and the memory of the process
 # tree at that moment, beside Falkon's start; needs the GUI display (and dbus-run-session).
@@ -105,8 +108,8 @@ endif()
 veltrana_browser_process_test(browser_apps_process_tests
   SOURCES browser/tests/AppsProcessTest.cpp
   DEPENDS veltrana_sample_app
-  SERIAL AppsProcessTest.ProgramAppStartedFromItsTileIsEndedAndUninstalledInTheManager
-         AppsProcessTest.WebAppAndAddTileOpenTheirPages)
+  TWO_CORES AppsProcessTest.ProgramAppStartedFromItsTileIsEndedAndUninstalledInTheManager
+            AppsProcessTest.WebAppAndAddTileOpenTheirPages)
 if(TARGET browser_apps_process_tests)
   target_compile_definitions(browser_apps_process_tests PRIVATE SAMPLE_APP_BINARY="$<TARGET_FILE:veltrana_sample_app>")
 endif()
@@ -116,12 +119,12 @@ endif()
 veltrana_browser_process_test(browser_cards_process_tests
   SOURCES browser/tests/CardsProcessTest.cpp
   DEPENDS VeltranaScreenshot
-  SERIAL CardsProcessTest.AddFavouriteCommandOpensTheBookmarkCardWhoseOkSavesTheFavourite
-         CardsProcessTest.LettersTypedInTheAddressBoxSuggestHistoryAndDownEnterOpensTheChosenRow
-         CardsProcessTest.HistoryDropDownOfTheBackButtonOpensTheClickedPage
-         CardsProcessTest.QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
-         CardsProcessTest.TileMenuEditRowChangesTheLinkWhichGetsANewPicture
-         CardsProcessTest.FourWayMenuFollowsTheRightButtonGestureOverAPage)
+  TWO_CORES CardsProcessTest.AddFavouriteCommandOpensTheBookmarkCardWhoseOkSavesTheFavourite
+            CardsProcessTest.LettersTypedInTheAddressBoxSuggestHistoryAndDownEnterOpensTheChosenRow
+            CardsProcessTest.HistoryDropDownOfTheBackButtonOpensTheClickedPage
+            CardsProcessTest.QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
+            CardsProcessTest.TileMenuEditRowChangesTheLinkWhichGetsANewPicture
+            CardsProcessTest.FourWayMenuFollowsTheRightButtonGestureOverAPage)
 if(TARGET browser_cards_process_tests)
   target_compile_definitions(browser_cards_process_tests PRIVATE
     SCREENSHOT_BINARY="$<TARGET_FILE:VeltranaScreenshot>")
@@ -133,8 +136,8 @@ veltrana_browser_process_test(browser_downloads_process_tests
   SOURCES browser/tests/DownloadsProcessTest.cpp
   LIBS veltrana_companions_testkit
   DEPENDS VeltranaDownloader
-  SERIAL DownloadsProcessTest.LinkIsConfirmedArrivesWholeAndCannotBeAddedTwice
-         DownloadsProcessTest.ItemsPauseContinueCancelAndDeleteWhileOthersRun)
+  TWO_CORES DownloadsProcessTest.LinkIsConfirmedArrivesWholeAndCannotBeAddedTwice
+            DownloadsProcessTest.ItemsPauseContinueCancelAndDeleteWhileOthersRun)
 if(TARGET browser_downloads_process_tests)
   target_compile_definitions(browser_downloads_process_tests PRIVATE
     DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
@@ -145,11 +148,11 @@ endif()
 veltrana_browser_process_test(browser_page_features_process_tests
   SOURCES browser/tests/PageFeaturesProcessTest.cpp
   DEPENDS VeltranaRepairNet
-  SERIAL PageFeaturesProcessTest.TintAppCommandsTintTheWindowOverAPage
-         PageFeaturesProcessTest.ErrorPanelReloadsAndRepairsTheNetworkTwice
-         PageFeaturesProcessTest.PageCommandsOfAnExtensionViewSaveAndPrint
-         PageFeaturesProcessTest.LinkMenuAndStartPanelInTheRunningBrowser
-         PageFeaturesProcessTest.WheelMessagesGlideThePageOnView)
+  TWO_CORES PageFeaturesProcessTest.TintAppCommandsTintTheWindowOverAPage
+            PageFeaturesProcessTest.ErrorPanelReloadsAndRepairsTheNetworkTwice
+            PageFeaturesProcessTest.PageCommandsOfAnExtensionViewSaveAndPrint
+            PageFeaturesProcessTest.LinkMenuAndStartPanelInTheRunningBrowser
+            PageFeaturesProcessTest.WheelMessagesGlideThePageOnView)
 if(TARGET browser_page_features_process_tests)
   target_compile_definitions(browser_page_features_process_tests PRIVATE
     REPAIR_BINARY="$<TARGET_FILE:VeltranaRepairNet>")
@@ -160,12 +163,12 @@ endif()
 veltrana_browser_process_test(browser_toolset_process_tests
   SOURCES browser/tests/ToolsetProcessTest.cpp
   DEPENDS VeltranaScreenshot
-  SERIAL ToolsetProcessTest.ToolBoxFindsClearsAndZoomsThePage
-         ToolsetProcessTest.BrowseModeChoiceAndCloseWithNothingChosenCloseTheToolBox
-         ToolsetProcessTest.SearchChooserChangesTheEngineOfSearchesTypedInTheAddressBar
-         ToolsetProcessTest.SettingsPageSavesTheChosenEngineWhichSearchesUseAfterARestart
-         ToolsetProcessTest.AboutBoxOpensFromTheMenuAndTheAddressAndOffersTheNewerVersion
-         ToolsetProcessTest.HistoryTilesGetPicturesOfTheVisitedPages)
+  TWO_CORES ToolsetProcessTest.ToolBoxFindsClearsAndZoomsThePage
+            ToolsetProcessTest.BrowseModeChoiceAndCloseWithNothingChosenCloseTheToolBox
+            ToolsetProcessTest.SearchChooserChangesTheEngineOfSearchesTypedInTheAddressBar
+            ToolsetProcessTest.SettingsPageSavesTheChosenEngineWhichSearchesUseAfterARestart
+            ToolsetProcessTest.AboutBoxOpensFromTheMenuAndTheAddressAndOffersTheNewerVersion
+            ToolsetProcessTest.HistoryTilesGetPicturesOfTheVisitedPages)
 if(TARGET browser_toolset_process_tests)
   target_compile_definitions(browser_toolset_process_tests PRIVATE
     SCREENSHOT_BINARY="$<TARGET_FILE:VeltranaScreenshot>")
@@ -176,10 +179,10 @@ endif()
 veltrana_browser_process_test(browser_welcome_process_tests
   SOURCES browser/tests/WelcomeProcessTest.cpp
   DEPENDS VeltranaDownloader
-  SERIAL WelcomeProcessTest.SearchTypedOnTheWelcomePageOpensTheEnginesAddress
-         WelcomeProcessTest.QuickReturnCloseStaysResidentAndTheNextLaunchBringsTheWindowBack
-         WelcomeProcessTest.CloseWithoutQuickReturnEndsTheProgram
-         WelcomeProcessTest.AddressHandedOverWhileTheSettingsPageIsOnViewIsShown)
+  TWO_CORES WelcomeProcessTest.SearchTypedOnTheWelcomePageOpensTheEnginesAddress
+            WelcomeProcessTest.QuickReturnCloseStaysResidentAndTheNextLaunchBringsTheWindowBack
+            WelcomeProcessTest.CloseWithoutQuickReturnEndsTheProgram
+            WelcomeProcessTest.AddressHandedOverWhileTheSettingsPageIsOnViewIsShown)
 if(TARGET browser_welcome_process_tests)
   target_compile_definitions(browser_welcome_process_tests PRIVATE
     DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
@@ -189,10 +192,10 @@ endif()
 # of the page form.
 veltrana_browser_process_test(browsing_process_tests
   SOURCES browser/tests/BrowsingProcessTest.cpp
-  SERIAL BrowsingProcessTest.AddressesAndWordsTypedInTheBarAndTheToolbarsBackAndForward
-         BrowsingProcessTest.AppCommandsShowPrivacyModeAndTheCards
-         BrowsingProcessTest.PageEventsReachTheirReactions
-         BrowsingProcessTest.BackButtonLightsUnderThePointerAndItsRightButtonOpensTheHistoryBox)
+  TWO_CORES BrowsingProcessTest.AddressesAndWordsTypedInTheBarAndTheToolbarsBackAndForward
+            BrowsingProcessTest.AppCommandsShowPrivacyModeAndTheCards
+            BrowsingProcessTest.PageEventsReachTheirReactions
+            BrowsingProcessTest.BackButtonLightsUnderThePointerAndItsRightButtonOpensTheHistoryBox)
 
 # From Enter in the address bar to the first byte asked for and to the load event, beside Falkon
 # driven by the same keys; needs the GUI display (and dbus-run-session).
@@ -208,10 +211,10 @@ endif()
 # The page form's tabs in the running browser: keys typed into the page, tabs opened by messages.
 veltrana_browser_process_test(tabs_process_tests
   SOURCES browser/tests/TabsProcessTest.cpp
-  SERIAL TabsProcessTest.ShortcutsTypedWhileThePageHasFocusOpenAndCloseTabs
-         TabsProcessTest.ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
+  TWO_CORES TabsProcessTest.ShortcutsTypedWhileThePageHasFocusOpenAndCloseTabs
+            TabsProcessTest.ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
 
 # Enter in the address box of the running browser: the page opens and takes the keys that follow.
 veltrana_browser_process_test(enter_process_tests
   SOURCES browser/tests/EnterProcessTest.cpp
-  SERIAL EnterProcessTest.AddressOpenedByEnterTakesTheKeysThatFollow)
+  TWO_CORES EnterProcessTest.AddressOpenedByEnterTakesTheKeysThatFollow)

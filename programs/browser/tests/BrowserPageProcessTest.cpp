@@ -1,5 +1,5 @@
 // The browser as a process showing web pages: a real Veltrana4 in a temporary program folder
-// loads pages served here on 127.0.0.1, and its window (on the Xvfb display the tests share)
+// loads pages served here on 127.0.0.1, and its window (on the test program's own Xvfb display)
 // must show them.
 
 #include "RunningBrowser.h"

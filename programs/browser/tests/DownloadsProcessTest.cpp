@@ -1,8 +1,8 @@
 // Downloads in the browser as a process: a real Veltrana4 with its manager and download workers
 // in a temporary program folder, a page of download links served on 127.0.0.1, files from a
-// server of this test, and a person's clicks on the shared display. What the browser did is read
-// from outside: the files that arrive, the connections the workers hold, the workers running and
-// the window's own pixels.
+// server of this test, and a person's clicks on the test's own display. What the browser did is
+// read from outside: the files that arrive, the connections the workers hold, the workers running
+// and the window's own pixels.
 
 #include "RunningBrowser.h"
 

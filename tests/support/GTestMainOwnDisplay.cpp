@@ -1,46 +1,48 @@
-// Runs the tests on an X display of their own: they start and stop compositing and window
-// managers, which must never reach the display that other tests share.
+// Runs the tests on an X display of their own, started here: what they type, click and focus,
+// and the managers some of them start, never reach another test program's windows, so such
+// programs can run side by side.
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 // Starts Xvfb on a free display number (the server reports the number it took); returns its
-// process id, or 0.
+// process id, or 0. The server ends with this process, however it ends.
 pid_t StartServer(std::string* display)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return 0;
     const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-        "-noreset", nullptr };
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+        close(fds[0]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+            "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
     close(fds[1]);
     std::string number;
     char c = 0;
-    while (!failed && read(fds[0], &c, 1) == 1 && c != '\n')
+    while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(fds[0]);
-    if (failed || number.empty()) {
-        if (!failed) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+    if (pid <= 0)
+        return 0;
+    if (number.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
         return 0;
     }
     *display = ":" + number;
