@@ -8,8 +8,8 @@ OptionFramePages::OptionFramePages(shell::MainFramePages& others, FrmOption& opt
     : m_others(others)
     , m_option(option)
 {
-    if (QWidget* standIn = m_others.OptionPage(); standIn && standIn != &m_option)
-        standIn->hide();
+    if (QWidget* own = m_others.OptionPage(); own && own != &m_option)
+        own->hide();
     m_option.hide();
 }
 

@@ -7,8 +7,8 @@ namespace pages {
 class FrmOption;
 
 // The main frame's page set with the settings page in place: every other page and operation is
-// the wrapped set's, the settings page and its refresh are FrmOption's. The wrapped set's own
-// settings page (a stand-in) is kept hidden.
+// the wrapped set's, the settings page and its refresh are FrmOption's. A settings page of the
+// wrapped set's own, where it has one, is kept hidden.
 class OptionFramePages : public shell::MainFramePages
 {
 public:

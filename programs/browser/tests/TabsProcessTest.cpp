@@ -7,12 +7,12 @@
 #include "RunningBrowser.h"
 
 #include <QDir>
-#include <algorithm>
-#include <vector>
 #include <QFile>
-#include <map>
 #include <QImage>
 #include <QProcess>
+#include <algorithm>
+#include <map>
+#include <vector>
 
 #include <X11/keysym.h>
 
