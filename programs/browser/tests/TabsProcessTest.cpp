@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include <X11/keysym.h>
@@ -188,22 +189,36 @@ TEST_F(TabsProcessTest, ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
         }, 20000);
         return seen;
     };
-    // Some picture on the way shows both pages side by side, each in part.
+    auto shares = [](const std::vector<Seen>& seen) {
+        std::string text;
+        for (const Seen& s : seen)
+            text += " " + std::to_string(s.incoming) + "/" + std::to_string(s.outgoing);
+        return text;
+    };
+    // Some picture on the way shows both pages side by side, each in part (a page's band fills
+    // some 15 % of the window: both at once is the slide), and none shows the outgoing page beside
+    // an empty place where the incoming one's picture should be.
     auto slid = [](const std::vector<Seen>& seen) {
+        return std::any_of(seen.begin(), seen.end(),
+            [](const Seen& s) { return s.incoming > 0.005 && s.outgoing > 0.005; });
+    };
+    auto blank = [](const std::vector<Seen>& seen) {
         return std::any_of(seen.begin(), seen.end(), [](const Seen& s) {
-            return s.incoming > 0.01 && s.incoming < 0.12 && s.outgoing > 0.01 && s.outgoing < 0.12;
+            return s.incoming < 0.001 && s.outgoing > 0.005 && s.outgoing < 0.14;
         });
     };
 
     std::vector<Seen> toFirst = select(0, blue, red);
     ASSERT_FALSE(toFirst.empty());
     EXPECT_GT(toFirst.back().incoming, 0.12);
-    EXPECT_TRUE(slid(toFirst)) << toFirst.size() << " pictures";
+    EXPECT_TRUE(slid(toFirst)) << "incoming/outgoing:" << shares(toFirst);
+    EXPECT_FALSE(blank(toFirst)) << "incoming/outgoing:" << shares(toFirst);
 
     std::vector<Seen> toSecond = select(1, green, blue);
     ASSERT_FALSE(toSecond.empty());
     EXPECT_GT(toSecond.back().incoming, 0.12);
-    EXPECT_TRUE(slid(toSecond)) << toSecond.size() << " pictures";
+    EXPECT_TRUE(slid(toSecond)) << "incoming/outgoing:" << shares(toSecond);
+    EXPECT_FALSE(blank(toSecond)) << "incoming/outgoing:" << shares(toSecond);
 
     // The live page, not only its picture: it still holds when the slide has long ended.
     WaitUntil([] { return false; }, 300);

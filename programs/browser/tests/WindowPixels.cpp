@@ -111,15 +111,16 @@ double WindowPixels::Differing(const QImage& a, const QImage& b, QRect area)
 
 QImage WindowPixels::GrabSized(qint64 pid, const QSize& size)
 {
-    const QList<QImage> pictures = Grab(pid);
-    const QList<QRect> places = Places(pid);
-    for (int i = 0; i < pictures.size() && i < places.size(); ++i)
-        if (places.at(i).size() == size)
-            return pictures.at(i);
-    return {};
+    const QList<QImage> pictures = Pictures(pid, size);
+    return pictures.isEmpty() ? QImage() : pictures.first();
 }
 
 QList<QImage> WindowPixels::Grab(qint64 pid)
+{
+    return Pictures(pid, QSize());
+}
+
+QList<QImage> WindowPixels::Pictures(qint64 pid, const QSize& size)
 {
     Display* display = Dpy(m_display);
     if (!display || pid <= 0)
@@ -147,11 +148,16 @@ QList<QImage> WindowPixels::Grab(qint64 pid)
         if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable
             || attributes.c_class != InputOutput)
             continue;
+        if (size.isValid() && QSize(attributes.width, attributes.height) != size)
+            continue;
         if (WindowPid(display, children[i], pidAtom) != pid)
             continue;
         const QImage picture = Picture(children[i], attributes.width, attributes.height);
-        if (!picture.isNull())
-            pictures << picture;
+        if (picture.isNull())
+            continue;
+        pictures << picture;
+        if (size.isValid())
+            break;
     }
     if (children)
         XFree(children);

@@ -35,6 +35,9 @@ public:
     static double Differing(const QImage& a, const QImage& b, QRect area = {});
 
 private:
+    // The pictures of the viewable top-level windows of `pid`; with a valid `size`, only the
+    // first window of that size.
+    QList<QImage> Pictures(qint64 pid, const QSize& size);
     QImage Picture(unsigned long window, int width, int height);
 
     void* m_display = nullptr; // Display*
