@@ -2,13 +2,31 @@
 
 #include "platform/TextFile.h"
 
+#include "platform/AnsiCodec.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 namespace installer {
 
 namespace {
+
+// Files are written as UTF-8 behind this mark, so that any path or name survives; a file
+// without it was written as GBK by an earlier version and is read as such.
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+
+QString ReadStoreFile(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (bytes.startsWith(kUtf8Mark))
+        return QString::fromUtf8(bytes.mid(kUtf8Mark.size()));
+    return platform::FromAnsi(bytes);
+}
 
 QString SectionName(const QString& root, const QString& key)
 {
@@ -96,7 +114,7 @@ RegistryStore::Keys RegistryStore::Load() const
     if (m_holding)
         return m_held;
     Keys keys;
-    const QString text = platform::ReadAnsiFile(m_file);
+    const QString text = ReadStoreFile(m_file);
     QString section;
     // The shown spelling of each key is kept in a hidden entry so that a rewrite keeps it.
     for (const QString& raw : text.split(QStringLiteral("\r\n"))) {
@@ -147,7 +165,7 @@ bool RegistryStore::Save(const Keys& keys) const
         text += QStringLiteral("\r\n");
     }
     QDir().mkpath(QFileInfo(m_file).absolutePath());
-    return platform::WriteAnsiFile(m_file, text);
+    return platform::WriteFileAtomic(m_file, kUtf8Mark + text.toUtf8());
 }
 
 bool RegistryStore::CreateRegKey(const QString& root, const QString& key)

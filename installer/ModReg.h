@@ -9,7 +9,9 @@ namespace installer {
 // The registry replaced by one text file: sections named "<ROOT>\<key>" holding
 // "name"=value lines, a value being a quoted text (REG_SZ) or dword:XXXXXXXX (REG_DWORD).
 // Every write reads the file, changes it and writes it back whole (temporary name, then
-// rename), so a failed write leaves the old file as it was.
+// rename), so a failed write leaves the old file as it was. The file is UTF-8 behind a byte
+// order mark, so that every character of a folder or name is kept; a file without the mark
+// is GBK, as earlier versions wrote it, and is read as such (and rewritten as UTF-8).
 
 enum RegType { REG_SZ = 1, REG_DWORD = 4 };
 

@@ -35,7 +35,11 @@ TEST(RegistryStoreTest, ValuesSurviveTheFileWithTheirTypes)
     EXPECT_FALSE(store.Value(kHkeyLocalMachine, key, QStringLiteral("Binary")).isValid());
     EXPECT_FALSE(store.Value(kHkeyCurrentUser, key, QStringLiteral("Name")).isValid());
 
-    const QString text = platform::ReadAnsiFile(file);
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QString text = QString::fromUtf8(bytes.mid(3));
     EXPECT_TRUE(text.contains(QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\\Veltrana\\Test]\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\"Flag\"=dword:00000001\r\n")));
 }
@@ -53,6 +57,47 @@ TEST(RegistryStoreTest, BrokenLinesAreSkippedAndTheRestKept)
     EXPECT_FALSE(store.Value(kHkeyCurrentUser, QStringLiteral("K"), QStringLiteral("Open")).isValid());
     ASSERT_TRUE(store.SetKeyValue(kHkeyCurrentUser, QStringLiteral("K"), QStringLiteral("New"), 7, REG_DWORD));
     EXPECT_EQ(store.Value(kHkeyCurrentUser, QStringLiteral("K"), QStringLiteral("Good")).toString(), QStringLiteral("yes"));
+}
+
+TEST(RegistryStoreTest, TextOutsideTheChineseCodePageIsKept)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("User/Registry.dat"));
+    const QString key = QStringLiteral("Software\\Veltrana\\Łódź");
+    const QString texts[] = {
+        QStringLiteral("/home/françois/Documents/Veltrana4/"),
+        QStringLiteral("/srv/Łukasz/straße/øre/Köln/"),
+        QStringLiteral("星澜 ç \"q\" \\ 😀"),
+    };
+    {
+        RegistryStore store(file);
+        store.Hold();
+        for (int i = 0; i < 3; ++i)
+            store.SetKeyValue(kHkeyLocalMachine, key, QStringLiteral("Text%1").arg(i), texts[i], REG_SZ);
+        store.SetKeyValue(kHkeyLocalMachine, key, QStringLiteral("Naïve"), 5, REG_DWORD);
+        ASSERT_TRUE(store.Flush());
+    }
+    RegistryStore store(file);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(store.Value(kHkeyLocalMachine, key, QStringLiteral("Text%1").arg(i)).toString(), texts[i]) << i;
+    EXPECT_EQ(store.Value(kHkeyLocalMachine, key, QStringLiteral("Naïve")).toUInt(), 5u);
+}
+
+TEST(RegistryStoreTest, AFileWrittenAsGbkIsReadAndKeptWhenRewritten)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Registry.dat"));
+    const QString key = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Veltrana");
+    ASSERT_TRUE(platform::WriteAnsiFile(file,
+        QStringLiteral("[HKEY_LOCAL_MACHINE\\") + key + QStringLiteral("]\r\n\"DisplayName\"=\"星澜浏览器\"\r\n"
+                                                                   "\"InstallLocation\"=\"/home/王/文档/Veltrana4/\"\r\n\r\n")));
+    RegistryStore store(file);
+    EXPECT_EQ(store.Value(kHkeyLocalMachine, key, QStringLiteral("DisplayName")).toString(), QStringLiteral("星澜浏览器"));
+    ASSERT_TRUE(store.SetKeyValue(kHkeyLocalMachine, key, QStringLiteral("Publisher"), QStringLiteral("Zoë"), REG_SZ));
+    RegistryStore again(file);
+    EXPECT_EQ(again.Value(kHkeyLocalMachine, key, QStringLiteral("InstallLocation")).toString(),
+        QStringLiteral("/home/王/文档/Veltrana4/"));
+    EXPECT_EQ(again.Value(kHkeyLocalMachine, key, QStringLiteral("Publisher")).toString(), QStringLiteral("Zoë"));
 }
 
 } // namespace

@@ -105,3 +105,14 @@ TEST_F(DefaultBrowserTest, QuotesAndDollarsInTheFolderAreEscapedInTheDesktopEntr
     EXPECT_TRUE(Read(browser.DesktopFile()).contains("/a \\\\\"b\\\\\" \\\\$c\\\\\\\\d/Veltrana4\" %u"));
     EXPECT_TRUE(browser.IsDefault());
 }
+
+TEST_F(DefaultBrowserTest, FoldersWithLettersOutsideTheChineseCodePageAreRecognised)
+{
+    for (const char* name : {"françois", "Łukasz", "straße øre"}) {
+        const QString folder = dir.path() + "/" + QString::fromUtf8(name) + "/星澜/";
+        QDir().mkpath(folder);
+        DefaultBrowser browser(folder, "Veltrana4");
+        ASSERT_TRUE(browser.Register()) << name;
+        EXPECT_TRUE(browser.IsDefault()) << name;
+    }
+}
