@@ -14,6 +14,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -73,6 +74,11 @@ FrmInstall::FrmInstall(InstallSource source, QWidget* parent)
     , m_major(MajorVersion(GetSystemVersion()))
     , m_documents(GetSystemPath(5))
     , m_picker([](QWidget* owner, const QString& prompt) { return controls::BrowseFolder(owner, prompt); })
+    , m_otherFilesQuestion([](QWidget* owner, const QString& question) {
+        return QMessageBox::question(owner, kOtherFilesCaption, question, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::No)
+            == QMessageBox::Yes;
+    })
 {
     m_steps = std::make_unique<InstallSteps>(std::move(source), m_major, m_documents);
     setWindowTitle(kInstallCaption);
@@ -120,6 +126,11 @@ FrmInstall::~FrmInstall() = default;
 void FrmInstall::SetFolderPicker(std::function<QString(QWidget*, const QString&)> picker)
 {
     m_picker = std::move(picker);
+}
+
+void FrmInstall::SetOtherFilesQuestion(std::function<bool(QWidget*, const QString&)> question)
+{
+    m_otherFilesQuestion = std::move(question);
 }
 
 PngImage* FrmInstall::Picture(const QString& resource, int left, int top, int width, int height, int opacity)
@@ -372,8 +383,18 @@ void FrmInstall::ClickFolder()
 
 void FrmInstall::ClickFolderInstall()
 {
-    if (m_installStarted)
+    if (m_installStarted || m_asking)
         return;
+    // The uninstaller removes only what the setup program wrote, but files of something else
+    // are mixed with the browser's only when the user says so; otherwise another folder is chosen.
+    const QString target = WithSeparator(m_fldPath->text());
+    if (!InstallSteps::IsInstallFolder(target)) {
+        m_asking = true;
+        const bool go = !m_otherFilesQuestion || m_otherFilesQuestion(this, OtherFilesQuestion(target));
+        m_asking = false;
+        if (!go)
+            return;
+    }
     m_installStarted = true;
     m_fldInstall->FadeInOut(0);
     m_fldBj->FadeInOut(0, 1);

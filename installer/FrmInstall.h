@@ -31,6 +31,9 @@ public:
 
     // Replaces the folder picker (tests); it gets the window and the prompt, "" means cancelled.
     void SetFolderPicker(std::function<QString(QWidget*, const QString&)> picker);
+    // Replaces the question before installing into a folder holding other files (tests); it
+    // gets the window and the question and gives whether to go on.
+    void SetOtherFilesQuestion(std::function<bool(QWidget*, const QString&)> question);
 
     InstallSteps& Steps() { return *m_steps; }
     QString TargetText() const;
@@ -76,7 +79,9 @@ private:
     int m_major = 0;
     QString m_documents;
     std::function<QString(QWidget*, const QString&)> m_picker;
+    std::function<bool(QWidget*, const QString&)> m_otherFilesQuestion;
     bool m_installStarted = false;
+    bool m_asking = false;
     bool m_welcomeStarted = false;
     bool m_movieEnded = false;
 

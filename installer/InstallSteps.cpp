@@ -11,6 +11,18 @@
 
 namespace installer {
 
+namespace {
+
+// Files the programs make beside themselves while they run: the window icon and the
+// downloader's hand-over file with its lock. They go with the program.
+const QStringList& RuntimeFiles()
+{
+    static const QStringList names{kIconFile, QStringLiteral("dwnmessage.ini"), QStringLiteral("dwnmessage.ini.lock")};
+    return names;
+}
+
+} // namespace
+
 InstallSteps::InstallSteps(InstallSource source, int majorVersion, QString documents, QObject* parent)
     : QObject(parent)
     , m_source(std::move(source))
@@ -27,6 +39,11 @@ InstallSteps::~InstallSteps()
     if (m_process && m_process->state() != QProcess::NotRunning) {
         m_process->disconnect(this);
         m_process->setParent(nullptr);
+    }
+    if (m_lister && m_lister->state() != QProcess::NotRunning) {
+        m_lister->disconnect(this);
+        m_lister->kill();
+        m_lister->waitForFinished(1000);
     }
 }
 
@@ -76,6 +93,14 @@ bool InstallSteps::RunStep(int step)
         SetProgress(10);
         return true;
     case 1: {
+        // Names of the programs' own files that a folder of something else already held are that
+        // folder's, not ours to list for the uninstaller.
+        m_foreignNames.clear();
+        if (!IsInstallFolder(m_target)) {
+            for (const QString& name : RuntimeFiles())
+                if (QFileInfo::exists(m_target + name))
+                    m_foreignNames << name;
+        }
         QDir().mkdir(m_target); // an existing folder is used as it is
         const QString movie = m_target + kIntroVideo;
         QFile file(movie);
@@ -107,6 +132,8 @@ bool InstallSteps::RunStep(int step)
     case 4: {
         if (m_process && m_process->state() != QProcess::NotRunning)
             return false; // still unpacking: wait for it, quietly
+        if (m_lister && m_lister->state() != QProcess::NotRunning)
+            return false;
         if (!m_unpackerFailed && ProgramFilesPresent(m_target)) {
             Complete();
             return true;
@@ -157,7 +184,71 @@ bool InstallSteps::StartUnpacker()
         m_unpackerFailed = status != QProcess::NormalExit || code != 0;
     });
     m_process->start();
-    return m_process->waitForStarted(10000);
+    if (!m_process->waitForStarted(10000))
+        return false;
+
+    delete m_lister;
+    m_lister = new QProcess(this);
+    m_archiveNames.clear();
+    m_listed = false;
+    m_lister->setWorkingDirectory(m_target);
+    m_lister->setStandardErrorFile(QProcess::nullDevice());
+    connect(m_lister, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+        const QByteArray out = m_lister->readAllStandardOutput();
+        m_listed = status == QProcess::NormalExit && code == 0;
+        if (!m_listed)
+            return;
+        for (const QByteArray& line : out.split('\n')) {
+            if (!line.isEmpty())
+                m_archiveNames << QFile::decodeName(line);
+        }
+    });
+    // Names as they are, whatever the locale (no quoting of other letters).
+    m_lister->start(QStringLiteral("tar"), {QStringLiteral("-tzf"), kArchiveFile, QStringLiteral("--quoting-style=literal")});
+    return true;
+}
+
+void InstallSteps::WriteInstalledList()
+{
+    // Without the archive's names the uninstaller falls back to the names it knows.
+    if (!m_listed)
+        return;
+    QStringList names;
+    auto add = [&names](QString name) {
+        while (name.startsWith(QStringLiteral("./")))
+            name.remove(0, 2);
+        // Only names inside the folder.
+        if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name == QStringLiteral("..")
+            || name.startsWith(QStringLiteral("../")) || name.contains(QStringLiteral("/../"))
+            || name.endsWith(QStringLiteral("/..")) || name.contains(QLatin1Char('\n')))
+            return;
+        names << name;
+    };
+    for (const QString& name : std::as_const(m_archiveNames))
+        add(name);
+    for (const QString& name : {kIntroVideo, kArchiveFile, QStringLiteral("User/"), kRegistryFile, kShortcutList, kInstalledList})
+        add(name);
+    for (const QString& name : RuntimeFiles())
+        if (!m_foreignNames.contains(name))
+            add(name);
+    // An earlier installation into the same folder wrote these; whatever of them is still
+    // there belongs to the browser, not to the user.
+    QFile earlier(m_target + kInstalledList);
+    if (earlier.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : earlier.readAll().split('\n')) {
+            const QString name = QString::fromUtf8(line);
+            if (!name.isEmpty() && QFileInfo::exists(m_target + name))
+                add(name);
+        }
+        earlier.close();
+    }
+    names.sort();
+    names.removeDuplicates();
+    QSaveFile list(m_target + kInstalledList);
+    if (QDir().mkpath(QFileInfo(list.fileName()).absolutePath()) && list.open(QIODevice::WriteOnly)) {
+        list.write(names.join(QLatin1Char('\n')).toUtf8() + '\n');
+        list.commit();
+    }
 }
 
 void InstallSteps::Complete()
@@ -169,6 +260,7 @@ void InstallSteps::Complete()
             links << WithSeparator(folder) + kShortcutName;
     }
     WriteRegistry(m_target);
+    WriteInstalledList();
     // The uninstaller removes the shortcuts listed here.
     QSaveFile list(m_target + kShortcutList);
     if (QDir().mkpath(QFileInfo(list.fileName()).absolutePath()) && list.open(QIODevice::WriteOnly)) {
@@ -243,6 +335,24 @@ bool InstallSteps::ProgramFilesPresent(const QString& target)
 {
     const QString folder = WithSeparator(target);
     return QFileInfo::exists(folder + kBrowserProgram) && QFileInfo::exists(folder + kManagerProgram);
+}
+
+bool InstallSteps::IsInstallFolder(const QString& target)
+{
+    const QDir folder(target);
+    if (!folder.exists() || ProgramFilesPresent(target))
+        return true;
+    static const QStringList ours{kBrowserProgram, kManagerProgram, QStringLiteral("VeltranaDownloader"),
+        QStringLiteral("VeltranaDownloaderWindow.so"), QStringLiteral("VeltranaScreenshot"),
+        QStringLiteral("VeltranaRepairNet"), QStringLiteral("Theme"), QStringLiteral("Customize"),
+        QStringLiteral("User"), QStringLiteral("Temp"), QStringLiteral("Apps"), kIntroVideo, kArchiveFile,
+        kUninstaller};
+    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString& name : entries) {
+        if (!ours.contains(name) && !RuntimeFiles().contains(name))
+            return false;
+    }
+    return true;
 }
 
 bool InstallSteps::Finish(const QString& address)

@@ -46,6 +46,10 @@ public:
 
     // Both program files are in the folder.
     static bool ProgramFilesPresent(const QString& target);
+    // Whether the setup program may install into `target` without asking: the folder does not
+    // exist yet, is empty, holds this browser, or holds only names the browser and the setup
+    // program use (an installation whose user data was kept, one that stopped half way).
+    static bool IsInstallFolder(const QString& target);
 
     // The finish button: starts the browser with `address` and gives true, or raises error 4
     // (and stops the step timer) when a program file is missing.
@@ -71,6 +75,7 @@ private:
     void RaiseError(int error);
     bool WriteArchive();
     bool StartUnpacker();
+    void WriteInstalledList();
     void Complete();
     void SetProgress(int progress);
 
@@ -89,6 +94,11 @@ private:
     int m_error = 0;
     QProcess* m_process = nullptr;
     bool m_unpackerFailed = false;
+    // Lists the archive's names beside the unpacker, for the uninstaller's list.
+    QProcess* m_lister = nullptr;
+    QStringList m_archiveNames;
+    QStringList m_foreignNames;
+    bool m_listed = false;
 };
 
 } // namespace installer

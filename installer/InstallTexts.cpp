@@ -36,6 +36,12 @@ bool BreaksDriveRule(int majorVersion, const QString& target, const QString& doc
     return !target.startsWith(documents);
 }
 
+QString OtherFilesQuestion(const QString& target)
+{
+    return QStringLiteral("目录\"") + target
+        + QStringLiteral("\"中已有其他文件。\r\n仍要安装到这个目录吗？卸载时只删除安装程序写入的文件，其他文件会保留。");
+}
+
 QString ErrorTitle(int error)
 {
     switch (error) {

@@ -21,6 +21,13 @@ inline const QString kIconFile = QStringLiteral("VeltranaIcon.ico");
 inline const QString kRegistryFile = QStringLiteral("User/Registry.dat");
 inline const QString kShortcutList = QStringLiteral("User/Shortcuts.lst");
 inline const QString kShortcutName = QStringLiteral("星澜浏览器4.desktop");
+// What the setup program wrote into the folder, one relative name a line (folders end in "/"):
+// the uninstaller removes these and nothing else of the folder but the user's data.
+inline const QString kInstalledList = QStringLiteral("User/Installed.lst");
+
+// The question before installing into a folder that holds files of something else.
+inline const QString kOtherFilesCaption = QStringLiteral("安装目录中已有其他文件");
+QString OtherFilesQuestion(const QString& target);
 
 // The prompt of the folder picker for the given major system version.
 QString FolderPrompt(int majorVersion);
