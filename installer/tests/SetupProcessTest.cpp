@@ -22,6 +22,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <csignal>
 
 using namespace installer;
@@ -81,6 +82,66 @@ bool FindWindow(Display* display, qint64 pid, QSize size, Window* found, QPoint*
     return visit(DefaultRootWindow(display));
 }
 
+// The viewable top-level window of `pid` with the given title.
+bool FindNamedWindow(Display* display, qint64 pid, const QString& title, Window* found)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    const Atom nameAtom = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    auto property = [&](Window window, Atom atom, Atom type) {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        QByteArray value;
+        if (XGetWindowProperty(display, window, atom, 0, 1024, False, type, &actual, &format, &count, &after, &data) == Success
+            && data) {
+            value = format == 32 ? QByteArray(reinterpret_cast<const char*>(data), int(count * sizeof(unsigned long)))
+                                 : QByteArray(reinterpret_cast<const char*>(data), int(count));
+        }
+        if (data)
+            XFree(data);
+        return value;
+    };
+    std::function<bool(Window)> visit = [&](Window window) {
+        const QByteArray owner = property(window, pidAtom, XA_CARDINAL);
+        XWindowAttributes attributes;
+        if (owner.size() >= int(sizeof(unsigned long)) && qint64(*reinterpret_cast<const unsigned long*>(owner.constData())) == pid
+            && QString::fromUtf8(property(window, nameAtom, utf8)) == title
+            && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+            *found = window;
+            return true;
+        }
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        bool hit = false;
+        if (XQueryTree(display, window, &root, &parent, &children, &n)) {
+            for (unsigned int i = 0; i < n && !hit; ++i)
+                hit = visit(children[i]);
+            if (children)
+                XFree(children);
+        }
+        return hit;
+    };
+    return visit(DefaultRootWindow(display));
+}
+
+// One key typed into the window, as after a click on it.
+void TypeKey(Display* display, Window window, KeySym key)
+{
+    XRaiseWindow(display, window);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    QThread::msleep(50);
+    const KeyCode code = XKeysymToKeycode(display, key);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XSync(display, False);
+    QThread::msleep(30);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+}
+
 // A left click at `point` of the window: the window is raised first, since other tests share
 // the display.
 void Click(Display* display, Window window, QPoint origin, QPoint point)
@@ -138,6 +199,20 @@ QList<qint64> ProcessesMentioning(const QString& folder)
             pids << pid;
     }
     return pids;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 int Count(const QStringList& requests, const QString& path)
@@ -214,9 +289,72 @@ protected:
         return false;
     }
 
+    // Starts the setup and clicks through the agreement and the welcome page to the folder
+    // page, whose install button is then ready.
+    void ReachFolderPage()
+    {
+        const QString program = QStringLiteral(VELTRANA_PROGRAM_DIR) + QStringLiteral("/Veltrana4Setup");
+        setup.setProcessEnvironment(environment);
+        setup.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        setup.setStandardOutputFile(QProcess::nullDevice());
+        setup.start(program, {});
+        ASSERT_TRUE(setup.waitForStarted(5000));
+
+        // Agreement window 670 × 516: the switch shows after the eighth picture; on, then go on.
+        const QSize agreement(670, 516);
+        const QPoint switchCentre(28 + 32, 404 + 12);
+        bool clickedSwitch = ClickWhenReady(agreement, QRect(28, 404, 60, 20), switchCentre, [&] {
+            return Inked(pixels.Grab(setup.processId()), agreement, QRect(222, 454, 216, 38)) > 0.02;
+        }, 30000);
+        ASSERT_TRUE(clickedSwitch);
+        Window w = 0;
+        QPoint o;
+        ASSERT_TRUE(ClickWhenReady(agreement, QRect(28, 404, 60, 20), QPoint(330, 472),
+            [&] { return FindWindow(display, setup.processId(), installSize, &w, &o); }, 15000));
+
+        // Installation window: the welcome page's button, then the folder page's one at the same place.
+        ASSERT_TRUE(ClickWhenReady(installSize, QRect(600, 362, 110, 30), QPoint(657, 380), [&] {
+            return Inked(pixels.Grab(setup.processId()), installSize, QRect(40, 10, 120, 40)) > 0.05; // the folder title
+        }, 15000));
+        ASSERT_TRUE(WaitUntil([&] { return Inked(pixels.Grab(setup.processId()), installSize, QRect(600, 362, 110, 30)) > 0.2; }, 10000));
+    }
+
+    // The installed uninstaller run from a script (no terminal); its exit code, or -1.
+    int Uninstall(const QStringList& args = {})
+    {
+        QProcess remover;
+        remover.setProcessEnvironment(environment);
+        remover.setStandardInputFile(QProcess::nullDevice());
+        remover.start(target + kUninstaller, args);
+        if (!remover.waitForFinished(20000) || remover.exitStatus() != QProcess::NormalExit)
+            return -1;
+        uninstallOutput = QString::fromUtf8(remover.readAllStandardOutput() + remover.readAllStandardError());
+        return remover.exitCode();
+    }
+
+    // Everything below the folder, relative to it, sorted, one name a line.
+    static std::string Listed(QStringList names)
+    {
+        names.sort();
+        return names.join(QLatin1Char('\n')).toStdString();
+    }
+
+    QStringList Left(const QString& folder) const
+    {
+        QStringList names;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << it.next().mid(folder.size());
+        names.sort();
+        return names;
+    }
+
+    const QSize installSize{729, 410};
+    QString uninstallOutput;
     Display* display = nullptr;
     WindowPixels pixels;
-    QTemporaryDir home;
+    // A letter outside the Chinese code page in every path of the installation.
+    QTemporaryDir home{QDir::tempPath() + QStringLiteral("/françois-XXXXXX")};
     QTemporaryDir runtime;
     pageview::LocalPageServer server;
     QProcessEnvironment environment;
@@ -226,32 +364,10 @@ protected:
 
 TEST_F(SetupProcessTest, ClickedThroughItInstallsStartsTheBrowserAndUninstalls)
 {
-    const QString program = QStringLiteral(VELTRANA_PROGRAM_DIR) + QStringLiteral("/Veltrana4Setup");
-    setup.setProcessEnvironment(environment);
-    setup.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    setup.setStandardOutputFile(QProcess::nullDevice());
-    setup.start(program, {});
-    ASSERT_TRUE(setup.waitForStarted(5000));
-
-    // Agreement window 670 × 516: the switch shows after the eighth picture; on, then go on.
-    const QSize agreement(670, 516);
-    const QPoint switchCentre(28 + 32, 404 + 12);
-    bool clickedSwitch = ClickWhenReady(agreement, QRect(28, 404, 60, 20), switchCentre, [&] {
-        return Inked(pixels.Grab(setup.processId()), agreement, QRect(222, 454, 216, 38)) > 0.02;
-    }, 30000);
-    ASSERT_TRUE(clickedSwitch);
-    const QSize installSize(729, 410);
-    Window w = 0;
-    QPoint o;
-    ASSERT_TRUE(ClickWhenReady(agreement, QRect(28, 404, 60, 20), QPoint(330, 472),
-        [&] { return FindWindow(display, setup.processId(), installSize, &w, &o); }, 15000));
-
-    // Installation window: the welcome page's button, then the folder page's one at the same place.
+    ReachFolderPage();
+    if (HasFatalFailure())
+        return;
     QElapsedTimer clock;
-    ASSERT_TRUE(ClickWhenReady(installSize, QRect(600, 362, 110, 30), QPoint(657, 380), [&] {
-        return Inked(pixels.Grab(setup.processId()), installSize, QRect(40, 10, 120, 40)) > 0.05; // the folder title
-    }, 15000));
-    ASSERT_TRUE(WaitUntil([&] { return Inked(pixels.Grab(setup.processId()), installSize, QRect(600, 362, 110, 30)) > 0.2; }, 10000));
     clock.start();
     ASSERT_TRUE(ClickWhenReady(installSize, QRect(600, 362, 110, 30), QPoint(657, 380),
         [&] { return QFile::exists(target + kIntroVideo); }, 15000));
@@ -267,6 +383,7 @@ TEST_F(SetupProcessTest, ClickedThroughItInstallsStartsTheBrowserAndUninstalls)
     RegistryStore store(target + kRegistryFile);
     const QString uninstall = store.Value(kHkeyLocalMachine, uninstallKey, QStringLiteral("UninstallString")).toString();
     EXPECT_EQ(uninstall, target + kUninstaller + QString(9, QLatin1Char(' ')));
+    EXPECT_EQ(store.Value(kHkeyLocalMachine, uninstallKey, QStringLiteral("InstallLocation")).toString(), target);
     const QString menuLink = home.path() + QStringLiteral("/.local/share/applications/") + kShortcutName;
     const QString desktopLink = home.path() + QStringLiteral("/Desktop/") + kShortcutName;
     ASSERT_TRUE(QFile::exists(menuLink));
@@ -296,7 +413,21 @@ TEST_F(SetupProcessTest, ClickedThroughItInstallsStartsTheBrowserAndUninstalls)
         << server.Requested().join(' ').toStdString();
     fromLink.waitForFinished(10000);
 
-    // The uninstaller named in the registry removes the shortcuts and the folder.
+    // The browser registered as the desktop's web browser, as its settings page does it.
+    const QString handler = home.path() + QStringLiteral("/.local/share/applications/veltrana4-browser.desktop");
+    const QString mimeapps = home.path() + QStringLiteral("/.config/mimeapps.list");
+    WriteFile(handler, "[Desktop Entry]\nType=Application\nExec=\"" + (target + kBrowserProgram).toUtf8() + "\" %u\n");
+    WriteFile(mimeapps, "[Default Applications]\ntext/plain=editor.desktop\nx-scheme-handler/http=veltrana4-browser.desktop;\n"
+                        "x-scheme-handler/https=veltrana4-browser.desktop;\n");
+
+    // While the browser runs, the uninstaller refuses and says so; nothing is removed.
+    ASSERT_FALSE(ProcessesOf(target + kBrowserProgram).isEmpty());
+    const QStringList installed = Left(target);
+    EXPECT_EQ(Uninstall(), 3);
+    EXPECT_TRUE(uninstallOutput.contains(QStringLiteral("正在运行"))) << uninstallOutput.toStdString();
+    EXPECT_EQ(Listed(Left(target)), Listed(installed));
+    EXPECT_TRUE(QFile::exists(menuLink) && QFile::exists(handler));
+
     for (const QString& name : {kBrowserProgram, kManagerProgram, QStringLiteral("VeltranaDownloader")})
         for (qint64 pid : ProcessesOf(target + name))
             ::kill(pid_t(pid), SIGKILL);
@@ -304,15 +435,60 @@ TEST_F(SetupProcessTest, ClickedThroughItInstallsStartsTheBrowserAndUninstalls)
     if (!WaitUntil([&] { return ProcessesOf(target + kBrowserProgram).isEmpty() && ProcessesMentioning(target).isEmpty(); }, 10000))
         for (qint64 pid : ProcessesMentioning(target))
             ::kill(pid_t(pid), SIGKILL);
-    QProcess remover;
-    remover.setProcessEnvironment(environment);
-    remover.start(uninstall.trimmed(), {});
-    ASSERT_TRUE(remover.waitForFinished(20000));
-    EXPECT_EQ(remover.exitCode(), 0);
+
+    // The uninstaller named in the registry, run without a terminal, removes the program, the
+    // shortcuts and the registration, and keeps what the browser stored for the user.
+    QStringList userData;
+    for (const QString& name : Left(target + QStringLiteral("User/")))
+        if (name != QStringLiteral("Shortcuts.lst") && name != QStringLiteral("Installed.lst"))
+            userData << QStringLiteral("User/") + name;
+    ASSERT_FALSE(userData.filter(QStringLiteral("User/WebData")).isEmpty()) << userData.join(' ').toStdString();
+    ASSERT_EQ(uninstall.trimmed(), target + kUninstaller);
+    EXPECT_EQ(Uninstall(), 0) << uninstallOutput.toStdString();
     EXPECT_FALSE(QFile::exists(menuLink));
     EXPECT_FALSE(QFile::exists(desktopLink));
-    EXPECT_FALSE(QFileInfo::exists(target)) << QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+    EXPECT_FALSE(QFile::exists(handler));
+    EXPECT_EQ(ReadFile(mimeapps), QByteArray("[Default Applications]\ntext/plain=editor.desktop\n"));
+    QStringList left = Left(target);
+    left.removeIf([](const QString& name) {
+        return name == QStringLiteral("Temp") || name.startsWith(QStringLiteral("Temp/")) || name == QStringLiteral("Apps")
+            || name.startsWith(QStringLiteral("Apps/"));
+    });
+    QStringList expected = userData;
+    expected << QStringLiteral("User");
+    expected.sort();
+    EXPECT_EQ(Listed(left), Listed(expected));
     EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("/Documents")));
+}
+
+TEST_F(SetupProcessTest, AFolderHoldingOtherFilesIsUsedOnlyWhenTheUserSaysSoAndKeepsThem)
+{
+    WriteFile(target + QStringLiteral("notes.txt"), "mine");
+    WriteFile(target + QStringLiteral("Theme/mine.png"), "mine too");
+    ReachFolderPage();
+    if (HasFatalFailure())
+        return;
+    Window question = 0;
+    auto asked = [&] { return FindNamedWindow(display, setup.processId(), kOtherFilesCaption, &question); };
+
+    // Declined: nothing is written and the folder page stays, its button asking again.
+    ASSERT_TRUE(ClickWhenReady(installSize, QRect(600, 362, 110, 30), QPoint(657, 380), asked, 15000));
+    TypeKey(display, question, XK_n);
+    ASSERT_TRUE(WaitUntil([&] { return !asked(); }, 10000));
+    ASSERT_TRUE(ClickWhenReady(installSize, QRect(600, 362, 110, 30), QPoint(657, 380), asked, 15000));
+    EXPECT_EQ(Listed(Left(target)), Listed(QStringList({QStringLiteral("Theme"), QStringLiteral("Theme/mine.png"), QStringLiteral("notes.txt")})));
+
+    // Accepted: the installation goes on into the folder.
+    TypeKey(display, question, XK_y);
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(target + kShortcutList); }, 60000));
+    EXPECT_TRUE(QFile::exists(target + kBrowserProgram));
+    setup.kill();
+    setup.waitForFinished(5000);
+
+    // The uninstaller takes what the installation wrote and the user's data, and only that.
+    EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << uninstallOutput.toStdString();
+    EXPECT_EQ(Listed(Left(target)), Listed(QStringList({QStringLiteral("Theme"), QStringLiteral("Theme/mine.png"), QStringLiteral("notes.txt")})));
+    EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/.local/share/applications/") + kShortcutName));
 }
 
 } // namespace

@@ -1,0 +1,278 @@
+// The uninstaller the setup program puts into the program folder, run as a user runs it after
+// an installation by the install steps: it removes what the installation wrote and the
+// registrations that start this installation, keeps the user's data unless told otherwise,
+// and leaves everything else alone.
+
+#include "installer/InstallSteps.h"
+#include "installer/InstallTexts.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <csignal>
+
+using namespace installer;
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    if (executable)
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+// A path as the Exec line of a desktop entry quotes it (the browser's default-browser entry).
+QString ExecQuoted(const QString& path)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : path) {
+        if (c == QLatin1Char('\\')) {
+            out += QStringLiteral("\\\\\\\\");
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$'))
+            out += QStringLiteral("\\\\");
+        if (c == QLatin1Char('%'))
+            out += QLatin1Char('%');
+        out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+class UninstallTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // Quotes, a dollar, a percent sign and a letter outside GBK: every escape of the
+        // desktop entries' Exec lines is needed to name this folder.
+        home = dir.path() + QStringLiteral("/fran$çois \"q\" 100%");
+        documents = home + QStringLiteral("/Documents");
+        QDir().mkpath(documents);
+        target = documents + QStringLiteral("/Veltrana4/");
+        menu = home + QStringLiteral("/.local/share/applications");
+        desktop = home + QStringLiteral("/Desktop");
+        mimeapps = home + QStringLiteral("/.config/mimeapps.list");
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    }
+
+    void TearDown() override
+    {
+        for (QProcess* p : {&running})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+    }
+
+    // Installs an archive of the two programs, the data folders and the real uninstaller.
+    void Install()
+    {
+        const QString tree = dir.path() + QStringLiteral("/tree");
+        QDir(tree).removeRecursively();
+        Write(tree + QLatin1Char('/') + kBrowserProgram, "#!/bin/sh\n", true);
+        Write(tree + QLatin1Char('/') + kManagerProgram, "#!/bin/sh\n", true);
+        Write(tree + QStringLiteral("/Theme/default/backpicture.jpg"), "picture");
+        Write(tree + QStringLiteral("/Customize/About.ini"), "about");
+        Write(tree + QLatin1Char('/') + kUninstaller,
+            ReadAll(QStringLiteral(VELTRANA_SOURCE_DIR) + QStringLiteral("/installer/uninstall.sh")), true);
+        const QString archive = dir.path() + QStringLiteral("/payload.tar.gz");
+        QProcess tar;
+        tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), archive, QStringLiteral("-C"), tree, QStringLiteral(".")});
+        ASSERT_TRUE(tar.waitForFinished(10000));
+        const QByteArray bytes = ReadAll(archive);
+        InstallSource source;
+        source.movie = "RIFF-movie";
+        source.writeArchive = [bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); };
+        InstallSteps steps(source, 10, documents);
+        steps.SetLinkFolders(menu, desktop);
+        QDeadlineTimer deadline(20000);
+        while (steps.Running() && !deadline.hasExpired()) {
+            steps.Tick(target);
+            QTest::qWait(20);
+        }
+        ASSERT_EQ(steps.Progress(), 100);
+        steps.Cleanup();
+    }
+
+    // What the browser writes while it is used, and its default-browser registration.
+    void UseTheBrowser()
+    {
+        Write(target + QStringLiteral("User/Favorites/Vt4favorites.dat"), "favourites");
+        Write(target + QStringLiteral("User/WebData/Default/Cookies"), "cookies");
+        Write(target + QStringLiteral("Apps/notes/app.ini"), "app");
+        Write(target + QStringLiteral("Temp/pagetitle.tmp"), "title");
+        Write(target + kIconFile, "icon");
+        Write(target + QStringLiteral("dwnmessage.ini.lock"), "");
+        Write(menu + QStringLiteral("/veltrana4-browser.desktop"),
+            ("[Desktop Entry]\nType=Application\nName=星澜浏览器\nExec=" + ExecQuoted(target + kBrowserProgram)
+                + " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+                .toUtf8());
+        Write(mimeapps, "[Default Applications]\ntext/plain=editor.desktop\n"
+                        "x-scheme-handler/http=veltrana4-browser.desktop;\n"
+                        "x-scheme-handler/https=veltrana4-browser.desktop;\n\n"
+                        "[Added Associations]\nx-scheme-handler/http=other.desktop;veltrana4-browser.desktop;\n"
+                        "image/png=viewer.desktop;\n");
+    }
+
+    // Runs the installed uninstaller; on a terminal when `typed` is given (its answer).
+    int Uninstall(const QStringList& args, const QByteArray* typed = nullptr)
+    {
+        QProcess remover;
+        remover.setProcessEnvironment(environment);
+        if (typed) {
+            QString command = QStringLiteral("'") + target + kUninstaller + QStringLiteral("'");
+            for (const QString& a : args)
+                command += QLatin1Char(' ') + a;
+            remover.start(QStringLiteral("script"), {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
+            remover.waitForStarted(5000);
+            remover.write(*typed);
+        } else {
+            remover.setStandardInputFile(QProcess::nullDevice());
+            remover.start(target + kUninstaller, args);
+        }
+        EXPECT_TRUE(remover.waitForFinished(20000));
+        output = QString::fromUtf8(remover.readAllStandardOutput() + remover.readAllStandardError());
+        return remover.exitStatus() == QProcess::NormalExit ? remover.exitCode() : -1;
+    }
+
+    // Everything below the folder, relative to it, sorted, one name a line.
+    static std::string Listed(QStringList names)
+    {
+        names.sort();
+        return names.join(QLatin1Char('\n')).toStdString();
+    }
+
+    QStringList Left(const QString& folder) const
+    {
+        QStringList names;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << it.next().mid(folder.size());
+        names.sort();
+        return names;
+    }
+
+    QTemporaryDir dir;
+    QString home, documents, target, menu, desktop, mimeapps;
+    QProcessEnvironment environment;
+    QProcess running;
+    QString output;
+};
+
+TEST_F(UninstallTest, RemovesWhatTheInstallWroteAndTheUsersDataOnlyWhenAsked)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList args;
+        const char* typed; // on a terminal, this answer; else no terminal
+        bool keep;
+        bool olderInstall; // installed before the setup program listed what it wrote
+    };
+    const Case cases[] = {
+        {"no terminal, no choice", {}, nullptr, true, false},
+        {"kept by choice", {QStringLiteral("--keep-user-data")}, nullptr, true, false},
+        {"removed by choice", {QStringLiteral("--remove-user-data")}, nullptr, false, false},
+        {"terminal, Enter", {}, "\n", true, false},
+        {"terminal, no", {}, "n\n", false, false},
+        {"older installation without its list", {QStringLiteral("--remove-user-data")}, nullptr, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home).removeRecursively();
+        QDir().mkpath(documents);
+        // The folder held files of the user's before the installation.
+        Write(target + QStringLiteral("notes.txt"), "mine");
+        Write(target + QStringLiteral("Theme/mine.png"), "mine too");
+        Install();
+        ASSERT_TRUE(QFile::exists(target + kInstalledList));
+        if (c.olderInstall)
+            QFile::remove(target + kInstalledList);
+        UseTheBrowser();
+        // The desktop's shortcut was since replaced by one of another installation.
+        const QByteArray foreign = "[Desktop Entry]\nType=Application\nExec=\"/opt/other/Veltrana4\"\n";
+        Write(desktop + QLatin1Char('/') + kShortcutName, foreign);
+
+        QByteArray typed(c.typed ? c.typed : "");
+        ASSERT_EQ(Uninstall(c.args, c.typed ? &typed : nullptr), 0) << output.toStdString();
+
+        QStringList expected{QStringLiteral("Theme"), QStringLiteral("Theme/mine.png"), QStringLiteral("notes.txt")};
+        if (c.keep)
+            expected << QStringLiteral("Apps") << QStringLiteral("Apps/notes") << QStringLiteral("Apps/notes/app.ini")
+                     << QStringLiteral("Temp") << QStringLiteral("Temp/pagetitle.tmp") << QStringLiteral("User")
+                     << QStringLiteral("User/Favorites") << QStringLiteral("User/Favorites/Vt4favorites.dat")
+                     << QStringLiteral("User/Registry.dat") << QStringLiteral("User/WebData")
+                     << QStringLiteral("User/WebData/Default") << QStringLiteral("User/WebData/Default/Cookies");
+        if (c.olderInstall) // nothing tells what else its Theme folder held
+            expected.removeIf([](const QString& n) { return n.startsWith(QStringLiteral("Theme")); });
+        expected.sort();
+        EXPECT_EQ(Listed(Left(target)), Listed(expected)) << output.toStdString();
+
+        EXPECT_FALSE(QFile::exists(menu + QLatin1Char('/') + kShortcutName));
+        EXPECT_EQ(ReadAll(desktop + QLatin1Char('/') + kShortcutName), foreign) << "another installation's";
+        EXPECT_FALSE(QFile::exists(menu + QStringLiteral("/veltrana4-browser.desktop")));
+        EXPECT_EQ(QString::fromUtf8(ReadAll(mimeapps)),
+            QStringLiteral("[Default Applications]\ntext/plain=editor.desktop\n\n"
+                           "[Added Associations]\nx-scheme-handler/http=other.desktop;\nimage/png=viewer.desktop;\n"));
+    }
+}
+
+TEST_F(UninstallTest, AnEmptiedFolderGoesAndAnotherInstallationsRegistrationStays)
+{
+    Install();
+    const QString elsewhere = QStringLiteral("[Desktop Entry]\nExec=\"/opt/other/Veltrana4\" %u\n");
+    Write(menu + QStringLiteral("/veltrana4-browser.desktop"), elsewhere.toUtf8());
+    const QByteArray mime = "[Default Applications]\nx-scheme-handler/http=veltrana4-browser.desktop;\n";
+    Write(mimeapps, mime);
+    ASSERT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo::exists(documents));
+    EXPECT_EQ(ReadAll(menu + QStringLiteral("/veltrana4-browser.desktop")), elsewhere.toUtf8());
+    EXPECT_EQ(ReadAll(mimeapps), mime);
+}
+
+TEST_F(UninstallTest, RefusesWhileAProgramOfTheFolderRuns)
+{
+    Install();
+    UseTheBrowser();
+    const QStringList before = Left(target);
+    // The folder's manager running (a long sleep under its name).
+    QFile::remove(target + kManagerProgram);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), target + kManagerProgram));
+    running.start(target + kManagerProgram, {QStringLiteral("60")});
+    ASSERT_TRUE(running.waitForStarted(5000));
+
+    EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 3);
+    EXPECT_TRUE(output.contains(QStringLiteral("正在运行"))) << output.toStdString();
+    EXPECT_EQ(Listed(Left(target)), Listed(before));
+    EXPECT_TRUE(QFile::exists(menu + QLatin1Char('/') + kShortcutName));
+    EXPECT_TRUE(QFile::exists(menu + QStringLiteral("/veltrana4-browser.desktop")));
+
+    running.kill();
+    running.waitForFinished(5000);
+    EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+} // namespace
