@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -75,9 +76,13 @@ FrmInstall::FrmInstall(InstallSource source, QWidget* parent)
     , m_documents(GetSystemPath(5))
     , m_picker([](QWidget* owner, const QString& prompt) { return controls::BrowseFolder(owner, prompt); })
     , m_otherFilesQuestion([](QWidget* owner, const QString& question) {
-        return QMessageBox::question(owner, kOtherFilesCaption, question, QMessageBox::Yes | QMessageBox::No,
-                   QMessageBox::No)
-            == QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Question, kOtherFilesCaption, question, QMessageBox::NoButton, owner);
+        QPushButton* install = box.addButton(QStringLiteral("仍然安装(&Y)"), QMessageBox::YesRole);
+        QPushButton* other = box.addButton(QStringLiteral("另选目录(&N)"), QMessageBox::NoRole);
+        box.setDefaultButton(other);
+        box.setEscapeButton(other);
+        box.exec();
+        return box.clickedButton() == install;
     })
 {
     m_steps = std::make_unique<InstallSteps>(std::move(source), m_major, m_documents);

@@ -477,6 +477,13 @@ TEST_F(SetupProcessTest, AFolderHoldingOtherFilesIsUsedOnlyWhenTheUserSaysSoAndK
     ASSERT_TRUE(WaitUntil([&] { return !asked(); }, 10000));
     ASSERT_TRUE(ClickWhenReady(installSize, QRect(600, 362, 110, 30), QPoint(657, 380), asked, 15000));
     EXPECT_EQ(Listed(Left(target)), Listed(QStringList({QStringLiteral("Theme"), QStringLiteral("Theme/mine.png"), QStringLiteral("notes.txt")})));
+    // With VELTRANA_SHOTS_DIR set, the windows as they are while the question stands.
+    const QString shots = qEnvironmentVariable("VELTRANA_SHOTS_DIR");
+    if (!shots.isEmpty()) {
+        const QList<QImage> pictures = pixels.Grab(setup.processId());
+        for (int i = 0; i < pictures.size(); ++i)
+            pictures[i].save(shots + QStringLiteral("/setup-other-files-%1.png").arg(i));
+    }
 
     // Accepted: the installation goes on into the folder.
     TypeKey(display, question, XK_y);
