@@ -21,6 +21,19 @@ const QStringList& RuntimeFiles()
     return names;
 }
 
+// The names of the folder's list of an earlier installation (none without one).
+QStringList ReadInstalledList(const QString& target)
+{
+    QStringList names;
+    QFile list(target + kInstalledList);
+    if (list.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : list.readAll().split('\n'))
+            if (!line.isEmpty())
+                names << QString::fromUtf8(line);
+    }
+    return names;
+}
+
 } // namespace
 
 InstallSteps::InstallSteps(InstallSource source, int majorVersion, QString documents, QObject* parent)
@@ -93,13 +106,15 @@ bool InstallSteps::RunStep(int step)
         SetProgress(10);
         return true;
     case 1: {
-        // Names of the programs' own files that a folder of something else already held are that
-        // folder's, not ours to list for the uninstaller.
+        // A name of the programs' own files that the folder already held is not ours to list for
+        // the uninstaller, unless an earlier installation wrote it (its list says so, or it
+        // predates the lists).
         m_foreignNames.clear();
-        if (!IsInstallFolder(m_target)) {
-            for (const QString& name : RuntimeFiles())
-                if (QFileInfo::exists(m_target + name))
-                    m_foreignNames << name;
+        const QStringList earlier = ReadInstalledList(m_target);
+        const bool unlisted = earlier.isEmpty() && ProgramFilesPresent(m_target);
+        for (const QString& name : RuntimeFiles()) {
+            if (QFileInfo::exists(m_target + name) && !unlisted && !earlier.contains(name))
+                m_foreignNames << name;
         }
         QDir().mkdir(m_target); // an existing folder is used as it is
         const QString movie = m_target + kIntroVideo;
@@ -233,14 +248,9 @@ void InstallSteps::WriteInstalledList()
             add(name);
     // An earlier installation into the same folder wrote these; whatever of them is still
     // there belongs to the browser, not to the user.
-    QFile earlier(m_target + kInstalledList);
-    if (earlier.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : earlier.readAll().split('\n')) {
-            const QString name = QString::fromUtf8(line);
-            if (!name.isEmpty() && QFileInfo::exists(m_target + name))
-                add(name);
-        }
-        earlier.close();
+    for (const QString& name : ReadInstalledList(m_target)) {
+        if (QFileInfo::exists(m_target + name))
+            add(name);
     }
     names.sort();
     names.removeDuplicates();

@@ -259,6 +259,33 @@ TEST_F(InstallStepsTest, SlowUnpackerIsWaitedForWithoutError)
     EXPECT_EQ(steps->Progress(), 100);
 }
 
+TEST_F(InstallStepsTest, TheInstalledListNamesWhatTheInstallationsWroteAndNothingElse)
+{
+    // The folder held a file of the user's and one named like the downloader's hand-over file.
+    Write(target + QStringLiteral("notes.txt"), "mine");
+    Write(target + QStringLiteral("dwnmessage.ini"), "mine too");
+    auto Installed = [&](const QStringList& programs) {
+        auto steps = Make(SourceOf(MakeArchive(root, programs)));
+        RunUntil(*steps, target, 5);
+        EXPECT_EQ(steps->Progress(), 100);
+        return QString::fromUtf8(ReadAll(target + kInstalledList)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    const QStringList own{kInstalledList, kRegistryFile, kShortcutList, QStringLiteral("User/"), kIntroVideo,
+        kArchiveFile, kIconFile, QStringLiteral("dwnmessage.ini.lock")};
+    QStringList first = Installed({kBrowserProgram, kManagerProgram, QStringLiteral("VeltranaRepairNet")});
+    QStringList expected = own;
+    expected << kBrowserProgram << kManagerProgram << QStringLiteral("VeltranaRepairNet") << QStringLiteral("Theme/")
+             << QStringLiteral("Theme/default/") << QStringLiteral("Theme/default/backpicture.jpg");
+    expected.sort();
+    EXPECT_EQ(first.join(' ').toStdString(), expected.join(' ').toStdString());
+
+    // A later version without one program: what the earlier one wrote and left stays listed,
+    // and the user's files stay unlisted.
+    Write(target + kIconFile, "icon");
+    QStringList second = Installed({kBrowserProgram, kManagerProgram});
+    EXPECT_EQ(second.join(' ').toStdString(), expected.join(' ').toStdString());
+}
+
 TEST_F(InstallStepsTest, OlderLongerFilesAreReplacedWhole)
 {
     const QByteArray archive = MakeArchive(root, {kBrowserProgram, kManagerProgram});
@@ -296,6 +323,37 @@ TEST(InstallFolders, DefaultChosenAndDriveRules)
 
     EXPECT_EQ(FolderPrompt(5), QStringLiteral("请选择安装星澜浏览器第四代的目录"));
     EXPECT_TRUE(FolderPrompt(10).startsWith(FolderPrompt(5) + QStringLiteral("，由于您的系统是win7以上版本")));
+}
+
+TEST(InstallFolders, OnlyANewEmptyOrVeltranaFolderIsTakenWithoutAsking)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList files; // "" makes the folder itself
+        bool taken;
+    };
+    const Case cases[] = {
+        {"missing", {}, true},
+        {"empty", {QString()}, true},
+        {"an earlier installation, with a file of the user's", {kBrowserProgram, kManagerProgram, QStringLiteral("notes.txt")}, true},
+        {"the data an uninstallation kept", {QStringLiteral("User/Vt4Setting.dat"), QStringLiteral("Temp/x.tmp"), kIconFile}, true},
+        {"an installation that stopped half way", {kIntroVideo, kArchiveFile}, true},
+        {"other files", {QStringLiteral("notes.txt")}, false},
+        {"a hidden file", {QStringLiteral(".git/config")}, false},
+        {"only one of the programs and other files", {kBrowserProgram, QStringLiteral("README")}, false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Veltrana4/"));
+        for (const QString& file : c.files) {
+            if (file.isEmpty())
+                QDir().mkpath(folder);
+            else
+                Write(folder + file, "x");
+        }
+        EXPECT_EQ(InstallSteps::IsInstallFolder(folder), c.taken) << c.name;
+    }
 }
 
 TEST(InstallLinks, ExecLineQuotesAwkwardPaths)
