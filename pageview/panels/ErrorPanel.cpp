@@ -98,7 +98,7 @@ ErrorPanel::ErrorPanel(QWidget* surface, shell::Settings& settings, Hooks hooks)
     m_repair->SetEnabled(true);
     m_repairing = MakeLabel(surface, "LbRepairNet", QRect(136, 120, 530, 20),
                             QStringLiteral("正在尝试修复您的网络链接，暂时请问做任何其他操作，稍后本页面将自动重新加载 :)"), 10.5);
-    m_progress = MakeLabel(surface, "LbRpGs", QRect(164, 160, 121, 20), QStringLiteral("正在检查网络设置..."), 10.5,
+    m_progress = MakeLabel(surface, "LbRpGs", QRect(164, 160, 121, 20), RepairProgress::kChecking, 10.5,
                            QColor(128, 128, 128));
     // The progress texts are longer than the box the layout gives them; let them show whole.
     m_progress->setMinimumWidth(121);
@@ -107,6 +107,8 @@ ErrorPanel::ErrorPanel(QWidget* surface, shell::Settings& settings, Hooks hooks)
     m_repairing->hide();
     m_progress->hide();
 
+    m_steady.start();
+    Clock = [this] { return m_steady.elapsed(); };
     m_timRpGs = new QTimer(this);
     m_timRpGs->setInterval(25);
     connect(m_timRpGs, &QTimer::timeout, this, &ErrorPanel::RepairTick);
@@ -166,7 +168,8 @@ void ErrorPanel::RepairClicked()
     m_settings.RepairStatus.clear();
     if (m_hooks.SendToManager)
         m_hooks.SendToManager(kRepairRequest);
-    m_progress->setText(QStringLiteral("正在检查网络设置..."));
+    m_progressSteps.Start(Clock());
+    m_progress->setText(m_progressSteps.Text());
     m_progress->adjustSize();
     ShowRepairFace(true);
     m_timRpGs->stop();
@@ -197,21 +200,11 @@ QString ErrorPanel::ProgressText() const
 
 void ErrorPanel::RepairTick()
 {
-    const QString word = m_settings.RepairStatus;
-    QString text;
-    if (word == QLatin1String("repaircachefinish"))
-        text = QStringLiteral("清理缓存数据完成...");
-    else if (word == QLatin1String("cheantempfinish"))
-        text = QStringLiteral("清理临时文件完成...");
-    else if (word == QLatin1String("cleandnscachefinish"))
-        text = QStringLiteral("清理DNS缓存数据完成...");
-    else if (word == QLatin1String("repairdnsfinish"))
-        text = QStringLiteral("修复DNS设置完成...");
-    if (text.isEmpty())
-        return;
-    m_progress->setText(text);
-    m_progress->adjustSize();
-    if (word != QLatin1String("repairdnsfinish"))
+    if (m_progressSteps.Poll(m_settings.RepairStatus, Clock())) {
+        m_progress->setText(m_progressSteps.Text());
+        m_progress->adjustSize();
+    }
+    if (!m_progressSteps.Finished())
         return;
     ShowRepairFace(false);
     m_timRpGs->stop();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "pageview/panels/RepairProgress.h"
+
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QObject>
 #include <QString>
@@ -21,7 +24,8 @@ namespace pageview {
 // The error panel's contents, built into the page view's error surface: what went wrong,
 // a reload button and the network repair (offered only for a page that could not be loaded). A repair asks the manager for the repair worker,
 // then follows the worker's reports (kept by the message hub in the settings' RepairStatus)
-// until DNS is repaired, cleans up the worker's files and reloads.
+// until DNS is repaired, each step and the result held long enough to be read
+// (RepairProgress), cleans up the worker's files and reloads.
 class ErrorPanel : public QObject
 {
     Q_OBJECT
@@ -51,6 +55,8 @@ public:
     void RepairClicked();
     // One poll of the repair status (the 25-ms timer's work).
     void RepairTick();
+    // Milliseconds on a steady clock; tests that drive the ticks by hand set the time.
+    std::function<qint64()> Clock;
 
     bool Repairing() const;
     QString ProgressText() const;
@@ -83,6 +89,8 @@ private:
     controls::mButton* m_reload;
     controls::mButton* m_repair;
     QTimer* m_timRpGs;
+    QElapsedTimer m_steady;
+    RepairProgress m_progressSteps;
     Cause m_cause = Cause::LoadFailed;
 };
 

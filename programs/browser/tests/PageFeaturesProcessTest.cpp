@@ -303,6 +303,8 @@ QImage ScreenPicture(const QRect& area)
 const QRect kPanelTitle(108, 40, 256, 41);
 const QRect kReloadButton(164, 256, 153, 37);
 const QRect kRepairButton(164, 352, 153, 37);
+// The repair's progress line, its longest text within.
+const QRect kRepairLine(164, 160, 400, 22);
 const QColor kPanelTitleColour(101, 129, 175);
 
 int PixelsNear(const QImage& picture, const QRect& area, const QColor& colour)
@@ -359,8 +361,8 @@ private:
 };
 
 // An address nobody answers shows the error panel. Its reload loads the page once the server is
-// up; its network repair has the manager start the repair worker, shows the repair face while
-// the worker reports, and reloads at the end. A second repair in the same run waits for its own
+// up; its network repair has the manager start the repair worker, shows the repair face with
+// each step and the result while the worker reports, and reloads at the end. A second repair in the same run waits for its own
 // reports too.
 TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
 {
@@ -414,6 +416,9 @@ TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
         // then the page is loaded again.
         ASSERT_TRUE(ClickAt(onScreen(kRepairButton)));
         bool faceSeen = false;
+        // The progress lines shown, in order, and the picture of the last one.
+        QList<QImage> lines;
+        QImage lastLinePicture;
         EXPECT_TRUE(WaitUntil([&] {
             const bool shown = lateShown();
             if (!shown && PixelsNear(picture, inPage(kPanelTitle), kPanelTitleColour) > 50
@@ -422,10 +427,24 @@ TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
                 if (!faceSeen && round == 1)
                     Shot(picture, "repair-face");
                 faceSeen = true;
+                const QImage line = picture.copy(inPage(kRepairLine));
+                if (lines.isEmpty() || lines.back() != line) {
+                    lines << line;
+                    lastLinePicture = picture;
+                }
             }
             return shown;
         }, 60000));
         EXPECT_TRUE(faceSeen);
+        // The check, the three steps and the result, each on show for a person to read: the
+        // worker's reports come within a second, its last two together. (A picture caught while
+        // a line was being drawn would count as one more.)
+        EXPECT_GE(lines.size(), 5);
+        for (int i = 0; i < lines.size(); ++i)
+            for (int j = i + 1; j < lines.size(); ++j)
+                EXPECT_NE(lines.at(i), lines.at(j)) << i << " " << j;
+        if (round == 1)
+            Shot(lastLinePicture, "repair-result");
         // Each repair was the worker's own run, started by the manager.
         EXPECT_EQ(ReadFile(log).count("cache: the browser runs"), round) << ReadFile(log).toStdString();
         EXPECT_FALSE(QFileInfo::exists(program.filePath("Temp/repairdns.bat")));
