@@ -60,6 +60,10 @@ public:
     virtual void EngineMouseUp(int /*button*/) {}
     // The wheel turned over the page; true keeps the page from scrolling by itself.
     virtual bool EngineWheel() { return false; }
+    // The renderer process that drew the page ended without being asked to (a crash, or killed
+    // from outside). Every page it served is left empty until it is loaded again; a load that
+    // was under way has ended (`wasLoading`).
+    virtual void EngineRendererGone(bool /*wasLoading*/) {}
 };
 
 // One web page as the page view drives it. The browser's own interface to the web engine:

@@ -116,6 +116,8 @@ WebPageEngine::WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData
             m_client->EngineProgressChange(progress, 100);
     });
     connect(m_page, &QWebEnginePage::titleChanged, this, &WebPageEngine::ReportTitle);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { OnRendererGone(status); });
     connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
         if (m_client)
             m_client->EngineStatusTextChange(url);
@@ -321,6 +323,24 @@ void WebPageEngine::OnLoadingChanged(const QWebEngineLoadingInfo& info)
     m_failed = false;
     m_location = LocationOf(info.url());
     CompleteDocument();
+}
+
+void WebPageEngine::OnRendererGone(int status)
+{
+    // A renderer that ended normally had nothing left to draw; only one that died leaves its
+    // pages empty.
+    if (status == QWebEnginePage::NormalTerminationStatus)
+        return;
+    // A load held back for the cache clearing starts the page afresh on its own.
+    if (m_held)
+        return;
+    const bool wasLoading = m_loading;
+    m_loading = false;
+    // A load cut short left no document of its address: a reload asks for the address again.
+    if (wasLoading)
+        m_failed = true;
+    if (m_client)
+        m_client->EngineRendererGone(wasLoading);
 }
 
 void WebPageEngine::CompleteDocument()

@@ -61,6 +61,7 @@ private:
     void OnContextMenu();
     bool AcceptNavigation(const QUrl& url, int type, bool isMainFrame);
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
+    void OnRendererGone(int status);
     void OnNewWindow(QWebEngineNewWindowRequest& request);
     QString LocationOf(const QUrl& url) const;
     void ReportTitle(const QString& title);

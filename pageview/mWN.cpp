@@ -3,6 +3,7 @@
 
 #include "pageview/DownloadLinks.h"
 #include "pageview/StoreLinks.h"
+#include "pageview/panels/ErrorPanel.h"
 #include "platform/AppPath.h"
 #include "shell/Settings.h"
 #include "shell/ThemeFiles.h"
@@ -481,6 +482,7 @@ void mWN::DocumentCompleted(const QString& address, bool errorPage)
 
     if (errorPage) {
         m_pageTitle = kErrorTitle;
+        m_errorPanel->ShowCause(ErrorPanel::Cause::LoadFailed);
         m_picError->show();
         m_picError->raise();
     } else {
@@ -500,10 +502,29 @@ void mWN::DocumentCompleted(const QString& address, bool errorPage)
 void mWN::EngineNavigateError(const QString&)
 {
     emit RePageNavProgress(QStringLiteral("error"), -1.0f);
+    m_errorPanel->ShowCause(ErrorPanel::Cause::LoadFailed);
     m_picError->show();
     m_picError->raise();
     m_picError->setGeometry(0, 0, width(), height());
     DoWebZephResize();
+}
+
+void mWN::EngineRendererGone(bool wasLoading)
+{
+    // The start panel covers the page whole; the next address it opens loads afresh.
+    if (!m_picBlank->isHidden())
+        return;
+    // A panel already shown (a failed load, a repair under way) says enough and reloads alike.
+    if (m_picError->isHidden()) {
+        m_errorPanel->ShowCause(ErrorPanel::Cause::RendererGone);
+        m_picError->show();
+        m_picError->raise();
+        m_picError->setGeometry(0, 0, width(), height());
+        DoWebZephResize();
+    }
+    // The page keeps its address and title: the tab still says which page it was.
+    if (wasLoading)
+        emit RePageNavProgress(QStringLiteral("finish"), 1.0f);
 }
 
 void mWN::EngineProgressChange(int progress, int progressMax)

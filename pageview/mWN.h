@@ -186,6 +186,7 @@ private:
     void EngineMouseDown(int button, const QPoint& global) override;
     void EngineMouseUp(int button) override;
     bool EngineWheel() override;
+    void EngineRendererGone(bool wasLoading) override;
 
     void BuildPanels();
     void ApplyPanelBackgrounds();

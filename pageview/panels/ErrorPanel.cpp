@@ -36,7 +36,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place, const Q
     return label;
 }
 
-QString ExplanationText()
+QString LoadFailedText()
 {
     const QString indent(8, QLatin1Char(' '));
     const QString crlf = QStringLiteral("\r\n");
@@ -46,6 +46,19 @@ QString ExplanationText()
            QStringLiteral("有些网络防火墙也可能限制着网站的访问，您可以尝试一下调整防火墙设定。") + crlf + indent +
            QStringLiteral("最后，重新载入这个网页试试看吧：");
 }
+
+QString RendererGoneText()
+{
+    const QString indent(8, QLatin1Char(' '));
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("呜哇~显示这个网页的程序意外退出了！") + crlf + indent + crlf + indent +
+           QStringLiteral("同一个网站的其他标签页也可能一起受到了影响。") + crlf + indent +
+           QStringLiteral("网页里还没有提交的内容可能已经丢失了。") + crlf + indent +
+           QStringLiteral("重新载入这个网页试试看吧：");
+}
+
+const QString kLoadFailedTitle = QStringLiteral("无法载入这个网页");
+const QString kRendererGoneTitle = QStringLiteral("无法显示这个网页");
 
 } // namespace
 
@@ -62,9 +75,9 @@ ErrorPanel::ErrorPanel(QWidget* surface, shell::Settings& settings, Hooks hooks)
     m_back->setGeometry(0, -64, kBackWidth, kBackHeight);
     m_back->setPixmap(BuiltInPanelBackground());
 
-    m_title = MakeLabel(surface, "LbErrorTitle", QRect(108, 40, 256, 41), QStringLiteral("无法载入这个网页"), 24,
+    m_title = MakeLabel(surface, "LbErrorTitle", QRect(108, 40, 256, 41), kLoadFailedTitle, 24,
                         QColor(101, 129, 175));
-    m_text = MakeLabel(surface, "LbErrorText", QRect(136, 120, 649, 121), ExplanationText(), 10.5);
+    m_text = MakeLabel(surface, "LbErrorText", QRect(136, 120, 649, 121), LoadFailedText(), 10.5);
     m_reload = new controls::mButton(surface);
     m_reload->setObjectName(QStringLiteral("LbErrorReFreshCnd"));
     m_reload->setGeometry(164, 256, 153, 37);
@@ -85,7 +98,7 @@ ErrorPanel::ErrorPanel(QWidget* surface, shell::Settings& settings, Hooks hooks)
     m_repair->SetEnabled(true);
     m_repairing = MakeLabel(surface, "LbRepairNet", QRect(136, 120, 530, 20),
                             QStringLiteral("正在尝试修复您的网络链接，暂时请问做任何其他操作，稍后本页面将自动重新加载 :)"), 10.5);
-    m_progress = MakeLabel(surface, "LbRpGs", QRect(164, 160, 121, 20), QStringLiteral("正在检查网络设置..."), 10.5,
+    m_progress = MakeLabel(surface, "LbRpGs", QRect(164, 160, 121, 20), RepairProgress::kChecking, 10.5,
                            QColor(128, 128, 128));
     // The progress texts are longer than the box the layout gives them; let them show whole.
     m_progress->setMinimumWidth(121);
@@ -94,6 +107,8 @@ ErrorPanel::ErrorPanel(QWidget* surface, shell::Settings& settings, Hooks hooks)
     m_repairing->hide();
     m_progress->hide();
 
+    m_steady.start();
+    Clock = [this] { return m_steady.elapsed(); };
     m_timRpGs = new QTimer(this);
     m_timRpGs->setInterval(25);
     connect(m_timRpGs, &QTimer::timeout, this, &ErrorPanel::RepairTick);
@@ -110,6 +125,26 @@ void ErrorPanel::SetBackground(const QPixmap& picture)
     const QPixmap shown = picture.isNull() ? BuiltInPanelBackground() : picture;
     m_back->setPixmap(shown);
     m_back->resize(shown.size());
+}
+
+void ErrorPanel::ShowCause(Cause cause)
+{
+    m_cause = cause;
+    const bool failed = cause == Cause::LoadFailed;
+    m_title->setText(failed ? kLoadFailedTitle : kRendererGoneTitle);
+    m_text->setText(failed ? LoadFailedText() : RendererGoneText());
+    if (!Repairing())
+        ShowRepairFace(false);
+}
+
+QString ErrorPanel::TitleText() const
+{
+    return m_title->text();
+}
+
+QString ErrorPanel::ExplanationText() const
+{
+    return m_text->text();
 }
 
 void ErrorPanel::Layout(const QString& align)
@@ -133,7 +168,8 @@ void ErrorPanel::RepairClicked()
     m_settings.RepairStatus.clear();
     if (m_hooks.SendToManager)
         m_hooks.SendToManager(kRepairRequest);
-    m_progress->setText(QStringLiteral("正在检查网络设置..."));
+    m_progressSteps.Start(Clock());
+    m_progress->setText(m_progressSteps.Text());
     m_progress->adjustSize();
     ShowRepairFace(true);
     m_timRpGs->stop();
@@ -146,8 +182,10 @@ void ErrorPanel::ShowRepairFace(bool repairing)
     m_progress->setVisible(repairing);
     m_text->setVisible(!repairing);
     m_reload->setVisible(!repairing);
-    m_tip->setVisible(!repairing);
-    m_repair->setVisible(!repairing);
+    // The repair is offered where the network may be at fault.
+    const bool offerRepair = !repairing && m_cause == Cause::LoadFailed;
+    m_tip->setVisible(offerRepair);
+    m_repair->setVisible(offerRepair);
 }
 
 bool ErrorPanel::Repairing() const
@@ -162,21 +200,11 @@ QString ErrorPanel::ProgressText() const
 
 void ErrorPanel::RepairTick()
 {
-    const QString word = m_settings.RepairStatus;
-    QString text;
-    if (word == QLatin1String("repaircachefinish"))
-        text = QStringLiteral("清理缓存数据完成...");
-    else if (word == QLatin1String("cheantempfinish"))
-        text = QStringLiteral("清理临时文件完成...");
-    else if (word == QLatin1String("cleandnscachefinish"))
-        text = QStringLiteral("清理DNS缓存数据完成...");
-    else if (word == QLatin1String("repairdnsfinish"))
-        text = QStringLiteral("修复DNS设置完成...");
-    if (text.isEmpty())
-        return;
-    m_progress->setText(text);
-    m_progress->adjustSize();
-    if (word != QLatin1String("repairdnsfinish"))
+    if (m_progressSteps.Poll(m_settings.RepairStatus, Clock())) {
+        m_progress->setText(m_progressSteps.Text());
+        m_progress->adjustSize();
+    }
+    if (!m_progressSteps.Finished())
         return;
     ShowRepairFace(false);
     m_timRpGs->stop();

@@ -52,6 +52,8 @@ public:
         client_->EngineErrorPageComplete(url);
     }
 
+    void RendererGone(bool wasLoading = false) { client_->EngineRendererGone(wasLoading); }
+
     PageEngineClient* client_ = nullptr;
     QStringList navigated;
     QStringList cancelled;

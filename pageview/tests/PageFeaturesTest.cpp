@@ -290,7 +290,9 @@ TEST_F(PageFeaturesTest, ErrorPanelReloadAndRepeatedRepair)
     engine->Fail(QStringLiteral("http://127.0.0.1:1/"));
     ASSERT_FALSE(view->ErrorPanel()->isHidden());
     ErrorPanel& panel = view->ErrorPanelParts();
-    panel.RepairTimer()->setInterval(60000); // ticks driven by hand
+    panel.RepairTimer()->setInterval(60000); // ticks driven by hand, on a clock of the test's
+    qint64 now = 0;
+    panel.Clock = [&now] { return now; };
 
     panel.ReloadClicked();
     EXPECT_TRUE(view->ErrorPanel()->isHidden());
@@ -317,19 +319,26 @@ TEST_F(PageFeaturesTest, ErrorPanelReloadAndRepeatedRepair)
         EXPECT_TRUE(panel.Repairing());
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Temp/repairdns.bat"))));
 
+        // Each line is held for its while, then the next report shows.
         const std::pair<const char*, const char*> reports[] = {
             {"repaircachefinish", "清理缓存数据完成..."},
             {"cleancookies", "清理缓存数据完成..."}, // unknown: text stays
             {"cheantempfinish", "清理临时文件完成..."},
             {"cleandnscachefinish", "清理DNS缓存数据完成..."},
+            {"repairdnsfinish", "修复DNS设置完成..."},
         };
         for (const auto& [word, text] : reports) {
             settings.RepairStatus = QLatin1String(word);
+            now += RepairProgress::kStepMs;
             panel.RepairTick();
             EXPECT_EQ(panel.ProgressText(), QString::fromUtf8(text)) << word;
         }
+        // The result stays on show, the face with it, until its while is over.
+        now += RepairProgress::kResultMs - 1;
+        panel.RepairTick();
+        EXPECT_TRUE(panel.Repairing());
         EXPECT_EQ(engine->reloads, reloads);
-        settings.RepairStatus = QStringLiteral("repairdnsfinish");
+        now += 1;
         panel.RepairTick();
         EXPECT_FALSE(panel.Repairing());
         EXPECT_FALSE(panel.RepairButton()->isHidden());

@@ -1,3 +1,4 @@
+#include "controls/button/mButton.h"
 #include "pageview/mWN.h"
 #include "pageview/panels/ErrorPanel.h"
 #include "pageview/panels/StartPanel.h"
@@ -206,6 +207,52 @@ TEST_F(PageViewTest, FailedLoadShowsTheErrorPanel)
     EXPECT_TRUE(view->zNoAnimation());
     engine->Complete(QStringLiteral("http://up.test/"));
     EXPECT_FALSE(view->zNoAnimation());
+}
+
+// A page whose renderer died shows the panel with its reload but no network repair; the tab
+// keeps the page's address and title. A failed load afterwards brings the repair back.
+TEST_F(PageViewTest, DeadRendererShowsThePanelWithItsReload)
+{
+    client()->EngineTitleChange(QStringLiteral("A page"));
+    engine->Complete(QStringLiteral("http://a.test/"));
+    QSignalSpy done(view.get(), &mWN::RePageUrlAndTitle);
+    QSignalSpy progress(view.get(), &mWN::RePageNavProgress);
+    view->show();
+
+    engine->RendererGone(true);
+    ErrorPanel& panel = view->ErrorPanelParts();
+    EXPECT_TRUE(view->ErrorPanel()->isVisible());
+    EXPECT_EQ(panel.ShownCause(), ErrorPanel::Cause::RendererGone);
+    EXPECT_EQ(panel.TitleText(), QStringLiteral("无法显示这个网页"));
+    EXPECT_TRUE(panel.ReloadButton()->isVisible());
+    EXPECT_FALSE(panel.RepairButton()->isVisible());
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(view->PageTitle(), QStringLiteral("A page"));
+    // The load it cut short has ended for the toolbar.
+    ASSERT_EQ(progress.count(), 1);
+    EXPECT_EQ(progress.at(0).at(0).toString(), QStringLiteral("finish"));
+
+    panel.ReloadClicked();
+    EXPECT_EQ(engine->reloads, 1);
+    EXPECT_FALSE(view->zNoAnimation());
+
+    engine->Fail(QStringLiteral("http://a.test/"));
+    EXPECT_EQ(panel.ShownCause(), ErrorPanel::Cause::LoadFailed);
+    EXPECT_EQ(panel.TitleText(), QStringLiteral("无法载入这个网页"));
+    EXPECT_TRUE(panel.RepairButton()->isVisible());
+    // A renderer lost under the failed load's panel leaves it as it is (reload and repair).
+    engine->RendererGone();
+    EXPECT_EQ(panel.ShownCause(), ErrorPanel::Cause::LoadFailed);
+    EXPECT_TRUE(panel.RepairButton()->isVisible());
+}
+
+// Under the start panel a lost renderer shows nothing: the panel covers the page whole.
+TEST_F(PageViewTest, DeadRendererUnderTheStartPanelChangesNothing)
+{
+    engine->Complete(QStringLiteral("about:startpage"));
+    engine->RendererGone();
+    EXPECT_TRUE(view->ErrorPanel()->isHidden());
+    EXPECT_FALSE(view->StartPanel()->isHidden());
 }
 
 TEST_F(PageViewTest, ProgressOnlyForRatiosBetweenZeroAndOne)

@@ -152,7 +152,8 @@ veltrana_browser_process_test(browser_page_features_process_tests
             PageFeaturesProcessTest.ErrorPanelReloadsAndRepairsTheNetworkTwice
             PageFeaturesProcessTest.PageCommandsOfAnExtensionViewSaveAndPrint
             PageFeaturesProcessTest.LinkMenuAndStartPanelInTheRunningBrowser
-            PageFeaturesProcessTest.WheelMessagesGlideThePageOnView)
+            PageFeaturesProcessTest.WheelMessagesGlideThePageOnView
+            PageFeaturesProcessTest.EveryTabOfACrashedRendererShowsThePanelWithItsReload)
 if(TARGET browser_page_features_process_tests)
   target_compile_definitions(browser_page_features_process_tests PRIVATE
     REPAIR_BINARY="$<TARGET_FILE:VeltranaRepairNet>")

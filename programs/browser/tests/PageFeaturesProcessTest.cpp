@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <map>
 
 #include <X11/keysym.h>
 
@@ -301,6 +303,8 @@ QImage ScreenPicture(const QRect& area)
 const QRect kPanelTitle(108, 40, 256, 41);
 const QRect kReloadButton(164, 256, 153, 37);
 const QRect kRepairButton(164, 352, 153, 37);
+// The repair's progress line, its longest text within.
+const QRect kRepairLine(164, 160, 400, 22);
 const QColor kPanelTitleColour(101, 129, 175);
 
 int PixelsNear(const QImage& picture, const QRect& area, const QColor& colour)
@@ -357,8 +361,8 @@ private:
 };
 
 // An address nobody answers shows the error panel. Its reload loads the page once the server is
-// up; its network repair has the manager start the repair worker, shows the repair face while
-// the worker reports, and reloads at the end. A second repair in the same run waits for its own
+// up; its network repair has the manager start the repair worker, shows the repair face with
+// each step and the result while the worker reports, and reloads at the end. A second repair in the same run waits for its own
 // reports too.
 TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
 {
@@ -412,6 +416,9 @@ TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
         // then the page is loaded again.
         ASSERT_TRUE(ClickAt(onScreen(kRepairButton)));
         bool faceSeen = false;
+        // The progress lines shown, in order, and the picture of the last one.
+        QList<QImage> lines;
+        QImage lastLinePicture;
         EXPECT_TRUE(WaitUntil([&] {
             const bool shown = lateShown();
             if (!shown && PixelsNear(picture, inPage(kPanelTitle), kPanelTitleColour) > 50
@@ -420,14 +427,123 @@ TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
                 if (!faceSeen && round == 1)
                     Shot(picture, "repair-face");
                 faceSeen = true;
+                const QImage line = picture.copy(inPage(kRepairLine));
+                if (lines.isEmpty() || lines.back() != line) {
+                    lines << line;
+                    lastLinePicture = picture;
+                }
             }
             return shown;
         }, 60000));
         EXPECT_TRUE(faceSeen);
+        // The check, the three steps and the result, each on show for a person to read: the
+        // worker's reports come within a second, its last two together. (A picture caught while
+        // a line was being drawn would count as one more.)
+        EXPECT_GE(lines.size(), 5);
+        for (int i = 0; i < lines.size(); ++i)
+            for (int j = i + 1; j < lines.size(); ++j)
+                EXPECT_NE(lines.at(i), lines.at(j)) << i << " " << j;
+        if (round == 1)
+            Shot(lastLinePicture, "repair-result");
         // Each repair was the worker's own run, started by the manager.
         EXPECT_EQ(ReadFile(log).count("cache: the browser runs"), round) << ReadFile(log).toStdString();
         EXPECT_FALSE(QFileInfo::exists(program.filePath("Temp/repairdns.bat")));
     }
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// The engine's page processes below `pid`: its helpers' children (the helpers themselves, the
+// zygotes, are the browser's own children; a renderer forked from one keeps its command line).
+QList<qint64> Renderers(qint64 pid)
+{
+    std::map<qint64, qint64> parent;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (entry.toLongLong() > 0 && stat.open(QIODevice::ReadOnly)) {
+            const QByteArray text = stat.readAll();
+            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1)
+                parent[entry.toLongLong()] = fields.at(1).toLongLong();
+        }
+    }
+    QList<qint64> found;
+    for (const auto& [child, up] : parent)
+        if (up != pid && parent.count(up) && parent.at(up) == pid
+            && ReadFile(QStringLiteral("/proc/%1/cmdline").arg(child)).contains("QtWebEngineProcess"))
+            found << child;
+    return found;
+}
+
+// The renderer process of a site dies under its four tabs (a crash, SIGSEGV): the tab on view and
+// every other tab of the site show the panel with its reload, not an empty page, and each page
+// comes back with its own reload.
+TEST_F(PageFeaturesProcessTest, EveryTabOfACrashedRendererShowsThePanelWithItsReload)
+{
+    // 1280 × 800 in the middle of the screen: the tabs are 200 pixels wide from x = 130.
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Run.dat"),
+        "<x>-1</x><y>-1</y><w>19470</w><h>12315</h><s>F</s>\r\n"));
+    server.AddPage("/blue", ColourPage("blue", "#2f7fd6"));
+    QProcess* browser = Launch({ server.Url("/white") });
+    const qint64 pid = browser->processId();
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?white") >= 1; }, 60000));
+    WindowPixels window;
+    QRect frame = SettledWindow(window, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const QImage first = FramePicture(window, pid);
+    const QRect page = AreaAround(first, first.rect().center(), kWhite);
+    ASSERT_GT(page.height(), 420);
+    auto inPage = [&](const QRect& r) { return r.translated(page.topLeft()); };
+    auto onScreen = [&](const QRect& r) { return frame.topLeft() + page.topLeft() + r.center(); };
+    auto tab = [&](int position) { return frame.topLeft() + QPoint(130 + 200 * position + 100, 17); };
+
+    // Four pages of one site in four tabs, each drawn: one renderer process serves them.
+    const char* const names[] = { "green", "red", "blue" };
+    for (const char* name : names) {
+        ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url(QStringLiteral("/") + name)), 0);
+        ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), QStringLiteral("/painted?") + name) >= 1; }, 60000));
+    }
+    frame = SettledWindow(window, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const QColor blue(0x2f, 0x7f, 0xd6), red(0xc5, 0x30, 0x30);
+    QImage picture = FramePicture(window, pid);
+    ASSERT_GT(WindowPixels::Share(picture.copy(page), blue), 0.9);
+
+    // The site's renderer crashes (beside it there may be the first tab's own, made as the window
+    // came up: every renderer of the browser goes, so the four pages are without one).
+    const QList<qint64> renderers = Renderers(pid);
+    ASSERT_FALSE(renderers.isEmpty());
+    for (qint64 renderer : renderers)
+        ::kill(static_cast<pid_t>(renderer), SIGSEGV);
+
+    auto panelShown = [&] {
+        picture = FramePicture(window, pid);
+        return PixelsNear(picture, inPage(kPanelTitle), kPanelTitleColour) > 50;
+    };
+    // The tab on view first, then each of the others as it is clicked in the strip.
+    ASSERT_TRUE(WaitUntil(panelShown, 30000)) << "tab 4";
+    ASSERT_TRUE(SettledWindow(window, pid).isValid());
+    picture = FramePicture(window, pid);
+    Shot(picture, "renderer-gone-panel");
+    // No network repair is offered for a crash: its button's place stays empty.
+    EXPECT_GT(PixelsNear(picture, inPage(kRepairButton), kWhite), kRepairButton.width() * kRepairButton.height() * 9 / 10);
+    for (int position : { 0, 1, 2 }) {
+        ASSERT_TRUE(ClickAt(tab(position)));
+        ASSERT_TRUE(SettledWindow(window, pid).isValid());
+        EXPECT_TRUE(panelShown()) << "tab " << position + 1;
+    }
+
+    // The third tab's reload brings its page back; the fourth still shows the panel until its own.
+    ASSERT_TRUE(ClickAt(onScreen(kReloadButton)));
+    EXPECT_TRUE(WaitUntil([&] {
+        return WindowPixels::Share(FramePicture(window, pid).copy(page), red) > 0.9;
+    }, 60000));
+    ASSERT_TRUE(ClickAt(tab(3)));
+    ASSERT_TRUE(SettledWindow(window, pid).isValid());
+    EXPECT_TRUE(panelShown());
+    ASSERT_TRUE(ClickAt(onScreen(kReloadButton)));
+    EXPECT_TRUE(WaitUntil([&] {
+        return WindowPixels::Share(FramePicture(window, pid).copy(page), blue) > 0.9;
+    }, 60000));
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
