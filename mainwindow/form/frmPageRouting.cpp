@@ -540,14 +540,14 @@ void frmPage::RouteLayer()
     connect(m_mMenu, &nMenu::FavEdit, this, [this](const QString& name, const QString& url, const QString& folder) {
         if (!m_data)
             return;
-        panels::ApplyFavoriteEdit(*m_data, m_mMenu->FavStoredName(), m_mMenu->FavStoredUrl(), name, url, folder);
+        panels::ApplyFavoriteEdit(*m_data, m_mMenu->FavOpenedOn(), name, url, folder);
         m_mFav->AddFavorites();
         ShowFavCmd();
     });
     connect(m_mMenu, &nMenu::FavDelete, this, [this](const QString& title) {
         if (!m_data)
             return;
-        if (panels::ApplyFavoriteDelete(*m_data, m_mMenu->FavStoredName(), m_mMenu->FavStoredUrl(), title)) {
+        if (panels::ApplyFavoriteDelete(*m_data, m_mMenu->FavOpenedOn(), title)) {
             m_mFav->AddFavorites();
             ShowFavCmd();
         }
