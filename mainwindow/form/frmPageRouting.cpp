@@ -133,7 +133,7 @@ void frmPage::BuildRouting()
     host.pageTop = [this] { return m_fWeb->y(); };
     host.pageZoom = [this] { return m_fWeb->RePageZoom(); };
     host.noAnimation = [this]() -> std::optional<bool> { return m_fWeb->rNoAnimation(); };
-    host.privacyOn = [this] { return !m_cmdTool[5]->isHidden(); };
+    host.privacyOn = [this] { return PrivacyMode(); };
     // The strip offers to leave the browse mode that is on.
     host.browserMode = [this]() -> qint16 { return m_settings ? m_settings->BrowserModeState : 0; };
     m_mMenu->SetToolBoxHost(std::move(host));
@@ -512,9 +512,9 @@ void frmPage::RouteLayer()
     });
     connect(m_mMenu, &nMenu::MsgBoxChoose, this, [this](bool, const QString& flag) {
         if (flag == QLatin1String("safe"))
-            m_cmdTool[5]->setVisible(m_cmdTool[5]->isHidden());
+            SetPrivacyMode(!PrivacyMode());
     });
-    connect(m_mMenu, &nMenu::YSMCancel, this, [this] { m_cmdTool[5]->hide(); });
+    connect(m_mMenu, &nMenu::YSMCancel, this, [this] { SetPrivacyMode(false); });
     connect(m_mMenu, &nMenu::REQMenuIndex, this, [this](const QString& code) { GestureChosen(code); });
     connect(m_mMenu, &nMenu::ReSchMenu, this, [this](const QString& key) { SwitchSearchEngine(key); });
     connect(m_mMenu, &nMenu::aReAppAllMsgNum, this, [this](qint16 n) {
