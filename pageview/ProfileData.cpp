@@ -5,6 +5,8 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
+#include <utility>
+
 namespace pageview {
 namespace {
 
@@ -45,20 +47,58 @@ QStringList ProfileData::LaterCacheFolders(const QString& cacheFolder)
     return folders;
 }
 
+QString ProfileData::NextLaterFolder()
+{
+    QString next;
+    do
+        next = LaterCacheFolder(m_firstCache, ++m_clearings);
+    while (QFileInfo::exists(next));
+    return next;
+}
+
 void ProfileData::ClearHttpCache()
 {
     // The clearing under way covers it: no page has loaded anything since it began.
     if (Clearing())
         return;
-    QString next;
-    do
-        next = LaterCacheFolder(m_firstCache, ++m_clearings);
-    while (QFileInfo::exists(next));
     m_profile->clearHttpCache();
     // While the engine clears, it keeps the new path for the renewal at the end.
-    m_profile->setCachePath(next);
-    m_nextCache = next;
-    m_watcher.addPath(QFileInfo(next).absolutePath());
+    if (m_privateCache.isEmpty()) {
+        MoveCache(NextLaterFolder());
+        return;
+    }
+    m_leftPrivate << m_privateCache;
+    m_privateCache = LaterCacheFolder(m_privateBase, ++m_clearings);
+    MoveCache(m_privateCache);
+}
+
+void ProfileData::EnterPrivateCache(const QString& folder)
+{
+    if (!m_privateCache.isEmpty() || folder.isEmpty())
+        return;
+    QDir(folder).removeRecursively();
+    // The folder it lies in is watched for the engine's taking it up.
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    m_privateBase = folder;
+    m_privateCache = folder;
+    MoveCache(folder);
+}
+
+void ProfileData::LeavePrivateCache()
+{
+    if (m_privateCache.isEmpty())
+        return;
+    m_leftPrivate << m_privateCache;
+    m_privateCache.clear();
+    m_profile->clearHttpCache();
+    MoveCache(NextLaterFolder());
+}
+
+void ProfileData::MoveCache(const QString& folder)
+{
+    m_profile->setCachePath(folder);
+    m_nextCache = folder;
+    m_watcher.addPath(QFileInfo(folder).absolutePath());
     m_giveUp.start();
     CheckSettled();
 }
@@ -70,6 +110,9 @@ void ProfileData::CheckSettled()
     m_watcher.removePaths(m_watcher.directories());
     m_giveUp.stop();
     m_nextCache.clear();
+    // The engine works in the new folder: the private ones it has left go.
+    for (const QString& left : std::exchange(m_leftPrivate, {}))
+        QDir(left).removeRecursively();
     emit Settled();
 }
 

@@ -34,6 +34,14 @@ public:
     // storage, service-worker caches), the engine offers a call for its cache alone.
     void ClearTemporaryData() override;
 
+    // Privacy mode: the engine caches into `folder` (outside the user's data) from now on, so
+    // that nothing of the pages visited meanwhile reaches the user's cache. Leaving it clears
+    // that cache and moves on to a fresh folder beside the user's one; the private folder is
+    // deleted once the engine has left it (and by the factory at the end of the run).
+    void EnterPrivateCache(const QString& folder);
+    void LeavePrivateCache();
+    const QString& PrivateCache() const { return m_privateCache; }
+
     // A cache clearing is under way: a load started now could be lost.
     bool Clearing() const { return !m_nextCache.isEmpty(); }
 
@@ -47,10 +55,16 @@ signals:
 
 private:
     void CheckSettled();
+    // Gives the engine a new cache folder; the pages hold their loads until it has taken it up.
+    void MoveCache(const QString& folder);
+    QString NextLaterFolder();
 
     QWebEngineProfile* m_profile;
     QString m_firstCache;
     QString m_nextCache; // the folder the engine takes up when the clearing under way ends
+    QString m_privateCache; // the folder of privacy mode while it is on
+    QString m_privateBase; // the first of them; a clearing in privacy mode moves on beside it
+    QStringList m_leftPrivate; // private folders to delete once the engine has left them
     int m_clearings = 0;
     QFileSystemWatcher m_watcher;
     QTimer m_giveUp;

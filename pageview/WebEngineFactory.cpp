@@ -35,6 +35,8 @@ WebEngineFactory::WebEngineFactory(QObject* parent)
     m_profile->setPersistentStoragePath(data);
     // A clearing of the cache moves it to a new folder for the rest of the run; each run
     // starts in the first one again, which the clearing emptied.
+    // What a run that ended in privacy mode could not delete.
+    RemovePrivateCaches();
     const QString cache = data + QStringLiteral("/Cache");
     for (const QString& later : ProfileData::LaterCacheFolders(cache))
         QDir(later).removeRecursively();
@@ -52,7 +54,36 @@ WebEngineFactory::WebEngineFactory(QObject* parent)
     m_storedData = std::make_unique<ProfileData>(m_profile);
 }
 
-WebEngineFactory::~WebEngineFactory() = default;
+WebEngineFactory::~WebEngineFactory()
+{
+    // The profile goes first, so that the engine has let go of a private cache (one privacy
+    // mode still used, or one just left) before it is deleted.
+    m_storedData.reset();
+    delete m_profile;
+    m_profile = nullptr;
+    RemovePrivateCaches();
+}
+
+QString WebEngineFactory::PrivateCacheFolder()
+{
+    return platform::AppPath() + QStringLiteral("Temp/PrivateCache");
+}
+
+void WebEngineFactory::RemovePrivateCaches()
+{
+    const QString first = PrivateCacheFolder();
+    QDir(first).removeRecursively();
+    for (const QString& later : ProfileData::LaterCacheFolders(first))
+        QDir(later).removeRecursively();
+}
+
+void WebEngineFactory::SetPrivacyMode(bool on)
+{
+    if (on)
+        m_storedData->EnterPrivateCache(PrivateCacheFolder());
+    else
+        m_storedData->LeavePrivateCache();
+}
 
 shell::EngineDataServices& WebEngineFactory::StoredData()
 {

@@ -31,8 +31,15 @@ public:
     QWebEngineProfile* Profile() const { return m_profile; }
     // The profile's stored data (cache, cookies), cleared through the engine.
     shell::EngineDataServices& StoredData();
+    // Privacy mode on: the cache goes to a folder under "Temp\" until it is off again, when it
+    // is cleared. Its folders are deleted at the end of the run and at the next start.
+    void SetPrivacyMode(bool on);
+    // Where privacy mode caches.
+    static QString PrivateCacheFolder();
 
 private:
+    static void RemovePrivateCaches();
+
     QWebEngineProfile* m_profile = nullptr;
     std::unique_ptr<ProfileData> m_storedData;
 };

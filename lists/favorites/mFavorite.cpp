@@ -95,21 +95,31 @@ mFavorite::~mFavorite() = default;
 void mFavorite::BuildMenus()
 {
     m_pageMenu = new QMenu(QStringLiteral("菜单(收藏)"), this);
-    auto url = [this] { return m_items.at(size_t(m_itemIndex)).hit->toolTip(); };
-    connect(m_pageMenu->addAction(QStringLiteral("在后台打开(&O)")), &QAction::triggered, this,
-        [this, url] { Q_EMIT FavOpenBackground(url()); });
+    // The menu stays open while the bar may be rebuilt: each command finds its favourite again
+    // and does nothing when it is gone.
+    connect(m_pageMenu->addAction(QStringLiteral("在后台打开(&O)")), &QAction::triggered, this, [this] {
+        if (MenuItem() >= 0)
+            Q_EMIT FavOpenBackground(m_menuUrl);
+    });
     m_pageMenu->addSeparator();
-    connect(m_pageMenu->addAction(QStringLiteral("编辑(&E)")), &QAction::triggered, this, [this, url] {
-        const Item& item = m_items.at(size_t(m_itemIndex));
-        const double centre = ItemLeftInBar(m_itemIndex) + item.hit->width() / 2.0;
-        Q_EMIT FavEdit(url(), int(RoundHalfEven(centre)));
+    connect(m_pageMenu->addAction(QStringLiteral("编辑(&E)")), &QAction::triggered, this, [this] {
+        const int i = MenuItem();
+        if (i < 0)
+            return;
+        const double centre = ItemLeftInBar(i) + m_items.at(size_t(i)).hit->width() / 2.0;
+        Q_EMIT FavEdit(m_menuUrl, int(RoundHalfEven(centre)));
     });
-    connect(m_pageMenu->addAction(QStringLiteral("复制地址(&C)")), &QAction::triggered, this, [url] {
+    connect(m_pageMenu->addAction(QStringLiteral("复制地址(&C)")), &QAction::triggered, this, [this] {
+        if (MenuItem() < 0)
+            return;
         QApplication::clipboard()->clear();
-        QApplication::clipboard()->setText(url());
+        QApplication::clipboard()->setText(m_menuUrl);
     });
-    connect(m_pageMenu->addAction(QStringLiteral("删除(&D)")), &QAction::triggered, this,
-        [this] { Q_EMIT FavDelete(m_items.at(size_t(m_itemIndex)).title->text()); });
+    connect(m_pageMenu->addAction(QStringLiteral("删除(&D)")), &QAction::triggered, this, [this] {
+        const int i = MenuItem();
+        if (i >= 0)
+            Q_EMIT FavDelete(m_items.at(size_t(i)).title->text());
+    });
     m_pageMenu->addSeparator();
     m_pageMenu->addAction(QStringLiteral("分享这个收藏(&S)"));
 
@@ -358,8 +368,23 @@ void mFavorite::ItemClick(int i, qint16 button)
         else
             Q_EMIT FavOpenUrl(item.hit->toolTip());
     } else if (button == 2) {
+        m_menuUrl = item.hit->toolTip();
         (IsFolderItem(i) ? m_folderMenu : m_pageMenu)->popup(QCursor::pos());
     }
+}
+
+int mFavorite::MenuItem() const
+{
+    const auto holds = [this](int i) {
+        return i >= 0 && i < ItemCount() && !m_items.at(size_t(i)).placeholder && !IsFolderItem(i)
+            && m_items.at(size_t(i)).hit->toolTip() == m_menuUrl;
+    };
+    if (holds(m_itemIndex))
+        return m_itemIndex;
+    for (int i = 0; i < ItemCount(); ++i)
+        if (holds(i))
+            return i;
+    return -1;
 }
 
 void mFavorite::DoFavItemClick()

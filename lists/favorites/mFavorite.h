@@ -102,6 +102,8 @@ private:
     void ItemClick(int i, qint16 button);
     void OpenFolderPopup(int i);
     int ItemLeftInBar(int i) const;
+    // The item the page menu was opened on, in the list as it is now; -1 when it is gone.
+    int MenuItem() const;
 
     const shell::BrowsingData* m_data = nullptr;
     QWidget* m_viewport = nullptr;
@@ -123,6 +125,7 @@ private:
     bool m_canClick = false;
     double m_downX = 0;
     QString m_openFolder;
+    QString m_menuUrl; // the address of the item the page menu was opened on
 };
 
 } // namespace lists

@@ -149,9 +149,26 @@ void frmPage::SetBrowsingData(shell::BrowsingData* data)
 {
     m_data = data;
     m_mFav->SetData(data);
-    if (data)
+    if (data) {
         m_mFav->AddFavorites();
+        // The history takes no page while the privacy badge shows.
+        data->SetPrivacyMode([form = QPointer<frmPage>(this)] { return form && form->PrivacyMode(); });
+    }
     ShowFavCmd();
+}
+
+bool frmPage::PrivacyMode() const
+{
+    return !m_cmdTool[5]->isHidden();
+}
+
+void frmPage::SetPrivacyMode(bool on)
+{
+    if (on == PrivacyMode())
+        return;
+    m_cmdTool[5]->setVisible(on);
+    m_tabs.SetRecordClosed(!on);
+    Q_EMIT PrivacyModeChanged(on);
 }
 
 void frmPage::SetShowFav(bool shown)

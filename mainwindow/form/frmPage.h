@@ -88,6 +88,10 @@ public:
     // when set, aOpenURL hands every address to it.
     void SetOpenUrlHandler(std::function<void(const QString&)> open) { m_openUrlHandler = std::move(open); }
     void AppAddNewFav(const QString& iUrl, const QString& iTitle);
+    // Privacy mode: on exactly while the badge on the toolbar shows. While it is on, no page
+    // enters the history or the closed-pages list.
+    bool PrivacyMode() const;
+    void SetPrivacyMode(bool on);
     void ShowProperty(const QString& spTitle, const QString& spUrl);
     // Only while the page form is the shown page.
     void ShowMessageBox(const QString& mTitle, const QString& mText);
@@ -214,6 +218,8 @@ Q_SIGNALS:
     void AboutRequested();
     // The browse mode chosen in the tool box: 1 eye-care, -1 night, 0 normal.
     void BrowseModeChosen(int state);
+    // Privacy mode went on or off (off: the engine's cache is to be emptied).
+    void PrivacyModeChanged(bool on);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -265,6 +271,8 @@ private:
     void OnPageReport(int pageIndex, const QString& url, const QString& title);
     void OnQuickTitle(int pageIndex, const QString& title);
     void OpenPendingUrl();
+    // Opens a page taken from the closed-pages list.
+    void Reopen(const QString& url);
     void TakePageAddress(int position);
     void ShowWindowButtonHover(int i);
     void ReopenButtonLook(bool hover);

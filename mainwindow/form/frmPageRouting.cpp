@@ -133,7 +133,7 @@ void frmPage::BuildRouting()
     host.pageTop = [this] { return m_fWeb->y(); };
     host.pageZoom = [this] { return m_fWeb->RePageZoom(); };
     host.noAnimation = [this]() -> std::optional<bool> { return m_fWeb->rNoAnimation(); };
-    host.privacyOn = [this] { return !m_cmdTool[5]->isHidden(); };
+    host.privacyOn = [this] { return PrivacyMode(); };
     // The strip offers to leave the browse mode that is on.
     host.browserMode = [this]() -> qint16 { return m_settings ? m_settings->BrowserModeState : 0; };
     m_mMenu->SetToolBoxHost(std::move(host));
@@ -512,9 +512,9 @@ void frmPage::RouteLayer()
     });
     connect(m_mMenu, &nMenu::MsgBoxChoose, this, [this](bool, const QString& flag) {
         if (flag == QLatin1String("safe"))
-            m_cmdTool[5]->setVisible(m_cmdTool[5]->isHidden());
+            SetPrivacyMode(!PrivacyMode());
     });
-    connect(m_mMenu, &nMenu::YSMCancel, this, [this] { m_cmdTool[5]->hide(); });
+    connect(m_mMenu, &nMenu::YSMCancel, this, [this] { SetPrivacyMode(false); });
     connect(m_mMenu, &nMenu::REQMenuIndex, this, [this](const QString& code) { GestureChosen(code); });
     connect(m_mMenu, &nMenu::ReSchMenu, this, [this](const QString& key) { SwitchSearchEngine(key); });
     connect(m_mMenu, &nMenu::aReAppAllMsgNum, this, [this](qint16 n) {
@@ -540,14 +540,14 @@ void frmPage::RouteLayer()
     connect(m_mMenu, &nMenu::FavEdit, this, [this](const QString& name, const QString& url, const QString& folder) {
         if (!m_data)
             return;
-        panels::ApplyFavoriteEdit(*m_data, m_mMenu->FavStoredName(), m_mMenu->FavStoredUrl(), name, url, folder);
+        panels::ApplyFavoriteEdit(*m_data, m_mMenu->FavOpenedOn(), name, url, folder);
         m_mFav->AddFavorites();
         ShowFavCmd();
     });
     connect(m_mMenu, &nMenu::FavDelete, this, [this](const QString& title) {
         if (!m_data)
             return;
-        if (panels::ApplyFavoriteDelete(*m_data, m_mMenu->FavStoredName(), m_mMenu->FavStoredUrl(), title)) {
+        if (panels::ApplyFavoriteDelete(*m_data, m_mMenu->FavOpenedOn(), title)) {
             m_mFav->AddFavorites();
             ShowFavCmd();
         }

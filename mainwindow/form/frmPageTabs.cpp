@@ -413,11 +413,12 @@ QMenu* frmPage::ClosedPagesMenu()
     const QStringList captions = m_tabs.ClosedCaptions();
     for (int k = 0; k < captions.size(); ++k) {
         connect(m_closedMenu->addAction(captions.at(k)), &QAction::triggered, this, [this, k] {
+            if (k >= m_tabs.ClosedUrls().size())
+                return;
             const QString url = m_tabs.TakeClosed(k);
             if (m_tabs.ClosedUrls().isEmpty())
                 m_tabBack->FadeInOut(10);
-            if (!url.isEmpty())
-                aOpenURL(url);
+            Reopen(url);
         });
     }
     return m_closedMenu;
@@ -433,12 +434,22 @@ void frmPage::TabBackClick(int button)
     }
     if (button != 1)
         return;
-    const QString url = m_tabs.TakeClosed();
-    if (url.isEmpty())
+    if (m_tabs.ClosedUrls().isEmpty())
         return;
+    const QString url = m_tabs.TakeClosed();
     if (m_tabs.ClosedUrls().isEmpty())
         m_tabBack->FadeInOut(10);
-    aOpenURL(url);
+    Reopen(url);
+}
+
+void frmPage::Reopen(const QString& url)
+{
+    // A tab closed while it showed no page comes back empty: the prompt it held is no address
+    // and no words to search for.
+    if (TabModel::IsEmptyTabAddress(url))
+        m_fWeb->OpenNewPage(QStringLiteral("about:startpage"));
+    else
+        aOpenURL(url);
 }
 
 void frmPage::ChangePage(int pageIndex, int direction, const QString& url)

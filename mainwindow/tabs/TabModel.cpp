@@ -113,7 +113,7 @@ void TabModel::Close(int position)
     const TabRecord closing = m_records[position];
     m_host.OpenUrl(QStringLiteral("about:vtclose"), closing.PageIndex);
     m_pending.remove(closing.PageIndex);
-    if (closing.Caption != NewTabCaption && closing.Caption != QStringLiteral("载入错误")) {
+    if (m_recordClosed && closing.Caption != NewTabCaption && closing.Caption != QStringLiteral("载入错误")) {
         m_closedCaptions << closing.Caption;
         m_closedUrls << closing.URL;
     }
@@ -158,6 +158,14 @@ QString TabModel::TakeClosed(int k)
         return {};
     m_closedCaptions.removeAt(k);
     return m_closedUrls.takeAt(k);
+}
+
+bool TabModel::IsEmptyTabAddress(const QString& url)
+{
+    const QString lower = url.trimmed().toLower();
+    return lower.isEmpty() || url == EmptyAddress || lower == QLatin1String("about:startpage")
+        || lower == QLatin1String("about:blank") || lower == QLatin1String("about:vtclose")
+        || lower == QLatin1String("about:loading");
 }
 
 QString TabModel::TakePendingUrl(int pageIndex)

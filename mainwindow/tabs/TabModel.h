@@ -68,6 +68,11 @@ public:
     const QStringList& ClosedUrls() const { return m_closedUrls; }
     // Removes and returns entry k (the newest when k is −1); empty when there is none.
     QString TakeClosed(int k = -1);
+    // While off (privacy mode), closed tabs are not recorded; the list keeps what it holds.
+    void SetRecordClosed(bool record) { m_recordClosed = record; }
+    // An address a tab holds while it shows no page: nothing, the address bar's prompt or an
+    // internal start or blank page. Such a tab reopens as an empty tab, never as a search.
+    static bool IsEmptyTabAddress(const QString& url);
 
     // The address page view `pageIndex` opens once its slide has ended. Kept per page view so
     // that two new tabs opened in quick succession both load their address.
@@ -83,6 +88,7 @@ private:
     QVector<TabRecord> m_records;
     int m_current = 0;
     bool m_selectAfterClose = false;
+    bool m_recordClosed = true;
     QStringList m_closedCaptions;
     QStringList m_closedUrls;
     QMap<int, QString> m_pending;

@@ -4,10 +4,15 @@
 #include "imaging/control/PngImage.h"
 #include "platform/AnsiCodec.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <sys/stat.h>
+
+#include <utility>
 
 namespace welcome {
 
@@ -139,7 +144,8 @@ void mWelHistory::WaitLoadTick()
     const QString first = titles.value(0);
 
     if (m_lbOld == first) {
-        // Unchanged: the pictures of the files already there.
+        // Unchanged: the pictures of the files already there (those of the last run are taken
+        // to be of these pages, as they were asked for the same newest title).
         for (int i = 0; i < n; ++i) {
             if (titles.at(i).isEmpty()) {
                 m_waitLoad.stop();
@@ -147,6 +153,11 @@ void mWelHistory::WaitLoadTick()
             }
             m_tiles[i]->Setql_Caption(titles.at(i));
             m_tiles[i]->Setql_Url(urls.at(i));
+            if (!m_slots[i].known) {
+                m_slots[i].known = true;
+                m_slots[i].fileUrl = urls.at(i);
+            }
+            ShowTilePicture(i);
         }
     } else if (m_tiles[0]->ql_Url() == urls.value(0)) {
         return; // asked already; look again on the next tick
@@ -156,16 +167,95 @@ void mWelHistory::WaitLoadTick()
                 m_waitLoad.stop();
                 continue;
             }
+            // What the last run left in the file is of other pages.
+            m_slots[i].known = true;
             if (!urls.at(i).isEmpty())
-                emit SendToManager(ScreenshotRequest(i, urls.at(i)));
+                AskPicture(i, urls.at(i));
             m_tiles[i]->Setql_Caption(titles.at(i));
             m_tiles[i]->Setql_Url(urls.at(i));
+            ShowTilePicture(i);
         }
         m_lbOld = first;
     }
     m_loadPic.stop();
     m_loadPic.start();
     m_waitLoad.stop();
+}
+
+mWelHistory::FileStamp mWelHistory::Stamp(const QString& file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return {};
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.inode = qint64(st.st_ino);
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.size = qint64(st.st_size);
+    return stamp;
+}
+
+void mWelHistory::AskPicture(int index, const QString& url)
+{
+    PictureSlot& slot = m_slots[index];
+    CheckAnswer(index);
+    if (!slot.asked.isEmpty()) {
+        // One worker at a time per file: this page is asked for once the one out is answered.
+        slot.next = slot.asked == url ? QString() : url;
+        return;
+    }
+    slot.asked = url;
+    slot.next.clear();
+    slot.fileAtAsk = Stamp(PictureFile(index));
+    slot.askedAt.start();
+    emit SendToManager(ScreenshotRequest(index, url));
+}
+
+void mWelHistory::CheckAnswer(int index)
+{
+    PictureSlot& slot = m_slots[index];
+    if (slot.asked.isEmpty())
+        return;
+    const FileStamp now = Stamp(PictureFile(index));
+    if (now.exists && now != slot.fileAtAsk) {
+        slot.fileUrl = slot.asked;
+        slot.known = true;
+    } else if (slot.askedAt.elapsed() < kAnswerMs) {
+        return;
+    }
+    // Answered, or lost: the file keeps what it held.
+    slot.asked.clear();
+    const QString next = std::exchange(slot.next, QString());
+    if (!next.isEmpty())
+        AskPicture(index, next);
+}
+
+void mWelHistory::ShowTilePicture(int index)
+{
+    controls::mQuickLink* tile = m_tiles[index];
+    const QString url = tile->ql_Url();
+    if (url.isEmpty())
+        return; // the tile shows its placeholder itself
+    PictureSlot& slot = m_slots[index];
+    if (slot.known && slot.fileUrl == url) {
+        const FileStamp now = Stamp(PictureFile(index));
+        if (slot.shownUrl == url && slot.shownFile == now)
+            return;
+        // A file being written is read again on the next tick.
+        if (LoadTilePicture(index, PictureFile(index))) {
+            slot.shownUrl = url;
+            slot.shownFile = now;
+            slot.placeholder = false;
+        }
+        return;
+    }
+    if (slot.shownUrl == url || slot.placeholder || !slot.known)
+        return; // its page's picture (from a reply), the placeholder, or nothing known yet
+    // Setting the type puts the tile's placeholder back.
+    tile->Setql_Type(QStringLiteral("history"));
+    slot.placeholder = true;
+    slot.shownUrl.clear();
+    slot.shownFile = FileStamp {};
 }
 
 bool mWelHistory::LoadTilePicture(int index, const QString& file)
@@ -179,14 +269,30 @@ bool mWelHistory::LoadTilePicture(int index, const QString& file)
 
 void mWelHistory::LoadPicTick()
 {
-    for (int i = 0; i < kTiles; ++i)
-        LoadTilePicture(i, TempPath(QStringLiteral("scqh%1.jpg").arg(i)));
+    for (int i = 0; i < kTiles; ++i) {
+        CheckAnswer(i);
+        ShowTilePicture(i);
+    }
 }
 
 void mWelHistory::getMessage(const QString& msg)
 {
-    if (const auto reply = ParseReply(msg))
-        LoadTilePicture(reply->index, reply->file);
+    const auto reply = ParseReply(msg);
+    if (!reply)
+        return;
+    const int i = reply->index;
+    if (QDir::cleanPath(reply->file) == QDir::cleanPath(PictureFile(i))) {
+        CheckAnswer(i);
+        ShowTilePicture(i);
+        return;
+    }
+    // A picture kept elsewhere answers the request out, when that is for the tile's own page.
+    const QString url = m_tiles[i]->ql_Url();
+    if (!url.isEmpty() && m_slots[i].asked == url && LoadTilePicture(i, reply->file)) {
+        m_slots[i].shownUrl = url;
+        m_slots[i].shownFile = FileStamp {};
+        m_slots[i].placeholder = false;
+    }
 }
 
 void mWelHistory::mComicStart()

@@ -3,6 +3,7 @@
 #include "pages/welcome/WelcomeRules.h"
 #include "pages/welcome/WelcomeSubPage.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QStringList>
 #include <QTimer>
@@ -24,6 +25,12 @@ namespace welcome {
 // made by the screenshot worker ("qh<i>" requests through the manager, files Temp/scqh<i>.jpg);
 // the newest title they were last asked for is kept in Temp/LastHis.dat, so an unchanged history
 // is shown from the files of the last run without asking again.
+//
+// A tile shows the picture of the page it opens, or its placeholder until that picture exists:
+// when the history moves on, tile i's file still holds the page tile i showed before. So each
+// slot knows which page its file holds. A request for a slot goes out only once the one before
+// it has been answered (the worker has written the file anew), since two workers writing one
+// file could finish in any order; the page asked for meanwhile waits its turn.
 class mWelHistory : public WelcomeSubPage
 {
     Q_OBJECT
@@ -32,6 +39,8 @@ public:
     static constexpr int kWaitLoadMs = 1200;
     static constexpr int kLoadPicMs = 500;
     static constexpr int kComicMs = 20;
+    // A request unanswered for this long is taken as lost (the worker found no picture).
+    static constexpr int kAnswerMs = 30000;
     static constexpr double kTitleRest = 11280; // twips
     static constexpr double kTitleStart = -1600; // twips
 
@@ -92,6 +101,39 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // What a picture file is on the disk: the worker writes a new file and renames it over the
+    // old one, so another file (or one that was not there) means a new picture.
+    struct FileStamp
+    {
+        bool exists = false;
+        qint64 inode = 0;
+        qint64 modifiedNs = 0;
+        qint64 size = 0;
+        bool operator==(const FileStamp& o) const
+        {
+            return exists == o.exists && inode == o.inode && modifiedNs == o.modifiedNs && size == o.size;
+        }
+        bool operator!=(const FileStamp& o) const { return !(*this == o); }
+    };
+    struct PictureSlot
+    {
+        bool known = false; // whether fileUrl is known in this run
+        QString fileUrl; // the page whose picture the slot's file holds; empty: none known
+        QString asked; // the page a request is out for
+        FileStamp fileAtAsk; // the file when that request went out
+        QElapsedTimer askedAt;
+        QString next; // the page to ask for once the request out is answered
+        QString shownUrl; // the page whose picture the tile shows, as far as set here
+        FileStamp shownFile;
+        bool placeholder = false; // put back here, and showing since
+    };
+    static FileStamp Stamp(const QString& file);
+    QString PictureFile(int index) const { return TempPath(QStringLiteral("scqh%1.jpg").arg(index)); }
+    void AskPicture(int index, const QString& url);
+    // Notices a file the worker has written for the request out, and sends the next one.
+    void CheckAnswer(int index);
+    // The tile's own page's picture when its file holds it, else the placeholder.
+    void ShowTilePicture(int index);
     void WaitLoadTick();
     void LoadPicTick();
     void ComicTick();
@@ -109,6 +151,7 @@ private:
     QTimer m_waitLoad; // TimWaitLoad
     QTimer m_loadPic; // TimLoadPic
     QTimer m_comic; // TimComic
+    PictureSlot m_slots[kTiles];
 };
 
 } // namespace welcome

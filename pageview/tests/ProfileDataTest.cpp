@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -239,6 +241,41 @@ TEST_F(ProfileDataTest, AnAddressHeldDuringAClearingLooksUnderWayAndIsReplacedBy
     EXPECT_TRUE(server.Requested().contains(QStringLiteral("/echo?next")));
     EXPECT_FALSE(server.Requested().contains(QStringLiteral("/echo?held")));
     EXPECT_EQ(client.failed, 0);
+}
+
+// Privacy mode: the pages meanwhile cache into a folder of their own, never into the user's;
+// leaving it clears that cache and the folder goes once the engine has moved on.
+TEST_F(ProfileDataTest, PrivacyModeCachesApartAndLeavingItDeletesThatCache)
+{
+    server.AddPage(QStringLiteral("/kept"), "<html><body>kept</body></html>");
+    server.SetHeaders(QStringLiteral("/kept"), "Cache-Control: max-age=600\r\n");
+    // Files of `folder` holding `text`.
+    const auto holding = [](const QString& folder, const QByteArray& text) {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text))
+                files << file;
+        }
+        return files;
+    };
+    ASSERT_TRUE(Load(QStringLiteral("/kept?before")));
+    ASSERT_TRUE(WaitFor([&] { return !holding(dir.filePath("User"), "kept?before").isEmpty(); }, 15000));
+
+    factory->SetPrivacyMode(true);
+    const QString privateFolder = WebEngineFactory::PrivateCacheFolder();
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(privateFolder); })) << privateFolder.toStdString();
+    ASSERT_TRUE(Load(QStringLiteral("/kept?private1")));
+    ASSERT_TRUE(Load(QStringLiteral("/kept?private2")));
+    EXPECT_TRUE(WaitFor([&] { return holding(privateFolder, "kept?private").size() >= 2; }, 15000));
+    EXPECT_EQ(holding(dir.filePath("User"), "kept?private"), QStringList());
+
+    factory->SetPrivacyMode(false);
+    EXPECT_TRUE(WaitFor([&] { return !QFileInfo::exists(privateFolder); }, 20000));
+    ASSERT_TRUE(Load(QStringLiteral("/kept?after")));
+    EXPECT_EQ(holding(dir.filePath("User"), "kept?private"), QStringList());
 }
 
 } // namespace

@@ -5,13 +5,14 @@
 
 namespace panels {
 
-int FindEditedFavorite(
-    const shell::PairedList& fav, const QString& storedName, const QString& storedUrl, const QString& title)
+int FindEditedFavorite(const shell::PairedList& fav, const EditedFavorite& opened, const QString& title)
 {
-    if (!storedName.isEmpty() || !storedUrl.isEmpty())
+    if (!opened.storedName.isEmpty() || !opened.storedUrl.isEmpty())
         for (int i = 0; i < fav.Count(); ++i)
-            if (fav.Name(i) == storedName && fav.Url(i) == storedUrl)
+            if (fav.Name(i) == opened.storedName && fav.Url(i) == opened.storedUrl)
                 return i;
+    if (!opened.wasStored)
+        return -1;
     for (int i = 0; i < fav.Count(); ++i) {
         const QString name = fav.Name(i);
         if (name == title || SplitFavoriteTag(name, QString()).title == title)
@@ -20,11 +21,11 @@ int FindEditedFavorite(
     return -1;
 }
 
-bool ApplyFavoriteEdit(shell::BrowsingData& data, const QString& storedName, const QString& storedUrl,
-    const QString& title, const QString& address, const QString& tag)
+bool ApplyFavoriteEdit(shell::BrowsingData& data, const EditedFavorite& opened, const QString& title,
+    const QString& address, const QString& tag)
 {
     shell::PairedList& fav = data.Fav();
-    const int i = FindEditedFavorite(fav, storedName, storedUrl, title);
+    const int i = FindEditedFavorite(fav, opened, title);
     if (i >= 0) {
         fav.SetName(i, tag + title);
         fav.SetUrl(i, tag + address);
@@ -34,11 +35,10 @@ bool ApplyFavoriteEdit(shell::BrowsingData& data, const QString& storedName, con
     return data.ASaveFavFile();
 }
 
-bool ApplyFavoriteDelete(
-    shell::BrowsingData& data, const QString& storedName, const QString& storedUrl, const QString& title)
+bool ApplyFavoriteDelete(shell::BrowsingData& data, const EditedFavorite& opened, const QString& title)
 {
     shell::PairedList& fav = data.Fav();
-    const int i = FindEditedFavorite(fav, storedName, storedUrl, title);
+    const int i = FindEditedFavorite(fav, opened, title);
     if (i < 0)
         return false;
     fav.RemoveAt(i);

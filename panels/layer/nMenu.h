@@ -15,6 +15,7 @@
 // Every card starts as a hidden placeholder carrier of its name, so the registry's order, which
 // the outside click and Enter walk, is fixed before the card is built; the card takes its place.
 
+#include "panels/address/FavoriteEdits.h"
 #include "shell/messages/PanelLayerServices.h"
 
 #include <QPixmap>
@@ -441,6 +442,8 @@ public:
     // that the handler of FavEdit and FavDelete changes exactly that bookmark.
     QString FavStoredName() const { return m_favStoredName; }
     QString FavStoredUrl() const { return m_favStoredUrl; }
+    // Those two, and whether they were a stored bookmark when the card opened.
+    EditedFavorite FavOpenedOn() const { return { m_favStoredName, m_favStoredUrl, m_favWasStored }; }
 
 private:
     void BuildAddressCards();
@@ -490,6 +493,7 @@ private:
     QString m_favEditUrl;
     QString m_favStoredName;
     QString m_favStoredUrl;
+    bool m_favWasStored = false;
     bool m_favFiltering = false;
     // Quick-link editor with its pick list, quick-link tile menu and four-way quick menu.
 public:

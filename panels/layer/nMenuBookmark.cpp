@@ -136,6 +136,12 @@ void nMenu::aShowAddFav(
     const FavoriteParts parts = SplitFavoriteTag(iFavTitle, iFavUrl);
     m_favStoredName = iFavTitle;
     m_favStoredUrl = iFavUrl;
+    m_favWasStored = false;
+    if (m_data) {
+        const shell::PairedList& fav = m_data->Fav();
+        for (int i = 0; i < fav.Count() && !m_favWasStored; ++i)
+            m_favWasStored = fav.Name(i) == iFavTitle && fav.Url(i) == iFavUrl;
+    }
     m_favTitle->setText(parts.title);
     m_favEditUrl = parts.address;
 

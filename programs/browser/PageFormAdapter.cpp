@@ -148,7 +148,7 @@ void PageFormAdapter::OpenHisBox()
 
 void PageFormAdapter::SetPrivacyBadgeVisible(bool visible)
 {
-    m_form.CmdTool(5)->setVisible(visible);
+    m_form.SetPrivacyMode(visible);
 }
 
 void PageFormAdapter::ShowPrivacyBanner()

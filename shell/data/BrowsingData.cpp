@@ -36,6 +36,19 @@ int SlotFromId(QString id)
     return QuickLinks::IsSlot(n) ? n : -1;
 }
 
+// Addresses of the engine's own pages (a blocked pop-up's "about:blank#blocked", its error and
+// settings pages), also in the form the page form reports them, with "about:" cut off.
+bool IsEngineAddress(const QString& address)
+{
+    const QString lower = address.trimmed().toLower();
+    for (const char* scheme : { "about:", "chrome:", "chrome-error:", "chrome-untrusted:", "devtools:" }) {
+        if (lower.startsWith(QLatin1String(scheme)))
+            return true;
+    }
+    return lower == QLatin1String("blank") || lower.startsWith(QLatin1String("blank#"))
+        || lower == QLatin1String("srcdoc");
+}
+
 } // namespace
 
 BrowsingData::BrowsingData(platform::Trace* trace, QObject* parent)
@@ -75,7 +88,7 @@ qint16 BrowsingData::AddHistory(const QString& title, const QString& url)
         return kRefused;
     if (IsOneOf(name, { "新标签页", "about:blank", "about:startpage", "" }))
         return kBlankTab;
-    if (IsOneOf(address, { "输入网址或搜索", "about:blank", "about:startpage", "" }))
+    if (IsOneOf(address, { "输入网址或搜索", "about:blank", "about:startpage", "" }) || IsEngineAddress(address))
         return kAdded;
     // Entries of a day that has just ended must not count as (or be saved as) today's.
     CheckNewDay();

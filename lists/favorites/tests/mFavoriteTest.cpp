@@ -271,4 +271,44 @@ TEST_F(FavoriteTest, RightButtonMenuAndEditPosition)
     bar->PageMenu()->close();
 }
 
+// The page menu is open while the bar is rebuilt from changed favourites (an edit elsewhere, an
+// extension): its commands act on the favourite it was opened on, wherever that now stands, and
+// on nothing once it is gone.
+TEST_F(FavoriteTest, PageMenuCommandsFollowTheirFavouriteThroughARebuild)
+{
+    Make({ { "甲", "http://a.example/" }, { "乙", "http://b.example/" }, { "丙", "http://c.example/" } });
+    QSignalSpy edit(bar.get(), &mFavorite::FavEdit);
+    QSignalSpy remove(bar.get(), &mFavorite::FavDelete);
+    QSignalSpy background(bar.get(), &mFavorite::FavOpenBackground);
+    const QList<QAction*> actions = bar->PageMenu()->actions();
+
+    lists::test::ClickAt(bar->ItemAt(2).hit, QPointF(10, 12), Qt::RightButton);
+    ASSERT_EQ(bar->ItemIndex(), 2);
+    // The first favourite goes: 丙 now stands at 1.
+    data.Fav().RemoveAt(0);
+    bar->AddFavorites();
+    actions.at(4)->trigger();
+    ASSERT_EQ(remove.count(), 1);
+    EXPECT_EQ(remove.at(0).at(0).toString(), QStringLiteral("丙"));
+    actions.at(2)->trigger();
+    ASSERT_EQ(edit.count(), 1);
+    EXPECT_EQ(edit.at(0).at(0).toString(), QStringLiteral("http://c.example/"));
+
+    // 丙 itself goes, the list now shorter than the index the menu was opened at.
+    data.Fav().RemoveAt(1);
+    bar->AddFavorites();
+    ASSERT_EQ(bar->ItemCount(), 1);
+    for (int a : { 0, 2, 3, 4 })
+        actions.at(a)->trigger();
+    // No favourites at all: the placeholder is no favourite either.
+    data.Fav().RemoveAt(0);
+    bar->AddFavorites();
+    for (int a : { 0, 2, 3, 4 })
+        actions.at(a)->trigger();
+    EXPECT_EQ(remove.count(), 1);
+    EXPECT_EQ(edit.count(), 1);
+    EXPECT_EQ(background.count(), 0);
+    bar->PageMenu()->close();
+}
+
 } // namespace

@@ -885,5 +885,43 @@ TEST_F(PageFormTest, FavouritesAddEditAndDeleteByTheTable)
     EXPECT_EQ(form->CmdTool(2)->toolTip(), QStringLiteral("添加新的收藏"));
 }
 
+// While the privacy badge shows, the pages that finish go neither into today's history nor,
+// once closed, into the closed-pages list; each way in and out of privacy mode is announced.
+TEST_F(PageFormTest, PrivacyModeKeepsPagesOutOfTheHistoryAndTheClosedList)
+{
+    shell::BrowsingData data;
+    form->SetBrowsingData(&data);
+    QSignalSpy changed(form.get(), &frmPage::PrivacyModeChanged);
+    const auto finish = [&](int position, const QString& url, const QString& title) {
+        Q_EMIT form->fWeb()->UrlATitleChange(
+            static_cast<qint16>(form->Tabs().Record(position).PageIndex), url, title);
+    };
+    OpenTabs(2);
+    finish(0, QStringLiteral("http://127.0.0.1/before"), QStringLiteral("之前"));
+
+    Q_EMIT form->mMenu()->MsgBoxChoose(false, QStringLiteral("safe"));
+    ASSERT_TRUE(form->PrivacyMode());
+    finish(1, QStringLiteral("http://127.0.0.1/private"), QStringLiteral("私密"));
+    form->CloseTab(1);
+    EXPECT_EQ(data.HisToday().Names(), QStringList { QStringLiteral("之前") });
+    EXPECT_TRUE(form->Tabs().ClosedUrls().isEmpty());
+
+    Q_EMIT form->mMenu()->YSMCancel();
+    EXPECT_FALSE(form->PrivacyMode());
+    form->SetPrivacyMode(true); // the extension's command
+    form->SetPrivacyMode(true);
+    form->SetPrivacyMode(false);
+    ASSERT_EQ(changed.size(), 4);
+    EXPECT_EQ(changed.at(0).at(0).toBool(), true);
+    EXPECT_EQ(changed.at(1).at(0).toBool(), false);
+    EXPECT_EQ(changed.at(3).at(0).toBool(), false);
+
+    OpenTabs(2);
+    finish(1, QStringLiteral("http://127.0.0.1/after"), QStringLiteral("之后"));
+    form->CloseTab(1);
+    EXPECT_EQ(data.HisToday().Names(), (QStringList { QStringLiteral("之前"), QStringLiteral("之后") }));
+    EXPECT_EQ(form->Tabs().ClosedCaptions(), QStringList { QStringLiteral("之后") });
+}
+
 } // namespace
 } // namespace mainwindow

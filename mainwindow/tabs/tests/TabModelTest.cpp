@@ -187,6 +187,26 @@ TEST_F(TabModelTest, ClosedListSkipsNewTabsAndLoadErrorsAndKeepsRepeats)
     EXPECT_EQ(tabs.Record(0).Caption, QStringLiteral("新标签页"));
 }
 
+TEST_F(TabModelTest, TabsClosedWhileRecordingIsOffAreNotListed)
+{
+    Open(4);
+    tabs.Close(3);
+    tabs.SetRecordClosed(false);
+    tabs.Close(2);
+    tabs.CloseAll();
+    tabs.SetRecordClosed(true);
+    EXPECT_EQ(tabs.ClosedCaptions(), QStringList { "D" });
+    EXPECT_EQ(tabs.ClosedUrls(), QStringList { "http://d/" });
+}
+
+TEST(TabAddress, EmptyTabAddressesAreNoPlaceToReopen)
+{
+    for (const char* empty : { "", "  ", "输入网址或搜索", "about:startpage", "about:blank", "about:vtclose", "ABOUT:Blank" })
+        EXPECT_TRUE(TabModel::IsEmptyTabAddress(QString::fromUtf8(empty))) << empty;
+    for (const char* page : { "http://a/", "输入网址", "about:blank#blocked", "天气" })
+        EXPECT_FALSE(TabModel::IsEmptyTabAddress(QString::fromUtf8(page))) << page;
+}
+
 TEST_F(TabModelTest, ReopenTakesTheNewestAndTheMenuTakesAnyEntry)
 {
     Open(4);

@@ -298,4 +298,78 @@ TEST_F(HistoryPageTest, FormOpensAClickedTileAndPassesPictureReplies)
     EXPECT_TRUE(Near(TileColour(page->WebHistory(1)), QColor(30, 200, 40)));
 }
 
+// The history moves on while the picture files still hold the pages the tiles showed before
+// (the worker writes a file anew and renames it over the old one): a tile shows the picture of
+// the page it opens, or its placeholder until that picture is there.
+TEST_F(HistoryPageTest, TilesShowTheirOwnPagesPictureOrThePlaceholder)
+{
+    std::vector<HistoryTable> history { Table(QStringLiteral("t"), 2), {}, {} };
+    mWelHistory page(AppPath());
+    page.resize(mWelHistory::kWidth, mWelHistory::kHeight);
+    page.SetHistorySource([&] { return history; });
+    QSignalSpy sent(&page, &mWelHistory::SendToManager);
+    const auto asked = [&] {
+        QStringList out;
+        for (const QList<QVariant>& args : sent)
+            out << args.at(0).toString();
+        sent.clear();
+        return out;
+    };
+    const auto request = [](int i, int page) {
+        return mWelHistory::ScreenshotRequest(i, QStringLiteral("http://127.0.0.1/t/%1").arg(page));
+    };
+    // The worker's answer for tile i: a new file renamed over the old one, then its report.
+    const auto answer = [&](int i, const QColor& colour) {
+        const QString file = TempFile(QStringLiteral("scqh%1.jpg").arg(i));
+        WritePicture(file + QStringLiteral(".new"), colour);
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::rename(file + QStringLiteral(".new"), file));
+        page.getMessage(QStringLiteral("veltranascreenshotback://ID=qh%1\\\\\\FILE=%2\\\\\\").arg(i).arg(file));
+    };
+    controls::mQuickLink reference;
+    reference.Setql_Type(QStringLiteral("history"));
+    reference.Setql_Url(QStringLiteral("http://127.0.0.1/none"));
+    const QColor placeholder = TileColour(&reference);
+    const QColor red(220, 30, 30), green(30, 200, 40), blue(20, 40, 230), yellow(230, 210, 20), purple(140, 30, 170);
+    for (const QColor& c : { red, green, blue, yellow, purple })
+        ASSERT_FALSE(Near(c, placeholder));
+    const auto colourOf = [&](int i) { return TileColour(page.WebHistory(i)); };
+
+    page.LoadHistory();
+    ASSERT_TRUE(TickDone(page));
+    EXPECT_EQ(asked(), QStringList({ request(0, 1), request(1, 0) }));
+    answer(0, red);
+    answer(1, green);
+    EXPECT_TRUE(Near(colourOf(0), red));
+    EXPECT_TRUE(Near(colourOf(1), green));
+
+    // A third page: each tile now opens the page of the tile before it.
+    history[0] = Table(QStringLiteral("t"), 3);
+    page.LoadHistory();
+    ASSERT_TRUE(TickDone(page));
+    EXPECT_EQ(asked(), QStringList({ request(0, 2), request(1, 1), request(2, 0) }));
+    QTest::qWait(mWelHistory::kLoadPicMs * 2 + 200); // the files are read again meanwhile
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Near(colourOf(i), placeholder)) << "tile " << i << " shows another page's picture";
+    answer(1, blue);
+    EXPECT_TRUE(Near(colourOf(1), blue));
+
+    // The history moves again before tile 0's picture came: its next request waits for it, as
+    // two workers writing one file could finish in either order.
+    history[0] = Table(QStringLiteral("t"), 4);
+    page.LoadHistory();
+    ASSERT_TRUE(TickDone(page));
+    const QStringList moved = asked();
+    EXPECT_FALSE(moved.contains(request(0, 3)));
+    EXPECT_TRUE(moved.contains(request(1, 2)));
+    EXPECT_TRUE(Near(colourOf(1), placeholder));
+    answer(0, yellow); // the picture of the page tile 0 showed before
+    EXPECT_TRUE(Near(colourOf(0), placeholder));
+    EXPECT_EQ(asked(), QStringList({ request(0, 3) }));
+    answer(0, purple);
+    EXPECT_TRUE(Near(colourOf(0), purple));
+    QTest::qWait(mWelHistory::kLoadPicMs + 200);
+    EXPECT_TRUE(Near(colourOf(0), purple));
+}
+
 } // namespace

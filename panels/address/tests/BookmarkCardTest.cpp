@@ -237,7 +237,7 @@ TEST_F(BookmarkCardTest, AnEditReachesTheFavouritesFileEvenFromADamagedOne)
     data->ALoadFavFile();
     ASSERT_EQ(data->Fav().Count(), 3);
     QObject::connect(layer, &nMenu::FavEdit, layer, [this](const QString& title, const QString& url, const QString& tag) {
-        ApplyFavoriteEdit(*data, layer->FavStoredName(), layer->FavStoredUrl(), title, url, tag);
+        ApplyFavoriteEdit(*data, layer->FavOpenedOn(), title, url, tag);
     });
 
     Open("[b]Same", "[b]http://2.cn/");

@@ -69,12 +69,26 @@ TEST(FavoriteEdits, TheBookmarkOpenedIsTheOneFound)
     fav.Append(U("[a]同名"), U("[a]http://1.cn"));
     fav.Append(U("[b]同名"), U("[b]http://2.cn"));
     fav.Append(U("其他"), U("http://3.cn"));
-    // Exactly the stored pair, even when the title alone would find another one first.
-    EXPECT_EQ(FindEditedFavorite(fav, U("[b]同名"), U("[b]http://2.cn"), U("同名")), 1);
-    // Gone from the store: the first whose name with or without its tag is the title.
-    EXPECT_EQ(FindEditedFavorite(fav, U("[c]同名"), U("[c]x"), U("同名")), 0);
-    EXPECT_EQ(FindEditedFavorite(fav, QString(), QString(), U("其他")), 2);
-    EXPECT_EQ(FindEditedFavorite(fav, QString(), QString(), U("none")), -1);
+    struct Case
+    {
+        const char* name;
+        EditedFavorite opened;
+        const char* title;
+        int found;
+    };
+    const Case cases[] = {
+        // Exactly the stored pair, even when the title alone would find another one first.
+        { "stored pair", { U("[b]同名"), U("[b]http://2.cn"), true }, "同名", 1 },
+        // Opened on a stored bookmark that has changed since: the first of that title.
+        { "stored, changed since", { U("[c]同名"), U("[c]x"), true }, "同名", 0 },
+        { "stored, title unknown", { U("[c]none"), U("[c]x"), true }, "none", -1 },
+        // Opened on a page that was not stored: never another bookmark of the same title.
+        { "new page, title taken", { U("同名"), U("http://new.cn"), false }, "同名", -1 },
+        { "new page, other title", { U("其他"), U("http://new.cn"), false }, "其他", -1 },
+        { "new page, nothing given", { QString(), QString(), false }, "其他", -1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindEditedFavorite(fav, c.opened, U(c.title)), c.found) << c.name;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/dde/DdeEndpoint.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ostream>
 
 #include <X11/XKBlib.h>
@@ -448,6 +450,91 @@ TEST_F(BrowsingProcessTest, PageEventsReachTheirReactions)
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(frame.width() - 135, 86)));
     EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/popped") == 1; }, 30000))
         << server.Requested().join(' ').toStdString();
+}
+
+// Privacy mode turned on by an extension: the pages visited meanwhile leave nothing in the
+// user's files when the session ends in it, neither in the history nor in the engine's cache;
+// the page visited before it is kept.
+TEST_F(BrowsingProcessTest, PrivacyModeLeavesNoTraceOfItsPagesInTheUsersFiles)
+{
+    server.AddPage("/private/first", ArticlePage("私密甲", "私密的第一页", "#805ad5"));
+    server.AddPage("/private/second", ArticlePage("私密乙", "私密的第二页", "#d53f8c"));
+    // Pages the engine would keep in its cache.
+    server.SetHeaders("/private/first", "Cache-Control: max-age=600\r\n");
+    server.SetHeaders("/private/second", "Cache-Control: max-age=600\r\n");
+    QProcess* browser = Start({ server.Url("/one") });
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    // Files of `folder` (and below) holding `text`, as bytes or as UTF-16 text.
+    const auto holding = [&](const QString& folder, const QByteArray& text) {
+        QStringList files;
+        QByteArray wide;
+        for (char c : text)
+            wide.append(c).append('\0');
+        QDirIterator it(program.filePath(folder), QDir::Files | QDir::Hidden | QDir::System,
+            QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QByteArray bytes = ReadFile(file);
+            if (bytes.contains(text) || bytes.contains(wide))
+                files << QDir(program.path()).relativeFilePath(file);
+        }
+        return files;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !holding("User/History", server.Url("/one").remove("http://").toLatin1()).isEmpty(); }, 20000));
+
+    ASSERT_EQ(SendAppCommand("veltrana.do.privacymode"), 0);
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/private/first")), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 2; }, 60000))
+        << server.Requested().join(' ').toStdString();
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/private/second")), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 3; }, 60000))
+        << server.Requested().join(' ').toStdString();
+    EXPECT_EQ(AddressUntil(server.Url("/private/second")), "url=" + server.Url("/private/second"));
+    Still();
+    Shot("privacy-pages.png");
+
+    // The session ends, still in privacy mode.
+    ::kill(pid_t(browser->processId()), SIGTERM);
+    ASSERT_TRUE(browser->waitForFinished(30000));
+    EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(holding("User", "/private/"), QStringList());
+    EXPECT_FALSE(holding("User/History", server.Url("/one").remove("http://").toLatin1()).isEmpty());
+}
+
+// Ctrl+T, Ctrl+W and the reopen button: the empty tab comes back empty, never as a search for
+// the address bar's prompt; the next address opened goes into it.
+TEST_F(BrowsingProcessTest, AClosedEmptyTabReopensEmpty)
+{
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"),
+        "<SearchUrl>=" + server.Url("/s?ie=GB2312&wd=[URL]").toLatin1() + "\r\n"));
+    Start({ server.Url("/one") });
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    const auto titles = [&] {
+        const QString file = program.filePath("Temp/pagetitle.tmp");
+        QFile::remove(file);
+        SendAppCommand("veltrana.re.allpagetitle");
+        WaitUntil([&] { return QFile::exists(file); }, 5000);
+        return ReadFile(file);
+    };
+
+    ASSERT_TRUE(ClickStill(frame.center() + QPoint(0, 100)));
+    ASSERT_TRUE(Key(XK_t, { XK_Control_L }));
+    ASSERT_EQ(AddressUntil(QStringLiteral("输入网址或搜索")), QStringLiteral("url=输入网址或搜索"));
+    Still();
+    ASSERT_TRUE(Key(XK_w, { XK_Control_L }));
+    ASSERT_EQ(AddressUntil(server.Url("/one")), "url=" + server.Url("/one"));
+
+    // The reopen button, left of the tabs.
+    ASSERT_TRUE(ClickStill(frame.topLeft() + QPoint(107, 17)));
+    EXPECT_EQ(AddressUntil(QStringLiteral("输入网址或搜索")), QStringLiteral("url=输入网址或搜索"));
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/two")), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 2; }, 60000));
+    EXPECT_EQ(titles(), QByteArray("<name>") + QByteArray::fromHex("bcd7") + "</name>\r\n<name>"
+            + QByteArray::fromHex("d2d2") + "</name>\r\n");
+    EXPECT_EQ(Count(server.Requested(), "/s"), 0) << server.Requested().join(' ').toStdString();
+    Shot("reopened-empty-tab.png");
 }
 
 } // namespace

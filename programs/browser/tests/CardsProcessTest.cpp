@@ -240,6 +240,41 @@ TEST_F(CardsProcessTest, AddFavouriteCommandOpensTheBookmarkCardWhoseOkSavesTheF
     EXPECT_FALSE(ChangedPicture(shown, frame, 0.3, card).isNull());
 }
 
+// The card an extension's add-bookmark command opens is on a page not stored yet, whose title
+// a stored bookmark of another address already has: its delete button removes nothing and its
+// OK adds the page; neither touches the stored bookmark.
+TEST_F(CardsProcessTest, BookmarkCardOnANewPageLeavesTheStoredBookmarkOfItsTitleAlone)
+{
+    const QString file = program.filePath("User/Favorites/Vt4favorites.dat");
+    const QByteArray stored = "<name>Served red</name><url>" + server.Url("/stored").toLatin1() + "</url>";
+    ASSERT_TRUE(WriteFile(file, stored + "\r\n"));
+    const QRect frame = StartOn("/green", "green");
+    ASSERT_FALSE(frame.isEmpty());
+    const QString page = server.Url("/red");
+    const QRect card(61, 41, 251, 262);
+    const QPoint ok = frame.topLeft() + QPoint(61 + 17 + 156 + 15, 41 + 23 + 84 + 15);
+    const QPoint remove = frame.topLeft() + QPoint(61 + 17 + 184 + 15, 41 + 23 + 83 + 15);
+    // Opens the card for the page and presses one of its buttons; true once it has gone again.
+    const auto press = [&](const QPoint& button) {
+        const QImage before = FramePicture(window, pid, frame);
+        if (SendAppCommand("veltrana.do.addnewfav.title=Served red;.url=" + page + ";") != 0)
+            return false;
+        const QImage shown = ChangedPicture(before, frame, 0.3, card);
+        if (shown.isNull() || !ClickAt(button))
+            return false;
+        return !ChangedPicture(shown, frame, 0.3, card).isNull();
+    };
+
+    ASSERT_TRUE(press(remove)) << "the bookmark card did not come and go";
+    EXPECT_TRUE(ReadFile(file).contains(stored)) << ReadFile(file).toStdString();
+
+    ASSERT_TRUE(press(ok)) << "the bookmark card did not come and go";
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(file).contains("<name>Served red</name><url>" + page.toUtf8()); },
+        20000))
+        << ReadFile(file).toStdString();
+    EXPECT_TRUE(ReadFile(file).contains(stored)) << ReadFile(file).toStdString();
+}
+
 TEST_F(CardsProcessTest, LettersTypedInTheAddressBoxSuggestHistoryAndDownEnterOpensTheChosenRow)
 {
     const QString one = server.Url("/pick/one").remove("http://");
