@@ -19,6 +19,7 @@
 
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -208,6 +209,14 @@ private:
     void ShowPrefix(const QString& prefix, const QStringList& except = {});
     void FadeTo(const QString& name, int opacity, int step = 10);
 
+    // Answers are final. A card has given its answer once its background has begun to fade
+    // out (every card closes by a fade below 50); until the next opening, presses and keys on
+    // its controls are dropped and Enter passes it by, so nothing done during the fade-out can
+    // turn the answer around.
+    bool Answered(const QString& background) const;
+    bool OnAnsweredCard(const QObject* control) const;
+    bool DropInputOfAnsweredCard(QObject* watched, QEvent* e);
+
     // Card ladders and buttons.
     void MsgFade(qint32 opacity);
     void MsgAnswer(Choice choice);
@@ -223,6 +232,8 @@ private:
 
     imaging::PngImageClock* m_clock = nullptr;
     std::vector<QPointer<QWidget>> m_registry;
+    QSet<QString> m_fadingOut;        // images last faded towards a closing opacity
+    QPointer<QObject> m_droppedPress; // its release is dropped as well
     QPixmap m_picture;
     controls::mTimer* m_timToolTipUI = nullptr;
 

@@ -1,7 +1,8 @@
 // The panel layer's cards in the running browser, reached the way a person or an extension
 // reaches them: the bookmark card opened by an extension's command, the address box with its
 // suggestions from the user's history, the history drop-down, the quick-link editor whose tile
-// gets its picture from the real screenshot worker, the tile menu and the four-way menu.
+// gets its picture from the real screenshot worker, the tile menu, the four-way menu and the
+// message box that asks before the window closes.
 //
 // With CARDS_SHOTS set to a folder, each test also leaves pictures of what it saw there.
 
@@ -475,6 +476,46 @@ TEST_F(CardsProcessTest, FourWayMenuFollowsTheRightButtonGestureOverAPage)
     right.Release();
     EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/scrolled") >= 1; }, 20000))
         << server.Requested().join(' ').toStdString();
+}
+
+// Closing the window over two tabs asks first. Cancel, and an Enter a moment after it while the
+// box is still fading out, keep the browser open: the answer Cancel stands. The next close asks
+// again.
+TEST_F(CardsProcessTest, CancelOfTheExitBoxStandsAgainstAnEnterDuringItsFadeOut)
+{
+    const QRect frame = StartOn("/green", "green");
+    ASSERT_FALSE(frame.isEmpty());
+    // A second launch hands its page over as a second tab.
+    QProcess* second = Launch({ server.Url("/red") });
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?red") >= 1; }, 60000));
+    ASSERT_FALSE(SettledWindow(window, pid).isEmpty());
+    const QImage page = FramePicture(window, pid, frame);
+
+    // The box stands in the middle of the frame; its Cancel is the left one of its two buttons.
+    const int boxLeft = qRound(frame.width() / 2.0 - 206);
+    const int boxTop = qRound(frame.height() / 2.0 - 115.5);
+    const QRect box(boxLeft, boxTop, 412, 231);
+    const QPoint cancel = frame.topLeft() + QPoint(boxLeft + 29 + 6 + 84, boxTop + 20 + 131 + 18);
+    const QPoint closeButton(frame.right() - 14, frame.top() + 17);
+    const auto boxShown = [&] { return Changed(page, FramePicture(window, pid, frame), box) > 0.3; };
+
+    ASSERT_TRUE(ClickAt(closeButton));
+    const QImage asked = ChangedPicture(page, frame, 0.3, box);
+    ASSERT_FALSE(asked.isNull()) << "no exit box";
+    Shot(window, pid, frame, "exit-box");
+
+    // Cancel, then Enter at once: the box is still fading out when the key comes.
+    ASSERT_TRUE(ClickAt(cancel));
+    ASSERT_TRUE(Key(XK_Return));
+    EXPECT_TRUE(WaitUntil([&] { return browser->state() != QProcess::Running || !boxShown(); }, 20000));
+    Shot(window, pid, frame, "exit-box-cancelled");
+
+    // Still there, and the next close asks again.
+    ASSERT_TRUE(ClickAt(closeButton));
+    EXPECT_TRUE(WaitUntil([&] { return browser->state() != QProcess::Running || boxShown(); }, 20000));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+    EXPECT_TRUE(boxShown());
 }
 
 } // namespace
