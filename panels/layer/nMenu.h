@@ -542,6 +542,8 @@ private:
     int QmRowAt(float y) const;
     void QmFade(qint32 opacity);
     void QmBandTick();
+    bool QMenuChosen() const;
+    void QMenuLeave();
     void QMenuArmEnter(int arm);
     void QMenuItemEnter(int arm, int item);
     void QMenuItemExit(int arm, int item);
