@@ -331,6 +331,7 @@ private:
     bool m_findPending = false;
     bool m_findReported = true;
     qint32 m_browseModeChoice = -1;
+    bool m_stripChosen = false; // a strip button was chosen since the strip opened
     int m_stripDragHover = -1;
     qint32 m_schMarkTarget = 0;
     double m_schBarTop = 0;
