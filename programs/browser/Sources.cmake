@@ -125,7 +125,8 @@ veltrana_browser_process_test(browser_cards_process_tests
             CardsProcessTest.QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
             CardsProcessTest.TileMenuEditRowChangesTheLinkWhichGetsANewPicture
             CardsProcessTest.FourWayMenuFollowsTheRightButtonGestureOverAPage
-            CardsProcessTest.CancelOfTheExitBoxStandsAgainstAnEnterDuringItsFadeOut)
+            CardsProcessTest.CancelOfTheExitBoxStandsAgainstAnEnterDuringItsFadeOut
+            CardsProcessTest.TileMenuRowClickedStandsWhenThePointerLeavesDuringTheFadeOut)
 if(TARGET browser_cards_process_tests)
   target_compile_definitions(browser_cards_process_tests PRIVATE
     SCREENSHOT_BINARY="$<TARGET_FILE:VeltranaScreenshot>")

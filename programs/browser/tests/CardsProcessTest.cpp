@@ -444,6 +444,34 @@ TEST_F(CardsProcessTest, TileMenuEditRowChangesTheLinkWhichGetsANewPicture)
     Shot(window, pid, frame, "tile-menu-edited-tile");
 }
 
+// A row of the tile menu clicked, and the pointer gone from the menu at once, while it still
+// fades out: the clicked row's command is carried out all the same.
+TEST_F(CardsProcessTest, TileMenuRowClickedStandsWhenThePointerLeavesDuringTheFadeOut)
+{
+    const QString address = server.Url("/tile");
+    ASSERT_TRUE(WriteFile(program.filePath("User/QuickLink/Vt4QuickLink.dat"),
+        "<name>Tile</name><url>" + address.toUtf8() + "</url>\r\n"));
+    QImage purple(206, 124, QImage::Format_RGB32);
+    purple.fill(QColor(0x6b, 0x46, 0xc1));
+    ASSERT_TRUE(purple.save(program.filePath("User/QuickLink/Vt4QuickLinkPic0.jpg"), "JPG"));
+    const QRect frame = StartOn("/green", "green");
+    ASSERT_FALSE(frame.isEmpty());
+    const QImage page = FramePicture(window, pid, frame);
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(352, 18)));
+    const QImage panel = ChangedPicture(page, frame, 0.5, QRect(0, 70, frame.width(), frame.height() - 70));
+    ASSERT_FALSE(panel.isNull()) << "no start panel";
+    ASSERT_GT(PurpleIn(panel, QRect(139, 175, 200, 139)), 0.5);
+
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(239, 242), 3));
+    ASSERT_FALSE(ChangedPicture(panel, frame, 0.1, QRect(139, 142, 300, 300)).isNull()) << "no tile menu";
+    EXPECT_EQ(Count(server.Requested(), "/tile"), 0);
+    // Its second row, "在后台打开", then straight away to the far side of the panel.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(319, 286)));
+    MoveTo(frame.topLeft() + QPoint(800, 500));
+    EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/tile") >= 1; }, 30000))
+        << server.Requested().join(' ').toStdString();
+}
+
 TEST_F(CardsProcessTest, FourWayMenuFollowsTheRightButtonGestureOverAPage)
 {
     // A page taller than the view, which reports where it was scrolled to.
