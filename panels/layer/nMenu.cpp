@@ -9,6 +9,7 @@
 #include "panels/layer/CardPictures.h"
 #include "panels/layer/PictureBox.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -249,12 +250,25 @@ bool nMenu::DropInputOfAnsweredCard(QObject* watched, QEvent* e)
             return false;
         m_droppedPress = watched; // the control never saw the press: it sees no release either
         return true;
-    case QEvent::MouseButtonRelease:
-        if (!m_droppedPress || watched != m_droppedPress)
+    case QEvent::MouseButtonRelease: {
+        auto* release = static_cast<QMouseEvent*>(e);
+        if (m_droppedPress && watched == m_droppedPress) {
+            if (release->buttons() == Qt::NoButton)
+                m_droppedPress = nullptr;
+            return true;
+        }
+        if (m_movingRelease || !OnAnsweredCard(watched))
             return false;
-        if (static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton)
-            m_droppedPress = nullptr;
+        // Pressed before the answer, let go after it: the release ends the press off the
+        // control, so that it clicks nothing.
+        const QPointF off(-10000, -10000);
+        QMouseEvent moved(QEvent::MouseButtonRelease, off, release->globalPosition() + off - release->position(),
+            release->button(), release->buttons(), release->modifiers(), release->pointingDevice());
+        m_movingRelease = true;
+        QCoreApplication::sendEvent(watched, &moved);
+        m_movingRelease = false;
         return true;
+    }
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return OnAnsweredCard(watched);

@@ -234,6 +234,7 @@ private:
     std::vector<QPointer<QWidget>> m_registry;
     QSet<QString> m_fadingOut;        // images last faded towards a closing opacity
     QPointer<QObject> m_droppedPress; // its release is dropped as well
+    bool m_movingRelease = false;
     QPixmap m_picture;
     controls::mTimer* m_timToolTipUI = nullptr;
 

@@ -107,6 +107,12 @@ TEST_F(LayerTest, AnswerGivenStandsThroughTheFadeOut)
         { "cancel, space on ok", click("Msg_Cancel"), 60, space("Msg_Ok2"), cancelled },
         { "ok, click cancel", click("Msg_Ok2"), 60, click("Msg_Cancel"), confirmed },
         { "close, enter", closeGlyph, 60, enter, { "ChangeVisible(0)" } },
+        { "enter with cancel held, cancel let go",
+            [this, enter] {
+                QTest::mousePress(layer->Button("Msg_Cancel"), Qt::LeftButton);
+                enter();
+            },
+            60, [this] { QTest::mouseRelease(layer->Button("Msg_Cancel"), Qt::LeftButton); }, confirmed },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
