@@ -9,11 +9,14 @@
 #include "panels/layer/CardPictures.h"
 #include "panels/layer/PictureBox.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace panels {
 
@@ -58,6 +61,7 @@ void nMenu::Register(QWidget* control, const QString& name)
 {
     control->setObjectName(name);
     control->setVisible(false);
+    control->installEventFilter(this); // its input passes the answered-card check
     m_registry.emplace_back(control);
 }
 
@@ -203,14 +207,81 @@ void nMenu::ShowPrefix(const QString& prefix, const QStringList& except)
 
 void nMenu::FadeTo(const QString& name, int opacity, int step)
 {
-    if (PngImage* img = Image(name))
-        img->FadeInOut(opacity, step);
+    PngImage* img = Image(name);
+    if (!img)
+        return;
+    if (opacity < 50)
+        m_fadingOut.insert(name);
+    else
+        m_fadingOut.remove(name);
+    img->FadeInOut(opacity, step);
+}
+
+// ---- answers are final -----------------------------------------------------------------------
+
+bool nMenu::Answered(const QString& background) const
+{
+    return m_fadingOut.contains(background) && Shown(background);
+}
+
+bool nMenu::OnAnsweredCard(const QObject* control) const
+{
+    const auto* widget = qobject_cast<const QWidget*>(control);
+    if (!widget || !isAncestorOf(widget))
+        return false;
+    // A card's controls share its prefix; its background is "<prefix>Bj", and the four-way
+    // menu's is its centre.
+    const QString name = widget->objectName();
+    const int cut = name.indexOf(QLatin1Char('_'));
+    if (cut <= 0)
+        return false;
+    const QString prefix = name.left(cut + 1);
+    if (prefix == QLatin1String("Msr_"))
+        return Answered(QStringLiteral("Msr_N"));
+    return Answered(prefix + QStringLiteral("Bj"));
+}
+
+bool nMenu::DropInputOfAnsweredCard(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (!OnAnsweredCard(watched))
+            return false;
+        m_droppedPress = watched; // the control never saw the press: it sees no release either
+        return true;
+    case QEvent::MouseButtonRelease: {
+        auto* release = static_cast<QMouseEvent*>(e);
+        if (m_droppedPress && watched == m_droppedPress) {
+            if (release->buttons() == Qt::NoButton)
+                m_droppedPress = nullptr;
+            return true;
+        }
+        if (m_movingRelease || !OnAnsweredCard(watched))
+            return false;
+        // Pressed before the answer, let go after it: the release ends the press off the
+        // control, so that it clicks nothing.
+        const QPointF off(-10000, -10000);
+        QMouseEvent moved(QEvent::MouseButtonRelease, off, release->globalPosition() + off - release->position(),
+            release->button(), release->buttons(), release->modifiers(), release->pointingDevice());
+        m_movingRelease = true;
+        QCoreApplication::sendEvent(watched, &moved);
+        m_movingRelease = false;
+        return true;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return OnAnsweredCard(watched);
+    default:
+        return false;
+    }
 }
 
 // ---- members of the protocol ---------------------------------------------------------------
 
 void nMenu::aHideAll()
 {
+    m_fadingOut.clear(); // every card closed: the next opening takes a new answer
     for (const auto& c : m_registry) {
         if (!c || c->objectName().startsWith(QLatin1String("Mn")))
             continue;
@@ -304,14 +375,20 @@ void nMenu::aMD()
 
 void nMenu::setOKCommand()
 {
-    if (Shown(QStringLiteral("Msg_Bj"))) {
-        MsgAnswer(Choice::Ok); // Msg_Ok2 or Msg_Ok: both answer OK
-    } else if (Shown(QStringLiteral("Nwd_Bj"))) {
-        NwdOk();
-    } else if (Shown(QStringLiteral("Qle_Bj"))) {
-        QleOk();
-    } else if (Shown(QStringLiteral("Ndw_Bj"))) {
-        NdwStart();
+    // Enter gives the open card's OK; a card that has already answered keeps its answer.
+    const std::pair<const char*, std::function<void()>> cards[] = {
+        { "Msg_Bj", [this] { MsgAnswer(Choice::Ok); } }, // Msg_Ok2 or Msg_Ok: both answer OK
+        { "Nwd_Bj", [this] { NwdOk(); } },
+        { "Qle_Bj", [this] { QleOk(); } },
+        { "Ndw_Bj", [this] { NdwStart(); } },
+    };
+    for (const auto& [card, ok] : cards) {
+        const QString background = QLatin1String(card);
+        if (!Shown(background))
+            continue;
+        if (!Answered(background))
+            ok();
+        return;
     }
 }
 

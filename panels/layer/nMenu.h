@@ -20,6 +20,7 @@
 
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -209,6 +210,14 @@ private:
     void ShowPrefix(const QString& prefix, const QStringList& except = {});
     void FadeTo(const QString& name, int opacity, int step = 10);
 
+    // Answers are final. A card has given its answer once its background has begun to fade
+    // out (every card closes by a fade below 50); until the next opening, presses and keys on
+    // its controls are dropped and Enter passes it by, so nothing done during the fade-out can
+    // turn the answer around.
+    bool Answered(const QString& background) const;
+    bool OnAnsweredCard(const QObject* control) const;
+    bool DropInputOfAnsweredCard(QObject* watched, QEvent* e);
+
     // Card ladders and buttons.
     void MsgFade(qint32 opacity);
     void MsgAnswer(Choice choice);
@@ -224,6 +233,9 @@ private:
 
     imaging::PngImageClock* m_clock = nullptr;
     std::vector<QPointer<QWidget>> m_registry;
+    QSet<QString> m_fadingOut;        // images last faded towards a closing opacity
+    QPointer<QObject> m_droppedPress; // its release is dropped as well
+    bool m_movingRelease = false;
     QPixmap m_picture;
     controls::mTimer* m_timToolTipUI = nullptr;
 
@@ -321,6 +333,7 @@ private:
     bool m_findPending = false;
     bool m_findReported = true;
     qint32 m_browseModeChoice = -1;
+    bool m_stripChosen = false; // a strip button was chosen since the strip opened
     int m_stripDragHover = -1;
     qint32 m_schMarkTarget = 0;
     double m_schBarTop = 0;
@@ -535,6 +548,8 @@ private:
     int QmRowAt(float y) const;
     void QmFade(qint32 opacity);
     void QmBandTick();
+    bool QMenuChosen() const;
+    void QMenuLeave();
     void QMenuArmEnter(int arm);
     void QMenuItemEnter(int arm, int item);
     void QMenuItemExit(int arm, int item);

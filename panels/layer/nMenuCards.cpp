@@ -103,6 +103,8 @@ bool nMenu::eventFilter(QObject* watched, QEvent* e)
             },
             Qt::QueuedConnection);
     }
+    if (DropInputOfAnsweredCard(watched, e))
+        return true;
     if (e->type() == QEvent::MouseButtonPress && watched == Control(QStringLiteral("Pg_Lb(3)"))) {
         PgCopy();
         return true;

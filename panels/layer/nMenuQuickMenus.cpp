@@ -75,7 +75,10 @@ void nMenu::BuildQmMenu()
     });
     connect(rows, &PngImage::MouseExit, this, [this, band] {
         band->FadeInOut(0);
-        m_qmChoice = 0;
+        // Leaving the rows forgets a press, not the row a release has chosen: that one is
+        // carried out when the menu has faded.
+        if (!Answered(QStringLiteral("Qm_Bj")))
+            m_qmChoice = 0;
         band->SetShadowEnabled(false);
     });
     connect(rows, &PngImage::MouseDown, band, [band] {
@@ -83,7 +86,7 @@ void nMenu::BuildQmMenu()
         band->SetShadowEnabled(true);
     });
     connect(rows, &PngImage::MouseUp, this, [this, band](qint16, qint16, float, float y) {
-        if (band->ShadowEnabled()) {
+        if (band->ShadowEnabled() && !Answered(QStringLiteral("Qm_Bj"))) {
             OutsideClick();
             m_qmChoice = qint16(QmRowAt(y));
         }
@@ -160,7 +163,7 @@ void nMenu::BuildQMenu()
             pictures::GestureDiamond(arm.width, arm.height, QString::fromUtf8(arm.text)));
         img->SetHitTest(2); // only the diamond answers the pointer: the arms' boxes overlap
         connect(img, &PngImage::MouseEnter, this, [this, a] { QMenuArmEnter(a); });
-        connect(img, &PngImage::MouseExit, this, [this] { m_qMenuCode.clear(); });
+        connect(img, &PngImage::MouseExit, this, [this] { QMenuLeave(); });
         connect(img, &PngImage::MouseDown, this, [this] { FadeTo(QStringLiteral("Msr_N"), 0); });
         for (int i = 0; i < 3; ++i) {
             PngImage* item = Adopt(
@@ -175,7 +178,7 @@ void nMenu::BuildQMenu()
     PngImage* centre = Adopt(QStringLiteral("Msr_N"), pictures::Transparent(85));
     centre->resize(53, 53);
     connect(centre, &PngImage::MouseEnter, this, [this] { QMenuCentreEnter(); });
-    connect(centre, &PngImage::MouseExit, this, [this] { m_qMenuCode.clear(); });
+    connect(centre, &PngImage::MouseExit, this, [this] { QMenuLeave(); });
     connect(centre, &PngImage::FadeTerminated, this, &nMenu::QMenuCentreFade);
     centre->raise();
     m_timQMenuPointer = new Ticker(this, m_clock, 20, [this] { QMenuFollowPointer(); });
@@ -258,9 +261,22 @@ void nMenu::aHideQMenu()
     OutsideClick();
 }
 
+// The command is the one under the pointer when the menu began to close: from then on the
+// pointer's comings and goings change nothing.
+bool nMenu::QMenuChosen() const
+{
+    return m_qMenuClosing || Answered(QStringLiteral("Msr_N"));
+}
+
+void nMenu::QMenuLeave()
+{
+    if (!QMenuChosen())
+        m_qMenuCode.clear();
+}
+
 void nMenu::QMenuArmEnter(int arm)
 {
-    if (m_qMenuClosing)
+    if (QMenuChosen())
         return;
     for (int i = 0; i < 3; ++i) {
         PngImage* item = Image(ItemName(arm, i));
@@ -284,7 +300,7 @@ void nMenu::QMenuArmEnter(int arm)
 void nMenu::QMenuItemEnter(int arm, int item)
 {
     PngImage* img = Image(ItemName(arm, item));
-    if (img->Opacity() == 1)
+    if (img->Opacity() == 1 || QMenuChosen())
         return;
     for (int a = 0; a < 4; ++a)
         FadeTo(QLatin1String(kArms[a].name), a == arm ? 46 : 0);
@@ -298,12 +314,12 @@ void nMenu::QMenuItemExit(int arm, int item)
     if (img->Opacity() == 1)
         return;
     img->FadeInOut(62);
-    m_qMenuCode.clear();
+    QMenuLeave();
 }
 
 void nMenu::QMenuCentreEnter()
 {
-    if (m_qMenuClosing)
+    if (QMenuChosen())
         return;
     for (int a = 0; a < 4; ++a)
         for (int i = 0; i < 3; ++i) {

@@ -207,6 +207,7 @@ void nMenu::StripOpen()
     PngImage* eye = Image(Strip(0));
     PngImage* night = Image(Strip(1));
     if (eye->x() < 0) {
+        m_stripChosen = false;
         for (PngImage* disc : { eye, night }) {
             disc->SetOpacity(0);
             disc->FadeInOut(50);
@@ -263,6 +264,7 @@ void nMenu::StripChoose(int index)
         const bool leave = !disc || disc->toolTip().startsWith(QStringLiteral("退出"));
         m_browseModeChoice = leave ? -2 : index;
     }
+    m_stripChosen = true;
     FadeTo(Strip(0), 1);
     FadeTo(Strip(1), 1);
     FadeTo(QStringLiteral("TOLBrsMdTipBj"), 0);
@@ -277,7 +279,7 @@ void nMenu::StripFade(int, qint32 opacity)
         QWidget* disc = Control(Strip(i));
         disc->move(kParked, disc->y());
     }
-    if (opacity == 1)
+    if (opacity == 1 && m_browseModeChoice != -1) // -1 is no choice: the mode stays
         emit zToolChangeBrsMode(qint16(m_browseModeChoice));
 }
 
@@ -303,10 +305,13 @@ void nMenu::StripDragOver(float x, float y)
         StripEnter(over);
 }
 
+// The box has slid out with the strip still on it. Without a choice the browse mode stays as it
+// was; a choice whose buttons had not finished fading (the hiding stops their fade) is reported
+// here instead.
 void nMenu::StripEndCheck()
 {
-    if (Control(Strip(0))->x() > 0 && m_browseModeChoice < 0)
-        emit zToolChangeBrsMode(-1);
+    if (Control(Strip(0))->x() > 0 && m_stripChosen && m_browseModeChoice != -1)
+        emit zToolChangeBrsMode(qint16(m_browseModeChoice));
 }
 
 } // namespace panels

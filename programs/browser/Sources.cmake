@@ -115,7 +115,7 @@ if(TARGET browser_apps_process_tests)
 endif()
 
 # The panel layer's cards in the running browser: bookmark card, address box, history drop-down,
-# quick-link editor with the real screenshot worker, tile menu and four-way menu.
+# quick-link editor with the real screenshot worker, tile menu, four-way menu and the exit box.
 veltrana_browser_process_test(browser_cards_process_tests
   SOURCES browser/tests/CardsProcessTest.cpp
   DEPENDS VeltranaScreenshot
@@ -124,7 +124,9 @@ veltrana_browser_process_test(browser_cards_process_tests
             CardsProcessTest.HistoryDropDownOfTheBackButtonOpensTheClickedPage
             CardsProcessTest.QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
             CardsProcessTest.TileMenuEditRowChangesTheLinkWhichGetsANewPicture
-            CardsProcessTest.FourWayMenuFollowsTheRightButtonGestureOverAPage)
+            CardsProcessTest.FourWayMenuFollowsTheRightButtonGestureOverAPage
+            CardsProcessTest.CancelOfTheExitBoxStandsAgainstAnEnterDuringItsFadeOut
+            CardsProcessTest.TileMenuRowClickedStandsWhenThePointerLeavesDuringTheFadeOut)
 if(TARGET browser_cards_process_tests)
   target_compile_definitions(browser_cards_process_tests PRIVATE
     SCREENSHOT_BINARY="$<TARGET_FILE:VeltranaScreenshot>")

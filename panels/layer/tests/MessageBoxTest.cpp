@@ -1,5 +1,7 @@
 #include "panels/layer/tests/LayerFixture.h"
 
+#include <functional>
+
 namespace panels::test {
 namespace {
 
@@ -75,16 +77,56 @@ TEST_F(LayerTest, MessageBoxReportsItsAnswerAfterItHasFadedOut)
     }
 }
 
-TEST_F(LayerTest, EnterAnswersOkEvenAfterCancelDuringTheFadeOut)
+// An answer, once given, is final: Enter, a click or Space on a button while the box fades out
+// change nothing, early in the fade (buttons still shown) or late (Enter, with only the carrier
+// left).
+TEST_F(LayerTest, AnswerGivenStandsThroughTheFadeOut)
 {
-    layer->aShowMsgBox(Picture(), "t", "m", true, "dwn");
-    Advance(1000);
-    Press("Msg_Cancel");
-    Advance(100);
-    layer->setOKCommand();
-    Advance(1000);
-    EXPECT_TRUE(host->log.contains("MsgBoxChoose(1,dwn)"));
-    EXPECT_FALSE(host->log.contains("MsgBoxChoose(0,dwn)"));
+    const auto click = [this](const char* name) {
+        return [this, name] { QTest::mouseClick(layer->Button(QLatin1String(name)), Qt::LeftButton); };
+    };
+    const auto space = [this](const char* name) {
+        return [this, name] { QTest::keyClick(layer->Button(QLatin1String(name)), Qt::Key_Space); };
+    };
+    const auto enter = [this] { layer->setOKCommand(); };
+    const auto closeGlyph = [this] { emit layer->Image("Msg_Close")->Click(1); };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> answer;
+        int late; // ms after the answer
+        std::function<void()> after;
+        QStringList events;
+    };
+    const QStringList cancelled { "ChangeVisible(0)", "MsgBoxChoose(0,exit)" };
+    const QStringList confirmed { "ChangeVisible(0)", "MsgBoxChoose(1,exit)" };
+    const Case cases[] = {
+        { "cancel, enter", click("Msg_Cancel"), 60, enter, cancelled },
+        { "cancel, late enter", click("Msg_Cancel"), 200, enter, cancelled },
+        { "cancel, click ok", click("Msg_Cancel"), 60, click("Msg_Ok2"), cancelled },
+        { "cancel, space on ok", click("Msg_Cancel"), 60, space("Msg_Ok2"), cancelled },
+        { "ok, click cancel", click("Msg_Ok2"), 60, click("Msg_Cancel"), confirmed },
+        { "close, enter", closeGlyph, 60, enter, { "ChangeVisible(0)" } },
+        { "enter with cancel held, cancel let go",
+            [this, enter] {
+                QTest::mousePress(layer->Button("Msg_Cancel"), Qt::LeftButton);
+                enter();
+            },
+            60, [this] { QTest::mouseRelease(layer->Button("Msg_Cancel"), Qt::LeftButton); }, confirmed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer->aShowMsgBox(Picture(), "t", "m", true, "exit");
+        Advance(1000);
+        host->Take();
+        c.answer();
+        Advance(c.late);
+        c.after();
+        c.after();
+        Advance(1000);
+        EXPECT_EQ(host->Take(), c.events);
+        EXPECT_FALSE(layer->isVisible());
+    }
 }
 
 TEST_F(LayerTest, PressesBesideTheBoxDoNotCloseIt)

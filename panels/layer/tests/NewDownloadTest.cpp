@@ -139,6 +139,40 @@ TEST_F(DownloadsTest, EnterStartsAndOutsideClickOrCancelSendsNothingAndHidesTheL
     }
 }
 
+// The dialog's answer is final: what comes while it fades out, Enter or a click on the other
+// button, neither starts a cancelled download nor cancels a started one.
+TEST_F(DownloadsTest, AnswerStandsThroughTheFadeOut)
+{
+    const auto click = [this](const char* name) {
+        return [this, name] { QTest::mouseClick(layer->Button(QLatin1String(name)), Qt::LeftButton); };
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> answer;
+        std::function<void()> after;
+        int sends;
+    } cases[] = {
+        { "cancel, enter", click("Ndw_Cancel"), [this] { layer->setOKCommand(); }, 0 },
+        { "cancel, start", click("Ndw_Cancel"), click("Ndw_Start"), 0 },
+        { "start, cancel", click("Ndw_Start"), click("Ndw_Cancel"), 1 },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        layer->aShowNewDw(Picture(), QStringLiteral("http://127.0.0.1:9/g%1.bin").arg(n++), target);
+        Settle();
+        c.answer();
+        Advance(60);
+        c.after();
+        Settle();
+        EXPECT_EQ(sent.size(), c.sends);
+        EXPECT_EQ(Shown("Dwn_Bj"), c.sends == 1);
+        layer->HideControl();
+    }
+}
+
 TEST_F(DownloadsTest, AMissingFolderIsRefusedUntilAnotherIsChosen)
 {
     layer->aShowNewDw(Picture(), "http://127.0.0.1:9/a.bin", target + "nowhere/");

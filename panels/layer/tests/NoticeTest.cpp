@@ -1,5 +1,7 @@
 #include "panels/layer/tests/LayerFixture.h"
 
+#include <functional>
+
 namespace panels::test {
 namespace {
 
@@ -102,6 +104,41 @@ TEST_F(LayerTest, EnterBeforeTheNoticeButtonsShowAlreadyPressesOk)
     EXPECT_EQ(host->Take(), QStringList { "NwdOpenNewPage(,u,)" });
     Advance(2000);
     EXPECT_EQ(host->Take(), QStringList { "ChangeVisible(0)" });
+}
+
+// The bar's answer is final: while it fades out, Enter and the buttons change nothing, so an
+// allowed pop-up opens once and a refused one never.
+TEST_F(LayerTest, NoticeAnswerStandsThroughTheFadeOut)
+{
+    const auto click = [this](const char* name) {
+        return [this, name] { QTest::mouseClick(layer->Button(QLatin1String(name)), Qt::LeftButton); };
+    };
+    const auto enter = [this] { layer->setOKCommand(); };
+    const QStringList opened { "NwdOpenNewPage(,u,)", "ChangeVisible(0)" };
+    const struct
+    {
+        const char* name;
+        std::function<void()> answer;
+        std::function<void()> after;
+        QStringList events;
+    } cases[] = {
+        { "ok, enter", click("Nwd_Ok"), enter, opened },
+        { "enter, enter", enter, enter, opened },
+        { "ok, ok", click("Nwd_Ok"), click("Nwd_Ok"), opened },
+        { "refuse, enter", click("Nwd_Cancel"), enter, { "ChangeVisible(0)" } },
+        { "refuse, ok", click("Nwd_Cancel"), click("Nwd_Ok"), { "ChangeVisible(0)" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer->aShowNwd(Picture(), "u", "t", "");
+        Advance(1000);
+        host->Take();
+        c.answer();
+        Advance(60);
+        c.after();
+        Advance(1000);
+        EXPECT_EQ(host->Take(), c.events);
+    }
 }
 
 TEST_F(LayerTest, NoticeIsLaidOutAtTheSizeTheHostJustGave)

@@ -100,6 +100,16 @@ TEST_F(QuickLinkTest, CancelOutsideClickAndReopeningReportNothing)
     PressLayer();
     Advance(1000);
     EXPECT_FALSE(host->Take().join(',').contains("Ql"));
+
+    // Cancelled, then Enter while the card fades out: the cancel stands.
+    layer->aShowQLEdit(Picture(), 1, "t", "http://a.cn/");
+    Advance(1000);
+    emit Img("Qle_Cancel")->Click(1);
+    Advance(60);
+    layer->setOKCommand();
+    Advance(1000);
+    EXPECT_FALSE(Shown("Qle_Bj"));
+    EXPECT_FALSE(host->Take().join(',').contains("Ql"));
 }
 
 TEST_F(QuickLinkTest, DuringTheFadeInOutsideClickClosesUnseenAndEnterStillConfirms)

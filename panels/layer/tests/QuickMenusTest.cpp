@@ -69,7 +69,7 @@ TEST_F(TileMenuTest, PressMovedToAnotherRowReportsWhereItWasReleased)
     EXPECT_EQ(host->Take().last(), QStringLiteral("QMMMenuClick(6,3,1,http://a.cn/,甲)"));
 }
 
-TEST_F(TileMenuTest, LeavingBeforeTheReleaseChoosesNothing)
+TEST_F(TileMenuTest, LeavingBeforeTheReleaseChoosesNothingAndAfterItChangesNothing)
 {
     // Pressed, left and come back: the release chooses nothing and the menu stays.
     Open();
@@ -82,13 +82,18 @@ TEST_F(TileMenuTest, LeavingBeforeTheReleaseChoosesNothing)
     EXPECT_TRUE(Shown("Qm_Bj"));
     EXPECT_TRUE(host->log.isEmpty());
 
-    // Released on a row, then off the menu while it fades: nothing chosen after all.
+    // Released on a row, then off the menu and back onto another row, pressed and released
+    // there while it fades: the first row stands.
     Down(50);
     Up(50);
     Advance(60);
     emit Rows()->MouseExit();
+    emit Rows()->MouseEnter();
+    Down(95);
+    Up(95);
+    emit Rows()->MouseExit();
     Advance(1000);
-    EXPECT_EQ(host->Take().last(), QStringLiteral("QMMMenuClick(6,0,1,http://a.cn/,甲)"));
+    EXPECT_EQ(host->Take(), (QStringList { "ChangeVisible(0)", QStringLiteral("QMMMenuClick(6,2,1,http://a.cn/,甲)") }));
 
     // A click beside the menu closes it with nothing chosen.
     Open();
@@ -225,20 +230,34 @@ TEST_F(FourWayTest, ArmHoverLeavesEveryOtherArmsItemsAtOne)
     }
 }
 
-TEST_F(FourWayTest, ClosingKeepsTheCodeTheTableAllows)
+TEST_F(FourWayTest, ClosingKeepsTheChosenCode)
 {
-    // Released over an arm, then moved off it while the centre fades: nothing.
+    // Released over an arm, then moved off it, over the centre and another arm while the
+    // centre fades: the arm of the release is carried out.
     Open();
     emit Arm("Msr_D")->MouseEnter();
     layer->aMD();
     EXPECT_TRUE(layer->QMenuClosing());
     Advance(90);
     emit Arm("Msr_D")->MouseExit();
-    emit Arm("Msr_N")->MouseEnter(); // held back while closing
+    emit Arm("Msr_N")->MouseEnter();
+    emit Arm("Msr_N")->MouseExit();
     emit Arm("Msr_R")->MouseEnter();
-    EXPECT_EQ(layer->QMenuCode(), "");
+    EXPECT_EQ(layer->QMenuCode(), "d");
     Advance(1000);
-    EXPECT_EQ(host->Take(), (QStringList { "ChangeVisible(0)", "REQMenuIndex()" }));
+    EXPECT_EQ(host->Take(), (QStringList { "ChangeVisible(0)", "REQMenuIndex(d)" }));
+
+    // Clicked on a ring item, then off it onto another while the centre fades: the clicked one.
+    Open();
+    emit Arm("Msr_L")->MouseEnter();
+    emit Arm("Msr_L")->MouseExit();
+    emit Item("Msr_Lm", 2)->MouseEnter();
+    emit Item("Msr_Lm", 2)->MouseDown(1, 0, 50, 50);
+    Advance(60);
+    emit Item("Msr_Lm", 2)->MouseExit();
+    emit Item("Msr_Lm", 1)->MouseEnter();
+    Advance(1000);
+    EXPECT_EQ(host->Take(), (QStringList { "ChangeVisible(0)", "REQMenuIndex(l3)" }));
 
     // A press on an active item closes at once with its code; one event however often asked.
     Open();

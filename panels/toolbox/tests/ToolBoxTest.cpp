@@ -469,17 +469,30 @@ TEST_F(ToolBoxTest, StripChoicesReachTheHost)
 
 TEST_F(ToolBoxTest, StripLeftWithoutAChoice)
 {
-    // Press and release on the command: the strip stays; closing the box then reports -1.
-    Open();
-    emit Cmd(6)->MouseDown(1, 0, 20, 20);
-    emit Cmd(6)->MouseUp(1, 0, 20, 20);
-    emit Cmd(6)->Click(1);
-    Advance(300);
-    EXPECT_TRUE(modes->isEmpty());
-    EXPECT_GT(Ctl("Tol_BsMd(0)")->x(), 0);
-    PressLayer();
-    Advance(1000);
-    EXPECT_EQ(Ints(*modes), QList<int> { -1 });
+    // The strip opened by a press and release on the command, perhaps a button hovered and
+    // left, then the box closed: nothing was chosen, and whatever mode is on stays on.
+    for (qint16 current : { 0, 1, -1 }) {
+        for (bool hovered : { false, true }) {
+            SCOPED_TRACE(testing::Message() << "mode " << current << (hovered ? ", hovered" : ""));
+            mode = current;
+            modes->clear();
+            Open();
+            emit Cmd(6)->MouseDown(1, 0, 20, 20);
+            emit Cmd(6)->MouseUp(1, 0, 20, 20);
+            emit Cmd(6)->Click(1);
+            Advance(300);
+            if (hovered) {
+                emit Img("Tol_BsMd(0)")->MouseEnter();
+                emit Img("Tol_BsMd(0)")->MouseExit();
+            }
+            EXPECT_TRUE(modes->isEmpty());
+            EXPECT_GT(Ctl("Tol_BsMd(0)")->x(), 0);
+            PressLayer();
+            Advance(1000);
+            EXPECT_FALSE(layer->isVisible());
+            EXPECT_TRUE(modes->isEmpty()) << Ints(*modes).size();
+        }
+    }
 
     // Hovering another command fades the strip out; closing then reports nothing.
     modes->clear();

@@ -1,7 +1,8 @@
 // The panel layer's cards in the running browser, reached the way a person or an extension
 // reaches them: the bookmark card opened by an extension's command, the address box with its
 // suggestions from the user's history, the history drop-down, the quick-link editor whose tile
-// gets its picture from the real screenshot worker, the tile menu and the four-way menu.
+// gets its picture from the real screenshot worker, the tile menu, the four-way menu and the
+// message box that asks before the window closes.
 //
 // With CARDS_SHOTS set to a folder, each test also leaves pictures of what it saw there.
 
@@ -478,6 +479,34 @@ TEST_F(CardsProcessTest, TileMenuEditRowChangesTheLinkWhichGetsANewPicture)
     Shot(window, pid, frame, "tile-menu-edited-tile");
 }
 
+// A row of the tile menu clicked, and the pointer gone from the menu at once, while it still
+// fades out: the clicked row's command is carried out all the same.
+TEST_F(CardsProcessTest, TileMenuRowClickedStandsWhenThePointerLeavesDuringTheFadeOut)
+{
+    const QString address = server.Url("/tile");
+    ASSERT_TRUE(WriteFile(program.filePath("User/QuickLink/Vt4QuickLink.dat"),
+        "<name>Tile</name><url>" + address.toUtf8() + "</url>\r\n"));
+    QImage purple(206, 124, QImage::Format_RGB32);
+    purple.fill(QColor(0x6b, 0x46, 0xc1));
+    ASSERT_TRUE(purple.save(program.filePath("User/QuickLink/Vt4QuickLinkPic0.jpg"), "JPG"));
+    const QRect frame = StartOn("/green", "green");
+    ASSERT_FALSE(frame.isEmpty());
+    const QImage page = FramePicture(window, pid, frame);
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(352, 18)));
+    const QImage panel = ChangedPicture(page, frame, 0.5, QRect(0, 70, frame.width(), frame.height() - 70));
+    ASSERT_FALSE(panel.isNull()) << "no start panel";
+    ASSERT_GT(PurpleIn(panel, QRect(139, 175, 200, 139)), 0.5);
+
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(239, 242), 3));
+    ASSERT_FALSE(ChangedPicture(panel, frame, 0.1, QRect(139, 142, 300, 300)).isNull()) << "no tile menu";
+    EXPECT_EQ(Count(server.Requested(), "/tile"), 0);
+    // Its second row, "在后台打开", then straight away to the far side of the panel.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(319, 286)));
+    MoveTo(frame.topLeft() + QPoint(800, 500));
+    EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/tile") >= 1; }, 30000))
+        << server.Requested().join(' ').toStdString();
+}
+
 TEST_F(CardsProcessTest, FourWayMenuFollowsTheRightButtonGestureOverAPage)
 {
     // A page taller than the view, which reports where it was scrolled to.
@@ -510,6 +539,46 @@ TEST_F(CardsProcessTest, FourWayMenuFollowsTheRightButtonGestureOverAPage)
     right.Release();
     EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/scrolled") >= 1; }, 20000))
         << server.Requested().join(' ').toStdString();
+}
+
+// Closing the window over two tabs asks first. Cancel, and an Enter a moment after it while the
+// box is still fading out, keep the browser open: the answer Cancel stands. The next close asks
+// again.
+TEST_F(CardsProcessTest, CancelOfTheExitBoxStandsAgainstAnEnterDuringItsFadeOut)
+{
+    const QRect frame = StartOn("/green", "green");
+    ASSERT_FALSE(frame.isEmpty());
+    // A second launch hands its page over as a second tab.
+    QProcess* second = Launch({ server.Url("/red") });
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?red") >= 1; }, 60000));
+    ASSERT_FALSE(SettledWindow(window, pid).isEmpty());
+    const QImage page = FramePicture(window, pid, frame);
+
+    // The box stands in the middle of the frame; its Cancel is the left one of its two buttons.
+    const int boxLeft = qRound(frame.width() / 2.0 - 206);
+    const int boxTop = qRound(frame.height() / 2.0 - 115.5);
+    const QRect box(boxLeft, boxTop, 412, 231);
+    const QPoint cancel = frame.topLeft() + QPoint(boxLeft + 29 + 6 + 84, boxTop + 20 + 131 + 18);
+    const QPoint closeButton(frame.right() - 14, frame.top() + 17);
+    const auto boxShown = [&] { return Changed(page, FramePicture(window, pid, frame), box) > 0.3; };
+
+    ASSERT_TRUE(ClickAt(closeButton));
+    const QImage asked = ChangedPicture(page, frame, 0.3, box);
+    ASSERT_FALSE(asked.isNull()) << "no exit box";
+    Shot(window, pid, frame, "exit-box");
+
+    // Cancel, then Enter at once: the box is still fading out when the key comes.
+    ASSERT_TRUE(ClickAt(cancel));
+    ASSERT_TRUE(Key(XK_Return));
+    EXPECT_TRUE(WaitUntil([&] { return browser->state() != QProcess::Running || !boxShown(); }, 20000));
+    Shot(window, pid, frame, "exit-box-cancelled");
+
+    // Still there, and the next close asks again.
+    ASSERT_TRUE(ClickAt(closeButton));
+    EXPECT_TRUE(WaitUntil([&] { return browser->state() != QProcess::Running || boxShown(); }, 20000));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+    EXPECT_TRUE(boxShown());
 }
 
 } // namespace

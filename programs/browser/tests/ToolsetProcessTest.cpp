@@ -306,6 +306,18 @@ TEST_F(ToolsetProcessTest, BrowseModeChoiceAndCloseWithNothingChosenCloseTheTool
     ASSERT_TRUE(ClickAt({ frame.right() - 101, frame.top() + 368 }));
     // The eye-care tint lies over the page: its blue is blue no more.
     EXPECT_TRUE(WaitUntil([&] { return BlueRight(Shot()) < 0; }, 20000));
+
+    // With the tint on, the strip opened and the box closed by a press on the page picture with
+    // nothing chosen: the tint stays.
+    Settle(800);
+    OpenToolBox();
+    ASSERT_TRUE(ClickAt(ToolCommand(6)));
+    Settle(800);
+    ASSERT_TRUE(ClickAt({ frame.left() + 500, frame.top() + 500 }));
+    Settle(1500);
+    Keep(Shot(), "browse-mode-kept");
+    EXPECT_LT(BlueRight(Shot()), 0) << "the eye-care tint went with nothing chosen";
+
     // Back to normal browsing, the box gone: the page is back as it was.
     EXPECT_EQ(SendAppCommand("veltrana.do.normalmode"), 0);
     EXPECT_TRUE(WaitUntil([&] { return BlueRight(Shot()) == pageBoxRight; }, 20000));
