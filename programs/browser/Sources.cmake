@@ -218,3 +218,9 @@ veltrana_browser_process_test(tabs_process_tests
 veltrana_browser_process_test(enter_process_tests
   SOURCES browser/tests/EnterProcessTest.cpp
   TWO_CORES EnterProcessTest.AddressOpenedByEnterTakesTheKeysThatFollow)
+
+# What the running browser stores of a page (favourite, history, tab titles), read back after a
+# restart.
+veltrana_browser_process_test(stored_records_process_tests
+  SOURCES browser/tests/StoredRecordsProcessTest.cpp
+  TWO_CORES StoredRecordsProcessTest.PageTitleWithRecordTagsStaysATitleAcrossARestart)
