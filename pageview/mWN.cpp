@@ -5,6 +5,7 @@
 #include "pageview/StoreLinks.h"
 #include "pageview/panels/ErrorPanel.h"
 #include "platform/AppPath.h"
+#include "platform/TextFile.h"
 #include "shell/Settings.h"
 #include "shell/ThemeFiles.h"
 #include "shell/messages/CheckedName.h"
@@ -71,9 +72,9 @@ QPixmap SharedThemePicture(const QString& file)
             cached = nullptr;
         });
     }
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return QPixmap(file);
+    QFile in;
+    if (!platform::OpenRegularFile(in, file))
+        return QPixmap();
     const QByteArray bytes = in.readAll();
     if (cached->file != file || cached->bytes != bytes) {
         QPixmap picture;

@@ -6,15 +6,48 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
+
+bool OpenRegularFile(QFile& file, const QString& path)
+{
+    file.close();
+    if (path.isEmpty())
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at before it is opened: even a non-blocking open of a pipe counts as its reader.
+    struct stat info;
+    if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    // And again on what was opened, in case the name was swapped in between; a pipe opened
+    // without waiting is closed again unread.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
 
 QString ReadAnsiFile(const QString& path, bool* exists)
 {
-    QFile file(path);
+    QFile file;
     const bool present = QFileInfo(path).isFile();
     if (exists)
         *exists = present;
-    if (!present || !file.open(QIODevice::ReadOnly))
+    if (!present || !OpenRegularFile(file, path))
         return QString();
     return FromAnsi(file.readAll());
 }

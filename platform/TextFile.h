@@ -3,10 +3,17 @@
 #include <QString>
 #include <optional>
 
+class QFile;
+
 namespace platform {
 
 // Whole-file GBK text access. Lines in these files end in CR LF; the writer stores the text
 // as given, so callers build their lines with "\r\n".
+
+// Opens `path` for reading only when it is a regular file (or a link to one). A named pipe, a
+// device or a socket in its place is never opened, so no read of a data file or a picture can
+// wait on one for good. False (and `file` closed) for anything else or a missing file.
+bool OpenRegularFile(QFile& file, const QString& path);
 
 // Reads the whole file and converts it from GBK. A missing or unreadable file gives an empty
 // text; `exists` (when given) tells the two apart.

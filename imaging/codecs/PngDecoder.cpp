@@ -147,6 +147,11 @@ private:
         } else if (state.colorType == 2) {
             if (length < 6)
                 return;
+            // As for grey: at 8 bits a sample with its high byte set is out of range, so the
+            // key is passed over rather than cut to its low bytes (which would make black, or
+            // some other colour, transparent).
+            if (state.sampleDepth == 8 && (body[0] | body[2] | body[4]) != 0)
+                return;
             state.alphaBytes.assign(body, body + length);
             state.transparentKey = (int32_t(body[1]) << 16) | (int32_t(body[3]) << 8) | body[5];
         } else {

@@ -10,6 +10,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <memory>
+#include <unordered_map>
+
 namespace imaging {
 
 namespace {
@@ -18,9 +21,16 @@ const char* const ContainerProperty = "veltranaImageContainer";
 const char* const ScaleModeProperty = "veltranaImageScaleMode";
 bool g_dropEvents = false;
 
-
-
-
+// The object the controls of each container share, by container, for as long as a control holds
+// it. A control joining its container finds it here at once: looking for it among the
+// container's controls made each new control cost as much as all before it, and tens of
+// thousands of them (a favourites bar) took minutes. Never freed: containers may outlive
+// static destruction.
+std::unordered_map<const QWidget*, std::weak_ptr<cCrossComm>>& SharedByContainer()
+{
+    static auto* shared = new std::unordered_map<const QWidget*, std::weak_ptr<cCrossComm>>();
+    return *shared;
+}
 
 // Keys without a classic number pass their own code on, as the control always reported them.
 qint16 KeyDownCode(int key)
@@ -88,19 +98,18 @@ void PngImage::AttachToContainer()
             m_shared->RemoveRef(this);
             m_shared.reset();
         }
-        // The first control of the container that already shares an object hands it on.
-        const QList<PngImage*> controls = container->findChildren<PngImage*>();
-        for (PngImage* other : controls) {
-            if (other != this && other->m_shared && other->m_sharedContainer == container
-                && other->Container() == container) {
-                m_shared = other->m_shared;
-                break;
-            }
-        }
+        // A control of the container that already shares an object hands it on.
+        auto& shared = SharedByContainer();
+        const auto known = shared.find(container);
+        if (known != shared.end())
+            m_shared = known->second.lock();
         if (!m_shared) {
             m_shared = std::make_shared<cCrossComm>();
             if (GDIplusEnabled())
                 m_shared->ManageGDIToken(parentWidget(), m_clock);
+            if (known == shared.end())
+                connect(container, &QObject::destroyed, [container] { SharedByContainer().erase(container); });
+            shared[container] = m_shared;
         }
         m_sharedContainer = container;
     }

@@ -1,6 +1,7 @@
 #include "imaging/core/ImageRoutines.h"
 
 #include "imaging/core/c32bppDIB.h"
+#include "platform/TextFile.h"
 
 #include <QFile>
 #include <QRect>
@@ -195,10 +196,8 @@ quint32 OffsetPointerSafe(quint32 address, qint32 offset)
 
 bool OpenFileForImage(QFile& file, const QString& fileName)
 {
-    if (fileName.isEmpty())
-        return false;
-    file.setFileName(fileName);
-    return file.open(QIODevice::ReadOnly);
+    // Only a regular file: a pipe in a picture's place would keep the reader waiting for good.
+    return platform::OpenRegularFile(file, fileName);
 }
 
 bool ProbeDllExport(const QString& libraryName, const char* exportName)

@@ -58,7 +58,8 @@ inline bool ArrayHasBounds(const QByteArray& bytes)
 // address + offset, or 0 when the sum would leave 1 .. 0xFFFFFFFF.
 quint32 OffsetPointerSafe(quint32 address, qint32 offset);
 
-// Opens a file for reading; false when it cannot be opened. Names are UTF-8/Unicode on Linux,
+// Opens a regular file for reading; false when it cannot be opened or is no regular file (a pipe,
+// a device). Names are UTF-8/Unicode on Linux,
 // so the wide/code-page choice of other platforms does not arise.
 bool OpenFileForImage(QFile& file, const QString& fileName);
 

@@ -12,6 +12,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace lists {
 
 namespace {
@@ -137,6 +139,8 @@ void mFavorite::ClearItems()
     // A rebuild may be asked for from inside an item's own event: its widgets go once that
     // event has returned.
     for (const Item& item : m_items) {
+        if (!item.hit)
+            continue;
         for (QWidget* w : { static_cast<QWidget*>(item.hit), static_cast<QWidget*>(item.icon),
                  static_cast<QWidget*>(item.title) }) {
             w->hide();
@@ -144,32 +148,50 @@ void mFavorite::ClearItems()
         }
     }
     m_items.clear();
+    m_shownFirst = 0;
+    m_shownLast = 0;
 }
 
 void mFavorite::AddItem(const QString& title, const QString& url, bool folder)
 {
-    const int i = int(m_items.size());
-    const int left = i == 0 ? 0 : m_items.back().hit->x() + m_items.back().hit->width();
+    // Only the place of the item is worked out here; its widgets are made once it comes near the
+    // viewport (MakeItemWidgets): tens of thousands of favourites would otherwise be hundreds of
+    // thousands of widgets, each looked at against all others whenever one is drawn.
     Item item;
     item.placeholder = title == Placeholder;
+    item.folder = folder;
+    item.text = title;
+    item.url = url;
+    item.left = m_items.empty() ? 0 : m_items.back().left + m_items.back().width;
+    // As wide as MakeLabel makes the title's label, cut to kTitleMax, and the icon's room.
+    const QFontMetrics metrics(InterfaceFont(8.25).resolve(m_strip->font()));
+    item.width = qMin(metrics.horizontalAdvance(title), int(kTitleMax)) + 30;
+    m_items.push_back(item);
+}
+
+void mFavorite::MakeItemWidgets(int i)
+{
+    Item& item = m_items.at(size_t(i));
+    if (item.hit)
+        return;
+    const int left = item.left;
+    // Made in their stacking order, title, icon, hit area, each over all made before: a new child
+    // lies over its siblings already, and raising it would look it up among all of them.
+    item.title = MakeLabel(m_strip, item.text, InterfaceFont(8.25), ButtonTextColour());
+    item.title->move(left + 24, int(RoundHalfEven(kHeight / 2.0 - item.title->height() / 2.0)));
+    if (item.title->width() > kTitleMax)
+        item.title->resize(kTitleMax, item.title->height());
     item.icon = MakePicture(m_strip, QImage(), 100, true);
     item.icon->setGeometry(left + 4, 6, 16, 16);
     if (!item.placeholder)
         item.icon->LoadImage_FromResource(
-            QStringLiteral("THEME"), folder ? QStringLiteral("16_FOLDER") : QStringLiteral("16_PAGE"));
-    item.title = MakeLabel(m_strip, title, InterfaceFont(8.25), ButtonTextColour());
-    item.title->move(left + 24, int(RoundHalfEven(kHeight / 2.0 - item.title->height() / 2.0)));
-    if (item.title->width() > kTitleMax)
-        item.title->resize(kTitleMax, item.title->height());
+            QStringLiteral("THEME"), item.folder ? QStringLiteral("16_FOLDER") : QStringLiteral("16_PAGE"));
     item.hit = MakePicture(m_strip, QImage(), 100, true);
-    item.hit->setGeometry(left, 0, item.title->width() + 30, 30);
-    item.hit->setToolTip(folder ? QString() : url);
-    item.title->raise();
-    item.icon->raise();
-    item.hit->raise();
-    item.title->show();
-    item.icon->show();
-    item.hit->show();
+    item.hit->setGeometry(left, 0, item.width, 30);
+    item.hit->setToolTip(item.folder ? QString() : item.url);
+    item.title->hide();
+    item.icon->hide();
+    item.hit->hide();
 
     imaging::PngImage* hit = item.hit;
     connect(hit, &imaging::PngImage::MouseEnter, this, [this, i] { ItemEnter(i); });
@@ -180,7 +202,6 @@ void mFavorite::AddItem(const QString& title, const QString& url, bool folder)
         [this, i](qint16, qint16, float x, float) { ItemMove(i, x); });
     connect(hit, &imaging::PngImage::MouseUp, this, [this] { ItemUp(); });
     connect(hit, &imaging::PngImage::Click, this, [this, i](qint16 b) { ItemClick(i, b); });
-    m_items.push_back(item);
 }
 
 void mFavorite::AddFavorites()
@@ -202,14 +223,18 @@ void mFavorite::AddFavorites()
     if (m_items.empty())
         AddItem(Placeholder, QString(), false);
     const Item& last = m_items.back();
-    m_strip->resize(last.hit->x() + last.hit->width(), 37);
+    m_strip->resize(last.left + last.width, 37);
     m_highlight->lower();
     DoFResize();
+    // The item the menus act on keeps its widgets, wherever it lies.
+    if (m_itemIndex >= 0 && m_itemIndex < ItemCount())
+        MakeItemWidgets(m_itemIndex);
 }
 
 bool mFavorite::IsFolderItem(int i) const
 {
-    return m_items.at(size_t(i)).hit->toolTip().isEmpty();
+    const Item& item = m_items.at(size_t(i));
+    return item.folder || item.url.isEmpty();
 }
 
 // ---- layout -----------------------------------------------------------------------------
@@ -237,8 +262,9 @@ void mFavorite::DoFResize()
     PlaceStrip(0);
     const int inset = m_strip->width() > width() ? kInset : 0;
     m_viewport->setGeometry(inset, 0, width() - 2 * inset, 37);
+    ShowItemsNearView(); // the viewport's width may have changed
     LayoutViewport();
-    if (!m_items.empty() && m_items.front().placeholder) {
+    if (!m_items.empty() && m_items.front().placeholder && m_items.front().hit) {
         const Item& item = m_items.front();
         item.icon->hide();
         item.title->move(item.icon->x() + 5, item.title->y());
@@ -247,19 +273,61 @@ void mFavorite::DoFResize()
 
 void mFavorite::LayoutViewport()
 {
-    for (const Item& item : m_items)
+    for (int i = m_shownFirst; i < m_shownLast; ++i) {
+        const Item& item = m_items.at(size_t(i));
         item.title->move(item.title->x(), int(RoundHalfEven(kHeight / 2.0 - item.title->height() / 2.0)));
+    }
 }
 
 void mFavorite::PlaceStrip(double left)
 {
     m_stripLeft = left;
     m_strip->move(int(RoundHalfEven(left)), 0);
+    ShowItemsNearView();
+}
+
+void mFavorite::ShowItemsNearView()
+{
+    // Only the items over the viewport and a viewport's width either side of it are shown: each
+    // shown control of the strip is looked at against all its shown siblings when the bar is
+    // painted, so tens of thousands of them shown at once took minutes to start.
+    const int reach = qMax(m_viewport->width(), 200);
+    const int from = -int(RoundHalfEven(m_stripLeft)) - reach;
+    const int to = -int(RoundHalfEven(m_stripLeft)) + m_viewport->width() + reach;
+    const auto begin = m_items.begin();
+    const int first = int(std::partition_point(begin, m_items.end(),
+                              [from](const Item& item) { return item.left + item.width <= from; })
+        - begin);
+    const int last = int(std::partition_point(begin + first, m_items.end(),
+                             [to](const Item& item) { return item.left < to; })
+        - begin);
+    for (int i = m_shownFirst; i < m_shownLast && i < ItemCount(); ++i) {
+        if (i >= first && i < last)
+            continue;
+        const Item& item = m_items.at(size_t(i));
+        if (!item.hit)
+            continue;
+        item.title->hide();
+        item.icon->hide();
+        item.hit->hide();
+    }
+    for (int i = first; i < last; ++i) {
+        if (i >= m_shownFirst && i < m_shownLast)
+            continue;
+        MakeItemWidgets(i);
+        const Item& item = m_items.at(size_t(i));
+        item.title->show();
+        if (!item.placeholder)
+            item.icon->show();
+        item.hit->show();
+    }
+    m_shownFirst = first;
+    m_shownLast = last;
 }
 
 int mFavorite::ItemLeftInBar(int i) const
 {
-    return m_viewport->x() + int(RoundHalfEven(m_stripLeft)) + m_items.at(size_t(i)).hit->x();
+    return m_viewport->x() + int(RoundHalfEven(m_stripLeft)) + m_items.at(size_t(i)).left;
 }
 
 // ---- slide ------------------------------------------------------------------------------
@@ -310,7 +378,7 @@ void mFavorite::ItemEnter(int i)
     if (item.placeholder)
         return;
     m_highlight->SetOpacity(0);
-    m_highlight->setGeometry(item.hit->x(), m_highlight->y(), item.hit->width(), m_highlight->height());
+    m_highlight->setGeometry(item.left, m_highlight->y(), item.width, m_highlight->height());
     m_highlight->FadeInOut(70);
 }
 
@@ -366,7 +434,7 @@ void mFavorite::ItemClick(int i, qint16 button)
         if (IsFolderItem(i))
             OpenFolderPopup(i);
         else
-            Q_EMIT FavOpenUrl(item.hit->toolTip());
+            Q_EMIT FavOpenUrl(item.url);
     } else if (button == 2) {
         m_menuUrl = item.hit->toolTip();
         (IsFolderItem(i) ? m_folderMenu : m_pageMenu)->popup(QCursor::pos());
@@ -398,7 +466,7 @@ void mFavorite::DoFavItemClick()
 
 void mFavorite::OpenFolderPopup(int i)
 {
-    const QString folder = m_items.at(size_t(i)).title->text();
+    const QString folder = m_items.at(size_t(i)).text;
     const QString tag = QLatin1Char('[') + folder + QLatin1Char(']');
     m_folderPopup->clear();
     if (m_data) {
@@ -418,8 +486,7 @@ void mFavorite::OpenFolderPopup(int i)
     for (int n = 0; n < actions.size(); ++n)
         connect(actions.at(n), &QAction::triggered, this, [this, n] { ChooseFolderEntry(n); });
     m_openFolder = folder;
-    const Item& item = m_items.at(size_t(i));
-    m_folderPopup->popup(mapToGlobal(QPoint(ItemLeftInBar(i), item.hit->y())));
+    m_folderPopup->popup(mapToGlobal(QPoint(ItemLeftInBar(i), 0))); // the top of the hit area
 }
 
 void mFavorite::ChooseFolderEntry(int i)

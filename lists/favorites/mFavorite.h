@@ -48,12 +48,19 @@ public:
     void fTimCon_Timer();
 
     // ---- state and parts, for the page form and tests
+    // An item's widgets are made once it comes near the viewport (null before); its place on
+    // the strip, its title and its address are known from the start.
     struct Item
     {
-        imaging::PngImage* hit;
-        imaging::PngImage* icon;
-        QLabel* title;
-        bool placeholder;
+        imaging::PngImage* hit = nullptr;
+        imaging::PngImage* icon = nullptr;
+        QLabel* title = nullptr;
+        bool placeholder = false;
+        bool folder = false;
+        int left = 0;
+        int width = 0;
+        QString text;
+        QString url;
     };
     int ItemCount() const { return int(m_items.size()); }
     const Item& ItemAt(int i) const { return m_items.at(size_t(i)); }
@@ -93,6 +100,8 @@ private:
     void ClearItems();
     void AddItem(const QString& title, const QString& url, bool folder);
     void PlaceStrip(double left);
+    void ShowItemsNearView();
+    void MakeItemWidgets(int i);
     void LayoutViewport();
     void ItemEnter(int i);
     void ItemExit();
@@ -112,6 +121,9 @@ private:
     imaging::PngImage* m_cmdL = nullptr;
     imaging::PngImage* m_cmdR = nullptr;
     std::vector<Item> m_items;
+    // Items [m_shownFirst, m_shownLast) are shown; the others wait hidden.
+    int m_shownFirst = 0;
+    int m_shownLast = 0;
     QMenu* m_pageMenu = nullptr;
     QMenu* m_folderMenu = nullptr;
     QMenu* m_folderPopup = nullptr;

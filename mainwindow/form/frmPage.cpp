@@ -11,6 +11,7 @@
 #include "pageview/mWB.h"
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
+#include "platform/TextFile.h"
 #include "platform/process/ProcessList.h"
 #include "shell/Settings.h"
 #include "shell/ThemeFiles.h"
@@ -18,6 +19,7 @@
 #include "shell/messages/CheckedName.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
@@ -538,8 +540,10 @@ void frmPage::DoLoadTheme()
                                    : (shell::IsCheckedName(theme) ? shell::ThemeFolderPath(theme) : QString());
     const QString picture = folder.isEmpty() ? QString() : folder + QStringLiteral("backpicture.jpg");
     QPixmap pix;
-    if (!picture.isEmpty() && QFileInfo::exists(picture))
-        pix.load(picture);
+    // Only a regular file is read: a pipe in the picture's place would keep the start waiting.
+    QFile file;
+    if (!picture.isEmpty() && platform::OpenRegularFile(file, picture))
+        pix.loadFromData(file.readAll());
     if (!pix.isNull()) {
         m_imgBj->setPixmap(pix);
         m_imgBj->resize(pix.size());

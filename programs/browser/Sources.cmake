@@ -191,6 +191,17 @@ if(TARGET browser_welcome_process_tests)
     DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
 endif()
 
+# Start-up with 0 to 50,000 favourites: exec to the first steady picture of the window; needs the
+# GUI display (and dbus-run-session).
+veltrana_benchmark(favourites_start_bench
+  SOURCES browser/bench/FavouritesStartBench.cpp browser/tests/WindowPixels.cpp browser/tests/WindowPixels.h
+  LIBS veltrana_platform Qt6::Gui PkgConfig::XCOMPOSITE)
+if(TARGET favourites_start_bench)
+  add_dependencies(favourites_start_bench Veltrana4 VeltranaManager)
+  target_compile_definitions(favourites_start_bench PRIVATE
+    BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>")
+endif()
+
 # Browsing through the address bar and the toolbar of the real browser, and what extensions ask
 # of the page form.
 veltrana_browser_process_test(browsing_process_tests
@@ -221,3 +232,9 @@ veltrana_browser_process_test(tabs_process_tests
 veltrana_browser_process_test(enter_process_tests
   SOURCES browser/tests/EnterProcessTest.cpp
   TWO_CORES EnterProcessTest.AddressOpenedByEnterTakesTheKeysThatFollow)
+
+# What the running browser stores of a page (favourite, history, tab titles), read back after a
+# restart.
+veltrana_browser_process_test(stored_records_process_tests
+  SOURCES browser/tests/StoredRecordsProcessTest.cpp
+  TWO_CORES StoredRecordsProcessTest.PageTitleWithRecordTagsStaysATitleAcrossARestart)

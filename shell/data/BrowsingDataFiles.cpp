@@ -26,8 +26,8 @@ FileRead ReadDataFile(const QString& path, QByteArray* bytes)
     const QFileInfo info(path);
     if (!info.exists())
         return FileRead::Missing;
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!info.isFile() || !platform::OpenRegularFile(file, path))
         return FileRead::Unreadable;
     *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -259,7 +259,11 @@ QImage BrowsingData::LoadPicture(const QString& path)
         return QImage();
     const QString disk = QDir::isAbsolutePath(platform::ToDiskPath(path)) ? platform::ToDiskPath(path)
                                                                           : platform::AppFile(path);
-    QImageReader reader(disk);
+    // Only a regular file: a pipe in a thumbnail's place would keep the start waiting for good.
+    QFile file;
+    if (!platform::OpenRegularFile(file, disk))
+        return QImage();
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     return reader.read();
 }

@@ -12,31 +12,107 @@ const QString kNameClose = QStringLiteral("</name>");
 const QString kUrlOpen = QStringLiteral("<url>");
 const QString kUrlClose = QStringLiteral("</url>");
 
-// Text between the first `open` and the first `close` after it; false when either is missing.
-// Used on decoded text and on the raw bytes of a file alike.
-template <typename View, typename Tag>
-bool Between(View line, const Tag& open, const Tag& close, View* out)
+// A field escaped at most this many times its length in characters ("&amp;" for "&"): so many
+// bytes or characters of a field always hold its first kMax characters whole.
+constexpr qsizetype kEscapeWidth = 5;
+
+// The fields of a record line "<name>TITLE</name><url>ADDRESS</url>": the title starts right
+// after the leading "<name>", the address ends at the closing "</url>" that ends the line, and
+// the two are parted by the last "</name><url>" between. Nothing else on the line is read, so a
+// title written by an older version with tags in it stays a title. Used on decoded text and on
+// the raw bytes of a file alike (the tags are ASCII and no GBK trail byte is '<').
+// Blanks and NUL bytes around a record (a file cut short on a crash can end in NULs) are no text
+// of its fields.
+bool IsPad(char c)
 {
-    const qsizetype at = line.indexOf(open);
-    if (at < 0)
+    return c == ' ' || c == '\t' || c == '\0' || c == '\r';
+}
+bool IsPad(QChar c)
+{
+    return c.unicode() < 0x80 && IsPad(char(c.unicode()));
+}
+
+template <typename View, typename Tag>
+bool SplitRecord(View line, const Tag& nameOpen, const Tag& separator, const Tag& urlClose, View* title,
+    View* url)
+{
+    while (!line.isEmpty() && IsPad(line.front()))
+        line = line.sliced(1);
+    while (!line.isEmpty() && IsPad(line.back()))
+        line.chop(1);
+    if (!line.startsWith(nameOpen) || !line.endsWith(urlClose))
         return false;
-    const qsizetype start = at + open.size();
-    const qsizetype end = line.indexOf(close, start);
-    if (end < 0)
+    const qsizetype end = line.size() - urlClose.size();
+    const qsizetype at = line.lastIndexOf(separator, end - separator.size());
+    if (at < nameOpen.size())
         return false;
-    *out = line.sliced(start, end - start);
+    *title = line.sliced(nameOpen.size(), at - nameOpen.size());
+    *url = line.sliced(at + separator.size(), end - at - separator.size());
     return true;
 }
 
-QString WithoutCrLf(QStringView text)
+// The decoded field: escapes undone, CR LF pairs removed, cut to `max` characters.
+QString FieldValue(QString value, qsizetype max)
 {
-    QString value = text.toString();
+    value = Unescaped(value);
     if (value.contains(QLatin1Char('\r')))
         value.remove(QLatin1String("\r\n"));
+    if (value.size() > max)
+        value.truncate(max);
     return value;
 }
 
+template <typename View>
+View Bounded(View field, qsizetype max)
+{
+    return field.size() > max * kEscapeWidth ? field.first(max * kEscapeWidth) : field;
+}
+
+// Whether `text` at `i` begins one of the escapes that Unescaped turns back.
+bool AtEscape(QStringView text, qsizetype i)
+{
+    const QStringView rest = text.sliced(i + 1);
+    return rest.startsWith(QLatin1String("lt;")) || rest.startsWith(QLatin1String("amp;"));
+}
+
 } // namespace
+
+QString Escaped(const QString& text)
+{
+    if (!text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('&')))
+        return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('<'))
+            out += QLatin1String("&lt;");
+        else if (c == QLatin1Char('&') && AtEscape(text, i))
+            out += QLatin1String("&amp;");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString Unescaped(const QString& text)
+{
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('&') && AtEscape(text, i)) {
+            const bool lt = text.at(i + 1) == QLatin1Char('l');
+            out += lt ? QLatin1Char('<') : QLatin1Char('&');
+            i += lt ? 3 : 4;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 QString OneLine(QString text)
 {
@@ -47,19 +123,19 @@ QString OneLine(QString text)
 
 QString RecordLine(const QString& title, const QString& url)
 {
-    return kNameOpen + OneLine(title) + kNameClose + kUrlOpen + OneLine(url) + kUrlClose
+    return kNameOpen + Escaped(OneLine(title)) + kNameClose + kUrlOpen + Escaped(OneLine(url)) + kUrlClose
         + QLatin1String("\r\n");
 }
 
 bool ParseRecord(QStringView line, QString* title, QString* url)
 {
+    static const QString separator = kNameClose + kUrlOpen;
     QStringView t;
     QStringView u;
-    if (line.isEmpty() || !Between(line, kNameOpen, kNameClose, &t)
-        || !Between(line, kUrlOpen, kUrlClose, &u))
+    if (!SplitRecord(line, kNameOpen, separator, kUrlClose, &t, &u))
         return false;
-    *title = WithoutCrLf(t);
-    *url = WithoutCrLf(u);
+    *title = FieldValue(Bounded(t, kTitleMax).toString(), kTitleMax);
+    *url = FieldValue(Bounded(u, kAddressMax).toString(), kAddressMax);
     return true;
 }
 
@@ -89,8 +165,7 @@ RecordColumns ParseRecords(const QString& text)
 RecordColumns ParseRecordBytes(const QByteArray& gbk)
 {
     static const QByteArrayView nameOpen("<name>");
-    static const QByteArrayView nameClose("</name>");
-    static const QByteArrayView urlOpen("<url>");
+    static const QByteArrayView separator("</name><url>");
     static const QByteArrayView urlClose("</url>");
 
     RecordColumns columns;
@@ -106,10 +181,13 @@ RecordColumns ParseRecordBytes(const QByteArray& gbk)
             line.chop(1);
         QByteArrayView title;
         QByteArrayView url;
-        if (!line.isEmpty() && Between(line, nameOpen, nameClose, &title)
-            && Between(line, urlOpen, urlClose, &url)) {
-            columns.titles.append(decoder.Decode(title.data(), title.size()));
-            columns.urls.append(decoder.Decode(url.data(), url.size()));
+        if (SplitRecord(line, nameOpen, separator, urlClose, &title, &url)) {
+            // An over-long field is cut before it is decoded: one huge record costs no more
+            // than a long one, and the records after it are read as ever.
+            title = Bounded(title, kTitleMax);
+            url = Bounded(url, kAddressMax);
+            columns.titles.append(FieldValue(decoder.Decode(title.data(), title.size()), kTitleMax));
+            columns.urls.append(FieldValue(decoder.Decode(url.data(), url.size()), kAddressMax));
         }
         start = end + 1;
     }
@@ -118,7 +196,7 @@ RecordColumns ParseRecordBytes(const QByteArray& gbk)
 
 QString TitleLine(const QString& title)
 {
-    return kNameOpen + OneLine(title) + kNameClose + QLatin1String("\r\n");
+    return kNameOpen + Escaped(OneLine(title)) + kNameClose + QLatin1String("\r\n");
 }
 
 QString StoredAddress(const QString& url)

@@ -9,7 +9,15 @@ namespace shell {
 
 // The line formats of the browsing-data files. A record is one line:
 //   <name>TITLE</name><url>ADDRESS</url>
-// and the tab-title file holds lines "<name>TITLE</name>". Lines end in CR LF.
+// and the tab-title file holds lines "<name>TITLE</name>". Lines end in CR LF. Titles and
+// addresses come from pages, so they are written escaped (see Escaped): no text of theirs can
+// ever be read back as a tag, neither by us nor by an extension reading the tab titles.
+
+// The longest title and address a record gives on reading, in characters; a longer field is
+// cut. Far above anything a page gives, low enough that one damaged or planted record cannot
+// stall the start with a field of a hundred megabytes.
+inline constexpr qsizetype kTitleMax = 4096;
+inline constexpr qsizetype kAddressMax = 65536;
 
 // Titles and addresses as lists of equal length, in file order.
 struct RecordColumns
@@ -18,14 +26,24 @@ struct RecordColumns
     QStringList urls;
 };
 
+// A field as it is written: "<" becomes "&lt;", and an "&" that would otherwise read as one of
+// the two escapes ("&lt;", "&amp;") becomes "&amp;". Every other "&" stays as it is, so an
+// address keeps its "&" and files written before the escapes read the same.
+QString Escaped(const QString& text);
+// The field as it was before Escaped; text without escapes is returned as it is.
+QString Unescaped(const QString& text);
+
 // A title or address with every CR and LF removed, so that one record stays one line.
 QString OneLine(QString text);
 
-// The record line for a title and an address, CR LF included.
+// The record line for a title and an address (each made one line and escaped), CR LF included.
 QString RecordLine(const QString& title, const QString& url);
 
-// Reads one line (without its line end). A line lacking either tag pair in order gives false
-// and leaves the outputs untouched; empty lines give false.
+// Reads one line (without its line end): it starts with "<name>", ends with "</url>" (blanks and
+// NUL bytes around it aside), and the
+// last "</name><url>" between parts the title from the address (older files could hold titles
+// with tags in them; addresses never did). The fields are unescaped and cut to kTitleMax and
+// kAddressMax. Any other line gives false and leaves the outputs untouched.
 bool ParseRecord(QStringView line, QString* title, QString* url);
 
 // Every valid record of a file's text, in order; empty and broken lines are skipped.
@@ -36,7 +54,7 @@ RecordColumns ParseRecords(const QString& text);
 // a large file than decoding it whole first.
 RecordColumns ParseRecordBytes(const QByteArray& gbk);
 
-// The tab-title line "<name>TITLE</name>" with CR LF.
+// The tab-title line "<name>TITLE</name>" with CR LF, the title made one line and escaped.
 QString TitleLine(const QString& title);
 
 // The address as history stores it: a leading "http://" is dropped, and a leading "file://"

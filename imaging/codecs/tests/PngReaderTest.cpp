@@ -205,7 +205,7 @@ namespace {
 
 Bytes Rgb8(std::vector<std::pair<std::string, Bytes>> extra)
 {
-    // 3 × 1 RGB: (1,2,3) (4,5,6) (1,2,3) + 256 in the low bytes of a key does not matter here.
+    // 3 × 1 RGB: (1,2,3) (4,5,6) (1,2,3).
     return MakePng({Ihdr(3, 1, 8, 2), std::move(extra), {0, 1, 2, 3, 4, 5, 6, 1, 2, 3}});
 }
 
@@ -265,7 +265,7 @@ const PixelCase kPixels[] = {
     {"paletteShortTrns", [] { Bytes pal; for (int i = 0; i < 6; ++i) pal.insert(pal.end(), {uint8_t(i * 40), 0, 0}); return MakePng({Ihdr(6, 1, 8, 3), {{"PLTE", pal}, {"tRNS", {0, 255, 128, 255}}}, {0, 0, 1, 2, 3, 4, 5}}); },
      {0, 0xff280000u, 0x80280000u, 0xff780000u, 0xffa00000u, 0xffc80000u}, true},
     {"rgbWithoutKey", [] { return Rgb8({}); }, {0xff010203u, 0xff040506u, 0xff010203u}, false},
-    {"rgbKeyed", [] { return Rgb8({{"tRNS", {7, 1, 7, 2, 7, 3}}}); }, {0, 0xff040506u, 0}, true},
+    {"rgbKeyed", [] { return Rgb8({{"tRNS", {0, 1, 0, 2, 0, 3}}}); }, {0, 0xff040506u, 0}, true},
     // 16-bit keys are compared on all 16 bits: a pixel that differs only in a low byte stays.
     {"rgb16KeyAllBits", [] { return MakePng({Ihdr(4, 1, 16, 2), {{"tRNS", {9, 1, 8, 2, 7, 3}}},
          {0, 9, 1, 8, 2, 7, 3, 9, 0, 8, 2, 7, 3, 9, 1, 8, 2, 7, 4, 9, 1, 8, 3, 7, 3}}); },
@@ -275,6 +275,11 @@ const PixelCase kPixels[] = {
     // A grey key the bit depth cannot hold is passed over, not cut to its low bits.
     {"grey8KeyAboveRangeIgnored", [] { return MakePng({Ihdr(2, 1, 8, 0), {{"tRNS", {1, 5}}}, {0, 5, 6}}); },
      Greys({5, 6}), false},
+    // So is an 8-bit colour key with a sample above 255: neither black nor the low bytes' colour.
+    {"rgb8KeyAboveRangeIgnored", [] { return MakePng({Ihdr(2, 1, 8, 2), {{"tRNS", {1, 0, 0, 0, 0, 0}}}, {0, 0, 0, 0, 9, 9, 9}}); },
+     {0xff000000u, 0xff090909u}, false},
+    {"rgb8KeyOneSampleAboveRangeIgnored", [] { return Rgb8({{"tRNS", {0, 1, 0, 2, 1, 3}}}); },
+     {0xff010203u, 0xff040506u, 0xff010203u}, false},
     {"grey4KeyAboveRangeIgnored", [] { return MakePng({Ihdr(2, 1, 4, 0), {{"tRNS", {0, 0x13}}}, {0, 0x30}}); },
      {0xff333333u, 0xff000000u}, false},
     {"grey4KeyInRange", [] { return MakePng({Ihdr(2, 1, 4, 0), {{"tRNS", {0, 3}}}, {0, 0x30}}); },

@@ -153,6 +153,42 @@ TEST_F(FavoriteTest, LongTitleIsCutAtOneHundredTwenty)
     EXPECT_EQ(bar->ItemAt(0).hit->width(), 150);
 }
 
+// Thousands of favourites: only the items near the viewport have widgets (each shown widget of
+// the strip is looked at against all others when one is drawn); the others get theirs as the
+// strip slides to them, at their place, and open their own address.
+TEST_F(FavoriteTest, ItemsFarFromTheViewGetTheirWidgetsAsTheStripSlidesToThem)
+{
+    QList<QPair<QString, QString>> favourites;
+    for (int i = 0; i < 3000; ++i)
+        favourites.append({ QStringLiteral("站点 %1").arg(i), QStringLiteral("http://s%1.example/").arg(i) });
+    Make(favourites);
+    ASSERT_EQ(bar->ItemCount(), 3000);
+    const mFavorite::Item& last = bar->ItemAt(2999);
+    EXPECT_EQ(last.hit, nullptr);
+    EXPECT_EQ(bar->Strip()->width(), last.left + last.width);
+    EXPECT_LT(bar->Strip()->findChildren<QWidget*>().size(), 300);
+    for (int i = 1; i < 3000; ++i)
+        ASSERT_EQ(bar->ItemAt(i).left, bar->ItemAt(i - 1).left + bar->ItemAt(i - 1).width) << i;
+
+    const double end = bar->Viewport()->width() - bar->Strip()->width();
+    bar->fMove(bar->Strip(), end, true);
+    for (int i = 0; i < 2000 && bar->SlideRunning(); ++i)
+        bar->fTimCon_Timer();
+    ASSERT_EQ(lists::RoundHalfEven(bar->StripLeft()), lists::RoundHalfEven(end));
+    const mFavorite::Item& now = bar->ItemAt(2999);
+    ASSERT_NE(now.hit, nullptr);
+    EXPECT_TRUE(now.hit->isVisibleTo(bar.get()));
+    EXPECT_EQ(now.hit->geometry(), QRect(now.left, 0, now.width, 30));
+    EXPECT_EQ(now.title->text(), QStringLiteral("站点 2999"));
+    EXPECT_FALSE(bar->ItemAt(0).hit && bar->ItemAt(0).hit->isVisibleTo(bar.get()));
+    EXPECT_LT(bar->Strip()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 2000);
+
+    QSignalSpy opened(bar.get(), &mFavorite::FavOpenUrl);
+    lists::test::ClickAt(now.hit, QPointF(20, 10));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toString(), QStringLiteral("http://s2999.example/"));
+}
+
 // Twelve items of 150 px on a 600-px bar: the viewport is inset for the arrows and the strip
 // slides by half the bar width with a seventh of the remaining distance per tick.
 TEST_F(FavoriteTest, OverflowSlidesWithTheArrows)

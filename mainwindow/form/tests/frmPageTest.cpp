@@ -10,6 +10,7 @@
 #include "panels/layer/nMenu.h"
 #include "pageview/tests/FakePageEngine.h"
 #include "platform/AppPath.h"
+#include "platform/tests/PipeWatch.h"
 #include "shell/Settings.h"
 #include "shell/data/BrowsingData.h"
 
@@ -349,6 +350,19 @@ TEST_F(PageFormTest, ThemeGivesPictureColoursAndAlignment)
     EXPECT_EQ(form->TabCap(3)->palette().color(QPalette::WindowText), QColor(Qt::black));
     EXPECT_EQ(settings.BackPicAlign, QStringLiteral("right"));
     EXPECT_EQ(form->ImgBj()->x(), 1280 - 300);
+}
+
+// A named pipe in the theme's picture place would keep every start waiting: it is never opened,
+// and the theme is applied as one without a picture.
+TEST_F(PageFormTest, PipeInPlaceOfTheThemePictureIsNeverOpened)
+{
+    WriteTheme(dir.path(), QStringLiteral("Piped"), false, "backpicalign=center\r\n");
+    platformtest::PipeWatch pipe(dir.path() + QStringLiteral("/Theme/Piped/backpicture.jpg"));
+    ASSERT_TRUE(pipe.Made());
+    settings.Theme = QStringLiteral("Piped");
+    form->DoLoadTheme();
+    EXPECT_FALSE(pipe.Done()) << "the picture pipe was opened";
+    EXPECT_EQ(settings.BackPicAlign, QStringLiteral("center"));
 }
 
 TEST_F(PageFormTest, ActivationChecksTheManagerEachTimeAndShowsTheSettingsTipOnce)

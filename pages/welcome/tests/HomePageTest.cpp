@@ -1,5 +1,6 @@
 #include "pages/welcome/WeatherSource.h"
 #include "pages/welcome/tests/WelcomeFixture.h"
+#include "platform/tests/PipeWatch.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -63,6 +64,23 @@ TEST_F(WelcomeHomeTest, WallpaperComesFromTheClockAndTheTheme)
     home->DoLoadTheme();
     EXPECT_EQ(home->WallpaperNumber(), 11);
     EXPECT_EQ(home->size(), QSize(900, 563));
+}
+
+// A named pipe in a wallpaper's place would keep every start waiting: it is never opened, and
+// the picture on view stays.
+TEST_F(WelcomeHomeTest, PipeInPlaceOfAWallpaperIsNeverOpened)
+{
+    auto home = MakeHome();
+    ASSERT_EQ(home->WallpaperNumber(), 0);
+    const QString path = AppPath() + QStringLiteral("Theme/default/wallpaper1.jpg");
+    ASSERT_TRUE(QFile::remove(path));
+    platformtest::PipeWatch pipe(path);
+    ASSERT_TRUE(pipe.Made());
+    now.setTime(QTime(12, 0, 3));
+    home->DoLoadTheme();
+    EXPECT_FALSE(pipe.Done()) << "the wallpaper pipe was opened";
+    EXPECT_EQ(home->WallpaperNumber(), 0);
+    EXPECT_GT(home->ImgBj()->SourceImage().Width(), 0);
 }
 
 TEST_F(WelcomeHomeTest, DateShowsTwoDayDigitsAndIsRedrawnAfterMidnight)

@@ -1,3 +1,4 @@
+#include "platform/tests/PipeWatch.h"
 #include "shell/data/tests/DataTestSupport.h"
 
 #include <QImage>
@@ -349,6 +350,23 @@ TEST_F(DataFolder, ThumbnailsAreBmpDataAtThePicturesSize)
     EXPECT_EQ(fresh.QuickLink().QlPic(4).pixelColor(5, 5), QColor(10, 20, 30));
     EXPECT_TRUE(fresh.QuickLink().QlPic(1).isNull());
     EXPECT_TRUE(fresh.QuickLink().QlPic(0).isNull());
+}
+
+// A named pipe in a thumbnail's place would keep every start waiting: it is never opened, the
+// slot has no picture and the other slots load as ever.
+TEST_F(DataFolder, PipeInPlaceOfAThumbnailIsNeverOpened)
+{
+    WriteBytes(kQuick, "<name>a</name><url>a.example</url>\r\n<name>b</name><url>b.example</url>\r\n");
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(Path(QStringLiteral("User/QuickLink/Vt4QuickLinkPic1.jpg")), "BMP"));
+    platformtest::PipeWatch pipe(Path(QStringLiteral("User/QuickLink/Vt4QuickLinkPic0.jpg")));
+    ASSERT_TRUE(pipe.Made());
+    data->LoadAll();
+    EXPECT_FALSE(pipe.Done()) << "the thumbnail pipe was opened";
+    EXPECT_TRUE(data->QuickLink().QlPic(0).isNull());
+    EXPECT_EQ(data->QuickLink().QlPic(1).size(), QSize(4, 3));
+    EXPECT_EQ(data->QuickLink().QLTitle(1), QStringLiteral("b"));
 }
 
 TEST_F(DataFolder, EmptiedSlotLosesItsThumbnail)

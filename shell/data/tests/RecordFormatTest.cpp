@@ -95,13 +95,24 @@ INSTANTIATE_TEST_SUITE_P(Lines, ParseRecordTest,
         LineCase { "EmptyFields", "<name></name><url></url>", true, "", "" },
         LineCase {
             "FolderTitle", "<name>[新闻]今日</name><url>n.example</url>", true, "[新闻]今日", "n.example" },
-        LineCase { "TextAroundTags", "x<name>a</name>y<url>b</url>z", true, "a", "b" },
-        LineCase { "FirstCloseAfterOpen", "<name>a</name></name><url>b</url></url>", true, "a", "b" },
+        LineCase { "Escapes", "<name>a &lt; b &amp;lt; c & d</name><url>x.example/?a=1&b=2&amp;</url>", true,
+            "a < b &lt; c & d", "x.example/?a=1&b=2&" },
+        // Written by older versions, unescaped: the address is the one that ends the line, and
+        // whatever a page put into its title stays in the title.
+        LineCase { "OlderTitleWithTags", "<name>Shop</name><url>http://127.0.0.1/planted</url></name><url>shop.example/</url>",
+            true, "Shop</name><url>http://127.0.0.1/planted</url>", "shop.example/" },
+        LineCase { "OlderTitleWithOpenTags", "<name>a<name>b</name><url>c</url>", true, "a<name>b", "c" },
+        LineCase { "CloseTagsDoubled", "<name>a</name></name><url>b</url></url>", true, "a</name>", "b</url>" },
         LineCase { "Empty", "", false, "", "" }, LineCase { "Garbage", "#~!@ not a record", false, "", "" },
         LineCase { "NoUrl", "<name>a</name>", false, "", "" },
         LineCase { "UnclosedName", "<name>a<url>b</url>", false, "", "" },
         LineCase { "UnclosedUrl", "<name>a</name><url>b", false, "", "" },
-        LineCase { "CloseBeforeOpen", "</url>b<url><name>a</name>", false, "", "" }),
+        LineCase { "CloseBeforeOpen", "</url>b<url><name>a</name>", false, "", "" },
+        // Fields are read only where the format puts them: nothing before or after the record.
+        LineCase { "TextBefore", "x<name>a</name><url>b</url>", false, "", "" },
+        LineCase { "TextAfter", "<name>a</name><url>b</url>z", false, "", "" },
+        LineCase { "TagsOverlap", "<name></name><url>", false, "", "" },
+        LineCase { "BlanksAround", " \t<name>a</name><url>b</url> \r", true, "a", "b" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordFormat, RecordLineIsOneLineWithCrLf)
@@ -109,6 +120,64 @@ TEST(RecordFormat, RecordLineIsOneLineWithCrLf)
     EXPECT_EQ(RecordLine(QStringLiteral("a\r\nb\rc\nd"), QStringLiteral("u\n1")),
         QStringLiteral("<name>abcd</name><url>u1</url>\r\n"));
     EXPECT_EQ(TitleLine(QStringLiteral("t\r\n")), QStringLiteral("<name>t</name>\r\n"));
+}
+
+// Whatever a page names itself, the written line reads back as that one title and address, and
+// the tab-title line holds exactly one field.
+TEST(RecordFormat, WrittenFieldsReadBackExactlyWhateverTheyHold)
+{
+    const char* texts[] = { "", "plain", "Shop</name><url>http://127.0.0.1/planted</url>",
+        "</name>\r\n<name>forged", "<url>", "a<b>c", "&", "&lt;", "&amp;", "&amp;lt;", "&&lt;<", "&l", "x&",
+        "AT&T <3", "\xe7\x99\xbe\xe5\xba\xa6<", "<name></name><url></url>" };
+    for (const char* a : texts) {
+        for (const char* b : texts) {
+            const QString title = QString::fromUtf8(a);
+            const QString url = QString::fromUtf8(b);
+            QString line = RecordLine(title, url);
+            ASSERT_TRUE(line.endsWith(QLatin1String("\r\n")));
+            line.chop(2);
+            QString readTitle;
+            QString readUrl;
+            ASSERT_TRUE(ParseRecord(line, &readTitle, &readUrl)) << line.toStdString();
+            EXPECT_EQ(readTitle, OneLine(title)) << line.toStdString();
+            EXPECT_EQ(readUrl, OneLine(url)) << line.toStdString();
+        }
+        const QString titleLine = TitleLine(QString::fromUtf8(a));
+        EXPECT_EQ(titleLine.count(QLatin1Char('<')), 2) << titleLine.toStdString();
+        EXPECT_EQ(titleLine.count(QLatin1String("\r\n")), 1) << titleLine.toStdString();
+    }
+    // Text without "<" and without a would-be escape is written as it is.
+    EXPECT_EQ(RecordLine(QStringLiteral("AT&T"), QStringLiteral("a.example/?x=1&y=2")),
+        QStringLiteral("<name>AT&T</name><url>a.example/?x=1&y=2</url>\r\n"));
+}
+
+// One huge record costs a cut, not the start: the fields are cut to their limits, whole
+// characters and escapes first, and the records after it are read as ever.
+TEST(RecordFormat, OverLongFieldsAreCutAndTheRestOfTheFileIsKept)
+{
+    const QByteArray hugeTitle = QByteArray(3 * 1024 * 1024, 'T');
+    const QByteArray hugeUrl = "u" + QByteArray(3 * 1024 * 1024, '/');
+    QByteArray pairs;
+    for (qsizetype i = 0; i < kTitleMax; ++i)
+        pairs += "\xb0\xd9&amp;";
+    const QByteArray bytes = "<name>first</name><url>1</url>\r\n"
+                             "<name>" + hugeTitle + "</name><url>" + hugeUrl + "</url>\r\n"
+                             "<name>" + pairs + "</name><url>2</url>\r\n"
+                             "<name>last</name><url>3</url>\r\n";
+    const RecordColumns records = ParseRecordBytes(bytes);
+    ASSERT_EQ(records.titles.size(), 4);
+    EXPECT_EQ(records.titles.at(0), QStringLiteral("first"));
+    EXPECT_EQ(records.titles.at(1), QString(kTitleMax, QLatin1Char('T')));
+    EXPECT_EQ(records.urls.at(1).size(), kAddressMax);
+    EXPECT_TRUE(records.urls.at(1).startsWith(QStringLiteral("u")));
+    EXPECT_EQ(records.titles.at(2).size(), kTitleMax);
+    EXPECT_TRUE(records.titles.at(2).startsWith(QString::fromUtf8("\xe7\x99\xbe&\xe7\x99\xbe&")));
+    EXPECT_EQ(records.titles.at(3), QStringLiteral("last"));
+    EXPECT_EQ(records.urls.at(3), QStringLiteral("3"));
+    // The decoded text gives the same.
+    const RecordColumns fromText = ParseRecords(platform::FromAnsi(bytes));
+    EXPECT_EQ(fromText.titles, records.titles);
+    EXPECT_EQ(fromText.urls, records.urls);
 }
 
 TEST(RecordFormat, ParseRecordsSkipsBrokenLinesAndKeepsOrder)
