@@ -218,3 +218,9 @@ veltrana_browser_process_test(tabs_process_tests
 veltrana_browser_process_test(enter_process_tests
   SOURCES browser/tests/EnterProcessTest.cpp
   TWO_CORES EnterProcessTest.AddressOpenedByEnterTakesTheKeysThatFollow)
+
+# The running browser on the desktop: its language to pages and in dialogs, a start that cannot
+# work, the frame under a window manager.
+veltrana_browser_process_test(desktop_process_tests
+  SOURCES browser/tests/DesktopProcessTest.cpp
+  TWO_CORES DesktopProcessTest.PagesAreAskedForInChineseAndTheirAlertIsChinese)
