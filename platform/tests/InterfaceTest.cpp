@@ -71,7 +71,7 @@ TEST_F(ChineseInterface, SaveAndFolderDialogsShowNoEnglish)
         dialog.setFileMode(c.files);
         dialog.show();
         QApplication::processEvents();
-        EXPECT_EQ(EnglishWords(dialog), QStringList()) << c.name;
+        EXPECT_TRUE(EnglishWords(dialog).isEmpty()) << EnglishWords(dialog).join(" | ").toStdString();
         KeepPicture(dialog, c.name);
     }
 }
@@ -82,7 +82,7 @@ TEST_F(ChineseInterface, MessageBoxButtonsAreChinese)
         QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
     box.show();
     QApplication::processEvents();
-    EXPECT_EQ(EnglishWords(box), QStringList());
+    EXPECT_TRUE(EnglishWords(box).isEmpty()) << EnglishWords(box).join(" | ").toStdString();
     KeepPicture(box, "message-box");
 }
 

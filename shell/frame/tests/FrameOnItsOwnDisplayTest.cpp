@@ -29,6 +29,12 @@
 #include <X11/extensions/XTest.h>
 // clang-format on
 
+// Places in failure messages as "x,y".
+inline void PrintTo(const QPoint& point, std::ostream* out)
+{
+    *out << point.x() << "," << point.y();
+}
+
 namespace {
 
 using shell::frmMain_Shadow;
