@@ -85,16 +85,16 @@ Qt::Edges HandleEdges(int hitTest)
 class PressWatch : public QObject
 {
 public:
+    // The watch of the running application (installed on it at the first call); it lives as long
+    // as the process.
     static PressWatch& Instance()
     {
-        static PressWatch* watch = [] {
-            auto* w = new PressWatch;
-            if (QCoreApplication* app = QCoreApplication::instance()) {
-                w->setParent(app);
-                app->installEventFilter(w);
-            }
-            return w;
-        }();
+        static PressWatch* watch = new PressWatch;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && watch->m_app != app) {
+            watch->m_app = app;
+            app->installEventFilter(watch);
+        }
         return *watch;
     }
     // The press that is being handled now, taken once; false when there is none.
@@ -134,6 +134,7 @@ protected:
     }
 
 private:
+    QPointer<QCoreApplication> m_app;
     bool m_valid = false;
     QPoint m_global;
 };
