@@ -223,4 +223,5 @@ veltrana_browser_process_test(enter_process_tests
 # work, the frame under a window manager.
 veltrana_browser_process_test(desktop_process_tests
   SOURCES browser/tests/DesktopProcessTest.cpp
-  TWO_CORES DesktopProcessTest.PagesAreAskedForInChineseAndTheirAlertIsChinese)
+  TWO_CORES DesktopProcessTest.PagesAreAskedForInChineseAndTheirAlertIsChinese
+            DesktopProcessTest.EmptyTabStripDragsTheWindowUnderAWindowManager)
