@@ -4,11 +4,15 @@
 #include "pageview/ProfileData.h"
 #include "pageview/WebPageEngine.h"
 #include "platform/AppPath.h"
+#include "platform/Interface.h"
 
 #include <QDir>
+#include <QString>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+
+#include <unistd.h>
 
 namespace pageview {
 
@@ -18,11 +22,27 @@ void WebEngineFactory::UseEngineSwitches()
     // no process of its own, which halves the time to open it and saves memory. The engine
     // reads its switches once, when it starts (the first profile of the process, whoever
     // makes it): the browser sets them before it makes any window.
+    // The engine's own texts (form controls, its error texts) and the languages pages are asked
+    // for are Chinese, whatever the desktop's language.
+    platform::UseChineseEngineLanguage();
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--process-per-site")) {
         flags += flags.isEmpty() ? "--process-per-site" : " --process-per-site";
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     }
+}
+
+QString WebEngineFactory::StartProblem()
+{
+    if (::geteuid() != 0)
+        return {};
+    // The engine turns its sandbox off when the variable is there at all, whatever its value.
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+        || qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox"))
+        return {};
+    return QStringLiteral("星澜浏览器以 root 身份运行时，网页引擎的沙盒无法启动，浏览器不能打开。\n"
+                          "请以普通用户身份启动；一定要以 root 运行时，请先设置环境变量 "
+                          "QTWEBENGINE_DISABLE_SANDBOX=1。");
 }
 
 WebEngineFactory::WebEngineFactory(QObject* parent)
@@ -33,6 +53,7 @@ WebEngineFactory::WebEngineFactory(QObject* parent)
     QDir().mkpath(data);
     m_profile = new QWebEngineProfile(QStringLiteral("Veltrana"), this);
     m_profile->setPersistentStoragePath(data);
+    m_profile->setHttpAcceptLanguage(platform::EngineAcceptLanguage());
     // A clearing of the cache moves it to a new folder for the rest of the run; each run
     // starts in the first one again, which the clearing emptied.
     // What a run that ended in privacy mode could not delete.

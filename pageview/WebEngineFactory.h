@@ -24,6 +24,11 @@ class WebEngineFactory : public QObject, public PageEngineFactory
 public:
     // The engine's start switches; before anything in the process starts the engine.
     static void UseEngineSwitches();
+    // Why the engine cannot start in this process, for the person who started it; empty when it
+    // can. Run as root, the engine's sandbox refuses to start unless it is turned off
+    // (QTWEBENGINE_DISABLE_SANDBOX=1 or --no-sandbox among its switches), and the engine ends
+    // the whole program without a word.
+    static QString StartProblem();
     explicit WebEngineFactory(QObject* parent = nullptr);
     ~WebEngineFactory() override;
 

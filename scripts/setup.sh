@@ -7,6 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-declarative-dev
   qt6-webengine-dev qt6-webengine-dev-tools libqt6opengl6-dev libgl-dev
+  # Qt's own Chinese texts (qtbase_zh_CN.qm, qtwebengine_zh_CN.qm); the web engine's zh-CN.pak
+  # comes with libqt6webengine6-data.
+  qt6-translations-l10n libqt6webengine6-data
   zlib1g-dev libx11-dev libxi-dev libxtst-dev libxcomposite-dev libxfixes-dev
   # A compositing manager and a window manager for the frame's tests on a display of their own.
   xcompmgr openbox

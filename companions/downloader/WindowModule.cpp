@@ -2,6 +2,7 @@
 
 #include "companions/downloader/DownloadWorker.h"
 #include "companions/downloader/DownloaderWindow.h"
+#include "platform/Interface.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 extern "C" __attribute__((visibility("default"))) int VeltranaDownloaderWindowMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    platform::UseChineseInterface(app);
     companions::DownloadWorker worker(nullptr, [] { QCoreApplication::exit(0); });
     companions::DownloaderWindow window(worker);
     window.show();

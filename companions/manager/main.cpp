@@ -6,11 +6,14 @@
 #include "companions/wheel/WheelRelay.h"
 #include "platform/process/SingleInstance.h"
 
+#include "platform/Interface.h"
+
 #include <QCoreApplication>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    platform::UseChineseInterface(app);
 
     // A second start ends before it opens the endpoint or sends anything.
     platform::SingleInstance instance(companions::ManagerProgram());

@@ -8,11 +8,14 @@
 #include "companions/repairnet/FrmMain.h"
 #include "platform/AppPath.h"
 
+#include "platform/Interface.h"
+
 #include <QCoreApplication>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    platform::UseChineseInterface(app);
 
     const QString request = companions::RequestFromArguments(QCoreApplication::arguments());
     if (request.isEmpty())

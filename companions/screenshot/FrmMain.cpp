@@ -2,6 +2,7 @@
 
 #include "companions/screenshot/ScreenshotPage.h"
 #include "companions/screenshot/ScreenshotRequest.h"
+#include "platform/Interface.h"
 
 #include <QDir>
 #include <QImageWriter>
@@ -29,6 +30,7 @@ FrmMain::FrmMain(const QString& tempFolder, Sender send, QWidget* parent)
     // An off-the-record profile: the worker keeps no cookies or cache of its own and never
     // competes with the browser for its engine data.
     m_profile = std::make_unique<QWebEngineProfile>();
+    m_profile->setHttpAcceptLanguage(platform::EngineAcceptLanguage());
     connect(m_profile.get(), &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest* download) { download->cancel(); });
     m_page = std::make_unique<ScreenshotPage>(m_profile.get());

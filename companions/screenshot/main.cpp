@@ -7,6 +7,7 @@
 #include "companions/common/WorkerRequest.h"
 #include "companions/screenshot/FrmMain.h"
 #include "platform/AppPath.h"
+#include "platform/Interface.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -21,7 +22,9 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The web engine's start-up report is for its developers; QT_LOGGING_RULES still turns it on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    platform::UseChineseEngineLanguage(); // pages are asked for in Chinese, as the browser asks
     QApplication app(argc, argv);
+    platform::UseChineseInterface(app);
 
     const QString request = companions::RequestFromArguments(QCoreApplication::arguments());
     if (request.isEmpty())

@@ -4,6 +4,7 @@
 #include "controls/window/CompositorWatch.h"
 #include "controls/window/WindowUtils.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QMenu>
@@ -77,6 +78,67 @@ Qt::Edges HandleEdges(int hitTest)
     }
 }
 
+// Where the left button that may start a move went down, seen by the application before any
+// window's own handler: a move starts from inside that press's handler, by which time the hand
+// may have moved the pointer on (the more so under a window manager, which passes the press on).
+// Any later mouse event ends its use, and a move uses it once.
+class PressWatch : public QObject
+{
+public:
+    // The watch of the running application (installed on it at the first call); it lives as long
+    // as the process.
+    static PressWatch& Instance()
+    {
+        static PressWatch* watch = new PressWatch;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && watch->m_app != app) {
+            watch->m_app = app;
+            app->installEventFilter(watch);
+        }
+        return *watch;
+    }
+    // The press that is being handled now, taken once; false when there is none.
+    bool TakePress(QPoint* global)
+    {
+        if (!m_valid)
+            return false;
+        m_valid = false;
+        *global = m_global;
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            // A press goes to a widget and then, unhandled, to its parents: the same press.
+            if (mouse->button() == Qt::LeftButton && mouse->spontaneous()) {
+                m_valid = true;
+                m_global = mouse->globalPosition().toPoint();
+            } else if (mouse->button() != Qt::LeftButton) {
+                m_valid = false;
+            }
+            break;
+        }
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            m_valid = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QCoreApplication> m_app;
+    bool m_valid = false;
+    QPoint m_global;
+};
+
 // Runs the event loop, calling `step` every few milliseconds, until it returns false.
 template <typename Step> void PollLoop(QObject* context, Step step)
 {
@@ -104,6 +166,7 @@ LayeredFrame::LayeredFrame(const QString& skinPath, bool resizeHandles, QWidget*
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     , m_resizeHandles(resizeHandles)
 {
+    PressWatch::Instance();
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     m_skin = FrameComposer::LoadFrameSkin(skinPath);
@@ -375,10 +438,14 @@ void LayeredFrame::RunMoveLoop()
     bool down = false;
     if (!QueryPointer(&start, &down) || !down)
         return;
-    if (g_useSystemLoops && windowHandle() && isVisible() && windowHandle()->startSystemMove()) {
-        WaitForRelease();
-        return;
-    }
+    // The grip is where the button went down, wherever the pointer is by now.
+    PressWatch::Instance().TakePress(&start);
+    // Always our own loop, also under a window manager. A manager's move loop moves its own frame
+    // around the window and tells the program the new place only once the button is up (X sends
+    // no configure event to a window whose parent moves), so nothing that follows the frame (the
+    // browser window in its shadow) could follow during the drag, and the place the program
+    // reads afterwards can be the manager's guess from where the drag began. Moved by the
+    // program, the frame reports every step and the manager keeps it where it was put.
     const QPoint origin = pos();
     QPointer<LayeredFrame> self(this);
     PollLoop(this, [&] {

@@ -76,7 +76,8 @@ public:
     QWidget* FSize(int index) const;
     QWidget* PicBox() const { return m_picBox; }
 
-    // Chooses our own move and size loops even where a window manager offers its own.
+    // Chooses our own size loop even where a window manager offers its own (moves always run in
+    // our own loop).
     static void SetUseSystemLoops(bool use);
 
 protected:

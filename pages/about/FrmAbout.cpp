@@ -89,7 +89,9 @@ bool IsPlainFileName(const QString& name)
 } // namespace
 
 FrmAbout::FrmAbout(Actions actions, const QString& version, const QUrl& versionPage, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint)
+    // Skinned like the browser's other windows: its own close mark, no title bar of the window
+    // manager's.
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_actions(std::move(actions))
     , m_versionPage(versionPage.isEmpty() ? VersionPageAddress() : versionPage)
     , m_fetcher(new UpdateFetcher(this))

@@ -41,6 +41,22 @@ QStringList LocalPageServer::CookiesSent(const QString& path) const
     return sent;
 }
 
+QStringList LocalPageServer::HeaderSent(const QString& path, const QByteArray& name) const
+{
+    const QByteArray prefix = name.toLower() + ':';
+    QStringList sent;
+    for (const auto& [requested, lines] : m_headers) {
+        if (requested != path)
+            continue;
+        QString value;
+        for (const QByteArray& line : lines)
+            if (line.toLower().startsWith(prefix))
+                value = QString::fromLatin1(line.mid(prefix.size()).trimmed());
+        sent << value;
+    }
+    return sent;
+}
+
 QString LocalPageServer::Url(const QString& path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
@@ -65,6 +81,7 @@ void LocalPageServer::Serve(QTcpSocket* socket)
             cookie = QString::fromLatin1(header.mid(7).trimmed());
     }
     m_cookies.append({path, cookie});
+    m_headers.append({path, lines});
     QByteArray response;
     int delay = 0;
     const auto it = m_pages.constFind(path);

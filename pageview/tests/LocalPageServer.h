@@ -26,6 +26,8 @@ public:
     const QStringList& Requested() const { return m_requested; }
     // The Cookie header of each request for `path` (query left out), in order; "" for none.
     QStringList CookiesSent(const QString& path) const;
+    // The value of header `name` (any case) in each request for `path`, in order; "" for none.
+    QStringList HeaderSent(const QString& path, const QByteArray& name) const;
 
 private:
     void Serve(QTcpSocket* socket);
@@ -39,6 +41,7 @@ private:
     QMap<QString, Page> m_pages;
     QStringList m_requested;
     QList<QPair<QString, QString>> m_cookies; // path, Cookie header
+    QList<QPair<QString, QList<QByteArray>>> m_headers; // path, the request's header lines
 };
 
 } // namespace pageview

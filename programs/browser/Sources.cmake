@@ -238,3 +238,10 @@ veltrana_browser_process_test(enter_process_tests
 veltrana_browser_process_test(stored_records_process_tests
   SOURCES browser/tests/StoredRecordsProcessTest.cpp
   TWO_CORES StoredRecordsProcessTest.PageTitleWithRecordTagsStaysATitleAcrossARestart)
+
+# The running browser on the desktop: its language to pages and in dialogs, a start that cannot
+# work, the frame under a window manager.
+veltrana_browser_process_test(desktop_process_tests
+  SOURCES browser/tests/DesktopProcessTest.cpp
+  TWO_CORES DesktopProcessTest.PagesAreAskedForInChineseAndTheirAlertIsChinese
+            DesktopProcessTest.EmptyTabStripDragsTheWindowUnderAWindowManager)

@@ -2,13 +2,46 @@
 #include "programs/browser/Browser.h"
 #include "programs/browser/TerminationSignals.h"
 #include "pageview/WebEngineFactory.h"
+#include "platform/Interface.h"
 #include "resources/Resources.h"
 #include "shell/startup/BrowserInstance.h"
 #include "shell/startup/CommandLine.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+// Whether a message box can be seen: a window system to show it on. Without one (a start from a
+// console, or a display-less platform) a box would wait for a click that never comes.
+bool CanShowWindows()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
+        return false;
+    if (platform.startsWith("wayland"))
+        return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// The engine cannot start: says why on stderr and, where there is a screen, in a message box.
+int ReportStartProblem(int argc, char** argv, const QString& problem)
+{
+    std::fprintf(stderr, "Veltrana4: %s\n", problem.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (!CanShowWindows())
+        return 1;
+    QApplication app(argc, argv);
+    platform::UseChineseInterface(app);
+    QMessageBox::critical(nullptr, QStringLiteral("星澜浏览器"), problem);
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -23,12 +56,15 @@ int main(int argc, char** argv)
         shell::BrowserInstance::HandOver(shell::JoinArguments(arguments));
         return 0;
     }
+    if (const QString problem = pageview::WebEngineFactory::StartProblem(); !problem.isEmpty())
+        return ReportStartProblem(argc, argv, problem);
     InitVeltranaResources(); // the skin pictures and the icon file ":/res/ICO/ICO"
     imaging::RegisterCodecs(); // the toolkit's own PNG, GIF, ICO and BMP readers
     // The web engine's start-up report is for its developers; QT_LOGGING_RULES still turns it on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     pageview::WebEngineFactory::UseEngineSwitches(); // read once, when the engine starts
     QApplication app(argc, argv);
+    platform::UseChineseInterface(app);
     shell::Browser browser(instance); // its windows go before the application object
     // A termination signal during the start-up waits in its pipe until the loop runs.
     shell::TerminationSignals terminationSignals;

@@ -3,6 +3,7 @@
 
 #include "installer/FrmInstall.h"
 #include "installer/frmAgreement.h"
+#include "platform/Interface.h"
 #include "resources/Resources.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication app(argc, argv);
+    platform::UseChineseInterface(app); // the folder picker's buttons and labels
     InitVeltranaResources();
     installer::frmAgreement agreement(installer::CarriedSource());
     agreement.show();

@@ -204,7 +204,14 @@ void frmMain::ToggleMaximised()
 
 void frmMain::Minimise()
 {
-    showMinimized();
+    // A window manager iconifies the window and offers it back on its taskbar. Without one nobody
+    // answers the request: the window would stay on the screen marked minimised, no longer
+    // drawn, with its shadow gone. It is taken off the screen instead, as an iconified window is
+    // (the shadow frame follows at its next tick); the next launch's hand-over shows it again.
+    if (controls::WindowManagerRunning())
+        showMinimized();
+    else
+        hide();
 }
 
 void frmMain::QueueFirstActivation()

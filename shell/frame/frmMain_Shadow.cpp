@@ -189,7 +189,7 @@ void frmMain_Shadow::ApplyEdgeRules(const QPoint& cursor, const QRect& work)
         hide();
         // Centred in the work area, where a restore from the taskbar brings it back.
         move(left + work.width() / 2 - width() / 2, top + work.height() / 2 - height() / 2);
-        m_main.showMinimized();
+        m_main.Minimise();
         m_halfSnapped = false;
         return;
     }
@@ -275,7 +275,16 @@ void frmMain_Shadow::TimerTick()
         if (isVisible())
             hide();
     } else {
-        SetMainGeometry(MainPlace(geometry()));
+        const QRect place = MainPlace(geometry());
+        const QRect main = m_main.geometry();
+        // The window manager moved the window itself (its keyboard or Alt-drag move, a pager)
+        // while frame and window stood in step: the frame goes along instead of pulling the
+        // window back to where the manager took it from.
+        if (main != place && main != m_lastMainGeometry && main.size() == m_lastMainGeometry.size()
+            && geometry() == m_lastFrameGeometry && m_lastMainGeometry == MainPlace(m_lastFrameGeometry))
+            move(pos() + (main.topLeft() - place.topLeft()));
+        else
+            SetMainGeometry(place);
         if (!isVisible())
             show();
     }
@@ -288,6 +297,7 @@ void frmMain_Shadow::TimerTick()
     m_lastLeft = PixelsToTwips(x());
     m_lastTop = PixelsToTwips(y());
     m_lastMainGeometry = m_main.geometry();
+    m_lastFrameGeometry = geometry();
     m_lastVisible = isVisible();
     if (changed)
         Wake();

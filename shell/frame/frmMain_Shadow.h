@@ -98,6 +98,7 @@ private:
     bool m_inTick = false;
     QElapsedTimer m_sinceChange;
     QRect m_lastMainGeometry;
+    QRect m_lastFrameGeometry;
     bool m_lastVisible = false;
     bool m_toldMaximised = false; // what the window manager was last told
     bool m_maximiseSeen = false;

@@ -31,6 +31,23 @@ qint64 WindowPid(Display* display, Window window, Atom pidAtom)
     return pid;
 }
 
+QString WindowTitle(Display* display, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    QString title;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success
+        && data && format == 8)
+        title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+    if (data)
+        XFree(data);
+    return title;
+}
+
 // The 8-bit value of the channel that `mask` selects in `pixel`.
 int Channel(unsigned long pixel, unsigned long mask)
 {
@@ -162,6 +179,33 @@ QList<QImage> WindowPixels::Pictures(qint64 pid, const QSize& size)
     if (children)
         XFree(children);
     return pictures;
+}
+
+QStringList WindowPixels::Titles(qint64 pid)
+{
+    Display* display = Dpy(m_display);
+    if (!display || pid <= 0)
+        return {};
+    XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Window root = DefaultRootWindow(display);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    QStringList titles;
+    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
+                && attributes.c_class == InputOutput && WindowPid(display, children[i], pidAtom) == pid)
+                titles << WindowTitle(display, children[i]);
+        }
+    }
+    if (children)
+        XFree(children);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return titles;
 }
 
 QList<QRect> WindowPixels::Places(qint64 pid)

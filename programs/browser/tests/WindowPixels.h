@@ -4,6 +4,7 @@
 #include <QList>
 #include <QRect>
 #include <QSet>
+#include <QStringList>
 
 // The pixels a process draws into its own top-level window, whatever lies over it. Tests share
 // one display, and another test's window (often the same centred browser frame) can cover the
@@ -22,6 +23,8 @@ public:
     QList<QImage> Grab(qint64 pid);
     // Where those windows are on the screen.
     QList<QRect> Places(qint64 pid);
+    // Their titles (_NET_WM_NAME), in the same order.
+    QStringList Titles(qint64 pid);
     // The picture of the first window of `pid` that has `size` (the frame, not its shadow); null
     // when there is none.
     QImage GrabSized(qint64 pid, const QSize& size);

@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
+#include <thread>
 #include <QtGui/qguiapplication_platform.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -24,7 +26,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 // clang-format on
+
+// Places in failure messages as "x,y".
+inline void PrintTo(const QPoint& point, std::ostream* out)
+{
+    *out << point.x() << "," << point.y();
+}
 
 namespace {
 
@@ -115,6 +124,78 @@ bool HasState(QWidget* window, const char* state)
     return AtomList(Window(window->winId()), "_NET_WM_STATE").contains(XInternAtom(TestDisplay(), state, False));
 }
 
+// Where `window` stands on the screen, read from the display (under a window manager the window
+// sits inside the manager's own frame window).
+QPoint RootPlace(Display* display, Window window)
+{
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return QPoint(x, y);
+}
+
+bool Viewable(Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(TestDisplay(), window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// A drag with the left button, as a person's hand makes it, on a connection and a thread of its
+// own: the program under test runs its move loop on the test's thread until the button is up.
+// The button stays down until the main window has followed the pointer (or 10 s have passed), so
+// that where the windows stood during the drag can be told.
+class HandDrag
+{
+public:
+    HandDrag(Window main, Window shadow, QPoint from, QPoint by)
+        : m_thread([=] { Run(main, shadow, from, by); })
+    {
+    }
+    ~HandDrag() { m_thread.join(); }
+    bool Done() const { return m_done; }
+    // During the drag, while the button was down: where the main window and its shadow stood.
+    QPoint MainDuring() const { return m_mainDuring; }
+    QPoint ShadowDuring() const { return m_shadowDuring; }
+    QPoint MainBefore() const { return m_mainBefore; }
+
+private:
+    void Run(Window main, Window shadow, QPoint from, QPoint by)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        m_mainBefore = RootPlace(display, main);
+        XTestFakeMotionEvent(display, -1, from.x(), from.y(), CurrentTime);
+        XSync(display, False);
+        QThread::msleep(50);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XSync(display, False);
+        QThread::msleep(100);
+        constexpr int kSteps = 10;
+        for (int i = 1; i <= kSteps; ++i) {
+            const QPoint at = from + by * i / kSteps;
+            XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
+            XSync(display, False);
+            QThread::msleep(30);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (RootPlace(display, main) != m_mainBefore + by && clock.elapsed() < 10000)
+            QThread::msleep(20);
+        // The frame's band is in step with the window within a few ticks of the follow timer.
+        while (RootPlace(display, main) - RootPlace(display, shadow) != QPoint(9, 8) && clock.elapsed() < 10000)
+            QThread::msleep(20);
+        m_mainDuring = RootPlace(display, main);
+        m_shadowDuring = RootPlace(display, shadow);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+        XCloseDisplay(display);
+        m_done = true;
+    }
+
+    std::atomic<bool> m_done { false };
+    QPoint m_mainBefore, m_mainDuring, m_shadowDuring;
+    std::thread m_thread;
+};
+
 // A program of the desktop (a compositing or window manager) on the test's display, ended with
 // the test.
 class Helper
@@ -176,7 +257,11 @@ protected:
     void Show()
     {
         main = std::make_unique<shell::frmMain>(settings);
-        pages = std::make_unique<shell::StandInPages>(main.get(), settings, shell::StandInPages::Actions {});
+        shell::StandInPages::Actions actions;
+        actions.drag = [this] { main->Drag(); };
+        actions.minimise = [this] { main->Minimise(); };
+        actions.maximise = [this] { main->ToggleMaximised(); };
+        pages = std::make_unique<shell::StandInPages>(main.get(), settings, actions);
         main->SetPages(pages.get());
         main->SetShutdownSteps([] {});
         main->show();
@@ -230,6 +315,48 @@ protected:
         }
         return NoBlackBand(screen, window) && BesideLeft(screen, window, border + 1) == qRgb(kGrey, kGrey, kGrey)
             && BelowBottom(screen, window, border + 1) == qRgb(kGrey, kGrey, kGrey);
+    }
+
+    // Two drags by the title bar, as a hand makes them: the window and its shadow frame follow
+    // the pointer together while the button is down, and stay where the hand left them, on the
+    // screen. `name` names the screen pictures kept after each drag.
+    void DragTwiceByTheTitle(const char* name)
+    {
+        Display* display = TestDisplay();
+        const Window mainWindow = Window(main->winId());
+        const Window shadowWindow = Window(shadow->winId());
+        ASSERT_TRUE(WaitFor([&] {
+            return Viewable(mainWindow) && Viewable(shadowWindow)
+                && RootPlace(display, mainWindow) - RootPlace(display, shadowWindow) == QPoint(9, 8);
+        }));
+        const QPoint moves[] = { QPoint(50, 30), QPoint(-140, 70) };
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i == 0 ? "first drag" : "second drag");
+            const QPoint grip = RootPlace(display, mainWindow) + QPoint(300, 20);
+            std::unique_ptr<HandDrag> drag = std::make_unique<HandDrag>(mainWindow, shadowWindow, grip, moves[i]);
+            ASSERT_TRUE(WaitFor([&] { return drag->Done(); }));
+            const QPoint before = drag->MainBefore();
+            EXPECT_EQ(drag->MainDuring(), before + moves[i]) << "the window did not follow the pointer";
+            EXPECT_EQ(drag->MainDuring() - drag->ShadowDuring(), QPoint(9, 8)) << "the shadow was left behind";
+            drag.reset();
+            EXPECT_TRUE(WaitFor([&] {
+                return RootPlace(display, mainWindow) == before + moves[i]
+                    && RootPlace(display, mainWindow) - RootPlace(display, shadowWindow) == QPoint(9, 8)
+                    && main->geometry().topLeft() == before + moves[i];
+            })) << "window at " << RootPlace(display, mainWindow).x() << "," << RootPlace(display, mainWindow).y()
+                << ", shadow at " << RootPlace(display, shadowWindow).x() << ","
+                << RootPlace(display, shadowWindow).y() << ", expected " << (before + moves[i]).x() << ","
+                << (before + moves[i]).y();
+            EXPECT_TRUE(controls::WorkArea().contains(QRect(RootPlace(display, mainWindow), main->size())));
+            EXPECT_TRUE(Viewable(mainWindow));
+            EXPECT_TRUE(Viewable(shadowWindow));
+            EXPECT_FALSE(main->isMinimized());
+            EXPECT_FALSE(settings.MaximizedFlag);
+        }
+        // What is saved for the next start is where the hand left the frame.
+        EXPECT_EQ(settings.WindowX.toLongLong(), controls::PixelsToTwips(shadow->x()));
+        EXPECT_EQ(settings.WindowY.toLongLong(), controls::PixelsToTwips(shadow->y()));
+        KeepShot(GrabRoot(), main->geometry(), name);
     }
 
     QTemporaryDir program;
@@ -352,6 +479,108 @@ TEST_F(FrameOnItsOwnDisplay, WindowManagerKnowsMaximiseAndMinimise)
         EXPECT_TRUE(WaitFor([&] { return HasState(main.get(), "_NET_WM_STATE_HIDDEN"); }));
         EXPECT_TRUE(WaitFor([&] { return !shadow->isVisible(); }));
     }
+}
+
+TEST_F(FrameOnItsOwnDisplay, TitleDragMovesWindowAndShadowWithoutAWindowManager)
+{
+    ASSERT_FALSE(controls::WindowManagerRunning());
+    Show();
+    DragTwiceByTheTitle("drag-without-window-manager");
+}
+
+TEST_F(FrameOnItsOwnDisplay, TitleDragMovesWindowAndShadowUnderAWindowManager)
+{
+    Helper manager;
+    if (!manager.Start("openbox", { "--sm-disable" }))
+        GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(WaitFor([] { return controls::WindowManagerRunning(); }));
+    Show();
+    DragTwiceByTheTitle("drag-under-openbox");
+}
+
+TEST_F(FrameOnItsOwnDisplay, TitleDragMovesWindowAndShadowUnderAWindowAndACompositingManager)
+{
+    Helper manager;
+    Helper compositor;
+    if (!manager.Start("openbox", { "--sm-disable" }) || !compositor.Start("xcompmgr", {}))
+        GTEST_SKIP() << "openbox or xcompmgr is not installed (scripts/setup.sh installs them)";
+    ASSERT_TRUE(WaitFor([] { return controls::WindowManagerRunning(); }));
+    ASSERT_TRUE(WaitFor([] { return controls::CompositorWatch::Instance().Running(); }));
+    Show();
+    ASSERT_TRUE(WaitFor([&] { return shadow->Translucent(); }));
+    DragTwiceByTheTitle("drag-under-openbox-with-xcompmgr");
+    compositor.Stop();
+    ASSERT_TRUE(WaitFor([] { return !controls::CompositorWatch::Instance().Running(); }));
+}
+
+// The window manager moves the window itself (its keyboard move, a pager): the shadow frame goes
+// with the window instead of pulling it back.
+TEST_F(FrameOnItsOwnDisplay, WindowMovedByTheWindowManagerTakesItsShadowAlong)
+{
+    Helper manager;
+    if (!manager.Start("openbox", { "--sm-disable" }))
+        GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(WaitFor([] { return controls::WindowManagerRunning(); }));
+    Show();
+    Display* display = TestDisplay();
+    const Window mainWindow = Window(main->winId());
+    const Window shadowWindow = Window(shadow->winId());
+    ASSERT_TRUE(WaitFor([&] { return RootPlace(display, mainWindow) - RootPlace(display, shadowWindow) == QPoint(9, 8); }));
+    const QPoint target = RootPlace(display, mainWindow) + QPoint(-80, 40);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = mainWindow;
+    event.xclient.message_type = XInternAtom(display, "_NET_MOVERESIZE_WINDOW", False);
+    event.xclient.format = 32;
+    // Static gravity (the window's own corner), x and y given, from a pager.
+    event.xclient.data.l[0] = StaticGravity | (1 << 8) | (1 << 9) | (2 << 12);
+    event.xclient.data.l[1] = target.x();
+    event.xclient.data.l[2] = target.y();
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+    EXPECT_TRUE(WaitFor([&] {
+        return RootPlace(display, mainWindow) == target
+            && RootPlace(display, mainWindow) - RootPlace(display, shadowWindow) == QPoint(9, 8);
+    })) << "window at " << RootPlace(display, mainWindow).x() << "," << RootPlace(display, mainWindow).y();
+    // It stays there: nothing pulls it back on later ticks.
+    for (int i = 0; i < 20; ++i)
+        shadow->TimerTick();
+    EXPECT_EQ(RootPlace(display, mainWindow), target);
+}
+
+// Without a window manager nobody iconifies a window on request: the browser takes its window off
+// the screen itself, and the next hand-over brings it back whole.
+TEST_F(FrameOnItsOwnDisplay, MinimisedWithoutAWindowManagerLeavesTheScreenAndComesBackWhole)
+{
+    ASSERT_FALSE(controls::WindowManagerRunning());
+    Show();
+    const Window mainWindow = Window(main->winId());
+    const Window shadowWindow = Window(shadow->winId());
+    ASSERT_TRUE(WaitFor([&] { return Viewable(mainWindow) && Viewable(shadowWindow); }));
+    const QRect place = main->geometry();
+    QImage whole;
+    ASSERT_TRUE(WaitFor([&] {
+        whole = GrabRoot().copy(place);
+        return PlainBorder(GrabRoot(), place);
+    }));
+    main->Minimise();
+    EXPECT_TRUE(WaitFor([&] { return !Viewable(mainWindow) && !Viewable(shadowWindow); }));
+    QImage screen = GrabRoot();
+    EXPECT_EQ(screen.pixel(place.center()), qRgb(kGrey, kGrey, kGrey)) << "the window was left on the screen";
+    KeepShot(screen, place, "minimised-without-window-manager");
+    // A hand-over: the window's state made normal, then shown with its fade.
+    main->SetWindowStateNormal();
+    main->CentreOnScreen();
+    main->ShowFrmmain();
+    EXPECT_TRUE(WaitFor([&] { return Viewable(mainWindow) && Viewable(shadowWindow); }));
+    EXPECT_FALSE(main->isMinimized());
+    EXPECT_EQ(main->geometry(), place);
+    // Whole again: the same picture as before, and the frame's border around it.
+    EXPECT_TRUE(WaitFor([&] {
+        screen = GrabRoot();
+        return screen.copy(place) == whole && PlainBorder(screen, main->geometry());
+    })) << std::hex << screen.pixel(place.center()) << " where " << whole.pixel(whole.rect().center());
+    KeepShot(screen, place, "restored-after-minimise-without-window-manager");
 }
 
 } // namespace
