@@ -7,44 +7,63 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
+
 namespace shell {
 
-// One pass over the app folders and the process list. A process's app is worked out once, when
-// it is first seen with its executable, and kept while it lives with that executable: a pass
-// over an unchanged machine reads one link for each process and nothing else.
+// One pass over the app folders and the process list. The program apps are listed again only
+// after a reported change (or on a thorough pass). A process's app is worked out once, when it is
+// first seen with its executable; a light pass looks only for new processes, a thorough one
+// reads every process's executable again (a process may have started another program since).
 class RunningApps::Scanner
 {
 public:
-    QStringList Pass(const ProcessQuery& isRunning, const AppTypeQuery& appType)
+    struct Result {
+        QStringList running;
+        bool listed = false;
+        QStringList folders; // when listed: every app folder
+    };
+
+    void MarkChanged() { m_changed = true; }
+    void SetUnwatched(bool unwatched) { m_unwatched = unwatched; }
+
+    Result Pass(const ProcessQuery& isRunning, const AppTypeQuery& appType, bool thorough)
     {
         QMutexLocker locked(&m_lock);
-        QStringList programs;
-        for (const QString& name : AppFolderNames()) {
-            if ((appType ? appType(name) : AppTypeFromDescriptor(name)) == QLatin1String("EXE"))
-                programs.append(name);
+        Result result;
+        const bool changed = m_changed.exchange(false);
+        if (thorough || changed || m_unwatched || appType || !m_listed) {
+            m_listed = true;
+            result.listed = true;
+            result.folders = AppFolderNames();
+            m_programs.clear();
+            for (const QString& name : result.folders) {
+                if ((appType ? appType(name) : AppTypeFromDescriptor(name)) == QLatin1String("EXE"))
+                    m_programs.append(name);
+            }
         }
         if (isRunning) {
-            QStringList running;
-            for (const QString& name : programs)
+            for (const QString& name : m_programs)
                 if (isRunning(name))
-                    running.append(name);
-            return running;
+                    result.running.append(name);
+            return result;
         }
-        if (programs.isEmpty()) {
+        if (m_programs.isEmpty()) {
             m_known.clear();
-            return {};
+            return result;
         }
-        const QSet<QString> apps = RunningAppFolders();
-        QStringList running;
-        for (const QString& name : programs)
+        const QSet<QString> apps = RunningAppFolders(thorough);
+        for (const QString& name : m_programs)
             if (apps.contains(name))
-                running.append(name);
-        return running;
+                result.running.append(name);
+        return result;
     }
 
 private:
@@ -54,7 +73,7 @@ private:
     };
 
     // The names of the app folders that one of this user's processes runs a program from.
-    QSet<QString> RunningAppFolders()
+    QSet<QString> RunningAppFolders(bool thorough)
     {
         const QString apps = QFileInfo(platform::AppFile(QStringLiteral("Apps\\"))).canonicalFilePath();
         if (apps != m_apps) {
@@ -66,18 +85,23 @@ private:
             return found;
         const QString folder = apps + QLatin1Char('/');
         QHash<qint64, Seen> now;
+        now.reserve(m_known.size() + 16);
         for (const qint64 pid : platform::AllProcessIds()) {
-            const QString executable = platform::ExecutablePath(pid);
-            if (executable.isEmpty())
-                continue; // ended, or another user's
             const auto it = m_known.constFind(pid);
             Seen seen;
-            if (it != m_known.constEnd() && it->executable == executable) {
+            if (it != m_known.constEnd() && !thorough) {
                 seen = *it;
             } else {
-                seen.executable = executable;
-                const QString program = platform::ProgramFileInside(pid, folder);
-                seen.app = program.mid(folder.size()).section(QLatin1Char('/'), 0, 0);
+                const QString executable = platform::ExecutablePath(pid);
+                if (executable.isEmpty())
+                    continue; // ended, or another user's
+                if (it != m_known.constEnd() && it->executable == executable) {
+                    seen = *it;
+                } else {
+                    seen.executable = executable;
+                    const QString program = platform::ProgramFileInside(pid, folder);
+                    seen.app = program.mid(folder.size()).section(QLatin1Char('/'), 0, 0);
+                }
             }
             if (!seen.app.isEmpty())
                 found.insert(seen.app);
@@ -88,9 +112,20 @@ private:
     }
 
     QMutex m_lock;
+    std::atomic<bool> m_changed { false };
+    std::atomic<bool> m_unwatched { true };
+    bool m_listed = false;
+    QStringList m_programs;
     QString m_apps;
     QHash<qint64, Seen> m_known;
 };
+
+namespace {
+
+// A light pass looks only for new processes; every this many passes one looks at all of them.
+constexpr int kThoroughEvery = 8;
+
+} // namespace
 
 RunningApps::RunningApps(QObject* parent)
     : QObject(parent)
@@ -130,7 +165,7 @@ QString RunningApps::AppTypeFromDescriptor(const QString& name)
 
 void RunningApps::Refresh()
 {
-    Take(m_scanner->Pass(m_isRunning, m_appType));
+    Take(m_scanner->Pass(m_isRunning, m_appType, true).running);
 }
 
 void RunningApps::Tick()
@@ -142,6 +177,10 @@ void RunningApps::Tick()
     if (m_passRunning)
         return; // the last pass has not come back yet: no passes pile up
     if (!m_thread) {
+        m_watcher = new QFileSystemWatcher(this);
+        const auto changed = [this] { m_scanner->MarkChanged(); };
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
         m_thread = new QThread;
         m_thread->setObjectName(QStringLiteral("RunningApps"));
         m_worker = new QObject;
@@ -149,14 +188,44 @@ void RunningApps::Tick()
         m_thread->start(QThread::LowPriority);
     }
     m_passRunning = true;
+    const bool thorough = m_passes++ % kThoroughEvery == 0;
     const std::shared_ptr<Scanner> scanner = m_scanner;
-    QMetaObject::invokeMethod(m_worker, [this, scanner] {
-        const QStringList running = scanner->Pass({}, {});
-        QMetaObject::invokeMethod(this, [this, running] {
+    QMetaObject::invokeMethod(m_worker, [this, scanner, thorough] {
+        const Scanner::Result result = scanner->Pass({}, {}, thorough);
+        QMetaObject::invokeMethod(this, [this, result] {
             m_passRunning = false;
-            Take(running);
+            if (result.listed)
+                Watch(result.folders);
+            Take(result.running);
         }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
+}
+
+void RunningApps::Watch(const QStringList& folders)
+{
+    // The program folder (Apps/ may come later), Apps/, every app folder and its descriptor.
+    QStringList paths { QDir::cleanPath(platform::AppPath()) };
+    const QString apps = QDir::cleanPath(platform::AppFile(QStringLiteral("Apps\\")));
+    if (QFileInfo(apps).isDir())
+        paths.append(apps);
+    for (const QString& name : folders) {
+        paths.append(apps + QLatin1Char('/') + name);
+        const QString descriptor = apps + QLatin1Char('/') + name + QStringLiteral("/app.ini");
+        if (QFileInfo(descriptor).isFile())
+            paths.append(descriptor);
+    }
+    QStringList watched = m_watcher->directories() + m_watcher->files();
+    std::sort(paths.begin(), paths.end());
+    std::sort(watched.begin(), watched.end());
+    if (paths == watched)
+        return;
+    if (!watched.isEmpty())
+        m_watcher->removePaths(watched);
+    const QStringList failed = m_watcher->addPaths(paths);
+    // Without a watch on everything every pass looks at the folders again.
+    m_scanner->SetUnwatched(!failed.isEmpty());
+    // A change between the listing and the new watches would go unseen: one more listing.
+    m_scanner->MarkChanged();
 }
 
 void RunningApps::Take(const QStringList& running)

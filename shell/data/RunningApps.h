@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QFileSystemWatcher;
 class QThread;
 
 namespace shell {
@@ -19,9 +20,11 @@ namespace shell {
 // was started through, or a script its interpreter runs, lies in Apps/N/; the way an uninstall
 // tells the app's processes apart).
 //
-// The timer's pass costs the interface thread nothing: the descriptors are read only when they
-// change, and the process list is looked at on a thread of its own, only while some app is a
-// program app; a result that differs from the list before comes back as Changed.
+// The timer's pass costs the interface thread nothing: the app folders and descriptors are
+// looked at again only when the file system reports a change in them, and the process list is
+// looked at on a thread of its own, only while some app is a program app (a new process at once,
+// every other one every few passes, in case it started another program); a result that differs
+// from the list before comes back as Changed.
 class RunningApps : public QObject
 {
     Q_OBJECT
@@ -57,6 +60,7 @@ private:
     class Scanner;
     void Tick();
     void Take(const QStringList& running);
+    void Watch(const QStringList& folders);
 
     QTimer m_timer;
     QStringList m_running;
@@ -66,6 +70,8 @@ private:
     QThread* m_thread = nullptr;
     QObject* m_worker = nullptr; // lives on m_thread
     bool m_passRunning = false;
+    int m_passes = 0;
+    QFileSystemWatcher* m_watcher = nullptr;
 };
 
 } // namespace shell
