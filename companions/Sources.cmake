@@ -87,12 +87,13 @@ veltrana_test(companions_download_road_tests
 add_dependencies(companions_download_road_tests VeltranaManager VeltranaDownloader)
 
 # Tests that end the browser or the manager watch the whole machine's process list: they run
-# alone, so that no other test's browser or manager keeps the watched program alive.
+# alone, so that no other test's browser or manager keeps the watched program alive. (A test of a
+# parameter table is named with its parameter, as the test list gives it.)
 set(companions_serial_tests
-  Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/HttpsFromTheUpdateHost
-  Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/OverHttp
-  Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/RedirectedToAnotherHost
-  Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/WithoutRecord
+  "Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/HttpsFromTheUpdateHost  # GetParam() = HttpsFromTheUpdateHost"
+  "Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/OverHttp  # GetParam() = OverHttp"
+  "Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/RedirectedToAnotherHost  # GetParam() = RedirectedToAnotherHost"
+  "Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/WithoutRecord  # GetParam() = WithoutRecord"
   DownloadRoad.WorkerEndsWithTheManagerAndLeavesNoPartialFile
   DownloadRoad.UpdateFetchedOverHttpIsRemovedUnrunAfterTheBrowser)
 set(companions_serial_file ${CMAKE_CURRENT_BINARY_DIR}/companions_serial_tests.cmake)
