@@ -1,15 +1,14 @@
 #include "apps/AppLaunch.h"
 
 #include "apps/ModAppLoader.h"
-#include "apps/mAppBox.h"
 
 namespace apps {
 
-AppLaunch ChooseAppLaunch(const QString& name, const QString& title, const QString& address)
+AppLaunch ChooseAppLaunch(const QString& name, const QString& title, const QString& address, bool addTile)
 {
     if (name.isEmpty())
         return {};
-    if (name == mAppBox::AddCaption())
+    if (addTile)
         return { AppLaunch::OpenStore, QString() };
     const QString type = GetAppType(name);
     if (type == QLatin1String("EXE"))

@@ -18,8 +18,9 @@ struct AppLaunch
     QString text;
 };
 
-// Reads the app's descriptor. For URL and JS apps every "[TITLE]" of the url= value becomes
-// `title`, then every "[URL]" becomes `address`, both inserted as they are.
-AppLaunch ChooseAppLaunch(const QString& name, const QString& title, const QString& address);
+// `addTile`: the box's add tile was chosen (the store). Otherwise reads the app's descriptor, whatever
+// its name. For URL and JS apps every "[TITLE]" of the url= value becomes `title`, then every
+// "[URL]" becomes `address`, both inserted as they are.
+AppLaunch ChooseAppLaunch(const QString& name, const QString& title, const QString& address, bool addTile = false);
 
 } // namespace apps

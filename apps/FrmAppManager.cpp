@@ -300,10 +300,11 @@ void FrmAppManager::SelectRow(int i)
     m_lbCompany->setText(QString());
     m_lbQx->setText(QString());
     m_icoApp->LoadImage_FromResource(QStringLiteral("THEME"), QStringLiteral("APPICON"));
+    m_selectedRow = i;
     const QString name = row->Caption();
     m_lbAppName->setText(name);
     const QString crlf = QStringLiteral("\r\n");
-    if (name == ManagerCaption()) {
+    if (i == 0) {
         m_lbCompany->setText(QStringLiteral("来自于应用开发商：Veltrana Team") + crlf
             + QStringLiteral("应用扩展版本：4.0") + crlf + QStringLiteral("应用扩展类型：VtMode"));
         m_lbQx->setText(QStringLiteral("访问网络权限") + crlf + QStringLiteral("浏览器控制权限") + crlf
@@ -362,7 +363,7 @@ void FrmAppManager::TimerTick()
 void FrmAppManager::EndRunClick()
 {
     const QString name = SelectedApp();
-    if (name.isEmpty())
+    if (name.isEmpty() || m_selectedRow == 0)
         return;
     emit SendToManager(AppMessage(name, QStringLiteral("end")));
 }
@@ -370,7 +371,7 @@ void FrmAppManager::EndRunClick()
 void FrmAppManager::UnInstallClick()
 {
     const QString name = SelectedApp();
-    if (name.isEmpty())
+    if (name.isEmpty() || m_selectedRow == 0)
         return;
     // Only the app's own processes end (those running from its folder), never another program
     // that shares its name; the folder goes without following any link inside it.

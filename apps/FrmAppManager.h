@@ -112,6 +112,9 @@ private:
     controls::mButton* m_endRun = nullptr;
     controls::mButton* m_unInstall = nullptr;
     QTimer m_timApp;
+    // The chosen row: row 0 is the manager's own, told apart by its place, never by its caption
+    // (an app folder may carry the same name).
+    int m_selectedRow = 0;
 };
 
 } // namespace apps

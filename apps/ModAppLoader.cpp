@@ -18,43 +18,13 @@ namespace {
 
 const QString kT = QStringLiteral("\\\\\\");
 
-// "path" lies strictly inside "folder" (both canonical, folder with a trailing '/').
-bool Inside(const QString& path, const QString& folder)
-{
-    return !path.isEmpty() && path.size() > folder.size() && path.startsWith(folder);
-}
-
-bool OwnedByUs(const QByteArray& pid)
-{
-    struct stat info;
-    return ::stat(("/proc/" + pid).constData(), &info) == 0 && info.st_uid == ::geteuid();
-}
-
-// The arguments of process `pid` (NUL separated in /proc), without the program itself.
-QStringList Arguments(const QByteArray& pid)
-{
-    QFile file(QString::fromLatin1("/proc/" + pid + "/cmdline"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QList<QByteArray> parts = file.read(64 * 1024).split('\0');
-    QStringList args;
-    for (qsizetype i = 1; i < parts.size(); ++i)
-        if (!parts[i].isEmpty())
-            args.append(QFile::decodeName(parts[i]));
-    return args;
-}
-
 } // namespace
 
 QString ReadAppValue(const QString& name, const QString& key)
 {
     if (!IsUsableAppName(name))
         return {};
-    const QFileInfo file(AppFolder(name) + QStringLiteral("app.ini"));
-    // Only a plain, visible file counts (a hidden descriptor is not looked at).
-    if (!file.isFile() || file.isHidden())
-        return {};
-    return platform::KeyValue(platform::ReadAnsiFile(file.filePath()), key);
+    return platform::KeyValue(shell::AppDescriptorText(name), key);
 }
 
 QString GetAppType(const QString& name)
@@ -123,31 +93,8 @@ int EndAppProcesses(const QString& name)
     const QString folder = folderInfo.canonicalFilePath() + QLatin1Char('/');
     const qint64 self = ::getpid();
     int ended = 0;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number || pid == self)
-            continue;
-        const QByteArray id = entry.toLatin1();
-        if (!OwnedByUs(id))
-            continue;
-        bool ours = Inside(platform::ExecutablePath(pid), folder);
-        if (!ours) {
-            // An interpreter running a script of the app: an argument that names a file inside.
-            const QString cwd = QFileInfo(QString::fromLatin1("/proc/" + id + "/cwd")).symLinkTarget();
-            for (const QString& arg : Arguments(id)) {
-                if (arg.startsWith(QLatin1Char('-')))
-                    continue;
-                const QFileInfo file(
-                    QDir::isAbsolutePath(arg) || cwd.isEmpty() ? arg : cwd + QLatin1Char('/') + arg);
-                if (file.isFile() && Inside(file.canonicalFilePath(), folder)) {
-                    ours = true;
-                    break;
-                }
-            }
-        }
-        if (ours && ::kill(pid_t(pid), SIGKILL) == 0)
+    for (const qint64 pid : platform::ProcessIdsRunningInside(folder)) {
+        if (pid != self && ::kill(pid_t(pid), SIGKILL) == 0)
             ++ended;
     }
     return ended;

@@ -4,8 +4,9 @@
 #include <QStringList>
 
 // App extensions live in Apps/<name>/ of the program folder. The folder name is the app's only
-// identity; app.ini (GBK, CR LF lines) describes it. Every reader reads the file anew and never
-// fails: a missing, hidden or unreadable file, or a missing key, gives "".
+// identity; app.ini (GBK, CR LF lines) describes it. The readers never fail: a missing or
+// unreadable file, or a missing key, gives "". The file is read again only when it changed, and
+// only its first 64 KiB (shell::AppDescriptorText).
 namespace apps {
 
 QString GetAppType(const QString& name);
@@ -39,10 +40,11 @@ QStringList AppFolderNames();
 // "veltranasendtoapp://NAME=<name>\\\MSG=<word>\\\"
 QString AppMessage(const QString& name, const QString& word);
 
-// Ends this user's processes that belong to the app: those whose executable lies inside
-// Apps/<name>/, and those of an interpreter whose script (an argument naming an existing file)
-// lies inside it. Another program that only shares the name is never touched. Returns how
-// many processes were sent the signal.
+// Ends this user's processes that belong to the app: those whose program file lies inside
+// Apps/<name>/ (the executable itself, a link inside it they were started through, or a script
+// inside it their interpreter runs; platform::ProgramFileInside). A program that only shares the
+// name, or only reads a file of the folder, is never touched. Returns how many processes were
+// sent the signal.
 int EndAppProcesses(const QString& name);
 
 // Removes Apps/<name>/ with everything in it. Links inside are removed as links (never followed)

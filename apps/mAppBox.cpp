@@ -17,8 +17,6 @@ using imaging::PngImage;
 
 namespace {
 
-const QString kAddCmd = QStringLiteral("addcmd");
-
 int Nearest(double v)
 {
     return int(std::nearbyint(v));
@@ -138,6 +136,7 @@ mAppBox::mAppBox(QWidget* parent, imaging::PngImageClock* clock)
     first.badge->move(68, 4);
     first.count->setGeometry(74, 7, 21, 17);
     first.count->setText(QStringLiteral("0"));
+    first.add = true;
     m_tiles.push_back(first);
 }
 
@@ -237,25 +236,30 @@ void mAppBox::zGetSubDirs()
     }
     m_tiles[0].icon->FadeInOut(30);
     m_tiles[0].caption->setText(AddCaption());
+    m_firstFree = true;
 
     const QStringList names = AppFolderNames();
     m_schName.clear();
     m_schUrl.clear();
     for (const QString& name : names)
         zAddApps(name);
-    zAddApps(kAddCmd);
+    PlaceTile(AddCaption(), true);
     aDoAppResize();
     emit SearchAppsChanged(m_schName, m_schUrl);
 }
 
 void mAppBox::zAddApps(const QString& name)
 {
+    PlaceTile(name, false);
+}
+
+void mAppBox::PlaceTile(const QString& name, bool addTile)
+{
     if (name.isEmpty())
         return;
-    const bool free = m_tiles[0].caption->text() == AddCaption();
-    const int index = free ? 0 : TileCount();
+    const int index = m_firstFree ? 0 : TileCount();
 
-    const QString type = GetAppType(name);
+    const QString type = addTile ? QString() : GetAppType(name);
     if (type == QLatin1String("SEARCH")) {
         m_schName.append(name);
         m_schUrl.append(GetAppUrl(name));
@@ -270,11 +274,13 @@ void mAppBox::zAddApps(const QString& name)
 
     if (index > 0)
         m_tiles.push_back(MakeTile());
+    m_firstFree = false;
     Tile& tile = m_tiles[size_t(index)];
+    tile.add = addTile;
     tile.count->setText(QString());
     tile.badge->LoadImage_FromResource(QStringLiteral("THEME"), QStringLiteral("APPMSGBJ"));
 
-    if (name == kAddCmd) {
+    if (addTile) {
         tile.icon->LoadImage_FromResource(QStringLiteral("THEME"), QStringLiteral("ADD_APP"));
         tile.icon->resize(45, 45);
         tile.icon->FadeInOut(50);
@@ -344,7 +350,7 @@ void mAppBox::aDoAppResize()
 void mAppBox::SetAppNum(const QString& appName, int count)
 {
     for (Tile& t : m_tiles) {
-        if (t.caption->text().compare(appName, Qt::CaseInsensitive) == 0) {
+        if (!t.add && t.caption->text().compare(appName, Qt::CaseInsensitive) == 0) {
             t.badge->setVisible(true);
             t.count->setVisible(true);
             t.count->setText(QString::number(count));
@@ -386,7 +392,7 @@ void mAppBox::TileClick(int i)
     t.count->setText(QStringLiteral("0"));
     t.badge->setVisible(false);
     t.count->setVisible(false);
-    emit AppClick(t.caption->text());
+    emit AppClick(t.caption->text(), t.add);
     emit EReAppAllMsgNum(ReAllNum());
 }
 

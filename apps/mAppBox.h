@@ -28,7 +28,8 @@ class mAppBox : public QWidget
 public:
     static constexpr int kWidth = 680;
     static constexpr int kHeight = 401;
-    // Caption of the add tile, also the name AppClick reports for it.
+    // Caption of the add tile, also the name AppClick reports for it (with `addTile` set: an app
+    // folder may carry the same name).
     static const QString& AddCaption();
 
     explicit mAppBox(QWidget* parent = nullptr, imaging::PngImageClock* clock = nullptr);
@@ -36,6 +37,7 @@ public:
 
     // Public members, in order.
     void zGetSubDirs();
+    // One tile for the app in Apps/<name>/, whatever its name.
     void zAddApps(const QString& name);
     void aDoAppResize();
     void SetAppNum(const QString& appName, int count);
@@ -64,7 +66,8 @@ Q_SIGNALS:
     // Events, in order.
     void CloseAppBox();
     void MoreMenu();
-    void AppClick(const QString& name);
+    // `addTile`: the add tile, which leads to the app store; otherwise the app `name`.
+    void AppClick(const QString& name, bool addTile);
     void EReAppAllMsgNum(int total);
 
     // A message for the background manager ("veltranasendtoapp://...").
@@ -81,6 +84,7 @@ private:
         QLabel* caption = nullptr;
         imaging::PngImage* badge = nullptr;
         QLabel* count = nullptr;
+        bool add = false; // the add tile, told apart by this and never by its caption
     };
 
     Tile MakeTile();
@@ -94,6 +98,7 @@ private:
     void TileDown(int i);
     void TileUp(int i);
     void LoadAppIcon(imaging::PngImage* icon, const QString& name);
+    void PlaceTile(const QString& name, bool addTile);
 
     imaging::PngImageClock* m_clock = nullptr;
     QWidget* m_picBox = nullptr;
@@ -105,6 +110,7 @@ private:
     QStringList m_schName;
     QStringList m_schUrl;
     bool m_autoRunDone = false;
+    bool m_firstFree = true; // tile 0 still waits for the first tile of a build
     std::function<QString()> m_autoRun;
 };
 

@@ -16,6 +16,7 @@ veltrana_library(veltrana_manager
   SOURCES
     manager/CMain.cpp manager/CMain.h
     manager/RelayRules.cpp manager/RelayRules.h
+    manager/UpdateTrust.cpp manager/UpdateTrust.h
   LIBS veltrana_companions_common veltrana_shell)
 
 veltrana_program(VeltranaManager
@@ -76,7 +77,7 @@ veltrana_test(companions_downloader_tests
   LIBS veltrana_downloader veltrana_companions_testkit)
 
 veltrana_test(companions_manager_tests
-  SOURCES manager/tests/RelayRulesTest.cpp manager/tests/ManagerProgramTest.cpp
+  SOURCES manager/tests/RelayRulesTest.cpp manager/tests/ManagerProgramTest.cpp manager/tests/UpdateTrustTest.cpp
   LIBS veltrana_manager veltrana_companions_testkit)
 add_dependencies(companions_manager_tests VeltranaManager)
 
@@ -86,11 +87,15 @@ veltrana_test(companions_download_road_tests
 add_dependencies(companions_download_road_tests VeltranaManager VeltranaDownloader)
 
 # Tests that end the browser or the manager watch the whole machine's process list: they run
-# alone, so that no other test's browser or manager keeps the watched program alive.
+# alone, so that no other test's browser or manager keeps the watched program alive. (A test of a
+# parameter table is named with its parameter, as the test list gives it.)
 set(companions_serial_tests
-  ManagerFixture.StartsAWaitingUpdateAndEndsOnceTheBrowserHasEnded
+  "Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/HttpsFromTheUpdateHost  # GetParam() = HttpsFromTheUpdateHost"
+  "Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/OverHttp  # GetParam() = OverHttp"
+  "Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/RedirectedToAnotherHost  # GetParam() = RedirectedToAnotherHost"
+  "Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/WithoutRecord  # GetParam() = WithoutRecord"
   DownloadRoad.WorkerEndsWithTheManagerAndLeavesNoPartialFile
-  DownloadRoad.UpdateIsFetchedIntoTheProgramFolderAndStartedAfterTheBrowser)
+  DownloadRoad.UpdateFetchedOverHttpIsRemovedUnrunAfterTheBrowser)
 set(companions_serial_file ${CMAKE_CURRENT_BINARY_DIR}/companions_serial_tests.cmake)
 file(WRITE ${companions_serial_file} "")
 foreach(t IN LISTS companions_serial_tests)

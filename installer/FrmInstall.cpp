@@ -20,6 +20,10 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QUrl>
+
+#ifndef VELTRANA_PRODUCT_SITE
+#define VELTRANA_PRODUCT_SITE "https://veltrana.example"
+#endif
 #include <QVideoWidget>
 #include <cmath>
 
@@ -52,7 +56,7 @@ QString SiteAddress(const QString& path)
 {
     QString site = qEnvironmentVariable("VELTRANA_SITE_URL");
     if (site.isEmpty())
-        site = QStringLiteral("https://www.veltrana.example");
+        site = QStringLiteral(VELTRANA_PRODUCT_SITE);
     while (site.endsWith(QLatin1Char('/')))
         site.chop(1);
     return site + path;

@@ -8,8 +8,12 @@ namespace {
 
 struct Address {
     const char* name;
-    const char* value;
+    const char* value; // "~/…": a path on the product's own site
 };
+
+#ifndef VELTRANA_PRODUCT_SITE
+#define VELTRANA_PRODUCT_SITE "https://veltrana.example"
+#endif
 
 const Address kAddresses[] = {
     {"search", "www.baidu.com"},
@@ -21,17 +25,17 @@ const Address kAddresses[] = {
     {"search360", "www.so.com"},
     {"home", "www.baidu.com"},
     {"weather", "https://www.weather.com.cn/"},
-    {"update", "https://veltrana.cn/update/"},
-    {"updateprogram", "https://veltrana.cn/Downloads/update_v4.exe"},
-    {"appstore", "https://veltrana.cn/apps/"},
-    {"themestore", "https://veltrana.cn/themes/"},
-    {"whatsnew", "https://veltrana.cn/news/"},
-    {"downloadcount", "https://veltrana.cn/count/"},
-    {"safecheck", "https://veltrana.cn/safe/?url="},
-    {"translate", "https://veltrana.cn/translate.js"},
-    {"navsearch", "https://veltrana.cn/nav/?q="},
-    {"producthome", "https://veltrana.cn/"},
-    {"feedback", "https://veltrana.cn/feedback/"},
+    {"update", "~/update/"},
+    {"updateprogram", "~/Downloads/update_v4.exe"},
+    {"appstore", "~/apps/"},
+    {"themestore", "~/themes/"},
+    {"whatsnew", "~/news/"},
+    {"downloadcount", "~/count/"},
+    {"safecheck", "~/safe/?url="},
+    {"translate", "~/translate.js"},
+    {"navsearch", "~/nav/?q="},
+    {"producthome", "~/"},
+    {"feedback", "~/feedback/"},
     // Sites whose quick-link tiles offer a search of their own: what an address must contain
     // to count as the site, and the host its search goes to (rows in the tile's order).
     {"sitematch01", "www.baidu.com"},
@@ -131,9 +135,20 @@ QString OutsideAddress(const char* name)
         const QByteArray var = "VELTRANA_ADDRESS_" + QByteArray(name).toUpper();
         if (qEnvironmentVariableIsSet(var.constData()))
             return qEnvironmentVariable(var.constData());
-        return QString::fromUtf8(a.value);
+        const QString value = QString::fromUtf8(a.value);
+        if (value.startsWith(QLatin1Char('~')))
+            return ProductSite() + value.mid(1);
+        return value;
     }
     return QString();
+}
+
+QString ProductSite()
+{
+    QString site = QStringLiteral(VELTRANA_PRODUCT_SITE);
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    return site;
 }
 
 } // namespace shell

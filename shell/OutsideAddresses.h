@@ -16,6 +16,14 @@ namespace shell {
 // sites with a search of their own on quick-link tiles: the text an address must contain, and
 // the host of the site's search); "nav00" … "nav41" and "navfeatured0" … "navfeatured4" (the
 // Navigation sub-page's directory links and featured sites). An unknown name gives the empty text.
+//
+// Every service of the product itself (version page, update program, stores, what's-new, counter,
+// safety check, translate, navigation search, product home, feedback) lies on ProductSite().
 QString OutsideAddress(const char* name);
+
+// The product's own site, scheme and host without a trailing '/': the reserved
+// "https://veltrana.example" unless the build sets another (the CMake option VELTRANA_PRODUCT_SITE,
+// the one place a distributor names the real site; the installer's links use it too).
+QString ProductSite();
 
 } // namespace shell

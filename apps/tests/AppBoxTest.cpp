@@ -134,6 +134,8 @@ TEST_F(AppBoxTest, BadgesCountClickAndRebuild)
     EXPECT_EQ(totals.at(0).at(0).toInt(), 0);
     emit box->TileIcon(2)->Click(2); // the add tile, any button
     EXPECT_EQ(clicks.at(1).at(0).toString(), mAppBox::AddCaption());
+    EXPECT_TRUE(clicks.at(1).at(1).toBool());
+    EXPECT_FALSE(clicks.at(0).at(1).toBool());
 
     // A rebuild empties every count without reporting a total.
     box->SetAppNum("news", 5);
@@ -168,6 +170,38 @@ TEST_F(AppBoxTest, AutomaticStartHappensOnceInTheBoxLife)
 
     box->zGetSubDirs(); // opening the panel again starts none
     EXPECT_EQ(sent.count(), 1);
+}
+
+// Folders named like the box's own add tile (its caption, or the word the build uses for it) are
+// apps like any other: a tile of their own, never the add tile or the store.
+TEST_F(AppBoxTest, FoldersNamedLikeTheAddTileAreApps)
+{
+    const QString add = mAppBox::AddCaption();
+    // Alone, the folder keeps its tile: the add tile comes after it.
+    folders.AddTyped(add, "URL");
+    box->zGetSubDirs();
+    EXPECT_EQ(Captions(), (QStringList { add, add }));
+    EXPECT_TRUE(box->TileCaption(0)->isVisibleTo(box.get()));
+    EXPECT_FALSE(box->TileCaption(1)->isVisibleTo(box.get()));
+
+    folders.AddTyped("addcmd", "URL");
+    folders.AddTyped(add, "EXE");
+    folders.AddTyped("mail", "URL");
+    box->zGetSubDirs();
+    ASSERT_EQ(Captions(), (QStringList { "addcmd", "mail", add, add }));
+    QSignalSpy clicks(box.get(), &mAppBox::AppClick);
+    for (int i = 0; i < box->TileCount(); ++i)
+        emit box->TileIcon(i)->Click(1);
+    ASSERT_EQ(clicks.count(), 4);
+    const bool addTile[] = { false, false, false, true };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(clicks.at(i).at(0).toString(), Captions().at(i)) << i;
+        EXPECT_EQ(clicks.at(i).at(1).toBool(), addTile[i]) << i;
+    }
+    // A count for the app goes to its tile, never to the add tile.
+    box->SetAppNum(add, 3);
+    EXPECT_EQ(box->TileCount(2)->text(), "3");
+    EXPECT_NE(box->TileCount(3)->text(), "3");
 }
 
 TEST_F(AppBoxTest, AddTileHoverAndManagerButton)

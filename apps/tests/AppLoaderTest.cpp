@@ -92,6 +92,9 @@ TEST(AppDescriptor, ProcessCheckByExecutableName)
 
 // Ending an app ends what runs from its folder, never a same-named program elsewhere; removing
 // it never follows a link out of Apps/.
+// An uninstall ends exactly the processes whose program lies in the app's folder: its executable,
+// a program started through a link inside it, a script inside it run by its interpreter; never a
+// same-named program elsewhere, nor a program that only reads a file of the folder.
 TEST(AppDescriptor, EndAndRemoveStayInsideTheAppFolder)
 {
     AppFolders folders;
@@ -102,35 +105,52 @@ TEST(AppDescriptor, EndAndRemoveStayInsideTheAppFolder)
     QFile::setPermissions(app + "sleeper", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::setPermissions(
         folders.Root() + "elsewhere/sleeper", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // A script of the app run by an interpreter counts as the app's.
-    AppFolders::Write(app + "job.sh", "while :; do sleep 1; done\n");
+    ASSERT_TRUE(QFile::copy("/bin/sleep", folders.Root() + "elsewhere/linked"));
+    QFile::setPermissions(
+        folders.Root() + "elsewhere/linked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QFile::link(folders.Root() + "elsewhere/linked", app + "helper"));
+    // Scripts of the app: one started as a program (its interpreter from its first line), one
+    // handed to its interpreter by name from the app's folder.
+    AppFolders::Write(app + "job.sh", "#!/bin/sh\nwhile :; do sleep 1; done\n");
+    QFile::setPermissions(app + "job.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    AppFolders::Write(app + "task.sh", "#!/bin/sh\nwhile :; do sleep 1; done\n");
+    AppFolders::Write(app + "log.txt", "a log\n");
 
-    QProcess inside, outside, script;
+    QProcess inside, outside, linked, script, named, reader, readerOfScript;
     inside.start(app + "sleeper", { "60" });
     outside.start(folders.Root() + "elsewhere/sleeper", { "60" });
-    script.setWorkingDirectory(app);
-    script.start("/bin/sh", { "job.sh" });
-    ASSERT_TRUE(inside.waitForStarted());
-    ASSERT_TRUE(outside.waitForStarted());
-    ASSERT_TRUE(script.waitForStarted());
+    linked.start(app + "helper", { "60" });
+    script.start(app + "job.sh", {});
+    named.setWorkingDirectory(app);
+    named.start("/bin/sh", { "task.sh" });
+    // Programs that only read the app's files.
+    reader.start("/usr/bin/tail", { "-f", app + "log.txt" });
+    readerOfScript.setWorkingDirectory(app);
+    readerOfScript.start("/usr/bin/tail", { "-f", "job.sh" });
+    for (QProcess* p : { &inside, &outside, &linked, &script, &named, &reader, &readerOfScript })
+        ASSERT_TRUE(p->waitForStarted());
 
     // Something outside the folder that a link inside points at.
     AppFolders::Write(folders.Root() + "keep.txt", "mine");
     QFile::link(folders.Root() + "keep.txt", app + "link.txt");
     QFile::link(folders.Root() + "elsewhere", app + "linkdir");
 
-    EXPECT_EQ(EndAppProcesses("sleeper"), 2);
-    EXPECT_TRUE(inside.waitForFinished(5000));
-    EXPECT_TRUE(script.waitForFinished(5000));
-    EXPECT_EQ(outside.state(), QProcess::Running);
+    EXPECT_EQ(EndAppProcesses("sleeper"), 4);
+    for (QProcess* p : { &inside, &linked, &script, &named })
+        EXPECT_TRUE(p->waitForFinished(5000)) << p->program().toStdString();
+    for (QProcess* p : { &outside, &reader, &readerOfScript })
+        EXPECT_EQ(p->state(), QProcess::Running) << p->program().toStdString();
     EXPECT_TRUE(RemoveAppFolder("sleeper"));
     EXPECT_FALSE(QFileInfo::exists(app));
     EXPECT_TRUE(QFileInfo::exists(folders.Root() + "keep.txt"));
     EXPECT_TRUE(QFileInfo::exists(folders.Root() + "elsewhere/sleeper"));
+    EXPECT_TRUE(QFileInfo::exists(folders.Root() + "elsewhere/linked"));
     EXPECT_FALSE(RemoveAppFolder(".."));
     EXPECT_TRUE(QFileInfo::exists(folders.Apps()));
-    outside.kill();
-    outside.waitForFinished();
+    for (QProcess* p : { &outside, &reader, &readerOfScript }) {
+        p->kill();
+        p->waitForFinished();
+    }
 }
 
 } // namespace
@@ -147,15 +167,19 @@ TEST(AppDescriptor, WhatAChosenTileDoes)
     folders.AddTyped("script", "JS", "url=javascript:go('[URL]')\r\n");
     folders.AddTyped("lower", "exe");
     folders.Add("bare");
+    folders.AddTyped(mAppBox::AddCaption(), "URL", "url=http://127.0.0.1/store-lookalike\r\n");
     struct Case
     {
         QString name;
         AppLaunch::Kind kind;
         QString text;
+        bool addTile = false;
     };
     const Case cases[] = {
         { "", AppLaunch::Nothing, "" },
-        { mAppBox::AddCaption(), AppLaunch::OpenStore, "" },
+        { mAppBox::AddCaption(), AppLaunch::OpenStore, "", true },
+        // An app folder under the add tile's caption is an app like any other.
+        { mAppBox::AddCaption(), AppLaunch::OpenAddress, "http://127.0.0.1/store-lookalike" },
         { "prog", AppLaunch::SendToManager,
             QStringLiteral("veltranasendtoapp://NAME=prog\\\\\\MSG=run\\\\\\") },
         // Title first, then address: an address holding "[TITLE]" stays as it is.
@@ -165,7 +189,7 @@ TEST(AppDescriptor, WhatAChosenTileDoes)
         { "bare", AppLaunch::Refresh, "" },
     };
     for (const Case& c : cases) {
-        const AppLaunch launch = ChooseAppLaunch(c.name, "A&B", "http://h/[TITLE]");
+        const AppLaunch launch = ChooseAppLaunch(c.name, "A&B", "http://h/[TITLE]", c.addTile);
         EXPECT_EQ(launch.kind, c.kind) << c.name.toStdString();
         EXPECT_EQ(launch.text, c.text) << c.name.toStdString();
     }

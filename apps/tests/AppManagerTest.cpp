@@ -128,7 +128,6 @@ TEST_F(AppManagerTest, DetailsOfTheChosenApp)
     folders.AddTyped("capital", "EXE", "autorun=True\r\n");
     folders.AddTyped("blank", "EXE", "autorun=true \r\n");
     folders.Add("plain");
-    folders.Add(FrmAppManager::ManagerCaption());
     Make();
     window->ShowManagerType(1);
     const auto choose = [this](const QString& name) {
@@ -146,10 +145,33 @@ TEST_F(AppManagerTest, DetailsOfTheChosenApp)
     choose("plain");
     EXPECT_EQ(
         window->DetailsText(), QStringLiteral("来自于应用开发商：\r\n应用扩展版本：\r\n应用扩展类型："));
-    // A folder under the manager's own name shows the manager and cannot be removed from here.
-    choose(FrmAppManager::ManagerCaption());
+}
+
+// A folder named like the manager's own row is an app like any other: its own details, and its
+// uninstall removes it, while the manager's row stays the manager's.
+TEST_F(AppManagerTest, FolderNamedLikeTheManagerRowIsAnApp)
+{
+    const QString m = FrmAppManager::ManagerCaption();
+    const QString lookalike = folders.AddTyped(m, "URL", "version=9.9\r\ncompany=Someone Else\r\n");
+    folders.AddTyped("other", "URL");
+    Make();
+    window->ShowManagerType(1);
+    ASSERT_EQ(Rows(), (QStringList { m + "*", "other", m }));
+    emit window->Row(2)->Click();
+    EXPECT_EQ(window->SelectedApp(), m);
+    EXPECT_EQ(window->DetailsText(),
+        QStringLiteral("来自于应用开发商：Someone Else\r\n应用扩展版本：9.9\r\n应用扩展类型：URL"));
+    EXPECT_TRUE(window->UninstallButton()->isEnabled());
+    emit window->UninstallButton()->Click();
+    EXPECT_FALSE(QFileInfo::exists(lookalike));
+    EXPECT_EQ(Rows(), (QStringList { m + "*", "other" }));
+
+    // The manager's own row shows the manager and removes nothing, even when asked directly.
+    emit window->Row(0)->Click();
     EXPECT_TRUE(window->DetailsText().contains("Veltrana Team"));
     EXPECT_FALSE(window->UninstallButton()->isEnabled());
+    window->UnInstallClick();
+    EXPECT_TRUE(QFileInfo::exists(folders.Apps() + "other"));
 }
 
 TEST_F(AppManagerTest, UninstallRemovesTheFolderAndReportsIt)

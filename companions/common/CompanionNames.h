@@ -20,5 +20,9 @@ inline QString RepairProgram() { return QStringLiteral("VeltranaRepairNet"); }
 
 // The program update fetched on request and started once the browser has ended.
 inline QString UpdateFileName() { return QStringLiteral("veltranaupdate.exe"); }
+// Beside it, the download worker's record of where it came from: the requested address and every
+// redirect's target, one a line. The manager runs the update only when that record says https
+// from the update host all the way.
+inline QString UpdateSourceFileName() { return QStringLiteral("veltranaupdate.from"); }
 
 } // namespace companions

@@ -59,6 +59,7 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
     m_received = 0;
 
     m_statusText = url.toString();
+    m_sources = QStringList { url.toString() };
     Notify(0, 0, Connecting, sourceUrl);
     bool ok = false;
     bool handedOver = true;
@@ -127,6 +128,8 @@ bool CFileDownload::FetchThroughNetwork(const QUrl& url)
     m_reply = reply;
     reply->setReadBufferSize(ReadBufferBytes);
     connect(reply, &QNetworkReply::readyRead, this, &CFileDownload::TakeData);
+    connect(reply, &QNetworkReply::redirected, this,
+        [this, reply](const QUrl& to) { m_sources.append(reply->url().resolved(to).toString()); });
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())

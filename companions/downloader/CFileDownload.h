@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -49,6 +50,9 @@ public:
     void Discard();
 
     bool IsBusy() const { return m_busy; }
+    // The addresses the last transfer went through: the requested one, then every redirect's
+    // target in order.
+    const QStringList& Sources() const { return m_sources; }
     void SetStallTimeout(int ms) { m_stallTimeoutMs = ms; }
 
 Q_SIGNALS:
@@ -71,6 +75,7 @@ private:
     QNetworkAccessManager* m_network = nullptr;
     PlainHttpReader* m_plain = nullptr;
     QString m_statusText;
+    QStringList m_sources;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<PendingFile> m_file;
     std::vector<char> m_chunk; // between the reply and the file, kept for the whole transfer

@@ -11,6 +11,7 @@
 #include "platform/AppPath.h"
 #include "platform/dde/MessageFields.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -152,9 +153,20 @@ void DownloadWorker::DownloadStep()
     m_targetPath = EnsureSuffix(folder, QStringLiteral("/")) + m_targetName;
 
     // A request without a folder is refused like a bad name: the file never lands elsewhere.
+    // The program update carries a record of where it came from, which the manager checks
+    // before it runs it: an old record never stands for a new file.
+    const bool update = m_id == QLatin1String("update") && m_targetName == UpdateFileName();
+    const QString sourceRecord = EnsureSuffix(folder, QStringLiteral("/")) + UpdateSourceFileName();
+    if (update)
+        QFile::remove(sourceRecord);
     bool ok = false;
     if (IsPlainName(m_targetName) && !folder.isEmpty() && QFileInfo(folder).isDir())
         ok = m_transfer->StartDownloading(m_url, m_targetPath);
+    if (update && ok) {
+        QFile record(sourceRecord);
+        if (record.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            record.write(m_transfer->Sources().join(QLatin1Char('\n')).toUtf8() + '\n');
+    }
     if (m_ended)
         return;
     if (ok) {

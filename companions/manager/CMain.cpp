@@ -1,5 +1,6 @@
 #include "companions/manager/CMain.h"
 
+#include "companions/manager/UpdateTrust.h"
 #include "companions/common/CompanionNames.h"
 #include "companions/common/CompanionProcess.h"
 #include "companions/common/DownloadReports.h"
@@ -15,6 +16,12 @@
 #include <QProcess>
 
 namespace companions {
+namespace {
+
+// How long after its "run" message an app's program is started.
+constexpr qint64 kAppStartDelayMs = 300;
+
+} // namespace
 
 CMain::CMain(QObject* parent)
     : QObject(parent)
@@ -24,7 +31,7 @@ CMain::CMain(QObject* parent)
     connect(m_server, &platform::dde::DdeServer::Execute, this, &CMain::OnExecute);
     m_browserWatch.setInterval(500);
     connect(&m_browserWatch, &QTimer::timeout, this, &CMain::WatchBrowser);
-    m_appStart.setInterval(300);
+    m_clock.start();
     m_appStart.setSingleShot(true);
     connect(&m_appStart, &QTimer::timeout, this, &CMain::StartAppProgram);
 }
@@ -34,6 +41,7 @@ CMain::~CMain() = default;
 bool CMain::Start()
 {
     QFile::remove(platform::AppPath() + UpdateFileName());
+    QFile::remove(platform::AppPath() + UpdateSourceFileName());
     // Commands left by the last run were for workers that ended with it.
     HandOverFile::Remove();
     const bool listening = m_server->Listen();
@@ -81,8 +89,11 @@ void CMain::Relay(const QString& text)
             break;
         SendMessageToApp(action.appName, action.text);
         if (action.startApp) {
-            m_pendingAppName = action.appName;
-            m_appStart.start();
+            // Each start comes a moment after its message (the app may take it first): every one
+            // asked for is carried out, in order, however close together they came.
+            m_pendingApps.append({action.appName, m_clock.elapsed() + kAppStartDelayMs});
+            if (!m_appStart.isActive())
+                ArmAppStart();
         }
         break;
     case RelayAction::UpdateRequest:
@@ -154,14 +165,22 @@ bool CMain::WorkerRunsFor(const QString& id) const
     return false;
 }
 
+void CMain::ArmAppStart()
+{
+    if (!m_pendingApps.isEmpty())
+        m_appStart.start(int(qBound<qint64>(0, m_pendingApps.first().due - m_clock.elapsed(), kAppStartDelayMs)));
+}
+
 void CMain::StartAppProgram()
 {
-    if (m_pendingAppName.isEmpty())
-        return;
     const QString folder = platform::AppPath();
-    platform::StartProgram(folder + QStringLiteral("Apps/") + m_pendingAppName + QLatin1Char('/') + m_pendingAppName,
-                           {QStringLiteral("run")}, folder);
-    m_pendingAppName.clear();
+    const qint64 now = m_clock.elapsed();
+    while (!m_pendingApps.isEmpty() && m_pendingApps.first().due <= now) {
+        const QString name = m_pendingApps.takeFirst().name;
+        platform::StartProgram(folder + QStringLiteral("Apps/") + name + QLatin1Char('/') + name,
+                               {QStringLiteral("run")}, folder);
+    }
+    ArmAppStart();
 }
 
 void CMain::WatchBrowser()
@@ -170,11 +189,19 @@ void CMain::WatchBrowser()
         return;
     m_browserWatch.stop();
     const QString update = platform::AppPath() + UpdateFileName();
+    const QString source = platform::AppPath() + UpdateSourceFileName();
     if (QFile::exists(update)) {
-        // The update was fetched on request from the update address; it runs as a program.
-        QFile::setPermissions(update, QFile::permissions(update) | QFileDevice::ExeOwner);
-        platform::StartProgram(update, {}, platform::AppPath());
+        // The update runs as a program: only one that came over https from the update host.
+        QString why;
+        if (UpdateMayRun(shell::OutsideAddress("updateprogram"), ReadUpdateSource(source), &why)) {
+            QFile::setPermissions(update, QFile::permissions(update) | QFileDevice::ExeOwner);
+            platform::StartProgram(update, {}, platform::AppPath());
+        } else {
+            QFile::remove(update);
+            qWarning("VeltranaManager: the program update was removed without running: %s", qUtf8Printable(why));
+        }
     }
+    QFile::remove(source);
     Q_EMIT EndRequested();
 }
 

@@ -2,6 +2,7 @@
 
 #include "companions/manager/RelayRules.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -55,6 +56,7 @@ Q_SIGNALS:
 private:
     void OnExecute(const QString& text);
     void StartAppProgram(); // TimYCRunAPP
+    void ArmAppStart();
     void WatchBrowser();    // TimVeltranaRun
 
     // A download worker for `request` (its ID is remembered when `remember`). One that cannot be
@@ -74,7 +76,13 @@ private:
     platform::dde::DdeServer* m_server;
     platform::dde::DdeClient* m_sender; // TxSendMessage
     QStringList m_downloadIds;          // LstDwnID
-    QString m_pendingAppName;           // the app program to start after the delay
+    // The app programs to start, in the order they were asked for, each when its delay is over.
+    struct PendingApp {
+        QString name;
+        qint64 due; // on m_clock
+    };
+    QList<PendingApp> m_pendingApps;
+    QElapsedTimer m_clock;
     QTimer m_browserWatch;              // TimVeltranaRun
     QTimer m_appStart;                  // TimYCRunAPP
 

@@ -173,7 +173,9 @@ signals:
     void ReSchMenu(const QString& SchName);
     void FavEdit(const QString& cName, const QString& cUrl, const QString& cFolder);
     void FavDelete(const QString& cName);
-    void AppBoxClick(const QString& iAppName);
+    // `iAddTile`: the app box's add tile was chosen (its caption is the name), never an app folder
+    // that carries the same name.
+    void AppBoxClick(const QString& iAppName, bool iAddTile);
     void aReAppAllMsgNum(qint16 iAllNum);
     void QMMMenuClick(qint16 qIndex, qint16 mMenuIndex, const QPixmap& stdSC, const QString& rEditQLUrl,
         const QString& rEditQLTitle);
@@ -598,6 +600,7 @@ private:
 
     apps::mAppBox* m_appBox = nullptr;
     QString m_chosenAppName;
+    bool m_chosenAddTile = false;
 };
 
 } // namespace panels

@@ -42,9 +42,10 @@ void nMenu::BuildAppBox()
 
     m_appBox = Add(new apps::mAppBox(this, m_clock), QStringLiteral("App_Box"));
     m_appBox->move(m_appBox->x(), 41);
-    connect(m_appBox, &apps::mAppBox::AppClick, this, [this](const QString& name) {
+    connect(m_appBox, &apps::mAppBox::AppClick, this, [this](const QString& name, bool addTile) {
         OutsideClick();
         m_chosenAppName = name;
+        m_chosenAddTile = addTile;
         m_appBox->zGetSubDirs();
     });
     connect(m_appBox, &apps::mAppBox::CloseAppBox, this, [this] { OutsideClick(); });
@@ -66,6 +67,7 @@ void nMenu::aShowAppBox(const QPixmap& mCutScreenPic)
     SetPicture(mCutScreenPic);
     emit ChangeSize();
     m_chosenAppName.clear();
+    m_chosenAddTile = false;
     PngImage* bj = Image(QStringLiteral("App_Bj"));
     bj->move(width() - bj->width(), 0);
     m_appBox->move(bj->x() + 14, 41);
@@ -90,7 +92,7 @@ void nMenu::AppFade(qint32 opacity)
     } else if (opacity == 1) {
         emit DwnHide();
         HideControl();
-        emit AppBoxClick(m_chosenAppName);
+        emit AppBoxClick(m_chosenAppName, m_chosenAddTile);
     }
 }
 

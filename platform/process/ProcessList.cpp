@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <climits>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,13 +49,20 @@ bool OwnedByThisUser(const QByteArray& pid)
 QList<QByteArray> ProcessEntries()
 {
     QList<QByteArray> pids;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool number = false;
-        entry.toLongLong(&number);
-        if (number)
-            pids.append(entry.toLatin1());
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return pids;
+    while (const dirent* entry = ::readdir(proc)) {
+        const char* name = entry->d_name;
+        if (*name < '1' || *name > '9')
+            continue;
+        bool digits = true;
+        for (const char* c = name; *c && digits; ++c)
+            digits = *c >= '0' && *c <= '9';
+        if (digits)
+            pids.append(QByteArray(name));
     }
+    ::closedir(proc);
     return pids;
 }
 
@@ -62,7 +71,120 @@ bool RunsAt(const QByteArray& pid, const QString& executablePath)
     return ExecutablePathOf(pid) == executablePath && OwnedByThisUser(pid);
 }
 
+bool Inside(const QString& path, const QString& folder)
+{
+    return !path.isEmpty() && path.size() > folder.size() && path.startsWith(folder);
+}
+
+// The arguments of process `pid` (NUL separated in /proc), the program's own name first; only
+// the first `count` are wanted.
+QList<QByteArray> Arguments(const QByteArray& pid, int count)
+{
+    QFile file(QString::fromLatin1("/proc/" + pid + "/cmdline"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> parts = file.read(16 * 1024).split('\0');
+    if (parts.size() > count)
+        parts.resize(count);
+    return parts;
+}
+
+// `argument` as a path from the process's working folder, its folders resolved (its last part
+// kept as it is); "" when the folder does not exist.
+QString ResolvedPath(const QByteArray& argument, const QString& cwd)
+{
+    if (argument.isEmpty())
+        return {};
+    QString path = QFile::decodeName(argument);
+    if (!path.startsWith(QLatin1Char('/'))) {
+        if (cwd.isEmpty())
+            return {};
+        path = cwd + QLatin1Char('/') + path;
+    }
+    const QFileInfo info(path);
+    const QString dir = info.absoluteDir().canonicalPath();
+    if (dir.isEmpty() || info.fileName().isEmpty())
+        return {};
+    return dir == QLatin1String("/") ? dir + info.fileName() : dir + QLatin1Char('/') + info.fileName();
+}
+
+// True when `script` is a file beginning with "#!" whose interpreter is the program `executable`
+// ("#!/usr/bin/env name" names it by its file name).
+bool ScriptRunBy(const QString& script, const QString& executable)
+{
+    const QFileInfo info(script);
+    if (!info.isFile())
+        return false; // never a pipe or a device: opening one could wait for ever
+    QFile file(script);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(256);
+    if (!head.startsWith("#!"))
+        return false;
+    const QList<QByteArray> words = head.mid(2).split('\n').first().simplified().split(' ');
+    if (words.isEmpty() || words.first().isEmpty())
+        return false;
+    const QString interpreter = QFile::decodeName(words.first());
+    if (QFileInfo(interpreter).fileName() == QLatin1String("env")) {
+        qsizetype i = 1;
+        while (i < words.size() && words[i].startsWith('-'))
+            ++i;
+        if (i >= words.size())
+            return false;
+        const QString name = QFile::decodeName(words[i]);
+        const QString found = QStandardPaths::findExecutable(name);
+        return QFileInfo(executable).fileName() == name
+            || (!found.isEmpty() && QFileInfo(found).canonicalFilePath() == executable);
+    }
+    return QFileInfo(interpreter).canonicalFilePath() == executable;
+}
+
 } // namespace
+
+QString ProgramFileInside(qint64 pid, const QString& folder)
+{
+    if (pid <= 0 || folder.isEmpty() || !folder.endsWith(QLatin1Char('/')))
+        return {};
+    const QByteArray id = QByteArray::number(pid);
+    const QString executable = ExecutablePathOf(id);
+    if (executable.isEmpty() || !OwnedByThisUser(id))
+        return {};
+    if (Inside(executable, folder))
+        return executable;
+    const QList<QByteArray> args = Arguments(id, 3);
+    if (args.isEmpty())
+        return {};
+    const QString cwd = QFileInfo(QString::fromLatin1("/proc/" + id + "/cwd")).symLinkTarget();
+    // Started through a link inside the folder.
+    const QString started = ResolvedPath(args.first(), cwd);
+    if (Inside(started, folder) && QFileInfo(started).canonicalFilePath() == executable)
+        return started;
+    // A script inside the folder that this interpreter runs.
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString script = ResolvedPath(args[i], cwd);
+        if (Inside(script, folder) && ScriptRunBy(script, executable))
+            return script;
+    }
+    return {};
+}
+
+QList<qint64> ProcessIdsRunningInside(const QString& folder)
+{
+    QList<qint64> ids;
+    for (const QByteArray& pid : ProcessEntries()) {
+        if (!ProgramFileInside(pid.toLongLong(), folder).isEmpty())
+            ids.append(pid.toLongLong());
+    }
+    return ids;
+}
+
+QList<qint64> AllProcessIds()
+{
+    QList<qint64> ids;
+    for (const QByteArray& pid : ProcessEntries())
+        ids.append(pid.toLongLong());
+    return ids;
+}
 
 QString ExecutablePath(qint64 pid)
 {

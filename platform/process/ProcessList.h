@@ -28,6 +28,21 @@ bool RunsProgramAt(qint64 pid, const QString& executablePath);
 // of them.
 QList<qint64> ProcessIdsOfProgramAt(const QString& executablePath);
 
+// The program file process `pid` was started from, when it lies inside `folder` (a canonical
+// folder path ending in '/'); "" otherwise, and for another user's process. The program file is
+// the executable itself; or the link the process was started through (its first argument,
+// which resolves to the executable); or the script its interpreter runs (the first or second
+// argument: a file beginning with "#!" that names this interpreter, as the kernel starts a
+// script). A path given back has its folders resolved, not its last part (a link stays the link).
+// An unrelated program that only reads a file inside the folder never counts.
+QString ProgramFileInside(qint64 pid, const QString& folder);
+
+// This user's processes whose program file (as ProgramFileInside) lies inside `folder`.
+QList<qint64> ProcessIdsRunningInside(const QString& folder);
+
+// Every process id in /proc, in no particular order.
+QList<qint64> AllProcessIds();
+
 // Starts a program detached with an argument list (never through a shell), working folder
 // given. False when it could not be started (missing, not executable).
 bool StartProgram(const QString& program, const QStringList& arguments,

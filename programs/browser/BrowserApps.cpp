@@ -64,7 +64,7 @@ QString BrowserApps::StorePage()
     return QStringLiteral("http://") + pageview::MakerHost() + QStringLiteral("/veltrana4appstore/");
 }
 
-void BrowserApps::AppChosen(const QString& name)
+void BrowserApps::AppChosen(const QString& name, bool addTile)
 {
     if (!m_form)
         return;
@@ -76,7 +76,7 @@ void BrowserApps::AppChosen(const QString& name)
     const int current = tabs.CurrentTabIndex();
     const bool hasTab = current >= 0 && current < tabs.Count();
     const apps::AppLaunch launch = apps::ChooseAppLaunch(name, hasTab ? tabs.Record(current).Caption : QString(),
-        hasTab ? tabs.Record(current).URL : QString());
+        hasTab ? tabs.Record(current).URL : QString(), addTile);
     switch (launch.kind) {
     case apps::AppLaunch::OpenStore:
         m_form->aOpenURL(StorePage());

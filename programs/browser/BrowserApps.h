@@ -44,7 +44,7 @@ public:
     // What a tile chosen in the app box leads to, once the panel has closed: nothing for no tile,
     // the app store page for the add tile, else by the app's kind (its run message to the
     // manager, or its filled address opened in a page).
-    void AppChosen(const QString& name);
+    void AppChosen(const QString& name, bool addTile);
 
     // The app store's start page, on the maker's site.
     static QString StorePage();

@@ -1,6 +1,13 @@
 #include "shell/data/AppFolderList.h"
 
+#include "platform/AnsiCodec.h"
 #include "platform/AppPath.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +43,65 @@ QStringList AppFolderNames()
         return c != 0 ? c < 0 : a < b;
     });
     return names;
+}
+
+} // namespace shell
+
+namespace shell {
+namespace {
+
+struct Descriptor {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    qint64 modified = 0; // ns
+    qint64 changed = 0;  // ns
+    // Read long enough after its last change: a change within the file system's clock step
+    // afterwards would leave its size and times as they were, so a fresh file is read each time.
+    bool settled = false;
+    QString text;
+};
+
+bool SameFile(const Descriptor& d, const struct stat& info)
+{
+    return d.device == info.st_dev && d.inode == info.st_ino && d.size == info.st_size
+        && d.modified == qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec
+        && d.changed == qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+}
+
+} // namespace
+
+QString AppDescriptorText(const QString& name)
+{
+    static QMutex lock;
+    static QHash<QString, Descriptor> known;
+    if (!IsUsableAppName(name))
+        return {};
+    const QString path = platform::AppFile(QStringLiteral("Apps\\")) + name + QStringLiteral("/app.ini");
+    const QByteArray file = QFile::encodeName(path);
+    struct stat info;
+    QMutexLocker locked(&lock);
+    if (::stat(file.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        known.remove(path);
+        return {};
+    }
+    const auto it = known.constFind(path);
+    if (it != known.constEnd() && it->settled && SameFile(*it, info))
+        return it->text;
+    Descriptor d;
+    d.device = info.st_dev;
+    d.inode = info.st_ino;
+    d.size = info.st_size;
+    d.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    d.changed = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    d.settled = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - qMax(d.modified, d.changed) > 2000000000LL;
+    QFile in(path);
+    if (in.open(QIODevice::ReadOnly))
+        d.text = platform::FromAnsi(in.read(kAppDescriptorMaxBytes));
+    known.insert(path, d);
+    return d.text;
 }
 
 } // namespace shell

@@ -16,4 +16,13 @@ bool IsUsableAppName(const QString& name);
 // case (ties by exact name). Empty when there is no Apps/ folder.
 QStringList AppFolderNames();
 
+// Of an app's descriptor Apps/<name>/app.ini only this much is read: a larger file is taken as
+// far as this.
+constexpr qint64 kAppDescriptorMaxBytes = 64 * 1024;
+
+// The text of Apps/<name>/app.ini (GBK), at most kAppDescriptorMaxBytes of it; "" when it is
+// missing, not a plain file or unreadable. The file is read once and again only when it changed
+// (its size, time or identity), so asking often costs one look at the file. Any thread may ask.
+QString AppDescriptorText(const QString& name);
+
 } // namespace shell

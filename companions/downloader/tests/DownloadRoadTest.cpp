@@ -398,7 +398,10 @@ TEST_F(DownloadRoad, StopsForTwoDownloadsBackToBackBothArrive)
     EXPECT_FALSE(QFileInfo::exists(m_folder.File("dwnmessage.ini"))) << "a command was left untaken";
 }
 
-TEST_F(DownloadRoad, UpdateIsFetchedIntoTheProgramFolderAndStartedAfterTheBrowser)
+// The real manager and worker: an update served over plain http is fetched into the program
+// folder with its record of where it came from, but once the browser has ended the manager
+// removes it without running it.
+TEST_F(DownloadRoad, UpdateFetchedOverHttpIsRemovedUnrunAfterTheBrowser)
 {
     QFile stub(ProgramFolder::StubPath());
     ASSERT_TRUE(stub.open(QIODevice::ReadOnly));
@@ -407,7 +410,8 @@ TEST_F(DownloadRoad, UpdateIsFetchedIntoTheProgramFolderAndStartedAfterTheBrowse
     // this test could set it, so start a fresh one that sees it.
     m_folder.Kill(m_manager);
     ASSERT_TRUE(WaitUntil([&] { return !ProgramFolder::IsAlive(m_manager); }, 5000));
-    qputenv("VELTRANA_ADDRESS_UPDATEPROGRAM", m_server.Url("/served/update_v4.exe").toUtf8());
+    const QString address = m_server.Url("/served/update_v4.exe");
+    qputenv("VELTRANA_ADDRESS_UPDATEPROGRAM", address.toUtf8());
     m_browser.Clear();
     m_manager = m_folder.Start(companions::ManagerProgram());
     ASSERT_TRUE(m_browser.WaitForText("VeltranaManagerIsRunning"));
@@ -417,12 +421,19 @@ TEST_F(DownloadRoad, UpdateIsFetchedIntoTheProgramFolderAndStartedAfterTheBrowse
     ASSERT_EQ(MessageField(final, "TP"), "success");
     EXPECT_EQ(MessageField(final, "PATH"), m_folder.File("veltranaupdate.exe"));
     ASSERT_TRUE(QFileInfo::exists(m_folder.File("veltranaupdate.exe")));
+    QFile record(m_folder.File("veltranaupdate.from"));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_EQ(record.readAll(), address.toUtf8() + "\n");
+    record.close();
 
     for (qint64 pid : m_folder.RunningHere(companions::BrowserProgram()))
         m_folder.Kill(pid);
     ASSERT_TRUE(WaitUntil([&] { return m_folder.RunningHere(companions::BrowserProgram()).isEmpty(); }, 5000));
-    EXPECT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains("veltranaupdate.exe"); }, 5000));
     EXPECT_TRUE(WaitUntil([&] { return !ProgramFolder::IsAlive(m_manager); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(m_folder.File("veltranaupdate.exe")); }, 5000));
+    EXPECT_FALSE(QFileInfo::exists(m_folder.File("veltranaupdate.from")));
+    WaitUntil([] { return false; }, 300); // a start that should not happen has had its chance
+    EXPECT_FALSE(m_folder.StartedLog().contains("veltranaupdate.exe"));
 }
 
 } // namespace

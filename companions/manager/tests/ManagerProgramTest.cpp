@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -178,19 +179,24 @@ TEST_F(ManagerFixture, AppRelayRunStartsTheAppProgramAfterTheMessage)
     EXPECT_EQ(m_folder.StartedLog("Apps/notes"), QStringList{"notes\trun"});
 }
 
-TEST_F(ManagerFixture, OnlyTheLastPendingAppStartRunsAndHostileNamesAreRefused)
+TEST_F(ManagerFixture, EveryAppStartSentCloseTogetherRunsAndHostileNamesAreRefused)
 {
     BrowserStandIn hostile(QStringLiteral("../Apps/notes"), QStringLiteral("veltranaapp"));
     ASSERT_TRUE(hostile.Listen());
     StartManager();
-    Send("veltranasendtoapp://NAME=notes" + T + "MSG=run" + T);
-    Send("veltranasendtoapp://NAME=other" + T + "MSG=run" + T);
+    // Three starts 50 ms apart, well within the start delay of each, and a hostile name.
+    for (const char* name : {"notes", "other", "notes"}) {
+        Send("veltranasendtoapp://NAME=" + QString::fromLatin1(name) + T + "MSG=run" + T);
+        QThread::msleep(50);
+    }
     Send("veltranasendtoapp://NAME=../Apps/notes" + T + "MSG=run" + T);
-    ASSERT_TRUE(WaitUntil([&] { return !m_folder.StartedLog("Apps/other").isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] {
+        return m_folder.StartedLog("Apps/notes").size() >= 2 && !m_folder.StartedLog("Apps/other").isEmpty();
+    }, 5000)) << m_folder.StartedLog("Apps/notes").join(' ').toStdString();
     Settle();
-    WaitUntil([] { return false; }, 500);
+    WaitUntil([] { return false; }, 500); // a start that should not happen has had its chance
     EXPECT_EQ(m_folder.StartedLog("Apps/other"), QStringList{"other\trun"});
-    EXPECT_TRUE(m_folder.StartedLog("Apps/notes").isEmpty());
+    EXPECT_EQ(m_folder.StartedLog("Apps/notes"), (QStringList{"notes\trun", "notes\trun"}));
     EXPECT_TRUE(hostile.Received().isEmpty());
 }
 
@@ -218,21 +224,66 @@ TEST_F(ManagerFixture, RemovesTheLastUpdateAndTheLastRunsCommandsAtStart)
     EXPECT_FALSE(QFileInfo::exists(m_folder.File("dwnmessage.ini")));
 }
 
-TEST_F(ManagerFixture, StartsAWaitingUpdateAndEndsOnceTheBrowserHasEnded)
+// A program update waits in the program folder (as the download worker leaves it, with its record
+// of where it came from) while the manager runs; once the browser has ended the manager starts it,
+// but only when it came over https from the update program's host, and ends. Any other update is
+// removed without running.
+struct UpdateCase {
+    const char* name;
+    QString configured;  // the update program's address
+    QStringList record;  // the worker's record; empty: none
+    bool runs;
+};
+void PrintTo(const UpdateCase& c, std::ostream* os) { *os << c.name; }
+
+class ManagerUpdateTest : public ManagerFixture, public ::testing::WithParamInterface<UpdateCase> {
+protected:
+    void SetUp() override
+    {
+        ManagerFixture::SetUp();
+        qputenv("VELTRANA_ADDRESS_UPDATEPROGRAM", GetParam().configured.toUtf8());
+    }
+    void TearDown() override { qputenv("VELTRANA_ADDRESS_UPDATEPROGRAM", kUpdateAddress.toUtf8()); }
+};
+
+TEST_P(ManagerUpdateTest, StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded)
 {
+    const UpdateCase& c = GetParam();
     StartManager();
     // The browser of another installation runs on: it is not this manager's browser.
     ProgramFolder elsewhere;
     ASSERT_GT(elsewhere.StartBrowser(), 0);
     ASSERT_TRUE(WaitUntil([&] { return !elsewhere.RunningHere(companions::BrowserProgram()).isEmpty(); }, 5000));
-    // The update arrives while the manager runs (as the download worker would leave it).
-    ASSERT_TRUE(m_folder.AddStub("veltranaupdate.exe"));
+    ASSERT_TRUE(m_folder.AddStub(companions::UpdateFileName()));
+    if (!c.record.isEmpty()) {
+        QFile record(m_folder.File(companions::UpdateSourceFileName()));
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+        record.write(c.record.join('\n').toUtf8() + '\n');
+    }
     for (qint64 pid : m_folder.RunningHere(companions::BrowserProgram()))
         m_folder.Kill(pid);
     ASSERT_TRUE(WaitUntil([&] { return m_folder.RunningHere(companions::BrowserProgram()).isEmpty(); }, 5000));
     EXPECT_TRUE(WaitUntil([&] { return !ProgramFolder::IsAlive(m_manager); }, 5000));
-    EXPECT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains("veltranaupdate.exe"); }, 5000));
+    if (c.runs) {
+        EXPECT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains(companions::UpdateFileName()); }, 5000));
+    } else {
+        EXPECT_FALSE(QFileInfo::exists(m_folder.File(companions::UpdateFileName())));
+        WaitUntil([] { return false; }, 300); // a start that should not happen has had its chance
+        EXPECT_FALSE(m_folder.StartedLog().contains(companions::UpdateFileName()));
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_folder.File(companions::UpdateSourceFileName())));
 }
+
+const QString kHttpsUpdate = QStringLiteral("https://127.0.0.1:9/Downloads/update_v4.exe");
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ManagerUpdateTest,
+    ::testing::Values(
+        UpdateCase{"HttpsFromTheUpdateHost", kHttpsUpdate, {kHttpsUpdate}, true},
+        UpdateCase{"OverHttp", kUpdateAddress, {kUpdateAddress}, false},
+        UpdateCase{"RedirectedToAnotherHost", kHttpsUpdate, {kHttpsUpdate, "https://127.0.0.2:9/u.exe"}, false},
+        UpdateCase{"WithoutRecord", kHttpsUpdate, {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ManagerFixture, WorkerThatCannotStartIsReportedFailedAndForgotten)
 {

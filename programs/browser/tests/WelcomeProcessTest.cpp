@@ -4,6 +4,8 @@
 
 #include "RunningBrowser.h"
 
+#include "platform/process/ProcessList.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -199,7 +201,8 @@ TEST_P(WelcomeUpdateNoticeTest, NewerVersionFetchesTheUpdateFromTheWelcomePage)
         "<html><body>[Ver]" + QByteArray(c.version) + "[End] [Url]" + server.Url("/new").toLatin1()
             + "[End]</body></html>",
         "text/html; charset=utf-8", c.answerAfterMs);
-    const QByteArray updateProgram = "#!/bin/sh\n# the update program\n";
+    // Run, the update program would leave a mark in the program folder (its working folder).
+    const QByteArray updateProgram = "#!/bin/sh\n# the update program\necho ran > update-ran\n";
     server.AddPage("/Downloads/update_v4.exe", updateProgram, "application/octet-stream");
 
     QProcess* browser = nullptr;
@@ -233,6 +236,17 @@ TEST_P(WelcomeUpdateNoticeTest, NewerVersionFetchesTheUpdateFromTheWelcomePage)
         QDir().mkpath(QString::fromLocal8Bit(shots));
         pictures.first().save(QString::fromLocal8Bit(shots) + "/welcome-update-notice.png");
     }
+
+    // The browser ends. The update came over plain http, so the manager removes it unrun and ends.
+    const QString manager = QFileInfo(program.filePath("VeltranaManager")).canonicalFilePath();
+    ASSERT_FALSE(platform::ProcessIdsOfProgramAt(manager).isEmpty());
+    browser->kill();
+    ASSERT_TRUE(browser->waitForFinished(10000));
+    EXPECT_TRUE(WaitUntil([&] { return platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000));
+    EXPECT_FALSE(QFileInfo::exists(saved));
+    EXPECT_FALSE(QFileInfo::exists(program.filePath("veltranaupdate.from")));
+    EXPECT_FALSE(WaitUntil([&] { return QFileInfo::exists(program.filePath("update-ran")); }, 2000))
+        << "the update program ran";
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, WelcomeUpdateNoticeTest,

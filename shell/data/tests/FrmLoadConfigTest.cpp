@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -155,6 +156,65 @@ TEST_F(DataFolder, RunningAppsListsOnlyRunningProgramApps)
     apps.Refresh();
     EXPECT_EQ(changed.count(), 1); // an unchanged list is not announced again
     EXPECT_TRUE(asked.contains(QStringLiteral("clock")));
+}
+
+// The real process list: an app runs when one of this user's processes runs a program from its
+// folder (a script app through its interpreter too); a program elsewhere that only shares the
+// app's name, or a program reading the app's files, does not make it run.
+TEST_F(DataFolder, RunningAppsFindTheProgramsOfTheAppFolders)
+{
+    const auto program = [this](const QString& relative, const QByteArray& bytes) {
+        WriteBytes(relative, bytes);
+        QFile::setPermissions(Path(relative), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return Path(relative);
+    };
+    QFile sleep(QStringLiteral("/bin/sleep"));
+    ASSERT_TRUE(sleep.open(QIODevice::ReadOnly));
+    const QByteArray sleepBytes = sleep.readAll();
+    WriteBytes(QStringLiteral("Apps/binary/app.ini"), "type=EXE\r\n");
+    WriteBytes(QStringLiteral("Apps/scripted/app.ini"), "type=EXE\r\n");
+    WriteBytes(QStringLiteral("Apps/namesake/app.ini"), "type=EXE\r\n");
+    WriteBytes(QStringLiteral("Apps/read/app.ini"), "type=EXE\r\n");
+    const QString binary = program(QStringLiteral("Apps/binary/binary"), sleepBytes);
+    const QString script = program(QStringLiteral("Apps/scripted/scripted"), "#!/bin/sh\nsleep 60\n");
+    const QString elsewhere = program(QStringLiteral("elsewhere/namesake"), sleepBytes);
+    WriteBytes(QStringLiteral("Apps/read/notes.txt"), "notes\n");
+
+    QProcess a, b, c, d;
+    a.start(binary, { "60" });
+    b.start(script, {});
+    c.start(elsewhere, { "60" });
+    d.start(QStringLiteral("/usr/bin/tail"), { "-f", Path(QStringLiteral("Apps/read/notes.txt")) });
+    for (QProcess* p : { &a, &b, &c, &d })
+        ASSERT_TRUE(p->waitForStarted());
+
+    RunningApps apps;
+    apps.Refresh();
+    EXPECT_EQ(apps.LstAppRun(), (QStringList { QStringLiteral("binary"), QStringLiteral("scripted") }));
+
+    // The timer's passes, off this thread, see the script app end.
+    b.kill();
+    b.waitForFinished();
+    QSignalSpy changed(&apps, &RunningApps::Changed);
+    apps.TimAppLst().start();
+    EXPECT_TRUE(changed.wait(5000));
+    EXPECT_EQ(apps.LstAppRun(), QStringList { QStringLiteral("binary") });
+    for (QProcess* p : { &a, &c, &d }) {
+        p->kill();
+        p->waitForFinished();
+    }
+}
+
+// Only the first 64 KiB of a descriptor are read, however large the file.
+TEST_F(DataFolder, RunningAppsReadOnlyTheHeadOfALargeDescriptor)
+{
+    WriteBytes(QStringLiteral("Apps/large/app.ini"), "version=1\r\n" + QByteArray(80 * 1024, 'x') + "\r\ntype=EXE\r\n");
+    WriteBytes(QStringLiteral("Apps/small/app.ini"), "version=1\r\ntype=EXE\r\n");
+    EXPECT_EQ(RunningApps::AppTypeFromDescriptor(QStringLiteral("large")), QString());
+    EXPECT_EQ(RunningApps::AppTypeFromDescriptor(QStringLiteral("small")), QStringLiteral("EXE"));
+    // A changed descriptor is read again.
+    WriteBytes(QStringLiteral("Apps/small/app.ini"), "version=1\r\ntype=URL\r\n");
+    EXPECT_EQ(RunningApps::AppTypeFromDescriptor(QStringLiteral("small")), QStringLiteral("URL"));
 }
 
 TEST_F(DataFolder, TimerTickEmptiesTodayAfterMidnight)
