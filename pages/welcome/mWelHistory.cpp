@@ -185,8 +185,16 @@ void mWelHistory::LoadPicTick()
 
 void mWelHistory::getMessage(const QString& msg)
 {
-    if (const auto reply = ParseReply(msg))
-        LoadTilePicture(reply->index, reply->file);
+    const auto reply = ParseReply(msg);
+    if (!reply)
+        return;
+    // Only a picture of the program's own picture folder (where the screenshot worker writes),
+    // links followed: a report that names any other file shows nothing of it.
+    const QString real = QFileInfo(reply->file).canonicalFilePath();
+    const QString own = QFileInfo(m_appPath + QStringLiteral("Temp")).canonicalFilePath();
+    if (real.isEmpty() || own.isEmpty() || QFileInfo(real).absolutePath() != own)
+        return;
+    LoadTilePicture(reply->index, real);
 }
 
 void mWelHistory::mComicStart()
