@@ -189,7 +189,15 @@ QString FreeFileName(const QString& folder, const QString& name)
     QString stem;
     QString extension;
     SplitExtension(name, stem, extension);
-    for (int n = 1; n < 10000; ++n) {
+    // A name that already carries a small number ("big(1).bin", as proposed before) counts on
+    // from it rather than growing a second one.
+    int first = 1;
+    static const QRegularExpression numbered(QStringLiteral("^(.+)\\(([1-9][0-9]{0,2})\\)$"));
+    if (const QRegularExpressionMatch m = numbered.match(stem); m.hasMatch()) {
+        stem = m.captured(1);
+        first = m.captured(2).toInt() + 1;
+    }
+    for (int n = first; n < first + 10000; ++n) {
         const QString candidate = FitLength(stem, QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + extension);
         if (!Exists(base + candidate))
             return candidate;

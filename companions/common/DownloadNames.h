@@ -28,7 +28,8 @@ QString DownloadNameFromAddress(const QString& address);
 QString DownloadNameFromDisposition(const QByteArray& value);
 
 // `name` when nothing of that name is in `folder` (a dangling link counts as something), else the
-// first free one of "stem(1).ext", "stem(2).ext", ….
+// first free one of "stem(1).ext", "stem(2).ext", …; a taken "stem(2).ext" goes on with
+// "stem(3).ext" (numbers up to 999).
 QString FreeFileName(const QString& folder, const QString& name);
 
 } // namespace companions

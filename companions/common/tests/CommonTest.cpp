@@ -147,6 +147,8 @@ TEST(DownloadNameTest, FreeNameBesideTakenOnes)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     EXPECT_EQ(companions::FreeFileName(folder, "big.bin"), "big(2).bin");
+    // A proposed numbered name that was taken meanwhile counts on from its number.
+    EXPECT_EQ(companions::FreeFileName(folder, "big(1).bin"), "big(2).bin");
     EXPECT_EQ(companions::FreeFileName(dir.path(), "readme"), "readme(1)");
     EXPECT_EQ(companions::FreeFileName(folder, ".profile"), ".profile(1)");
     // A link that leads nowhere still takes its name.
