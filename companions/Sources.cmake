@@ -4,6 +4,7 @@ veltrana_library(veltrana_companions_common
   SOURCES
     common/CompanionNames.h
     common/CompanionProcess.cpp common/CompanionProcess.h
+    common/DownloadNames.cpp common/DownloadNames.h
     common/DownloadReports.cpp common/DownloadReports.h
     common/HandOverFile.cpp common/HandOverFile.h
     common/ManagerLink.cpp common/ManagerLink.h

@@ -1,5 +1,6 @@
 #include "companions/downloader/CFileDownload.h"
 
+#include "companions/common/DownloadNames.h"
 #include "companions/downloader/PlainHttpReader.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,8 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
     m_aborted = false;
     m_writeFailed = false;
     m_received = 0;
+    m_serverName.clear();
+    m_savedPath.clear();
 
     m_statusText = url.toString();
     m_sources = QStringList { url.toString() };
@@ -75,7 +78,7 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
     m_heldBackTimer.stop();
     if (m_file) {
         if (ok)
-            ok = m_file->Commit();
+            ok = Place(destinationPath);
         else
             m_file->Cancel();
         m_file.reset(); // an uncommitted file takes its temporary name with it
@@ -107,6 +110,7 @@ PlainHttpReader::Outcome CFileDownload::FetchPlain(const QUrl& url)
         loop.exec();
     m_plain = nullptr;
     const PlainHttpReader::Outcome outcome = reader.State();
+    m_serverName = DownloadNameFromDisposition(reader.ContentDisposition());
     if (outcome == PlainHttpReader::Outcome::Complete && m_received > 0 && !m_aborted)
         progressed();
     return outcome;
@@ -138,6 +142,7 @@ bool CFileDownload::FetchThroughNetwork(const QUrl& url)
     bool ok = false;
     if (m_reply && m_file && !m_aborted) {
         TakeData();
+        m_serverName = DownloadNameFromDisposition(reply->rawHeader("Content-Disposition"));
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
@@ -149,6 +154,36 @@ bool CFileDownload::FetchThroughNetwork(const QUrl& url)
     }
     m_reply = nullptr;
     return ok;
+}
+
+bool CFileDownload::Place(const QString& destinationPath)
+{
+    if (!m_keepExisting) {
+        if (!m_file->Commit())
+            return false;
+        m_savedPath = destinationPath;
+        return true;
+    }
+    const QFileInfo target(destinationPath);
+    const QString folder = target.absolutePath() + QLatin1Char('/');
+    const QString name = m_nameFromServer && !m_serverName.isEmpty() ? m_serverName : target.fileName();
+    // Another program may take a free name between the look and the link: the next one is tried.
+    for (int tries = 0; tries < 64; ++tries) {
+        const QString free = FreeFileName(folder, name);
+        if (free.isEmpty())
+            break;
+        switch (m_file->CommitIfFree(folder + free)) {
+        case PendingFile::Placed::Done:
+            m_savedPath = folder + free;
+            return true;
+        case PendingFile::Placed::Taken:
+            continue;
+        case PendingFile::Placed::Failed:
+            return false;
+        }
+    }
+    m_file->Cancel();
+    return false;
 }
 
 void CFileDownload::AbortDownloading()

@@ -55,6 +55,17 @@ public:
     const QStringList& Sources() const { return m_sources; }
     void SetStallTimeout(int ms) { m_stallTimeoutMs = ms; }
 
+    // A finished file never replaces one that is there already: it takes the first free name of
+    // "name(1).ext", "name(2).ext", … at the moment it is put in place, so a file that appears
+    // while the transfer runs stays too. Without this the target is replaced (the program's own
+    // files, such as an installer fetched again).
+    void SetKeepExisting(bool keep) { m_keepExisting = keep; }
+    // The name the server gives in a Content-Disposition header stands in for the target's name
+    // (in the target's folder); only with SetKeepExisting.
+    void SetNameFromServer(bool take) { m_nameFromServer = take; }
+    // Where the last successful transfer put its file.
+    QString SavedPath() const { return m_savedPath; }
+
 Q_SIGNALS:
     // At most one per 100 ms and only once data arrived. `maximum` is 0 when the server gave no
     // size; `speed` is in KB/s, measured from this object's first notification. A notification
@@ -69,6 +80,7 @@ private:
     bool FetchThroughNetwork(const QUrl& url);
     void TakeData();
     bool IsErrorAnswer() const;
+    bool Place(const QString& destinationPath);
 
     // Plain http is read straight from its socket; the network layer, made on first use, takes
     // https and whatever the direct reader hands over (redirects, log-ins, encoded bodies).
@@ -86,6 +98,10 @@ private:
     bool m_aborted = false;
     bool m_writeFailed = false;
     bool m_raising = false;
+    bool m_keepExisting = false;
+    bool m_nameFromServer = false;
+    QString m_serverName; // from the answer's Content-Disposition
+    QString m_savedPath;
     qint64 m_received = 0;
     // The newest notification the limit held back, raised when the timer runs out.
     struct HeldBack {

@@ -43,21 +43,6 @@ QString CaptionText(double fraction, qint64 speedKBps)
         + QString::number(speedKBps) + QStringLiteral("KB/S)");
 }
 
-QString FileNameFromUrl(const QString& text, bool stripExtension)
-{
-    const QString trimmed = text.trimmed();
-    qsizetype cut = trimmed.lastIndexOf(QLatin1Char('\\'));
-    if (cut < 0)
-        cut = trimmed.lastIndexOf(QLatin1Char('/'));
-    if (cut < 0)
-        return QString();
-    const QString last = trimmed.mid(cut + 1);
-    const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return QString();
-    return stripExtension ? last.left(dot) : last;
-}
-
 QString EnsureSuffix(const QString& text, const QString& suffix)
 {
     if (text.endsWith(suffix, Qt::CaseInsensitive))

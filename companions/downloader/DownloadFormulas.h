@@ -24,10 +24,6 @@ QString BarText(double fraction);
 // The window caption while a transfer runs: "(12.34%,speed = 56KB/S)".
 QString CaptionText(double fraction, qint64 speedKBps);
 
-// The last element of an address: after the last '\', else the last '/'; empty when there is
-// none or when it holds no '.'. With `stripExtension` the part before its last '.'.
-QString FileNameFromUrl(const QString& text, bool stripExtension = false);
-
 // `text` unchanged when it already ends in `suffix` (letter case ignored), else with it.
 QString EnsureSuffix(const QString& text, const QString& suffix);
 

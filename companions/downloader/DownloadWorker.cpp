@@ -2,6 +2,7 @@
 
 #include "companions/common/CompanionNames.h"
 #include "companions/common/CompanionProcess.h"
+#include "companions/common/DownloadNames.h"
 #include "companions/common/HandOverFile.h"
 #include "companions/common/ManagerLink.h"
 #include "companions/common/SafeNames.h"
@@ -91,7 +92,8 @@ void DownloadWorker::Take(const QString& text, bool fromHandOver)
     const QString url = platform::dde::MessageField(text, QStringLiteral("URL"));
     const QString type = platform::dde::MessageField(text, QStringLiteral("TYPE"));
     const QString path = platform::dde::MessageField(text, QStringLiteral("PATH"));
-    const QString name = platform::dde::MessageField(text, QStringLiteral("NAME"));
+    // Control characters (terminal escapes among them) never reach a file name.
+    const QString name = WithoutControlCharacters(platform::dde::MessageField(text, QStringLiteral("NAME")));
 
     if (type == QLatin1String("start") || type == QLatin1String("continue")) {
         // A restart asked for while the transfer still runs is refused: the running transfer
@@ -102,6 +104,7 @@ void DownloadWorker::Take(const QString& text, bool fromHandOver)
         }
         if (type == QLatin1String("start")) {
             m_targetName = fromHandOver ? KeptThroughCodePage(m_targetName, name) : name;
+            m_nameFromAddress = false;
             m_targetFolder = fromHandOver ? KeptThroughCodePage(m_targetFolder, path) : path;
             m_url = url;
         } else {
@@ -144,13 +147,21 @@ void DownloadWorker::DownloadStep()
     if (m_ended || !m_transfer || m_transfer->IsBusy())
         return;
     SetDownloadEnabled(false);
-    if (m_targetName.isEmpty())
-        m_targetName = FileNameFromUrl(m_url);
+    if (m_targetName.isEmpty()) {
+        m_targetName = DownloadNameFromAddress(m_url);
+        m_nameFromAddress = true;
+    }
     // Used by hand, the worker saves into the user's download folder.
     if (m_targetFolder.isEmpty() && m_replyScheme.isEmpty())
         m_targetFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const QString folder = platform::ToDiskPath(m_targetFolder);
-    m_targetPath = EnsureSuffix(folder, QStringLiteral("/")) + m_targetName;
+    // A file the user has is never replaced by a download: the name is looked at now, and again
+    // when the finished file is put in place.
+    const bool keep = KeepsExistingFiles();
+    m_transfer->SetKeepExisting(keep);
+    m_transfer->SetNameFromServer(keep && m_nameFromAddress);
+    const QString base = EnsureSuffix(folder, QStringLiteral("/"));
+    m_targetPath = base + (keep && IsPlainName(m_targetName) ? FreeFileName(base, m_targetName) : m_targetName);
 
     // A request without a folder is refused like a bad name: the file never lands elsewhere.
     // The program update carries a record of where it came from, which the manager checks
@@ -170,6 +181,7 @@ void DownloadWorker::DownloadStep()
     if (m_ended)
         return;
     if (ok) {
+        m_targetPath = m_transfer->SavedPath();
         Report(DownloadReports::Success(m_replyScheme, m_id, m_lastTotal, m_targetPath));
         // One download per process: once its file is complete the worker's job is done.
         End();
@@ -177,6 +189,16 @@ void DownloadWorker::DownloadStep()
     }
     Report(DownloadReports::Failure(m_replyScheme, m_id, m_lastPercent, m_lastTotal));
     SetDownloadEnabled(true);
+}
+
+bool DownloadWorker::KeepsExistingFiles() const
+{
+    // The installers and the program's update are the program's own files, fetched again under
+    // the one name the program runs them by.
+    if (m_replyScheme == QLatin1String("veltranainstallappback://")
+        || m_replyScheme == QLatin1String("veltranadownloadthemeback://"))
+        return false;
+    return m_id != QLatin1String("update");
 }
 
 void DownloadWorker::AbortStep()

@@ -67,6 +67,8 @@ private:
     void Report(const QString& text);
     void SetDownloadEnabled(bool enabled);
     void End();
+    // A download of the user's: it never replaces a file that is there.
+    bool KeepsExistingFiles() const;
 
     std::unique_ptr<CFileDownload> m_transfer; // oDownload
     ManagerLink* m_link = nullptr;
@@ -85,6 +87,7 @@ private:
     QString m_progressText;
     int m_lastPercent = 0;
     qint64 m_lastTotal = 0;
+    bool m_nameFromAddress = false;
     bool m_downloadEnabled = true;
     bool m_ended = false;
 };

@@ -67,17 +67,15 @@ bool PendingFile::Write(const char* data, qint64 size)
     return true;
 }
 
-bool PendingFile::Commit()
+bool PendingFile::Seal(mode_t mode)
 {
+    if (m_sealed)
+        return true;
     if (m_fd < 0)
         return false;
-    struct stat existing {};
-    const mode_t mode = ::stat(m_target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)
-        ? (existing.st_mode & 07777)
-        : NewFileMode();
     bool ok = ::fchmod(m_fd, mode) == 0;
     if (ok && m_tempName.isEmpty()) {
-        // Give the unnamed file a temporary name, then move it over the target.
+        // Give the unnamed file a temporary name, from which it moves to its own.
         QByteArray name = m_target + ".XXXXXX";
         const int probe = ::mkostemp(name.data(), O_CLOEXEC);
         ok = probe >= 0;
@@ -93,12 +91,49 @@ bool PendingFile::Commit()
     // A failed close is a failed write (for example on a network folder).
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
-    if (ok)
-        ok = ::rename(m_tempName.constData(), m_target.constData()) == 0;
-    if (!ok && !m_tempName.isEmpty())
+    if (!ok) {
+        if (!m_tempName.isEmpty())
+            ::unlink(m_tempName.constData());
+        m_tempName.clear();
+        return false;
+    }
+    m_sealed = true;
+    return true;
+}
+
+bool PendingFile::Commit()
+{
+    struct stat existing {};
+    const mode_t mode = ::stat(m_target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)
+        ? (existing.st_mode & 07777)
+        : NewFileMode();
+    if (!Seal(mode))
+        return false;
+    const bool ok = ::rename(m_tempName.constData(), m_target.constData()) == 0;
+    if (!ok)
         ::unlink(m_tempName.constData());
     m_tempName.clear();
+    m_sealed = false;
     return ok;
+}
+
+PendingFile::Placed PendingFile::CommitIfFree(const QString& path)
+{
+    if (!Seal(NewFileMode()))
+        return Placed::Failed;
+    // A link is made only where no name is: whatever appears there meanwhile stays as it is.
+    if (::link(m_tempName.constData(), QFile::encodeName(path).constData()) == 0) {
+        ::unlink(m_tempName.constData());
+        m_tempName.clear();
+        m_sealed = false;
+        return Placed::Done;
+    }
+    if (errno == EEXIST)
+        return Placed::Taken;
+    ::unlink(m_tempName.constData());
+    m_tempName.clear();
+    m_sealed = false;
+    return Placed::Failed;
 }
 
 void PendingFile::Cancel()
@@ -111,6 +146,7 @@ void PendingFile::Cancel()
         ::unlink(m_tempName.constData());
         m_tempName.clear();
     }
+    m_sealed = false;
 }
 
 } // namespace companions

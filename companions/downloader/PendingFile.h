@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <sys/types.h>
+
 namespace companions {
 
 // The file a transfer writes into: invisible (or under a temporary name beside the target where
@@ -28,13 +30,22 @@ public:
     // Puts the file under the target's name, replacing what was there. False leaves the target
     // as it was and removes the written data.
     bool Commit();
+    enum class Placed { Done, Taken, Failed };
+    // Puts the file under `path` (a name in the target's folder) only when nothing is there yet:
+    // Taken leaves whatever is there untouched and keeps the data for another name; Failed
+    // removes the data.
+    Placed CommitIfFree(const QString& path);
     // Drops the written data; the target stays as it was.
     void Cancel();
 
 private:
+    // Closes the file under a temporary name beside the target, once.
+    bool Seal(mode_t mode);
+
     QByteArray m_target;
     QByteArray m_tempName; // only when the file has a name before Commit
     int m_fd = -1;
+    bool m_sealed = false; // closed, waiting under its temporary name
 };
 
 } // namespace companions

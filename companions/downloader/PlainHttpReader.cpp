@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 
 #include <arpa/inet.h>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
@@ -181,8 +182,9 @@ void PlainHttpReader::OnReadable()
             return;
         }
         if (n == 0) {
-            // The server closed: whole only when the head came and the announced length did.
-            const bool whole = !m_inHead && (m_length < 0 || m_received == m_length);
+            // The server closed: whole only when the head came and the announced length did (a
+            // chunked body ends at its last chunk, never at the close).
+            const bool whole = !m_inHead && m_chunk == Chunk::None && (m_length < 0 || m_received == m_length);
             Finish(whole ? Outcome::Complete : Outcome::Failed);
             return;
         }
@@ -239,6 +241,7 @@ bool PlainHttpReader::TakeHead()
             continue; // an interim answer: the real head follows
         qint64 length = -1;
         bool encoded = false;
+        bool chunked = false;
         for (int i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines[i].trimmed();
             const int colon = line.indexOf(':');
@@ -254,6 +257,10 @@ bool PlainHttpReader::TakeHead()
                     return true;
                 }
                 length = v;
+            } else if (name == "content-disposition") {
+                m_disposition = value;
+            } else if (name == "transfer-encoding" && value.toLower() == "chunked") {
+                chunked = true;
             } else if (name == "transfer-encoding" && value.toLower() != "identity") {
                 encoded = true;
             }
@@ -267,7 +274,12 @@ bool PlainHttpReader::TakeHead()
             return true;
         }
         m_inHead = false;
-        m_length = encoded ? -1 : length;
+        // A chunked body carries its own framing: any length beside it is no part of it.
+        m_length = chunked ? -1 : length;
+        if (chunked && status != 204 && status != 205) {
+            m_chunk = Chunk::Size;
+            return true;
+        }
         if (m_length == 0 || status == 204 || status == 205) {
             m_length = 0;
             Finish(Outcome::Complete);
@@ -278,6 +290,8 @@ bool PlainHttpReader::TakeHead()
 
 bool PlainHttpReader::Deliver(const char* data, qint64 size)
 {
+    if (m_chunk != Chunk::None)
+        return DeliverChunked(data, size);
     // Bytes past the announced length are no part of the file.
     if (m_length >= 0)
         size = qMin(size, m_length - m_received);
@@ -291,6 +305,91 @@ bool PlainHttpReader::Deliver(const char* data, qint64 size)
         return false;
     }
     return m_state == Outcome::Running;
+}
+
+bool PlainHttpReader::DeliverChunked(const char* data, qint64 size)
+{
+    // Size and trailer lines are short; a longer one is no chunked body.
+    constexpr int MaxLine = 4096;
+    while (size > 0 && m_state == Outcome::Running) {
+        if (m_chunk == Chunk::Data) {
+            const qint64 n = qMin(size, m_chunkLeft);
+            if (!m_sink(data, n)) {
+                Finish(Outcome::Failed);
+                return false;
+            }
+            m_received += n;
+            m_chunkLeft -= n;
+            data += n;
+            size -= n;
+            if (m_chunkLeft == 0)
+                m_chunk = Chunk::DataEnd;
+            continue;
+        }
+        const char* newline = static_cast<const char*>(std::memchr(data, '\n', size_t(size)));
+        const qint64 take = newline ? qint64(newline - data) + 1 : size;
+        m_chunkLine.append(data, int(take));
+        data += take;
+        size -= take;
+        if (!newline) {
+            if (m_chunkLine.size() > MaxLine) {
+                Finish(Outcome::Failed);
+                return false;
+            }
+            continue;
+        }
+        QByteArray line = m_chunkLine;
+        m_chunkLine.clear();
+        line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!TakeChunkLine(line))
+            return false;
+    }
+    return m_state == Outcome::Running;
+}
+
+bool PlainHttpReader::TakeChunkLine(const QByteArray& line)
+{
+    switch (m_chunk) {
+    case Chunk::DataEnd:
+        // A chunk's data ends with a line end and nothing else.
+        if (!line.isEmpty()) {
+            Finish(Outcome::Failed);
+            return false;
+        }
+        m_chunk = Chunk::Size;
+        return true;
+    case Chunk::Size: {
+        // Hexadecimal digits, then perhaps blanks and extensions after ';'.
+        const int semicolon = line.indexOf(';');
+        const QByteArray digits = (semicolon < 0 ? line : line.left(semicolon)).trimmed();
+        bool ok = !digits.isEmpty() && digits.size() <= 15;
+        for (const char c : digits)
+            ok = ok && std::isxdigit(static_cast<unsigned char>(c));
+        const qint64 chunk = ok ? digits.toLongLong(&ok, 16) : 0;
+        if (!ok || chunk < 0) {
+            Finish(Outcome::Failed);
+            return false;
+        }
+        m_chunkLeft = chunk;
+        m_chunk = chunk == 0 ? Chunk::Trailer : Chunk::Data;
+        return true;
+    }
+    case Chunk::Trailer:
+        // Trailer fields are read past; the empty line ends the body.
+        if (line.isEmpty()) {
+            m_chunk = Chunk::None;
+            Finish(Outcome::Complete);
+            return false;
+        }
+        return true;
+    case Chunk::None:
+    case Chunk::Data:
+        break;
+    }
+    Finish(Outcome::Failed);
+    return false;
 }
 
 void PlainHttpReader::Abort()

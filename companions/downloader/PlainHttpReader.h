@@ -20,7 +20,9 @@ namespace companions {
 // network layer's own thread, its per-read blocks and their copies. Only the simple case is
 // taken: an answer that needs more (a redirect, a log-in, a chunked or otherwise encoded body)
 // is handed over before any of its body reached the sink, for the caller to fetch again with
-// the full network layer.
+// the full network layer. A chunked body is taken and decoded here, strictly: a chunk size that
+// cannot be read, a chunk without its line end or a body cut before its last chunk fails the
+// transfer.
 class PlainHttpReader : public QObject
 {
     Q_OBJECT
@@ -45,6 +47,8 @@ public:
     qint64 ContentLength() const { return m_length; }
     qint64 Received() const { return m_received; }
     int Status() const { return m_status; }
+    // The answer's Content-Disposition header as sent (empty when there was none).
+    QByteArray ContentDisposition() const { return m_disposition; }
 
     static constexpr qint64 BufferBytes = 128 * 1024;
     // The longest answer head taken; a longer one fails the transfer.
@@ -65,6 +69,10 @@ private:
     // Parses the head in m_head; returns false when more bytes are needed.
     bool TakeHead();
     bool Deliver(const char* data, qint64 size);
+    // The chunked body's bytes as they come; false once the transfer has ended.
+    bool DeliverChunked(const char* data, qint64 size);
+    // One line of the chunked framing (a size line or a trailer line), without its line end.
+    bool TakeChunkLine(const QByteArray& line);
     void Finish(Outcome outcome);
     void CloseSocket();
 
@@ -86,6 +94,12 @@ private:
     qint64 m_length = -1;
     qint64 m_received = 0;
     int m_status = 0;
+    QByteArray m_disposition;
+    // The chunked body: what is read next, the bytes left of the current chunk, a partial line.
+    enum class Chunk { None, Size, Data, DataEnd, Trailer };
+    Chunk m_chunk = Chunk::None;
+    qint64 m_chunkLeft = 0;
+    QByteArray m_chunkLine;
     bool m_started = false;
 };
 

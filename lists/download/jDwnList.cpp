@@ -4,6 +4,7 @@
 #include "imaging/control/PngImagePropertyBag.h"
 #include "lists/common/ListLook.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -280,7 +281,14 @@ void jDwnList::SetDwnMessage(const QString& message)
     if (!m_record.Apply(message, look, hasPercent))
         return;
     switch (look) {
-    case DownloadRecord::Look::Finished:
+    case DownloadRecord::Look::Finished: {
+        // The worker may have saved under another name (one of the folder's files had this
+        // one): the item shows the name the file has.
+        const QString saved = QFileInfo(m_record.SavedFilePath()).fileName();
+        if (!saved.isEmpty() && saved != Caption()) {
+            m_title->setText(saved);
+            m_title->setToolTip(saved);
+        }
         Park(m_stop);
         Park(m_start);
         m_finish->show();
@@ -288,6 +296,7 @@ void jDwnList::SetDwnMessage(const QString& message)
         SetLabelText(m_speed, m_record.SizeText() + QStringLiteral("MB"));
         Q_EMIT DownloadFinish(URL(), m_filePath, Caption());
         break;
+    }
     case DownloadRecord::Look::Stopped:
     case DownloadRecord::Look::Running:
         ShowRunning(look == DownloadRecord::Look::Running);

@@ -251,6 +251,8 @@ private:
     void RouteLayer();
     void ToolLook(int index, bool enter);
     void OnBeforeNavigate(const QString& url);
+    // A page handed an address on as a download: the bar and the tab show that page again.
+    void ShowPageAfterDownload(const QString& url);
     void OnNavProgress(const QString& type, float progress, int pageIndex);
     void PasteAndOpen(bool newTab);
     void SetAddressText(const QString& text);
@@ -331,6 +333,16 @@ private:
     int m_favBarTarget = 0;
     bool m_showSettingTipPending = false;
     bool m_pageLoading = false;
+    // What the tab showed before an address was typed into it, until a page comes for it: an
+    // address that turns out to be a download gives the tab back its page.
+    struct TypedAddress {
+        int pageIndex = -1;
+        QString text;
+        QString url;
+        QString caption;
+    };
+    TypedAddress m_typed;
+    int m_downloadsHandedOn = 0;
     QString m_pageTypeTag;
     QString m_searchEngineKey;
     QStringList m_favUrls;

@@ -8,6 +8,7 @@
 #include "mainwindow/form/FavouriteStar.h"
 #include "mainwindow/form/SearchRule.h"
 #include "pageview/mWB.h"
+#include "pageview/mWN.h"
 #include "panels/address/FavoriteEdits.h"
 #include "panels/layer/nMenu.h"
 #include "shell/OutsideAddresses.h"
@@ -261,16 +262,20 @@ void frmPage::PasteAndOpen(bool newTab)
 void frmPage::OpenInCurrentTab(const QString& text)
 {
     const int i = m_tabs.CurrentTabIndex();
+    m_typed = TypedAddress { m_tabs.Record(i).PageIndex, text, m_tabs.Record(i).URL, m_tabs.Record(i).Caption };
+    const int handedOn = m_downloadsHandedOn;
     m_tabs.SetUrl(i, text);
+    m_tabs.SetCaption(i, text);
     SetAddressText(text);
     // A tab that is still sliding in must not open its start page over this address.
     m_tabs.TakePendingUrl(m_tabs.Record(i).PageIndex);
     // The page is asked for first: the engine's next step waits for nothing the tab strip and
     // the toolbar still have to draw.
     m_fWeb->OpenUrl(SearchOrAddress(text));
-    m_tabs.SetCaption(i, text);
     SyncStrip();
-    DecidePageType(text);
+    // The page may have taken the address as a download while it was asked for: the tab has
+    // its page back.
+    DecidePageType(m_downloadsHandedOn != handedOn ? m_tabs.Record(i).URL : text);
     // An address the page hands on (a download) opens its own panel in place of the box, as the
     // page is asked for: that panel stays.
     if (m_mMenu->Shown(QStringLiteral("Url_Pic")))
@@ -421,6 +426,27 @@ void frmPage::OnBeforeNavigate(const QString& url)
     SetAddressText(shown);
 }
 
+void frmPage::ShowPageAfterDownload(const QString& url)
+{
+    // Only a download the page on view handed on: a link, or the address typed into its tab.
+    pageview::mWN* page = m_fWeb->CurrentPage();
+    const int i = m_tabs.CurrentTabIndex();
+    if (!page || page->PageIndex() != m_tabs.Record(i).PageIndex)
+        return;
+    ++m_downloadsHandedOn;
+    if (page->DownloadLink() != url)
+        return;
+    if (m_typed.pageIndex == page->PageIndex() && m_tabs.Record(i).URL == m_typed.text) {
+        m_tabs.SetUrl(i, m_typed.url);
+        m_tabs.SetCaption(i, m_typed.caption);
+        SyncStrip();
+    }
+    m_typed = TypedAddress();
+    const QString shown = m_tabs.Record(i).URL;
+    SetAddressText(shown.isEmpty() ? Placeholder : shown);
+    DecidePageType(shown);
+}
+
 void frmPage::OnNavProgress(const QString& type, float progress, int pageIndex)
 {
     const bool settled = progress == 1.0f || progress == 0.0f;
@@ -452,6 +478,7 @@ void frmPage::RouteContainer()
         [this](const QString& url, const QString& title) { ShowProperty(title, url); });
     connect(m_fWeb, &mWB::AddFav, this, [this] { AddFavReaction(); });
     connect(m_fWeb, &mWB::DownloadnFiles, this, [this](const QString& url) {
+        ShowPageAfterDownload(url);
         m_mMenu->aShowNewDw(Snapshot(), url, m_settings->DownloadPath);
     });
     connect(m_fWeb, &mWB::ShowQMMenu, this, [this](bool begins) {

@@ -206,6 +206,9 @@ void frmPage::OnPageReport(int pageIndex, const QString& url, const QString& tit
     if (m_data)
         m_data->AddHistory(caption, address);
     const int current = m_tabs.CurrentTabIndex();
+    // A page came for the typed address: it is no download.
+    if (m_typed.pageIndex == pageIndex)
+        m_typed = TypedAddress();
     for (int i = 0; i < m_tabs.Count(); ++i) {
         if (m_tabs.Record(i).PageIndex != pageIndex)
             continue;

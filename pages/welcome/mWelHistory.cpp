@@ -280,15 +280,21 @@ void mWelHistory::getMessage(const QString& msg)
     const auto reply = ParseReply(msg);
     if (!reply)
         return;
+    // Only a picture of the program's own picture folder (where the screenshot worker writes),
+    // links followed: a report that names any other file shows nothing of it.
+    const QString real = QFileInfo(reply->file).canonicalFilePath();
+    const QString own = QFileInfo(m_appPath + QStringLiteral("Temp")).canonicalFilePath();
+    if (real.isEmpty() || own.isEmpty() || QFileInfo(real).absolutePath() != own)
+        return;
     const int i = reply->index;
-    if (QDir::cleanPath(reply->file) == QDir::cleanPath(PictureFile(i))) {
+    if (real == QFileInfo(PictureFile(i)).canonicalFilePath()) {
         CheckAnswer(i);
         ShowTilePicture(i);
         return;
     }
     // A picture kept elsewhere answers the request out, when that is for the tile's own page.
     const QString url = m_tiles[i]->ql_Url();
-    if (!url.isEmpty() && m_slots[i].asked == url && LoadTilePicture(i, reply->file)) {
+    if (!url.isEmpty() && m_slots[i].asked == url && LoadTilePicture(i, real)) {
         m_slots[i].shownUrl = url;
         m_slots[i].shownFile = FileStamp {};
         m_slots[i].placeholder = false;

@@ -9,8 +9,8 @@ target_sources(veltrana_panels PRIVATE
   layer/CardPictures.cpp layer/CardPictures.h
   layer/PictureBox.cpp layer/PictureBox.h)
 
-# The download panel's items and the dialog's name rule.
-target_link_libraries(veltrana_panels PUBLIC veltrana_lists veltrana_shell veltrana_platform)
+# The download panel's items and the dialog's name rules (shared with the download worker).
+target_link_libraries(veltrana_panels PUBLIC veltrana_lists veltrana_shell veltrana_platform veltrana_companions_common)
 # The app box panel's box.
 target_link_libraries(veltrana_panels PUBLIC veltrana_apps)
 

@@ -96,6 +96,18 @@ QImage CloseTab()
     return img;
 }
 
+// True when `path` is a file that lies directly in `folder`, links followed: a report that names
+// any other file (or a link out of the folder) opens nothing.
+bool FileInFolder(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QFileInfo file(path);
+    const QString real = file.canonicalFilePath();
+    const QString home = QFileInfo(folder).canonicalFilePath();
+    return !real.isEmpty() && !home.isEmpty() && QFileInfo(real).isFile() && QFileInfo(real).absolutePath() == home;
+}
+
 QWidget* PlainBox(QWidget* parent, const QColor& colour)
 {
     auto* w = new QWidget(parent);
@@ -492,17 +504,16 @@ QString nMenu::DwnFilePath(int index) const
     const jDwnList* item = DwnItem(index);
     if (!item)
         return QString();
-    if (!item->SavedFilePath().isEmpty())
-        return item->SavedFilePath();
     QString folder = item->gFilePath();
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    return folder + item->Caption();
+    const QString path = item->SavedFilePath().isEmpty() ? folder + item->Caption() : item->SavedFilePath();
+    return FileInFolder(path, folder) ? path : QString();
 }
 
 void nMenu::DwnOpen(const QString& path)
 {
-    if (m_dwnOpener)
+    if (m_dwnOpener && !path.isEmpty())
         m_dwnOpener(path);
 }
 
@@ -542,7 +553,8 @@ void nMenu::DwnMenuCommand(const QString& command)
     } else if (command == QLatin1String("MnDeleteDownload")) {
         item->DoDeleteDwn();
     } else if (command == QLatin1String("MnOpenFloder")) {
-        const QString saved = item->SavedFilePath();
+        // The item's own folder; the report's only where its file lies in that folder.
+        const QString saved = item->SavedFilePath().isEmpty() ? QString() : DwnFilePath(index);
         DwnOpen(saved.isEmpty() ? item->gFilePath() : QFileInfo(saved).absolutePath());
     }
 }

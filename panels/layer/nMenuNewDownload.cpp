@@ -3,6 +3,7 @@
 // Confirmed, it adds an item to the download panel, sends the start request and opens the
 // panel; for a page picture it writes the picture at once and sends nothing.
 
+#include "companions/common/DownloadNames.h"
 #include "controls/button/mButton.h"
 #include "controls/common/SkinCommon.h"
 #include "controls/textbox/mTextBox.h"
@@ -13,7 +14,6 @@
 #include "panels/layer/PictureBox.h"
 #include "panels/layer/nMenu.h"
 #include "platform/dde/MessageFields.h"
-#include "shell/startup/FileNameFromPath.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -335,7 +335,9 @@ void nMenu::aShowNewDw(const QPixmap& mCutScreenPic, const QString& iUrl, const 
             more->setVisible(false);
         }
         address->setToolTip(iUrl);
-        box->SetText(shell::FileNameFromPath(iUrl, false));
+        // Named after the address's path, never its query; a name a file in the folder has already
+        // gives way to the first free "name(1).ext".
+        box->SetText(companions::FreeFileName(path->text(), companions::DownloadNameFromAddress(iUrl)));
     }
     QLabel* name = Label(QStringLiteral("Ndw_Label(0)"));
     name->setText(box->Text());
@@ -366,10 +368,23 @@ void nMenu::NdwFade(qint32 opacity)
         break;
     case 0:
         if (m_ndwConfirmed) {
-            m_ndwConfirmed = false; // one download per confirmation
-            NdwCreate();
-            if (m_ndwDuplicate)
+            // The download started when it was confirmed; now the panel shows it, or the message
+            // box says it was there already. (A card that took the layer meanwhile hid this one
+            // and stopped its fade: that card stays.)
+            m_ndwConfirmed = false;
+            if (m_ndwDuplicate) {
+                HideControl();
+                aShowMsgBox(m_picture, QStringLiteral("错误的下载地址"),
+                    QStringLiteral("您要建立的下载已经存在在正在下载的列表当中，如果需要请进入下载列表查看。"),
+                    false, QString());
                 return; // the message box now owns the layer; the marker stays
+            }
+            if (m_dwnItems.size() > 1)
+                HideControl();
+            else
+                Control(QStringLiteral("Ndw_Bj"))->setVisible(false);
+            aShowDownload(m_picture);
+            DwnRestack();
         } else {
             // Nothing was started: the layer goes too, so it does not stay over a stale picture.
             HideControl();
@@ -407,7 +422,8 @@ void nMenu::NdwStart()
         folder += QLatin1Char('/');
         SetFolderText(path, folder);
     }
-    const QString name = NdwName();
+    // Control characters (terminal escapes among them) are never part of a file name.
+    const QString name = companions::WithoutControlCharacters(NdwName());
     if (!AcceptableName(name) || (m_ndwPicture && name.isEmpty())) {
         QLabel* label = Label(QStringLiteral("Ndw_Label(0)"));
         label->setText(kBadName);
@@ -418,8 +434,9 @@ void nMenu::NdwStart()
     emit DownloadPathAccepted(folder);
 
     if (m_ndwPicture) {
-        // Written in the format its name asks for; PNG when the name gives none Qt can write.
-        const QString file = folder + name;
+        // Written in the format its name asks for; PNG when the name gives none Qt can write. A
+        // file of that name already there stays: the picture takes the first free name.
+        const QString file = folder + companions::FreeFileName(folder, name);
         QByteArray format = QFileInfo(name).suffix().toLower().toLatin1();
         if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
             format = "png";
@@ -427,7 +444,10 @@ void nMenu::NdwStart()
             m_ndwCopied.save(file, format.constData());
         m_ndwConfirmed = false;
     } else {
+        // The answer is final: the download starts now, whatever takes the layer while the dialog
+        // fades out.
         m_ndwConfirmed = true;
+        NdwCreate();
     }
     FadeTo(QStringLiteral("Ndw_Bj"), 49);
     FadeTo(QStringLiteral("Msg_Bj2"), 0);
@@ -472,23 +492,17 @@ void nMenu::NdwHideName()
 
 void nMenu::NdwCreate()
 {
-    const QString name = NdwName();
+    const QString name = companions::WithoutControlCharacters(NdwName());
     const QString address = m_ndwUrl;
     const QString folder = Label(QStringLiteral("Ndw_Path"))->text();
 
     jDwnList* item = nullptr;
     if (!m_dwnHasItems) {
-        Control(QStringLiteral("Ndw_Bj"))->setVisible(false);
         item = m_dwnItems.front();
     } else {
-        HideControl();
         for (const jDwnList* existing : m_dwnItems) {
             if (existing->URL() == address) {
-                m_ndwDuplicate = true;
-                aShowMsgBox(m_picture, QStringLiteral("错误的下载地址"),
-                    QStringLiteral(
-                        "您要建立的下载已经存在在正在下载的列表当中，如果需要请进入下载列表查看。"),
-                    false, QString());
+                m_ndwDuplicate = true; // told once the dialog has faded out
                 return;
             }
         }
@@ -512,9 +526,6 @@ void nMenu::NdwCreate()
     emit DwnSendToManager(QStringLiteral("veltranadownload://ID=") + id + kTerminator + QStringLiteral("URL=")
         + address + kTerminator + QStringLiteral("TYPE=start") + kTerminator + QStringLiteral("PATH=")
         + folder + kTerminator + QStringLiteral("NAME=") + name + kTerminator);
-
-    aShowDownload(m_picture);
-    DwnRestack();
 }
 
 } // namespace panels

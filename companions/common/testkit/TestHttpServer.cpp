@@ -74,6 +74,11 @@ private:
             m_socket->disconnectFromHost();
             return;
         }
+        if (kind == QLatin1String("raw") && m_server->m_raw.contains(parts.value(1))) {
+            m_socket->write(m_server->m_raw.value(parts.value(1)));
+            m_socket->disconnectFromHost();
+            return;
+        }
         if (kind == QLatin1String("fast")) {
             m_fast = true;
             Body(m_size);

@@ -19,6 +19,7 @@
 //   /gate/<size>/…             sends half, the rest only after ReleaseGates()
 //   /redirect/<path>           302 to /<path>
 //   /served/<name>             bytes given to Serve()
+//   /raw/<name>                the whole answer (status line and head included) given to ServeRaw()
 //   /fast/<size>/…             a body that repeats one 1 MiB block: costs the server nothing
 class TestHttpServer : public QObject
 {
@@ -39,6 +40,7 @@ public:
     int OpenConnections(const QString& path) const { return m_open.value(path); }
     void ReleaseGates();
     void Serve(const QString& name, const QByteArray& bytes) { m_served.insert(name, bytes); }
+    void ServeRaw(const QString& name, const QByteArray& answer) { m_raw.insert(name, answer); }
 
     // Byte `index` of every generated body.
     static char PatternByte(qint64 index);
@@ -56,6 +58,7 @@ private:
     QHash<QString, int> m_counts;
     QHash<QString, int> m_open;
     QHash<QString, QByteArray> m_served;
+    QHash<QString, QByteArray> m_raw;
     std::atomic<int> m_total{0};
     bool m_gatesOpen = false;
     friend class TestHttpConnection;

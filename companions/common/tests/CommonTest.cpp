@@ -1,4 +1,5 @@
 #include "companions/common/CompanionProcess.h"
+#include "companions/common/DownloadNames.h"
 #include "companions/common/HandOverFile.h"
 #include "companions/common/ManagerWatch.h"
 #include "companions/common/SafeNames.h"
@@ -71,6 +72,95 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"ParentEscape", "../x.txt", false},
                       NameCase{"Nul", QString("a") + QChar(0) + "b", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct AddressNameCase {
+    const char* name;
+    QString address;
+    QString expected;
+};
+
+class DownloadNameTest : public ::testing::TestWithParam<AddressNameCase> {};
+
+// The name an address suggests comes from its path alone: nothing of the query or the fragment,
+// never a separator or a control character, never a reference to a folder.
+TEST_P(DownloadNameTest, FromThePathOnlyAndSafe)
+{
+    EXPECT_EQ(companions::DownloadNameFromAddress(GetParam().address), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadNameTest,
+    ::testing::Values(
+        AddressNameCase{"Plain", "http://h/d/file.zip", "file.zip"},
+        AddressNameCase{"QueryLeftOut", "http://127.0.0.1/big.bin?run=2", "big.bin"},
+        AddressNameCase{"QueryWithAPathLeftOut", "http://h/x.bin?n=../../q.bin", "x.bin"},
+        AddressNameCase{"QueryNamesTheOnlyFile", "http://h/get?f=/etc/q.bin", ""},
+        AddressNameCase{"FragmentLeftOut", "http://h/a.bin#b/c.exe", "a.bin"},
+        AddressNameCase{"PercentDecoded", "http://h/%E5%AD%A3%E5%BA%A6.zip", "季度.zip"},
+        AddressNameCase{"EncodedSlashIsNoSeparator", "http://h/a%2F..%2Fb.bin", "a_.._b.bin"},
+        AddressNameCase{"EncodedDotsAreNoFolder", "http://h/%2e%2e", ""},
+        AddressNameCase{"EscapeDropped", "http://h/a%1B%5B31mb.bin", "a[31mb.bin"},
+        AddressNameCase{"TrailingSlash", "http://h/dir/", ""},
+        AddressNameCase{"NoDot", "http://h/download", ""},
+        AddressNameCase{"NoSeparator", "file.zip", ""},
+        AddressNameCase{"BlanksTrimmed", "  http://h/a.txt  ", "a.txt"},
+        AddressNameCase{"LaterSeparatorWins", "C:\\dl\\x.exe/y.txt", "y.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DownloadNameTest, ControlCharactersAndOverlongNames)
+{
+    const QString escape = QString("a") + QChar(0x1B) + "]0;title" + QChar(0x07) + "b" + QChar(0x9B) + "c.bin";
+    EXPECT_EQ(companions::WithoutControlCharacters(escape), "a]0;titlebc.bin");
+    // A turned direction would show "a.exe" as "...exe.txt"-looking text.
+    EXPECT_EQ(companions::WithoutControlCharacters(QString("a") + QChar(0x202E) + "txt.exe"), "atxt.exe");
+    EXPECT_EQ(companions::SafeFileName(" \t\r\n.. "), "");
+    EXPECT_EQ(companions::SafeFileName("a/b\\c.txt"), "a_b_c.txt");
+    // Cut to 255 bytes before the extension, whole characters only.
+    const QString longName = QString(200, QChar(0x661F)) + ".gz";
+    const QString cut = companions::SafeFileName(longName);
+    EXPECT_LE(QFile::encodeName(cut).size(), 255);
+    EXPECT_EQ(cut, QString(84, QChar(0x661F)) + ".gz");
+}
+
+TEST(DownloadNameTest, FromContentDisposition)
+{
+    using companions::DownloadNameFromDisposition;
+    EXPECT_EQ(DownloadNameFromDisposition("attachment; filename=\"report.pdf\""), "report.pdf");
+    EXPECT_EQ(DownloadNameFromDisposition("attachment; filename=plain.txt"), "plain.txt");
+    EXPECT_EQ(DownloadNameFromDisposition("attachment; filename=\"a.bin\"; filename*=UTF-8''%E6%98%9F.bin"), "星.bin");
+    EXPECT_EQ(DownloadNameFromDisposition("attachment; filename=\"../../etc/passwd\""), "passwd");
+    EXPECT_EQ(DownloadNameFromDisposition("attachment; filename=\"a;b.txt\""), "a;b.txt");
+    EXPECT_EQ(DownloadNameFromDisposition("attachment; filename=\"..\""), "");
+    EXPECT_EQ(DownloadNameFromDisposition("inline"), "");
+    EXPECT_EQ(DownloadNameFromDisposition(""), "");
+}
+
+// Taken names are never given again: the stem gets the first free number, before the extension.
+TEST(DownloadNameTest, FreeNameBesideTakenOnes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + "/";
+    EXPECT_EQ(companions::FreeFileName(folder, "big.bin"), "big.bin");
+    for (const char* taken : {"big.bin", "big(1).bin", "readme", ".profile"}) {
+        QFile f(folder + taken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(companions::FreeFileName(folder, "big.bin"), "big(2).bin");
+    // A proposed numbered name that was taken meanwhile counts on from its number.
+    EXPECT_EQ(companions::FreeFileName(folder, "big(1).bin"), "big(2).bin");
+    EXPECT_EQ(companions::FreeFileName(dir.path(), "readme"), "readme(1)");
+    EXPECT_EQ(companions::FreeFileName(folder, ".profile"), ".profile(1)");
+    // A link that leads nowhere still takes its name.
+    ASSERT_TRUE(QFile::link(folder + "nowhere", folder + "dangling.bin"));
+    EXPECT_EQ(companions::FreeFileName(folder, "dangling.bin"), "dangling(1).bin");
+    // A full-length name keeps its number whole.
+    const QString longName = QString(251, 'x') + ".bin";
+    ASSERT_TRUE(QFile(folder + longName).open(QIODevice::WriteOnly));
+    const QString free = companions::FreeFileName(folder, longName);
+    EXPECT_TRUE(free.endsWith("(1).bin")) << free.toStdString();
+    EXPECT_LE(free.size(), 255);
+}
 
 class HandOverFileTest : public ::testing::Test {
 protected:

@@ -167,6 +167,39 @@ TEST_F(CFileDownloadTest, ReplacesAnExistingFileOnlyWhenComplete)
     EXPECT_TRUE(TestHttpServer::FileHoldsPattern(Target(), 100000));
 }
 
+// Keeping existing files, a file that appears under the target's name while the transfer runs
+// stays as it is, and so does one under the first free name: the finished file takes the next
+// free one and says where it went.
+TEST_F(CFileDownloadTest, KeepingExistingFilesAFileThatAppearsMeanwhileStays)
+{
+    CFileDownload d;
+    d.SetKeepExisting(true);
+    bool written = false;
+    QObject::connect(&d, &CFileDownload::OnProgress, [&](qint64, qint64, qint64, int, const QString&) {
+        if (written)
+            return;
+        written = true;
+        for (const char* name : {"out.bin", "out(1).bin"}) {
+            QFile f(Target(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("mine");
+        }
+        m_server.ReleaseGates();
+    });
+    ASSERT_TRUE(d.StartDownloading(m_server.Url("/gate/200000/a.bin"), Target()));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(d.SavedPath(), Target("out(2).bin"));
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(Target("out(2).bin"), 200000));
+    for (const char* name : {"out.bin", "out(1).bin"}) {
+        QFile f(Target(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("mine")) << name;
+    }
+    QStringList entries = FolderEntries();
+    entries.sort();
+    EXPECT_EQ(entries, (QStringList{"out(1).bin", "out(2).bin", "out.bin"}));
+}
+
 // The file under the target's name is always whole: nothing while writing, the previous file
 // after a cancel or a failed commit, and a committed file has the permissions a file the user
 // creates would have, or those of the file it replaces.

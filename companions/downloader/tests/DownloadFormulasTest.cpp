@@ -64,32 +64,6 @@ TEST(DownloadTextTest, CaptionAndBarCharacters)
     EXPECT_EQ(BarText(0.1), QString(3, QChar(0x25A0)));
 }
 
-struct NameCase {
-    const char* name;
-    QString url;
-    bool strip;
-    QString result;
-};
-
-class FileNameFromUrlTest : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(FileNameFromUrlTest, LastElementWithADot)
-{
-    EXPECT_EQ(FileNameFromUrl(GetParam().url, GetParam().strip), GetParam().result);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileNameFromUrlTest,
-    ::testing::Values(NameCase{"Plain", "http://h/d/file.zip", false, "file.zip"},
-                      NameCase{"QueryKept", "http://h/get.php?id=1", false, "get.php?id=1"},
-                      NameCase{"TrailingSlash", "http://h/dir/", false, ""},
-                      NameCase{"NoDot", "http://h/download", false, ""},
-                      NameCase{"NoSeparator", "file.zip", false, ""},
-                      NameCase{"BlanksTrimmed", "  http://h/a.txt  ", false, "a.txt"},
-                      NameCase{"BackslashFirst", "C:\\dl\\x.exe/y", false, "x.exe/y"},
-                      NameCase{"StripExtension", "http://h/a.tar.gz", true, "a.tar"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(EnsureSuffixTest, AddsOnlyWhenMissingIgnoringCase)
 {
     EXPECT_EQ(EnsureSuffix("/tmp/a", "/"), "/tmp/a/");

@@ -213,6 +213,91 @@ TEST_F(DownloadRoad, RedirectAndNameFromTheAddress)
     EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "from-url.bin", 5000));
 }
 
+// A file the folder already has is never replaced by a user's download: the finished file takes
+// the first free name, and the success report names it. The program's own installers are fetched
+// again under their one name.
+TEST_F(DownloadRoad, ExistingFileKeepsItsBytesAndTheReportNamesTheFreeName)
+{
+    for (const char* name : {"k.bin", "k(1).bin"})
+        ASSERT_TRUE(platform::WriteAnsiFile(m_target + name, "mine"));
+    Send(Start("30", m_server.Url("/file/5000/k.bin"), m_target, "k.bin"));
+    const QString final = WaitForFinal("30");
+    ASSERT_EQ(MessageField(final, "TP"), "success");
+    EXPECT_EQ(MessageField(final, "PATH"), m_target + "k(2).bin");
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "k(2).bin", 5000));
+    for (const char* name : {"k.bin", "k(1).bin"}) {
+        QFile kept(m_target + name);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("mine")) << name;
+    }
+
+    ASSERT_TRUE(platform::WriteAnsiFile(m_target + "installer.exe", "old"));
+    Send(Start("app", m_server.Url("/file/3000/i.exe"), m_target, "installer.exe", "veltranainstallapp://"));
+    const QString installed = WaitForFinal("app");
+    ASSERT_EQ(MessageField(installed, "TP"), "success");
+    EXPECT_EQ(MessageField(installed, "PATH"), m_target + "installer.exe");
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "installer.exe", 3000));
+}
+
+// Names lose their control characters; without a name the path of the address gives it, never the
+// query, and a name the server gives in Content-Disposition stands in for it.
+TEST_F(DownloadRoad, NamesLoseControlCharactersAndNeverComeFromTheQuery)
+{
+    const QString escaped = QString("e") + QChar(0x1B) + "]0;x" + QChar(0x07) + "\t.bin";
+    Send(Start("31", m_server.Url("/file/100/e.bin"), m_target, escaped));
+    EXPECT_EQ(MessageField(WaitForFinal("31"), "PATH"), m_target + "e]0;x.bin");
+
+    Send(Start("32", m_server.Url("/file/200/x.bin?n=../../q.bin"), m_target, ""));
+    EXPECT_EQ(MessageField(WaitForFinal("32"), "PATH"), m_target + "x.bin");
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "x.bin", 200));
+
+    m_server.ServeRaw("d", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n"
+                           "Content-Disposition: attachment; filename=\"../report\x1b[1m.pdf\"\r\n\r\nhello");
+    Send(Start("33", m_server.Url("/raw/d/get.php?id=7"), m_target, ""));
+    EXPECT_EQ(MessageField(WaitForFinal("33"), "PATH"), m_target + "report[1m.pdf");
+    QStringList files = Files(m_target);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"e]0;x.bin", "report[1m.pdf", "x.bin"}));
+}
+
+struct ChunkedCase {
+    const char* name;
+    const char* body; // after the head
+    bool whole;
+};
+
+class ChunkedBodyTest : public DownloadRoad, public ::testing::WithParamInterface<ChunkedCase> {};
+
+// A chunked body is whole only when its framing reads to the last chunk; anything else fails and
+// leaves no file, never an empty or cut file reported as a success.
+TEST_P(ChunkedBodyTest, SucceedsOnlyWithTheWholeDecodedBody)
+{
+    m_server.ServeRaw("c", QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n") + GetParam().body);
+    Send(Start("40", m_server.Url("/raw/c/c.bin"), m_target, "c.bin"));
+    const QString final = WaitForFinal("40");
+    ASSERT_FALSE(final.isEmpty());
+    if (GetParam().whole) {
+        EXPECT_EQ(MessageField(final, "TP"), "success");
+        QFile file(m_target + "c.bin");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("hello, world"));
+    } else {
+        EXPECT_EQ(MessageField(final, "TP"), "failed");
+        EXPECT_TRUE(Files(m_target).isEmpty()) << Files(m_target).join(',').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, ChunkedBodyTest,
+    ::testing::Values(ChunkedCase{"Whole", "5\r\nhello\r\n7;ext=1\r\n, world\r\n0\r\nX-Sum: 1\r\n\r\n", true},
+                      ChunkedCase{"UnreadableSize", "zz\r\nhello\r\n0\r\n\r\n", false},
+                      ChunkedCase{"SizeWithJunk", "5x\r\nhello\r\n0\r\n\r\n", false},
+                      ChunkedCase{"OverlongSize", "fffffffffffffffff\r\nhello\r\n0\r\n\r\n", false},
+                      ChunkedCase{"DataLongerThanItsSize", "3\r\nhello\r\n0\r\n\r\n", false},
+                      ChunkedCase{"CutBeforeTheLastChunk", "5\r\nhello\r\n", false},
+                      ChunkedCase{"NoBodyAtAll", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DownloadRoad, ServerWithoutLengthReportsPercentAndSizeZero)
 {
     Send(Start("3", m_server.Url("/nolength/3145728/n.bin"), m_target, "n.bin"));

@@ -102,8 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase { "LengthReachedOnAnOpenConnection", { "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello-and-more" }, false, true, "hello", 1 },
         AnswerCase { "EmptyBody", { "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n" }, false, true, "", 1 },
         AnswerCase { "BodyUntilClose", { "HTTP/1.0 200 OK\r\n\r\nto the end" }, true, true, "to the end", 1 },
-        // Handed over to the network layer, which decodes the chunks.
-        AnswerCase { "ChunkedBody", { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n" }, true, true, "abcde", 2 },
+        // Decoded here, strictly, without a second request.
+        AnswerCase { "ChunkedBody", { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n" }, true, true, "abcde", 1 },
+        AnswerCase { "ChunkSizeUnreadable", { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n" }, true, false, "", 1 },
+        // Any other coding still goes to the network layer.
+        AnswerCase { "GzipThenChunked", { "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok" }, true, true, "ok", 2 },
         AnswerCase { "ServerError", { "HTTP/1.1 500 Oops\r\nContent-Length: 4\r\n\r\noops" }, true, false, "", 1 },
         AnswerCase { "CutShort", { "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhalf" }, true, false, "", 1 },
         AnswerCase { "ConflictingLengths", { "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Length: 5\r\n\r\nbody" }, true, false, "", 1 },

@@ -231,6 +231,31 @@ TEST_F(HistoryPageTest, PictureReplyFillsItsTileAndMalformedRepliesAreIgnored)
     EXPECT_TRUE(Near(TileColour(page.WebHistory(5)), before));
 }
 
+// A reply can name any path: only pictures of the program's own picture folder are shown, never
+// one elsewhere, one reached by climbing out of the folder, or one a link in the folder leads to.
+TEST_F(HistoryPageTest, PictureReplyNamingAFileOutsideThePictureFolderShowsNothing)
+{
+    mWelHistory page(AppPath());
+    page.SetHistorySource(Today(8));
+    page.LoadHistory();
+    ASSERT_TRUE(TickDone(page));
+    ASSERT_TRUE(QDir().mkpath(AppPath() + QStringLiteral("User")));
+    const QString outside = AppPath() + QStringLiteral("User/red.jpg");
+    WritePicture(outside, QColor(220, 30, 30));
+    ASSERT_TRUE(QFile::link(outside, TempFile(QStringLiteral("link.jpg"))));
+    const QColor before = TileColour(page.WebHistory(3));
+
+    for (const QString& file : { outside, TempFile(QStringLiteral("../User/red.jpg")), TempFile(QStringLiteral("link.jpg")) }) {
+        SCOPED_TRACE(file.toStdString());
+        page.getMessage(QStringLiteral("veltranascreenshotback://ID=qh3\\\\\\FILE=%1\\\\\\").arg(file));
+        EXPECT_TRUE(Near(TileColour(page.WebHistory(3)), before));
+    }
+    const QString own = TempFile(QStringLiteral("scqh3.jpg"));
+    WritePicture(own, QColor(20, 40, 230));
+    page.getMessage(QStringLiteral("veltranascreenshotback://ID=qh3\\\\\\FILE=%1\\\\\\").arg(own));
+    EXPECT_TRUE(Near(TileColour(page.WebHistory(3)), QColor(20, 40, 230)));
+}
+
 TEST_F(HistoryPageTest, EmptyHistoryWithASavedTitleKeepsLooking)
 {
     WriteLastTitle(QStringLiteral("from last time"));

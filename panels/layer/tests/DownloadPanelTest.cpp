@@ -1,6 +1,9 @@
 #include "panels/layer/tests/DownloadsFixture.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -292,6 +295,9 @@ TEST_F(DownloadsTest, OpenFileOpensTheSavedFileAndOpenFolderItsFolder)
     Settle();
     Press("Ndw_Start");
     Settle();
+    QFile saved(inner + "a.zip");
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    saved.close();
     layer->GetDwnMessage(Success("0", inner + "a.zip"));
     EXPECT_TRUE(host->log.contains("DwnFinish(a.zip," + inner + ")"));
 
@@ -302,6 +308,39 @@ TEST_F(DownloadsTest, OpenFileOpensTheSavedFileAndOpenFolderItsFolder)
     MenuAction(layer->DwnMenu(), "MnCopyUrl")->trigger();
     EXPECT_EQ(opened, (QStringList { inner + "a.zip", target + "a.zip.d" }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), kUrlA);
+}
+
+// A success report may name any path: "open file" opens only a file that lies in the item's own
+// folder (links followed), and "open folder" stays with that folder.
+TEST_F(DownloadsTest, OpenFileOpensNothingOutsideTheItemsFolder)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString outside = elsewhere.filePath("run.sh");
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(QFile::link(outside, target + "link.sh"));
+    QDir().mkpath(target + "sub");
+    QFile nested(target + "sub/n.bin");
+    ASSERT_TRUE(nested.open(QIODevice::WriteOnly));
+    nested.close();
+
+    const QString cases[] = { outside, target + "../" + QFileInfo(elsewhere.path()).fileName() + "/run.sh",
+        target + "link.sh", target + "sub/n.bin", target + "missing.bin" };
+    int id = 0;
+    for (const QString& path : cases) {
+        SCOPED_TRACE(path.toStdString());
+        Download(QStringLiteral("http://127.0.0.1:9/f%1.bin").arg(id));
+        layer->GetDwnMessage(Success(QString::number(id), path));
+        opened.clear();
+        emit Item(id)->MouseDown(2, 0, 10, 5);
+        layer->DwnMenu()->hide();
+        MenuAction(layer->DwnMenu(), "MnOpen")->trigger();
+        MenuAction(layer->DwnMenu(), "MnOpenFloder")->trigger();
+        EXPECT_EQ(opened, QStringList { target });
+        ++id;
+    }
 }
 
 TEST_F(DownloadsTest, DeletingAMiddleItemMovesTheWholeDownloadsBelowAndKeepsIdsUnique)

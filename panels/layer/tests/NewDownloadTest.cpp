@@ -26,7 +26,9 @@ TEST_F(DownloadsTest, DialogProposesTheFolderAndTheNameOfTheAddress)
         { "http://127.0.0.1:9/pub/setup.exe", "setup.exe" },
         { "http://127.0.0.1:9/pub/", "" },
         { "http://127.0.0.1:9/pub/readme", "" },
-        { "http://127.0.0.1:9/pub/a.zip?x=1", "a.zip?x=1" },
+        { "http://127.0.0.1:9/pub/a.zip?x=1", "a.zip" },
+        { "http://127.0.0.1:9/pub/x.bin?n=../../q.bin", "x.bin" },
+        { "http://127.0.0.1:9/pub/%E5%AD%A3.zip#part", "季.zip" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url.toStdString());
@@ -82,7 +84,9 @@ TEST_F(DownloadsTest, StartSendsTheRequestRemembersTheFolderAndOpensThePanel)
     host->Take();
     Press("Ndw_Start");
     EXPECT_TRUE(layer->NdwConfirmed());
-    EXPECT_TRUE(sent.isEmpty()); // only once the dialog has faded out
+    // The request goes out with the answer; the panel opens once the dialog has faded out.
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_FALSE(Shown("Dwn_Bj"));
     Settle();
     EXPECT_EQ(sent,
         QStringList { "veltranadownload://ID=0" + T + "URL=" + url + T + "TYPE=start" + T + "PATH=" + target
@@ -209,7 +213,7 @@ TEST_F(DownloadsTest, AMissingFolderIsRefusedUntilAnotherIsChosen)
 
 TEST_F(DownloadsTest, NamesThatWouldLeaveTheFolderAreRefused)
 {
-    const QStringList bad = { "../evil.sh", "a/b.txt", "a\\b.txt", "a\rb.txt", "a\nb.txt", ".", ".." };
+    const QStringList bad = { "../evil.sh", "a/b.txt", "a\\b.txt", ".", "..", QString(".") + QChar(0x1B) + "." };
     for (const QString& name : bad) {
         SCOPED_TRACE(name.toStdString());
         layer->aShowNewDw(Picture(), "http://127.0.0.1:9/a.bin", target);
@@ -223,6 +227,65 @@ TEST_F(DownloadsTest, NamesThatWouldLeaveTheFolderAreRefused)
     }
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_FALSE(layer->DwnHasItems());
+}
+
+// Control characters typed or pasted into the name (a terminal escape, a line break) are dropped.
+TEST_F(DownloadsTest, NamesLoseControlCharacters)
+{
+    Download("http://127.0.0.1:9/a.bin", QString("a") + QChar(0x1B) + "[2Jb\r\n" + QChar(0x7F) + ".bin");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].endsWith("NAME=a[2Jb.bin" + T)) << sent[0].toStdString();
+    EXPECT_EQ(Item(0)->Caption(), "a[2Jb.bin");
+}
+
+// The dialog never proposes the name of a file the folder has: the first free "name(n).ext".
+TEST_F(DownloadsTest, ATakenNameGivesWayToTheFirstFreeOne)
+{
+    for (const char* taken : { "big.bin", "big(1).bin" }) {
+        QFile f(target + taken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    layer->aShowNewDw(Picture(), "http://127.0.0.1:9/other/big.bin?run=2", target);
+    EXPECT_EQ(NameBox()->Text(), "big(2).bin");
+    EXPECT_EQ(layer->Label("Ndw_Label(0)")->text(), "big(2).bin");
+    layer->aShowNewDw(Picture(), "http://127.0.0.1:9/other/free.bin", target);
+    EXPECT_EQ(NameBox()->Text(), "free.bin");
+}
+
+// A download confirmed in the dialog starts even when another card takes the layer while the
+// dialog fades out; that card keeps the layer.
+TEST_F(DownloadsTest, AConfirmedDownloadStartsWhenAnotherCardOpensDuringTheFadeOut)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        const char* card;
+    };
+    const Case cases[] = {
+        { "the next link", [this] { layer->aShowNewDw(Picture(), "http://127.0.0.1:9/next.bin", target); }, "Ndw_Pic" },
+        { "a question", [this] { layer->aShowMsgBox(Picture(), "问", "要继续吗？", true, QString()); }, "Msg_Bj" },
+        { "the download panel", [this] { layer->aShowDownload(Picture()); }, "Dwn_Bj" },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        const QString url = QStringLiteral("http://127.0.0.1:9/c%1.bin").arg(n++);
+        layer->aShowNewDw(Picture(), url, target);
+        Settle();
+        Press("Ndw_Start");
+        Advance(60); // the card is still fading out
+        c.open();
+        Settle();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_TRUE(sent[0].startsWith("veltranadownload://ID=") && sent[0].contains("URL=" + url + T))
+            << sent[0].toStdString();
+        EXPECT_TRUE(Shown(c.card));
+        if (std::string(c.card) != "Dwn_Bj")
+            EXPECT_FALSE(Shown("Dwn_Bj"));
+        layer->OutsideClick();
+        Settle();
+    }
 }
 
 TEST_F(DownloadsTest, AnAddressOrFolderWithBackslashesCannotRewriteTheRequest)

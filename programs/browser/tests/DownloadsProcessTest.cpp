@@ -7,6 +7,8 @@
 #include "RunningBrowser.h"
 
 #include "TestHttpServer.h"
+#include "platform/dde/DdeEndpoint.h"
+#include "platform/TextFile.h"
 #include "platform/process/ProcessList.h"
 
 #include <QDir>
@@ -91,7 +93,7 @@ protected:
     }
 
     // Starts the browser on a page holding `links` and waits until it is drawn and still.
-    void Open(const QList<Link>& list)
+    void Open(const QList<Link>& list, const QByteArray& script = {})
     {
         links = list;
         QByteArray body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>下载</title></head>"
@@ -100,7 +102,7 @@ protected:
             body += "<a href='" + files.Url(l.path).toUtf8() + "' style='flex:1;background:" + l.colour.name().toUtf8()
                 + "'></a>";
         body += "<script>requestAnimationFrame(() => requestAnimationFrame(() =>"
-                " fetch('/painted?links').catch(() => {})));</script></body></html>";
+                " fetch('/painted?links').catch(() => {})));" + script + "</script></body></html>";
         server.AddPage("/links", body);
         browser = Launch({ server.Url("/links") });
         ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
@@ -224,9 +226,10 @@ protected:
         return opened;
     }
     // The dialog's start button, and the panel standing afterwards.
+    void ClickStart() { ClickAt(Screen(DialogFace().topLeft() + QPoint(308, 178))); }
     bool StartInDialog()
     {
-        ClickAt(Screen(DialogFace().topLeft() + QPoint(308, 178)));
+        ClickStart();
         return WaitUntil([&] { return PanelShown(Picture()); }, 15000);
     }
     int Workers() const { return platform::ProcessIdsOfProgramAt(program.filePath("VeltranaDownloader")).size(); }
@@ -412,6 +415,146 @@ TEST_F(DownloadsProcessTest, ItemsPauseContinueCancelAndDeleteWhileOthersRun)
     }, 20000)) << Picture().save(QDir::temp().filePath("downloads-finished.png"));
     Shot("panel-finished-paused-failed.png");
     EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// A file the folder already has is never replaced by a download. The second file of the same name
+// (its address's query is no part of the name) is proposed and saved under the first free name;
+// a file that appears under the proposed name before the worker starts keeps its bytes as well,
+// and the download takes the next free name.
+TEST_F(DownloadsProcessTest, ADownloadNeverReplacesAFileOfTheSameName)
+{
+    const qint64 size = 3 * 1024 * 1024 + 7;
+    const QByteArray small = "a different file of 29 bytes\n";
+    ASSERT_EQ(small.size(), 29);
+    files.Serve("big.bin", small);
+    Open({ { QStringLiteral("/file/%1/big.bin").arg(size), QColor(0x27, 0xae, 0x60) },
+        { QStringLiteral("/served/big.bin?run=2"), QColor(0x8e, 0x44, 0xad) },
+        { QStringLiteral("/served/big.bin?run=3"), QColor(0xc0, 0x39, 0x2b) } });
+
+    // Each finished notice is waited for: it takes the layer, so a dialog opened before it came
+    // would be closed by it.
+    const auto notice = [&] {
+        const QColor page = links[1].colour; // the middle column, below the bar's place
+        return WaitUntil([&] {
+            const QImage p = Picture();
+            return ShareIn(p, QRect(400, 96, 300, 8), page, 4) < 0.05 && ShareIn(p, QRect(400, 200, 300, 8), page, 4) > 0.95;
+        }, 20000);
+    };
+    ASSERT_TRUE(OpenDialog(0));
+    ClickStart(); // small files: the finished notice may come before the panel
+    ASSERT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "big.bin", size); }, 60000))
+        << Saved().join(' ').toStdString();
+    ASSERT_TRUE(notice());
+
+    // The second file: proposed as big(1).bin, saved there; the first keeps every byte.
+    ASSERT_TRUE(OpenDialog(1));
+    Shot("new-download-free-name.png");
+    ClickStart(); // small files: the finished notice may come before the panel
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(folder + "big(1).bin") == small; }, 30000))
+        << Saved().join(' ').toStdString();
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(folder + "big.bin", size));
+    ASSERT_TRUE(notice());
+
+    // The third: the dialog proposes big(2).bin, and a file of that name appears before the start.
+    ASSERT_TRUE(OpenDialog(2));
+    ASSERT_TRUE(WriteFile(folder + "big(2).bin", "mine"));
+    ClickStart(); // small files: the finished notice may come before the panel
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(folder + "big(3).bin") == small; }, 30000))
+        << Saved().join(' ').toStdString();
+    EXPECT_EQ(ReadFile(folder + "big(2).bin"), QByteArray("mine"));
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(folder + "big.bin", size));
+    EXPECT_TRUE(WaitUntil([&] { return Workers() == 0; }, 20000));
+    QStringList all = Saved();
+    all.sort();
+    EXPECT_EQ(all, (QStringList { "big(1).bin", "big(2).bin", "big(3).bin", "big.bin" }));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// Start is clicked, and while the dialog fades out the page offers the next download, whose dialog
+// takes the layer: the confirmed download starts all the same and its file arrives.
+TEST_F(DownloadsProcessTest, ADownloadConfirmedJustBeforeTheNextLinkStillStarts)
+{
+    const qint64 size = 1024 * 1024 + 3;
+    const QString first = QStringLiteral("/gate/%1/first.bin").arg(size);
+    // The page asks for "/next" again and again; once the test serves it, the page follows a
+    // download link of its own (a listed type: the browser takes it before any request).
+    const QByteArray next = files.Url("/file/1000/next.zip").toUtf8();
+    const QByteArray script = "const poll = () => fetch('/next').then(r => r.ok ? (location.href = '" + next
+        + "') : setTimeout(poll, 20)).catch(() => setTimeout(poll, 20)); poll();";
+    Open({ { first, QColor(0x16, 0xa0, 0x85) } }, script);
+
+    ASSERT_TRUE(OpenDialog(0));
+    const int engineAsked = files.RequestCount(first);
+    ClickStart();
+    server.AddPage("/next", "go", "text/plain");
+    // The next link's dialog stands, and the worker fetches the first file (held at half until
+    // the test lets it go, so that its finished notice does not take the layer too early).
+    ASSERT_TRUE(WaitUntil([&] { return DialogShown(Picture()); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return files.RequestCount(first) > engineAsked && Workers() == 1; }, 30000))
+        << files.RequestCount(first) << " " << engineAsked << " workers " << Workers();
+    Shot("next-dialog-after-start.png");
+    files.ReleaseGates();
+    EXPECT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "first.bin", size); }, 30000))
+        << Saved().join(' ').toStdString();
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// A download leaves the page on view as it was: once a link's download is offered, the address bar
+// shows the page's address again and the tab its title; the same when the download's address was
+// typed into the bar.
+TEST_F(DownloadsProcessTest, TheBarAndTheTabKeepThePageWhenALinkOrATypedAddressIsADownload)
+{
+    // The extension "test": the answers to its commands come here through the manager.
+    platform::dde::DdeServer app("test", "veltranaapp");
+    ASSERT_TRUE(app.Listen());
+    QStringList answers;
+    QObject::connect(&app, &platform::dde::DdeServer::Execute, &app, [&](const QString& text) { answers << text; });
+    const auto addressIs = [&](const QString& expected) {
+        QString last;
+        const bool same = WaitUntil([&] {
+            answers.clear();
+            SendAppCommand("veltrana.re.url");
+            WaitUntil([&] { return !answers.isEmpty(); }, 3000);
+            last = answers.value(0);
+            return last == "url=" + expected;
+        }, 15000);
+        EXPECT_TRUE(same) << last.toStdString() << " in place of " << expected.toStdString();
+    };
+    const auto titlesAre = [&](const QString& expected) {
+        const QString file = program.filePath("Temp/pagetitle.tmp");
+        QString last;
+        const bool same = WaitUntil([&] {
+            QFile::remove(file);
+            SendAppCommand("veltrana.re.allpagetitle");
+            WaitUntil([&] { return QFile::exists(file); }, 3000);
+            last = platform::ReadAnsiFile(file);
+            return last == expected;
+        }, 15000);
+        EXPECT_TRUE(same) << last.toStdString();
+    };
+
+    Open({ { QStringLiteral("/file/1000/link.bin"), QColor(0x2c, 0x3e, 0x50) } });
+    const QString page = server.Url("/links"); // as the bar shows a page that has come
+    addressIs(page);
+    titlesAre(QStringLiteral("<name>下载</name>\r\n"));
+
+    // A link whose answer is a file.
+    ASSERT_TRUE(OpenDialog(0));
+    addressIs(page);
+    titlesAre(QStringLiteral("<name>下载</name>\r\n"));
+    ClickAt(Screen(DialogFace().topLeft() + QPoint(178, 178))); // cancel
+    ASSERT_TRUE(WaitUntil([&] { return !DialogShown(Picture()); }, 15000));
+
+    // A download address typed into the bar.
+    const QPoint bar = Screen(QPoint(420, 49));
+    ASSERT_TRUE(ClickAt(bar));
+    QThread::msleep(300); // the box opens over the bar
+    ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
+    ASSERT_TRUE(TypeAt(bar, files.Url("/file/1000/typed.zip").toLatin1()));
+    ASSERT_TRUE(WaitUntil([&] { return DialogShown(Picture()); }, 20000));
+    Shot("typed-download-keeps-the-page.png");
+    addressIs(page);
+    titlesAre(QStringLiteral("<name>下载</name>\r\n"));
 }
 
 } // namespace

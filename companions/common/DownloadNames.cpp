@@ -1,0 +1,208 @@
+#include "companions/common/DownloadNames.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+namespace companions {
+namespace {
+
+constexpr int MaxNameBytes = 255;
+
+bool IsControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F)
+        // Marks that turn the direction of the text after them.
+        || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F
+        || c == 0x061C;
+}
+
+bool Exists(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// The text before the extension and the extension with its dot ("a.tar" and ".gz"); a name whose
+// only dot leads it has no extension.
+void SplitExtension(const QString& name, QString& stem, QString& extension)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0) {
+        stem = name;
+        extension.clear();
+        return;
+    }
+    stem = name.left(dot);
+    extension = name.mid(dot);
+}
+
+// The longest start of `text` that takes at most `room` bytes on disk, whole characters only.
+QString CutToBytes(const QString& text, int room)
+{
+    QString cut;
+    for (const char32_t c : text.toUcs4()) {
+        const QString next = cut + QString::fromUcs4(&c, 1);
+        if (QFile::encodeName(next).size() > room)
+            break;
+        cut = next;
+    }
+    return cut;
+}
+
+// `stem` + `tail` within the bytes a file name may hold: the stem is cut, the tail kept (an
+// extension too long to keep is cut with the rest).
+QString FitLength(const QString& stem, const QString& tail)
+{
+    if (QFile::encodeName(stem + tail).size() <= MaxNameBytes)
+        return stem + tail;
+    const int tailBytes = int(QFile::encodeName(tail).size());
+    if (tailBytes > MaxNameBytes / 2)
+        return CutToBytes(stem + tail, MaxNameBytes);
+    return CutToBytes(stem, MaxNameBytes - tailBytes) + tail;
+}
+
+QString FitLength(const QString& name)
+{
+    QString stem;
+    QString extension;
+    SplitExtension(name, stem, extension);
+    return FitLength(stem, extension);
+}
+
+} // namespace
+
+QString WithoutControlCharacters(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const char32_t c : name.toUcs4()) {
+        if (!IsControl(c))
+            out += QString::fromUcs4(&c, 1);
+    }
+    return out;
+}
+
+QString SafeFileName(const QString& name)
+{
+    QString out = WithoutControlCharacters(name);
+    out.replace(QLatin1Char('/'), QLatin1Char('_'));
+    out.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    out = out.trimmed();
+    if (out == QLatin1String(".") || out == QLatin1String(".."))
+        return QString();
+    return FitLength(out);
+}
+
+QString DownloadNameFromAddress(const QString& address)
+{
+    QString text = address.trimmed();
+    // The query and the fragment are no part of the path, whatever they hold.
+    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+    if (end >= 0)
+        text.truncate(end);
+    const qsizetype cut = qMax(text.lastIndexOf(QLatin1Char('\\')), text.lastIndexOf(QLatin1Char('/')));
+    if (cut < 0)
+        return QString();
+    const QString last = SafeFileName(QUrl::fromPercentEncoding(text.mid(cut + 1).toUtf8()));
+    if (last.lastIndexOf(QLatin1Char('.')) <= 0)
+        return QString();
+    return last;
+}
+
+QString DownloadNameFromDisposition(const QByteArray& value)
+{
+    QString plain;
+    QString extended;
+    // Parameters after the disposition type, split at ';' outside quotes.
+    QList<QByteArray> parts;
+    QByteArray current;
+    bool quoted = false;
+    for (int i = 0; i < value.size(); ++i) {
+        const char c = value.at(i);
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == '\\' && quoted && i + 1 < value.size()) {
+            current += c;
+            current += value.at(++i);
+            continue;
+        }
+        if (c == ';' && !quoted) {
+            parts << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    parts << current;
+    for (int i = 1; i < parts.size(); ++i) {
+        const QByteArray part = parts.at(i).trimmed();
+        const int eq = part.indexOf('=');
+        if (eq <= 0)
+            continue;
+        const QByteArray key = part.left(eq).trimmed().toLower();
+        QByteArray text = part.mid(eq + 1).trimmed();
+        if (key == "filename*") {
+            // charset'language'percent-encoded: UTF-8 is what servers send; others are read as Latin-1.
+            const int first = text.indexOf('\'');
+            const int second = first < 0 ? -1 : text.indexOf('\'', first + 1);
+            if (second < 0)
+                continue;
+            const QByteArray charset = text.left(first).toLower();
+            const QByteArray bytes = QByteArray::fromPercentEncoding(text.mid(second + 1));
+            extended = charset == "utf-8" ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+        } else if (key == "filename") {
+            if (text.size() >= 2 && text.startsWith('"') && text.endsWith('"')) {
+                text = text.mid(1, text.size() - 2);
+                QByteArray unescaped;
+                for (int k = 0; k < text.size(); ++k) {
+                    if (text.at(k) == '\\' && k + 1 < text.size())
+                        ++k;
+                    unescaped += text.at(k);
+                }
+                text = unescaped;
+            }
+            plain = QString::fromUtf8(text);
+        }
+    }
+    const QString chosen = extended.isEmpty() ? plain : extended;
+    // A path in the header counts only with its last element.
+    QString name = chosen;
+    const qsizetype cut = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    if (cut >= 0)
+        name = name.mid(cut + 1);
+    return SafeFileName(name);
+}
+
+QString FreeFileName(const QString& folder, const QString& name)
+{
+    if (name.isEmpty())
+        return name;
+    QString base = folder;
+    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    if (!Exists(base + name))
+        return name;
+    QString stem;
+    QString extension;
+    SplitExtension(name, stem, extension);
+    // A name that already carries a small number ("big(1).bin", as proposed before) counts on
+    // from it rather than growing a second one.
+    int first = 1;
+    static const QRegularExpression numbered(QStringLiteral("^(.+)\\(([1-9][0-9]{0,2})\\)$"));
+    if (const QRegularExpressionMatch m = numbered.match(stem); m.hasMatch()) {
+        stem = m.captured(1);
+        first = m.captured(2).toInt() + 1;
+    }
+    for (int n = first; n < first + 10000; ++n) {
+        const QString candidate = FitLength(stem, QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + extension);
+        if (!Exists(base + candidate))
+            return candidate;
+    }
+    return QString();
+}
+
+} // namespace companions

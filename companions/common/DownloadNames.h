@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace companions {
+
+// The names downloaded files are saved under. The browser's new-download dialog proposes them
+// and the download worker checks them again, so both sides go through the same rules.
+
+// `name` without control characters (C0, DEL, C1: terminal escapes among them) and without the
+// invisible marks that turn the direction of text, which could show an extension that is not the
+// real one.
+QString WithoutControlCharacters(const QString& name);
+
+// A name made fit for one file of a folder: control characters dropped, separators and NUL
+// turned into '_', blanks around it trimmed; "." and ".." become empty. A name longer than the
+// file system takes (255 bytes) is cut before its extension.
+QString SafeFileName(const QString& name);
+
+// The name an address suggests: the last element of its path (after the last '/' or '\'),
+// never anything of its query or fragment, percent-decoded and made safe. Empty when the address
+// has no path element or the element has no dot (a page rather than a file).
+QString DownloadNameFromAddress(const QString& address);
+
+// The file name a Content-Disposition header value gives ("filename*=UTF-8''…" before
+// "filename=…"), made safe; empty when it names none.
+QString DownloadNameFromDisposition(const QByteArray& value);
+
+// `name` when nothing of that name is in `folder` (a dangling link counts as something), else the
+// first free one of "stem(1).ext", "stem(2).ext", …; a taken "stem(2).ext" goes on with
+// "stem(3).ext" (numbers up to 999).
+QString FreeFileName(const QString& folder, const QString& name);
+
+} // namespace companions
