@@ -3,6 +3,7 @@
 #include "installer/InstallTexts.h"
 #include "installer/ModReg.h"
 #include "installer/ModSystemPath.h"
+#include "platform/ProductVersion.h"
 
 #include <QDir>
 #include <QFile>
@@ -331,7 +332,7 @@ void InstallSteps::WriteRegistry(const QString& target)
     store.CreateRegKey(kHkeyLocalMachine, uninstall);
     store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("DisplayIcon"), target + kIconFile, REG_SZ);
     store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("DisplayName"), QStringLiteral("星澜浏览器") + nine, REG_SZ);
-    store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("DisplayVersion"), QStringLiteral("4.0.0.60"), REG_SZ);
+    store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("DisplayVersion"), platform::kProductVersion, REG_SZ);
     store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("InstallLocation"), target, REG_SZ);
     store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("Language"), 1, REG_DWORD);
     store.SetKeyValue(kHkeyLocalMachine, uninstall, QStringLiteral("NoModify"), 1, REG_DWORD);

@@ -106,7 +106,9 @@ bool FrmMain::SavePicture(const QImage& picture, const QString& file) const
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    QImageWriter writer(&out, "BMP");
+    // JPEG, as the file name says: a bitmap of the page area would be over 2 MB per tile.
+    QImageWriter writer(&out, "JPEG");
+    writer.setQuality(85);
     if (!writer.write(picture))
         return false;
     return out.commit();

@@ -141,7 +141,7 @@ TEST_F(InstallStepsTest, InstallsInFiveStepsWithProgressLinksAndRegistry)
     const Row rows[] = {
         {"DisplayIcon", target + kIconFile},
         {"DisplayName", QStringLiteral("星澜浏览器") + nine},
-        {"DisplayVersion", QStringLiteral("4.0.0.60")},
+        {"DisplayVersion", QStringLiteral("4.0.1.3")}, // the about box's version, not an older one
         {"InstallLocation", target},
         {"Language", QVariant::fromValue<quint32>(1)},
         {"NoModify", QVariant::fromValue<quint32>(1)},
@@ -151,6 +151,8 @@ TEST_F(InstallStepsTest, InstallsInFiveStepsWithProgressLinksAndRegistry)
     };
     for (const Row& row : rows)
         EXPECT_EQ(store.Value(kHkeyLocalMachine, uninstall, QString::fromLatin1(row.name)), row.value) << row.name;
+    // The setup's caption names the same version as its uninstall entry.
+    EXPECT_TRUE(kInstallCaption.endsWith(QStringLiteral("(版本4.0.1.3)"))) << kInstallCaption.toStdString();
 
     // Later ticks change nothing; closing removes the intro video.
     steps->Tick(shown);

@@ -5,6 +5,8 @@
 // made (the browser makes it at start-up) and again at each activation. Its content panel can be
 // dragged up and down and springs back to rest.
 
+#include "platform/ProductVersion.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -33,7 +35,7 @@ public:
 
     // `version` is the running program's version; `versionPage` empty: the outside-address
     // table's version page.
-    explicit FrmAbout(Actions actions, const QString& version = QStringLiteral("4.0.1.3"),
+    explicit FrmAbout(Actions actions, const QString& version = platform::kProductVersion,
         const QUrl& versionPage = QUrl(), QWidget* parent = nullptr);
     ~FrmAbout() override;
 

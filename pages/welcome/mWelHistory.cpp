@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -39,10 +40,12 @@ QString Field(const QString& msg, const QString& key)
 
 QImage LoadPicture(const QString& file)
 {
-    QImage picture;
-    if (file.isEmpty() || !QFileInfo(file).isFile() || !picture.load(file))
+    if (file.isEmpty() || !QFileInfo(file).isFile())
         return QImage();
-    return picture;
+    // The format comes from the content: older screenshot workers wrote bitmaps named .jpg.
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "panels/layer/QuickLinkSlots.h"
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
+#include "platform/ProductVersion.h"
 #include "platform/process/ProcessList.h"
 #include "programs/browser/BrowserApps.h"
 #include "programs/browser/LazyFramePages.h"
@@ -251,7 +252,7 @@ void Browser::CreateWindows()
     // menu and "veltrana://about/" show it, the welcome page reads the check's result.
     pages::FrmAbout::Actions aboutActions;
     aboutActions.openNewPage = [this](const QString& url) { PageContainer()->OpenNewPage(url); };
-    m_about = std::make_unique<pages::FrmAbout>(aboutActions, QStringLiteral("4.0.1.3"));
+    m_about = std::make_unique<pages::FrmAbout>(aboutActions, platform::kProductVersion);
     m_welcome->SetUpdateCaptionSource([this] { return m_about->LbUpdate()->text(); });
     // Welcome page and about box: a check that ends after the date was shown still gives the notice.
     connect(m_about.get(), &pages::FrmAbout::CheckFinished, m_welcome, &welcome::FrmWelPage::UpdateCheckFinished);

@@ -309,7 +309,11 @@ bool BrowsingData::SaveQlThumbnail(int i)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, "BMP"))
+    // JPEG, as the file name says; thumbnails written as bitmaps by older versions still load,
+    // since LoadPicture takes the format from the content.
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setQuality(85);
+    if (!writer.write(picture))
         return false;
     const QString path = QuickLinkPicFile(i);
     return EnsureFolderOf(path) && platform::WriteFileAtomic(path, bytes);

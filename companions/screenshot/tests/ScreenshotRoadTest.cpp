@@ -72,9 +72,9 @@ TEST_F(ScreenshotRoad, RequestEndsInOnePictureReportedToTheBrowser)
 
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.read(2), QByteArray("BM"));
+    EXPECT_EQ(saved.read(3), QByteArray("\xFF\xD8\xFF"));
     saved.close();
-    const QImage picture(file, "BMP");
+    const QImage picture(file, "JPEG");
     ASSERT_EQ(picture.size(), QSize(1024, 716));
     EXPECT_EQ(qRed(picture.pixel(500, 100)) > 150 && qGreen(picture.pixel(500, 100)) < 60, true);
     EXPECT_EQ(qGreen(picture.pixel(500, 600)) > 150 && qRed(picture.pixel(500, 600)) < 60, true);
@@ -129,7 +129,7 @@ TEST_F(ScreenshotRoadWithoutDisplay, PictureIsStillTaken)
          + m_pages.Url(QStringLiteral("/tile")) + T);
     ASSERT_TRUE(m_browser.WaitFor([](const QString& text) { return text.contains(QLatin1String("ID=ql8")); },
                                   30000));
-    const QImage picture(m_folder.File(QStringLiteral("Temp/scql8.jpg")), "BMP");
+    const QImage picture(m_folder.File(QStringLiteral("Temp/scql8.jpg")), "JPEG");
     ASSERT_EQ(picture.size(), QSize(1024, 716));
     EXPECT_GT(qBlue(picture.pixel(500, 300)), 150);
     EXPECT_LT(qRed(picture.pixel(500, 300)), 60);

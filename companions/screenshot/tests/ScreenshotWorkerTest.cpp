@@ -71,7 +71,7 @@ protected:
     std::unique_ptr<FrmMain> m_worker;
 };
 
-TEST_F(ScreenshotWorker, SavesTheShownColoursAsBitmapAndReportsTheFile)
+TEST_F(ScreenshotWorker, SavesTheShownColoursAsJpegAndReportsTheFile)
 {
     m_server.AddPage(QStringLiteral("/colours"), ColourPage("#0000ff", "#ff0000"));
     ASSERT_TRUE(Run(Request(QStringLiteral("ql3"), m_server.Url(QStringLiteral("/colours")))));
@@ -84,9 +84,9 @@ TEST_F(ScreenshotWorker, SavesTheShownColoursAsBitmapAndReportsTheFile)
 
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << "the Temp folder is made when missing";
-    EXPECT_EQ(saved.read(2), QByteArray("BM"));
+    EXPECT_EQ(saved.read(3), QByteArray("\xFF\xD8\xFF")) << "JPEG data, as the name says";
     saved.close();
-    const QImage picture(file, "BMP");
+    const QImage picture(file, "JPEG");
     ASSERT_EQ(picture.size(), QSize(1024, 716));
     EXPECT_TRUE(Near(picture.pixel(100, 300), qRgb(0, 0, 255))) << std::hex << picture.pixel(100, 300);
     EXPECT_TRUE(Near(picture.pixel(900, 300), qRgb(255, 0, 0))) << std::hex << picture.pixel(900, 300);
@@ -112,7 +112,7 @@ TEST_F(ScreenshotWorker, PageThatRedirectsTwiceIsCapturedAfterTheLastLoad)
     EXPECT_GE(completions.size(), 3);
     EXPECT_EQ(m_server.RequestCount(QStringLiteral("/last")), 1);
     ASSERT_EQ(m_sent.size(), 1);
-    const QImage picture(m_temp + QStringLiteral("scqh1.jpg"), "BMP");
+    const QImage picture(m_temp + QStringLiteral("scqh1.jpg"), "JPEG");
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(Near(picture.pixel(500, 300), qRgb(0, 255, 0)));
 }
@@ -128,7 +128,7 @@ TEST_F(ScreenshotWorker, PopUpAlertAndConfirmEndInOneReport)
 
     EXPECT_EQ(m_sent.size(), 1);
     EXPECT_EQ(m_server.RequestCount(QStringLiteral("/popup")), 0);
-    const QImage picture(m_temp + QStringLiteral("scql0.jpg"), "BMP");
+    const QImage picture(m_temp + QStringLiteral("scql0.jpg"), "JPEG");
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(Near(picture.pixel(500, 300), qRgb(255, 0, 255)));
 }

@@ -105,11 +105,11 @@ protected:
 
     QString TempFile(const QString& name) const { return AppPath() + QStringLiteral("Temp/") + name; }
 
-    void WritePicture(const QString& path, const QColor& colour) const
+    void WritePicture(const QString& path, const QColor& colour, const char* format = "JPG") const
     {
         QImage picture(200, 140, QImage::Format_RGB32);
         picture.fill(colour);
-        ASSERT_TRUE(picture.save(path, "JPG"));
+        ASSERT_TRUE(picture.save(path, format));
     }
 
     void WriteLastTitle(const QString& title) const
@@ -185,7 +185,8 @@ TEST_F(HistoryPageTest, UnchangedHistoryShowsLastRunsPicturesWithoutAsking)
 {
     WriteLastTitle(QStringLiteral("t1"));
     WritePicture(TempFile(QStringLiteral("scqh0.jpg")), QColor(220, 30, 30));
-    WritePicture(TempFile(QStringLiteral("scqh1.jpg")), QColor(30, 200, 40));
+    // Older screenshot workers wrote bitmaps under the .jpg name: they still show.
+    WritePicture(TempFile(QStringLiteral("scqh1.jpg")), QColor(30, 200, 40), "BMP");
     mWelHistory page(AppPath());
     page.resize(mWelHistory::kWidth, mWelHistory::kHeight);
     EXPECT_EQ(page.LbOld(), QStringLiteral("t1"));

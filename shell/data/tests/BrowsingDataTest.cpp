@@ -303,7 +303,7 @@ TEST_P(LoadQlPicTest, FillsOnlyAValidSlotButAlwaysSavesAndRefreshes)
     const SlotCase& c = GetParam();
     QImage shot(32, 20, QImage::Format_RGB32);
     shot.fill(Qt::red);
-    // The screenshot worker's pictures hold BMP data whatever their name says.
+    // Older screenshot workers wrote BMP data under a .jpg name: such a picture still loads.
     QDir().mkpath(Path(QStringLiteral("Temp")));
     ASSERT_TRUE(shot.save(Path(QStringLiteral("Temp/shot.jpg")), "BMP"));
     for (int i = 0; i < shell::QuickLinks::kSlots; ++i)
@@ -320,7 +320,7 @@ TEST_P(LoadQlPicTest, FillsOnlyAValidSlotButAlwaysSavesAndRefreshes)
     if (c.slot >= 0) {
         EXPECT_EQ(data->QuickLink().QlPic(c.slot).size(), QSize(32, 20));
         EXPECT_TRUE(
-            ReadBytes(QStringLiteral("User/QuickLink/Vt4QuickLinkPic%1.jpg").arg(c.slot)).startsWith("BM"));
+            ReadBytes(QStringLiteral("User/QuickLink/Vt4QuickLinkPic%1.jpg").arg(c.slot)).startsWith("\xFF\xD8\xFF"));
     }
     EXPECT_TRUE(ReadBytes(QStringLiteral("User/QuickLink/Vt4QuickLink.dat")).startsWith("<name>t0</name>"));
     EXPECT_EQ(refresh.count(), 1);

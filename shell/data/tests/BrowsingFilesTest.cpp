@@ -327,7 +327,7 @@ TEST_F(DataFolder, RecordsAfterTheNinthChangeNothing)
     EXPECT_EQ(data->QuickLink().QLTitle(9), QString());
 }
 
-TEST_F(DataFolder, ThumbnailsAreBmpDataAtThePicturesSize)
+TEST_F(DataFolder, ThumbnailsAreJpegDataAtThePicturesSize)
 {
     QImage shot(1024, 716, QImage::Format_RGB32);
     shot.fill(QColor(10, 20, 30));
@@ -335,11 +335,16 @@ TEST_F(DataFolder, ThumbnailsAreBmpDataAtThePicturesSize)
     EXPECT_TRUE(data->SaveQlThumbnail(4));
     EXPECT_FALSE(data->SaveQlThumbnail(5)); // an empty slot writes nothing
     const QByteArray bytes = ReadBytes(QStringLiteral("User/QuickLink/Vt4QuickLinkPic4.jpg"));
-    ASSERT_TRUE(bytes.startsWith("BM"));
+    ASSERT_TRUE(bytes.startsWith("\xFF\xD8\xFF"));
+    EXPECT_LT(bytes.size(), 200 * 1024); // a bitmap of this size would be over 2 MB
     EXPECT_FALSE(QFileInfo::exists(BrowsingData::QuickLinkPicFile(5)));
 
-    // Loading takes the format from the content; a broken thumbnail leaves its slot empty.
+    // Loading takes the format from the content: a bitmap an older version wrote under the .jpg
+    // name still loads, and a broken thumbnail leaves its slot empty.
     WriteBytes(QStringLiteral("User/QuickLink/Vt4QuickLinkPic1.jpg"), "not a picture");
+    QImage old(40, 30, QImage::Format_RGB32);
+    old.fill(QColor(200, 100, 50));
+    ASSERT_TRUE(old.save(Path(QStringLiteral("User/QuickLink/Vt4QuickLinkPic2.jpg")), "BMP"));
     QByteArray nine;
     for (int i = 0; i < 9; ++i)
         nine += "<name></name><url></url>\r\n";
@@ -347,7 +352,9 @@ TEST_F(DataFolder, ThumbnailsAreBmpDataAtThePicturesSize)
     BrowsingData fresh(&trace);
     fresh.QLoadQlmFile();
     EXPECT_EQ(fresh.QuickLink().QlPic(4).size(), QSize(1024, 716));
-    EXPECT_EQ(fresh.QuickLink().QlPic(4).pixelColor(5, 5), QColor(10, 20, 30));
+    const QColor kept = fresh.QuickLink().QlPic(4).pixelColor(5, 5);
+    EXPECT_LE(qAbs(kept.red() - 10) + qAbs(kept.green() - 20) + qAbs(kept.blue() - 30), 6) << kept.name().toStdString();
+    EXPECT_EQ(fresh.QuickLink().QlPic(2).pixelColor(5, 5), QColor(200, 100, 50));
     EXPECT_TRUE(fresh.QuickLink().QlPic(1).isNull());
     EXPECT_TRUE(fresh.QuickLink().QlPic(0).isNull());
 }
