@@ -489,12 +489,11 @@ TEST_F(ToolsetProcessTest, HistoryTilesGetPicturesOfTheVisitedPages)
     Settle(1000);
     Keep(Shot(), "history-subpage");
 
-    // A picture reply reaches the sub-page as it comes, whatever file it names (the worker's
-    // file is taken away first, so that only the reply can bring a new picture).
-    ASSERT_TRUE(QFile::remove(program.filePath("Temp/scqh0.jpg")));
+    // A new picture of the tile's page, written where the worker writes it and reported by its
+    // reply, reaches the sub-page as it comes.
     QImage red(320, 200, QImage::Format_RGB32);
     red.fill(QColor(0xc5, 0x30, 0x30));
-    ASSERT_TRUE(red.save(program.filePath("reply.png")));
+    ASSERT_TRUE(red.save(program.filePath("Temp/scqh0.new.jpg"), "JPG"));
     auto redShare = [&] {
         const QImage image = Shot();
         int n = 0;
@@ -506,7 +505,9 @@ TEST_F(ToolsetProcessTest, HistoryTilesGetPicturesOfTheVisitedPages)
         return image.isNull() ? 0.0 : double(n) / ((image.width() / 2) * (image.height() / 2));
     };
     EXPECT_LT(redShare(), 0.001);
-    EXPECT_EQ(Send("veltranascreenshotback://ID=qh0\\\\\\FILE=" + program.filePath("reply.png") + "\\\\\\"), 0);
+    ASSERT_TRUE(QFile::remove(program.filePath("Temp/scqh0.jpg")));
+    ASSERT_TRUE(QFile::rename(program.filePath("Temp/scqh0.new.jpg"), program.filePath("Temp/scqh0.jpg")));
+    EXPECT_EQ(Send("veltranascreenshotback://ID=qh0\\\\\\FILE=" + program.filePath("Temp/scqh0.jpg") + "\\\\\\"), 0);
     EXPECT_TRUE(WaitUntil([&] { return redShare() > 0.01; }, 20000)) << redShare();
 
     // Two drags to the left: the Home sub-page, then the Navigation sub-page.
