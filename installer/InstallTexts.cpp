@@ -6,7 +6,8 @@ QString FolderPrompt(int majorVersion)
 {
     if (majorVersion < 6)
         return QStringLiteral("请选择安装星澜浏览器第四代的目录");
-    return QStringLiteral("请选择安装星澜浏览器第四代的目录，由于您的系统是win7以上版本，安装到C盘可能会由于权限问题导致程序运行不正常，建议选择其他路径安装");
+    // The browser writes into its own folder as it runs: the folder must be one the user can write.
+    return QStringLiteral("请选择安装星澜浏览器第四代的目录，该目录需要您有写入权限，建议安装在您的主文件夹下");
 }
 
 QString WithSeparator(const QString& folder)

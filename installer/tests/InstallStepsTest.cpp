@@ -324,7 +324,13 @@ TEST(InstallFolders, DefaultChosenAndDriveRules)
     EXPECT_FALSE(BreaksDriveRule(10, QStringLiteral("/home/u/Veltrana4/"), docs));
 
     EXPECT_EQ(FolderPrompt(5), QStringLiteral("请选择安装星澜浏览器第四代的目录"));
-    EXPECT_TRUE(FolderPrompt(10).startsWith(FolderPrompt(5) + QStringLiteral("，由于您的系统是win7以上版本")));
+    // The picker's title speaks of this system: a folder the user can write, under the home folder.
+    const QString prompt = FolderPrompt(10);
+    EXPECT_TRUE(prompt.startsWith(FolderPrompt(5) + QStringLiteral("，"))) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("写入权限"))) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("主文件夹"))) << prompt.toStdString();
+    for (const char* foreign : {"win7", "C盘"})
+        EXPECT_FALSE(prompt.contains(QString::fromUtf8(foreign), Qt::CaseInsensitive)) << foreign;
 }
 
 TEST(InstallFolders, OnlyANewEmptyOrVeltranaFolderIsTakenWithoutAsking)
