@@ -16,6 +16,7 @@
 #include <QMediaPlayer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -60,6 +61,16 @@ QString SiteAddress(const QString& path)
     while (site.endsWith(QLatin1Char('/')))
         site.chop(1);
     return site + path;
+}
+
+void CentreOnScreen(QWidget* window)
+{
+    QScreen* shown = window ? window->screen() : nullptr;
+    if (!shown)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(shown->availableGeometry().center());
+    window->move(frame.topLeft());
 }
 
 InstallSource CarriedSource(const QString& executable)
@@ -540,6 +551,16 @@ void FrmInstall::ClickFinish()
     }
     m_timInstall->stop();
     unsetCursor();
+}
+
+void FrmInstall::showEvent(QShowEvent* e)
+{
+    // The first showing puts the window in the middle of its screen's free area, before it is
+    // mapped; a place given by a caller beforehand is kept, and so is the user's later one.
+    if (!m_placed && !testAttribute(Qt::WA_Moved))
+        CentreOnScreen(this);
+    m_placed = true;
+    QWidget::showEvent(e);
 }
 
 void FrmInstall::closeEvent(QCloseEvent* e)

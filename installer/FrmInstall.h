@@ -54,6 +54,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void BuildControls();
@@ -77,6 +78,7 @@ private:
 
     std::unique_ptr<InstallSteps> m_steps;
     int m_major = 0;
+    bool m_placed = false;
     QString m_documents;
     std::function<QString(QWidget*, const QString&)> m_picker;
     std::function<bool(QWidget*, const QString&)> m_otherFilesQuestion;
@@ -120,6 +122,10 @@ private:
 // The maker's site address of `path` ("/downloads", "/whatisnew"); VELTRANA_SITE_URL replaces
 // the site (tests point it at a local server).
 QString SiteAddress(const QString& path);
+
+// Puts the top-level `window` in the middle of the free area of the screen it is on (before it
+// is first shown: the screen it will open on). Nothing happens without a screen.
+void CentreOnScreen(QWidget* window);
 
 // What the setup program carries, read from its own executable and resources.
 InstallSource CarriedSource(const QString& executable = QString());

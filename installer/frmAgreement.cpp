@@ -105,6 +105,8 @@ bool frmAgreement::eventFilter(QObject* watched, QEvent* e)
 
 void frmAgreement::showEvent(QShowEvent* e)
 {
+    if (!m_loaded && !testAttribute(Qt::WA_Moved))
+        CentreOnScreen(this); // before it is mapped, so it does not jump
     QWidget::showEvent(e);
     if (m_loaded)
         return;
@@ -131,6 +133,7 @@ void frmAgreement::ContinueClicked()
         return;
     m_install = new FrmInstall(m_source);
     m_install->setAttribute(Qt::WA_DeleteOnClose);
+    m_install->setScreen(screen()); // it opens on the screen the agreement stood on
     if (m_hook)
         m_hook(m_install);
     m_install->show();

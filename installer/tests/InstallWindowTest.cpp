@@ -10,13 +10,26 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace installer;
 
 namespace {
+
+// The window stands in the middle of the free area of the screen it opened on (a pixel of
+// rounding either way).
+void ExpectCentred(QWidget* window, const char* name)
+{
+    ASSERT_NE(window->screen(), nullptr) << name;
+    const QRect area = window->screen()->availableGeometry();
+    const QPoint off = window->frameGeometry().center() - area.center();
+    EXPECT_LE(std::abs(off.x()), 1) << name << " stands " << off.x() << "," << off.y() << " off the middle";
+    EXPECT_LE(std::abs(off.y()), 1) << name << " stands " << off.x() << "," << off.y() << " off the middle";
+}
 
 // The windows with the home folder, menu and desktop in a temporary folder and the program
 // archive of the built setup program.
@@ -46,6 +59,7 @@ protected:
         agreement->SetInstallHook([install](FrmInstall* form) { *install = form; });
         agreement->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(agreement));
+        ExpectCentred(agreement, "the agreement window");
         EXPECT_FALSE(agreement->Switch()->isVisible());
         EXPECT_FALSE(agreement->ContinueButton()->isVisible());
         EXPECT_TRUE(QTest::qWaitFor([&] { return agreement->Picture(6)->Opacity() == 100; }, 15000));
@@ -65,7 +79,9 @@ protected:
 
         QTest::mouseClick(agreement->ContinueButton(), Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !agreement->isVisible(); }, 5000));
-        EXPECT_NE(*install, nullptr);
+        ASSERT_NE(*install, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(*install));
+        ExpectCentred(*install, "the installation window");
     }
 
     // From the welcome page through the folder page into `picked`.

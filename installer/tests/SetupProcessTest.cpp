@@ -24,6 +24,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <csignal>
+#include <cstdlib>
 
 using namespace installer;
 
@@ -309,14 +310,28 @@ protected:
         ASSERT_TRUE(clickedSwitch);
         Window w = 0;
         QPoint o;
+        ASSERT_TRUE(FindWindow(display, setup.processId(), agreement, &w, &o));
+        ExpectCentred(agreement, o, "the agreement window");
         ASSERT_TRUE(ClickWhenReady(agreement, QRect(28, 404, 60, 20), QPoint(330, 472),
             [&] { return FindWindow(display, setup.processId(), installSize, &w, &o); }, 15000));
+        ExpectCentred(installSize, o, "the installation window");
 
         // Installation window: the welcome page's button, then the folder page's one at the same place.
         ASSERT_TRUE(ClickWhenReady(installSize, QRect(600, 362, 110, 30), QPoint(657, 380), [&] {
             return Inked(pixels.Grab(setup.processId()), installSize, QRect(40, 10, 120, 40)) > 0.05; // the folder title
         }, 15000));
         ASSERT_TRUE(WaitUntil([&] { return Inked(pixels.Grab(setup.processId()), installSize, QRect(600, 362, 110, 30)) > 0.2; }, 10000));
+    }
+
+    // A window of `size` whose top left stands at `origin` lies in the middle of the screen
+    // (no window manager runs here, so the whole screen is free; a pixel of rounding either way).
+    void ExpectCentred(QSize size, QPoint origin, const char* name)
+    {
+        const int screen = DefaultScreen(display);
+        const QPoint off = origin + QPoint(size.width() / 2, size.height() / 2)
+            - QPoint(DisplayWidth(display, screen) / 2, DisplayHeight(display, screen) / 2);
+        EXPECT_LE(std::abs(off.x()), 1) << name << " stands " << off.x() << "," << off.y() << " off the middle";
+        EXPECT_LE(std::abs(off.y()), 1) << name << " stands " << off.x() << "," << off.y() << " off the middle";
     }
 
     // The installed uninstaller run from a script (no terminal); its exit code, or -1.
