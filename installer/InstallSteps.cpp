@@ -1,5 +1,6 @@
 #include "installer/InstallSteps.h"
 
+#include "installer/DesktopIcon.h"
 #include "installer/InstallTexts.h"
 #include "installer/ModReg.h"
 #include "installer/ModSystemPath.h"
@@ -14,11 +15,13 @@ namespace installer {
 
 namespace {
 
-// Files the programs make beside themselves while they run: the window icon and the
-// downloader's hand-over file with its lock. They go with the program.
+// Files the programs make beside themselves while they run: the window icon, the menus' icon
+// (the setup program writes it too) and the downloader's hand-over file with its lock. They go
+// with the program.
 const QStringList& RuntimeFiles()
 {
-    static const QStringList names{kIconFile, QStringLiteral("dwnmessage.ini"), QStringLiteral("dwnmessage.ini.lock")};
+    static const QStringList names{kIconFile, kIconPngFile, QStringLiteral("dwnmessage.ini"),
+        QStringLiteral("dwnmessage.ini.lock")};
     return names;
 }
 
@@ -265,6 +268,12 @@ void InstallSteps::WriteInstalledList()
 void InstallSteps::Complete()
 {
     const QString program = m_target + kBrowserProgram;
+    // The shortcuts' icon; a file of that name the folder held before is the user's and stays.
+    if (!m_foreignNames.contains(kIconPngFile)) {
+        QFile icon(QStringLiteral(":/res/ICO/ICO"));
+        if (icon.open(QIODevice::ReadOnly))
+            WriteIconPng(m_target + kIconPngFile, icon.readAll());
+    }
     QStringList links;
     for (const QString& folder : {m_menuFolder, m_desktopFolder}) {
         if (!folder.isEmpty() && AddLink(folder, program))
@@ -303,9 +312,14 @@ bool InstallSteps::AddLink(const QString& folder, const QString& program)
             quoted += c; // field codes start with %
     }
     quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    // The icon is a string value: its backslashes are escaped. %u: the address the menu or an
+    // "open with" passes; the MIME types offer the browser for web addresses and pages.
+    QString icon = QFileInfo(program).absolutePath() + QLatin1Char('/') + kIconPngFile;
+    icon.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\nName=星澜浏览器4\n"
-                                        "Exec=\"%1\"\nPath=%2\nTerminal=false\nCategories=Network;WebBrowser;\n")
-                             .arg(quoted, QFileInfo(program).absolutePath());
+                                        "Exec=\"%1\" %u\nPath=%2\nIcon=%3\nTerminal=false\nCategories=Network;WebBrowser;\n"
+                                        "MimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;\n")
+                             .arg(quoted, QFileInfo(program).absolutePath(), icon);
     QSaveFile file(WithSeparator(folder) + kShortcutName);
     if (!file.open(QIODevice::WriteOnly))
         return false;

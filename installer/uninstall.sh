@@ -161,7 +161,7 @@ if [ -f "$list" ]; then
     done
 else
     for name in Veltrana4 VeltranaManager VeltranaDownloader VeltranaDownloaderWindow.so VeltranaScreenshot \
-                VeltranaRepairNet VeltranaIcon.ico dwnmessage.ini dwnmessage.ini.lock First.wmv install.tar.gz \
+                VeltranaRepairNet VeltranaIcon.ico VeltranaIcon.png dwnmessage.ini dwnmessage.ini.lock First.wmv install.tar.gz \
                 卸载星澜浏览器; do
         rm -f "$dir/$name"
     done

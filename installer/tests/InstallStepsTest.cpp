@@ -1,4 +1,5 @@
 #include "installer/InstallSteps.h"
+#include "installer/DesktopIcon.h"
 #include "installer/InstallTexts.h"
 #include "installer/ModReg.h"
 #include "installer/SetupPayload.h"
@@ -7,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -124,9 +126,18 @@ TEST_F(InstallStepsTest, InstallsInFiveStepsWithProgressLinksAndRegistry)
     EXPECT_FALSE(QFile::exists(target + kArchiveFile)) << "the archive is removed after the last step";
     for (const QString& folder : {menu, desktop}) {
         const QString link = ReadAll(folder + QLatin1Char('/') + kShortcutName);
-        EXPECT_TRUE(link.contains(QStringLiteral("Exec=\"") + target + kBrowserProgram + QLatin1Char('"'))) << link.toStdString();
+        // Started with the address the menu or an "open with" passes, offered for web addresses
+        // and pages, shown with the icon the setup program put beside the browser.
+        EXPECT_TRUE(link.contains(QStringLiteral("\nExec=\"") + target + kBrowserProgram + QStringLiteral("\" %u\n")))
+            << link.toStdString();
         EXPECT_TRUE(link.contains(QStringLiteral("Name=星澜浏览器4")));
+        EXPECT_TRUE(link.contains(QStringLiteral("\nMimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;\n")))
+            << link.toStdString();
+        EXPECT_TRUE(link.contains(QStringLiteral("\nIcon=") + target + kIconPngFile + QLatin1Char('\n'))) << link.toStdString();
     }
+    QImageReader icon(target + kIconPngFile);
+    EXPECT_EQ(icon.format(), QByteArray("png"));
+    EXPECT_GE(icon.read().width(), 32) << "a picture a menu can show";
     const QString list = ReadAll(target + kShortcutList);
     EXPECT_TRUE(list.contains(menu + QLatin1Char('/') + kShortcutName));
     EXPECT_TRUE(list.contains(desktop + QLatin1Char('/') + kShortcutName));
@@ -273,7 +284,7 @@ TEST_F(InstallStepsTest, TheInstalledListNamesWhatTheInstallationsWroteAndNothin
         return QString::fromUtf8(ReadAll(target + kInstalledList)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     };
     const QStringList own{kInstalledList, kRegistryFile, kShortcutList, QStringLiteral("User/"), kIntroVideo,
-        kArchiveFile, kIconFile, QStringLiteral("dwnmessage.ini.lock")};
+        kArchiveFile, kIconFile, kIconPngFile, QStringLiteral("dwnmessage.ini.lock")};
     QStringList first = Installed({kBrowserProgram, kManagerProgram, QStringLiteral("VeltranaRepairNet")});
     QStringList expected = own;
     expected << kBrowserProgram << kManagerProgram << QStringLiteral("VeltranaRepairNet") << QStringLiteral("Theme/")
@@ -370,7 +381,13 @@ TEST(InstallLinks, ExecLineQuotesAwkwardPaths)
     const QString program = QStringLiteral("/opt/my \"apps\" $x 100%/Veltrana4");
     ASSERT_TRUE(InstallSteps::AddLink(dir.path(), program));
     const QString text = ReadAll(dir.path() + QLatin1Char('/') + kShortcutName);
-    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/my \\\\\"apps\\\\\" \\\\$x 100%%/Veltrana4\"\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/my \\\\\"apps\\\\\" \\\\$x 100%%/Veltrana4\" %u\n"))) << text.toStdString();
+    // Other values are plain strings: only a backslash is escaped there.
+    EXPECT_TRUE(text.contains(QStringLiteral("Icon=/opt/my \"apps\" $x 100%/") + kIconPngFile + QLatin1Char('\n'))) << text.toStdString();
+    const QString backslashed = InstallSteps::AddLink(dir.path(), QStringLiteral("/opt/a\\b/Veltrana4"))
+        ? ReadAll(dir.path() + QLatin1Char('/') + kShortcutName) : QString();
+    EXPECT_TRUE(backslashed.contains(QStringLiteral("Exec=\"/opt/a\\\\\\\\b/Veltrana4\" %u\n"))) << backslashed.toStdString();
+    EXPECT_TRUE(backslashed.contains(QStringLiteral("Icon=/opt/a\\\\b/") + kIconPngFile)) << backslashed.toStdString();
     EXPECT_TRUE(QFileInfo(dir.path() + QLatin1Char('/') + kShortcutName).isExecutable());
 }
 

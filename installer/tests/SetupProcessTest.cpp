@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -415,10 +416,17 @@ TEST_F(SetupProcessTest, ClickedThroughItInstallsStartsTheBrowserAndUninstalls)
     // The menu entry's command starts the installed browser too (here it hands its page over).
     QFile link(menuLink);
     ASSERT_TRUE(link.open(QIODevice::ReadOnly));
-    QString exec;
-    for (const QString& line : QString::fromUtf8(link.readAll()).split(QLatin1Char('\n')))
+    QString exec, icon;
+    for (const QString& line : QString::fromUtf8(link.readAll()).split(QLatin1Char('\n'))) {
         if (line.startsWith(QStringLiteral("Exec=")))
             exec = line.mid(5);
+        if (line.startsWith(QStringLiteral("Icon=")))
+            icon = line.mid(5);
+    }
+    EXPECT_TRUE(QImageReader(icon).canRead()) << icon.toStdString();
+    // The address takes the place of the %u field code, as the menu passes it.
+    ASSERT_TRUE(exec.endsWith(QStringLiteral(" %u"))) << exec.toStdString();
+    exec.chop(3);
     ASSERT_TRUE(exec.startsWith(QLatin1Char('"')) && exec.endsWith(QLatin1Char('"')));
     QProcess fromLink;
     fromLink.setProcessEnvironment(environment);

@@ -1,6 +1,8 @@
 #include "pages/option/DefaultBrowser.h"
 
+#include "installer/DesktopIcon.h"
 #include "installer/ModReg.h"
+#include "shell/startup/WindowIcon.h"
 #include "platform/AppPath.h"
 
 #include <QCoreApplication>
@@ -201,11 +203,17 @@ bool DefaultBrowser::Register() const
 
 bool DefaultBrowser::RegisterWithDesktop() const
 {
+    // Menus show the entry with the program's icon; without the picture they show none, which
+    // does not stop the registration.
+    const QString icon = m_appPath + installer::kIconPngFile;
+    installer::WriteIconPng(icon, shell::IconResourceBytes());
+    QString iconValue = icon;
+    iconValue.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     QStringList entry;
     entry << QStringLiteral("[Desktop Entry]") << QStringLiteral("Type=Application")
           << QStringLiteral("Name=星澜浏览器") << QStringLiteral("GenericName=网页浏览器")
           << QStringLiteral("Exec=") + ExecQuoted(Exe()) + QStringLiteral(" %u")
-          << QStringLiteral("Path=") + m_appPath << QStringLiteral("Icon=") + m_appPath + QStringLiteral("VeltranaIcon.ico")
+          << QStringLiteral("Path=") + m_appPath << QStringLiteral("Icon=") + iconValue
           << QStringLiteral("Terminal=false") << QStringLiteral("Categories=Network;WebBrowser;")
           << QStringLiteral("MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;");
     if (!WriteWhole(DesktopFile(), (entry.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()))

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -72,7 +74,18 @@ TEST_F(DefaultBrowserTest, RegistrationWritesBothRecordsAndKeepsOtherAssociation
     EXPECT_TRUE(mime.contains("x-scheme-handler/http=veltrana4-browser.desktop;\n"));
     EXPECT_TRUE(mime.contains("x-scheme-handler/https=veltrana4-browser.desktop;\n"));
     EXPECT_FALSE(mime.contains("other.desktop"));
-    EXPECT_TRUE(Read(browser.DesktopFile()).contains("Exec=\"" + program + "Veltrana4\" %u\n"));
+    // Started with the address passed, offered for web addresses and pages, shown with a
+    // picture the menus can read, written beside the program.
+    const QString entry = Read(browser.DesktopFile());
+    EXPECT_TRUE(entry.contains("\nExec=\"" + program + "Veltrana4\" %u\n")) << entry.toStdString();
+    const QStringList lines = entry.split('\n');
+    const QStringList mimeTypes = lines.filter(QRegularExpression("^MimeType=")).value(0).mid(9).split(';', Qt::SkipEmptyParts);
+    for (const char* type : {"x-scheme-handler/http", "x-scheme-handler/https", "text/html"})
+        EXPECT_TRUE(mimeTypes.contains(type)) << type;
+    EXPECT_TRUE(lines.contains("Icon=" + program + "VeltranaIcon.png")) << entry.toStdString();
+    QImageReader icon(program + "VeltranaIcon.png");
+    EXPECT_EQ(icon.format(), QByteArray("png"));
+    EXPECT_GE(icon.read().width(), 32);
 }
 
 TEST_F(DefaultBrowserTest, TestFollowsTheRunningNameAndTheDesktopChoice)
