@@ -1,5 +1,7 @@
 #include "WindowPixels.h"
 
+#include <functional>
+
 #include <QColor>
 
 #include <X11/Xatom.h>
@@ -181,30 +183,44 @@ QList<QImage> WindowPixels::Pictures(qint64 pid, const QSize& size)
     return pictures;
 }
 
-QStringList WindowPixels::Titles(qint64 pid)
+namespace {
+
+// Calls `visit` for each shown top-level window of `pid`, X errors of windows that go meanwhile
+// ignored.
+void ForEachShownWindow(Display* display, qint64 pid,
+                        const std::function<void(Window window, const XWindowAttributes&)>& visit)
 {
-    Display* display = Dpy(m_display);
-    if (!display || pid <= 0)
-        return {};
     XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     Window root = DefaultRootWindow(display);
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    QStringList titles;
     if (XQueryTree(display, root, &root, &parent, &children, &count)) {
         for (unsigned int i = 0; i < count; ++i) {
             XWindowAttributes attributes;
             if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
                 && attributes.c_class == InputOutput && WindowPid(display, children[i], pidAtom) == pid)
-                titles << WindowTitle(display, children[i]);
+                visit(children[i], attributes);
         }
     }
     if (children)
         XFree(children);
     XSync(display, False);
     XSetErrorHandler(previous);
+}
+
+} // namespace
+
+QStringList WindowPixels::Titles(qint64 pid)
+{
+    Display* display = Dpy(m_display);
+    if (!display || pid <= 0)
+        return {};
+    QStringList titles;
+    ForEachShownWindow(display, pid, [&](Window window, const XWindowAttributes&) {
+        titles << WindowTitle(display, window);
+    });
     return titles;
 }
 
@@ -213,31 +229,15 @@ QList<QRect> WindowPixels::Places(qint64 pid)
     Display* display = Dpy(m_display);
     if (!display || pid <= 0)
         return {};
-    XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Window root = DefaultRootWindow(display);
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
     QList<QRect> places;
-    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable
-                || attributes.c_class != InputOutput || WindowPid(display, children[i], pidAtom) != pid)
-                continue;
-            // Under a window manager the window sits in its decoration: ask the root.
-            int x = 0;
-            int y = 0;
-            Window child = 0;
-            XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
-            places << QRect(x, y, attributes.width, attributes.height);
-        }
-    }
-    if (children)
-        XFree(children);
-    XSync(display, False);
-    XSetErrorHandler(previous);
+    ForEachShownWindow(display, pid, [&](Window window, const XWindowAttributes& attributes) {
+        // Under a window manager the window sits in its decoration: ask the root.
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        places << QRect(x, y, attributes.width, attributes.height);
+    });
     return places;
 }
 
