@@ -111,6 +111,8 @@ void mWB::Relay(mWN* page)
     connect(page, &mWN::AppInstallError, this, &mWB::InstallAppError);
     connect(page, &mWN::NewPage2, this, &mWB::OpenNewPage2);
     connect(page, &mWN::NavButton, this, &mWB::BlankPageNavButton);
+    // A theme link of the maker's site: the page form shows its theme hint.
+    connect(page, &mWN::ThemeChange, this, &mWB::ChangeTheme);
 }
 
 void mWB::resizeEvent(QResizeEvent* event)
