@@ -177,6 +177,15 @@ if(TARGET browser_toolset_process_tests)
     SCREENSHOT_BINARY="$<TARGET_FILE:VeltranaScreenshot>")
 endif()
 
+# Surfaces proven through the running browser by clicks and keys: the favourites bar, the
+# quick-link editor's pick list, error and cancel, the page-properties card, the settings tip and
+# the theme hint.
+veltrana_browser_process_test(browser_proven_surfaces_process_tests
+  SOURCES browser/tests/ProvenSurfacesProcessTest.cpp
+  TWO_CORES ProvenSurfacesProcessTest.FavouritesBarShowsTitlesOpensFavouritesAndFoldersAndDeletes
+            ProvenSurfacesProcessTest.QuickLinkEditorCancelsRejectsABadAddressAndTakesAPickedBookmark
+            ProvenSurfacesProcessTest.PagePropertiesCardSettingsTipAndThemeHintShowInTheRunningBrowser)
+
 # The welcome page of the running browser: search, close with and without quick return, and
 # launches that bring the window back.
 veltrana_browser_process_test(browser_welcome_process_tests
