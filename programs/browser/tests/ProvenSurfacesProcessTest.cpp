@@ -334,8 +334,9 @@ QByteArray ThemeLinkPage(const QByteArray& link)
 
 // Three cards of the panel layer in one running browser. The page menu's last row opens the
 // page-properties card, whose copy link puts title and address on the clipboard and whose
-// "关闭" closes it; leaving the settings page by "返回浏览" brings the settings tip, which goes
-// by itself; a link of the maker's theme store brings the theme hint, which stays.
+// "关闭" closes it (an extension's command opens it too); leaving the settings page by
+// "返回浏览" brings the settings tip, which goes by itself; a link of the maker's theme store
+// brings the theme hint, which stays.
 TEST_F(ProvenSurfacesProcessTest, PagePropertiesCardSettingsTipAndThemeHintShowInTheRunningBrowser)
 {
     qputenv("VELTRANA_ADDRESS_PRODUCTHOME", server.Url("/").toLatin1());
@@ -372,6 +373,11 @@ TEST_F(ProvenSurfacesProcessTest, PagePropertiesCardSettingsTipAndThemeHintShowI
 
     // "关闭" closes it.
     ASSERT_TRUE(ClickAt(content + QPoint(284, 364)));
+    ASSERT_TRUE(WaitUntil([&] { return Changed(page, Frame(), card) < 0.02; }, 20000)) << "the card stayed";
+    // An extension's command opens the same card, and a press beside it closes it.
+    ASSERT_EQ(SendAppCommand("veltrana.do.property"), 0);
+    ASSERT_FALSE(ChangedPicture(page, 0.5, card).isNull()) << "no page-properties card for the command";
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(card.left() / 2, 300)));
     ASSERT_TRUE(WaitUntil([&] { return Changed(page, Frame(), card) < 0.02; }, 20000)) << "the card stayed";
 
     // The tool box's settings command, then "返回浏览": the tip shows over the page and goes.
