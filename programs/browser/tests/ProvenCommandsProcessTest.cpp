@@ -117,14 +117,16 @@ protected:
         QDir().mkpath(QString::fromLocal8Bit(dir));
         Shot().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) + ".png");
     }
-    // After at least `ms`, waits for the frame's picture to hold still (a slide or fade is over).
-    void Settle(int ms)
+    // After at least `ms`, waits for the frame's picture (of `area`, when given) to hold still: a
+    // slide or fade is over. A box's pulsing default button never holds still: its area is left out.
+    void Settle(int ms, const QRect& area = {})
     {
         Pause(ms);
-        QImage last = Shot();
+        const auto part = [&] { return area.isEmpty() ? Shot() : Shot().copy(area); };
+        QImage last = part();
         WaitUntil([&] {
             Pause(200);
-            const QImage now = Shot();
+            const QImage now = part();
             const bool still = now == last;
             last = now;
             return still;
@@ -160,6 +162,7 @@ protected:
     QPoint MessageOk() const { return frame.topLeft() + MessageBox().topLeft() + QPoint(29 + 88 + 90, 20 + 126 + 18); }
     QPoint MessageConfirm() const { return frame.topLeft() + MessageBox().topLeft() + QPoint(29 + 179 + 84, 20 + 131 + 18); }
     QPoint MessageCancel() const { return frame.topLeft() + MessageBox().topLeft() + QPoint(29 + 6 + 84, 20 + 131 + 18); }
+    QRect MessageText() const { return MessageBox().adjusted(0, 0, 0, -90); }
     bool MessageShown() { return ShareIn(Shot(), Qt::white, MessageBox().adjusted(60, 80, -60, -80)) > 0.6; }
 
     // Opens the tool box over a green page and waits for its slide to end.
@@ -310,7 +313,7 @@ TEST_F(ProvenCommandsProcessTest, PrivacyModeFromTheToolBoxEndsWithTheBannersBut
     OpenToolBox();
     ASSERT_TRUE(ClickAt(ToolCommand(0)));
     ASSERT_TRUE(WaitUntil([&] { return MessageShown(); }, 20000));
-    Settle(800);
+    Settle(800, MessageText());
     Keep("privacy-notice");
     ASSERT_TRUE(ClickAt(MessageOk()));
     EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(privateCache); }, 20000));
@@ -435,7 +438,7 @@ TEST_F(ProvenCommandsProcessTest, CloseAsksWithTheDownloadBoxAndThenTheExitBoxAn
     const QRect face(int(std::nearbyint((frame.width() - 449) / 2.0)) + 29, int(std::nearbyint((frame.height() - 265) / 2.0)) + 20, 389, 207);
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(frame.width() / 2, frame.height() - 60)));
     ASSERT_TRUE(WaitUntil([&] { return ShareIn(Shot(), Qt::white, face.adjusted(10, 50, -200, -80)) > 0.8; }, 20000));
-    Settle(600);
+    Settle(600, face.adjusted(0, 0, 0, -60));
     ASSERT_TRUE(ClickAt(frame.topLeft() + face.topLeft() + QPoint(308, 178)));
     ASSERT_TRUE(WaitUntil([&] { return files.OpenConnections(file) == 1; }, 30000));
     const auto workers = [&] { return platform::ProcessIdsOfProgramAt(program.filePath("VeltranaDownloader")).size(); };
@@ -449,7 +452,7 @@ TEST_F(ProvenCommandsProcessTest, CloseAsksWithTheDownloadBoxAndThenTheExitBoxAn
     // Close: the download box. Cancel: the browser and the download stay.
     ASSERT_TRUE(ClickAt(CloseButton()));
     ASSERT_TRUE(WaitUntil([&] { return MessageShown(); }, 20000));
-    Settle(800);
+    Settle(800, MessageText());
     Keep("close-download-box");
     ASSERT_TRUE(ClickAt(MessageCancel()));
     ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Shot(), page) < 0.01; }, 20000));
@@ -460,7 +463,7 @@ TEST_F(ProvenCommandsProcessTest, CloseAsksWithTheDownloadBoxAndThenTheExitBoxAn
     // Close again: asked again. OK: the browser ends, and the download with it.
     ASSERT_TRUE(ClickAt(CloseButton()));
     ASSERT_TRUE(WaitUntil([&] { return MessageShown(); }, 20000));
-    Settle(800);
+    Settle(800, MessageText());
     ASSERT_TRUE(ClickAt(MessageConfirm()));
     ASSERT_TRUE(browser->waitForFinished(30000));
     EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
@@ -478,7 +481,7 @@ TEST_F(ProvenCommandsProcessTest, CloseAsksWithTheDownloadBoxAndThenTheExitBoxAn
     Settle(1500);
     ASSERT_TRUE(ClickAt(CloseButton()));
     ASSERT_TRUE(WaitUntil([&] { return MessageShown(); }, 20000));
-    Settle(800);
+    Settle(800, MessageText());
     Keep("close-exit-box");
     ASSERT_TRUE(ClickAt(MessageConfirm()));
     ASSERT_TRUE(browser->waitForFinished(30000));
