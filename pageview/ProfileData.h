@@ -55,6 +55,9 @@ signals:
 
 private:
     void CheckSettled();
+    // Deletes the private folders the engine has left, again wherever they came back: the
+    // engine's cache writes its index once more as it closes, sometimes after the folder went.
+    void SweepLeftPrivate();
     // Gives the engine a new cache folder; the pages hold their loads until it has taken it up.
     void MoveCache(const QString& folder);
     QString NextLaterFolder();
@@ -65,6 +68,9 @@ private:
     QString m_privateCache; // the folder of privacy mode while it is on
     QString m_privateBase; // the first of them; a clearing in privacy mode moves on beside it
     QStringList m_leftPrivate; // private folders to delete once the engine has left them
+    QStringList m_gonePrivate; // private folders the engine has left: kept deleted
+    QFileSystemWatcher m_goneWatcher; // the folders they lie in
+    int m_sweepRetries = 0;
     int m_clearings = 0;
     QFileSystemWatcher m_watcher;
     QTimer m_giveUp;

@@ -289,6 +289,10 @@ void frmPage::BuildControls()
     m_lbUrl->setFont(urlFont);
     TextColour(m_lbUrl, QColor(0x2B, 0x4A, 0x6B));
     m_lbUrl->setGeometry(160, 40, 85, 17);
+    // The address text reaches under the privacy badge and the refresh button at the right end
+    // of the field: they lie over it and take their own clicks.
+    m_cmdTool[5]->raise();
+    m_cmdTool[4]->raise();
     m_lbAppMsgNum = new QLabel(this);
     m_lbAppMsgNum->setGeometry(716, 10, 22, 17);
 

@@ -114,6 +114,10 @@ QStringList WithDefaults(QStringList lines, const QString& handler)
     int end = group + 1;
     while (end < lines.size() && !lines[end].trimmed().startsWith(QLatin1Char('[')))
         ++end;
+    // New entries go after the group's last entry, before the blank lines that part it from the
+    // next group.
+    while (end > group + 1 && lines[end - 1].trimmed().isEmpty())
+        --end;
     for (const char* scheme : kSchemes) {
         const QString key = QString::fromLatin1(scheme);
         const QString entry = key + QLatin1Char('=') + handler + QLatin1Char(';');

@@ -274,6 +274,13 @@ TEST_F(ProfileDataTest, PrivacyModeCachesApartAndLeavingItDeletesThatCache)
 
     factory->SetPrivacyMode(false);
     EXPECT_TRUE(WaitFor([&] { return !QFileInfo::exists(privateFolder); }, 20000));
+    // The engine's cache of privacy mode writes its index once more as it closes, at times after
+    // the folder went: that goes too.
+    ASSERT_TRUE(QDir().mkpath(privateFolder + QStringLiteral("/Cache/Cache_Data/index-dir")));
+    QFile index(privateFolder + QStringLiteral("/Cache/Cache_Data/index-dir/the-real-index"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.close();
+    EXPECT_TRUE(WaitFor([&] { return !QFileInfo::exists(privateFolder); }, 20000));
     ASSERT_TRUE(Load(QStringLiteral("/kept?after")));
     EXPECT_EQ(holding(dir.filePath("User"), "kept?private"), QStringList());
 }

@@ -186,6 +186,23 @@ veltrana_browser_process_test(browser_proven_surfaces_process_tests
             ProvenSurfacesProcessTest.QuickLinkEditorCancelsRejectsABadAddressAndTakesAPickedBookmark
             ProvenSurfacesProcessTest.PagePropertiesCardSettingsTipAndThemeHintShowInTheRunningBrowser)
 
+# Commands and boxes of the page form in the running browser: the tool box's page commands, privacy
+# mode left through its banner, the search-engine chooser's rows, the boxes of a real close, the
+# weather line and the default-browser row, against servers of the test on 127.0.0.1.
+veltrana_browser_process_test(browser_proven_commands_process_tests
+  SOURCES browser/tests/ProvenCommandsProcessTest.cpp
+  LIBS veltrana_companions_testkit
+  DEPENDS VeltranaDownloader
+  TWO_CORES ProvenCommandsProcessTest.ToolBoxTogglesTheFavouritesBarOpensTheDownloadPanelSavesAndPrints
+            ProvenCommandsProcessTest.PrivacyModeFromTheToolBoxEndsWithTheBannersButton
+            ProvenCommandsProcessTest.EachRowOfTheSearchChooserSearchesAgainWithItsEngine
+            ProvenCommandsProcessTest.CloseAsksWithTheDownloadBoxAndThenTheExitBoxAndOkEnds
+            ProvenCommandsProcessTest.WelcomeShowsTheWeatherAndTheSettingsRowMakesTheBrowserTheDefault)
+if(TARGET browser_proven_commands_process_tests)
+  target_compile_definitions(browser_proven_commands_process_tests PRIVATE
+    DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
+endif()
+
 # The welcome page of the running browser: search, close with and without quick return, and
 # launches that bring the window back.
 veltrana_browser_process_test(browser_welcome_process_tests

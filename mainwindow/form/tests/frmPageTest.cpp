@@ -937,5 +937,17 @@ TEST_F(PageFormTest, PrivacyModeKeepsPagesOutOfTheHistoryAndTheClosedList)
     EXPECT_EQ(form->Tabs().ClosedCaptions(), QStringList { QStringLiteral("之后") });
 }
 
+// The address text reaches under the privacy badge and the refresh button: a press on either
+// is theirs, not the address label's (which would open the address box).
+TEST_F(PageFormTest, PrivacyBadgeAndRefreshLieOverTheAddressText)
+{
+    form->SetPrivacyMode(true);
+    for (int i : { 4, 5 }) {
+        const QRect button = form->CmdTool(i)->geometry();
+        ASSERT_TRUE(button.intersects(form->LbUrl()->geometry())) << i;
+        EXPECT_EQ(form->childAt(button.center()), form->CmdTool(i)) << i;
+    }
+}
+
 } // namespace
 } // namespace mainwindow

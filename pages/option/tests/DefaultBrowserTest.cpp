@@ -68,12 +68,10 @@ TEST_F(DefaultBrowserTest, RegistrationWritesBothRecordsAndKeepsOtherAssociation
     EXPECT_EQ(store.Value("HKEY_CLASSES_ROOT", "http\\shell\\open\\command\\default", "@").toString(), browser.Exe());
     EXPECT_EQ(store.Value("HKEY_CLASSES_ROOT", "http\\shell\\open\\ddeexec\\Application", "@").toString(), "Veltrana");
 
-    const QString mime = Read(browser.MimeAppsFile());
-    EXPECT_TRUE(mime.contains("text/plain=editor.desktop\n"));
-    EXPECT_TRUE(mime.contains("[Added Associations]\nimage/png=viewer.desktop;"));
-    EXPECT_TRUE(mime.contains("x-scheme-handler/http=veltrana4-browser.desktop;\n"));
-    EXPECT_TRUE(mime.contains("x-scheme-handler/https=veltrana4-browser.desktop;\n"));
-    EXPECT_FALSE(mime.contains("other.desktop"));
+    // The new entry joins its group's entries, before the blank line that parts the groups.
+    EXPECT_EQ(Read(browser.MimeAppsFile()),
+        "[Default Applications]\ntext/plain=editor.desktop\nx-scheme-handler/http=veltrana4-browser.desktop;\n"
+        "x-scheme-handler/https=veltrana4-browser.desktop;\n\n[Added Associations]\nimage/png=viewer.desktop;\n");
     // Started with the address passed, offered for web addresses and pages, shown with a
     // picture the menus can read, written beside the program.
     const QString entry = Read(browser.DesktopFile());

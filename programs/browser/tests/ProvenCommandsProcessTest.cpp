@@ -1,0 +1,551 @@
+// Commands and boxes of the page form in a real Veltrana4, driven as a person drives it: clicks and
+// keys on the test display, pages and search engines served here on 127.0.0.1. The tool box's
+// page commands, privacy mode from its notice to the banner's exit button, every row of the
+// search-engine chooser, the boxes of a real close, the welcome page's weather line and the
+// default-browser row of the settings page.
+//
+// Places inside the frame are those of the page form's and the cards' own layout at the frame's
+// start size. With VELTRANA_SHOT_DIR set, the tests keep pictures of what they saw there.
+
+#include "RunningBrowser.h"
+
+#include "TestHttpServer.h"
+#include "platform/process/ProcessList.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <csignal>
+
+using namespace browsertest;
+
+namespace {
+
+void Pause(int ms)
+{
+    WaitUntil([] { return false; }, ms);
+}
+
+// Share of the pixels of `area` (whole picture when empty) within a few steps of `colour`.
+double ShareIn(const QImage& image, const QColor& colour, QRect area = {})
+{
+    if (image.isNull())
+        return 0;
+    const QRect r = area.isEmpty() ? image.rect() : area.intersected(image.rect());
+    int hits = 0;
+    int all = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2, ++all) {
+            const QColor c = image.pixelColor(x, y);
+            hits += std::abs(c.red() - colour.red()) <= 10 && std::abs(c.green() - colour.green()) <= 10
+                    && std::abs(c.blue() - colour.blue()) <= 10
+                ? 1
+                : 0;
+        }
+    return all ? double(hits) / all : 0;
+}
+
+const QColor kGreen(0x3f, 0xa3, 0x4d);
+
+// A green page that tells the server how tall its view is, at the start and whenever it changes.
+QByteArray SizedPage(const char* title)
+{
+    return QByteArray("<!DOCTYPE html><html><head><meta charset='utf-8'><title>") + title
+        + "</title></head><body data-mark='q8w3z' style='margin:0;background:#3fa34d;height:100vh;overflow:hidden'>"
+          "<p style='font:20px sans-serif;color:#fff'>Starlight</p><script>"
+          "var last = 0; function report() { if (innerHeight !== last) { last = innerHeight;"
+          " fetch('/report?h=' + innerHeight).catch(() => {}); } }"
+          "addEventListener('resize', report); report();"
+          "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?" + title
+        + "').catch(() => {})));</script></body></html>";
+}
+
+class ProvenCommandsProcessTest : public RunningBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        RunningBrowserTest::SetUp();
+        server.AddPage("/report", "");
+    }
+    void TearDown() override
+    {
+        RunningBrowserTest::TearDown();
+        for (const QByteArray& name : setVariables)
+            qunsetenv(name.constData());
+        for (auto it = keptVariables.cbegin(); it != keptVariables.cend(); ++it)
+            qputenv(it.key().constData(), it.value());
+    }
+
+    // An environment variable for the browser started next, put back at the end of the test.
+    void SetVariable(const QByteArray& name, const QByteArray& value)
+    {
+        if (qEnvironmentVariableIsSet(name.constData()) && !keptVariables.contains(name))
+            keptVariables.insert(name, qgetenv(name.constData()));
+        else if (!keptVariables.contains(name))
+            setVariables << name;
+        qputenv(name.constData(), value);
+    }
+
+    // Starts the browser and waits for its frame to settle (and for `painted`, when given).
+    bool Start(const QStringList& arguments, const char* painted = nullptr)
+    {
+        browser = Launch(arguments);
+        pid = browser->processId();
+        if (painted && !WaitUntil([&] { return Count(server.Requested(), QStringLiteral("/painted?") + painted) >= 1; }, 60000))
+            return false;
+        frame = SettledWindow(window, pid);
+        return !frame.isEmpty();
+    }
+    QImage Shot() { return window.GrabSized(pid, frame.size()); }
+    // Keeps a picture of the frame when the run asks for pictures.
+    void Keep(const char* name)
+    {
+        const QByteArray dir = qgetenv("VELTRANA_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        Shot().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) + ".png");
+    }
+    // After at least `ms`, waits for the frame's picture (of `area`, when given) to hold still: a
+    // slide or fade is over. A box's pulsing default button never holds still: its area is left out.
+    void Settle(int ms, const QRect& area = {})
+    {
+        Pause(ms);
+        const auto part = [&] { return area.isEmpty() ? Shot() : Shot().copy(area); };
+        QImage last = part();
+        WaitUntil([&] {
+            Pause(200);
+            const QImage now = part();
+            const bool still = now == last;
+            last = now;
+            return still;
+        }, 15000);
+    }
+    // The last height the sized page reported (-1: none yet).
+    int ReportedHeight() const
+    {
+        int h = -1;
+        for (const QString& r : server.Requested())
+            if (r.startsWith("/report?h="))
+                h = r.mid(10).toInt();
+        return h;
+    }
+
+    // Places in the page form and its cards.
+    QPoint ToolBoxButton() const { return { frame.right() - 36, frame.top() + 46 }; }
+    QPoint AddressBar() const { return { frame.left() + 431, frame.top() + 48 }; }
+    QPoint AddressIcon() const { return { frame.left() + 143, frame.top() + 48 }; }
+    QPoint PrivacyBadge() const { return { frame.right() - 109, frame.top() + 48 }; }
+    QPoint CloseButton() const { return { frame.right() - 14, frame.top() + 17 }; }
+    // The tool box's commands, top to bottom.
+    QPoint ToolCommand(int i) const { return { frame.right() - 33, frame.top() + 96 + 52 * i }; }
+    // The search-engine chooser's rows, top to bottom.
+    QPoint ChooserRow(int k) const { return { frame.left() + 148, frame.top() + 87 + 32 * k }; }
+    // The message box stands in the middle of the frame; its face is 29, 20 into the card.
+    QRect MessageBox() const
+    {
+        const int left = int(std::nearbyint(frame.width() / 2.0 - 206));
+        const int top = int(std::nearbyint(frame.height() / 2.0 - 115.5));
+        return { left, top, 412, 231 };
+    }
+    QPoint MessageOk() const { return frame.topLeft() + MessageBox().topLeft() + QPoint(29 + 88 + 90, 20 + 126 + 18); }
+    QPoint MessageConfirm() const { return frame.topLeft() + MessageBox().topLeft() + QPoint(29 + 179 + 84, 20 + 131 + 18); }
+    QPoint MessageCancel() const { return frame.topLeft() + MessageBox().topLeft() + QPoint(29 + 6 + 84, 20 + 131 + 18); }
+    QRect MessageText() const { return MessageBox().adjusted(0, 0, 0, -90); }
+    bool MessageShown() { return ShareIn(Shot(), Qt::white, MessageBox().adjusted(60, 80, -60, -80)) > 0.6; }
+
+    // Opens the tool box over a green page and waits for its slide to end.
+    void OpenToolBox()
+    {
+        ASSERT_TRUE(ClickAt(ToolBoxButton()));
+        const QRect card(frame.width() - 60, 120, 50, 400);
+        ASSERT_TRUE(WaitUntil([&] { return ShareIn(Shot(), kGreen, card) < 0.2; }, 20000));
+        Settle(600);
+    }
+
+    // The first new window of the browser of at least 200 × 150 (a dialog), after `known`.
+    QRect NewWindow(const QList<QRect>& known)
+    {
+        QRect found;
+        WaitUntil([&] {
+            for (const QRect& r : window.Places(pid))
+                if (!known.contains(r) && r.width() >= 200 && r.height() >= 150 && r != frame)
+                    found = r;
+            return !found.isEmpty();
+        }, 30000);
+        return found;
+    }
+    // Gives the file dialog under `dialog` the file `path` and accepts it, as a person would.
+    void AnswerFileDialog(const QRect& dialog, const QString& path)
+    {
+        // The file name box has the focus and holds the suggested name: it is replaced.
+        ASSERT_TRUE(TypeAt(dialog.center(), QByteArray(), false));
+        ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
+        ASSERT_TRUE(TypeAt(dialog.center(), QFile::encodeName(path)));
+    }
+
+    // Files below the program folder's `folder` holding `text`.
+    QStringList Holding(const QString& folder, const QByteArray& text)
+    {
+        QStringList files;
+        QDirIterator it(program.filePath(folder), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (ReadFile(file).contains(text))
+                files << QDir(program.path()).relativeFilePath(file);
+        }
+        return files;
+    }
+
+    // The program folder's folders, a few levels deep: what a failure shows.
+    QString Folders() const
+    {
+        QStringList folders;
+        QDirIterator it(program.path(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString folder = it.next().mid(program.path().size());
+            if (folder.count(QLatin1Char('/')) <= 4)
+                folders << folder;
+        }
+        return folders.join(QLatin1Char(' '));
+    }
+
+    QProcess* browser = nullptr;
+    qint64 pid = 0;
+    WindowPixels window;
+    QRect frame;
+    QList<QByteArray> setVariables;
+    QMap<QByteArray, QByteArray> keptVariables;
+};
+
+// Commands 1, 3, 4 and 7 of the tool box, each clicked once the box has slid in: the favourites
+// bar comes and goes (the page's view grows shorter and back), the download panel opens, and
+// save and print ask for a file and write the page there.
+TEST_F(ProvenCommandsProcessTest, ToolBoxTogglesTheFavouritesBarOpensTheDownloadPanelSavesAndPrints)
+{
+    server.AddPage("/sized", SizedPage("sized"));
+    ASSERT_TRUE(Start({ server.Url("/sized") }, "sized"));
+    int full = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (full = ReportedHeight()) > 0; }, 30000));
+
+    // "显示/隐藏收藏栏": the bar slides in under the page, which gets shorter; again, and it goes.
+    OpenToolBox();
+    Keep("toolbox-over-page");
+    ASSERT_TRUE(ClickAt(ToolCommand(4)));
+    EXPECT_TRUE(WaitUntil([&] { return ReportedHeight() > 0 && ReportedHeight() < full; }, 20000))
+        << server.Requested().join(' ').toStdString();
+    Settle(1000);
+    Keep("toolbox-favourites-bar-shown");
+    OpenToolBox();
+    ASSERT_TRUE(ClickAt(ToolCommand(4)));
+    EXPECT_TRUE(WaitUntil([&] { return ReportedHeight() == full; }, 20000)) << server.Requested().join(' ').toStdString();
+    Settle(1000);
+
+    // "下载管理": the download panel stands at the right edge, white over the green page.
+    const QRect panel(frame.width() - 240, frame.height() / 2, 228, frame.height() / 2 - 12);
+    OpenToolBox();
+    ASSERT_TRUE(ClickAt(ToolCommand(3)));
+    EXPECT_TRUE(WaitUntil([&] { return ShareIn(Shot(), Qt::white, panel) > 0.95; }, 20000));
+    Settle(800);
+    Keep("toolbox-download-panel");
+    // A click beside it closes it.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(200, frame.height() - 40)));
+    EXPECT_TRUE(WaitUntil([&] { return ShareIn(Shot(), kGreen, panel) > 0.9; }, 20000));
+    Settle(800);
+
+    // "保存网页": the file dialog, and the page in the file chosen.
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    OpenToolBox();
+    QList<QRect> known = window.Places(pid);
+    ASSERT_TRUE(ClickAt(ToolCommand(1)));
+    QRect dialog = NewWindow(known);
+    ASSERT_FALSE(dialog.isEmpty()) << "no file dialog for save";
+    Pause(800);
+    if (!qEnvironmentVariableIsEmpty("VELTRANA_SHOT_DIR"))
+        window.GrabSized(pid, dialog.size()).save(qEnvironmentVariable("VELTRANA_SHOT_DIR") + "/toolbox-save-dialog.png");
+    AnswerFileDialog(dialog, out.filePath("saved.html"));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(out.filePath("saved.html")).contains("q8w3z"); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return !window.Places(pid).contains(dialog); }, 20000));
+    Settle(800);
+
+    // "打印网页": no printer here, so the dialog asks for the PDF file the page goes into.
+    OpenToolBox();
+    known = window.Places(pid);
+    ASSERT_TRUE(ClickAt(ToolCommand(7)));
+    dialog = NewWindow(known);
+    ASSERT_FALSE(dialog.isEmpty()) << "no file dialog for print";
+    Pause(800);
+    AnswerFileDialog(dialog, out.filePath("printed.pdf"));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(out.filePath("printed.pdf")).startsWith("%PDF"); }, 30000));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// Privacy mode entered through the tool box's notice and left through the banner's button: the
+// pages seen meanwhile stay out of the history and the engine's private cache is emptied away;
+// the banner closed beside its button leaves the mode on; after leaving, pages are recorded
+// again.
+TEST_F(ProvenCommandsProcessTest, PrivacyModeFromTheToolBoxEndsWithTheBannersButton)
+{
+    server.AddPage("/sized", SizedPage("sized"));
+    server.AddPage("/private", SizedPage("private"));
+    server.SetHeaders("/private", "Cache-Control: max-age=600\r\n");
+    server.AddPage("/after", SizedPage("after"));
+    ASSERT_TRUE(Start({ server.Url("/sized") }, "sized"));
+    const QByteArray host = server.Url("/").mid(7).chopped(1).toLatin1();
+    ASSERT_TRUE(WaitUntil([&] { return !Holding("User/History", host + "/sized").isEmpty(); }, 20000));
+    const QImage plain = Shot();
+    const QRect badge(frame.width() - 180, 30, 110, 36);
+    const QString privateCache = program.filePath("Temp/PrivateCache");
+
+    // "隐私模式": the notice, whose one button turns the mode on.
+    OpenToolBox();
+    ASSERT_TRUE(ClickAt(ToolCommand(0)));
+    ASSERT_TRUE(WaitUntil([&] { return MessageShown(); }, 20000));
+    Settle(800, MessageText());
+    Keep("privacy-notice");
+    ASSERT_TRUE(ClickAt(MessageOk()));
+    EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(privateCache); }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Shot(), plain, badge) > 0.02; }, 20000));
+    Settle(800);
+    Keep("privacy-badge");
+
+    // A page seen in privacy mode: in the private cache, never in the history.
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/private")), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?private") >= 1; }, 60000));
+    Settle(1500);
+
+    // The badge opens the banner; a click beside it closes it and the mode stays.
+    const QImage inPrivacy = Shot();
+    ASSERT_TRUE(ClickAt(PrivacyBadge()));
+    ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Shot(), inPrivacy) > 0.03; }, 20000));
+    Settle(800);
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(200, frame.height() - 40)));
+    ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Shot(), inPrivacy) < 0.01; }, 20000));
+    EXPECT_TRUE(QFileInfo::exists(privateCache));
+
+    // Again, and "退出隐私模式": the badge goes, the private cache is emptied away.
+    ASSERT_TRUE(ClickAt(PrivacyBadge()));
+    ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Shot(), inPrivacy) > 0.03; }, 20000));
+    Settle(800);
+    Keep("privacy-banner");
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(frame.width() - 109, 225)));
+    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(privateCache); }, 30000)) << Folders().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Shot(), plain, badge) < 0.005; }, 20000));
+    Settle(800);
+    Keep("privacy-left");
+    EXPECT_EQ(Holding("User", host + "/private"), QStringList());
+
+    // The next page goes into the history again.
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/after")), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?after") >= 1; }, 60000));
+    EXPECT_TRUE(WaitUntil([&] { return !Holding("User/History", host + "/after").isEmpty(); }, 20000));
+    EXPECT_EQ(Holding("User", host + "/private"), QStringList());
+}
+
+// Every row of the search-engine chooser but Google: the row names its engine, the words are
+// searched again there, and the results page's title lets the chooser open again for the next.
+TEST_F(ProvenCommandsProcessTest, EachRowOfTheSearchChooserSearchesAgainWithItsEngine)
+{
+    const QByteArray host = server.Url("/").mid(7).chopped(1).toLatin1();
+    for (const char* name : { "VELTRANA_ADDRESS_SEARCH", "VELTRANA_ADDRESS_SEARCHBING", "VELTRANA_ADDRESS_SEARCHYAHOO",
+             "VELTRANA_ADDRESS_SEARCH360" })
+        SetVariable(name, host);
+    // One results page for every engine, titled the way its engine titles its own.
+    const QByteArray results = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>results</title></head>"
+                               "<body style='margin:0;background:#3fa34d;height:100vh'><script>"
+                               "var q = new URLSearchParams(location.search);"
+                               "var words = q.get('wd') || q.get('q') || '';"
+                               "document.title = words + (location.pathname === '/baidu' ? '_百度搜索'"
+                               " : location.pathname === '/search' ? ' - 必应 Bing'"
+                               " : q.has('src') ? '_360搜索' : '_网页搜索');"
+                               "requestAnimationFrame(() => requestAnimationFrame(() =>"
+                               " fetch('/painted?' + location.pathname.slice(1)).catch(() => {})));"
+                               "</script></body></html>";
+    for (const char* path : { "/baidu", "/search", "/s" })
+        server.AddPage(path, results);
+    server.AddPage("/sized", SizedPage("sized"));
+
+    ASSERT_TRUE(Start({ server.Url("/sized") }, "sized"));
+    ASSERT_TRUE(ClickAt(AddressBar()));
+    Settle(800);
+    ASSERT_TRUE(TypeAt(AddressBar(), "comet"));
+    ASSERT_TRUE(WaitUntil([&] { return server.Requested().contains("/baidu?ie=GB2312&wd=comet"); }, 30000))
+        << server.Requested().join(' ').toStdString();
+
+    // Row by row: the row, then the request its engine gets.
+    const struct
+    {
+        int row;
+        const char* request;
+    } rows[] = {
+        { 2, "/search?setmkt=zh-CN&q=comet" }, // 使用必应搜索
+        { 3, "/s?q=comet" }, // 使用雅虎搜索
+        { 4, "/s?src=Veltrana&q=comet" }, // 使用360搜索
+        { 5, "/s?src=Veltrana&q=comet" }, // 使用默认搜索: the template chosen last, unchanged
+        { 0, "/baidu?ie=GB2312&wd=comet" }, // 使用百度搜索
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        Settle(2500); // the results page's title turns the address bar's icon into its engine's
+        const int before = server.Requested().count(r.request);
+        ASSERT_TRUE(ClickAt(AddressIcon()));
+        Settle(1200);
+        if (r.row == 2)
+            Keep("search-chooser-bing-row");
+        ASSERT_TRUE(ClickAt(ChooserRow(r.row)));
+        EXPECT_TRUE(WaitUntil([&] { return server.Requested().count(r.request) > before; }, 30000))
+            << server.Requested().join(' ').toStdString();
+    }
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// A real close with a download running asks with the download box: Cancel keeps the browser and
+// the download; OK ends both. Over two tabs without downloads the exit box asks, and its OK ends
+// the browser.
+TEST_F(ProvenCommandsProcessTest, CloseAsksWithTheDownloadBoxAndThenTheExitBoxAndOkEnds)
+{
+    ASSERT_TRUE(QFile::copy(DOWNLOADER_BINARY, program.filePath("VeltranaDownloader")));
+    QFile::setPermissions(program.filePath("VeltranaDownloader"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QTemporaryDir saved;
+    ASSERT_TRUE(saved.isValid());
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"),
+        "<DownloadPath>=" + QFile::encodeName(saved.path() + QLatin1Char('/')) + "\r\n"));
+    TestHttpServer files;
+    ASSERT_TRUE(files.Start());
+    // Half of the file comes at once, the rest never: the download runs on.
+    const QString file = QStringLiteral("/gate/%1/big.bin").arg(4 * 1024 * 1024);
+    server.AddPage("/link",
+        "<!DOCTYPE html><html><head><meta charset='utf-8'><title>link</title></head>"
+        "<body style='margin:0;display:flex;height:100vh;overflow:hidden'>"
+        "<a href='" + files.Url(file).toUtf8() + "' style='flex:1;background:#3fa34d'></a>"
+        "<script>requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?link').catch(() => {})));"
+        "</script></body></html>");
+    ASSERT_TRUE(Start({ server.Url("/link") }, "link"));
+
+    // The link, the new-download dialog (its face in the middle of the frame), its start button.
+    const QRect face(int(std::nearbyint((frame.width() - 449) / 2.0)) + 29, int(std::nearbyint((frame.height() - 265) / 2.0)) + 20, 389, 207);
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(frame.width() / 2, frame.height() - 60)));
+    ASSERT_TRUE(WaitUntil([&] { return ShareIn(Shot(), Qt::white, face.adjusted(10, 50, -200, -80)) > 0.8; }, 20000));
+    Settle(600, face.adjusted(0, 0, 0, -60));
+    ASSERT_TRUE(ClickAt(frame.topLeft() + face.topLeft() + QPoint(308, 178)));
+    ASSERT_TRUE(WaitUntil([&] { return files.OpenConnections(file) == 1; }, 30000));
+    const auto workers = [&] { return platform::ProcessIdsOfProgramAt(program.filePath("VeltranaDownloader")).size(); };
+    EXPECT_EQ(workers(), 1);
+    // The download panel that came with it goes with a click beside it.
+    Settle(800);
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(200, frame.height() - 40)));
+    Settle(1200);
+    const QImage page = Shot();
+
+    // Close: the download box. Cancel: the browser and the download stay.
+    ASSERT_TRUE(ClickAt(CloseButton()));
+    ASSERT_TRUE(WaitUntil([&] { return MessageShown(); }, 20000));
+    Settle(800, MessageText());
+    Keep("close-download-box");
+    ASSERT_TRUE(ClickAt(MessageCancel()));
+    ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Shot(), page) < 0.01; }, 20000));
+    Pause(1500);
+    EXPECT_EQ(browser->state(), QProcess::Running);
+    EXPECT_EQ(files.OpenConnections(file), 1);
+
+    // Close again: asked again. OK: the browser ends, and the download with it.
+    ASSERT_TRUE(ClickAt(CloseButton()));
+    ASSERT_TRUE(WaitUntil([&] { return MessageShown(); }, 20000));
+    Settle(800, MessageText());
+    ASSERT_TRUE(ClickAt(MessageConfirm()));
+    ASSERT_TRUE(browser->waitForFinished(30000));
+    EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(WaitUntil([&] { return workers() == 0 && files.OpenConnections(file) == 0; }, 30000))
+        << workers() << " workers, " << files.OpenConnections(file) << " connections";
+    EXPECT_EQ(QDir(saved.path()).entryList(QDir::Files), QStringList());
+    processes.clear();
+
+    // Two tabs, no download: the exit box. OK: the browser ends.
+    server.AddPage("/sized", SizedPage("sized"));
+    ASSERT_TRUE(Start({ server.Url("/sized") }, "sized"));
+    QProcess* second = Launch({ server.Url("/link") });
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?link") >= 2; }, 60000));
+    Settle(1500);
+    ASSERT_TRUE(ClickAt(CloseButton()));
+    ASSERT_TRUE(WaitUntil([&] { return MessageShown(); }, 20000));
+    Settle(800, MessageText());
+    Keep("close-exit-box");
+    ASSERT_TRUE(ClickAt(MessageConfirm()));
+    ASSERT_TRUE(browser->waitForFinished(30000));
+    EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
+}
+
+// The welcome page's weather line reads the weather page served here and shows its city and
+// temperature; the settings page's default-browser row registers the browser with the desktop
+// in a home folder of the test's own, keeping the other defaults there.
+TEST_F(ProvenCommandsProcessTest, WelcomeShowsTheWeatherAndTheSettingsRowMakesTheBrowserTheDefault)
+{
+    server.AddPage("/plugin/widget/index.htm",
+        "<!DOCTYPE html><html><head><meta charset='utf-8'></head><body>"
+        "<div>杭州<a>[切换]</a></div><span>今天)：</span><b>23℃</b><i>小雨</i><a>取消</a></body></html>");
+    SetVariable("VELTRANA_ADDRESS_WEATHER", server.Url("/").toLatin1());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    SetVariable("HOME", QFile::encodeName(home.path()));
+    SetVariable("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+    SetVariable("XDG_DATA_HOME", QFile::encodeName(home.filePath(".local/share")));
+    const QString mimeapps = home.filePath(".config/mimeapps.list");
+    ASSERT_TRUE(WriteFile(mimeapps, "[Default Applications]\ntext/plain=editor.desktop\n"
+                                    "x-scheme-handler/http=other.desktop;\n\n[Added Associations]\ntext/html=other.desktop;\n"));
+
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/plugin/widget/index.htm") >= 1; }, 60000))
+        << server.Requested().join(' ').toStdString();
+    // The date gives way to the weather every few seconds: the weather's picture and its lines.
+    const QImage before = Shot();
+    Keep("welcome-date");
+    QImage shown;
+    EXPECT_TRUE(WaitUntil([&] {
+        const QImage now = Shot();
+        if (WindowPixels::Differing(now, before, QRect(0, 400, 400, frame.height() - 400)) < 0.01)
+            return false;
+        Settle(300);
+        shown = Shot();
+        return true;
+    }, 30000));
+    Keep("welcome-weather");
+
+    // A page, then the tool box's settings command, the last tab, the row "设定默认浏览器".
+    server.AddPage("/sized", SizedPage("sized"));
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/sized")), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?sized") >= 1; }, 60000));
+    Settle(1500);
+    OpenToolBox();
+    ASSERT_TRUE(ClickAt(ToolCommand(8)));
+    Settle(2500);
+    ASSERT_TRUE(ClickAt({ frame.left() + 493, frame.top() + 21 }));
+    Settle(1200);
+    Keep("settings-before-default");
+    ASSERT_TRUE(ClickAt({ frame.left() + 540, frame.top() + 41 + 3 * 68 + 34 }));
+    const QString desktop = home.filePath(".local/share/applications/veltrana4-browser.desktop");
+    EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(desktop); }, 20000));
+    Settle(1000);
+    Keep("settings-after-default");
+    EXPECT_TRUE(ReadFile(desktop).contains("Exec=\"" + QFile::encodeName(program.filePath("Veltrana4")) + "\" %u"))
+        << ReadFile(desktop).toStdString();
+    EXPECT_EQ(ReadFile(mimeapps),
+        QByteArray("[Default Applications]\ntext/plain=editor.desktop\nx-scheme-handler/http=veltrana4-browser.desktop;\n"
+                   "x-scheme-handler/https=veltrana4-browser.desktop;\n\n[Added Associations]\ntext/html=other.desktop;\n"));
+    EXPECT_TRUE(ReadFile(program.filePath("User/Registry.dat")).contains("Veltrana4"));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+} // namespace
