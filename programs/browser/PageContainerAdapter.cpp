@@ -4,9 +4,7 @@
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
 #include "shell/Settings.h"
-#include "shell/UrlEncode.h"
 
-#include <QRegularExpression>
 #include <QTimer>
 
 namespace shell {
@@ -49,29 +47,6 @@ void PageContainerAdapter::LeaveNewPagesToPageForm()
     disconnect(m_placesNewPages);
 }
 
-bool PageContainerAdapter::LooksLikeAddress(const QString& text)
-{
-    if (text.contains(QLatin1String("://")) || text.startsWith(QLatin1String("about:"), Qt::CaseInsensitive))
-        return true;
-    // One word with a dot or a port: "example.com", "127.0.0.1:8000/x", "localhost:8080".
-    static const QRegularExpression word(QStringLiteral("^[^\\s/]+(\\.[^\\s/.]+|:\\d+)(/\\S*)?$"));
-    return word.match(text).hasMatch();
-}
-
-void PageContainerAdapter::aOpenURL(const QString& text)
-{
-    const QString input = text.trimmed();
-    if (input.isEmpty())
-        return;
-    const QString url = LooksLikeAddress(input) ? input : FillSearchTemplate(m_settings.SearchUrl, input);
-    if (url.isEmpty())
-        return;
-    if (ShowsNothing(m_container.CurrentPageIndex()))
-        OpenUrl(url);
-    else
-        OpenInNewPage(url);
-}
-
 bool PageContainerAdapter::ShowsNothing(qint16 index) const
 {
     // A page still loading its first address has no address of its own yet, but is not empty.
@@ -89,16 +64,6 @@ void PageContainerAdapter::OpenUrlInPage(const QString& url, qint16 index)
     if (OpensSomething(url))
         m_sentAddress.insert(index);
     m_container.OpenUrl(url, index);
-}
-
-void PageContainerAdapter::OpenInNewPage(const QString& url)
-{
-    const qint16 index = m_container.LoadNewPage();
-    if (index < 0)
-        return;
-    if (OpensSomething(url))
-        m_sentAddress.insert(index);
-    m_container.ChangePage(index, -1, url);
 }
 
 void PageContainerAdapter::OpenUrl(const QString& url)
