@@ -9,15 +9,6 @@
 
 namespace shell {
 
-namespace {
-
-bool OpensSomething(const QString& url)
-{
-    return !url.isEmpty() && url != QLatin1String("about:startpage") && url != QLatin1String("about:vtclose");
-}
-
-} // namespace
-
 PageContainerAdapter::PageContainerAdapter(pageview::mWB& container, Settings& settings, QObject* parent)
     : QObject(parent)
     , m_container(container)
@@ -26,14 +17,6 @@ PageContainerAdapter::PageContainerAdapter(pageview::mWB& container, Settings& s
     // A window the user asked a page for becomes a new page the way the page form makes it. A
     // window a page asks for on its own (OpenNewPage2) waits for the page form, which asks the
     // user first; until then it is not opened.
-    connect(&m_container, &pageview::mWB::NewPage, this, [this](qint16 index, const QString& url) {
-        // A new-tab request of the browser carries its address behind the new-tab prefix.
-        QString address = url;
-        if (address.startsWith(QLatin1String("veltrananewtabpage://"), Qt::CaseInsensitive))
-            address = address.mid(int(qstrlen("veltrananewtabpage://")));
-        if (OpensSomething(address) && address != QLatin1String("about:Loading"))
-            m_sentAddress.insert(index);
-    });
     m_placesNewPages = connect(&m_container, &pageview::mWB::NewPage, this,
         [this](qint16 index, const QString& url, const QString&, qint16 zoom) {
             m_container.ChangePage(index, -1, url);
@@ -47,29 +30,8 @@ void PageContainerAdapter::LeaveNewPagesToPageForm()
     disconnect(m_placesNewPages);
 }
 
-bool PageContainerAdapter::ShowsNothing(qint16 index) const
-{
-    // A page still loading its first address has no address of its own yet, but is not empty.
-    if (m_sentAddress.contains(index))
-        return false;
-    pageview::mWN* page = m_container.Page(index);
-    if (!page)
-        return true;
-    const QString url = page->PageUrl();
-    return url.isEmpty() || url == QLatin1String("about:blank") || url == QLatin1String("about:startpage");
-}
-
-void PageContainerAdapter::OpenUrlInPage(const QString& url, qint16 index)
-{
-    if (OpensSomething(url))
-        m_sentAddress.insert(index);
-    m_container.OpenUrl(url, index);
-}
-
 void PageContainerAdapter::OpenUrl(const QString& url)
 {
-    if (OpensSomething(url))
-        m_sentAddress.insert(m_container.CurrentPageIndex());
     m_container.OpenUrl(url);
 }
 

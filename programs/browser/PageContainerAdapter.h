@@ -46,15 +46,10 @@ public:
     // The page form places new pages in its tabs from now on: the adapter no longer brings them
     // into view itself.
     void LeaveNewPagesToPageForm();
-    // True while page `index` has neither an address nor one on its way.
-    bool ShowsNothing(qint16 index) const;
-    // Opens `url` in page `index` (which need not be on view yet).
-    void OpenUrlInPage(const QString& url, qint16 index);
 
 private:
     pageview::mWB& m_container;
     Settings& m_settings;
-    QSet<qint16> m_sentAddress; // pages an address was sent to
     QMetaObject::Connection m_placesNewPages;
     std::function<void()> m_showBrowserMode;
     std::function<void()> m_unloadBrowserMode;
