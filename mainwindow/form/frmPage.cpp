@@ -94,10 +94,13 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
         [this](qint16 index, const QString& url, const QString& type, qint16 zoom) {
             const int before = m_tabs.Count();
             const int selectedPage = m_tabs.Record(m_tabs.CurrentTabIndex()).PageIndex;
-            m_tabs.NewPage(index, url, type, zoom);
+            const int position = m_tabs.NewPage(index, url, type, zoom);
             while (m_strip.size() < m_tabs.Count())
                 AddTabControls();
             if (m_tabs.Count() > before) {
+                // The tabs right of an inserted one moved along: their icons follow their pages.
+                for (int i = position + 1; i < m_tabs.Count(); ++i)
+                    mDecideSearchType(i, m_tabs.Record(i).Caption);
                 SyncStrip();
                 if (m_tabs.Record(m_tabs.CurrentTabIndex()).PageIndex != selectedPage)
                     ShowSelection();
@@ -106,7 +109,11 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
             if (m_fWeb->rNoAnimation())
                 OpenPendingUrl();
         });
-    connect(m_fWeb, &pageview::mWB::ChangeUIFinish, this, [this] { OpenPendingUrl(); });
+    connect(m_fWeb, &pageview::mWB::ChangeUIFinish, this, [this] {
+        OpenPendingUrl();
+        // The slide is over: the tab on view rests at its quiet look.
+        FadeTab(m_tabs.CurrentTabIndex(), 20);
+    });
     connect(m_fWeb, &pageview::mWB::UrlATitleChange, this,
         [this](qint16 pageIndex, const QString& url, const QString& title) { OnPageReport(pageIndex, url, title); });
     connect(m_fWeb, &pageview::mWB::QuickTitleChange, this,
@@ -147,11 +154,37 @@ void frmPage::SetSettings(shell::Settings* settings)
     DofTabResize();
 }
 
+namespace {
+
+// The configuration form's closed-pages lists: the tabs record their closes there, so that the
+// data window and the closed-page menu show the same list the reopen button takes from.
+class SharedClosedPages : public ClosedPages
+{
+public:
+    explicit SharedClosedPages(shell::PairedList& list)
+        : m_list(list)
+    {
+    }
+    QStringList Captions() const override { return m_list.Names(); }
+    QStringList Urls() const override { return m_list.Urls(); }
+    void Append(const QString& caption, const QString& url) override { m_list.Append(caption, url); }
+    void RemoveAt(int k) override { m_list.RemoveAt(k); }
+
+private:
+    shell::PairedList& m_list;
+};
+
+} // namespace
+
 void frmPage::SetBrowsingData(shell::BrowsingData* data)
 {
     m_data = data;
     m_mFav->SetData(data);
+    m_tabs.SetClosedPages(nullptr);
+    m_sharedClosed.reset();
     if (data) {
+        m_sharedClosed = std::make_unique<SharedClosedPages>(data->LstClose());
+        m_tabs.SetClosedPages(m_sharedClosed.get());
         m_mFav->AddFavorites();
         // The history takes no page while the privacy badge shows.
         data->SetPrivacyMode([form = QPointer<frmPage>(this)] { return form && form->PrivacyMode(); });

@@ -81,12 +81,10 @@ public:
     void CloseAllPage();
     // The star's look from the favourites' addresses.
     void ShowFavCmd();
-    // Opens an address or searches for words: in the current tab when it is empty, else in a
-    // new tab at the end.
+    // Opens an address or searches for words (the URL-or-search rule): in the current tab when
+    // the address bar shows its prompt or nothing, else in a new tab at the end. The current
+    // tab's record, caption and address text take the text at once.
     void aOpenURL(const QString& url);
-    // The browser's own rule for addresses opened by the form (reopened pages, the panels):
-    // when set, aOpenURL hands every address to it.
-    void SetOpenUrlHandler(std::function<void(const QString&)> open) { m_openUrlHandler = std::move(open); }
     void AppAddNewFav(const QString& iUrl, const QString& iTitle);
     // Privacy mode: on exactly while the badge on the toolbar shows. While it is on, no page
     // enters the history or the closed-pages list.
@@ -198,21 +196,18 @@ Q_SIGNALS:
     // A press on the form's background or its background picture: the window follows the
     // pointer.
     void DragRequested();
-    // Kept for listeners of earlier versions; the form opens these boxes itself now.
-    void AppBoxRequested();
-    void DownloadListRequested();
+    // The only tab was closed: the main frame shows the welcome page.
     void WelcomePageRequested();
-    // Kept for listeners of earlier versions; reopened pages go through aOpenURL now.
-    void OpenRequested(const QString& url);
+    // The start panel's navigation button: the welcome page comes up on its Navigation
+    // sub-page (the listener hides the Home sub-page, makes Navigation current, then shows the
+    // welcome page).
+    void NavigationPageRequested();
     // The close decision wants the main window to fade out (and end or hide).
     void FadeOutRequested();
     // A text for the manager program (a click on a tab's icon sends "成功").
     void ManagerMessage(const QString& text);
     // The theme was applied to the form and its pages.
     void ThemeApplied();
-    // A page finished loading, with its title and address as the tab shows them: for today's
-    // history.
-    void PageFinished(const QString& title, const QString& url);
     // The tool box asks for the settings page / the about box.
     void SettingsPageRequested();
     void AboutRequested();
@@ -294,7 +289,6 @@ private:
     shell::Settings* m_settings = nullptr;
     shell::BrowsingData* m_data = nullptr;
     std::function<bool()> m_managerRunning;
-    std::function<void(const QString&)> m_openUrlHandler;
     pageview::mWB* m_fWeb = nullptr;
     panels::nMenu* m_mMenu = nullptr;
     lists::mFavorite* m_mFav = nullptr;
@@ -326,6 +320,8 @@ private:
     double m_favTop = 0;
     double m_fWebHeight = 0;
 
+    // The browsing data's closed-pages list as the tabs see it (null: the tabs' own list).
+    std::unique_ptr<ClosedPages> m_sharedClosed;
     TabModel m_tabs;
     CloseDecision m_exit;
     int m_frameWidthTwips = 0;
@@ -333,6 +329,11 @@ private:
     int m_favBarTarget = 0;
     bool m_showSettingTipPending = false;
     bool m_pageLoading = false;
+    // The back button: pressed and not yet moved away, where it was pressed (the button's
+    // pixels), and whether this press dragged the window.
+    bool m_backPressed = false;
+    QPoint m_backPressPoint;
+    bool m_backDragged = false;
     // What the tab showed before an address was typed into it, until a page comes for it: an
     // address that turns out to be a download gives the tab back its page.
     struct TypedAddress {

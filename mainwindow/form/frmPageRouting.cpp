@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 namespace mainwindow {
@@ -71,29 +72,55 @@ void frmPage::BuildRouting()
     }
     BuildAddressMenu();
 
-    // Back (left: back, right: history box).
+    // Back (left: back, right: history box; pressed and moved by less than 3 pixels either
+    // way, the window follows the pointer until the button is up).
     m_cmdBack->SetOpacity(0);
-    connect(m_cmdBack, &PngImage::Click, this, [this](qint16 b) { BackClick(b); });
-    connect(m_cmdBack, &PngImage::MouseEnter, this, [this] { m_cmdBack->FadeInOut(100); });
+    connect(m_cmdBack, &PngImage::Click, this, [this](qint16 b) {
+        // The release that ends a window drag is no click.
+        if (m_backDragged && b == 1)
+            return;
+        BackClick(b);
+    });
+    connect(m_cmdBack, &PngImage::MouseEnter, this, [this] {
+        m_cmdBack->FadeInOut(100);
+        m_backPressed = false;
+    });
     connect(m_cmdBack, &PngImage::MouseExit, this, [this] {
         m_cmdBack->FadeInOut(0);
         m_cmdBack->SetShadowEnabled(false);
+        m_backPressed = false;
     });
-    connect(m_cmdBack, &PngImage::MouseDown, this, [this](qint16, qint16, float, float) {
+    connect(m_cmdBack, &PngImage::MouseDown, this, [this](qint16, qint16, float x, float y) {
+        m_backPressPoint = QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+        m_backDragged = false;
         m_cmdBack->SetShadowEnabled(true);
         m_cmdBack->FadeInOut(50);
+        m_backPressed = true;
+    });
+    connect(m_cmdBack, &PngImage::MouseMove, this, [this](qint16, qint16, float x, float y) {
+        if (!m_backPressed)
+            return;
+        if (std::abs(x - m_backPressPoint.x()) >= 3 || std::abs(y - m_backPressPoint.y()) >= 3)
+            return;
+        m_backPressed = false;
+        m_backDragged = true;
+        Q_EMIT DragRequested();
+        // The drag has returned with the button up: the hover look.
+        m_cmdBack->FadeInOut(100);
+        m_backPressed = false;
     });
     connect(m_cmdBack, &PngImage::MouseUp, this, [this](qint16, qint16, float, float) {
-        m_cmdBack->FadeInOut(100);
+        if (m_backPressed) {
+            m_backPressed = false;
+            m_cmdBack->FadeInOut(100);
+        }
         m_cmdBack->SetShadowEnabled(false);
     });
 
     for (int i = 0; i < 6; ++i) {
         m_cmdTool[i]->SetOpacity(i == 5 ? 50 : 30);
-        connect(m_cmdTool[i], &PngImage::Click, this, [this, i](qint16 b) {
-            if (b == 1)
-                ToolClick(i);
-        });
+        // Any button: the buttons act on their click whichever button made it.
+        connect(m_cmdTool[i], &PngImage::Click, this, [this, i](qint16) { ToolClick(i); });
         connect(m_cmdTool[i], &PngImage::MouseEnter, this, [this, i] { ToolLook(i, true); });
         connect(m_cmdTool[i], &PngImage::MouseExit, this, [this, i] { ToolLook(i, false); });
         connect(m_cmdTool[i], &PngImage::MouseDown, this, [this, i](qint16, qint16, float, float) {
@@ -205,7 +232,21 @@ bool frmPage::eventFilter(QObject* watched, QEvent* event)
             UrlBarPress(b);
             return true;
         }
-        if (watched == m_lbAppMsgNum) {
+        if (watched == m_lbAppMsgNum)
+            return true;
+    }
+    if (watched == m_lbAppMsgNum) {
+        // The badge is part of the apps button: a drag from it far enough to the left opens the
+        // download panel; the release opens the app box (left) or the download panel (right),
+        // unless a panel is shown by then.
+        if (event->type() == QEvent::MouseMove) {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if (move->buttons() != Qt::NoButton && move->position().x() + 48 < -3 && !m_mMenu->isVisible())
+                OpenDwmBox();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const int b = Button(static_cast<QMouseEvent*>(event)->button());
             if (!m_mMenu->isVisible()) {
                 if (b == 1)
                     OpenAppBox();
@@ -231,8 +272,9 @@ QString frmPage::SearchOrAddress(const QString& text) const
 
 bool frmPage::CurrentTabShowsNothing() const
 {
+    // Blanks only (the bar before any page came) are the empty text too.
     const QString shown = m_lbUrl->text();
-    return shown.isEmpty() || shown == Placeholder;
+    return shown.trimmed().isEmpty() || shown == Placeholder;
 }
 
 void frmPage::UrlBarPress(int button)
@@ -304,6 +346,7 @@ void frmPage::BackClick(int button)
     } else if (button == 2) {
         m_cmdBack->SetOpacity(100);
         m_cmdBack->SetShadowEnabled(false);
+        m_backPressed = false;
         OpenHisBox();
     }
 }
@@ -510,7 +553,7 @@ void frmPage::RouteContainer()
         else if (n == 1)
             aOpenURL(shell::OutsideAddress("navsearch") + QStringLiteral("/navsearch"));
         else if (n == 2)
-            ShowWelcomePage();
+            Q_EMIT NavigationPageRequested();
     });
     connect(m_fWeb, &mWB::ChangeTheme, this, [this](const QString&) { m_mMenu->aShowThemechange(Snapshot()); });
 }

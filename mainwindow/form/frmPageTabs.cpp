@@ -162,8 +162,11 @@ void frmPage::SyncStrip()
     for (int i = 0; i < m_strip.size(); ++i) {
         // Compared with the last fade asked for, not the opacity: a tab deselected while it
         // still fades in must turn back.
+        // The tab on view may rest at 30 (selected) or 20 (its slide has ended), or show the
+        // pointer over it at 40.
         const int target = i == m_tabs.CurrentTabIndex() ? 30 : 0;
-        if (m_strip[i].fadeTarget != target && !(target == 30 && m_strip[i].fadeTarget == 40)
+        if (m_strip[i].fadeTarget != target
+            && !(target == 30 && (m_strip[i].fadeTarget == 40 || m_strip[i].fadeTarget == 20))
             && !(target == 0 && m_strip[i].fadeTarget == 15 && m_strip[i].bj->isMouseOver()))
             FadeTab(i, target);
     }
@@ -225,7 +228,6 @@ void frmPage::OnPageReport(int pageIndex, const QString& url, const QString& tit
         mDecideSearchType(current, m_tabs.Record(current).Caption);
     }
     m_lbUrl->resize(m_urlBj->width() - 60, m_lbUrl->height());
-    Q_EMIT PageFinished(caption, address);
 }
 
 void frmPage::OnQuickTitle(int pageIndex, const QString& title)
@@ -356,23 +358,28 @@ void frmPage::ShowFavCmd()
 
 void frmPage::aOpenURL(const QString& url)
 {
-    if (m_openUrlHandler) {
-        m_openUrlHandler(url);
+    // The one rule for opening an address or words from anywhere in the browser. The address
+    // bar decides whether the current tab is empty: its prompt or no text at all. A tab whose
+    // text was cleared therefore takes the next address, and since the bar shows the new text
+    // at once, a second address that follows before the first page has answered gets a tab of
+    // its own.
+    const QString address = SearchOrAddress(url);
+    if (!CurrentTabShowsNothing()) {
+        m_fWeb->OpenNewPage(address);
         return;
     }
-    const QString address = IsSearchWords(url) ? SearchAddress(url, m_settings->SearchUrl) : url;
-    const QString shown = m_lbUrl->text();
-    if (shown == AddressPlaceholder || shown.isEmpty()) {
-        const int i = m_tabs.CurrentTabIndex();
-        m_tabs.SetUrl(i, url);
-        DecidePageType(url);
-        m_lbUrl->setText(url);
+    const int i = m_tabs.CurrentTabIndex();
+    const int pageIndex = m_tabs.Record(i).PageIndex;
+    m_tabs.SetUrl(i, url);
+    SetAddressText(url);
+    // The tab shows what was asked for until the page reports its title.
+    if (!url.isEmpty())
         m_tabs.SetCaption(i, url);
-        SyncStrip();
-        m_fWeb->OpenUrl(address);
-        return;
-    }
-    m_fWeb->OpenNewPage(address);
+    DecidePageType(url);
+    // A tab still sliding in with its start page waiting: this address takes its place.
+    m_tabs.TakePendingUrl(pageIndex);
+    SyncStrip();
+    m_fWeb->OpenUrl(address, static_cast<qint16>(pageIndex));
 }
 
 // A page reports its title before its load has finished and its address with it: the closed
@@ -395,6 +402,9 @@ void frmPage::CloseTab(int position)
     m_tabs.Close(position);
     m_tabBack->FadeInOut(m_tabs.ClosedUrls().isEmpty() ? 10 : 20);
     SyncStrip();
+    // The tabs right of the closed one moved left: their icons follow their pages.
+    for (int j = position; j < m_tabs.Count(); ++j)
+        mDecideSearchType(j, m_tabs.Record(j).Caption);
     ShowSelection();
 }
 

@@ -114,8 +114,7 @@ void TabModel::Close(int position)
     m_host.OpenUrl(QStringLiteral("about:vtclose"), closing.PageIndex);
     m_pending.remove(closing.PageIndex);
     if (m_recordClosed && closing.Caption != NewTabCaption && closing.Caption != QStringLiteral("载入错误")) {
-        m_closedCaptions << closing.Caption;
-        m_closedUrls << closing.URL;
+        m_closed->Append(closing.Caption, closing.URL);
     }
     const int n = Count();
     if (n >= 2) {
@@ -148,16 +147,22 @@ void TabModel::CloseAll()
     m_host.OpenUrl(QStringLiteral("about:startpage"), 0);
 }
 
+void TabModel::SetClosedPages(ClosedPages* list)
+{
+    m_closed = list ? list : &m_ownClosed;
+}
+
 QString TabModel::TakeClosed(int k)
 {
-    if (m_closedUrls.isEmpty())
+    const QStringList urls = m_closed->Urls();
+    if (urls.isEmpty())
         return {};
     if (k < 0)
-        k = m_closedUrls.size() - 1;
-    if (k >= m_closedUrls.size())
+        k = urls.size() - 1;
+    if (k >= urls.size())
         return {};
-    m_closedCaptions.removeAt(k);
-    return m_closedUrls.takeAt(k);
+    m_closed->RemoveAt(k);
+    return urls.at(k);
 }
 
 bool TabModel::IsEmptyTabAddress(const QString& url)

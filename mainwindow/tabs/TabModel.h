@@ -22,6 +22,19 @@ public:
     virtual void ShowWelcomePage() = 0;
 };
 
+// The list of closed pages, oldest first: captions and addresses side by side. The model keeps
+// one of its own unless it is handed the browser's shared list.
+class ClosedPages
+{
+public:
+    virtual ~ClosedPages() = default;
+    virtual QStringList Captions() const = 0;
+    virtual QStringList Urls() const = 0;
+    virtual void Append(const QString& caption, const QString& url) = 0;
+    // Out of range: nothing.
+    virtual void RemoveAt(int k) = 0;
+};
+
 // One tab's data. Positions keep their widgets; records move between positions.
 struct TabRecord
 {
@@ -64,8 +77,10 @@ public:
     static int SlideDirection(int current, int target, bool selectAfterClose);
 
     // The closed-pages list, oldest first.
-    const QStringList& ClosedCaptions() const { return m_closedCaptions; }
-    const QStringList& ClosedUrls() const { return m_closedUrls; }
+    QStringList ClosedCaptions() const { return m_closed->Captions(); }
+    QStringList ClosedUrls() const { return m_closed->Urls(); }
+    // Closes are recorded in `list` from now on (not owned; null: the model's own list again).
+    void SetClosedPages(ClosedPages* list);
     // Removes and returns entry k (the newest when k is −1); empty when there is none.
     QString TakeClosed(int k = -1);
     // While off (privacy mode), closed tabs are not recorded; the list keeps what it holds.
@@ -89,8 +104,28 @@ private:
     int m_current = 0;
     bool m_selectAfterClose = false;
     bool m_recordClosed = true;
-    QStringList m_closedCaptions;
-    QStringList m_closedUrls;
+    class OwnClosedPages : public ClosedPages
+    {
+    public:
+        QStringList Captions() const override { return captions; }
+        QStringList Urls() const override { return urls; }
+        void Append(const QString& caption, const QString& url) override
+        {
+            captions << caption;
+            urls << url;
+        }
+        void RemoveAt(int k) override
+        {
+            if (k < 0 || k >= urls.size())
+                return;
+            captions.removeAt(k);
+            urls.removeAt(k);
+        }
+        QStringList captions;
+        QStringList urls;
+    };
+    OwnClosedPages m_ownClosed;
+    ClosedPages* m_closed = &m_ownClosed;
     QMap<int, QString> m_pending;
 };
 

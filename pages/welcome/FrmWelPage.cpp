@@ -331,7 +331,10 @@ void FrmWelPage::Activate()
     DoLoadTheme();
     if (!m_activated) {
         m_activated = true;
-        const bool navigate = m_settings.StartPage == QStringLiteral("导航界面");
+        // The start panel's navigation button may have made Navigation current before the page
+        // was ever shown: it opens on that sub-page then.
+        const bool navigate
+            = m_curPage == SubPage::Navigate || m_settings.StartPage == QStringLiteral("导航界面");
         m_curPage = navigate ? SubPage::Navigate : SubPage::Home;
         WelcomeSubPage* first = SubPageWidget(*m_curPage);
         first->show();

@@ -5,6 +5,7 @@
 #include "pages/option/FrmOption.h"
 #include "pages/option/OptionFramePages.h"
 #include "pages/welcome/FrmWelPage.h"
+#include "pages/welcome/mWelpage.h"
 #include "pages/welcome/WelcomeFrameLink.h"
 #include "pageview/WebEngineFactory.h"
 #include "pageview/mWB.h"
@@ -332,6 +333,13 @@ void Browser::MakePageForm()
     });
     m_formAdapter = std::make_unique<PageFormAdapter>(*m_form, *m_mainFrame, m_settings, *m_pages);
     m_formAdapter->SetWelcomePage(m_welcome, m_welcome->MaximiseButton(), [this] { m_welcome->SetExitMe(); });
+    // The configuration form's closed-page menu opens its entry as the reopen button does.
+    connect(m_configForm.get(), &FrmLoadConfig::OpenUrlRequested, m_formAdapter.get(),
+        [this](const QString& url) { m_formAdapter->aOpenURL(url); });
+    m_formAdapter->SetWelcomeNavigation([this] {
+        m_welcome->PageHome()->hide();
+        m_welcome->ShowNav();
+    });
     connect(m_form, &mainwindow::frmPage::AboutRequested, this, &Browser::ShowAbout);
     // The app box of the layer: its tiles, the chosen tile and the app manager's button.
     m_apps->JoinPageForm(*m_form);

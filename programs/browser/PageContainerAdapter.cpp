@@ -4,21 +4,10 @@
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
 #include "shell/Settings.h"
-#include "shell/UrlEncode.h"
 
-#include <QRegularExpression>
 #include <QTimer>
 
 namespace shell {
-
-namespace {
-
-bool OpensSomething(const QString& url)
-{
-    return !url.isEmpty() && url != QLatin1String("about:startpage") && url != QLatin1String("about:vtclose");
-}
-
-} // namespace
 
 PageContainerAdapter::PageContainerAdapter(pageview::mWB& container, Settings& settings, QObject* parent)
     : QObject(parent)
@@ -28,14 +17,6 @@ PageContainerAdapter::PageContainerAdapter(pageview::mWB& container, Settings& s
     // A window the user asked a page for becomes a new page the way the page form makes it. A
     // window a page asks for on its own (OpenNewPage2) waits for the page form, which asks the
     // user first; until then it is not opened.
-    connect(&m_container, &pageview::mWB::NewPage, this, [this](qint16 index, const QString& url) {
-        // A new-tab request of the browser carries its address behind the new-tab prefix.
-        QString address = url;
-        if (address.startsWith(QLatin1String("veltrananewtabpage://"), Qt::CaseInsensitive))
-            address = address.mid(int(qstrlen("veltrananewtabpage://")));
-        if (OpensSomething(address) && address != QLatin1String("about:Loading"))
-            m_sentAddress.insert(index);
-    });
     m_placesNewPages = connect(&m_container, &pageview::mWB::NewPage, this,
         [this](qint16 index, const QString& url, const QString&, qint16 zoom) {
             m_container.ChangePage(index, -1, url);
@@ -49,62 +30,8 @@ void PageContainerAdapter::LeaveNewPagesToPageForm()
     disconnect(m_placesNewPages);
 }
 
-bool PageContainerAdapter::LooksLikeAddress(const QString& text)
-{
-    if (text.contains(QLatin1String("://")) || text.startsWith(QLatin1String("about:"), Qt::CaseInsensitive))
-        return true;
-    // One word with a dot or a port: "example.com", "127.0.0.1:8000/x", "localhost:8080".
-    static const QRegularExpression word(QStringLiteral("^[^\\s/]+(\\.[^\\s/.]+|:\\d+)(/\\S*)?$"));
-    return word.match(text).hasMatch();
-}
-
-void PageContainerAdapter::aOpenURL(const QString& text)
-{
-    const QString input = text.trimmed();
-    if (input.isEmpty())
-        return;
-    const QString url = LooksLikeAddress(input) ? input : FillSearchTemplate(m_settings.SearchUrl, input);
-    if (url.isEmpty())
-        return;
-    if (ShowsNothing(m_container.CurrentPageIndex()))
-        OpenUrl(url);
-    else
-        OpenInNewPage(url);
-}
-
-bool PageContainerAdapter::ShowsNothing(qint16 index) const
-{
-    // A page still loading its first address has no address of its own yet, but is not empty.
-    if (m_sentAddress.contains(index))
-        return false;
-    pageview::mWN* page = m_container.Page(index);
-    if (!page)
-        return true;
-    const QString url = page->PageUrl();
-    return url.isEmpty() || url == QLatin1String("about:blank") || url == QLatin1String("about:startpage");
-}
-
-void PageContainerAdapter::OpenUrlInPage(const QString& url, qint16 index)
-{
-    if (OpensSomething(url))
-        m_sentAddress.insert(index);
-    m_container.OpenUrl(url, index);
-}
-
-void PageContainerAdapter::OpenInNewPage(const QString& url)
-{
-    const qint16 index = m_container.LoadNewPage();
-    if (index < 0)
-        return;
-    if (OpensSomething(url))
-        m_sentAddress.insert(index);
-    m_container.ChangePage(index, -1, url);
-}
-
 void PageContainerAdapter::OpenUrl(const QString& url)
 {
-    if (OpensSomething(url))
-        m_sentAddress.insert(m_container.CurrentPageIndex());
     m_container.OpenUrl(url);
 }
 

@@ -53,11 +53,11 @@ PageFormAdapter::PageFormAdapter(
         m_settings.MainWindowClosed = true;
         m_frame.UnloadFrmmain();
     });
-    m_form.SetOpenUrlHandler([this](const QString& url) { aOpenURL(url); });
     connect(&m_form, &frmPage::SettingsPageRequested, &m_frame,
         [this] { m_frame.ChangePage(QStringLiteral("frmoption")); });
     connect(&m_form, &frmPage::WelcomePageRequested, &m_frame,
         [this] { m_frame.ChangePage(QStringLiteral("frmwelpage")); });
+    connect(&m_form, &frmPage::NavigationPageRequested, this, &PageFormAdapter::ShowWelcomeNavigation);
 }
 
 PageFormAdapter::~PageFormAdapter()
@@ -65,37 +65,19 @@ PageFormAdapter::~PageFormAdapter()
     m_form.removeEventFilter(this);
 }
 
-bool PageFormAdapter::CurrentTabEmpty() const
-{
-    const mainwindow::TabModel& tabs = const_cast<mainwindow::frmPage&>(m_form).Tabs();
-    const int current = tabs.CurrentTabIndex();
-    if (current < 0 || current >= tabs.Count())
-        return true;
-    // The record is changed at once by an open; the page view only once its load has begun.
-    // Both must read as empty, so that two addresses in quick succession get a tab each.
-    const TabRecord& record = tabs.Record(current);
-    return IsEmptyTabAddress(record.URL) && m_pages.ShowsNothing(static_cast<qint16>(record.PageIndex));
-}
-
 void PageFormAdapter::aOpenURL(const QString& url)
 {
-    // What the user asked for is shown: the page form comes into view first.
+    // What the user asked for is shown: the page form comes into view first, then the form's
+    // own rule decides the tab.
     ShowPage();
-    const QString address = mainwindow::IsSearchWords(url) ? mainwindow::SearchAddress(url, m_settings.SearchUrl) : url;
-    if (CurrentTabEmpty()) {
-        mainwindow::TabModel& tabs = m_form.Tabs();
-        const int current = tabs.CurrentTabIndex();
-        const int pageIndex = tabs.Record(current).PageIndex;
-        tabs.SetUrl(current, url);
-        if (!url.isEmpty())
-            tabs.SetCaption(current, url);
-        m_form.DecidePageType(url);
-        // The tab may still be sliding in with its start page waiting: this address takes its place.
-        tabs.TakePendingUrl(pageIndex);
-        m_pages.OpenUrlInPage(address, static_cast<qint16>(pageIndex));
-        return;
-    }
-    m_form.fWeb()->OpenNewPage(address);
+    m_form.aOpenURL(url);
+}
+
+void PageFormAdapter::ShowWelcomeNavigation()
+{
+    if (m_welcomeShowNav)
+        m_welcomeShowNav();
+    m_frame.ChangePage(QStringLiteral("frmwelpage"));
 }
 
 void PageFormAdapter::SetExitChooseZero()

@@ -30,10 +30,10 @@ public:
         QObject* parent = nullptr);
     ~PageFormAdapter() override;
 
-    // The URL-or-search rule: text with none of "/", "." and "\" is searched for with the search
-    // setting, anything else (the empty text too) is opened as it stands. In the current tab when
-    // it is empty, else in a new tab at the end of the strip.
+    // Shows the page form and opens the text by its URL-or-search rule (frmPage::aOpenURL).
     void aOpenURL(const QString& url) override;
+    // The start panel's navigation button: the welcome page comes up on its Navigation sub-page.
+    void ShowWelcomeNavigation();
 
     // PageFormServices.
     void SetExitChooseZero() override;
@@ -70,6 +70,10 @@ public:
         m_welcomeExitMe = std::move(exitMe);
     }
 
+    // Makes the welcome page's Navigation sub-page the current one (hiding its Home sub-page),
+    // before the frame shows the welcome page.
+    void SetWelcomeNavigation(std::function<void()> showNav) { m_welcomeShowNav = std::move(showNav); }
+
     // Whether a download runs; the panel layer's download list answers unless this is set.
     void SetDownloadsRunning(std::function<bool()> running) { m_downloadsRunning = std::move(running); }
     // What the close decision is told when the main frame is closed now.
@@ -79,8 +83,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool CurrentTabEmpty() const;
-
     mainwindow::frmPage& m_form;
     frmMain& m_frame;
     Settings& m_settings;
@@ -89,6 +91,7 @@ private:
     QWidget* m_welcome = nullptr;
     imaging::PngImage* m_welcomeMaximise = nullptr;
     std::function<void()> m_welcomeExitMe;
+    std::function<void()> m_welcomeShowNav;
 };
 
 } // namespace shell

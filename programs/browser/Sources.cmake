@@ -237,6 +237,18 @@ veltrana_browser_process_test(browsing_process_tests
             BrowsingProcessTest.PageEventsReachTheirReactions
             BrowsingProcessTest.BackButtonLightsUnderThePointerAndItsRightButtonOpensTheHistoryBox)
 
+# The page form wired to the running browser: the start panel's navigation button and the
+# Navigation sub-page, the cleared address bar, the back button's window drag, the toolbar's
+# right button and the closed pages in the data window.
+veltrana_browser_process_test(page_form_wiring_process_tests
+  SOURCES browser/tests/PageFormWiringProcessTest.cpp
+  TWO_CORES PageFormWiringProcessTest.StartPanelNavigationButtonShowsTheNavigationSubPageWhoseLinksOpen
+            PageFormWiringProcessTest.AddressClearedInTheBarTakesTheNextAddressInTheSameTab
+            PageFormWiringProcessTest.BackButtonDragsTheWindowAndToolbarButtonsTakeTheRightButton
+            PageFormWiringProcessTest.MovedTabsKeepTheirPagesIconAndTheTabOnViewRestsAfterItsSlide
+            PageFormWiringProcessTest.AppMessageBadgeOpensItsPanelsOnReleaseAndByADragToTheLeft
+            PageFormWiringProcessTest.ClosedTabIsListedInTheDataWindow)
+
 # From Enter in the address bar to the first byte asked for and to the load event, beside Falkon
 # driven by the same keys; needs the GUI display (and dbus-run-session).
 veltrana_benchmark(enter_to_load_bench

@@ -9,7 +9,6 @@
 #include "platform/AppPath.h"
 #include "programs/browser/PageContainerAdapter.h"
 #include "shell/Settings.h"
-#include "shell/UrlEncode.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -67,71 +66,9 @@ protected:
     std::unique_ptr<shell::PageContainerAdapter> adapter;
 };
 
-TEST(PageContainerAdapterRules, AddressOrWordsToSearch)
-{
-    struct Row
-    {
-        const char* name;
-        QString text;
-        bool address;
-    } rows[] = {
-        {"Scheme", "http://127.0.0.1/a b", true},
-        {"OtherScheme", "veltrana://about/", true},
-        {"AboutPage", "about:blank", true},
-        {"HostWithDot", "example.com", true},
-        {"HostWithPath", "127.0.0.1/page.html", true},
-        {"HostAndPort", "localhost:8080", true},
-        {"HostPortPath", "127.0.0.1:8000/x?y=1", true},
-        {"OneWord", "veltrana", false},
-        {"Words", "star browser", false},
-        {"WordsWithDot", "what is a.com", false},
-        {"Chinese", QStringLiteral("星澜 浏览器"), false},
-        {"TrailingDot", "end.", false},
-        {"ColonWithoutPort", "note:later", false},
-    };
-    for (const Row& row : rows)
-        EXPECT_EQ(shell::PageContainerAdapter::LooksLikeAddress(row.text), row.address) << row.name;
-}
-
-TEST_F(PageContainerAdapterTest, FirstAddressFillsTheEmptyPageLaterOnesOpenNewPages)
-{
-    const QString first = QStringLiteral("http://127.0.0.1:9/first");
-    adapter->aOpenURL(QStringLiteral("  ") + first + QStringLiteral(" "));
-    EXPECT_EQ(container->PageCount(), 1);
-    EXPECT_EQ(LastNavigated(0), first);
-
-    // Still loading: the page is taken, so a second address does not replace the first.
-    const QString second = QStringLiteral("http://127.0.0.1:9/second");
-    adapter->aOpenURL(second);
-    ASSERT_EQ(container->PageCount(), 2);
-    EXPECT_EQ(LastNavigated(0), first);
-    EXPECT_TRUE(WaitUntil([&] { return container->CurrentPageIndex() == 1; }));
-    EXPECT_EQ(LastNavigated(1), second);
-
-    // Words are searched for with the search setting, again in a new page.
-    adapter->aOpenURL(QStringLiteral("星澜 浏览器"));
-    ASSERT_EQ(container->PageCount(), 3);
-    EXPECT_EQ(LastNavigated(2), shell::FillSearchTemplate(settings.SearchUrl, QStringLiteral("星澜 浏览器")));
-
-    // Nothing to open: blank text, or words without a search setting.
-    settings.SearchUrl.clear();
-    adapter->aOpenURL(QStringLiteral("   "));
-    adapter->aOpenURL(QStringLiteral("words only"));
-    EXPECT_EQ(container->PageCount(), 3);
-}
-
-TEST_F(PageContainerAdapterTest, PageThatEndedOnTheStartPageTakesTheNextAddress)
-{
-    adapter->OpenUrl(QString()); // the start page
-    Engine(0).Complete(QStringLiteral("about:blank"));
-    adapter->aOpenURL(QStringLiteral("http://127.0.0.1:9/a"));
-    EXPECT_EQ(container->PageCount(), 1);
-    EXPECT_EQ(LastNavigated(0), QStringLiteral("http://127.0.0.1:9/a"));
-}
-
 TEST_F(PageContainerAdapterTest, WindowsThePageAsksForOpenOnlyWhenTheUserAskedForThem)
 {
-    adapter->aOpenURL(QStringLiteral("http://127.0.0.1:9/opener"));
+    adapter->OpenUrl(QStringLiteral("http://127.0.0.1:9/opener"));
     Engine(0).Complete(QStringLiteral("http://127.0.0.1:9/opener"));
     Engine(0).client_->EngineNewWindow(QStringLiteral("http://127.0.0.1:9/popup"), false);
     EXPECT_EQ(container->PageCount(), 1);
@@ -204,7 +141,7 @@ TEST(PageContainerAdapterWeb, ScrollStepsMoveARealPage)
         shell::PageContainerAdapter adapter(container, settings);
         container.resize(800, 500);
         container.show();
-        adapter.aOpenURL(server.Url("/tall"));
+        adapter.OpenUrl(server.Url("/tall"));
         ASSERT_TRUE(WaitUntil([&] { return server.Requested().contains("/painted"); }, 30000));
 
         auto lastY = [&] {
