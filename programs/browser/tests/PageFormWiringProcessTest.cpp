@@ -33,20 +33,6 @@ bool Near(QRgb pixel, const QColor& colour, int steps)
         && std::abs(qBlue(pixel) - colour.blue()) <= steps;
 }
 
-// The bounding box of the pixels near `colour`.
-QRect AreaOf(const QImage& image, const QColor& colour, int steps)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    QRect area;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x)
-            if (Near(row[x], colour, steps))
-                area |= QRect(x, y, 1, 1);
-    }
-    return area;
-}
-
 // The bounding box of the pixels that pass `test`.
 template <typename Test> QRect AreaWhere(const QImage& image, Test test)
 {
