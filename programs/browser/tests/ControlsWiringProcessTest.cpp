@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QThread>
 
 #include <X11/Xlib.h>
@@ -179,6 +180,27 @@ protected:
     }
     // Windows of the process on view: the frame and its shadow, and a pop-up menu over them.
     int Windows() { return int(window.Grab(pid).size()); }
+    // The pop-up windows of the process (a menu, a drop-down list) as they lie on the screen.
+    QList<QRect> PopUps()
+    {
+        QList<QRect> popUps;
+        for (const QRect& r : window.Places(pid))
+            if (r.width() < frame.width() && r.height() < frame.height())
+                popUps << r;
+        return popUps;
+    }
+    // The frame with its pop-ups over it, as the screen shows them.
+    QImage ShotWithPopUps()
+    {
+        QImage canvas = Shot().convertToFormat(QImage::Format_RGB32);
+        const QList<QImage> pictures = window.Grab(pid);
+        const QList<QRect> places = window.Places(pid);
+        QPainter painter(&canvas);
+        for (int i = 0; i < pictures.size() && i < places.size(); ++i)
+            if (places[i].width() < frame.width() && places[i].height() < frame.height())
+                painter.drawImage(places[i].topLeft() - frame.topLeft(), pictures[i]);
+        return canvas;
+    }
 
     QProcess* browser = nullptr;
     qint64 pid = 0;
@@ -191,11 +213,15 @@ protected:
 // Space presses its default button "确认" and the browser ends.
 TEST_F(ControlsWiringProcessTest, EnterAndSpacePressTheDefaultButtonOfTheNoticeAndTheMessageBox)
 {
-    server.AddPage("/opener", ColourPage("opener", "#6b46c1") + "<script>setTimeout(() => window.open('/popped'), 300);</script>");
+    server.AddPage("/opener", ColourPage("opener", "#3fa34d") + "<script>setTimeout(() => window.open('/popped'), 300);</script>");
     server.AddPage("/popped", ColourPage("popped", "#b83280"));
-    ASSERT_TRUE(Start({ server.Url("/opener") }, "opener"));
+    ASSERT_TRUE(Start({ server.Url("/green") }, "green"));
+    // A click on the page: the window has the keyboard (no window manager gives it here).
+    ASSERT_TRUE(ClickAt(frame.center()));
+    Settle(300);
     // The bar comes over the top of the page, under the toolbar.
     const QImage page = Shot();
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/opener")), 0);
     const QImage notice = ChangedFrom(page, 0.3, QRect(0, 64, frame.width(), 45));
     ASSERT_FALSE(notice.isNull()) << "no notice";
     Keep(notice, "notice");
@@ -250,14 +276,19 @@ TEST_F(ControlsWiringProcessTest, TouchSettingFromTheSlideSwitchDecidesTheAddres
     };
 
     ASSERT_TRUE(openBox()) << "no address box";
+    Keep(Shot(), "address-box");
     EXPECT_FALSE(longPress()) << "a long press opened the menu with the touch setting off";
-    ASSERT_TRUE(Key(XK_Escape));
-    Settle(500);
+    // A click on the page beside the box closes it.
+    ASSERT_TRUE(ClickAt(frame.center()));
+    Settle(800);
 
     // The settings page from the tool box, its "页面设置" tab.
     const QImage page = Shot();
     ASSERT_TRUE(ClickAt({ frame.right() - 36, frame.top() + 46 }));
-    ASSERT_FALSE(ChangedFrom(page, 0.2).isNull()) << "no tool box";
+    // It slides in at the right edge.
+    const QImage toolBox = ChangedFrom(page, 0.3, QRect(frame.width() - 150, 70, 150, frame.height() - 70));
+    ASSERT_FALSE(toolBox.isNull()) << "no tool box";
+    Keep(toolBox, "tool-box");
     ASSERT_TRUE(ClickAt({ frame.right() - 33, frame.top() + 96 + 52 * 8 }));
     Settle(2500);
     ASSERT_TRUE(ClickAt({ frame.left() + 327, frame.top() + 21 }));
@@ -310,8 +341,12 @@ TEST_F(ControlsWiringProcessTest, FolderChosenInTheBookmarkCardsListIsWhereTheBo
     ASSERT_TRUE(ClickAt(frame.topLeft() + chooser + QPoint(60, 14)));
     ASSERT_TRUE(WaitUntil([&] { return Windows() >= 3; }, 10000)) << "no list";
     Settle(400);
-    Keep(Shot(), "bookmark-card-list");
-    ASSERT_TRUE(ClickAt(frame.topLeft() + chooser + QPoint(60, 14 + 2 * 20)));
+    Keep(ShotWithPopUps(), "bookmark-card-list");
+    const QList<QRect> popUps = PopUps();
+    ASSERT_EQ(popUps.size(), 1);
+    // Four rows: the root folder, "Work", "News" and "创建新目录...".
+    const QRect list = popUps.first();
+    ASSERT_TRUE(ClickAt({ list.left() + 40, list.top() + list.height() * 5 / 8 }));
     ASSERT_TRUE(WaitUntil([&] { return Windows() <= 2; }, 10000));
     Settle(400);
     Keep(Shot(), "bookmark-card-news");
