@@ -19,6 +19,7 @@ namespace controls {
 namespace {
 
 using imaging::ButtonsCode;
+using imaging::ClassicKeyCode;
 using imaging::ShiftCode;
 
 constexpr int kLabelLeftTwips = 180;
@@ -347,7 +348,8 @@ void Combo::mousePressEvent(QMouseEvent* e)
         ToggleDropDown();
         return;
     }
-    if (LabelRect().contains(p) && m_enabled) {
+    const bool onLabel = LabelRect().contains(p) && m_enabled; // a disabled label reports nothing
+    if (onLabel) {
         qint16 button = ButtonsCode(e->button());
         qint16 shift = ShiftCode(e->modifiers());
         float x = Twips(e->position().x() - LabelRect().left());
@@ -355,6 +357,9 @@ void Combo::mousePressEvent(QMouseEvent* e)
         emit MouseDown(button, shift, x, y);
     }
     ToggleDropDown();
+    // The press on the label is its click: the list it has just dropped takes the release.
+    if (onLabel)
+        emit Click();
 }
 
 void Combo::mouseMoveEvent(QMouseEvent* e)
@@ -380,7 +385,7 @@ void Combo::mouseMoveEvent(QMouseEvent* e)
 
 void Combo::keyPressEvent(QKeyEvent* e)
 {
-    qint16 code = qint16(e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z ? e->key() : 0);
+    qint16 code = ClassicKeyCode(e->key());
     qint16 shift = ShiftCode(e->modifiers());
     emit KeyDown(code, shift);
     if (e->text().size() == 1) {
@@ -391,7 +396,7 @@ void Combo::keyPressEvent(QKeyEvent* e)
 
 void Combo::keyReleaseEvent(QKeyEvent* e)
 {
-    qint16 code = qint16(e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z ? e->key() : 0);
+    qint16 code = ClassicKeyCode(e->key());
     qint16 shift = ShiftCode(e->modifiers());
     emit KeyUp(code, shift);
 }

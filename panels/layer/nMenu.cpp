@@ -15,8 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
-#include <functional>
-#include <utility>
 
 namespace panels {
 
@@ -373,21 +371,55 @@ void nMenu::aMD()
     OutsideClick();
 }
 
+controls::mButton* nMenu::DefaultButton() const
+{
+    if (Shown(QStringLiteral("Msg_Bj"))) {
+        // With OK and Cancel the blue OK is the default, with OK alone that one.
+        controls::mButton* ok2 = Button(QStringLiteral("Msg_Ok2"));
+        return ok2 && !ok2->isHidden() ? ok2 : Button(QStringLiteral("Msg_Ok"));
+    }
+    if (Shown(QStringLiteral("Nwd_Bj")))
+        return Button(QStringLiteral("Nwd_Ok"));
+    if (Shown(QStringLiteral("Qle_Bj")))
+        return nullptr; // the editor's tick is a picture, not a button
+    if (Shown(QStringLiteral("Ndw_Bj")))
+        return Button(QStringLiteral("Ndw_Start"));
+    return nullptr;
+}
+
+void nMenu::FocusDefaultButton()
+{
+    controls::mButton* button = DefaultButton();
+    if (!button || !button->isVisible())
+        return;
+    // A text box the user is typing in keeps the keys.
+    if (QWidget* focused = window()->focusWidget(); focused && isAncestorOf(focused) && focused->isVisible()
+        && focused != button && !qobject_cast<controls::mButton*>(focused))
+        return;
+    button->setFocus(Qt::OtherFocusReason);
+}
+
+void nMenu::KeepKeysFrom(const QWidget* content)
+{
+    QWidget* focused = window()->focusWidget();
+    if (focused && content && (focused == content || content->isAncestorOf(focused)))
+        setFocus(Qt::OtherFocusReason);
+}
+
 void nMenu::setOKCommand()
 {
-    // Enter gives the open card's OK; a card that has already answered keeps its answer.
-    const std::pair<const char*, std::function<void()>> cards[] = {
-        { "Msg_Bj", [this] { MsgAnswer(Choice::Ok); } }, // Msg_Ok2 or Msg_Ok: both answer OK
-        { "Nwd_Bj", [this] { NwdOk(); } },
-        { "Qle_Bj", [this] { QleOk(); } },
-        { "Ndw_Bj", [this] { NdwStart(); } },
-    };
-    for (const auto& [card, ok] : cards) {
+    // Enter is the access key of the open card's default button; a card that has already
+    // answered keeps its answer.
+    for (const char* card : { "Msg_Bj", "Nwd_Bj", "Qle_Bj", "Ndw_Bj" }) {
         const QString background = QLatin1String(card);
         if (!Shown(background))
             continue;
-        if (!Answered(background))
-            ok();
+        if (Answered(background))
+            return;
+        if (controls::mButton* button = DefaultButton())
+            button->AccessKeyPress(13);
+        else
+            QleOk();
         return;
     }
 }

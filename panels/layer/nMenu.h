@@ -142,6 +142,9 @@ public:
     controls::mButton* Button(const QString& name) const;
     QLabel* Label(const QString& name) const;
     bool Shown(const QString& name) const;
+    // The default button of the open card (message box, notice, new-download dialog): the one
+    // Enter presses; nullptr while no such card is open.
+    controls::mButton* DefaultButton() const;
     const QPixmap& Background() const { return m_picture; }
     const std::vector<QPointer<QWidget>>& Registry() const { return m_registry; }
     Choice MsgChoice() const { return m_msgChoice; }
@@ -219,6 +222,11 @@ private:
     bool Answered(const QString& background) const;
     bool OnAnsweredCard(const QObject* control) const;
     bool DropInputOfAnsweredCard(QObject* watched, QEvent* e);
+    // The keys of a card with a default button: the button takes the focus once the card
+    // stands, so Space presses it; the layer takes the focus back before the card's content
+    // goes, so no key wanders on to whatever widget would come next.
+    void FocusDefaultButton();
+    void KeepKeysFrom(const QWidget* content);
 
     // Card ladders and buttons.
     void MsgFade(qint32 opacity);

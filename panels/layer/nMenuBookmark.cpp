@@ -101,6 +101,9 @@ void nMenu::BuildBookmark()
     m_favCombo->move(12, 156);
     m_favCombo->SetSizeTwips(193 * 15, 29 * 15);
     m_favCombo->SetFont(controls::InterfaceFont(9));
+    // A chooser left disabled greys its text and ignores presses on it: the card's is live.
+    m_favCombo->SetForeColor(qint32(0x80000012)); // the system's button text
+    m_favCombo->SetEnabled(true);
     connect(m_favCombo, &controls::Combo::Click, this, &nMenu::FavComboClick);
 
     m_newFld = new controls::mTextBox(pic, m_clock);

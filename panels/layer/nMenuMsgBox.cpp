@@ -104,12 +104,14 @@ void nMenu::MsgFade(qint32 opacity)
     switch (opacity) {
     case 50:
         box->setVisible(true);
+        FocusDefaultButton();
         FadeTo(QStringLiteral("Msg_Bj"), 100);
         break;
     case 100:
         FadeTo(QStringLiteral("Msg_Bj2"), 100); // the page darkens only once the box stands
         break;
     case 49:
+        KeepKeysFrom(box);
         box->setVisible(false);
         FadeTo(QStringLiteral("Msg_Bj"), 0);
         break;

@@ -360,9 +360,11 @@ void nMenu::NdwFade(qint32 opacity)
     switch (opacity) {
     case 50:
         Control(QStringLiteral("Ndw_Pic"))->setVisible(true);
+        FocusDefaultButton();
         FadeTo(QStringLiteral("Ndw_Bj"), 100);
         break;
     case 49:
+        KeepKeysFrom(Control(QStringLiteral("Ndw_Pic")));
         Control(QStringLiteral("Ndw_Pic"))->setVisible(false);
         FadeTo(QStringLiteral("Ndw_Bj"), 0);
         break;

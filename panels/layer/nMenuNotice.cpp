@@ -76,9 +76,12 @@ void nMenu::NwdFade(qint32 opacity)
             b->setVisible(true);
             b->SetEnabled(true);
         }
+        FocusDefaultButton();
         FadeTo(QStringLiteral("Nwd_Bj"), 100);
         break;
     case 49:
+        KeepKeysFrom(ok);
+        KeepKeysFrom(cancel);
         text->setVisible(false);
         for (controls::mButton* b : { ok, cancel }) {
             b->setVisible(false);

@@ -1,5 +1,6 @@
 #include "programs/browser/Browser.h"
 
+#include "controls/textbox/mTextBox.h"
 #include "mainwindow/form/frmPage.h"
 #include "pages/about/FrmAbout.h"
 #include "pages/option/FrmOption.h"
@@ -77,7 +78,11 @@ Browser::Browser(BrowserInstance& instance, QObject* parent)
 {
 }
 
-Browser::~Browser() = default;
+Browser::~Browser()
+{
+    // The text boxes read the touch setting through this browser's settings, which end here.
+    controls::mTextBox::SetTouchModeSource(nullptr);
+}
 
 QWidget* Browser::MainFrame() const
 {
@@ -221,6 +226,9 @@ void Browser::CreateWindows()
     // web engine under it, the app manager and the about box come with MakePageForm, once the
     // frame asks for the page form or the welcome page has finished its opening.
     pageview::WebEngineFactory::UseEngineSwitches();
+    // Every text box's long press asks the touch setting as it stands at that moment, so that a
+    // change on the settings page holds from the next press on.
+    controls::mTextBox::SetTouchModeSource([this] { return m_settings.TouchMode; });
     m_configForm = std::make_unique<FrmLoadConfig>(m_trace);
     m_configForm->SetSendToManager([this](const QString& text) { m_sender->SendMessageToManager(text); });
     m_configAdapter = std::make_unique<ConfigFormAdapter>(*m_configForm);
@@ -324,6 +332,7 @@ void Browser::MakePageForm()
     // The panel layer's cards: the browsing data they list, and what they send to the manager.
     panels::nMenu* layer = m_form->mMenu();
     layer->SetBrowsingData(&m_configForm->Data());
+    layer->SetTouchModeSource([this] { return m_settings.TouchMode; }); // the address box's long press
     connect(layer, &panels::nMenu::DwnSendToManager, this,
         [this](const QString& text) { m_sender->SendMessageToManager(text); });
     connect(layer, &panels::nMenu::AppSendToManager, this,

@@ -260,6 +260,15 @@ if(TARGET enter_to_load_bench)
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>")
 endif()
 
+# The skinned controls where the running browser hosts them: default buttons under Enter and Space,
+# the touch setting of the address box set by the settings page's switch, the bookmark card's
+# folder chooser.
+veltrana_browser_process_test(controls_wiring_process_tests
+  SOURCES browser/tests/ControlsWiringProcessTest.cpp
+  TWO_CORES ControlsWiringProcessTest.EnterAndSpacePressTheDefaultButtonOfTheNoticeAndTheMessageBox
+            ControlsWiringProcessTest.TouchSettingFromTheSlideSwitchDecidesTheAddressBoxLongPress
+            ControlsWiringProcessTest.FolderChosenInTheBookmarkCardsListIsWhereTheBookmarkIsStored)
+
 # The page form's tabs in the running browser: keys typed into the page, tabs opened by messages.
 veltrana_browser_process_test(tabs_process_tests
   SOURCES browser/tests/TabsProcessTest.cpp

@@ -88,3 +88,64 @@ TEST(ComboTest, PropertiesAndEnabledLook)
     EXPECT_EQ(out.Count(), 3);
     EXPECT_EQ(out.Value("Text").toString(), "北京");
 }
+
+// A press on the text label is a click of the control (and drops the list); a disabled label
+// reports nothing, though the list still drops.
+TEST(ComboTest, LabelPressClicksOnlyWhileEnabled)
+{
+    QWidget window;
+    window.resize(300, 200);
+    Combo combo(&window);
+    combo.SetSizeTwips(3000, 440);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    combo.AddItem("书签目录");
+    QSignalSpy clicks(&combo, &Combo::Click);
+    QSignalSpy downs(&combo, &Combo::MouseDown);
+    const QPoint label = combo.LabelRect().center();
+
+    Press(&combo, label);
+    QTRY_VERIFY(combo.ListOpen());
+    EXPECT_EQ(clicks.count(), 0) << "disabled";
+    EXPECT_EQ(downs.count(), 0);
+    combo.InnerList()->hidePopup();
+    QTRY_VERIFY(!combo.ListOpen());
+
+    combo.SetEnabled(true);
+    Press(&combo, label);
+    QTRY_VERIFY(combo.ListOpen());
+    EXPECT_EQ(downs.count(), 1);
+    EXPECT_EQ(clicks.count(), 1);
+    combo.InnerList()->hidePopup();
+    QTRY_VERIFY(!combo.ListOpen());
+    // The drop button opens the list without a click.
+    Press(&combo, combo.ButtonRect().center());
+    QTRY_VERIFY(combo.ListOpen());
+    EXPECT_EQ(clicks.count(), 1);
+    combo.InnerList()->hidePopup();
+}
+
+// Every key reaches the host with its classic key number, not only the letters.
+TEST(ComboTest, KeyEventsCarryTheClassicNumberOfEveryKey)
+{
+    Combo combo;
+    qint16 down = -1, up = -1, shiftDown = -1;
+    QObject::connect(&combo, &Combo::KeyDown, [&](qint16& code, qint16& shift) {
+        down = code;
+        shiftDown = shift;
+    });
+    QObject::connect(&combo, &Combo::KeyUp, [&](qint16& code, qint16&) { up = code; });
+    const struct {
+        int key;
+        qint16 code;
+    } keys[] = { { Qt::Key_A, 65 }, { Qt::Key_7, 55 }, { Qt::Key_Return, 13 }, { Qt::Key_Down, 40 },
+        { Qt::Key_F1, 112 }, { Qt::Key_Escape, 27 }, { Qt::Key_Space, 32 }, { Qt::Key_Delete, 46 } };
+    for (const auto& k : keys) {
+        down = up = -1;
+        Key(&combo, QEvent::KeyPress, k.key);
+        Key(&combo, QEvent::KeyRelease, k.key);
+        EXPECT_EQ(down, k.code) << k.key;
+        EXPECT_EQ(up, k.code) << k.key;
+        EXPECT_EQ(shiftDown, 0);
+    }
+}

@@ -1,5 +1,7 @@
 #include "panels/layer/tests/LayerFixture.h"
 
+#include <QApplication>
+
 #include <functional>
 
 namespace panels::test {
@@ -174,6 +176,56 @@ TEST_F(LayerTest, MessageLabelKeepsItsBox)
 {
     layer->aShowMsgBox(Picture(), "t", QString(400, QChar(0x5b57)));
     EXPECT_EQ(layer->Label("Msg_Label(1)")->size(), QSize(311, 65));
+}
+
+} // namespace
+} // namespace panels::test
+
+namespace panels::test {
+namespace {
+
+// Each card with a default button: Enter reaches that button as its access key (its Click), and
+// once the card stands the button has the focus, so Space presses it too. When the card fades
+// out the focus goes back to the layer, not on to another widget.
+TEST_F(LayerTest, DefaultButtonTakesEnterAndTheFocusOfItsCard)
+{
+    host->activateWindow();
+    QTRY_VERIFY(host->isActiveWindow());
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+        const char* button;
+    } cards[] = {
+        { "box with ok", [this] { layer->aShowMsgBox(Picture(), "t", "m", false, "f"); }, "Msg_Ok" },
+        { "box with ok and cancel", [this] { layer->aShowMsgBox(Picture(), "t", "m", true, "f"); }, "Msg_Ok2" },
+        { "notice", [this] { layer->aShowNwd(Picture(), "u", "t", ""); }, "Nwd_Ok" },
+    };
+    for (const auto& c : cards) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        controls::mButton* button = layer->Button(QLatin1String(c.button));
+        EXPECT_EQ(layer->DefaultButton(), button);
+        Advance(1000);
+        EXPECT_EQ(QApplication::focusWidget(), button);
+        int clicks = 0;
+        const auto counted = QObject::connect(button, &controls::mButton::Click, [&] { ++clicks; });
+        layer->setOKCommand();
+        EXPECT_EQ(clicks, 1);
+        Advance(200); // fading out: the focus has left the card's buttons
+        EXPECT_EQ(QApplication::focusWidget(), layer);
+        Advance(1000);
+        QObject::disconnect(counted);
+    }
+    EXPECT_EQ(layer->DefaultButton(), nullptr);
+
+    // Space on the box's focused OK answers it.
+    layer->aShowMsgBox(Picture(), "t", "m", true, "space");
+    Advance(1000);
+    host->Take();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    Advance(1000);
+    EXPECT_EQ(host->Take(), (QStringList { "ChangeVisible(0)", "MsgBoxChoose(1,space)" }));
 }
 
 } // namespace
