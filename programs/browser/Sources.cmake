@@ -177,6 +177,18 @@ if(TARGET browser_toolset_process_tests)
     SCREENSHOT_BINARY="$<TARGET_FILE:VeltranaScreenshot>")
 endif()
 
+# The page view's menu commands (translate, view source, picture save), the start panel's buttons,
+# the address of a GB2312 search and the download-finished notice's "打开" in the running browser.
+veltrana_browser_process_test(browser_menu_commands_process_tests
+  SOURCES browser/tests/MenuCommandsProcessTest.cpp
+  LIBS veltrana_companions_testkit
+  DEPENDS VeltranaDownloader
+  TWO_CORES MenuCommandsProcessTest.OpenOnTheFinishedDownloadNoticeOpensTheFile)
+if(TARGET browser_menu_commands_process_tests)
+  target_compile_definitions(browser_menu_commands_process_tests PRIVATE
+    DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
+endif()
+
 # The welcome page of the running browser: search, close with and without quick return, and
 # launches that bring the window back.
 veltrana_browser_process_test(browser_welcome_process_tests
