@@ -674,9 +674,14 @@ void WebPageEngine::TakeSourceDownload(QWebEngineDownloadRequest* request)
         }
     });
     connect(request, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, request, over] {
-        if (over() || !request->isFinished())
+        if (!request->isFinished())
             return;
         const QString written = QDir(request->downloadDirectory()).filePath(request->downloadFileName());
+        // A fetch given up (too large, replaced) leaves no part of its file behind.
+        if (over()) {
+            QFile::remove(written);
+            return;
+        }
         const bool whole = request->state() == QWebEngineDownloadRequest::DownloadCompleted
             && request->receivedBytes() <= m_source.limit;
         const QString file = m_source.file;

@@ -313,6 +313,7 @@ TEST_F(WebPagesTest, SourceFetchGivesTheWholeSourceWithinItsLimitOnly)
         {"/nowhere.html", 100 * 1024, false},
     };
     int n = 0;
+    QStringList expected;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const QString file = dir.filePath(QStringLiteral("source%1.txt").arg(++n));
@@ -331,7 +332,14 @@ TEST_F(WebPagesTest, SourceFetchGivesTheWholeSourceWithinItsLimitOnly)
             ASSERT_TRUE(written.open(QIODevice::ReadOnly));
             EXPECT_EQ(written.readAll().size(), QLatin1String(c.path) == QLatin1String("/big.html") ? big.size() : 72);
         }
-        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("source*.part*")}).isEmpty());
+        // Only whole sources are left; a dropped one's partial file goes too.
+        if (c.whole)
+            expected << QFileInfo(file).fileName();
+        QStringList left;
+        EXPECT_TRUE(WaitFor([&] {
+            left = QDir(dir.path()).entryList({QStringLiteral("source*")}, QDir::Files | QDir::Hidden, QDir::Name);
+            return left == expected;
+        }, 5000)) << left.join(QLatin1Char(' ')).toStdString();
     }
     EXPECT_EQ(IndexStarting(QStringLiteral("download:")), -1) << events.join(QLatin1Char('\n')).toStdString();
 }

@@ -28,6 +28,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -343,8 +344,9 @@ TEST_F(MenuCommandsProcessTest, StartPanelButtonsFadeAndTheSearchButtonOpensTheS
     server.AddPage("/navsearch", ColourPage("navsearch", "#3949ab"));
     ASSERT_TRUE(Start({ server.Url("/green") }, "green"));
 
-    // A new tab shows the start panel.
-    ASSERT_TRUE(MoveTo(Screen(QPoint(frame.width() / 2, frame.height() / 2))));
+    // A new tab (Ctrl+T in the page, which a click gave the keys) shows the start panel.
+    ASSERT_TRUE(ClickAt(Screen(QPoint(frame.width() / 2, frame.height() / 2))));
+    Pause(300);
     ASSERT_TRUE(Key(XK_t, { XK_Control_L }));
     // The three buttons at rest: a blue disc at a fifth of its strength over white, in the bottom
     // band of the panel; the middle one is the search button.
@@ -416,8 +418,8 @@ TEST_F(MenuCommandsProcessTest, AddressOfAGb2312SearchShowsAsItWasSent)
     const QString shown = AddressBarText();
     Shot(Picture().copy(0, 0, frame.width(), 140), "gb2312-address-box");
     EXPECT_TRUE(shown.endsWith(host + sent)) << shown.toStdString();
-    for (QChar c : shown)
-        EXPECT_LT(c.unicode(), 0x80) << shown.toStdString();
+    EXPECT_FALSE(std::any_of(shown.begin(), shown.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+        << shown.toStdString();
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
@@ -475,8 +477,8 @@ TEST_F(MenuCommandsProcessTest, OpenOnTheFinishedDownloadNoticeOpensTheFile)
     ASSERT_TRUE(ClickAt(Screen(QPoint(frame.width() - 173 + 38, 64 + 22))));
     QByteArray opened;
     EXPECT_TRUE(WaitUntil([&] { return !(opened = ReadFile(record)).isEmpty(); }, 20000));
-    EXPECT_EQ(QUrl::fromEncoded(opened.trimmed()).toLocalFile(), QFileInfo(folder + "report.zip").absoluteFilePath())
-        << opened.toStdString();
+    EXPECT_EQ(QUrl::fromEncoded(opened.trimmed()).toLocalFile().toStdString(),
+        QFileInfo(folder + "report.zip").absoluteFilePath().toStdString());
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
