@@ -281,6 +281,7 @@ TEST_F(MenuCommandsProcessTest, ViewSourceFetchesThePageWithItsCookies)
         listed = ReadFile(titles);
         return listed.count("<name>") == 2;
     }, 30000)) << listed.toStdString();
+    SettledWindow(window, pid);
     Shot(Picture(), "view-source-tab");
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
