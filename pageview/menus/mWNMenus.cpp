@@ -227,6 +227,9 @@ void mWN::CopyPicture(bool forDownload)
             connect(m_pictureHookEnd, &QTimer::timeout, this, [this] { DropPictureHook(); });
         }
         m_pictureHookEnd->start(kPictureWaitMs);
+    } else {
+        // A plain copy's picture is no picture to save.
+        DropPictureHook();
     }
     m_engine->Edit(EditCommand::CopyImage);
 }
