@@ -39,7 +39,8 @@ QString AddressText(const QUrl& url)
     if (!sent.contains('%'))
         return url.toString();
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString decoded = utf8(QByteArray::fromPercentEncoding(sent));
+    const QString bytesAsUtf8 = utf8(QByteArray::fromPercentEncoding(sent));
+    Q_UNUSED(bytesAsUtf8) // only whether they are UTF-8 counts
     return utf8.hasError() ? QString::fromLatin1(sent) : url.toString();
 }
 
