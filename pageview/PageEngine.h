@@ -115,6 +115,15 @@ public:
     }
     // Saves the page with everything it needs next to it.
     virtual void SavePage(const QString& /*file*/) {}
+    // Fetches `url` as this page would (its profile: cookies, cache) into `file`; `done` hears
+    // true once the whole resource is there, false when it could not be had or is larger than
+    // `limit` bytes (then nothing is written). A newer fetch replaces one under way.
+    virtual void FetchSource(const QString& /*url*/, const QString& /*file*/, qint64 /*limit*/,
+                             std::function<void(bool)> done)
+    {
+        if (done)
+            done(false);
+    }
 };
 
 // Makes the engine of each new page view; every page made by one factory shares its profile

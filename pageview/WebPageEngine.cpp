@@ -12,9 +12,13 @@
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QChildEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStringDecoder>
 #include <QTimer>
 
 namespace pageview {
@@ -24,6 +28,21 @@ const QString kStartPage = QStringLiteral("about:startpage");
 const QString kClosedPage = QStringLiteral("about:vtclose");
 // Chromium's code for a load that was stopped or replaced by another one.
 constexpr int kErrAborted = -3;
+
+// The address as text. Escapes that spell UTF-8 characters show as those characters (the
+// engine's own way of showing an address); an address whose escapes stand for other bytes (a
+// search sent in a legacy code page such as GB2312) shows fully escaped, exactly as it was
+// sent, never half decoded into unrelated letters. Either form opens the same address again.
+QString AddressText(const QUrl& url)
+{
+    const QByteArray sent = url.toEncoded();
+    if (!sent.contains('%'))
+        return url.toString();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString bytesAsUtf8 = utf8(QByteArray::fromPercentEncoding(sent));
+    Q_UNUSED(bytesAsUtf8) // only whether they are UTF-8 counts
+    return utf8.hasError() ? QString::fromLatin1(sent) : url.toString();
+}
 
 bool IsBlank(const QUrl& url)
 {
@@ -152,6 +171,10 @@ WebPageEngine::~WebPageEngine()
     m_page->SetNavigationHook(nullptr);
     m_page->DownloadHook = nullptr;
     disconnect(m_page, nullptr, this, nullptr);
+    // A source fetch under way ends with the page, unheard.
+    if (m_source.download && !m_source.download->isFinished())
+        m_source.download->cancel();
+    m_source = SourceFetch();
 }
 
 QWidget* WebPageEngine::Widget()
@@ -163,7 +186,7 @@ QString WebPageEngine::LocationOf(const QUrl& url) const
 {
     if (IsBlank(url) && !m_virtualAddress.isEmpty())
         return m_virtualAddress;
-    return url.toString();
+    return AddressText(url);
 }
 
 void WebPageEngine::Navigate(const QString& text)
@@ -260,7 +283,7 @@ bool WebPageEngine::AcceptNavigation(const QUrl& url, int type, bool isMainFrame
     // Loads we asked for ourselves were reported by Navigate; a reload is no new navigation.
     if (isMainFrame && (type == QWebEnginePage::NavigationTypeTyped || type == QWebEnginePage::NavigationTypeReload))
         return true;
-    if (m_client && !m_client->EngineBeforeNavigate(url.toString(), isMainFrame))
+    if (m_client && !m_client->EngineBeforeNavigate(AddressText(url), isMainFrame))
         return false;
     if (isMainFrame)
         m_virtualAddress.clear();
@@ -286,7 +309,7 @@ void WebPageEngine::OnLoadingChanged(const QWebEngineLoadingInfo& info)
     case QWebEngineLoadingInfo::LoadStartedStatus:
         m_loading = true;
         // Another address on its way: a reload is that load's, not the failed one's.
-        if (info.url().toString() != m_location)
+        if (AddressText(info.url()) != m_location)
             m_failed = false;
         // A load from anywhere (a restored history, a script) gives the page its process too.
         static_cast<EngineView*>(m_view.get())->LetShow();
@@ -305,7 +328,7 @@ void WebPageEngine::OnLoadingChanged(const QWebEngineLoadingInfo& info)
             return;
         // A server's error status comes with the server's own page, which is shown.
         if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) {
-            const QString failed = info.url().toString();
+            const QString failed = AddressText(info.url());
             m_location = failed;
             m_failed = true;
             // The page view shows its error title now: the next document's title is news, even
@@ -355,13 +378,17 @@ void WebPageEngine::OnNewWindow(QWebEngineNewWindowRequest& request)
 {
     // Never opened in the engine: the browser decides whether it becomes a tab.
     if (m_client)
-        m_client->EngineNewWindow(request.requestedUrl().toString(), request.isUserInitiated());
+        m_client->EngineNewWindow(AddressText(request.requestedUrl()), request.isUserInitiated());
 }
 
 void WebPageEngine::TakeDownload(QWebEngineDownloadRequest* request)
 {
     if (request->isSavePageDownload()) {
         request->accept();
+        return;
+    }
+    if (m_source.done && !m_source.download) {
+        TakeSourceDownload(request);
         return;
     }
     const QString url = request->url().toString();
@@ -594,6 +621,92 @@ void WebPageEngine::Print(QPrinter* printer, std::function<void(bool)> done)
 void WebPageEngine::SavePage(const QString& file)
 {
     m_page->save(file, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
+}
+
+void WebPageEngine::FetchSource(const QString& address, const QString& file, qint64 limit,
+                                std::function<void(bool)> done)
+{
+    EndSourceFetch(false);
+    const QUrl url = QUrl::fromUserInput(address);
+    if (address.isEmpty() || !url.isValid() || file.isEmpty()) {
+        if (done)
+            done(false);
+        return;
+    }
+    m_source.file = file;
+    m_source.limit = limit;
+    m_source.done = done ? std::move(done) : [](bool) {};
+    m_source.serial = ++m_sourceSerial;
+    // The engine's own download of the address: the request goes out as the page's own would,
+    // with its cookies. It comes back through the profile as a download of this page.
+    m_page->download(url, QFileInfo(file).fileName());
+    // A download the engine never starts (an address it will not fetch) ends the wait.
+    const quint64 serial = m_source.serial;
+    QTimer::singleShot(15000, this, [this, serial] {
+        if (m_source.serial == serial && m_source.done && !m_source.download)
+            EndSourceFetch(false);
+    });
+}
+
+void WebPageEngine::TakeSourceDownload(QWebEngineDownloadRequest* request)
+{
+    m_source.download = request;
+    if (request->totalBytes() > m_source.limit) {
+        request->cancel();
+        EndSourceFetch(false);
+        return;
+    }
+    // Next to the file it becomes, under a name of its own until it is whole.
+    const QFileInfo target(m_source.file);
+    const QString partial = target.fileName() + QStringLiteral(".part");
+    QFile::remove(target.absoluteDir().filePath(partial));
+    request->setDownloadDirectory(target.absolutePath());
+    request->setDownloadFileName(partial);
+    const quint64 serial = m_source.serial;
+    auto over = [this, request, serial] {
+        return m_source.serial != serial || m_source.download != request;
+    };
+    connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, [this, request, over] {
+        if (over())
+            return;
+        if (request->receivedBytes() > m_source.limit || request->totalBytes() > m_source.limit) {
+            request->cancel();
+            EndSourceFetch(false);
+        }
+    });
+    connect(request, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, request, over] {
+        if (!request->isFinished())
+            return;
+        const QString written = QDir(request->downloadDirectory()).filePath(request->downloadFileName());
+        // A fetch given up (too large, replaced) leaves no part of its file behind.
+        if (over()) {
+            QFile::remove(written);
+            return;
+        }
+        const bool whole = request->state() == QWebEngineDownloadRequest::DownloadCompleted
+            && request->receivedBytes() <= m_source.limit;
+        const QString file = m_source.file;
+        bool ok = false;
+        if (whole) {
+            QFile::remove(file);
+            ok = QFile::rename(written, file);
+        }
+        if (!ok)
+            QFile::remove(written);
+        EndSourceFetch(ok);
+    });
+    request->accept();
+}
+
+void WebPageEngine::EndSourceFetch(bool ok)
+{
+    if (!m_source.done)
+        return;
+    if (m_source.download && !m_source.download->isFinished())
+        m_source.download->cancel();
+    const std::function<void(bool)> done = std::move(m_source.done);
+    m_source = SourceFetch();
+    done(ok);
 }
 
 } // namespace pageview

@@ -3,6 +3,7 @@
 #include "pageview/PageEngine.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -47,6 +48,7 @@ public:
     void PrintToPdf(const QString& file, std::function<void(bool)> done) override;
     void Print(QPrinter* printer, std::function<void(bool)> done) override;
     void SavePage(const QString& file) override;
+    void FetchSource(const QString& url, const QString& file, qint64 limit, std::function<void(bool)> done) override;
 
     // The profile's download of a file this page met (the browser downloads it itself).
     void TakeDownload(QWebEngineDownloadRequest* request);
@@ -70,6 +72,9 @@ private:
     // Keeps `start` for the end of a cache clearing under way (false when none is).
     bool Hold(std::function<void()> start);
     void OnStoredDataSettled();
+    // The download the engine made for FetchSource.
+    void TakeSourceDownload(QWebEngineDownloadRequest* request);
+    void EndSourceFetch(bool ok);
 
     std::unique_ptr<QWebEngineView> m_view;
     EnginePage* m_page = nullptr; // owned by m_view
@@ -87,6 +92,16 @@ private:
     ProfileData* m_storedData = nullptr;
     // The load asked for while the profile's cache was being cleared, started once it is over.
     std::function<void()> m_held;
+    // The source fetch under way: asked for, then its download (null until the engine has it).
+    struct SourceFetch {
+        QString file;
+        qint64 limit = 0;
+        std::function<void(bool)> done;
+        QPointer<QWebEngineDownloadRequest> download;
+        quint64 serial = 0;
+    };
+    SourceFetch m_source;
+    quint64 m_sourceSerial = 0;
 };
 
 } // namespace pageview

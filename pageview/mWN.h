@@ -198,6 +198,7 @@ private:
     void CopySelection();
     void SearchSelection();
     void CopyPicture(bool forDownload);
+    void DropPictureHook();
     void PanelPress(int button, const QPoint& global);
     void PanelRelease();
     void ScrollNotch(SmoothScroll::Notch notch);
@@ -241,6 +242,9 @@ private:
     QPointer<QMenu> m_openMenu;
     QString m_lastFindText;
     QPixmap m_imgScPic;
+    // "下载图片...": waits for the copied picture on the clipboard, once, for a few seconds.
+    QMetaObject::Connection m_pictureHook;
+    QTimer* m_pictureHookEnd = nullptr;
 
     bool m_gestureActive = false;
     QPoint m_press;

@@ -32,8 +32,8 @@ const Address kAddresses[] = {
     {"whatsnew", "~/news/"},
     {"downloadcount", "~/count/"},
     {"safecheck", "~/safe/?url="},
-    {"translate", "~/translate.js"},
-    {"navsearch", "~/nav/?q="},
+    {"translate", "~/translate"},
+    {"navsearch", "~/navsearch"},
     {"producthome", "~/"},
     {"feedback", "~/feedback/"},
     // Sites whose quick-link tiles offer a search of their own: what an address must contain

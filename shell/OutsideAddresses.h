@@ -17,6 +17,9 @@ namespace shell {
 // the host of the site's search); "nav00" … "nav41" and "navfeatured0" … "navfeatured4" (the
 // Navigation sub-page's directory links and featured sites). An unknown name gives the empty text.
 //
+// "translate" is the page-translation service, whose seed script lies at "/web2/seed.js" below
+// it; "navsearch" is the navigation search page the start panel's search button opens.
+//
 // Every service of the product itself (version page, update program, stores, what's-new, counter,
 // safety check, translate, navigation search, product home, feedback) lies on ProductSite().
 QString OutsideAddress(const char* name);

@@ -551,7 +551,7 @@ void frmPage::RouteContainer()
         if (n == 0)
             BackClick(2);
         else if (n == 1)
-            aOpenURL(shell::OutsideAddress("navsearch") + QStringLiteral("/navsearch"));
+            aOpenURL(shell::OutsideAddress("navsearch"));
         else if (n == 2)
             Q_EMIT NavigationPageRequested();
     });
@@ -602,8 +602,11 @@ void frmPage::RouteLayer()
         m_mMenu->aShowMsgBox(picture, QStringLiteral("编辑快速链接失败"),
             QStringLiteral("您输入的网址可能存在错误，请检查网址正确性后再进行添加！"));
     });
-    connect(m_mMenu, &nMenu::NwdOpenNewPage, this, [this](const QString& flag, const QString& url, const QString&) {
-        if (flag != QLatin1String("download"))
+    connect(m_mMenu, &nMenu::NwdOpenNewPage, this, [this](const QString& flag, const QString& url, const QString& extra) {
+        // "打开" on the download-finished notice opens the file (its name and its folder).
+        if (flag == QLatin1String("download"))
+            m_mMenu->DwnOpenFinished(url, extra);
+        else
             m_fWeb->OpenNewPage(url);
     });
     // The card changes exactly the favourite it was opened on (none for a new one).

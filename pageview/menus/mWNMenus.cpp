@@ -12,18 +12,18 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QMenu>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
 
 namespace pageview {
 namespace {
@@ -39,6 +39,27 @@ QString InsertTextScript(const QString& text)
 {
     return QStringLiteral("document.execCommand('insertText',false,%1)").arg(ScriptString(text));
 }
+
+// The translation service's seed script, asked for afresh each time (the time keeps caches
+// out): "/web2/seed.js" on the service's address from the outside-address table. Empty when
+// the table names no service.
+QString TranslateSeedAddress(qint64 msecs)
+{
+    QString service = shell::OutsideAddress("translate").trimmed();
+    while (service.endsWith(QLatin1Char('/')))
+        service.chop(1);
+    if (service.isEmpty())
+        return QString();
+    if (!service.contains(QLatin1String("://")))
+        service.prepend(QLatin1String("https://"));
+    return service + QStringLiteral("/web2/seed.js?") + QString::number(msecs);
+}
+
+// The largest source view source fetches (8 MiB); a larger one opens nothing.
+constexpr qint64 kSourceLimitBytes = 8 * 1024 * 1024;
+
+// How long "下载图片..." waits for the page's picture to reach the clipboard.
+constexpr int kPictureWaitMs = 5000;
 
 bool IsTextField(const QString& tag)
 {
@@ -63,10 +84,9 @@ void mWN::BuildMenus()
     on("MnTranslate", [this] {
         emit TranslatePage(m_pageUrl);
         // The translation service's seed script translates the page in place.
-        const QString host = shell::OutsideAddress("translate");
-        const QString source = QStringLiteral("http://%1/web2/seed.js?%2")
-                                   .arg(host)
-                                   .arg(QDateTime::currentMSecsSinceEpoch());
+        const QString source = TranslateSeedAddress(QDateTime::currentMSecsSinceEpoch());
+        if (source.isEmpty())
+            return;
         m_engine->RunScript(QStringLiteral("(function(){var e=document.createElement('script');"
                                            "e.id='outfox_seed_js';e.charset='utf-8';e.src=%1;"
                                            "document.body.appendChild(e);})()")
@@ -182,19 +202,44 @@ void mWN::CopyPicture(bool forDownload)
 {
     if (forDownload) {
         // The picture reaches the clipboard a moment later; the download dialog takes it there.
+        // The wait ends with the first picture or after a few seconds: a picture the page could
+        // not copy must not leave it waiting for whatever is copied later, in any program.
+        DropPictureHook();
         QClipboard* clipboard = QApplication::clipboard();
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(clipboard, &QClipboard::dataChanged, this, [this, connection, clipboard] {
+        QElapsedTimer since;
+        since.start();
+        m_pictureHook = connect(clipboard, &QClipboard::dataChanged, this, [this, clipboard, since] {
+            if (since.hasExpired(kPictureWaitMs)) {
+                DropPictureHook();
+                return;
+            }
             const QImage picture = clipboard->image();
             if (picture.isNull())
                 return;
-            disconnect(*connection);
+            DropPictureHook();
             if (m_services.KeepCopiedPicture)
                 m_services.KeepCopiedPicture(picture);
             emit ReFileDownload(QStringLiteral("picdownload"));
         });
+        if (!m_pictureHookEnd) {
+            m_pictureHookEnd = new QTimer(this);
+            m_pictureHookEnd->setSingleShot(true);
+            connect(m_pictureHookEnd, &QTimer::timeout, this, [this] { DropPictureHook(); });
+        }
+        m_pictureHookEnd->start(kPictureWaitMs);
+    } else {
+        // A plain copy's picture is no picture to save.
+        DropPictureHook();
     }
     m_engine->Edit(EditCommand::CopyImage);
+}
+
+void mWN::DropPictureHook()
+{
+    disconnect(m_pictureHook);
+    m_pictureHook = {};
+    if (m_pictureHookEnd)
+        m_pictureHookEnd->stop();
 }
 
 void mWN::mPrintPage()
@@ -245,22 +290,14 @@ void mWN::mViewCode()
     const QString file = platform::AppPath() + QStringLiteral("ViewCode.txt");
     // An earlier page's source must never pass for this one's.
     QFile::remove(file);
-    const QUrl url = QUrl::fromUserInput(m_pageUrl);
-    if (m_pageUrl.isEmpty() || !url.isValid())
+    if (m_pageUrl.isEmpty() || !QUrl::fromUserInput(m_pageUrl).isValid())
         return;
-    auto* network = new QNetworkAccessManager(this);
-    QNetworkReply* reply = network->get(QNetworkRequest(url));
+    // Fetched as the page itself was, with its cookies; a source beyond the limit opens nothing.
     const qint16 zoom = m_zoomPercent;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, network, file, zoom] {
-        reply->deleteLater();
-        network->deleteLater();
-        if (reply->error() != QNetworkReply::NoError)
-            return;
-        QSaveFile out(file);
-        const QByteArray body = reply->readAll();
-        if (!out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.commit())
-            return;
-        emit NewPage(file, QStringLiteral("tab"), zoom);
+    QPointer<mWN> self(this);
+    m_engine->FetchSource(m_pageUrl, file, kSourceLimitBytes, [self, file, zoom](bool ok) {
+        if (self && ok)
+            emit self->NewPage(file, QStringLiteral("tab"), zoom);
     });
 }
 

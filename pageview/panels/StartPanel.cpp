@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <cmath>
 
 namespace pageview {
@@ -20,6 +21,10 @@ int Round(double value)
 {
     return static_cast<int>(std::lround(value));
 }
+
+// The buttons' fades: the skinned image control's default pace.
+constexpr int kFadeStep = 10;
+constexpr int kFadeDelayMs = 30;
 
 } // namespace
 
@@ -81,12 +86,35 @@ NavPicButton::NavPicButton(Glyph glyph, QWidget* parent)
 {
     resize(kNavButtonSize, kNavButtonSize);
     setCursor(Qt::PointingHandCursor);
+    m_fade = new QTimer(this);
+    m_fade->setInterval(kFadeDelayMs);
+    connect(m_fade, &QTimer::timeout, this, &NavPicButton::FadeStep);
 }
 
 void NavPicButton::SetLook(int opacity, bool shadow)
 {
-    m_opacity = opacity;
-    m_shadow = shadow;
+    if (shadow != m_shadow) {
+        m_shadow = shadow;
+        update();
+    }
+    m_target = opacity;
+    if (m_opacity == m_target) {
+        m_fade->stop();
+        return;
+    }
+    // The first step at once, the others on the timer.
+    FadeStep();
+    if (m_opacity != m_target)
+        m_fade->start();
+}
+
+void NavPicButton::FadeStep()
+{
+    const int step = m_target > m_opacity ? kFadeStep : -kFadeStep;
+    const int next = m_opacity + step;
+    m_opacity = (step > 0 && next >= m_target) || (step < 0 && next <= m_target) ? m_target : next;
+    if (m_opacity == m_target)
+        m_fade->stop();
     update();
 }
 

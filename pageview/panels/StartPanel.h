@@ -5,6 +5,7 @@
 #include <array>
 
 class QLabel;
+class QTimer;
 
 namespace controls {
 class mQuickLink;
@@ -16,7 +17,8 @@ class QuickLinks;
 namespace pageview {
 
 // One of the start panel's three round picture buttons: faint at rest, stronger under the
-// pointer, with a shadow while pressed.
+// pointer, with a shadow while pressed. The opacity fades to each new value in steps of 10
+// every 30 ms.
 class NavPicButton : public QWidget
 {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
     enum class Glyph { History, Search, Navigation };
     NavPicButton(Glyph glyph, QWidget* parent);
     int Opacity() const { return m_opacity; }
+    // The opacity the button is fading to (its opacity when no fade runs).
+    int FadeTarget() const { return m_target; }
     bool ShadowEnabled() const { return m_shadow; }
 
 Q_SIGNALS:
@@ -38,8 +42,11 @@ protected:
 
 private:
     void SetLook(int opacity, bool shadow);
+    void FadeStep();
     Glyph m_glyph;
     int m_opacity = 20;
+    int m_target = 20;
+    QTimer* m_fade = nullptr;
     bool m_shadow = false;
 };
 

@@ -293,6 +293,57 @@ TEST_F(WebPagesTest, DownloadsAreHandedOnNotFetched)
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/User/WebData/Downloads/data.bin")));
 }
 
+// A page's source is fetched through the engine into the file asked for, whole; a source larger
+// than the limit is dropped and leaves no file (also none half written), and the page hands no
+// download on for it.
+TEST_F(WebPagesTest, SourceFetchGivesTheWholeSourceWithinItsLimitOnly)
+{
+    const QByteArray big(300 * 1024, 'x');
+    server.AddPage(QStringLiteral("/big.html"), big);
+    PageEngine& engine = container->Page(0)->Engine();
+    struct Case {
+        const char* path;
+        qint64 limit;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"/one.html", 100 * 1024, true},
+        {"/big.html", 100 * 1024, false},
+        {"/big.html", 400 * 1024, true},
+        {"/nowhere.html", 100 * 1024, false},
+    };
+    int n = 0;
+    QStringList expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString file = dir.filePath(QStringLiteral("source%1.txt").arg(++n));
+        int heard = 0;
+        bool ok = false;
+        engine.FetchSource(server.Url(QLatin1String(c.path)), file, c.limit, [&](bool whole) {
+            ++heard;
+            ok = whole;
+        });
+        ASSERT_TRUE(WaitFor([&] { return heard > 0; }, 20000));
+        EXPECT_EQ(heard, 1);
+        EXPECT_EQ(ok, c.whole);
+        EXPECT_EQ(QFileInfo::exists(file), c.whole);
+        if (c.whole) {
+            QFile written(file);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            EXPECT_EQ(written.readAll().size(), QLatin1String(c.path) == QLatin1String("/big.html") ? big.size() : 72);
+        }
+        // Only whole sources are left; a dropped one's partial file goes too.
+        if (c.whole)
+            expected << QFileInfo(file).fileName();
+        QStringList left;
+        EXPECT_TRUE(WaitFor([&] {
+            left = QDir(dir.path()).entryList({QStringLiteral("source*")}, QDir::Files | QDir::Hidden, QDir::Name);
+            return left == expected;
+        }, 5000)) << left.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(IndexStarting(QStringLiteral("download:")), -1) << events.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(WebPagesTest, FailedLoadIsAnErrorButAnAbortedOneIsNot)
 {
     QTcpServer closed;

@@ -355,6 +355,9 @@ public:
     using DwnFolderPicker = std::function<QString(QWidget* owner, const QString& prompt)>;
     void SetDwnOpener(DwnOpener opener) { m_dwnOpener = std::move(opener); }
     void SetDwnFolderPicker(DwnFolderPicker picker) { m_ndwPicker = std::move(picker); }
+    // Opens the finished download `name` in `folder` (the download-finished notice's "打开")
+    // with the desktop's opener; a name that is no file directly in that folder opens nothing.
+    void DwnOpenFinished(const QString& name, const QString& folder);
     // Top of the page view in the page form: the dialog's veil starts there.
     void SetPageTop(int top) { m_pageTop = top; }
     // The page picture that the page view copied for a picture save ("picdownload").

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -509,6 +510,15 @@ QString nMenu::DwnFilePath(int index) const
         folder += QLatin1Char('/');
     const QString path = item->SavedFilePath().isEmpty() ? folder + item->Caption() : item->SavedFilePath();
     return FileInFolder(path, folder) ? path : QString();
+}
+
+void nMenu::DwnOpenFinished(const QString& name, const QString& folder)
+{
+    if (name.isEmpty() || folder.isEmpty())
+        return;
+    const QString path = QDir(folder).filePath(name);
+    if (FileInFolder(path, folder))
+        DwnOpen(path);
 }
 
 void nMenu::DwnOpen(const QString& path)

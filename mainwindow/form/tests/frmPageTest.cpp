@@ -854,7 +854,8 @@ TEST_F(PageFormTest, LayerEventsReachTheFormAndThePage)
     Q_EMIT layer->REQMenuIndex(QStringLiteral("d3"));
     Q_EMIT layer->REQMenuIndex(QStringLiteral("zz"));
     EXPECT_EQ(form->Tabs().Count(), 2);
-    // History rows and allowed pop-ups open in new tabs; the download notice opens nothing here.
+    // History rows and allowed pop-ups open in new tabs; the download notice opens no tab (its file
+    // goes to the desktop's opener).
     Q_EMIT layer->OpenHistoryURL(QStringLiteral("127.0.0.1/h"));
     EXPECT_EQ(form->Tabs().Count(), 3);
     Q_EMIT layer->NwdOpenNewPage(QString(), QStringLiteral("127.0.0.1/p"), QString());
