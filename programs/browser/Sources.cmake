@@ -200,6 +200,8 @@ veltrana_browser_process_test(browser_proven_commands_process_tests
             ProvenCommandsProcessTest.WelcomeShowsTheWeatherAndTheSettingsRowMakesTheBrowserTheDefault)
 if(TARGET browser_proven_commands_process_tests)
   target_compile_definitions(browser_proven_commands_process_tests PRIVATE
+    DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
+endif()
 
 # The page view's menu commands (translate, view source, picture save), the start panel's buttons,
 # the address of a GB2312 search and the download-finished notice's "打开" in the running browser.
