@@ -277,8 +277,9 @@ TEST_F(DownloadsTest, MenuOffersWhatTheItemsStateAllows)
         EXPECT_TRUE(menu->isVisible());
         EXPECT_EQ(MenuAction(menu, "MnOpen")->isVisible(), c.open);
         EXPECT_EQ(MenuAction(menu, "MnStartDownload")->isVisible(), c.start);
-        if (c.start)
+        if (c.start) {
             EXPECT_EQ(MenuAction(menu, "MnStartDownload")->text(), c.caption);
+        }
         EXPECT_TRUE(MenuAction(menu, "MnCopyUrl")->isVisible());
         EXPECT_TRUE(MenuAction(menu, "MnDeleteDownload")->isVisible());
         EXPECT_TRUE(MenuAction(menu, "MnOpenFloder")->isVisible());

@@ -281,8 +281,9 @@ TEST_F(DownloadsTest, AConfirmedDownloadStartsWhenAnotherCardOpensDuringTheFadeO
         EXPECT_TRUE(sent[0].startsWith("veltranadownload://ID=") && sent[0].contains("URL=" + url + T))
             << sent[0].toStdString();
         EXPECT_TRUE(Shown(c.card));
-        if (std::string(c.card) != "Dwn_Bj")
+        if (std::string(c.card) != "Dwn_Bj") {
             EXPECT_FALSE(Shown("Dwn_Bj"));
+        }
         layer->OutsideClick();
         Settle();
     }
