@@ -24,6 +24,9 @@ void AppManagerHost::Show()
 {
     m_frame->show();
     m_frame->TimerTick();
+    // A manager minimised by the window manager comes back as it was.
+    if (m_window->isMinimized())
+        m_window->showNormal();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -35,6 +35,31 @@ QLabel* Label(QWidget* parent, const QString& text, double points, const QColor&
     return l;
 }
 
+// The permission lines, 15 pixels apart as the window's design has them: the interface font's
+// own line height (about 17½ pixels) would bring the fourth line down onto the buttons of a
+// window shown at the frame's height.
+class PermissionLines : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    static constexpr int kLineStep = 15;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        const QStringList lines = text().split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            QString line = lines[i];
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            p.drawText(QRect(0, i * kLineStep, width(), kLineStep), Qt::AlignLeft | Qt::AlignVCenter, line);
+        }
+    }
+};
+
 QWidget* Fill(QWidget* parent, const QColor& colour)
 {
     auto* w = new QWidget(parent);
@@ -186,7 +211,9 @@ void FrmAppManager::Build()
     m_lbCompany->move(224, 104);
     m_lbCompany->setFixedWidth(330);
     Label(this, QStringLiteral("该应用扩展的权限："), 9, Qt::black, true)->setGeometry(224, 164, 140, 17);
-    m_lbQx = Label(this, QString(), 9, Qt::black);
+    m_lbQx = new PermissionLines(this);
+    m_lbQx->setTextFormat(Qt::PlainText);
+    m_lbQx->setFont(controls::InterfaceFont(9));
     m_lbQx->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lbQx->setGeometry(232, 184, 216, 117);
 

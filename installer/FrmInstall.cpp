@@ -210,15 +210,18 @@ void FrmInstall::BuildControls()
     m_fldTip = Picture(QStringLiteral("FLDTIP"), 660, 1320, 7500, 750, 0);
     m_fldBj = Picture(QStringLiteral("FLDBJ"), 0, 2400, 11385, 900, 0);
     m_fldPath = Label(540, 2640, 8595, 375, QColor());
-    m_fldPath->setStyleSheet(QStringLiteral("color: white;"));
+    // The band beneath is drawn at a fifth of its strength, a pale blue over the pale sky and a
+    // deeper one over the blue block: dark ink with a light halo reads on both.
+    m_fldPath->setStyleSheet(QStringLiteral("color: #1A3350;"));
     QFont pathFont = m_fldPath->font();
     pathFont.setPixelSize(15);
+    pathFont.setBold(true);
     m_fldPath->setFont(pathFont);
-    auto* shade = new QGraphicsDropShadowEffect(m_fldPath);
-    shade->setColor(QColor(0x1A, 0x25, 0x2F, 200));
-    shade->setBlurRadius(4);
-    shade->setOffset(0, 1);
-    m_fldPath->setGraphicsEffect(shade);
+    auto* halo = new QGraphicsDropShadowEffect(m_fldPath);
+    halo->setColor(QColor(255, 255, 255, 230));
+    halo->setBlurRadius(6);
+    halo->setOffset(0, 0);
+    m_fldPath->setGraphicsEffect(halo);
     m_fldEditPath = Picture(QStringLiteral("FLDEDIT"), 9540, 2700, 1200, 330, 0);
     m_fldInstall = Picture(QStringLiteral("FLDINSTALL"), 8880, 5340, 1950, 735, 0);
     for (QWidget* w : {static_cast<QWidget*>(m_fldTitle), static_cast<QWidget*>(m_fldTip),
@@ -350,7 +353,8 @@ QWidget* FrmInstall::Control(const QString& name) const
         {QStringLiteral("Wel_Install"), m_welInstall}, {QStringLiteral("Fld_Bj"), m_fldBj},
         {QStringLiteral("Fld_Path"), m_fldPath}, {QStringLiteral("Fld_Install"), m_fldInstall},
         {QStringLiteral("LbPsg"), m_lbPsg}, {QStringLiteral("LbError"), m_lbError},
-        {QStringLiteral("Fin_Run"), m_finRun}, {QStringLiteral("WMP"), m_wmp}};
+        {QStringLiteral("Fin_Run"), m_finRun}, {QStringLiteral("WMP"), m_wmp}, {QStringLiteral("Wel_Bj2"), m_welBj2},
+        {QStringLiteral("Wel_Bj3"), m_welBj3}, {QStringLiteral("Fld_Title"), m_fldTitle}, {QStringLiteral("Fld_Tip"), m_fldTip}};
     return controls.value(name);
 }
 
@@ -361,6 +365,8 @@ void FrmInstall::ClickWelcomeInstall()
     m_welcomeStarted = true;
     m_welInstall->FadeInOut(0);
     m_welVersion->FadeInOut(0);
+    // The logo leaves with the version: the folder page's band and path would run across it.
+    m_welBj2->FadeInOut(0);
     m_timWel->start();
 }
 
@@ -526,6 +532,9 @@ void FrmInstall::MovieStopped()
         return;
     m_movieEnded = true;
     m_wmp->hide();
+    // The video has had its use: it goes now, not only at the finish button or at closing,
+    // so that no way of ending the setup program leaves it in the program folder.
+    m_steps->Cleanup();
     m_timFinish->start();
 }
 
@@ -541,6 +550,7 @@ void FrmInstall::FinishTick()
     }
     m_timFinish->stop();
     m_welVersion->FadeInOut(100);
+    m_welBj2->FadeInOut(100);
 }
 
 void FrmInstall::ClickFinish()

@@ -73,8 +73,8 @@ QString ErrorText(int error, const QString& target)
         return QStringLiteral("安装过程失败，请检查您的安全软件是否对本安装程序产生拦截操作，若有，请允许它\r\n"
                               "也有可能是安装程序在传输中损坏，您可以尝试从官网重新下载完整的安装程序。");
     case 4:
-        return QStringLiteral("您计算机中的安全软件阻止了Veltrana浏览器的安装。\r\n"
-                              "请检查安全软件设置，将Veltrana的安装目标文件夹设为信任");
+        return QStringLiteral("您计算机中的安全软件阻止了星澜浏览器的安装。\r\n"
+                              "请检查安全软件设置，将星澜浏览器的安装目标文件夹设为信任");
     default:
         return {};
     }

@@ -9,8 +9,8 @@ namespace installer {
 // Captions, prompts and error texts of the setup program, and the folder rules.
 
 inline const QString kInstallCaption = QStringLiteral("为您的计算机安装第四代星澜浏览器(版本%1)").arg(platform::kProductVersion);
-inline const QString kAgreementCaption = QStringLiteral("Veltrana浏览器，与您的协议");
-inline const QString kAgreementHint = QStringLiteral("请让您的安全软件信任Veltrana浏览器");
+inline const QString kAgreementCaption = QStringLiteral("星澜浏览器，与您的协议");
+inline const QString kAgreementHint = QStringLiteral("请让您的安全软件信任星澜浏览器");
 inline const QString kContinueCaption = QStringLiteral("继续安装");
 
 // Names inside the program folder.

@@ -7,5 +7,5 @@ if(VELTRANA_BUILD_TESTS)
 endif()
 
 veltrana_test(apps_tests GUI
-  SOURCES tests/AppFolders.h tests/AppLoaderTest.cpp tests/AppBoxTest.cpp tests/AppManagerTest.cpp
+  SOURCES tests/AppFolders.h tests/AppLoaderTest.cpp tests/AppBoxTest.cpp tests/AppManagerTest.cpp tests/AppManagerFaceTest.cpp
   LIBS veltrana_apps veltrana_imaging veltrana_resources Qt6::Test)

@@ -119,8 +119,25 @@ void FrmAppManager_Shadow::CloseRequested()
     CloseClicked();
 }
 
+void FrmAppManager_Shadow::MinimiseFrame()
+{
+    // A window manager iconifies the frame as before. Without one nobody would answer that
+    // request: frame and manager window would stay on the screen, half drawn. Both are taken
+    // off it together, and the next opening of the manager shows them whole.
+    if (WindowManagerRunning()) {
+        LayeredFrame::MinimiseFrame();
+        return;
+    }
+    hide();
+    if (m_manager)
+        m_manager->hide();
+}
+
 bool FrmAppManager_Shadow::event(QEvent* event)
 {
+    // Shown again after a minimise without a window manager: the frame is a normal one again.
+    if (event->type() == QEvent::Show && WindowState() == Minimised)
+        SetWindowState(Normal);
     if (event->type() == QEvent::WindowActivate && m_manager) {
         m_manager->show();
         m_manager->activateWindow();

@@ -41,6 +41,7 @@ protected:
     void SurfacePressed(Qt::MouseButton button) override;
     void CloseClicked() override;
     void CloseRequested() override;
+    void MinimiseFrame() override;
     bool event(QEvent* event) override;
 
 private:

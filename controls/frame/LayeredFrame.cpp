@@ -225,9 +225,17 @@ void LayeredFrame::SetWindowState(FrameState state)
         if (isMinimized())
             showNormal();
     } else {
-        showMinimized();
+        MinimiseFrame();
     }
     ComposeFrame();
+}
+
+void LayeredFrame::MinimiseFrame()
+{
+    if (WindowManagerRunning())
+        showMinimized();
+    else
+        hide();
 }
 
 void LayeredFrame::ComposeFrame()

@@ -93,6 +93,10 @@ protected:
     virtual void CloseRequested() { }
     // The caption strip's maximise zone was clicked (double click on the band too).
     virtual void SizeClicked();
+    // Takes the frame off the screen once its state is minimised: a window manager iconifies
+    // it; without one nobody would answer that request and the frame would stay on the screen
+    // marked minimised, so it is hidden instead.
+    virtual void MinimiseFrame();
 
     // Paints the caption strip in its normal state (with the restore glyph while maximised).
     void PaintCaptionNormal();

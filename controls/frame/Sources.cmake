@@ -18,3 +18,12 @@ if(FRAME_XTST_FOUND)
     SOURCES frame/tests/FrameLoopsTest.cpp
     LIBS veltrana_controls veltrana_resources PkgConfig::FRAME_XTST)
 endif()
+
+# Minimising the app manager's frame on an X display of the test program's own, with and
+# without a window manager.
+pkg_check_modules(FRAME_X11 IMPORTED_TARGET x11)
+if(FRAME_X11_FOUND)
+  veltrana_test(controls_frame_minimise_tests OWN_DISPLAY
+    SOURCES frame/tests/AppManagerMinimiseTest.cpp
+    LIBS veltrana_controls veltrana_resources PkgConfig::FRAME_X11)
+endif()

@@ -7,5 +7,5 @@ veltrana_test(controls_option_rules_tests
   LIBS veltrana_controls)
 
 veltrana_test(controls_option_tests GUI
-  SOURCES option/tests/mOptBtnTest.cpp
+  SOURCES option/tests/mOptBtnTest.cpp option/tests/OptionDropDownTest.cpp
   LIBS veltrana_controls veltrana_resources Qt6::Test)

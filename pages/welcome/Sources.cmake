@@ -23,7 +23,7 @@ veltrana_test(welcome_rules_tests
 veltrana_test(welcome_page_tests GUI
   SOURCES welcome/tests/FrmWelPageTest.cpp welcome/tests/HomePageTest.cpp welcome/tests/WeatherTest.cpp
           welcome/tests/WelcomeInFrameTest.cpp welcome/tests/WelcomeFixture.h
-          welcome/tests/HistoryPageTest.cpp welcome/tests/NavigatePageTest.cpp
+          welcome/tests/HistoryPageTest.cpp welcome/tests/NavigatePageTest.cpp welcome/tests/ProductLogoTest.cpp
   LIBS veltrana_welcome veltrana_resources Qt6::Test)
 
 # Pictures of the welcome page, for looking at it (not part of the suite).

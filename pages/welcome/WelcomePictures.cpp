@@ -1,6 +1,8 @@
 #include "pages/welcome/WelcomePictures.h"
 
 #include <QFont>
+#include <QIcon>
+#include <QPixmap>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,23 +46,6 @@ void SoftShadow(QPainter& p, const QRectF& body, qreal radius, int blur, qreal d
         p.drawPath(path);
     }
     p.restore();
-}
-
-// The product's spark: an eight-pointed star.
-QPainterPath Spark(const QPointF& centre, qreal outer, qreal inner)
-{
-    QPainterPath star;
-    for (int i = 0; i < 8; ++i) {
-        const qreal radius = i % 2 == 0 ? outer : inner;
-        const qreal angle = i * M_PI / 4 - M_PI / 2;
-        const QPointF point = centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
-        if (i == 0)
-            star.moveTo(point);
-        else
-            star.lineTo(point);
-    }
-    star.closeSubpath();
-    return star;
 }
 
 // A w × h canvas holding one rounded plate `r` filled with `fill`.
@@ -198,23 +183,16 @@ QImage ProductLogo()
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    // A blue disc with the white spark, then the name and a quiet English line beneath.
-    const QPointF centre(28, 30);
-    QRadialGradient disc(centre + QPointF(-6, -8), 30);
-    disc.setColorAt(0, QColor(0x6C, 0xB4, 0xFF));
-    disc.setColorAt(1, kBlueDeep);
-    p.setPen(QPen(QColor(255, 255, 255, 120), 1.5));
-    p.setBrush(disc);
-    p.drawEllipse(centre, 22, 22);
-    p.fillPath(Spark(centre, 14, 4.6), Qt::white);
+    // The program's icon (the one logo of every window), then the name and a quiet English line.
+    const QPixmap icon = QIcon(QStringLiteral(":/res/ICO/ICO")).pixmap(QSize(44, 44));
+    if (!icon.isNull())
+        p.drawPixmap(QRect(6, 8, 44, 44), icon);
     p.setPen(Qt::white);
-    p.setFont(UiFont(26, true));
-    p.drawText(QRectF(58, 4, 132, 34), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("星澜"));
-    QFont small = UiFont(11);
-    small.setLetterSpacing(QFont::AbsoluteSpacing, 2.2);
-    p.setFont(small);
+    p.setFont(UiFont(23, true));
+    p.drawText(QRectF(58, 6, 132, 32), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("星澜浏览器"));
+    p.setFont(UiFont(11));
     p.setPen(QColor(255, 255, 255, 210));
-    p.drawText(QRectF(60, 38, 130, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("VELTRANA"));
+    p.drawText(QRectF(60, 38, 130, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("轻快 · 安全 · 流畅"));
     return image;
 }
 

@@ -40,7 +40,7 @@ QString LoadFailedText()
 {
     const QString indent(8, QLatin1Char(' '));
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("呜哇~Veltrana在载入这个网页时遇到了一些问题！") + crlf + indent + crlf + indent +
+    return QStringLiteral("呜哇~星澜浏览器在载入这个网页时遇到了一些问题！") + crlf + indent + crlf + indent +
            QStringLiteral("有可能是您断开了网络连接。试着去访问下别的网页看看能不能打开呢？") + crlf + indent +
            QStringLiteral("如果打得开，可能是这张网页被限制访问了，尝试搜索下相关网页？") + crlf + indent +
            QStringLiteral("有些网络防火墙也可能限制着网站的访问，您可以尝试一下调整防火墙设定。") + crlf + indent +

@@ -3,7 +3,9 @@
 
 #include "controls/common/SkinCommon.h"
 
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QPainterPath>
 
 namespace panels::pictures {
@@ -50,6 +52,42 @@ QImage ContentBackground(int width, int height)
 {
     QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
     img.fill(kFace);
+    return img;
+}
+
+namespace {
+// The program's logo at `place`, from its icon file (nothing where the program carries none).
+void DrawLogo(QPainter& p, const QRect& place)
+{
+    const QPixmap logo = QIcon(QStringLiteral(":/res/ICO/ICO")).pixmap(place.size());
+    if (!logo.isNull())
+        p.drawPixmap(place, logo);
+}
+} // namespace
+
+QImage MessageBackground(int width, int height)
+{
+    QImage img = ContentBackground(width, height);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The title stands 76 pixels in: the logo fills the place before it, level with its line.
+    DrawLogo(p, QRect(32, 9, 32, 32));
+    return img;
+}
+
+QImage PagePropertiesBackground(int width, int height)
+{
+    QImage img = ContentBackground(width, height);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The card's header above its first section (which starts 72 pixels down): the logo, the
+    // card's name and a hairline beneath.
+    DrawLogo(p, QRect(26, 18, 30, 30));
+    DrawText(p, QRectF(66, 14, width - 120, 38), 13, QColor(40, 40, 40), QStringLiteral("网页属性"),
+        Qt::AlignVCenter | Qt::AlignLeft);
+    p.fillRect(QRectF(24, 60, width - 48, 1), QColor(0xE3, 0xE8, 0xEF));
     return img;
 }
 

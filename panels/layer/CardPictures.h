@@ -13,6 +13,11 @@ namespace panels::pictures {
 QImage CardBackground(int width, int height, int margin, int radius = 6);
 // A content box's background: the card's face colour, opaque, so text on it is crisp.
 QImage ContentBackground(int width, int height);
+// The message box's content background: the face with the logo before the title's place.
+QImage MessageBackground(int width, int height);
+// The page-properties card's content background: the face under a header (logo, the card's
+// name, a hairline) above the first section.
+QImage PagePropertiesBackground(int width, int height);
 // The message box's veil: black at 20 % alpha (30 × 30, stretched by the control).
 QImage Veil();
 // The notice bar: grey (208, 208, 208) at alpha 44 (500 × 30, stretched by the control).

@@ -31,6 +31,7 @@ void nMenu::BuildPageProps()
     auto* bj = NewImage(this, QStringLiteral("Pg_Bj"), pictures::CardBackground(384, 422, 10));
     connect(bj, &PngImage::FadeTerminated, this, &nMenu::PgFade);
     PictureBox* box = NewBox(QStringLiteral("Pg_Pic"), 356, 394);
+    box->SetPicture(pictures::PagePropertiesBackground(356, 394));
     struct Line
     {
         const char* name;

@@ -28,6 +28,7 @@ void nMenu::BuildMsgBox()
     connect(bj, &PngImage::FadeTerminated, this, &nMenu::MsgFade);
 
     PictureBox* box = NewBox(QStringLiteral("Msg_Pic"), 354, 174);
+    box->SetPicture(pictures::MessageBackground(354, 174));
     QLabel* title = NewLabel(box, QStringLiteral("Msg_Label(0)"), 14.25);
     title->move(76, 12);
     QLabel* message = NewLabel(box, QStringLiteral("Msg_Label(1)"), 9, QColor(64, 64, 64));

@@ -73,46 +73,6 @@ QImage PaintWelcome(int width, int height, qreal scale, bool finished)
     return image;
 }
 
-// The emblem: a blue disc with an orbit ring and a golden star on it.
-QImage PaintEmblem(int width, int height, qreal scale)
-{
-    QImage image = NewCanvas(width, height, scale);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPointF c(width / 2.0, height / 2.0);
-    const qreal r = width * 0.36;
-    QPainterPath disc;
-    disc.addEllipse(c, r, r);
-    DrawSoftShadow(p, disc, 12, 0.3, QPointF(0, 6));
-    QRadialGradient fill(c - QPointF(r * 0.35, r * 0.45), r * 1.6);
-    fill.setColorAt(0, QColor(0x6F, 0xB3, 0xF5));
-    fill.setColorAt(0.55, palette::kBlue);
-    fill.setColorAt(1, QColor(0x1F, 0x4E, 0x8C));
-    p.fillPath(disc, fill);
-    p.setPen(QPen(QColor(255, 255, 255, 220), 7));
-    p.setBrush(Qt::NoBrush);
-    p.save();
-    p.translate(c);
-    p.rotate(-22);
-    p.drawEllipse(QPointF(0, 0), r * 1.18, r * 0.42);
-    p.restore();
-    // A four-point star where the ring crosses the disc's upper right.
-    const QPointF s = c + QPointF(r * 0.95, -r * 0.4);
-    QPainterPath star;
-    const qreal big = 22, small = 6;
-    for (int i = 0; i < 8; ++i) {
-        const qreal a = i * M_PI / 4 - M_PI / 2;
-        const qreal len = i % 2 ? small : big;
-        const QPointF pt = s + QPointF(len * std::cos(a), len * std::sin(a));
-        i ? star.lineTo(pt) : star.moveTo(pt);
-    }
-    star.closeSubpath();
-    p.fillPath(star, QColor(0xFF, 0xC2, 0x3D));
-    DrawText(p, QRectF(c.x() - r, c.y() - r * 0.42, 2 * r, r * 0.84), QStringLiteral("星澜"), UiFont(r * 0.5, true),
-        Qt::white);
-    return image;
-}
-
 QImage PaintVersion(int width, int height, qreal scale)
 {
     QImage image = NewCanvas(width, height, scale);
@@ -143,12 +103,14 @@ QImage PaintButton(int width, int height, qreal scale, const QString& caption, c
     return image;
 }
 
-QImage PaintLine(int width, int height, qreal scale, const QString& text, qreal size, const QColor& color)
+// A line of text starting `indent` pixels in from the picture's left edge.
+QImage PaintLine(int width, int height, qreal scale, const QString& text, qreal size, const QColor& color, int indent = 0)
 {
     QImage image = NewCanvas(width, height, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    DrawText(p, QRectF(0, 0, width, height), text, UiFont(size, size >= 20), color, Qt::AlignLeft | Qt::AlignVCenter);
+    DrawText(p, QRectF(indent, 0, width - indent, height), text, UiFont(size, size >= 20), color,
+        Qt::AlignLeft | Qt::AlignVCenter);
     return image;
 }
 
@@ -202,10 +164,10 @@ QImage PaintSetupPicture(const QString& name, int width, int height, qreal scale
         return PaintWelcome(width, height, scale, false);
     if (name == QLatin1String("FINBJ"))
         return PaintWelcome(width, height, scale, true);
-    if (name == QLatin1String("WELBJ2"))
-        return PaintEmblem(width, height, scale);
+    // The footer slides 42 pixels to the left with the welcome picture and stands 12 pixels in
+    // from the window's edge before: its text starts far enough in to stay whole on both pages.
     if (name == QLatin1String("WELBJ3"))
-        return PaintLine(width, height, scale, QStringLiteral("© Veltrana Team  ·  星澜浏览器"), 12, palette::kInkSoft);
+        return PaintLine(width, height, scale, QStringLiteral("© Veltrana Team  ·  星澜浏览器"), 12, palette::kInkSoft, 48);
     if (name == QLatin1String("VERSION"))
         return PaintVersion(width, height, scale);
     if (name == QLatin1String("WELINSTALL"))
@@ -216,7 +178,9 @@ QImage PaintSetupPicture(const QString& name, int width, int height, qreal scale
         return PaintButton(width, height, scale, QStringLiteral("立即体验星澜浏览器"), QColor(0x3F, 0xB3, 0x74),
             QColor(0x2E, 0x9D, 0x62));
     if (name == QLatin1String("FLDTITLE"))
-        return PaintLine(width, height, scale, QStringLiteral("选择安装位置"), 28, palette::kInk);
+        // The title comes to rest 2 pixels from the window's edge: its text starts in line with
+        // the hint beneath it (44 pixels in).
+        return PaintLine(width, height, scale, QStringLiteral("选择安装位置"), 28, palette::kInk, 42);
     if (name == QLatin1String("FLDTIP"))
         return PaintLine(width, height, scale, QStringLiteral("星澜浏览器将安装到下面的文件夹，单击文件夹可以更改"), 15,
             palette::kText);

@@ -149,7 +149,9 @@ QImage PaintTilePlaceholder(bool addLink, qreal scale)
     fill.setColorAt(0, QColor(0xF4, 0xF8, 0xFD));
     fill.setColorAt(1, QColor(0xE4, 0xEE, 0xF9));
     p.fillRect(QRectF(0, 0, 202, 142), fill);
-    const QPointF centre(101, 60);
+    // The tile lays its title band over its lowest 36 of 146 pixels (from 110 down) once it
+    // names a page: the sign and its word stay above that band.
+    const QPointF centre(101, 44);
     if (addLink) {
         QPen ring(palette::kBlueLight, 2, Qt::DashLine, Qt::RoundCap);
         ring.setDashPattern({3, 2.5});
@@ -159,7 +161,7 @@ QImage PaintTilePlaceholder(bool addLink, qreal scale)
         p.setPen(QPen(palette::kBlue, 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(centre.x() - 10, centre.y()), QPointF(centre.x() + 10, centre.y()));
         p.drawLine(QPointF(centre.x(), centre.y() - 10), QPointF(centre.x(), centre.y() + 10));
-        DrawText(p, QRectF(0, 96, 202, 20), QStringLiteral("添加网站"), UiFont(13), palette::kInkSoft);
+        DrawText(p, QRectF(0, 76, 202, 20), QStringLiteral("添加网站"), UiFont(13), palette::kInkSoft);
     } else {
         p.setPen(QPen(palette::kBlueLight, 3));
         p.setBrush(QColor(255, 255, 255, 170));
@@ -171,7 +173,7 @@ QImage PaintTilePlaceholder(bool addLink, qreal scale)
         hands.lineTo(centre.x() + 9, centre.y() + 6);
         p.setBrush(Qt::NoBrush);
         p.drawPath(hands);
-        DrawText(p, QRectF(0, 96, 202, 20), QStringLiteral("最近浏览"), UiFont(13), palette::kInkSoft);
+        DrawText(p, QRectF(0, 76, 202, 20), QStringLiteral("最近浏览"), UiFont(13), palette::kInkSoft);
     }
     return image;
 }

@@ -59,6 +59,9 @@ bool SaveBytes(const QByteArray& bytes, const QString& path)
 // One picture at `scale`, drawn from its SVG or by the painter.
 QImage MakePicture(const resources::ResourceEntry& entry, const QString& svgDir, qreal scale)
 {
+    // The setup's emblem is the program's logo, drawn from the icon's own source.
+    if (entry.type == QLatin1String("SETUP") && entry.name == QLatin1String("WELBJ2"))
+        return RenderSvg(svgDir + QStringLiteral("/ICO/ICO.svg"), entry.width, entry.height, scale);
     if (entry.source == QLatin1String("svg"))
         return RenderSvg(svgDir + QLatin1Char('/') + entry.type + QLatin1Char('/') + entry.name + ".svg", entry.width,
             entry.height, scale);

@@ -7,5 +7,5 @@ target_sources(veltrana_shell PRIVATE
   startup/WindowIcon.cpp startup/WindowIcon.h)
 
 veltrana_test(shell_startup_tests GUI
-  SOURCES startup/tests/StartupRulesTest.cpp startup/tests/WindowIconTest.cpp
-  LIBS veltrana_shell)
+  SOURCES startup/tests/StartupRulesTest.cpp startup/tests/WindowIconTest.cpp startup/tests/DrawnMarkTest.cpp
+  LIBS veltrana_shell veltrana_resources)

@@ -16,44 +16,55 @@ namespace shell {
 
 namespace {
 
-// The browser's mark: a blue disc with a white star above a light wave.
+// The browser's mark, for a program that carries no icon file: the drawing of the icon file's
+// own source (resources/svg/ICO/ICO.svg) on its 256-unit grid, so that it is the same logo.
 QImage DrawMark(int size)
 {
     QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
-    QLinearGradient fill(0, 0, 0, s);
-    fill.setColorAt(0, QColor(0x4f, 0xa3, 0xf7));
-    fill.setColorAt(1, QColor(0x1c, 0x5f, 0xc9));
+    p.scale(size / 256.0, size / 256.0);
+    QLinearGradient fill(12, 12, 244, 244);
+    fill.setColorAt(0, QColor(0x66, 0xB4, 0xF7));
+    fill.setColorAt(1, QColor(0x27, 0x63, 0xBC));
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawEllipse(QRectF(0.5, 0.5, s - 1, s - 1));
+    p.drawRoundedRect(QRectF(12, 12, 232, 232), 56, 56);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(255, 255, 255, 64), 4));
+    p.drawRoundedRect(QRectF(14, 14, 228, 228), 54, 54);
 
-    QPainterPath star;
-    const QPointF centre(s * 0.5, s * 0.44);
-    for (int i = 0; i < 10; ++i) {
-        const qreal radius = (i % 2 == 0) ? s * 0.30 : s * 0.12;
-        const qreal angle = -M_PI / 2 + i * M_PI / 5;
-        const QPointF point(centre.x() + radius * std::cos(angle), centre.y() + radius * std::sin(angle));
-        if (i == 0)
-            star.moveTo(point);
-        else
-            star.lineTo(point);
-    }
-    star.closeSubpath();
+    auto star = [](qreal cx, qreal cy, qreal outer, qreal inner) {
+        QPainterPath path;
+        for (int i = 0; i < 8; ++i) {
+            const qreal radius = i % 2 == 0 ? outer : inner;
+            const qreal angle = -M_PI / 2 + i * M_PI / 4;
+            const QPointF point(cx + radius * std::cos(angle), cy + radius * std::sin(angle));
+            i ? path.lineTo(point) : path.moveTo(point);
+        }
+        path.closeSubpath();
+        return path;
+    };
+    p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
-    p.drawPath(star);
+    p.drawPath(star(124, 90, 52, 14));
+    p.setBrush(QColor(255, 255, 255, 204));
+    p.drawPath(star(184, 62, 17, 5));
 
-    if (size >= 24) {
-        QPainterPath wave;
-        wave.moveTo(s * 0.2, s * 0.78);
-        wave.cubicTo(s * 0.38, s * 0.68, s * 0.62, s * 0.88, s * 0.8, s * 0.76);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(255, 255, 255, 200), qMax(1.0, s / 16), Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(wave);
-    }
+    QPainterPath wave;
+    wave.moveTo(48, 176);
+    wave.cubicTo(80, 150, 108, 150, 128, 166);
+    wave.cubicTo(148, 182, 176, 182, 208, 156);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::white, 16, Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(wave);
+    QPainterPath low;
+    low.moveTo(64, 206);
+    low.cubicTo(90, 188, 112, 188, 128, 198);
+    low.cubicTo(146, 210, 168, 210, 192, 192);
+    p.setPen(QPen(QColor(255, 255, 255, 153), 12, Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(low);
     return image;
 }
 

@@ -22,7 +22,7 @@ TEST(WindowIconTest, DrawnIconHoldsEverySizeWithAlpha)
         const QImage image = reader.read();
         ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
         EXPECT_TRUE(image.hasAlphaChannel());
-        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0); // the corner is outside the disc
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0); // the corner is outside the rounded square
         EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
         sizes << image.width();
     } while (reader.jumpToNextImage());
