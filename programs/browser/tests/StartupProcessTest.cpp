@@ -71,7 +71,8 @@ TEST_F(StartupProcessTest, AddressIsAskedForBeforeTheWindowsAreBuiltAndShownInTh
     EXPECT_GT(WindowPixels::Share(picture, QColor("#3fa34d")), 0.5);
 
     const QStringList marks = Marks(*browser);
-    const qsizetype asked = marks.indexOf(QStringLiteral("early load asked"));
+    // The engine's load of the address (there is one, see below) comes before the windows.
+    const qsizetype asked = marks.indexOf(QStringLiteral("load asked"));
     const qsizetype windows = marks.indexOf(QStringLiteral("windows made"));
     const qsizetype shown = marks.indexOf(QStringLiteral("frame shown"));
     ASSERT_GE(windows, 0) << marks.join(QStringLiteral(" | ")).toStdString();
