@@ -168,6 +168,24 @@ QString WebPageEngine::LocationOf(const QUrl& url) const
     return url.toString();
 }
 
+void WebPageEngine::SetClient(PageEngineClient* client)
+{
+    if (!m_early.isEmpty()) {
+        m_waitingClient = client;
+        return;
+    }
+    m_client = client;
+}
+
+void WebPageEngine::EndEarlyWait()
+{
+    if (m_early.isEmpty())
+        return;
+    m_early.clear();
+    m_client = m_waitingClient;
+    m_waitingClient = nullptr;
+}
+
 void WebPageEngine::StartEarly(const QUrl& url)
 {
     m_early = url;
@@ -177,7 +195,7 @@ void WebPageEngine::StartEarly(const QUrl& url)
 
 void WebPageEngine::TakeOverEarlyLoad(const QUrl& url)
 {
-    m_early.clear();
+    EndEarlyWait();
     m_requestedThisTurn = url;
     QTimer::singleShot(0, this, [this] { m_requestedThisTurn.clear(); });
     // What the page view would have heard of the load so far, in the order it would have heard it.
@@ -199,10 +217,11 @@ void WebPageEngine::TakeOverEarlyLoad(const QUrl& url)
 
 void WebPageEngine::Navigate(const QString& text)
 {
-    if (m_client && !m_client->EngineBeforeNavigate(text, true)) {
+    PageEngineClient* asked = m_early.isEmpty() ? m_client : m_waitingClient;
+    if (asked && !asked->EngineBeforeNavigate(text, true)) {
         // An early load of an address the page view refuses (it becomes a download, say) ends.
         if (!m_early.isEmpty() && QUrl::fromUserInput(text) == m_early) {
-            m_early.clear();
+            EndEarlyWait();
             m_page->triggerAction(QWebEnginePage::Stop);
         }
         return;
@@ -212,10 +231,23 @@ void WebPageEngine::Navigate(const QString& text)
     const QString lower = text.toLower();
     QUrl url;
     if (lower == kStartPage || lower == kClosedPage) {
+        if (!m_early.isEmpty()) {
+            // While an early load waits for its page view the start page is only reported to
+            // the view, on the next turn of the loop; the engine's page, its address and title
+            // stay the early load's.
+            const quint64 navigation = m_navigation;
+            QTimer::singleShot(0, this, [this, navigation, lower] {
+                PageEngineClient* view = m_early.isEmpty() ? m_client : m_waitingClient;
+                if (navigation != m_navigation || !view)
+                    return;
+                view->EngineNavigateComplete(lower);
+                view->EngineTitleChange(lower);
+                view->EngineDocumentComplete(lower);
+            });
+            return;
+        }
         m_virtualAddress = lower;
-        // While an early load waits for its page view the start page is only reported: the
-        // engine's page is the early load's.
-        if (!m_everLoaded || !m_early.isEmpty()) {
+        if (!m_everLoaded) {
             // Nothing to clear in a fresh page: the start page needs no document of the
             // engine's (loading one would cost a renderer of its own before the first real
             // address), so it completes on the next turn of the loop.
@@ -244,7 +276,7 @@ void WebPageEngine::Navigate(const QString& text)
             TakeOverEarlyLoad(url);
             return;
         }
-        m_early.clear();
+        EndEarlyWait();
     }
     // The same address asked for twice within one turn of the loop (a page switch opens its
     // address before and after the page becomes current) is loaded once: a second load
