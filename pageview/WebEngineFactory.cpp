@@ -10,11 +10,32 @@
 #include <QString>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
 #include <QWebEngineSettings>
 
 #include <unistd.h>
 
 namespace pageview {
+
+namespace {
+
+// Notes the first request of one page, then lets every request pass untouched.
+class FirstRequestWatch final : public QWebEngineUrlRequestInterceptor
+{
+public:
+    explicit FirstRequestWatch(bool& sent, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent)
+        , m_sent(sent)
+    {
+    }
+    void interceptRequest(QWebEngineUrlRequestInfo&) override { m_sent = true; }
+
+private:
+    bool& m_sent;
+};
+
+} // namespace
 
 void WebEngineFactory::UseEngineSwitches()
 {
@@ -77,6 +98,8 @@ WebEngineFactory::WebEngineFactory(QObject* parent)
 
 WebEngineFactory::~WebEngineFactory()
 {
+    // A page started early and never taken goes before its profile.
+    m_early.reset();
     // The profile goes first, so that the engine has let go of a private cache (one privacy
     // mode still used, or one just left) before it is deleted.
     m_storedData.reset();
@@ -111,8 +134,23 @@ shell::EngineDataServices& WebEngineFactory::StoredData()
     return *m_storedData;
 }
 
+void WebEngineFactory::StartEarly(const QString& address)
+{
+    const QUrl url = QUrl::fromUserInput(address.trimmed());
+    if (m_early || !url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return;
+    auto engine = std::make_unique<WebPageEngine>(m_profile, m_storedData.get());
+    m_earlySent = false;
+    auto* watch = new FirstRequestWatch(m_earlySent, engine->View()->page());
+    engine->View()->page()->setUrlRequestInterceptor(watch);
+    engine->StartEarly(url);
+    m_early = std::move(engine);
+}
+
 std::unique_ptr<PageEngine> WebEngineFactory::CreateEngine()
 {
+    if (m_early)
+        return std::move(m_early);
     return std::make_unique<WebPageEngine>(m_profile, m_storedData.get());
 }
 

@@ -33,6 +33,12 @@ public:
     ~WebEngineFactory() override;
 
     std::unique_ptr<PageEngine> CreateEngine() override;
+    // Makes the first page now and starts loading `address` in it (an http or https address;
+    // anything else is left to the page view): the next CreateEngine hands that page out, and
+    // the page view that asks it for the same address takes the load over.
+    void StartEarly(const QString& address);
+    // Whether the early load's request has gone to the network (or there is none to wait for).
+    bool EarlyRequestSent() const { return m_earlySent; }
     QWebEngineProfile* Profile() const { return m_profile; }
     // The profile's stored data (cache, cookies), cleared through the engine.
     shell::EngineDataServices& StoredData();
@@ -46,6 +52,8 @@ private:
     static void RemovePrivateCaches();
 
     QWebEngineProfile* m_profile = nullptr;
+    std::unique_ptr<PageEngine> m_early;
+    bool m_earlySent = true;
     std::unique_ptr<ProfileData> m_storedData;
 };
 

@@ -2,6 +2,7 @@
 
 #include "pageview/EnginePage.h"
 #include "pageview/ProfileData.h"
+#include "platform/StartMarks.h"
 
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
@@ -131,6 +132,7 @@ WebPageEngine::WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebPageEngine::OnLoadingChanged);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &WebPageEngine::OnNewWindow);
     connect(m_page, &QWebEnginePage::loadProgress, this, [this](int progress) {
+        m_progress = progress;
         if (m_loading && m_client)
             m_client->EngineProgressChange(progress, 100);
     });
@@ -189,15 +191,84 @@ QString WebPageEngine::LocationOf(const QUrl& url) const
     return AddressText(url);
 }
 
+void WebPageEngine::SetClient(PageEngineClient* client)
+{
+    if (!m_early.isEmpty()) {
+        m_waitingClient = client;
+        return;
+    }
+    m_client = client;
+}
+
+void WebPageEngine::EndEarlyWait()
+{
+    if (m_early.isEmpty())
+        return;
+    m_early.clear();
+    m_client = m_waitingClient;
+    m_waitingClient = nullptr;
+}
+
+void WebPageEngine::StartEarly(const QUrl& url)
+{
+    m_early = url;
+    m_everLoaded = true;
+    Load(url);
+}
+
+void WebPageEngine::TakeOverEarlyLoad(const QUrl& url)
+{
+    EndEarlyWait();
+    m_requestedThisTurn = url;
+    QTimer::singleShot(0, this, [this] { m_requestedThisTurn.clear(); });
+    // What the page view would have heard of the load so far, in the order it would have heard it.
+    m_lastTitle.clear();
+    if (!m_client)
+        return;
+    if (m_failed) {
+        m_client->EngineNavigateError(m_location);
+        m_client->EngineErrorPageComplete(m_location);
+        return;
+    }
+    if (!m_location.isEmpty())
+        m_client->EngineNavigateComplete(m_location);
+    if (m_loading)
+        m_client->EngineProgressChange(m_progress, 100);
+    else if (m_hadDocument)
+        CompleteDocument();
+}
+
 void WebPageEngine::Navigate(const QString& text)
 {
-    if (m_client && !m_client->EngineBeforeNavigate(text, true))
+    PageEngineClient* asked = m_early.isEmpty() ? m_client : m_waitingClient;
+    if (asked && !asked->EngineBeforeNavigate(text, true)) {
+        // An early load of an address the page view refuses (it becomes a download, say) ends.
+        if (!m_early.isEmpty() && QUrl::fromUserInput(text) == m_early) {
+            EndEarlyWait();
+            m_page->triggerAction(QWebEnginePage::Stop);
+        }
         return;
+    }
     // A later request replaces a start page that is still on its way.
     ++m_navigation;
     const QString lower = text.toLower();
     QUrl url;
     if (lower == kStartPage || lower == kClosedPage) {
+        if (!m_early.isEmpty()) {
+            // While an early load waits for its page view the start page is only reported to
+            // the view, on the next turn of the loop; the engine's page, its address and title
+            // stay the early load's.
+            const quint64 navigation = m_navigation;
+            QTimer::singleShot(0, this, [this, navigation, lower] {
+                PageEngineClient* view = m_early.isEmpty() ? m_client : m_waitingClient;
+                if (navigation != m_navigation || !view)
+                    return;
+                view->EngineNavigateComplete(lower);
+                view->EngineTitleChange(lower);
+                view->EngineDocumentComplete(lower);
+            });
+            return;
+        }
         m_virtualAddress = lower;
         if (!m_everLoaded) {
             // Nothing to clear in a fresh page: the start page needs no document of the
@@ -223,6 +294,13 @@ void WebPageEngine::Navigate(const QString& text)
     }
     if (!url.isValid())
         return;
+    if (!m_early.isEmpty()) {
+        if (url == m_early) {
+            TakeOverEarlyLoad(url);
+            return;
+        }
+        EndEarlyWait();
+    }
     // The same address asked for twice within one turn of the loop (a page switch opens its
     // address before and after the page becomes current) is loaded once: a second load
     // would only restart the first.
@@ -250,6 +328,7 @@ void WebPageEngine::Load(const QUrl& url)
         return;
     }
     m_held = nullptr;
+    platform::StartMark("load asked");
     m_page->load(url);
     static_cast<EngineView*>(m_view.get())->LetShow();
 }
@@ -318,6 +397,7 @@ void WebPageEngine::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         m_loading = false;
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
+        platform::StartMark("load finished");
         m_hadDocument = true;
         break;
     case QWebEngineLoadingInfo::LoadFailedStatus:

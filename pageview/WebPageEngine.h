@@ -29,7 +29,12 @@ public:
     explicit WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData = nullptr);
     ~WebPageEngine() override;
 
-    void SetClient(PageEngineClient* client) override { m_client = client; }
+    void SetClient(PageEngineClient* client) override;
+    // Starts loading `url` before any page view holds this engine (the address a start-up was
+    // given, asked for while the windows are still being built). The page view that takes the
+    // engine asks for the same address in its turn: it is then told where that load has got to
+    // instead of starting it again. Any other address replaces the early load as usual.
+    void StartEarly(const QUrl& url);
     QWidget* Widget() override;
     void Navigate(const QString& url) override;
     bool GoBack() override;
@@ -69,6 +74,10 @@ private:
     void ReportTitle(const QString& title);
     void CompleteDocument();
     void Load(const QUrl& url);
+    // The early load, taken over by the page view that asked for its address.
+    void TakeOverEarlyLoad(const QUrl& url);
+    // The early load is no longer waited for: the page view hears of everything from now.
+    void EndEarlyWait();
     // Keeps `start` for the end of a cache clearing under way (false when none is).
     bool Hold(std::function<void()> start);
     void OnStoredDataSettled();
@@ -89,6 +98,11 @@ private:
     bool m_everLoaded = false; // the engine has been given a document to load
     quint64 m_navigation = 0;  // counts Navigate calls
     QUrl m_requestedThisTurn;
+    QUrl m_early; // the early load's address until a page view asks for it
+    // The page view that holds the engine while the early load waits for it: it hears of that
+    // load only when it asks for its address (m_client stays empty until then).
+    PageEngineClient* m_waitingClient = nullptr;
+    int m_progress = 0; // the engine's last progress report
     ProfileData* m_storedData = nullptr;
     // The load asked for while the profile's cache was being cleared, started once it is over.
     std::function<void()> m_held;

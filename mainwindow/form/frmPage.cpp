@@ -105,9 +105,10 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
                 if (m_tabs.Record(m_tabs.CurrentTabIndex()).PageIndex != selectedPage)
                     ShowSelection();
             }
-            // Without a slide no switch-finished report comes: open the address now.
-            if (m_fWeb->rNoAnimation())
-                OpenPendingUrl();
+            // The new tab's address is opened at once, also while its slide runs: the engine
+            // fetches the page meanwhile, and the slide's strip covers the page view until the
+            // slide has ended and shows it (without a slide it is shown at once).
+            OpenPendingUrl();
         });
     connect(m_fWeb, &pageview::mWB::ChangeUIFinish, this, [this] {
         OpenPendingUrl();

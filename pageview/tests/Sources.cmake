@@ -15,4 +15,5 @@ veltrana_test(pageview_web_tests GUI
     tests/WebPagesTest.cpp
     tests/ProfileDataTest.cpp
     tests/PageFeaturesWebTest.cpp
+    tests/EarlyLoadWebTest.cpp
   LIBS veltrana_pageview Qt6::Network Qt6::Test)

@@ -15,6 +15,7 @@
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
 #include "platform/ProductVersion.h"
+#include "platform/StartMarks.h"
 #include "platform/process/ProcessList.h"
 #include "programs/browser/BrowserApps.h"
 #include "programs/browser/LazyFramePages.h"
@@ -34,6 +35,7 @@
 #include "shell/startup/WindowIcon.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QOpenGLWidget>
@@ -63,6 +65,9 @@ private:
     pages::FrmAbout& m_about;
     BrowserApps& m_apps;
 };
+
+// The longest the start waits for the early load's request before it builds the windows.
+constexpr qint64 kEarlyRequestWaitMs = 3000;
 
 welcome::HistoryTable TableOf(const PairedList& list)
 {
@@ -121,6 +126,7 @@ bool Browser::StartBrowser(const QStringList& arguments)
     // views that come after it is shown (the toolkit composes them on the GPU surface; a first
     // one added to a shown window would make it re-create, and flash, the window).
     (new QOpenGLWidget(m_mainFrame.get()))->hide();
+    platform::StartMark("frame made");
 
     const StartCommand command = ParseCommandLine(commandLine);
     switch (command.kind) {
@@ -137,17 +143,29 @@ bool Browser::StartBrowser(const QStringList& arguments)
         m_settings.NoLoadMode = false;
         m_startUrl = command.address;
         m_settings.LoadSettings(&m_trace);
+        // The engine starts on the address now and fetches the page while the windows are
+        // built; the first page view takes the load over when the frame opens the address.
+        pageview::WebEngineFactory::UseEngineSwitches();
+        m_engineFactory = std::make_unique<pageview::WebEngineFactory>();
+        platform::StartMark("profile made");
+        m_engineFactory->StartEarly(m_startUrl);
+        platform::StartMark("early load asked");
+        WaitForEarlyRequest();
+        platform::StartMark("early request sent");
         break;
     }
 
     // A missing manager is not reported; it keeps itself to one instance.
     platform::StartProgram(ManagerProgram(), {}, platform::AppPath());
+    LetEngineWork();
 
     m_settings.Theme = RepairTheme(m_settings.Theme);
 
     CreateWindows();
+    platform::StartMark("windows made");
     m_mainFrame->SetStartUrl(m_startUrl);
     m_mainFrame->show();
+    platform::StartMark("frame shown");
 
     // The form serves the browser's endpoint from here until it goes. What came during the
     // start-up is handled, in the order it came, once the frame has chosen its first page (the
@@ -232,6 +250,7 @@ void Browser::CreateWindows()
     m_configForm = std::make_unique<FrmLoadConfig>(m_trace);
     m_configForm->SetSendToManager([this](const QString& text) { m_sender->SendMessageToManager(text); });
     m_configAdapter = std::make_unique<ConfigFormAdapter>(*m_configForm);
+    platform::StartMark("configuration form made");
     // The app manager: made hidden after the configuration form, its list and timer run from now.
     m_apps = std::make_unique<BrowserApps>(*m_configForm, m_settings,
         [this](const QString& text) { m_sender->SendMessageToManager(text); });
@@ -252,6 +271,7 @@ void Browser::CreateWindows()
     hooks.addDebugLine = [this](const QString& line) { m_configForm->AddDebugLine(line); };
     hooks.sendToManager = [this](const QString& text) { m_sender->SendMessageToManager(text); };
     welcome::LinkToMainFrame(*m_welcome, *m_mainFrame, hooks);
+    platform::StartMark("welcome page made");
     m_welcome->SetHistorySource([this] {
         const BrowsingData& data = m_configForm->Data();
         return std::vector<welcome::HistoryTable> { TableOf(data.HisToday()), TableOf(data.HisYesterday()),
@@ -275,6 +295,7 @@ void Browser::CreateWindows()
     optionActions.showAppManager = [this](int view) { m_apps->ShowAppManager(view); };
     m_option = new pages::FrmOption(m_settings, optionActions, m_mainFrame.get());
     m_option->hide();
+    platform::StartMark("settings page made");
 
     // Start-up with the welcome page: the engine is made once its opening has been drawn.
     LazyFramePages::Parts parts;
@@ -302,6 +323,7 @@ void Browser::MakePageForm()
 {
     if (m_form)
         return;
+    platform::StartMark("page form");
     // The page form holds the page container; the web engine's profile is made first.
     pageview::PageServices pageServices;
     pageServices.SendMessageToManager = [this](const QString& text) { m_sender->SendMessageToManager(text); };
@@ -319,9 +341,13 @@ void Browser::MakePageForm()
         if (m_form)
             m_form->mMenu()->LoadAppData();
     };
-    m_engineFactory = std::make_unique<pageview::WebEngineFactory>();
+    if (!m_engineFactory) {
+        m_engineFactory = std::make_unique<pageview::WebEngineFactory>();
+        platform::StartMark("profile made");
+    }
     m_container = new pageview::mWB(m_settings, std::move(pageServices), *m_engineFactory);
     m_pages = std::make_unique<PageContainerAdapter>(*m_container, m_settings);
+    platform::StartMark("page container made");
     m_form = new mainwindow::frmPage(m_container, m_mainFrame.get());
     m_form->SetSettings(&m_settings);
     if (m_managerCheck)
@@ -406,10 +432,35 @@ void Browser::MakePageForm()
     m_installers = std::make_unique<InstallerRunner>(m_trace);
     m_appCommands = std::make_unique<AppCommands>(m_services, m_settings, *m_sender, m_trace);
     m_dispatcher = std::make_unique<MessageDispatcher>(m_services, m_settings, *m_appCommands, *m_installers);
+    platform::StartMark("page form made");
     // What came to the endpoint meanwhile is handled, in the order it came, from the next turn
     // of the loop: after the frame has shown the page it was choosing.
     if (m_hostedEndpoint)
         QTimer::singleShot(0, m_hostedEndpoint, [this] { m_hostedEndpoint->SetDispatcher(*m_dispatcher); });
+}
+
+void Browser::WaitForEarlyRequest()
+{
+    // The engine's steps to the first request of a fresh start (its network and stored data
+    // coming up) run on this thread between long waits on its own threads: the thread is left
+    // to them until the request has gone, rather than having them wait for each window made.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer wake;
+    wake.start(20);
+    while (!m_engineFactory->EarlyRequestSent() && waited.elapsed() < kEarlyRequestWaitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents
+            | QEventLoop::ExcludeSocketNotifiers);
+}
+
+void Browser::LetEngineWork()
+{
+    // While an address given at the start loads, the engine's own steps of that load (they run
+    // on this thread, between the toolkit's events) go on before the windows are built. Only
+    // before them: nothing of the windows is waiting in the queue yet. Input waits, and so do
+    // messages (they wait for the windows).
+    if (m_engineFactory && !m_form && !m_configForm)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
 mainwindow::frmPage* Browser::PageForm()

@@ -97,6 +97,10 @@ private:
     void CreateWindows();
     // The page form, the web engine under it and the message hub's services over them.
     void MakePageForm();
+    // Lets the engine run its queued work while an early load runs and the windows are made.
+    void LetEngineWork();
+    // Leaves the thread to the engine until the early load's request has gone (or a while).
+    void WaitForEarlyRequest();
     // The tint overlay, made on its first showing; it follows the browse mode by itself.
     void ShowBrowserMode();
     // Messages still waiting for the page form are handled now (before a save at the end).

@@ -44,11 +44,18 @@ if(TARGET browser_process_tests)
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" SEND_BINARY="$<TARGET_FILE:veltrana-send>")
 endif()
 
-# Fifty tabs: open, switch and close times and the memory of the process tree, beside Falkon.
+# Fifty tabs, the real Veltrana4 and Falkon driven alike from outside: open (a second launch with
+# the address), switch and close times and the memory of each process tree; needs the GUI display
+# (and dbus-run-session).
 veltrana_benchmark(tabs_bench
-  SOURCES browser/bench/TabsBench.cpp
+  SOURCES browser/bench/TabsBench.cpp browser/tests/WindowPixels.cpp browser/tests/WindowPixels.h
           ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
-  LIBS veltrana_browser Qt6::Network)
+  LIBS veltrana_mainwindow_rules veltrana_platform Qt6::Gui Qt6::Network PkgConfig::XCOMPOSITE)
+if(TARGET tabs_bench)
+  add_dependencies(tabs_bench Veltrana4 VeltranaManager)
+  target_compile_definitions(tabs_bench PRIVATE
+    BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>")
+endif()
 
 veltrana_benchmark(dde_round_trip_bench
   SOURCES browser/bench/DdeRoundTripBench.cpp
@@ -101,6 +108,21 @@ if(TARGET welcome_start_bench)
   add_dependencies(welcome_start_bench Veltrana4 VeltranaManager)
   target_compile_definitions(welcome_start_bench PRIVATE
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>")
+endif()
+
+# Start-up with an address on the command line: exec to the page's load event, beside Falkon and
+# the smallest Qt 6 web view (built here for it); needs the GUI display (and dbus-run-session).
+veltrana_benchmark(minimal_web_view
+  SOURCES browser/bench/MinimalWebView.cpp
+  LIBS veltrana_platform Qt6::Widgets Qt6::WebEngineWidgets)
+veltrana_benchmark(address_start_bench
+  SOURCES browser/bench/AddressStartBench.cpp
+  LIBS veltrana_platform Qt6::Network)
+if(TARGET address_start_bench)
+  add_dependencies(address_start_bench Veltrana4 VeltranaManager minimal_web_view)
+  target_compile_definitions(address_start_bench PRIVATE
+    BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>"
+    MINIMAL_BINARY="$<TARGET_FILE:minimal_web_view>")
 endif()
 
 # App extensions in the running browser: the sample program app installed, started from its tile,
@@ -286,6 +308,11 @@ veltrana_browser_process_test(tabs_process_tests
   SOURCES browser/tests/TabsProcessTest.cpp
   TWO_CORES TabsProcessTest.ShortcutsTypedWhileThePageHasFocusOpenAndCloseTabs
             TabsProcessTest.ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
+
+# The start of the running browser with an address on its command line.
+veltrana_browser_process_test(startup_process_tests
+  SOURCES browser/tests/StartupProcessTest.cpp
+  TWO_CORES StartupProcessTest.AddressIsAskedForBeforeTheWindowsAreBuiltAndShownInTheFirstTab)
 
 # Enter in the address box of the running browser: the page opens and takes the keys that follow.
 veltrana_browser_process_test(enter_process_tests

@@ -3,6 +3,7 @@
 #include "programs/browser/TerminationSignals.h"
 #include "pageview/WebEngineFactory.h"
 #include "platform/Interface.h"
+#include "platform/StartMarks.h"
 #include "resources/Resources.h"
 #include "shell/startup/BrowserInstance.h"
 #include "shell/startup/CommandLine.h"
@@ -45,6 +46,7 @@ int ReportStartProblem(int argc, char** argv, const QString& problem)
 
 int main(int argc, char** argv)
 {
+    platform::StartMark("main");
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -64,6 +66,7 @@ int main(int argc, char** argv)
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     pageview::WebEngineFactory::UseEngineSwitches(); // read once, when the engine starts
     QApplication app(argc, argv);
+    platform::StartMark("application");
     platform::UseChineseInterface(app);
     shell::Browser browser(instance); // its windows go before the application object
     // A termination signal during the start-up waits in its pipe until the loop runs.
@@ -72,5 +75,6 @@ int main(int argc, char** argv)
                      &shell::Browser::EndSession);
     if (!browser.StartBrowser(arguments))
         return 0;
+    platform::StartMark("loop");
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "shell/ThemeFiles.h"
 #include "shell/frame/MainFramePages.h"
 #include "shell/frame/frmMain_Shadow.h"
+#include "platform/StartMarks.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -228,6 +229,7 @@ void frmMain::FirstActivation()
 {
     if (m_activated)
         return;
+    platform::StartMark("first activation");
     DoNoShape();
     LoadFrms();
     m_shadow = std::make_unique<frmMain_Shadow>(*this, m_settings);

@@ -15,6 +15,7 @@
 #include "shell/data/BrowsingData.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -270,6 +271,31 @@ TEST_F(PageFormTest, ClosedPagesMenuListsOldestFirstAndOpensTheChosenEntry)
     EXPECT_EQ(form->Tabs().CurrentTabIndex(), 1);
     EXPECT_TRUE(form->Tabs().HasPendingUrl(form->Tabs().Record(1).PageIndex)
         || form->fWeb()->CurrentPage() != nullptr);
+}
+
+TEST_F(PageFormTest, NewTabAsksForItsAddressWhileItsSlideRunsAndShowsThePageAtItsEnd)
+{
+    settings.ComicPage = QStringLiteral("开");
+    QSignalSpy slid(form->fWeb(), &pageview::mWB::ChangeUIFinish);
+    const size_t before = factory.engines.size();
+    form->fWeb()->OpenNewPage(QStringLiteral("http://127.0.0.1:9/a.html"));
+    ASSERT_EQ(form->Tabs().Count(), 2);
+    ASSERT_EQ(factory.engines.size(), before + 1);
+    // The slide has only begun (no tick of its timer yet), and the engine already has the address.
+    EXPECT_EQ(slid.size(), 0);
+    EXPECT_TRUE(form->fWeb()->SlideStrip()->isVisible());
+    const QStringList asked = factory.engines.back()->navigated;
+    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(),
+        [](const QString& url) { return url.contains(QLatin1String("127.0.0.1:9/a.html")); }))
+        << asked.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(form->Tabs().HasPendingUrl(form->Tabs().Record(1).PageIndex));
+    // The strip covers the page until the slide ends; then the page is shown, and asked once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slid.size() == 1; }, 5000));
+    EXPECT_FALSE(form->fWeb()->SlideStrip()->isVisible());
+    EXPECT_TRUE(form->fWeb()->CurrentPage()->isVisible());
+    EXPECT_EQ(std::count_if(factory.engines.back()->navigated.begin(), factory.engines.back()->navigated.end(),
+                  [](const QString& url) { return url.contains(QLatin1String("127.0.0.1:9/a.html")); }),
+        1);
 }
 
 TEST_F(PageFormTest, TabDeselectedWhileFadingInEndsDark)

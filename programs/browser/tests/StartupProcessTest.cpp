@@ -1,0 +1,86 @@
+// The start of the running browser with an address on its command line: a real Veltrana4 in a
+// temporary program folder, the page served here on 127.0.0.1. The browser writes its start-up
+// marks to stderr (VELTRANA_START_TRACE=1); their order shows what waited for what.
+//
+// With VELTRANA_SHOTS_DIR set, the window's picture once the page has come is saved there.
+
+#include "RunningBrowser.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+using namespace browsertest;
+
+namespace {
+
+class StartupProcessTest : public RunningBrowserTest
+{
+protected:
+    // Starts Veltrana4 with its start-up marks on; they are read from its stderr.
+    QProcess* LaunchTraced(const QStringList& arguments)
+    {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess* p = processes.back().get();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELTRANA_START_TRACE"), QStringLiteral("1"));
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(runtime.path());
+        p->start(program.filePath("Veltrana4"), arguments);
+        EXPECT_TRUE(p->waitForStarted(5000));
+        return p;
+    }
+
+    // The names of the marks written so far, in their order.
+    QStringList Marks(QProcess& p)
+    {
+        m_stderr += p.readAllStandardError();
+        QStringList names;
+        for (const QByteArray& line : m_stderr.split('\n')) {
+            if (!line.startsWith("start-mark "))
+                continue;
+            names << QString::fromUtf8(line.mid(line.indexOf(' ', 11) + 1));
+        }
+        return names;
+    }
+
+private:
+    QByteArray m_stderr;
+};
+
+// The engine is asked for the address while the windows are still being built, not once the frame
+// is on the screen; the page view of the first tab takes that load over: the page is asked for
+// once, and it is what the window shows.
+TEST_F(StartupProcessTest, AddressIsAskedForBeforeTheWindowsAreBuiltAndShownInTheFirstTab)
+{
+    QProcess* browser = LaunchTraced({ server.Url("/green") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000))
+        << server.Requested().join(' ').toStdString();
+    WindowPixels pixels;
+    const QRect frame = SettledWindow(pixels, browser->processId());
+    ASSERT_FALSE(frame.isEmpty());
+    const QImage picture = pixels.GrabSized(browser->processId(), frame.size());
+    if (const QByteArray dir = qgetenv("VELTRANA_SHOTS_DIR"); !dir.isEmpty())
+        picture.save(QDir(QString::fromLocal8Bit(dir)).filePath("startup-address.png"));
+
+    EXPECT_EQ(Count(server.Requested(), "/green"), 1) << server.Requested().join(' ').toStdString();
+    // The page fills the page view: most of the window is its colour.
+    EXPECT_GT(WindowPixels::Share(picture, QColor("#3fa34d")), 0.5);
+
+    const QStringList marks = Marks(*browser);
+    // The engine's load of the address (there is one, see below) comes before the windows.
+    const qsizetype asked = marks.indexOf(QStringLiteral("load asked"));
+    const qsizetype windows = marks.indexOf(QStringLiteral("windows made"));
+    const qsizetype shown = marks.indexOf(QStringLiteral("frame shown"));
+    ASSERT_GE(windows, 0) << marks.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_GE(shown, 0);
+    ASSERT_GE(asked, 0) << marks.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_LT(asked, windows) << marks.join(QStringLiteral(" | ")).toStdString();
+    // The engine loaded the page once: the first tab took the early load over.
+    EXPECT_EQ(marks.count(QStringLiteral("load asked")), 1) << marks.join(QStringLiteral(" | ")).toStdString();
+}
+
+} // namespace
