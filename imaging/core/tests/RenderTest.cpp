@@ -831,9 +831,17 @@ TEST(Blend, RowBlenderMatchesPixelArithmeticOnColoursAboveAlpha)
 
 // Runs of eight fully opaque or fully transparent pixels take shortcuts in the row blender;
 // mixed runs, runs straddling them and row tails of every length must agree all the same.
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 TEST(Blend, RowBlenderShortcutsForOpaqueAndTransparentRuns)
 {
-    // Each row is a pattern of runs, 61 pixels long (61 = 7 * 8 + 5, a tail for every path).
+    // Each row is a pattern of runs, 133 pixels long (4 * 32 + 5: blocks of thirty-two and of
+    // eight, and a tail, for every path), its first pixels starting on a different alignment in
+    // every row of the target.
     const std::vector<std::vector<int>> patterns = {
         { 255 }, // all opaque
         { 0 }, // all transparent
@@ -841,17 +849,21 @@ TEST(Blend, RowBlenderShortcutsForOpaqueAndTransparentRuns)
         { 255, 254 },
         { 0, 0, 0, 0, 0, 0, 0, 1 },
         { 255, 255, 255, 255, 0, 0, 0, 0, 128, 255, 255, 255, 255, 255, 255, 255, 255 },
+        // A skin's rows: long opaque and transparent runs with antialiased edges between them.
+        std::vector<int>(40, 255) + std::vector<int> { 200, 90, 12 } + std::vector<int>(37, 0)
+            + std::vector<int> { 30, 160 } + std::vector<int>(33, 255),
+        std::vector<int>(35, 0) + std::vector<int>(64, 255) + std::vector<int> { 1, 254 },
     };
     c32bppDIB source, host;
-    ASSERT_TRUE(source.InitializeDIB(61, qint32(patterns.size())));
-    ASSERT_TRUE(host.InitializeDIB(70, qint32(patterns.size())));
+    ASSERT_TRUE(source.InitializeDIB(133, qint32(patterns.size())));
+    ASSERT_TRUE(host.InitializeDIB(142, qint32(patterns.size())));
     for (qint32 y = 0; y < source.Height(); ++y)
-        for (qint32 x = 0; x < 61; ++x) {
+        for (qint32 x = 0; x < 133; ++x) {
             const std::vector<int>& run = patterns[size_t(y)];
             const uchar a = uchar(run[size_t(x) % run.size()]);
             uchar* sp = source.ScanLine(y) + 4 * x;
             // Transparent pixels carry stray colours: they must still leave the target alone.
-            sp[0] = a ? uchar(a * (x + 1) / 62) : uchar(x + 1);
+            sp[0] = a ? uchar(a * (x + 1) / 134) : uchar(x + 1);
             sp[1] = a ? uchar(a / 3) : 200;
             sp[2] = a;
             sp[3] = a;
