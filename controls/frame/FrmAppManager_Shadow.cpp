@@ -52,7 +52,8 @@ FrmAppManager_Shadow::FrmAppManager_Shadow(QWidget* manager, QWidget* parent)
         SetTopMost(m_manager);
     m_timer.setInterval(kTimerMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, &FrmAppManager_Shadow::TimerTick);
-    m_timer.start();
+    // The timer runs while the frame is on the screen (see event()): a hidden frame carries
+    // nothing anyone sees, and would wake the program sixty times a second for nothing.
 }
 
 void FrmAppManager_Shadow::SetManagerWindow(QWidget* manager)
@@ -121,6 +122,12 @@ void FrmAppManager_Shadow::CloseRequested()
 
 bool FrmAppManager_Shadow::event(QEvent* event)
 {
+    if (event->type() == QEvent::Show) {
+        TimerTick();
+        m_timer.start();
+    } else if (event->type() == QEvent::Hide) {
+        m_timer.stop();
+    }
     if (event->type() == QEvent::WindowActivate && m_manager) {
         m_manager->show();
         m_manager->activateWindow();

@@ -61,4 +61,22 @@ TEST(AppManagerFrame, CloseZoneClosesBothAndAManagerGoneLeavesTheFrameWorking)
     EXPECT_EQ(frame.ManagerWindow(), nullptr);
 }
 
+// Hidden, the frame carries nothing anyone sees: its timer rests until the frame is shown, and
+// the show places the manager at once rather than a tick later.
+TEST(AppManagerFrame, TimerRunsOnlyWhileTheFrameIsShown)
+{
+    InitVeltranaResources();
+    QWidget manager;
+    FrmAppManager_Shadow frame(&manager);
+    EXPECT_FALSE(frame.Ticking());
+    frame.move(300, 200);
+    frame.show();
+    EXPECT_TRUE(frame.Ticking());
+    EXPECT_EQ(manager.geometry().topLeft(), frame.geometry().topLeft() + QPoint(9, 8));
+    frame.hide();
+    EXPECT_FALSE(frame.Ticking());
+    frame.show();
+    EXPECT_TRUE(frame.Ticking());
+}
+
 } // namespace
