@@ -79,4 +79,21 @@ TEST(AppManagerFrame, TimerRunsOnlyWhileTheFrameIsShown)
     EXPECT_TRUE(frame.Ticking());
 }
 
+// A frame that was never shown holds no canvas (a screen-sized picture); its first composition
+// makes one of the screen's size, which later sizes reuse.
+TEST(AppManagerFrame, CanvasComesWithTheFirstComposition)
+{
+    InitVeltranaResources();
+    QWidget manager;
+    FrmAppManager_Shadow frame(&manager);
+    EXPECT_TRUE(frame.Canvas().isNull());
+    frame.ComposeFrame();
+    const QSize screen = controls::PrimaryScreenRect().size();
+    EXPECT_EQ(frame.Canvas().size(), screen.expandedTo(frame.size()));
+    const uchar* bits = frame.Canvas().constBits();
+    frame.resize(600, 400);
+    frame.ComposeFrame();
+    EXPECT_EQ(frame.Canvas().constBits(), bits);
+}
+
 } // namespace
