@@ -5,8 +5,8 @@
 // event the memory of its process tree is read: PSS, and the distinct resident pages (the pages
 // only the tree maps, each once: what the machine gets back when the tree ends; needs root).
 // Once both have loaded, the run waits the settle time and then counts the processor time of
-// both trees (browser, manager, the engine's processes) over the measure time, in per cent of
-// one core. The load average of the machine is printed beside every run: figures taken on a
+// both trees (browser, manager, the engine's processes; every thread as the scheduler counts its
+// run time) over the measure time, in per cent of one core. The load average of the machine is printed beside every run: figures taken on a
 // busy machine are noisy, which is why both browsers are measured in the same window.
 //
 // Run under a display of its own, e.g.
@@ -62,27 +62,41 @@ QString LoadAverage()
     return QString::fromLatin1(file.readAll()).section(' ', 0, 2);
 }
 
-// Processor time of one process in clock ticks, its own and that of its ended, reaped children
-// (a worker that ends during the measure is not lost).
-long long CpuTicks(qint64 pid)
+// Processor time of every thread of a tree in nanoseconds, by thread id with its process: the
+// time the scheduler ran each thread (/proc/<pid>/task/<tid>/schedstat, exact), not the clock-tick
+// samples of /proc/<pid>/stat, which charge a whole tick to whoever runs when it falls and so
+// overcharge a program whose timers wake it on the tick. A thread that ends during the measure
+// takes its time with it; idle trees start and end next to none.
+struct ThreadTime
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    // Fields after the name: state(0) ppid(1) ... utime(11) stime(12) cutime(13) cstime(14).
-    const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (f.size() < 15)
-        return 0;
-    return f[11].toLongLong() + f[12].toLongLong() + f[13].toLongLong() + f[14].toLongLong();
+    qint64 pid = 0;
+    long long ns = 0;
+};
+
+std::map<qint64, ThreadTime> TreeCpu(const QList<qint64>& roots)
+{
+    std::map<qint64, ThreadTime> threads;
+    for (const bench::ProcessPss& p : bench::TreeProcesses(roots)) {
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(p.pid);
+        for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks + QLatin1Char('/') + tid + QStringLiteral("/schedstat"));
+            if (stat.open(QIODevice::ReadOnly))
+                threads[tid.toLongLong()] = { p.pid, stat.readAll().split(' ').value(0).toLongLong() };
+        }
+    }
+    return threads;
 }
 
-std::map<qint64, long long> TreeCpu(const QList<qint64>& roots)
+// What each process of the tree ran between the two looks, in nanoseconds.
+std::map<qint64, long long> UsedByProcess(
+    const std::map<qint64, ThreadTime>& before, const std::map<qint64, ThreadTime>& after)
 {
-    std::map<qint64, long long> ticks;
-    for (const bench::ProcessPss& p : bench::TreeProcesses(roots))
-        ticks[p.pid] = CpuTicks(p.pid);
-    return ticks;
+    std::map<qint64, long long> used;
+    for (const auto& [tid, now] : after) {
+        const auto was = before.find(tid);
+        used[now.pid] += now.ns - (was != before.end() && was->second.pid == now.pid ? was->second.ns : 0);
+    }
+    return used;
 }
 
 bool CopyFolder(const QString& from, const QString& to)
@@ -120,7 +134,7 @@ struct Browser
     bool loaded = false;
     long long pssKb = 0;
     bench::DistinctMemory distinct;
-    std::map<qint64, long long> before;
+    std::map<qint64, ThreadTime> before;
 };
 
 struct Spread
@@ -157,14 +171,10 @@ QByteArray Page(const QString& key)
         + key.toLatin1() + "'));</script></body></html>";
 }
 
-void PrintDetail(const Browser& b, const std::map<qint64, long long>& after, double seconds, long tick)
+void PrintDetail(const std::map<qint64, long long>& used, double seconds)
 {
-    for (const auto& [pid, ticks] : after) {
-        const auto was = b.before.find(pid);
-        const long long used = ticks - (was != b.before.end() ? was->second : 0);
-        std::printf("      %-40s %6.2f %%\n", qPrintable(bench::ProcessName(pid).left(40)),
-            100.0 * double(used) / double(tick) / seconds);
-    }
+    for (const auto& [pid, ns] : used)
+        std::printf("      %-40s %6.2f %%\n", qPrintable(bench::ProcessName(pid).left(40)), 100.0 * double(ns) / 1e9 / seconds);
 }
 
 } // namespace
@@ -196,7 +206,6 @@ int main(int argc, char** argv)
         return 1;
     }
     server.AddPage(QStringLiteral("/loaded"), "", "text/plain");
-    const long tick = ::sysconf(_SC_CLK_TCK);
     std::printf("Idle with one page open: settle %d s, measure %d s, %d runs; %d processors\n", settleS, measureS,
         runs, QThread::idealThreadCount());
 
@@ -289,13 +298,11 @@ int main(int argc, char** argv)
             std::printf("run %d (load average %s before, %s after)\n", run, qPrintable(loadBefore),
                 qPrintable(LoadAverage()));
             for (Browser& b : browsers) {
-                const std::map<qint64, long long> after = TreeCpu(b.roots());
-                long long used = 0;
-                for (const auto& [pid, ticks] : after) {
-                    const auto was = b.before.find(pid);
-                    used += ticks - (was != b.before.end() ? was->second : 0);
-                }
-                const double percent = 100.0 * double(used) / double(tick) / seconds;
+                const std::map<qint64, long long> used = UsedByProcess(b.before, TreeCpu(b.roots()));
+                long long total = 0;
+                for (const auto& [pid, ns] : used)
+                    total += ns;
+                const double percent = 100.0 * double(total) / 1e9 / seconds;
                 std::printf("  %-9s idle %5.2f %% of a core; at the load event PSS %6.1f MiB, distinct %s\n", b.name,
                     percent, b.pssKb / 1024.0,
                     b.distinct.ok ? qPrintable(QStringLiteral("%1 MiB (USS %2)")
@@ -303,7 +310,7 @@ int main(int argc, char** argv)
                                                    .arg(b.distinct.ussKb / 1024.0, 0, 'f', 1))
                                   : "- (needs root)");
                 if (detail)
-                    PrintDetail(b, after, seconds, tick);
+                    PrintDetail(used, seconds);
                 Totals& t = &b == &v ? vt : ft;
                 t.cpu.values.push_back(percent);
                 t.pss.values.push_back(b.pssKb / 1024.0);
