@@ -3,7 +3,9 @@
 // from a fresh program folder, its manager started apart from it; Falkon with an empty profile
 // in a temporary HOME), each with the page's address on its command line. At each one's load
 // event the memory of its process tree is read: PSS, and the distinct resident pages (the pages
-// only the tree maps, each once: what the machine gets back when the tree ends; needs root).
+// only the tree maps, each once: what the machine gets back when the tree ends; needs root). A
+// page another program maps as well (a library another Qt 6 program has loaded) counts for
+// neither browser, so the memory figures want a machine without other browsers or tests.
 // Once both have loaded, the run waits the settle time and then counts the processor time of
 // both trees (browser, manager, the engine's processes; every thread as the scheduler counts its
 // run time) over the measure time, in per cent of one core. The load average of the machine is printed beside every run: figures taken on a
