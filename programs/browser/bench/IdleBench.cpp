@@ -14,7 +14,9 @@
 // Run under a display of its own, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- build/bench/idle_bench --runs 5
 // Options: --runs N (default 3), --settle S (seconds, default 10), --measure S (default 30),
-// --no-falkon, --detail (the processor time of each process of the trees).
+// --no-falkon, --detail (the processor time of each process of the trees), --browser PATH and
+// --manager PATH (another build's programs in place of this one's; the Theme folder beside the
+// browser goes along).
 
 #include "pageview/tests/LocalPageServer.h"
 #include "platform/process/ProcessList.h"
@@ -189,6 +191,8 @@ int main(int argc, char** argv)
     int measureS = 30;
     bool falkon = true;
     bool detail = false;
+    QString browserBinary = QStringLiteral(BROWSER_BINARY);
+    QString managerBinary = QStringLiteral(MANAGER_BINARY);
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
@@ -199,6 +203,10 @@ int main(int argc, char** argv)
             measureS = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--no-falkon"))
             falkon = false;
+        else if (args[i] == QLatin1String("--browser") && i + 1 < args.size())
+            browserBinary = args[++i];
+        else if (args[i] == QLatin1String("--manager") && i + 1 < args.size())
+            managerBinary = args[++i];
         else if (args[i] == QLatin1String("--detail"))
             detail = true;
     }
@@ -217,9 +225,9 @@ int main(int argc, char** argv)
         QTemporaryDir program;
         QTemporaryDir runtime;
         const QString manager = program.filePath(QStringLiteral("VeltranaManager"));
-        if (!QFile::copy(BROWSER_BINARY, program.filePath(QStringLiteral("Veltrana4")))
-            || !QFile::copy(MANAGER_BINARY, manager)
-            || !CopyFolder(QFileInfo(BROWSER_BINARY).absolutePath() + "/Theme", program.filePath("Theme"))) {
+        if (!QFile::copy(browserBinary, program.filePath(QStringLiteral("Veltrana4")))
+            || !QFile::copy(managerBinary, manager)
+            || !CopyFolder(QFileInfo(browserBinary).absolutePath() + "/Theme", program.filePath("Theme"))) {
             std::fprintf(stderr, "the program folder could not be made\n");
             return 1;
         }
