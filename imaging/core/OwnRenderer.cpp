@@ -808,7 +808,18 @@ bool OwnRenderer::BlendOntoTarget(const DeviceContext& target, const PixelSource
     const qint64 srcStride = qint64(source.width) * 4;
 
     if (host) {
-        for (qint64 k = 0; k < dh; ++k) {
+        // Both pictures keep their rows bottom-up: the last picture row first is the order of
+        // memory, which the processor's prefetching follows (a row of a wide picture is a page of
+        // its own, and reading pages downwards makes it start over on every row). A source inside
+        // the target's own memory keeps the picture's order, in which overlapping rows were
+        // always read.
+        const quintptr hostStart = reinterpret_cast<quintptr>(host->BitsPointer());
+        const quintptr hostEnd = hostStart + quintptr(host->byteCount());
+        const quintptr sourceStart = reinterpret_cast<quintptr>(source.bits);
+        const quintptr sourceEnd = sourceStart + quintptr(srcStride * source.rows);
+        const bool apart = sourceEnd <= hostStart || hostEnd <= sourceStart;
+        for (qint64 n = 0; n < dh; ++n) {
+            const qint64 k = apart ? dh - 1 - n : n;
             const uchar* s = source.bits + (qint64(source.rows) - 1 - (sy + k)) * srcStride + sx * 4;
             uchar* d = host->ScanLine(qint32(dy + k)) + dx * 4;
             if (!gray) {

@@ -875,6 +875,32 @@ TEST(Blend, RowBlenderShortcutsForOpaqueAndTransparentRuns)
             ASSERT_TRUE(RowsAgreeWithPixels(source, host, destX, opacity)) << "at column " << destX;
 }
 
+// Rows go in the order of memory for speed, but a picture blended onto itself (rows overlapping)
+// still reads each row as the picture's order leaves it: row 1 gets row 0, row 2 the new row 1.
+TEST(Blend, APictureBlendedOntoItselfReadsItsRowsInThePicturesOrder)
+{
+    c32bppDIB picture, expected;
+    ASSERT_TRUE(picture.InitializeDIB(40, 6));
+    ASSERT_TRUE(expected.InitializeDIB(40, 6));
+    for (qint32 y = 0; y < 6; ++y)
+        for (qint32 x = 0; x < 40; ++x) {
+            uchar* p = picture.ScanLine(y) + 4 * x;
+            const uchar a = uchar(x % 3 == 0 ? 255 : 60 + 20 * y);
+            p[0] = uchar(a * x / 40);
+            p[1] = uchar(a / (y + 1));
+            p[2] = uchar(a / 2);
+            p[3] = a;
+        }
+    std::memcpy(expected.BitsPointer(), picture.BitsPointer(), size_t(picture.byteCount()));
+    for (qint32 y = 1; y < 6; ++y)
+        for (qint32 x = 0; x < 40; ++x)
+            OwnRenderer::BlendPixel(expected.ScanLine(y - 1) + 4 * x, expected.ScanLine(y) + 4 * x, 200, true,
+                false, 0, 0, 0);
+    ASSERT_TRUE(OwnRenderer::BlendOntoTarget(
+        DeviceContext(&picture), PixelSource::Of(picture), 0, 0, 0, 1, 40, 5, 200, -1));
+    EXPECT_EQ(test::Bytes(picture), test::Bytes(expected));
+}
+
 #if defined(VELTRANA_HAVE_AVX2_KERNEL)
 __attribute__((target("avx2"))) std::vector<quint16> DivideEverySixteenBitValue()
 {
