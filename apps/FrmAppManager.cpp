@@ -110,12 +110,13 @@ FrmAppManager::FrmAppManager(QWidget* parent, imaging::PngImageClock* clock)
 {
     setWindowTitle(QStringLiteral("应用扩展管理"));
     Build();
-    // Loaded hidden: the list, the manager row, the running view, and the timer from now on.
+    // Loaded hidden: the list, the manager row and the running view. The timer that follows the
+    // running apps runs while the window is shown (see event()): hidden, it has no one to show
+    // its list to, and a look when the window comes up puts the list right at once.
     LoadApp();
     SelectRow(0);
     m_timApp.setInterval(kTimerMs);
     connect(&m_timApp, &QTimer::timeout, this, &FrmAppManager::TimerTick);
-    m_timApp.start();
 }
 
 FrmAppManager::~FrmAppManager() = default;
@@ -455,6 +456,12 @@ bool FrmAppManager::eventFilter(QObject* watched, QEvent* e)
 
 bool FrmAppManager::event(QEvent* e)
 {
+    if (e->type() == QEvent::Show) {
+        TimerTick();
+        m_timApp.start();
+    } else if (e->type() == QEvent::Hide) {
+        m_timApp.stop();
+    }
     if (e->type() == QEvent::WindowActivate && CurrentView() == 1)
         LoadApp();
     return QWidget::event(e);

@@ -66,7 +66,8 @@ TEST_F(AppManagerTest, NoAppsFolderLeavesTheManagerRowInBothViews)
     EXPECT_EQ(Rows(), QStringList { manager + "*" });
     EXPECT_EQ(window->CurrentView(), 0);
     EXPECT_EQ(window->TimApp().interval(), 400);
-    EXPECT_TRUE(window->TimApp().isActive());
+    // Hidden, the window's timer rests; it runs once the window is shown.
+    EXPECT_FALSE(window->TimApp().isActive());
     EXPECT_EQ(window->SelectedApp(), manager);
     EXPECT_TRUE(window->DetailsText().contains(QStringLiteral("来自于应用开发商：Veltrana Team")));
     EXPECT_EQ(window->PermissionsText().split("\r\n").size(), 4);
@@ -120,6 +121,21 @@ TEST_F(AppManagerTest, ViewsFollowTheRunningList)
     EXPECT_EQ(window->SelectedApp(), m);
     window->TimerTick();
     EXPECT_EQ(Rows(), (QStringList { m + "*", "clock*" }));
+}
+
+// While hidden nothing follows the running apps; the window shows the list as it is now.
+TEST_F(AppManagerTest, TheRunningListIsRightTheMomentTheWindowShows)
+{
+    folders.AddTyped("mail", "EXE");
+    Make();
+    const QString m = FrmAppManager::ManagerCaption();
+    running = { "mail" };
+    window->show();
+    EXPECT_EQ(Rows(), (QStringList { m + "*", "mail*" }));
+    window->hide();
+    running = {};
+    window->show();
+    EXPECT_EQ(Rows(), QStringList { m + "*" });
 }
 
 TEST_F(AppManagerTest, DetailsOfTheChosenApp)
@@ -189,11 +205,12 @@ TEST_F(AppManagerTest, UninstallRemovesTheFolderAndReportsIt)
     EXPECT_EQ(Rows(), (QStringList { FrmAppManager::ManagerCaption() + "*", "stays" }));
     EXPECT_EQ(window->SelectedApp(), FrmAppManager::ManagerCaption());
 
-    // The window button hides the window; the timer keeps running.
+    // The window button hides the window; its timer rests until the window is shown again.
     window->show();
+    EXPECT_TRUE(window->TimApp().isActive());
     emit window->CloseButton()->Click(1);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(window->TimApp().isActive());
+    EXPECT_FALSE(window->TimApp().isActive());
 }
 
 } // namespace
@@ -208,8 +225,12 @@ TEST_F(AppManagerTest, ShownInsideItsFrameAndHiddenWithIt)
     AppManagerHost host(nullptr, &clock);
     FrmAppManager& w = host.Window();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(w.TimApp().isActive()); // loaded hidden, ticking
+    // Loaded hidden: neither the window's timer nor the frame's wakes the program.
+    EXPECT_FALSE(w.TimApp().isActive());
+    EXPECT_FALSE(host.Frame().Ticking());
     host.ShowWithView(1);
+    EXPECT_TRUE(w.TimApp().isActive());
+    EXPECT_TRUE(host.Frame().Ticking());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.Frame()));
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.CurrentView(), 1);
@@ -222,6 +243,8 @@ TEST_F(AppManagerTest, ShownInsideItsFrameAndHiddenWithIt)
     emit w.CloseButton()->Click(1);
     EXPECT_FALSE(host.Frame().isVisible());
     EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.TimApp().isActive());
+    EXPECT_FALSE(host.Frame().Ticking());
 }
 
 } // namespace

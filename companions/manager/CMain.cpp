@@ -14,6 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSocketNotifier>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace companions {
 namespace {
@@ -185,8 +189,10 @@ void CMain::StartAppProgram()
 
 void CMain::WatchBrowser()
 {
-    if (IsExeRunning(BrowserProgram()))
+    if (IsExeRunning(BrowserProgram())) {
+        WaitForBrowserEnd();
         return;
+    }
     m_browserWatch.stop();
     const QString update = platform::AppPath() + UpdateFileName();
     const QString source = platform::AppPath() + UpdateSourceFileName();
@@ -203,6 +209,37 @@ void CMain::WatchBrowser()
     }
     QFile::remove(source);
     Q_EMIT EndRequested();
+}
+
+void CMain::WaitForBrowserEnd()
+{
+    if (m_browserEnd)
+        return;
+    // The kernel tells when the browser's process ends (a process descriptor turns readable):
+    // the watch wakes then, not twice a second. Without descriptors (older kernels) the timer
+    // goes on asking.
+    const QString path = CompanionPath(BrowserProgram());
+    for (const qint64 pid : platform::ProcessIdsOfProgramAt(path)) {
+        const int fd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+        if (fd < 0)
+            return;
+        // The id may have passed to another program between the look and the open.
+        if (!platform::RunsProgramAt(pid, path)) {
+            ::close(fd);
+            continue;
+        }
+        m_browserEnd = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(m_browserEnd, &QSocketNotifier::activated, this, [this, fd] {
+            m_browserEnd->deleteLater();
+            m_browserEnd = nullptr;
+            ::close(fd);
+            // Another browser of this folder may run on: the look decides, as on a tick.
+            m_browserWatch.start();
+            WatchBrowser();
+        });
+        m_browserWatch.stop();
+        return;
+    }
 }
 
 } // namespace companions

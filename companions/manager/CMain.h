@@ -15,13 +15,15 @@ class DdeServer;
 } // namespace platform::dde
 
 class QProcess;
+class QSocketNotifier;
 
 namespace companions {
 
 // The manager's hidden window: the endpoint "VeltranaManager|Veltrana4Manager" and the hub
 // between the browser, the workers and the app extensions. It relays every message by the
-// rules of DecideRelay, watches the browser every 500 ms and, once the browser has ended,
-// starts a waiting program update and asks to end the process.
+// rules of DecideRelay, watches the browser (every 500 ms, or, where the kernel can tell of a
+// process's end, by waiting for that end) and, once the browser has ended, starts a waiting
+// program update and asks to end the process.
 class CMain : public QObject
 {
     Q_OBJECT
@@ -58,6 +60,8 @@ private:
     void StartAppProgram(); // TimYCRunAPP
     void ArmAppStart();
     void WatchBrowser();    // TimVeltranaRun
+    // While the browser runs, waits for its process to end instead of asking on every tick.
+    void WaitForBrowserEnd();
 
     // A download worker for `request` (its ID is remembered when `remember`). One that cannot be
     // started gets the failure report its worker would have sent.
@@ -84,6 +88,7 @@ private:
     QList<PendingApp> m_pendingApps;
     QElapsedTimer m_clock;
     QTimer m_browserWatch;              // TimVeltranaRun
+    QSocketNotifier* m_browserEnd = nullptr; // the browser's process descriptor, while waited on
     QTimer m_appStart;                  // TimYCRunAPP
 
     // The mouse-wheel relay joins here: it arms its hook from Start() and sends its scroll

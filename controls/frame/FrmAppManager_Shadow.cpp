@@ -52,7 +52,8 @@ FrmAppManager_Shadow::FrmAppManager_Shadow(QWidget* manager, QWidget* parent)
         SetTopMost(m_manager);
     m_timer.setInterval(kTimerMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, &FrmAppManager_Shadow::TimerTick);
-    m_timer.start();
+    // The timer runs while the frame is on the screen (see event()): a hidden frame carries
+    // nothing anyone sees, and would wake the program sixty times a second for nothing.
 }
 
 void FrmAppManager_Shadow::SetManagerWindow(QWidget* manager)
@@ -135,9 +136,15 @@ void FrmAppManager_Shadow::MinimiseFrame()
 
 bool FrmAppManager_Shadow::event(QEvent* event)
 {
-    // Shown again after a minimise without a window manager: the frame is a normal one again.
-    if (event->type() == QEvent::Show && WindowState() == Minimised)
-        SetWindowState(Normal);
+    if (event->type() == QEvent::Show) {
+        // Shown again after a minimise without a window manager: the frame is a normal one again.
+        if (WindowState() == Minimised)
+            SetWindowState(Normal);
+        TimerTick();
+        m_timer.start();
+    } else if (event->type() == QEvent::Hide) {
+        m_timer.stop();
+    }
     if (event->type() == QEvent::WindowActivate && m_manager) {
         m_manager->show();
         m_manager->activateWindow();

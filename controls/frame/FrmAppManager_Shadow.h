@@ -8,8 +8,8 @@
 namespace controls {
 
 // The layered drop-shadow frame around the app manager window. It opens centred on the screen,
-// carries the manager window inside itself on every tick of its timer, and both stay above the
-// windows of other programs. The user cannot resize it; its size changes only from code.
+// carries the manager window inside itself on every tick of its timer (which runs while the
+// frame is shown), and both stay above the windows of other programs. The user cannot resize it; its size changes only from code.
 class FrmAppManager_Shadow : public LayeredFrame
 {
     Q_OBJECT
@@ -30,6 +30,8 @@ public:
 
     // One tick of the timer: the manager window to its place inside the frame.
     void TimerTick();
+    // Whether the timer runs: from the frame's show to its hide.
+    bool Ticking() const { return m_timer.isActive(); }
 
     // Where the manager stands for a frame at `frame`: the timer's place, and the place the
     // composition uses for the one tick after a size change.

@@ -170,8 +170,8 @@ LayeredFrame::LayeredFrame(const QString& skinPath, bool resizeHandles, QWidget*
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     m_skin = FrameComposer::LoadFrameSkin(skinPath);
-    // One canvas of the screen's size, so that resizing never allocates.
-    m_canvas = FrameComposer::MakeCanvas(PrimaryScreenRect().size());
+    // The canvas (of the screen's size, so that resizing never allocates) comes with the first
+    // composition: a frame that stays hidden, as the app manager's mostly does, holds none.
 
     if (m_resizeHandles) {
         for (int i = 0; i < 8; ++i) {
@@ -248,7 +248,8 @@ void LayeredFrame::ComposeFrame()
         LayoutHandles(W, H);
     m_layerSize = outer;
     if (m_canvas.width() < outer.width() || m_canvas.height() < outer.height())
-        m_canvas = FrameComposer::MakeCanvas(outer.expandedTo(m_canvas.size()));
+        m_canvas = FrameComposer::MakeCanvas(
+            outer.expandedTo(m_canvas.size()).expandedTo(PrimaryScreenRect().size()));
     FrameComposer::ComposeFrame(m_skin, m_canvas, outer, m_state == Maximised);
     m_translucent = CompositorWatch::Instance().Running();
     const QRegion shape = m_translucent ? FrameComposer::OpaqueRegion(m_canvas, outer)

@@ -87,67 +87,105 @@ inline __m128i BlendTwo(__m128i s16, __m128i d16, __m128i o16, bool opaqueOpacit
 #endif
 
 #if defined(VELTRANA_HAVE_AVX2_KERNEL)
-// Eight pixels per step. Bytes widen to 16-bit lanes with unpacklo/unpackhi (pixels 0, 1, 4, 5
-// and 2, 3, 6, 7) and narrow back with packus; saturation at 255 gives the per-pixel
-// arithmetic's qMin(255, ...). Returns how many pixels it blended.
+// Each pixel's alpha into the four 16-bit lanes the unpacked pixel occupies.
+#define VELTRANA_SPREAD_LO                                                                                     \
+    _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, \
+        -1, 7, -1, 7, -1)
+#define VELTRANA_SPREAD_HI                                                                                     \
+    _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11, -1, 11, -1, 11, \
+        -1, 15, -1, 15, -1, 15, -1, 15, -1)
+
+// Eight pixels `sv` blended onto the eight at `d`. Bytes widen to 16-bit lanes with
+// unpacklo/unpackhi (pixels 0, 1, 4, 5 and 2, 3, 6, 7) and narrow back with packus; saturation
+// at 255 gives the per-pixel arithmetic's qMin(255, ...).
 template <bool OpaqueOpacity>
-__attribute__((target("avx2"))) qint64 BlendRowHostAvx2(const uchar* s, uchar* d, qint64 n, qint32 o)
+__attribute__((target("avx2"))) inline void BlendEightAvx2(__m256i sv, uchar* d, __m256i o16)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi16(255);
+    const __m256i spreadLo = VELTRANA_SPREAD_LO;
+    const __m256i spreadHi = VELTRANA_SPREAD_HI;
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    const __m256i dLo = _mm256_unpacklo_epi8(dv, zero), dHi = _mm256_unpackhi_epi8(dv, zero);
+    __m256i out;
+    if constexpr (OpaqueOpacity) {
+        // s + d * (255 - a) / 255, the alpha lane included. 255 - a is the inverted alpha
+        // byte; the quotients fit a byte, and adding s with byte saturation is qMin(255, ...).
+        const __m256i inverted = _mm256_xor_si256(sv, _mm256_set1_epi8(-1));
+        const __m256i iaLo = _mm256_shuffle_epi8(inverted, spreadLo);
+        const __m256i iaHi = _mm256_shuffle_epi8(inverted, spreadHi);
+        const __m256i lo = ExactDivide255(_mm256_mullo_epi16(dLo, iaLo));
+        const __m256i hi = ExactDivide255(_mm256_mullo_epi16(dHi, iaHi));
+        out = _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), sv);
+    } else {
+        // c = 255 - a * o / 255; (d * c + s * o) / 255. Well-formed pixels keep the sum below
+        // 65535; a sum that saturates there divides to 257, which packus holds at 255 just
+        // as the exact quotient of any larger sum would be held.
+        const __m256i sLo = _mm256_unpacklo_epi8(sv, zero), sHi = _mm256_unpackhi_epi8(sv, zero);
+        const __m256i aLo = _mm256_shuffle_epi8(sv, spreadLo), aHi = _mm256_shuffle_epi8(sv, spreadHi);
+        const __m256i cLo = _mm256_sub_epi16(full, ExactDivide255(_mm256_mullo_epi16(aLo, o16)));
+        const __m256i cHi = _mm256_sub_epi16(full, ExactDivide255(_mm256_mullo_epi16(aHi, o16)));
+        const __m256i lo = ExactDivide255(
+            _mm256_adds_epu16(_mm256_mullo_epi16(dLo, cLo), _mm256_mullo_epi16(sLo, o16)));
+        const __m256i hi = ExactDivide255(
+            _mm256_adds_epu16(_mm256_mullo_epi16(dHi, cHi), _mm256_mullo_epi16(sHi, o16)));
+        out = _mm256_packus_epi16(lo, hi);
+    }
+    // Pixels with alpha 0 leave the target as it was.
+    const __m256i transparent = _mm256_cmpeq_epi32(_mm256_and_si256(sv, _mm256_set1_epi32(int(0xFF000000u))), zero);
+    out = _mm256_blendv_epi8(out, dv, transparent);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out);
+}
+
+// Eight pixels: none visible leaves the target alone, all opaque at full opacity are copied as
+// they are (alpha 255 included), any other mix is blended.
+template <bool OpaqueOpacity>
+__attribute__((target("avx2"))) inline void EightAvx2(__m256i sv, uchar* d, __m256i o16)
+{
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+    if (_mm256_testz_si256(sv, alphaMask))
+        return;
+    if (OpaqueOpacity && _mm256_testc_si256(sv, alphaMask)) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), sv);
+        return;
+    }
+    BlendEightAvx2<OpaqueOpacity>(sv, d, o16);
+}
+
+// Returns how many pixels it blended. Skins are mostly runs of opaque and of fully transparent
+// pixels with antialiased edges between them: thirty-two pixels are looked at together first, so
+// that a run costs one test per 128 bytes and its copy goes at the speed of memory.
+template <bool OpaqueOpacity>
+__attribute__((target("avx2"))) qint64 BlendRowHostAvx2(const uchar* s, uchar* d, qint64 n, qint32 o)
+{
     const __m256i o16 = _mm256_set1_epi16(short(o));
     const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
-    // Each pixel's alpha into the four 16-bit lanes the unpacked pixel occupies.
-    const __m256i spreadLo = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1,
-        3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
-    const __m256i spreadHi = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,
-        11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
     qint64 i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
-        const __m256i alpha = _mm256_and_si256(sv, alphaMask);
-        const __m256i transparent = _mm256_cmpeq_epi32(alpha, zero);
-        const int transparentBytes = _mm256_movemask_epi8(transparent);
-        if (transparentBytes == -1)
-            continue; // nothing to draw in these eight
-        if constexpr (OpaqueOpacity) {
-            // Fully opaque pixels at full opacity are copied as they are, alpha 255 included.
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), sv);
-                continue;
-            }
+    // Target stores on a 32-byte boundary never straddle two cache lines.
+    for (; i < n && (reinterpret_cast<quintptr>(d + 4 * i) & 31) != 0; ++i)
+        OwnRenderer::BlendPixel(s + 4 * i, d + 4 * i, o, true, false, 0, 0, 0);
+    for (; i + 32 <= n; i += 32) {
+        const auto* p = reinterpret_cast<const __m256i*>(s + 4 * i);
+        auto* q = reinterpret_cast<__m256i*>(d + 4 * i);
+        const __m256i a = _mm256_loadu_si256(p), b = _mm256_loadu_si256(p + 1);
+        const __m256i c = _mm256_loadu_si256(p + 2), e = _mm256_loadu_si256(p + 3);
+        if (_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, e)), alphaMask))
+            continue;
+        if (OpaqueOpacity
+            && _mm256_testc_si256(_mm256_and_si256(_mm256_and_si256(a, b), _mm256_and_si256(c, e)), alphaMask)) {
+            _mm256_storeu_si256(q, a);
+            _mm256_storeu_si256(q + 1, b);
+            _mm256_storeu_si256(q + 2, c);
+            _mm256_storeu_si256(q + 3, e);
+            continue;
         }
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i));
-        const __m256i dLo = _mm256_unpacklo_epi8(dv, zero), dHi = _mm256_unpackhi_epi8(dv, zero);
-        __m256i out;
-        if constexpr (OpaqueOpacity) {
-            // s + d * (255 - a) / 255, the alpha lane included. 255 - a is the inverted alpha
-            // byte; the quotients fit a byte, and adding s with byte saturation is qMin(255, ...).
-            const __m256i inverted = _mm256_xor_si256(sv, _mm256_set1_epi8(-1));
-            const __m256i iaLo = _mm256_shuffle_epi8(inverted, spreadLo);
-            const __m256i iaHi = _mm256_shuffle_epi8(inverted, spreadHi);
-            const __m256i lo = ExactDivide255(_mm256_mullo_epi16(dLo, iaLo));
-            const __m256i hi = ExactDivide255(_mm256_mullo_epi16(dHi, iaHi));
-            out = _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), sv);
-        } else {
-            // c = 255 - a * o / 255; (d * c + s * o) / 255. Well-formed pixels keep the sum below
-            // 65535; a sum that saturates there divides to 257, which packus holds at 255 just
-            // as the exact quotient of any larger sum would be held.
-            const __m256i sLo = _mm256_unpacklo_epi8(sv, zero), sHi = _mm256_unpackhi_epi8(sv, zero);
-            const __m256i aLo = _mm256_shuffle_epi8(sv, spreadLo), aHi = _mm256_shuffle_epi8(sv, spreadHi);
-            const __m256i cLo = _mm256_sub_epi16(full, ExactDivide255(_mm256_mullo_epi16(aLo, o16)));
-            const __m256i cHi = _mm256_sub_epi16(full, ExactDivide255(_mm256_mullo_epi16(aHi, o16)));
-            const __m256i lo = ExactDivide255(
-                _mm256_adds_epu16(_mm256_mullo_epi16(dLo, cLo), _mm256_mullo_epi16(sLo, o16)));
-            const __m256i hi = ExactDivide255(
-                _mm256_adds_epu16(_mm256_mullo_epi16(dHi, cHi), _mm256_mullo_epi16(sHi, o16)));
-            out = _mm256_packus_epi16(lo, hi);
-        }
-        // Pixels with alpha 0 leave the target as it was.
-        if (transparentBytes != 0)
-            out = _mm256_blendv_epi8(out, dv, transparent);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), out);
+        EightAvx2<OpaqueOpacity>(a, d + 4 * i, o16);
+        EightAvx2<OpaqueOpacity>(b, d + 4 * i + 32, o16);
+        EightAvx2<OpaqueOpacity>(c, d + 4 * i + 64, o16);
+        EightAvx2<OpaqueOpacity>(e, d + 4 * i + 96, o16);
     }
+    for (; i + 8 <= n; i += 8)
+        EightAvx2<OpaqueOpacity>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i)), d + 4 * i, o16);
     return i;
 }
 
@@ -173,7 +211,7 @@ void BlendRowHost(const uchar* s, uchar* d, qint64 n, qint32 o)
     const __m128i o16 = _mm_set1_epi16(short(o));
     const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
     const bool opaqueOpacity = o >= 255;
-    for (i = i & ~qint64(3); i + 4 <= n; i += 4) {
+    for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
         const __m128i lo
@@ -770,7 +808,18 @@ bool OwnRenderer::BlendOntoTarget(const DeviceContext& target, const PixelSource
     const qint64 srcStride = qint64(source.width) * 4;
 
     if (host) {
-        for (qint64 k = 0; k < dh; ++k) {
+        // Both pictures keep their rows bottom-up: the last picture row first is the order of
+        // memory, which the processor's prefetching follows (a row of a wide picture is a page of
+        // its own, and reading pages downwards makes it start over on every row). A source inside
+        // the target's own memory keeps the picture's order, in which overlapping rows were
+        // always read.
+        const quintptr hostStart = reinterpret_cast<quintptr>(host->BitsPointer());
+        const quintptr hostEnd = hostStart + quintptr(host->byteCount());
+        const quintptr sourceStart = reinterpret_cast<quintptr>(source.bits);
+        const quintptr sourceEnd = sourceStart + quintptr(srcStride * source.rows);
+        const bool apart = sourceEnd <= hostStart || hostEnd <= sourceStart;
+        for (qint64 n = 0; n < dh; ++n) {
+            const qint64 k = apart ? dh - 1 - n : n;
             const uchar* s = source.bits + (qint64(source.rows) - 1 - (sy + k)) * srcStride + sx * 4;
             uchar* d = host->ScanLine(qint32(dy + k)) + dx * 4;
             if (!gray) {

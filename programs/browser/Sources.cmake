@@ -303,6 +303,19 @@ veltrana_browser_process_test(controls_wiring_process_tests
             ControlsWiringProcessTest.TouchSettingFromTheSlideSwitchDecidesTheAddressBoxLongPress
             ControlsWiringProcessTest.FolderChosenInTheBookmarkCardsListIsWhereTheBookmarkIsStored)
 
+# One page open and nothing changing: the processor time and the memory of the whole process tree,
+# beside Falkon in the same run; needs the GUI display (and dbus-run-session), root for the
+# distinct resident pages.
+veltrana_benchmark(idle_bench
+  SOURCES browser/bench/IdleBench.cpp browser/bench/DistinctPages.h browser/bench/TreeMemory.h
+          ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
+  LIBS veltrana_platform Qt6::Network)
+if(TARGET idle_bench)
+  add_dependencies(idle_bench Veltrana4 VeltranaManager)
+  target_compile_definitions(idle_bench PRIVATE
+    BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>")
+endif()
+
 # The page form's tabs in the running browser: keys typed into the page, tabs opened by messages.
 veltrana_browser_process_test(tabs_process_tests
   SOURCES browser/tests/TabsProcessTest.cpp

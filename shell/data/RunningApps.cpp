@@ -33,6 +33,9 @@ public:
 
     void MarkChanged() { m_changed = true; }
     void SetUnwatched(bool unwatched) { m_unwatched = unwatched; }
+    // True when a light pass could find nothing: the folders were listed and are watched, none
+    // changed since, and no app is a program app. Such a pass needs no thread to wake.
+    bool NothingToFind() const { return m_noPrograms && !m_changed && !m_unwatched; }
 
     Result Pass(const ProcessQuery& isRunning, const AppTypeQuery& appType, bool thorough)
     {
@@ -48,6 +51,7 @@ public:
                 if ((appType ? appType(name) : AppTypeFromDescriptor(name)) == QLatin1String("EXE"))
                     m_programs.append(name);
             }
+            m_noPrograms = m_programs.isEmpty();
         }
         if (isRunning) {
             for (const QString& name : m_programs)
@@ -114,6 +118,7 @@ private:
     QMutex m_lock;
     std::atomic<bool> m_changed { false };
     std::atomic<bool> m_unwatched { true };
+    std::atomic<bool> m_noPrograms { false }; // set once a listing found no program app
     bool m_listed = false;
     QStringList m_programs;
     QString m_apps;
@@ -187,8 +192,10 @@ void RunningApps::Tick()
         m_worker->moveToThread(m_thread);
         m_thread->start(QThread::LowPriority);
     }
-    m_passRunning = true;
     const bool thorough = m_passes++ % kThoroughEvery == 0;
+    if (!thorough && m_running.isEmpty() && m_scanner->NothingToFind())
+        return; // no program app: the light pass would find nothing, the thread sleeps on
+    m_passRunning = true;
     const std::shared_ptr<Scanner> scanner = m_scanner;
     QMetaObject::invokeMethod(m_worker, [this, scanner, thorough] {
         const Scanner::Result result = scanner->Pass({}, {}, thorough);

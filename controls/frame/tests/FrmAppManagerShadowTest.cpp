@@ -61,4 +61,39 @@ TEST(AppManagerFrame, CloseZoneClosesBothAndAManagerGoneLeavesTheFrameWorking)
     EXPECT_EQ(frame.ManagerWindow(), nullptr);
 }
 
+// Hidden, the frame carries nothing anyone sees: its timer rests until the frame is shown, and
+// the show places the manager at once rather than a tick later.
+TEST(AppManagerFrame, TimerRunsOnlyWhileTheFrameIsShown)
+{
+    InitVeltranaResources();
+    QWidget manager;
+    FrmAppManager_Shadow frame(&manager);
+    EXPECT_FALSE(frame.Ticking());
+    frame.move(300, 200);
+    frame.show();
+    EXPECT_TRUE(frame.Ticking());
+    EXPECT_EQ(manager.geometry().topLeft(), frame.geometry().topLeft() + QPoint(9, 8));
+    frame.hide();
+    EXPECT_FALSE(frame.Ticking());
+    frame.show();
+    EXPECT_TRUE(frame.Ticking());
+}
+
+// A frame that was never shown holds no canvas (a screen-sized picture); its first composition
+// makes one of the screen's size, which later sizes reuse.
+TEST(AppManagerFrame, CanvasComesWithTheFirstComposition)
+{
+    InitVeltranaResources();
+    QWidget manager;
+    FrmAppManager_Shadow frame(&manager);
+    EXPECT_TRUE(frame.Canvas().isNull());
+    frame.ComposeFrame();
+    const QSize screen = controls::PrimaryScreenRect().size();
+    EXPECT_EQ(frame.Canvas().size(), screen.expandedTo(frame.size()));
+    const uchar* bits = frame.Canvas().constBits();
+    frame.resize(600, 400);
+    frame.ComposeFrame();
+    EXPECT_EQ(frame.Canvas().constBits(), bits);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "imaging/core/cGDIPlus.h"
 
 #include <QPainter>
+#include <cstring>
 #include <benchmark/benchmark.h>
 
 using namespace imaging;
@@ -28,6 +29,45 @@ void FillSource(c32bppDIB& dib)
     }
 }
 
+// A picture like the skins': opaque panels and buttons with rounded, antialiased corners on a
+// fully transparent ground, a soft rim around them. Most pixels are either opaque or fully
+// transparent; only the edges are partly covered.
+void FillSkinSource(c32bppDIB& dib)
+{
+    QImage picture(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        // The window's body: a large rounded panel with a half-transparent rim.
+        painter.setBrush(QColor(0, 0, 0, 60));
+        painter.drawRoundedRect(QRectF(2.5, 2.5, kW - 5, kH - 5), 14, 14);
+        QLinearGradient body(0, 0, 0, kH);
+        body.setColorAt(0, QColor(236, 242, 250));
+        body.setColorAt(1, QColor(198, 214, 236));
+        painter.setBrush(body);
+        painter.drawRoundedRect(QRectF(6, 6, kW - 12, kH - 12), 10, 10);
+        // Cut-outs: a transparent gap between the title bar and the body, and a hole for a view.
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.drawRect(QRectF(6, 60, kW - 12, 9));
+        painter.drawRoundedRect(QRectF(180, 120, 660, 420), 6, 6);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        // Buttons along the top and down the side.
+        for (int i = 0; i < 12; ++i) {
+            QLinearGradient button(0, 14, 0, 50);
+            button.setColorAt(0, QColor(90 + 10 * i, 140, 210));
+            button.setColorAt(1, QColor(40, 80 + 8 * i, 160));
+            painter.setBrush(button);
+            painter.drawEllipse(QRectF(20.5 + 44 * i, 16.5, 34, 34));
+            painter.drawRoundedRect(QRectF(24.5, 90.5 + 52 * i, 130, 40), 8, 8);
+        }
+    }
+    dib.InitializeDIB(kW, kH);
+    for (int y = 0; y < kH; ++y)
+        std::memcpy(dib.ScanLine(y), picture.constScanLine(y), size_t(kW) * 4);
+}
+
 void FillTarget(c32bppDIB& dib, int w, int h)
 {
     dib.InitializeDIB(w, h);
@@ -37,7 +77,10 @@ void FillTarget(c32bppDIB& dib, int w, int h)
 void OwnBlend(benchmark::State& state)
 {
     c32bppDIB source, target;
-    FillSource(source);
+    if (state.range(1))
+        FillSkinSource(source);
+    else
+        FillSource(source);
     FillTarget(target, kW, kH);
     const DeviceContext dc(&target);
     const qint32 opacity = qint32(state.range(0));
@@ -51,7 +94,10 @@ void OwnBlend(benchmark::State& state)
 void QtBlend(benchmark::State& state)
 {
     c32bppDIB source, target;
-    FillSource(source);
+    if (state.range(1))
+        FillSkinSource(source);
+    else
+        FillSource(source);
     FillTarget(target, kW, kH);
     const QImage view = source.MemoryView();
     QImage canvas = target.MemoryView();
@@ -131,8 +177,9 @@ void QtRotate30(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(OwnBlend)->Arg(255)->Arg(128)->Unit(benchmark::kMillisecond);
-BENCHMARK(QtBlend)->Arg(255)->Arg(128)->Unit(benchmark::kMillisecond);
+// Arguments: the opacity, and whether the source is skin-like (1) or a ramp of every alpha (0).
+BENCHMARK(OwnBlend)->ArgNames({ "opacity", "skin" })->ArgsProduct({ { 255, 128 }, { 1, 0 } })->Unit(benchmark::kMillisecond);
+BENCHMARK(QtBlend)->ArgNames({ "opacity", "skin" })->ArgsProduct({ { 255, 128 }, { 1, 0 } })->Unit(benchmark::kMillisecond);
 BENCHMARK(OwnScaleBilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(QtScaleSmooth)->Unit(benchmark::kMillisecond);
 BENCHMARK(OwnRotate30)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -831,9 +831,17 @@ TEST(Blend, RowBlenderMatchesPixelArithmeticOnColoursAboveAlpha)
 
 // Runs of eight fully opaque or fully transparent pixels take shortcuts in the row blender;
 // mixed runs, runs straddling them and row tails of every length must agree all the same.
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 TEST(Blend, RowBlenderShortcutsForOpaqueAndTransparentRuns)
 {
-    // Each row is a pattern of runs, 61 pixels long (61 = 7 * 8 + 5, a tail for every path).
+    // Each row is a pattern of runs, 133 pixels long (4 * 32 + 5: blocks of thirty-two and of
+    // eight, and a tail, for every path), its first pixels starting on a different alignment in
+    // every row of the target.
     const std::vector<std::vector<int>> patterns = {
         { 255 }, // all opaque
         { 0 }, // all transparent
@@ -841,17 +849,21 @@ TEST(Blend, RowBlenderShortcutsForOpaqueAndTransparentRuns)
         { 255, 254 },
         { 0, 0, 0, 0, 0, 0, 0, 1 },
         { 255, 255, 255, 255, 0, 0, 0, 0, 128, 255, 255, 255, 255, 255, 255, 255, 255 },
+        // A skin's rows: long opaque and transparent runs with antialiased edges between them.
+        std::vector<int>(40, 255) + std::vector<int> { 200, 90, 12 } + std::vector<int>(37, 0)
+            + std::vector<int> { 30, 160 } + std::vector<int>(33, 255),
+        std::vector<int>(35, 0) + std::vector<int>(64, 255) + std::vector<int> { 1, 254 },
     };
     c32bppDIB source, host;
-    ASSERT_TRUE(source.InitializeDIB(61, qint32(patterns.size())));
-    ASSERT_TRUE(host.InitializeDIB(70, qint32(patterns.size())));
+    ASSERT_TRUE(source.InitializeDIB(133, qint32(patterns.size())));
+    ASSERT_TRUE(host.InitializeDIB(142, qint32(patterns.size())));
     for (qint32 y = 0; y < source.Height(); ++y)
-        for (qint32 x = 0; x < 61; ++x) {
+        for (qint32 x = 0; x < 133; ++x) {
             const std::vector<int>& run = patterns[size_t(y)];
             const uchar a = uchar(run[size_t(x) % run.size()]);
             uchar* sp = source.ScanLine(y) + 4 * x;
             // Transparent pixels carry stray colours: they must still leave the target alone.
-            sp[0] = a ? uchar(a * (x + 1) / 62) : uchar(x + 1);
+            sp[0] = a ? uchar(a * (x + 1) / 134) : uchar(x + 1);
             sp[1] = a ? uchar(a / 3) : 200;
             sp[2] = a;
             sp[3] = a;
@@ -861,6 +873,32 @@ TEST(Blend, RowBlenderShortcutsForOpaqueAndTransparentRuns)
     for (qint32 destX : { 0, 1, 3, 9 })
         for (qint32 opacity : { 255, 128 })
             ASSERT_TRUE(RowsAgreeWithPixels(source, host, destX, opacity)) << "at column " << destX;
+}
+
+// Rows go in the order of memory for speed, but a picture blended onto itself (rows overlapping)
+// still reads each row as the picture's order leaves it: row 1 gets row 0, row 2 the new row 1.
+TEST(Blend, APictureBlendedOntoItselfReadsItsRowsInThePicturesOrder)
+{
+    c32bppDIB picture, expected;
+    ASSERT_TRUE(picture.InitializeDIB(40, 6));
+    ASSERT_TRUE(expected.InitializeDIB(40, 6));
+    for (qint32 y = 0; y < 6; ++y)
+        for (qint32 x = 0; x < 40; ++x) {
+            uchar* p = picture.ScanLine(y) + 4 * x;
+            const uchar a = uchar(x % 3 == 0 ? 255 : 60 + 20 * y);
+            p[0] = uchar(a * x / 40);
+            p[1] = uchar(a / (y + 1));
+            p[2] = uchar(a / 2);
+            p[3] = a;
+        }
+    std::memcpy(expected.BitsPointer(), picture.BitsPointer(), size_t(picture.byteCount()));
+    for (qint32 y = 1; y < 6; ++y)
+        for (qint32 x = 0; x < 40; ++x)
+            OwnRenderer::BlendPixel(expected.ScanLine(y - 1) + 4 * x, expected.ScanLine(y) + 4 * x, 200, true,
+                false, 0, 0, 0);
+    ASSERT_TRUE(OwnRenderer::BlendOntoTarget(
+        DeviceContext(&picture), PixelSource::Of(picture), 0, 0, 0, 1, 40, 5, 200, -1));
+    EXPECT_EQ(test::Bytes(picture), test::Bytes(expected));
 }
 
 #if defined(VELTRANA_HAVE_AVX2_KERNEL)
