@@ -101,7 +101,7 @@ TEST_F(InstallFaceTest, FolderPageKeepsItsTextsWholeReadableAndOffTheLogo)
         return;
     // The logo fades out with the welcome page (its fade may still be running).
     auto* logo = static_cast<imaging::PngImage*>(form->Control(QStringLiteral("Wel_Bj2")));
-    QTest::qWaitFor([&] { return logo->Opacity() == 0; }, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logo->Opacity() == 0; }, 5000));
     const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (!qEnvironmentVariableIsEmpty("VELTRANA_SETUP_SHOTS"))
         shot.save(QDir(qEnvironmentVariable("VELTRANA_SETUP_SHOTS")).filePath(QStringLiteral("folder-page.png")));
