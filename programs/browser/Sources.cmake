@@ -307,7 +307,7 @@ veltrana_browser_process_test(controls_wiring_process_tests
 # beside Falkon in the same run; needs the GUI display (and dbus-run-session), root for the
 # distinct resident pages.
 veltrana_benchmark(idle_bench
-  SOURCES browser/bench/IdleBench.cpp browser/bench/DistinctPages.h browser/bench/TreeMemory.h
+  SOURCES browser/bench/IdleBench.cpp browser/bench/BenchSupport.h browser/bench/DistinctPages.h browser/bench/TreeMemory.h
           ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
   LIBS veltrana_platform Qt6::Network)
 if(TARGET idle_bench)

@@ -19,6 +19,8 @@
 // build before a change).
 
 #include "platform/process/ProcessList.h"
+#include "programs/browser/bench/BenchSupport.h"
+#include "programs/browser/bench/TimedPageServer.h"
 #include "programs/browser/bench/TreeMemory.h"
 
 #include <QCoreApplication>
@@ -43,12 +45,15 @@
 
 namespace {
 
-QElapsedTimer g_clock;
-
-double Now()
-{
-    return double(g_clock.nsecsElapsed()) / 1e6;
-}
+using bench::CopyFolder;
+using bench::End;
+using bench::FreshHome;
+using bench::LoadAverage;
+using bench::Now;
+using bench::Pause;
+using bench::Server;
+using bench::Spread;
+using bench::Wait;
 
 // The clock the browser's start-up marks use.
 double MonotonicMs()
@@ -58,110 +63,6 @@ double MonotonicMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-QString LoadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
-// Serves the page and notes when each request line first arrived.
-class Server : public QTcpServer
-{
-public:
-    Server()
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] { Serve(s); });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-    }
-    QString Url(const QString& path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
-    }
-    // When `path` (with its query) was first asked for; negative when not yet.
-    double AskedAt(const QString& path) const { return m_seen.value(path, -1); }
-
-private:
-    void Serve(QTcpSocket* s)
-    {
-        const double at = Now();
-        QByteArray& buffer = m_buffers[s];
-        buffer += s->readAll();
-        if (!buffer.contains("\r\n\r\n"))
-            return;
-        const QList<QByteArray> words = buffer.left(buffer.indexOf("\r\n")).split(' ');
-        m_buffers.remove(s);
-        const QString path = QString::fromLatin1(words.value(1));
-        if (!m_seen.contains(path))
-            m_seen.insert(path, at);
-        QByteArray body;
-        QByteArray type = "text/html; charset=utf-8";
-        if (path.startsWith(QLatin1String("/page"))) {
-            const QByteArray key = path.toLatin1().mid(path.indexOf('?') + 1);
-            body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Page " + key
-                + "</title></head><body><h1>A small page</h1><p>Some text of a small local page.</p>"
-                  "<script>addEventListener('load', () => fetch('/loaded?" + key + "'));</script></body></html>";
-        } else {
-            type = "text/plain";
-        }
-        s->write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size())
-            + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body);
-        s->disconnectFromHost();
-    }
-    QHash<QTcpSocket*, QByteArray> m_buffers;
-    QHash<QString, double> m_seen;
-};
-
-bool Wait(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        QThread::usleep(200);
-    }
-    return true;
-}
-
-void Pause(int ms)
-{
-    Wait([] { return false; }, ms);
-}
-
-struct Spread
-{
-    std::vector<double> values;
-    QString Text(const char* unit = "ms") const
-    {
-        if (values.empty())
-            return QStringLiteral("-");
-        double sum = 0;
-        for (double v : values)
-            sum += v;
-        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-        return QStringLiteral("mean %1 %2, min %3, max %4 (%5 runs)")
-            .arg(sum / double(values.size()), 0, 'f', 1)
-            .arg(QLatin1String(unit))
-            .arg(*lo, 0, 'f', 1)
-            .arg(*hi, 0, 'f', 1)
-            .arg(values.size());
-    }
-    double Mean() const
-    {
-        double sum = 0;
-        for (double v : values)
-            sum += v;
-        return values.empty() ? 0 : sum / double(values.size());
-    }
-};
-
 struct Side
 {
     const char* name;
@@ -169,45 +70,6 @@ struct Side
     Spread loaded; // exec to the load event
     Spread pss; // MiB of the tree at the load event
 };
-
-void End(QProcess& p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-}
-
-bool CopyFolder(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
-            if (!QDir().mkpath(target))
-                return false;
-        } else if (!QFile::copy(path, target)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-QProcessEnvironment FreshHome(const QString& home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/config");
-    env.insert("XDG_DATA_HOME", home + "/data");
-    env.insert("XDG_CACHE_HOME", home + "/cache");
-    return env;
-}
 
 // Starts `process` on the page of `key`, waits for its load event and records the times.
 // `roots` gives the processes whose trees count for memory.
@@ -334,7 +196,7 @@ void RunMinimal(Server& server, Side& side, const QString& key, bool trace)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    g_clock.start();
+    bench::g_clock.start();
     int runs = 7;
     bool falkon = true;
     bool minimal = true;

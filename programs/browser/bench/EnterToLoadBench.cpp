@@ -11,6 +11,9 @@
 // --no-falkon.
 
 #include "platform/process/ProcessList.h"
+#include "programs/browser/bench/BenchSupport.h"
+#include "programs/browser/bench/BenchWindow.h"
+#include "programs/browser/bench/TimedPageServer.h"
 #include "programs/browser/tests/WindowPixels.h"
 
 #include <QCoreApplication>
@@ -37,81 +40,12 @@
 
 namespace {
 
-QElapsedTimer g_clock;
-
-double Now()
-{
-    return double(g_clock.nsecsElapsed()) / 1e6;
-}
-
-// Serves the pages and notes when each request line arrived.
-class Server : public QTcpServer
-{
-public:
-    Server()
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] { Serve(s); });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-    }
-    QString Url(const QString& path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
-    }
-    // When `path` (with its query) was first asked for; negative when not yet.
-    double AskedAt(const QString& path) const { return m_seen.value(path, -1); }
-
-private:
-    void Serve(QTcpSocket* s)
-    {
-        const double at = Now();
-        QByteArray& buffer = m_buffers[s];
-        buffer += s->readAll();
-        if (!buffer.contains("\r\n\r\n"))
-            return;
-        const QList<QByteArray> words = buffer.left(buffer.indexOf("\r\n")).split(' ');
-        m_buffers.remove(s);
-        const QString path = QString::fromLatin1(words.value(1));
-        if (!m_seen.contains(path))
-            m_seen.insert(path, at);
-        QByteArray body;
-        QByteArray type = "text/html; charset=utf-8";
-        if (path.startsWith(QLatin1String("/page"))) {
-            const QByteArray key = path.toLatin1().mid(path.indexOf('?') + 1);
-            body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Page " + key
-                + "</title></head><body><h1>A small page</h1><p>Some text of a small local page.</p>"
-                  "<script>addEventListener('load', () => fetch('/loaded?" + key + "'));</script></body></html>";
-        } else {
-            type = "text/plain";
-        }
-        s->write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size())
-            + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body);
-        s->disconnectFromHost();
-    }
-    QHash<QTcpSocket*, QByteArray> m_buffers;
-    QHash<QString, double> m_seen;
-};
-
-bool Wait(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        QThread::usleep(200);
-    }
-    return true;
-}
-
-void Pause(int ms)
-{
-    Wait([] { return false; }, ms);
-}
+using bench::End;
+using bench::MainWindow;
+using bench::Now;
+using bench::Pause;
+using bench::Server;
+using bench::Wait;
 
 class Keys
 {
@@ -191,16 +125,6 @@ struct Result
     Spread loaded;
 };
 
-// The main window of `pid`: the smallest viewable top-level window of at least 400×300.
-QRect MainWindow(WindowPixels& pixels, qint64 pid)
-{
-    QRect frame;
-    for (const QRect& r : pixels.Places(pid))
-        if (r.width() >= 400 && r.height() >= 300 && (frame.isEmpty() || r.width() * r.height() < frame.width() * frame.height()))
-            frame = r;
-    return frame;
-}
-
 // Opens the address bar the browser's way, types the address, starts the clock at Enter.
 void Measure(const char* name, int round, Server& server, int runs, Result& result, const std::function<void()>& focusBar)
 {
@@ -227,15 +151,6 @@ void Measure(const char* name, int round, Server& server, int runs, Result& resu
         result.firstByte.values.push_back(first);
         result.loaded.values.push_back(load);
         Pause(1200);
-    }
-}
-
-void End(QProcess& p)
-{
-    p.terminate();
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(5000);
     }
 }
 
@@ -277,12 +192,7 @@ Result RunFalkon(Server& server, WindowPixels& pixels, int runs, int round)
     Result result;
     QTemporaryDir home;
     QProcess falkon;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    env.insert("XDG_DATA_HOME", home.path() + "/data");
-    env.insert("XDG_CACHE_HOME", home.path() + "/cache");
-    falkon.setProcessEnvironment(env);
+    falkon.setProcessEnvironment(bench::FreshHome(home.path()));
     falkon.setWorkingDirectory(home.path());
     falkon.setStandardOutputFile(QProcess::nullDevice());
     falkon.setStandardErrorFile(QProcess::nullDevice());
@@ -311,7 +221,7 @@ Result RunFalkon(Server& server, WindowPixels& pixels, int runs, int round)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    g_clock.start();
+    bench::g_clock.start();
     int runs = 3;
     int rounds = 2;
     bool falkon = true;

@@ -17,6 +17,7 @@
 // the Theme folder is still this build's).
 
 #include "platform/process/ProcessList.h"
+#include "programs/browser/bench/BenchSupport.h"
 #include "programs/browser/tests/WindowPixels.h"
 
 #include <QCoreApplication>
@@ -38,26 +39,10 @@
 
 namespace {
 
+using bench::CopyFolder;
+
 QString g_browser = QStringLiteral(BROWSER_BINARY);
 QString g_manager = QStringLiteral(MANAGER_BINARY);
-
-bool CopyFolder(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
-            if (!QDir().mkpath(target))
-                return false;
-        } else if (!QFile::copy(path, target)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {

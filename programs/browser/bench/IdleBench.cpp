@@ -20,6 +20,7 @@
 
 #include "pageview/tests/LocalPageServer.h"
 #include "platform/process/ProcessList.h"
+#include "programs/browser/bench/BenchSupport.h"
 #include "programs/browser/bench/DistinctPages.h"
 #include "programs/browser/bench/TreeMemory.h"
 
@@ -45,6 +46,10 @@
 
 namespace {
 
+using bench::CopyFolder;
+using bench::End;
+using bench::LoadAverage;
+
 bool Wait(const std::function<bool()>& done, qint64 ms)
 {
     QElapsedTimer t;
@@ -56,14 +61,6 @@ bool Wait(const std::function<bool()>& done, qint64 ms)
         QThread::msleep(5);
     }
     return true;
-}
-
-QString LoadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll()).section(' ', 0, 2);
 }
 
 // Processor time of every thread of a tree in nanoseconds, by thread id with its process: the
@@ -101,31 +98,6 @@ std::map<qint64, long long> UsedByProcess(
         used[now.pid] += now.ns - (was != before.end() && was->second.pid == now.pid ? was->second.ns : 0);
     }
     return used;
-}
-
-bool CopyFolder(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
-        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target))
-            return false;
-    }
-    return true;
-}
-
-void End(QProcess& p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
 }
 
 // One browser of a run: its process, the roots of its tree, its memory at the load event.
@@ -260,12 +232,7 @@ int main(int argc, char** argv)
             f.name = "Falkon";
             f.key = QStringLiteral("f%1").arg(run);
             server.AddPage("/" + f.key, Page(f.key));
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("HOME", home.path());
-            env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-            env.insert("XDG_DATA_HOME", home.path() + "/data");
-            env.insert("XDG_CACHE_HOME", home.path() + "/cache");
-            f.process->setProcessEnvironment(env);
+            f.process->setProcessEnvironment(bench::FreshHome(home.path()));
             f.process->setWorkingDirectory(home.path());
             f.process->setStandardOutputFile(QProcess::nullDevice());
             f.process->setStandardErrorFile(QProcess::nullDevice());

@@ -19,6 +19,8 @@
 #include "mainwindow/tabs/TabStripLayout.h"
 #include "pageview/tests/LocalPageServer.h"
 #include "platform/process/ProcessList.h"
+#include "programs/browser/bench/BenchSupport.h"
+#include "programs/browser/bench/BenchWindow.h"
 #include "programs/browser/bench/TreeMemory.h"
 #include "programs/browser/tests/WindowPixels.h"
 
@@ -51,13 +53,10 @@ constexpr int kTabs = 50;
 
 bool g_detail = false;
 
-QString LoadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
+using bench::CopyFolder;
+using bench::End;
+using bench::LoadAverage;
+using bench::MainWindow;
 
 bool WaitUntil(const std::function<bool()>& done, int ms = 60000)
 {
@@ -189,28 +188,6 @@ void PrintProcesses(const char* who, const QList<qint64>& roots)
         std::printf("   %-9s %2d × %-36s %7.1f MiB\n", who, figures.first, qPrintable(name), figures.second / 1024.0);
 }
 
-// The main window of `pid`: the smallest viewable top-level window of at least 400×300 (the
-// frame, not its shadow).
-QRect MainWindow(WindowPixels& pixels, qint64 pid)
-{
-    QRect frame;
-    for (const QRect& r : pixels.Places(pid))
-        if (r.width() >= 400 && r.height() >= 300 && (frame.isEmpty() || r.width() * r.height() < frame.width() * frame.height()))
-            frame = r;
-    return frame;
-}
-
-void End(QProcess& p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!p.waitForFinished(8000)) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-}
-
 // One browser as the bench drives it.
 struct Browser
 {
@@ -235,7 +212,7 @@ Figures Run(pageview::LocalPageServer& server, const Browser& b, int base)
     browser.start(b.program, b.firstArguments + QStringList { server.Url(QStringLiteral("/p%1").arg(base)) });
     if (!browser.waitForStarted(10000) || !WaitUntil([&] { return loaded(base); }, 60000)) {
         std::fprintf(stderr, "%s did not load its first page\n", b.name);
-        End(browser);
+        End(browser, 8000);
         return f;
     }
     Pause(3000); // an opening animation ends
@@ -257,7 +234,7 @@ Figures Run(pageview::LocalPageServer& server, const Browser& b, int base)
         launcher += double(timer.nsecsElapsed()) / 1e6;
         if (!WaitUntil([&] { return loaded(base + n); }, 30000)) {
             std::fprintf(stderr, "%s: page %d did not load\n", b.name, n);
-            End(browser);
+            End(browser, 8000);
             return f;
         }
         total += double(timer.nsecsElapsed()) / 1e6;
@@ -318,26 +295,8 @@ Figures Run(pageview::LocalPageServer& server, const Browser& b, int base)
     }
     f.closeMs = closes > 0 ? closeTotal / closes : 0;
     f.ok = switches == kTabs && closes == kTabs - 1;
-    End(browser);
+    End(browser, 8000);
     return f;
-}
-
-bool CopyFolder(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
-            if (!QDir().mkpath(target))
-                return false;
-        } else if (!QFile::copy(path, target)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 Figures RunVeltrana(pageview::LocalPageServer& server, int base)
@@ -382,11 +341,7 @@ Figures RunFalkon(pageview::LocalPageServer& server, int base)
     QTemporaryDir home;
     Browser b;
     b.name = "Falkon";
-    b.env = QProcessEnvironment::systemEnvironment();
-    b.env.insert("HOME", home.path());
-    b.env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    b.env.insert("XDG_DATA_HOME", home.path() + "/data");
-    b.env.insert("XDG_CACHE_HOME", home.path() + "/cache");
+    b.env = bench::FreshHome(home.path());
     b.program = QStringLiteral("falkon");
     b.firstArguments = { QStringLiteral("--no-extensions") };
     b.roots = [](qint64 pid) { return QList<qint64> { pid }; };

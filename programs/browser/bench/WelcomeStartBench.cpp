@@ -17,6 +17,7 @@
 // start page, falkon:start, local and offline, instead of about:blank), --save DIR (final pictures).
 
 #include "platform/process/ProcessList.h"
+#include "programs/browser/bench/BenchSupport.h"
 #include "programs/browser/bench/TreeMemory.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,10 @@
 #include <vector>
 
 namespace {
+
+using bench::CopyFolder;
+using bench::End;
+using bench::Spread;
 
 // ---------------------------------------------------------------------------------------------
 // The window's pixels
@@ -245,35 +250,6 @@ Start WatchStart(WindowGrabber& grabber, qint64 pid, const QElapsedTimer& clock,
     return s;
 }
 
-bool CopyFolder(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
-            if (!QDir().mkpath(target))
-                return false;
-        } else if (!QFile::copy(path, target)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void EndProcess(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
 Start RunVeltrana(WindowGrabber& grabber, qint64 settleMs)
 {
     QTemporaryDir program;
@@ -312,7 +288,7 @@ Start RunVeltrana(WindowGrabber& grabber, qint64 settleMs)
     }, browser);
     if (!s.ok)
         std::fprintf(stderr, "Veltrana4: no steady picture\n");
-    EndProcess(browser);
+    End(browser);
     // The manager ends with its browser; one still there is ended here.
     for (qint64 left : platform::ProcessIdsOfProgramAt(manager))
         ::kill(static_cast<pid_t>(left), SIGKILL);
@@ -323,12 +299,7 @@ Start RunFalkon(WindowGrabber& grabber, qint64 settleMs, bool startPage)
 {
     QTemporaryDir home;
     QProcess falkon;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    env.insert("XDG_DATA_HOME", home.path() + "/data");
-    env.insert("XDG_CACHE_HOME", home.path() + "/cache");
-    falkon.setProcessEnvironment(env);
+    falkon.setProcessEnvironment(bench::FreshHome(home.path()));
     falkon.setWorkingDirectory(home.path());
     falkon.setStandardOutputFile(QProcess::nullDevice());
     falkon.setStandardErrorFile(QProcess::nullDevice());
@@ -347,30 +318,9 @@ Start RunFalkon(WindowGrabber& grabber, qint64 settleMs, bool startPage)
     const Start s = WatchStart(grabber, pid, clock, settleMs, [&] { return QList<qint64>{ pid }; }, falkon);
     if (!s.ok)
         std::fprintf(stderr, "falkon: no steady picture\n");
-    EndProcess(falkon);
+    End(falkon);
     return s;
 }
-
-struct Spread
-{
-    std::vector<double> values;
-    void Add(double v) { values.push_back(v); }
-    QString Text(const char* unit) const
-    {
-        if (values.empty())
-            return QStringLiteral("-");
-        double sum = 0;
-        for (double v : values)
-            sum += v;
-        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-        return QStringLiteral("mean %1 %2, min %3, max %4 (%5 runs)")
-            .arg(sum / double(values.size()), 0, 'f', 1)
-            .arg(QLatin1String(unit))
-            .arg(*lo, 0, 'f', 1)
-            .arg(*hi, 0, 'f', 1)
-            .arg(values.size());
-    }
-};
 
 } // namespace
 
