@@ -155,15 +155,7 @@ protected:
     // clicks are never taken for a double click).
     void Still()
     {
-        QImage last;
-        int same = 0;
-        WaitUntil([&] {
-            QThread::msleep(150);
-            const QImage now = Frame();
-            same = !now.isNull() && now == last ? same + 1 : 0;
-            last = now;
-            return same >= 3;
-        }, 15000);
+        WaitStill(window, pid, frame.size());
     }
 
     // The pointer to a screen point, no button.

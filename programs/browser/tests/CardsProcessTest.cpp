@@ -9,10 +9,8 @@
 #include "RunningBrowser.h"
 
 #include <QDate>
-#include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QThread>
 
 #include <algorithm>
@@ -36,28 +34,6 @@ QImage FramePicture(WindowPixels& pixels, qint64 pid, const QRect& frame)
     return {};
 }
 
-// Share of the pixels (every other one of every other row) of `region` that differ between two
-// pictures of the same window.
-double Changed(const QImage& a, const QImage& b, QRect region = QRect())
-{
-    if (a.isNull() || a.size() != b.size())
-        return 0;
-    if (region.isNull())
-        region = a.rect();
-    region &= a.rect();
-    int changed = 0;
-    int all = 0;
-    for (int y = region.top(); y <= region.bottom(); y += 2) {
-        for (int x = region.left(); x <= region.right(); x += 2) {
-            ++all;
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            changed += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 24;
-        }
-    }
-    return all ? double(changed) / all : 0;
-}
-
 // Share of `region` of `picture` in the served tile page's purple, as the tile shows it: a
 // scaled and compressed copy under the tile's own light veil, so a hue rather than one colour.
 double PurpleIn(const QImage& picture, const QRect& region)
@@ -79,27 +55,7 @@ double PurpleIn(const QImage& picture, const QRect& region)
 // The process's windows as they lie on the screen (frame, shadow, menus), around the frame.
 void Shot(WindowPixels& pixels, qint64 pid, const QRect& frame, const char* name)
 {
-    const QString folder = qEnvironmentVariable("CARDS_SHOTS");
-    if (folder.isEmpty())
-        return;
-    const QList<QImage> pictures = pixels.Grab(pid);
-    const QList<QRect> places = pixels.Places(pid);
-    const QRect area = frame.adjusted(-8, -8, 8, 8);
-    QImage canvas(area.size(), QImage::Format_RGB32);
-    canvas.fill(QColor(0x80, 0x80, 0x80));
-    QPainter painter(&canvas);
-    // The shadow, larger than the frame, goes under it; menus lie over both.
-    QList<int> order;
-    for (int i = 0; i < pictures.size() && i < places.size(); ++i)
-        order << i;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return places[a].width() * places[a].height() > places[b].width() * places[b].height();
-    });
-    for (int i : order)
-        painter.drawImage(places[i].topLeft() - area.topLeft(), pictures[i]);
-    painter.end();
-    QDir().mkpath(folder);
-    canvas.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    KeepWindows(pixels, pid, frame, "CARDS_SHOTS", name);
 }
 
 void MoveTo(const QPoint& at)
@@ -111,45 +67,6 @@ void MoveTo(const QPoint& at)
     }
     QThread::msleep(60);
 }
-
-// A button held down: pressed on construction, let go by Release (or at the end).
-class HeldButton
-{
-public:
-    HeldButton(const QPoint& at, unsigned button)
-        : m_button(button)
-    {
-        m_display = XOpenDisplay(nullptr);
-        if (!m_display)
-            return;
-        XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
-        XSync(m_display, False);
-        QThread::msleep(40);
-        XTestFakeButtonEvent(m_display, m_button, True, CurrentTime);
-        XSync(m_display, False);
-    }
-    ~HeldButton() { Release(); }
-    void MoveTo(const QPoint& at)
-    {
-        if (!m_display)
-            return;
-        XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
-        XSync(m_display, False);
-    }
-    void Release()
-    {
-        if (!m_display)
-            return;
-        XTestFakeButtonEvent(m_display, m_button, False, CurrentTime);
-        XSync(m_display, False);
-        XCloseDisplay(m_display);
-        m_display = nullptr;
-    }
-
-private:
-    Display* m_display = nullptr;
-    unsigned m_button;
-};
 
 // A day's history file of the user: one record a line, the newest last.
 QByteArray HistoryLines(const QList<QPair<QString, QString>>& records)
@@ -194,18 +111,7 @@ protected:
     // and then kept (all but) still for a moment (the fades are over); the last picture.
     QImage ChangedPicture(const QImage& before, const QRect& frame, double share, QRect region = QRect())
     {
-        QImage now;
-        QImage last;
-        int still = 0;
-        WaitUntil([&] {
-            now = FramePicture(window, pid, frame);
-            // A blinking caret is no movement.
-            still = Changed(before, now, region) > share && !last.isNull() && Changed(last, now) < 0.001 ? still + 1 : 0;
-            last = now;
-            QThread::msleep(150);
-            return still >= 3;
-        }, 20000);
-        return Changed(before, now, region) > share ? now : QImage();
+        return WaitChangedPicture([&] { return FramePicture(window, pid, frame); }, before, share, region);
     }
 
     QProcess* browser = nullptr;

@@ -25,20 +25,6 @@ using namespace browsertest;
 
 namespace {
 
-void Pause(int ms)
-{
-    WaitUntil([] { return false; }, ms);
-}
-
-void Keep(const QImage& picture, const char* name)
-{
-    const QByteArray dir = qgetenv("VELTRANA_SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(QString::fromLocal8Bit(dir));
-    picture.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) + ".png");
-}
-
 void MoveTo(const QPoint& at)
 {
     if (Display* display = XOpenDisplay(nullptr)) {
@@ -47,81 +33,6 @@ void MoveTo(const QPoint& at)
         XCloseDisplay(display);
     }
     Pause(60);
-}
-
-// A left button held still at one place: pressed on construction, let go by Release.
-class HeldButton
-{
-public:
-    explicit HeldButton(const QPoint& at)
-    {
-        m_display = XOpenDisplay(nullptr);
-        if (!m_display)
-            return;
-        XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
-        XSync(m_display, False);
-        QThread::msleep(40);
-        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-        XSync(m_display, False);
-    }
-    ~HeldButton() { Release(); }
-    void Release()
-    {
-        if (!m_display)
-            return;
-        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-        XSync(m_display, False);
-        XCloseDisplay(m_display);
-        m_display = nullptr;
-    }
-
-private:
-    Display* m_display = nullptr;
-};
-
-// A press at `from`, a move in steps to `to`, and the release, as a hand drags.
-bool Drag(const QPoint& from, const QPoint& to)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XTestFakeMotionEvent(display, -1, from.x(), from.y(), CurrentTime);
-    XSync(display, False);
-    QThread::msleep(40);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XSync(display, False);
-    for (int i = 1; i <= 10; ++i) {
-        QThread::msleep(40);
-        const QPoint at = from + (to - from) * i / 10;
-        XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
-        XSync(display, False);
-    }
-    QThread::msleep(80);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
-    XCloseDisplay(display);
-    return true;
-}
-
-// Share of the pixels (every other one of every other row) of `region` that differ.
-double Changed(const QImage& a, const QImage& b, QRect region = QRect())
-{
-    if (a.isNull() || a.size() != b.size())
-        return 0;
-    if (region.isNull())
-        region = a.rect();
-    region &= a.rect();
-    int changed = 0;
-    int all = 0;
-    for (int y = region.top(); y <= region.bottom(); y += 2) {
-        for (int x = region.left(); x <= region.right(); x += 2) {
-            ++all;
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            changed += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 24;
-        }
-    }
-    return all ? double(changed) / all : 0;
 }
 
 // The darkest grey level in `region`: a text drawn in black there, or in a disabled grey.
@@ -145,7 +56,7 @@ protected:
     {
         browser = Launch(arguments);
         pid = browser->processId();
-        if (!WaitUntil([&] { return Count(server.Requested(), QStringLiteral("/painted?") + painted) >= 1; }, 60000))
+        if (!WaitPainted(server, painted))
             return false;
         frame = SettledWindow(window, pid);
         return !frame.isEmpty();
@@ -160,15 +71,7 @@ protected:
     // After at least `ms`, waits (up to 15 s) for the frame's picture to hold still.
     void Settle(int ms)
     {
-        Pause(ms);
-        QImage last = Shot();
-        WaitUntil([&] {
-            Pause(200);
-            const QImage now = Shot();
-            const bool still = now == last;
-            last = now;
-            return still;
-        }, 15000);
+        SettlePicture([&] { return Shot(); }, ms);
     }
     // Waits until `region` of the frame differs from `before` over `share` and has settled.
     QImage ChangedFrom(const QImage& before, double share, const QRect& region = QRect())

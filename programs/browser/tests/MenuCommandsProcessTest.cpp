@@ -44,19 +44,6 @@ bool Near(QRgb pixel, const QColor& colour, int steps = 4)
         && qAbs(qBlue(pixel) - colour.blue()) <= steps;
 }
 
-// The rectangle holding every pixel of `colour` inside `within` (all of the picture when empty).
-QRect AreaOf(const QImage& image, const QColor& colour, int steps = 4, QRect within = {})
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const QRect r = within.isEmpty() ? rgb.rect() : within.intersected(rgb.rect());
-    QRect area;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (Near(rgb.pixel(x, y), colour, steps))
-                area |= QRect(x, y, 1, 1);
-    return area;
-}
-
 // Share of the pixels of `area` (every other one) within a few steps of `colour`.
 double ShareIn(const QImage& image, const QRect& area, const QColor& colour, int steps = 4)
 {
@@ -69,11 +56,6 @@ double ShareIn(const QImage& image, const QRect& area, const QColor& colour, int
         for (int x = r.left(); x <= r.right(); x += 2, ++all)
             hits += Near(rgb.pixel(x, y), colour, steps) ? 1 : 0;
     return double(hits) / all;
-}
-
-void Pause(int ms)
-{
-    WaitUntil([] { return false; }, ms);
 }
 
 // The pointer to a screen point, no button.
@@ -139,7 +121,7 @@ protected:
     {
         browser = Launch(arguments);
         pid = browser->processId();
-        if (!WaitUntil([&] { return Count(server.Requested(), QStringLiteral("/painted?") + painted) >= 1; }, 60000))
+        if (!WaitPainted(server, painted))
             return false;
         frame = SettledWindow(window, pid);
         return !frame.isEmpty();

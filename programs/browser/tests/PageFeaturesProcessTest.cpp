@@ -47,20 +47,6 @@ bool Near(QRgb pixel, const QColor& colour, int steps = 4)
         && qAbs(qBlue(pixel) - colour.blue()) <= steps;
 }
 
-// The rectangle holding every pixel of `colour` (empty when there is none).
-QRect AreaOf(const QImage& image, const QColor& colour, int steps = 4)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    QRect area;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x)
-            if (Near(row[x], colour, steps))
-                area |= QRect(x, y, 1, 1);
-    }
-    return area;
-}
-
 // The rectangle of `colour` around `at`, found by walking out from it along its row and column
 // (the page area around a point inside the page).
 QRect AreaAround(const QImage& image, const QPoint& at, const QColor& colour)
@@ -317,8 +303,8 @@ int PixelsNear(const QImage& picture, const QRect& area, const QColor& colour)
     return n;
 }
 
-// Share of the pixels of `area` that differ between two pictures.
-double Changed(const QImage& a, const QImage& b, const QRect& area)
+// Share of the pixels of `area` that differ at all between two pictures.
+double ChangedExactly(const QImage& a, const QImage& b, const QRect& area)
 {
     const QImage x = a.convertToFormat(QImage::Format_RGB32).copy(area);
     const QImage y = b.convertToFormat(QImage::Format_RGB32).copy(area);
@@ -422,8 +408,8 @@ TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
         EXPECT_TRUE(WaitUntil([&] {
             const bool shown = lateShown();
             if (!shown && PixelsNear(picture, inPage(kPanelTitle), kPanelTitleColour) > 50
-                && Changed(picture, errorFace, inPage(kReloadButton)) > 0.3
-                && Changed(picture, errorFace, inPage(kRepairButton)) > 0.3) {
+                && ChangedExactly(picture, errorFace, inPage(kReloadButton)) > 0.3
+                && ChangedExactly(picture, errorFace, inPage(kRepairButton)) > 0.3) {
                 if (!faceSeen && round == 1)
                     Shot(picture, "repair-face");
                 faceSeen = true;
@@ -500,7 +486,7 @@ TEST_F(PageFeaturesProcessTest, EveryTabOfACrashedRendererShowsThePanelWithItsRe
     const char* const names[] = { "green", "red", "blue" };
     for (const char* name : names) {
         ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url(QStringLiteral("/") + name)), 0);
-        ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), QStringLiteral("/painted?") + name) >= 1; }, 60000));
+        ASSERT_TRUE(WaitPainted(server, name));
     }
     frame = SettledWindow(window, pid);
     ASSERT_FALSE(frame.isEmpty());

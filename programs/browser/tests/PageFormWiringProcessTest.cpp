@@ -123,20 +123,12 @@ protected:
     // Until the frame keeps its picture for a moment (slides and fades are over).
     void Still()
     {
-        QImage last;
-        int same = 0;
-        WaitUntil([&] {
-            QThread::msleep(150);
-            const QImage now = Frame();
-            same = !now.isNull() && now == last ? same + 1 : 0;
-            last = now;
-            return same >= 3;
-        }, 15000);
+        WaitStill(window, pid, frame.size());
     }
 
     bool Painted(const char* title, int times = 1)
     {
-        return WaitUntil([&] { return Count(server.Requested(), QStringLiteral("/painted?") + title) >= times; }, 60000);
+        return WaitPainted(server, title, times);
     }
 
     // Where the frame is on the screen now.

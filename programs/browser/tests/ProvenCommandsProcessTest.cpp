@@ -31,11 +31,6 @@ using namespace browsertest;
 
 namespace {
 
-void Pause(int ms)
-{
-    WaitUntil([] { return false; }, ms);
-}
-
 // Share of the pixels of `area` (whole picture when empty) within a few steps of `colour`.
 double ShareIn(const QImage& image, const QColor& colour, QRect area = {})
 {
@@ -102,7 +97,7 @@ protected:
     {
         browser = Launch(arguments);
         pid = browser->processId();
-        if (painted && !WaitUntil([&] { return Count(server.Requested(), QStringLiteral("/painted?") + painted) >= 1; }, 60000))
+        if (painted && !WaitPainted(server, painted))
             return false;
         frame = SettledWindow(window, pid);
         return !frame.isEmpty();
@@ -121,16 +116,7 @@ protected:
     // slide or fade is over. A box's pulsing default button never holds still: its area is left out.
     void Settle(int ms, const QRect& area = {})
     {
-        Pause(ms);
-        const auto part = [&] { return area.isEmpty() ? Shot() : Shot().copy(area); };
-        QImage last = part();
-        WaitUntil([&] {
-            Pause(200);
-            const QImage now = part();
-            const bool still = now == last;
-            last = now;
-            return still;
-        }, 15000);
+        SettlePicture([&] { return area.isEmpty() ? Shot() : Shot().copy(area); }, ms);
     }
     // The last height the sized page reported (-1: none yet).
     int ReportedHeight() const

@@ -11,12 +11,10 @@
 #include "platform/AnsiCodec.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QThread>
 
 #include <algorithm>
@@ -28,28 +26,6 @@
 using namespace browsertest;
 
 namespace {
-
-// Share of the pixels (every other one of every other row) of `region` that differ between two
-// pictures of the same window.
-double Changed(const QImage& a, const QImage& b, QRect region = QRect())
-{
-    if (a.isNull() || a.size() != b.size())
-        return 0;
-    if (region.isNull())
-        region = a.rect();
-    region &= a.rect();
-    int changed = 0;
-    int all = 0;
-    for (int y = region.top(); y <= region.bottom(); y += 2) {
-        for (int x = region.left(); x <= region.right(); x += 2) {
-            ++all;
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            changed += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 24;
-        }
-    }
-    return all ? double(changed) / all : 0;
-}
 
 // Share of `region` of `picture` within a few steps of `colour`.
 double ShareIn(const QImage& picture, const QRect& region, const QColor& colour)
@@ -114,18 +90,7 @@ protected:
     // and then kept still for a moment (the fades are over); the last picture, or null.
     QImage ChangedPicture(const QImage& before, double share, QRect region = QRect())
     {
-        QImage now;
-        QImage last;
-        int still = 0;
-        WaitUntil([&] {
-            now = Frame();
-            // A blinking caret is no movement.
-            still = Changed(before, now, region) > share && !last.isNull() && Changed(last, now) < 0.001 ? still + 1 : 0;
-            last = now;
-            QThread::msleep(150);
-            return still >= 3;
-        }, 20000);
-        return Changed(before, now, region) > share ? now : QImage();
+        return WaitChangedPicture([&] { return Frame(); }, before, share, region);
     }
 
     // Waits until the frame's picture holds still; that picture.
@@ -154,26 +119,7 @@ protected:
     // The process's windows as they lie on the screen (frame, shadow, menus), around the frame.
     void Keep(const char* name)
     {
-        const QString folder = qEnvironmentVariable("PROVEN_SHOTS");
-        if (folder.isEmpty())
-            return;
-        const QList<QImage> pictures = window.Grab(pid);
-        const QList<QRect> places = window.Places(pid);
-        const QRect area = frame.adjusted(-8, -8, 8, 8);
-        QImage canvas(area.size(), QImage::Format_RGB32);
-        canvas.fill(QColor(0x80, 0x80, 0x80));
-        QPainter painter(&canvas);
-        QList<int> order;
-        for (int i = 0; i < pictures.size() && i < places.size(); ++i)
-            order << i;
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return places[a].width() * places[a].height() > places[b].width() * places[b].height();
-        });
-        for (int i : order)
-            painter.drawImage(places[i].topLeft() - area.topLeft(), pictures[i]);
-        painter.end();
-        QDir().mkpath(folder);
-        canvas.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+        KeepWindows(window, pid, frame, "PROVEN_SHOTS", name);
     }
 
     QProcess* browser = nullptr;

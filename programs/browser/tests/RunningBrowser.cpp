@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
@@ -168,6 +171,190 @@ QRect SettledWindow(WindowPixels& pixels, qint64 pid, int ms)
         if (r.width() >= 400 && r.height() >= 300 && (frame.isEmpty() || r.width() * r.height() < frame.width() * frame.height()))
             frame = r;
     return frame;
+}
+
+bool WaitPainted(const pageview::LocalPageServer& server, const QString& title, int times)
+{
+    return WaitUntil([&] { return Count(server.Requested(), QStringLiteral("/painted?") + title) >= times; }, 60000);
+}
+
+void Pause(int ms)
+{
+    WaitUntil([] { return false; }, ms);
+}
+
+bool Drag(const QPoint& from, const QPoint& to, int steps)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XTestFakeMotionEvent(display, -1, from.x(), from.y(), CurrentTime);
+    XSync(display, False);
+    QThread::msleep(40);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    for (int i = 1; i <= steps; ++i) {
+        QThread::msleep(40);
+        const QPoint at = from + (to - from) * i / steps;
+        XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
+        XSync(display, False);
+    }
+    QThread::msleep(80);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
+HeldButton::HeldButton(const QPoint& at, unsigned button)
+    : m_button(button)
+{
+    Display* display = XOpenDisplay(nullptr);
+    m_display = display;
+    if (!display)
+        return;
+    XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
+    XSync(display, False);
+    QThread::msleep(40);
+    XTestFakeButtonEvent(display, m_button, True, CurrentTime);
+    XSync(display, False);
+}
+
+HeldButton::~HeldButton()
+{
+    Release();
+}
+
+void HeldButton::MoveTo(const QPoint& at)
+{
+    Display* display = static_cast<Display*>(m_display);
+    if (!display)
+        return;
+    XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
+    XSync(display, False);
+}
+
+void HeldButton::Release()
+{
+    Display* display = static_cast<Display*>(m_display);
+    if (!display)
+        return;
+    XTestFakeButtonEvent(display, m_button, False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    m_display = nullptr;
+}
+
+void SettlePicture(const std::function<QImage()>& picture, int ms)
+{
+    Pause(ms);
+    QImage last = picture();
+    WaitUntil([&] {
+        Pause(200);
+        const QImage now = picture();
+        const bool still = now == last;
+        last = now;
+        return still;
+    }, 15000);
+}
+
+void WaitStill(WindowPixels& pixels, qint64 pid, const QSize& size)
+{
+    QImage last;
+    int same = 0;
+    WaitUntil([&] {
+        QThread::msleep(150);
+        const QImage now = pixels.GrabSized(pid, size);
+        same = !now.isNull() && now == last ? same + 1 : 0;
+        last = now;
+        return same >= 3;
+    }, 15000);
+}
+
+QRect AreaOf(const QImage& image, const QColor& colour, int steps, QRect within)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRect r = within.isEmpty() ? rgb.rect() : within.intersected(rgb.rect());
+    const auto near = [&](QRgb pixel) {
+        return qAbs(qRed(pixel) - colour.red()) <= steps && qAbs(qGreen(pixel) - colour.green()) <= steps
+            && qAbs(qBlue(pixel) - colour.blue()) <= steps;
+    };
+    QRect area;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (near(rgb.pixel(x, y)))
+                area |= QRect(x, y, 1, 1);
+    return area;
+}
+
+double Changed(const QImage& a, const QImage& b, QRect region)
+{
+    if (a.isNull() || a.size() != b.size())
+        return 0;
+    if (region.isNull())
+        region = a.rect();
+    region &= a.rect();
+    int changed = 0;
+    int all = 0;
+    for (int y = region.top(); y <= region.bottom(); y += 2) {
+        for (int x = region.left(); x <= region.right(); x += 2) {
+            ++all;
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            changed += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 24;
+        }
+    }
+    return all ? double(changed) / all : 0;
+}
+
+QImage WaitChangedPicture(const std::function<QImage()>& picture, const QImage& before, double share, QRect region)
+{
+    QImage now;
+    QImage last;
+    int still = 0;
+    WaitUntil([&] {
+        now = picture();
+        // A blinking caret is no movement.
+        still = Changed(before, now, region) > share && !last.isNull() && Changed(last, now) < 0.001 ? still + 1 : 0;
+        last = now;
+        QThread::msleep(150);
+        return still >= 3;
+    }, 20000);
+    return Changed(before, now, region) > share ? now : QImage();
+}
+
+void Keep(const QImage& picture, const char* name)
+{
+    const QByteArray dir = qgetenv("VELTRANA_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(QString::fromLocal8Bit(dir));
+    picture.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) + ".png");
+}
+
+void KeepWindows(WindowPixels& pixels, qint64 pid, const QRect& frame, const char* folderVariable, const char* name)
+{
+    const QString folder = qEnvironmentVariable(folderVariable);
+    if (folder.isEmpty())
+        return;
+    const QList<QImage> pictures = pixels.Grab(pid);
+    const QList<QRect> places = pixels.Places(pid);
+    const QRect area = frame.adjusted(-8, -8, 8, 8);
+    QImage canvas(area.size(), QImage::Format_RGB32);
+    canvas.fill(QColor(0x80, 0x80, 0x80));
+    QPainter painter(&canvas);
+    // The shadow, larger than the frame, goes under it; menus lie over both.
+    QList<int> order;
+    for (int i = 0; i < pictures.size() && i < places.size(); ++i)
+        order << i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return places[a].width() * places[a].height() > places[b].width() * places[b].height();
+    });
+    for (int i : order)
+        painter.drawImage(places[i].topLeft() - area.topLeft(), pictures[i]);
+    painter.end();
+    QDir().mkpath(folder);
+    canvas.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 void RunningBrowserTest::SetUp()

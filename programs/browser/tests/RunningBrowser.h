@@ -7,7 +7,9 @@
 #include "WindowPixels.h"
 #include "pageview/tests/LocalPageServer.h"
 
+#include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,6 +32,10 @@ QByteArray ColourPage(const char* title, const char* colour);
 // How many requests went to `path` (with or without a query).
 int Count(const QStringList& requests, const QString& path);
 
+// Waits (up to a minute) until the page titled `title` (a ColourPage, or a page that asks for
+// "/painted?<title>" the same way) has been painted `times` times.
+bool WaitPainted(const pageview::LocalPageServer& server, const QString& title, int times = 1);
+
 // Types `text` (printable ASCII), then Enter when `enter`, on the test's display with the pointer
 // at `at`, as a person at the keyboard would: the window under the pointer takes the keys.
 bool TypeAt(const QPoint& at, const QByteArray& text, bool enter = true);
@@ -49,6 +55,60 @@ QByteArray ReadFile(const QString& path);
 // Waits until the top-level window of `pid` has kept the same picture for a second (its opening
 // animation is over and it takes input); its screen place, or an empty rectangle.
 QRect SettledWindow(WindowPixels& pixels, qint64 pid, int ms = 60000);
+
+// Lets `ms` pass while the event loop runs (for what has no signal to wait on, e.g. a pointer's
+// hover delay).
+void Pause(int ms);
+
+// A press of the left button at `from`, a move in `steps` to `to`, and the release, as a hand drags.
+bool Drag(const QPoint& from, const QPoint& to, int steps = 10);
+
+// A button held down on the test's display: pressed at `at` on construction, let go by Release
+// (or at the end).
+class HeldButton
+{
+public:
+    explicit HeldButton(const QPoint& at, unsigned button = 1);
+    ~HeldButton();
+    HeldButton(const HeldButton&) = delete;
+    HeldButton& operator=(const HeldButton&) = delete;
+    // The pointer, button still down, to a screen point.
+    void MoveTo(const QPoint& at);
+    void Release();
+
+private:
+    void* m_display = nullptr; // Display*
+    unsigned m_button = 1;
+};
+
+// After at least `ms`, waits (up to 15 s) for `picture` to hold still, two pictures 200 ms apart
+// the same: a slide or fade has ended, however slowly a loaded machine draws it.
+void SettlePicture(const std::function<QImage()>& picture, int ms);
+
+// Waits (up to 15 s) until the window of `pid` that has `size` keeps its picture over three
+// rounds of 150 ms (slides and fades are over; two clicks are never taken for a double click).
+void WaitStill(WindowPixels& pixels, qint64 pid, const QSize& size);
+
+// The smallest rectangle holding every pixel of `image` (of `within`, when given) whose red,
+// green and blue are each within `steps` of `colour`; empty when there is none.
+QRect AreaOf(const QImage& image, const QColor& colour, int steps = 4, QRect within = {});
+
+// Share of the pixels (every other one of every other row) of `region` (the whole picture when
+// empty) that differ between two pictures of the same window; 0 when they cannot be compared.
+double Changed(const QImage& a, const QImage& b, QRect region = QRect());
+
+// Waits (up to 20 s) until `picture` differs from `before` in over `share` of `region` (see
+// Changed) and has then held still (a blinking caret is no movement) for three rounds of 150 ms;
+// that picture, or a null one when it did not change so.
+QImage WaitChangedPicture(const std::function<QImage()>& picture, const QImage& before, double share, QRect region = QRect());
+
+// Saves `picture` as <name>.png in the folder VELTRANA_SHOT_DIR names, when the run asks for pictures.
+void Keep(const QImage& picture, const char* name);
+
+// Saves the windows of `pid` as they lie on the screen (the shadow under the frame, menus over
+// both), around `frame`, as <name>.png in the folder the environment variable `folderVariable`
+// names; nothing when it is unset.
+void KeepWindows(WindowPixels& pixels, qint64 pid, const QRect& frame, const char* folderVariable, const char* name);
 
 class RunningBrowserTest : public ::testing::Test
 {

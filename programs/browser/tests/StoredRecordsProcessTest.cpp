@@ -45,7 +45,7 @@ protected:
     {
         browser = Launch({ server.Url(path) });
         pid = browser->processId();
-        if (!WaitUntil([&] { return Count(server.Requested(), QStringLiteral("/painted?") + painted) >= 1; }, 60000))
+        if (!WaitPainted(server, painted))
             return {};
         return SettledWindow(window, pid);
     }

@@ -58,16 +58,6 @@ QImage FramePicture(const QList<QImage>& pictures, const QSize& frame)
     return QImage();
 }
 
-// Keeps a picture when the run asks for pictures.
-void Keep(const QImage& picture, const char* name)
-{
-    const QByteArray dir = qgetenv("VELTRANA_SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(QString::fromLocal8Bit(dir));
-    picture.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) + ".png");
-}
-
 // Pixels of `colour` in the frame's picture.
 int CountOf(const QImage& image, const QColor& colour)
 {
@@ -112,30 +102,6 @@ int BlueRight(const QImage& image)
     return -1;
 }
 
-// A press at `from`, a move in steps to `to`, and the release, as a hand drags.
-bool Drag(const QPoint& from, const QPoint& to, int steps = 10)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XTestFakeMotionEvent(display, -1, from.x(), from.y(), CurrentTime);
-    XSync(display, False);
-    QThread::msleep(40);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XSync(display, False);
-    for (int i = 1; i <= steps; ++i) {
-        QThread::msleep(40);
-        const QPoint at = from + (to - from) * i / steps;
-        XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
-        XSync(display, False);
-    }
-    QThread::msleep(80);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
-    XCloseDisplay(display);
-    return true;
-}
-
 // The same drag, held before the release while `held` looks at the screen.
 bool DragHolding(const QPoint& from, const QPoint& to, const std::function<void()>& held)
 {
@@ -160,11 +126,6 @@ bool DragHolding(const QPoint& from, const QPoint& to, const std::function<void(
     return true;
 }
 
-void Pause(int ms)
-{
-    WaitUntil([] { return false; }, ms);
-}
-
 class ToolsetProcessTest : public RunningBrowserTest
 {
 protected:
@@ -186,7 +147,7 @@ protected:
     {
         browser = Launch(arguments);
         pid = browser->processId();
-        if (painted && !WaitUntil([&] { return Count(server.Requested(), QStringLiteral("/painted?") + painted) >= 1; }, 60000))
+        if (painted && !WaitPainted(server, painted))
             return false;
         frame = SettledWindow(window, pid);
         return !frame.isEmpty();
@@ -196,15 +157,7 @@ protected:
     // fade has ended, however slowly a loaded machine draws it.
     void Settle(int ms)
     {
-        Pause(ms);
-        QImage last = Shot();
-        WaitUntil([&] {
-            Pause(200);
-            const QImage now = Shot();
-            const bool still = now == last;
-            last = now;
-            return still;
-        }, 15000);
+        SettlePicture([&] { return Shot(); }, ms);
     }
     bool Reported(const QString& report) const { return server.Requested().contains("/report?" + report); }
 
