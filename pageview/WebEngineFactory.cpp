@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QString>
 #include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -20,19 +21,31 @@ namespace pageview {
 
 namespace {
 
-// Notes the first request of one page, then lets every request pass untouched.
+// Notes the first request of one page and then leaves the page: the engine asks a page's
+// watch about each of its requests on the main thread, so while one is there every request
+// of the page (its pictures, its scripts' fetches) waits for that thread to be free.
 class FirstRequestWatch final : public QWebEngineUrlRequestInterceptor
 {
 public:
-    explicit FirstRequestWatch(bool& sent, QObject* parent)
-        : QWebEngineUrlRequestInterceptor(parent)
+    FirstRequestWatch(bool& sent, QWebEnginePage* page)
+        : QWebEngineUrlRequestInterceptor(page)
         , m_sent(sent)
+        , m_page(page)
     {
     }
-    void interceptRequest(QWebEngineUrlRequestInfo&) override { m_sent = true; }
+    void interceptRequest(QWebEngineUrlRequestInfo&) override
+    {
+        if (m_sent)
+            return;
+        m_sent = true;
+        // Not from inside the engine's call: from the loop's next turn.
+        QMetaObject::invokeMethod(
+            this, [this] { m_page->setUrlRequestInterceptor(nullptr); }, Qt::QueuedConnection);
+    }
 
 private:
     bool& m_sent;
+    QWebEnginePage* m_page;
 };
 
 } // namespace
@@ -141,8 +154,10 @@ void WebEngineFactory::StartEarly(const QString& address)
         return;
     auto engine = std::make_unique<WebPageEngine>(m_profile, m_storedData.get());
     m_earlySent = false;
-    auto* watch = new FirstRequestWatch(m_earlySent, engine->View()->page());
-    engine->View()->page()->setUrlRequestInterceptor(watch);
+    m_earlyEnded = false;
+    QWebEnginePage* page = engine->View()->page();
+    page->setUrlRequestInterceptor(new FirstRequestWatch(m_earlySent, page));
+    connect(page, &QWebEnginePage::loadFinished, this, [this] { m_earlyEnded = true; }, Qt::SingleShotConnection);
     engine->StartEarly(url);
     m_early = std::move(engine);
 }

@@ -39,6 +39,9 @@ public:
     void StartEarly(const QString& address);
     // Whether the early load's request has gone to the network (or there is none to wait for).
     bool EarlyRequestSent() const { return m_earlySent; }
+    // Whether the early load has ended, with the page's load event or a failure (or there is
+    // none to wait for).
+    bool EarlyLoadEnded() const { return m_earlyEnded; }
     QWebEngineProfile* Profile() const { return m_profile; }
     // The profile's stored data (cache, cookies), cleared through the engine.
     shell::EngineDataServices& StoredData();
@@ -54,6 +57,7 @@ private:
     QWebEngineProfile* m_profile = nullptr;
     std::unique_ptr<PageEngine> m_early;
     bool m_earlySent = true;
+    bool m_earlyEnded = true;
     std::unique_ptr<ProfileData> m_storedData;
 };
 

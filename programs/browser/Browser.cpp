@@ -68,6 +68,9 @@ private:
 
 // The longest the start waits for the early load's request before it builds the windows.
 constexpr qint64 kEarlyRequestWaitMs = 3000;
+// Once the request has gone, the longest the start waits for the page's load event before it
+// builds the windows: a page that takes longer loads while they are built.
+constexpr qint64 kEarlyLoadWaitMs = 500;
 
 welcome::HistoryTable TableOf(const PairedList& list)
 {
@@ -152,6 +155,8 @@ bool Browser::StartBrowser(const QStringList& arguments)
         platform::StartMark("early load asked");
         WaitForEarlyRequest();
         platform::StartMark("early request sent");
+        WaitForEarlyLoad();
+        platform::StartMark("early load waited for");
         break;
     }
 
@@ -449,6 +454,23 @@ void Browser::WaitForEarlyRequest()
     QTimer wake;
     wake.start(20);
     while (!m_engineFactory->EarlyRequestSent() && waited.elapsed() < kEarlyRequestWaitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents
+            | QEventLoop::ExcludeSocketNotifiers);
+}
+
+void Browser::WaitForEarlyLoad()
+{
+    // From the answer to the page's load event the engine's steps (taking the answer, committing
+    // it to the page's renderer, every request of the page) each wait for this thread; building
+    // a window holds them back for its whole making. A page that answers quickly is loaded
+    // first, then the windows are made around it.
+    if (!m_engineFactory->EarlyRequestSent())
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer wake;
+    wake.start(20);
+    while (!m_engineFactory->EarlyLoadEnded() && waited.elapsed() < kEarlyLoadWaitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents
             | QEventLoop::ExcludeSocketNotifiers);
 }

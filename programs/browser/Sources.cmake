@@ -327,6 +327,11 @@ veltrana_browser_process_test(startup_process_tests
   SOURCES browser/tests/StartupProcessTest.cpp
   TWO_CORES StartupProcessTest.AddressIsAskedForBeforeTheWindowsAreBuiltAndShownInTheFirstTab)
 
+# What the start-up with an address waits for, and what it does not.
+veltrana_browser_process_test(address_start_order_process_tests
+  SOURCES browser/tests/AddressStartOrderProcessTest.cpp
+  TWO_CORES AddressStartOrderProcessTest.SlowPageDoesNotHoldTheWindowsBackAndStillFillsTheFirstTab)
+
 # Enter in the address box of the running browser: the page opens and takes the keys that follow.
 veltrana_browser_process_test(enter_process_tests
   SOURCES browser/tests/EnterProcessTest.cpp

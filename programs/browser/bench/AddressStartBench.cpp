@@ -5,7 +5,8 @@
 // from a server of this program on 127.0.0.1; its script asks for "/loaded?<key>" on the load
 // event, the same for all three, and the time is from just before exec to that request's
 // arrival. The time the page itself was asked for (the browser's first request) is shown too,
-// and the PSS of each process tree at its load event.
+// and the PSS of each process tree at its load event (with --trace also once Veltrana4's page
+// form is made as well, since its load event may come before its windows are built).
 //
 // The order of the three rotates from run to run, so that a busy moment of the machine falls on
 // each; the load average is printed before and after.
@@ -14,7 +15,9 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- build/bench/address_start_bench
 // Options: --runs N (default 7), --no-falkon, --no-minimal, --trace (Veltrana4 with
 // VELTRANA_START_TRACE=1: its start-up marks, from exec, are printed after each of its runs, and
-// the minimal view's own marks beside them),
+// the minimal view's own marks beside them; each start is also followed until its window is
+// shown, "frame shown" for Veltrana4 and "view shown" for the minimal view, and exec to that
+// mark is summed up with the rest),
 // --other DIR (the Veltrana4 of another build's program folder as a fourth side, e.g. the
 // build before a change).
 
@@ -69,6 +72,8 @@ struct Side
     Spread asked; // exec to the page's request
     Spread loaded; // exec to the load event
     Spread pss; // MiB of the tree at the load event
+    Spread shown; // exec to the window's "shown" mark (traced runs)
+    Spread pssBuilt; // MiB of the tree once both the page form is made and the page loaded (traced runs)
 };
 
 // Starts `process` on the page of `key`, waits for its load event and records the times.
@@ -97,6 +102,30 @@ void Time(Server& server, QProcess& process, const QString& program, const QStri
     std::printf("  %-10s page asked %7.1f ms, load event %7.1f ms, PSS %6.1f MiB  (load %s)\n", side.name, asked, load,
         pss, qPrintable(LoadAverage()));
     std::fflush(stdout);
+}
+
+// The time from exec of the mark `name` a traced start wrote, or -1 while it has not.
+double MarkAt(const QString& path, const QByteArray& name, double execMonotonic)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (line.startsWith("start-mark ") && line.mid(words.value(0).size() + words.value(1).size() + 2) == name)
+            return words.value(1).toDouble() - execMonotonic;
+    }
+    return -1;
+}
+
+// Follows a traced start until its window has been shown (its load event may come first).
+void NoteShown(const QString& path, const QByteArray& name, double execMonotonic, Side& side)
+{
+    if (!Wait([&] { return MarkAt(path, name, execMonotonic) >= 0; }, 20000))
+        return;
+    const double shown = MarkAt(path, name, execMonotonic);
+    side.shown.values.push_back(shown);
+    std::printf("  %-10s %s %7.1f ms\n", side.name, name.constData(), shown);
 }
 
 // The start-up marks a traced start wrote, in ms from its exec.
@@ -150,6 +179,19 @@ void RunVeltrana(Server& server, Side& side, const QString& key, bool trace, con
         roots += platform::ProcessIdsOfProgramAt(manager);
         return roots;
     }, &execMonotonic);
+    if (trace) {
+        NoteShown(marks, "frame shown", execMonotonic, side);
+        // The memory once the windows and the page form are all made: a load event that
+        // comes before them finds a smaller tree.
+        if (Wait([&] {
+                return MarkAt(marks, "page form made", execMonotonic) >= 0
+                    && MarkAt(marks, "load finished", execMonotonic) >= 0;
+            }, 20000)) {
+            QList<qint64> roots{ browser.processId() };
+            roots += platform::ProcessIdsOfProgramAt(manager);
+            side.pssBuilt.values.push_back(double(bench::TreePssKb(roots)) / 1024.0);
+        }
+    }
     End(browser);
     for (qint64 left : platform::ProcessIdsOfProgramAt(manager))
         ::kill(static_cast<pid_t>(left), SIGKILL);
@@ -186,6 +228,8 @@ void RunMinimal(Server& server, Side& side, const QString& key, bool trace)
     Time(server, view, QStringLiteral(MINIMAL_BINARY),
         { QStringLiteral("--profile"), home.filePath("profile"), server.Url("/page?" + key) }, key, side,
         [&] { return QList<qint64>{ view.processId() }; }, &execMonotonic);
+    if (trace)
+        NoteShown(marks, "view shown", execMonotonic, side);
     End(view);
     if (trace)
         PrintMarks(marks, execMonotonic);
@@ -223,10 +267,10 @@ int main(int argc, char** argv)
     const QString loadBefore = LoadAverage();
     std::printf("exec to the load event of an address on the command line, small page on 127.0.0.1, %d runs; "
                 "load average %s\n", runs, qPrintable(loadBefore));
-    Side v{ "Veltrana4", {}, {}, {} };
-    Side f{ "Falkon", {}, {}, {} };
-    Side m{ "minimal", {}, {}, {} };
-    Side o{ "other", {}, {}, {} };
+    Side v{ "Veltrana4", {}, {}, {}, {}, {} };
+    Side f{ "Falkon", {}, {}, {}, {}, {} };
+    Side m{ "minimal", {}, {}, {}, {}, {} };
+    Side o{ "other", {}, {}, {}, {}, {} };
     std::vector<std::function<void(int)>> order;
     order.push_back([&](int run) { RunVeltrana(server, v, QStringLiteral("v%1").arg(run), trace); });
     if (falkon)
@@ -252,10 +296,22 @@ int main(int argc, char** argv)
     for (const Side* s : { &v, &f, &m, &o })
         if (!s->asked.values.empty())
             std::printf("  %-10s %s\n", s->name, qPrintable(s->asked.Text()));
+    if (trace) {
+        std::printf("exec to the window shown (frame shown / view shown)\n");
+        for (const Side* s : { &v, &m, &o })
+            if (!s->shown.values.empty())
+                std::printf("  %-10s %s\n", s->name, qPrintable(s->shown.Text()));
+    }
     std::printf("PSS of the process tree at the load event\n");
     for (const Side* s : { &v, &f, &m, &o })
         if (!s->pss.values.empty())
             std::printf("  %-10s %s\n", s->name, qPrintable(s->pss.Text("MiB")));
+    if (trace) {
+        std::printf("PSS of the tree once the page form is made and the page loaded\n");
+        for (const Side* s : { &v, &o })
+            if (!s->pssBuilt.values.empty())
+                std::printf("  %-10s %s\n", s->name, qPrintable(s->pssBuilt.Text("MiB")));
+    }
     if (!f.loaded.values.empty())
         std::printf("Veltrana4 / Falkon: %.2f\n", v.loaded.Mean() / f.loaded.Mean());
     if (!m.loaded.values.empty())

@@ -1,0 +1,84 @@
+// The order of the start-up with an address on the command line, in the running browser: a real
+// Veltrana4 in a temporary program folder, the page served here on 127.0.0.1. The browser writes
+// its start-up marks to stderr (VELTRANA_START_TRACE=1); their order shows what waited for what.
+//
+// A page that answers at once is loaded before the windows are built around it; a page that is
+// slow to answer must not keep the windows from coming: they are built while it loads, and it
+// still ends up in the first tab.
+
+#include "RunningBrowser.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+using namespace browsertest;
+
+namespace {
+
+class AddressStartOrderProcessTest : public RunningBrowserTest
+{
+protected:
+    // Starts Veltrana4 with its start-up marks on; they are read from its stderr.
+    QProcess* LaunchTraced(const QStringList& arguments)
+    {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess* p = processes.back().get();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELTRANA_START_TRACE"), QStringLiteral("1"));
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(runtime.path());
+        p->start(program.filePath("Veltrana4"), arguments);
+        EXPECT_TRUE(p->waitForStarted(5000));
+        return p;
+    }
+
+    // The names of the marks written so far, in their order.
+    QStringList Marks(QProcess& p)
+    {
+        m_stderr += p.readAllStandardError();
+        QStringList names;
+        for (const QByteArray& line : m_stderr.split('\n')) {
+            if (!line.startsWith("start-mark "))
+                continue;
+            names << QString::fromUtf8(line.mid(line.indexOf(' ', 11) + 1));
+        }
+        return names;
+    }
+
+private:
+    QByteArray m_stderr;
+};
+
+// The page's answer is held back far longer than the windows take to build: the frame comes
+// and chooses its first page while the page is still on its way; once it comes it is painted
+// in the first tab, asked for once, and its load is reported once.
+TEST_F(AddressStartOrderProcessTest, SlowPageDoesNotHoldTheWindowsBackAndStillFillsTheFirstTab)
+{
+    constexpr int kAnswerDelayMs = 8000;
+    server.AddPage("/slow", ColourPage("slow", "#3fa34d"), "text/html; charset=utf-8", kAnswerDelayMs);
+    QProcess* browser = LaunchTraced({ server.Url("/slow") });
+
+    // The frame has been shown and the page form made while the page was not yet answered.
+    ASSERT_TRUE(WaitUntil([&] { return Marks(*browser).contains(QStringLiteral("page form made")); }, 60000))
+        << Marks(*browser).join(QStringLiteral(" | ")).toStdString();
+    QStringList marks = Marks(*browser);
+    EXPECT_FALSE(marks.contains(QStringLiteral("load finished"))) << marks.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(Count(server.Requested(), "/painted"), 0);
+    EXPECT_LT(marks.indexOf(QStringLiteral("early request sent")), marks.indexOf(QStringLiteral("windows made")));
+    EXPECT_LT(marks.indexOf(QStringLiteral("frame shown")), marks.indexOf(QStringLiteral("page form made")));
+
+    ASSERT_TRUE(WaitPainted(server, QStringLiteral("slow")));
+    WindowPixels pixels;
+    const QRect frame = SettledWindow(pixels, browser->processId());
+    ASSERT_FALSE(frame.isEmpty());
+    const QImage picture = pixels.GrabSized(browser->processId(), frame.size());
+    EXPECT_GT(WindowPixels::Share(picture, QColor("#3fa34d")), 0.5);
+    EXPECT_EQ(Count(server.Requested(), "/slow"), 1) << server.Requested().join(' ').toStdString();
+    marks = Marks(*browser);
+    EXPECT_EQ(marks.count(QStringLiteral("load asked")), 1) << marks.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(marks.count(QStringLiteral("load finished")), 1) << marks.join(QStringLiteral(" | ")).toStdString();
+}
+
+} // namespace
