@@ -4,7 +4,6 @@
 #include "mainwindow/form/frmPage.h"
 #include "pages/about/FrmAbout.h"
 #include "pages/option/FrmOption.h"
-#include "pages/option/OptionFramePages.h"
 #include "pages/welcome/FrmWelPage.h"
 #include "pages/welcome/mWelpage.h"
 #include "pages/welcome/WelcomeFrameLink.h"
@@ -45,23 +44,23 @@ namespace shell {
 
 namespace {
 
-// The message hub's welcome page, about box and app manager.
+// The message hub's welcome page (made on its first need), about box and app manager.
 class BrowserPageWindows final : public PageWindowsServices
 {
 public:
-    BrowserPageWindows(welcome::FrmWelPage& welcome, pages::FrmAbout& about, BrowserApps& apps)
-        : m_welcome(welcome)
+    BrowserPageWindows(std::function<welcome::FrmWelPage&()> welcome, pages::FrmAbout& about, BrowserApps& apps)
+        : m_welcome(std::move(welcome))
         , m_about(about)
         , m_apps(apps)
     {
     }
-    void ShowWelcomePage() override { m_welcome.ShowWelcomePage(); }
-    void HistoryTileMessage(const QString& message) override { m_welcome.HistoryTileMessage(message); }
+    void ShowWelcomePage() override { m_welcome().ShowWelcomePage(); }
+    void HistoryTileMessage(const QString& message) override { m_welcome().HistoryTileMessage(message); }
     QString VersionText() const override { return m_about.LbVerson()->text(); }
     void ShowAppManager() override { m_apps.ShowAppManager(); }
 
 private:
-    welcome::FrmWelPage& m_welcome;
+    std::function<welcome::FrmWelPage&()> m_welcome;
     pages::FrmAbout& m_about;
     BrowserApps& m_apps;
 };
@@ -71,6 +70,9 @@ constexpr qint64 kEarlyRequestWaitMs = 3000;
 // Once the request has gone, the longest the start waits for the page's load event before it
 // builds the windows: a page that takes longer loads while they are built.
 constexpr qint64 kEarlyLoadWaitMs = 500;
+// A start on an address makes the welcome and settings pages this long after the frame is
+// shown (or when one of them is asked for first), once the page is on the screen.
+constexpr int kOtherPagesAfterMs = 1000;
 
 welcome::HistoryTable TableOf(const PairedList& list)
 {
@@ -245,9 +247,10 @@ void Browser::ShowAbout()
 
 void Browser::CreateWindows()
 {
-    // In this order: configuration form, welcome page, settings page; the page form with the
-    // web engine under it, the app manager and the about box come with MakePageForm, once the
-    // frame asks for the page form or the welcome page has finished its opening.
+    // In this order: configuration form, app manager, about box, welcome page, settings page
+    // (the last two later on a start with an address); the page form with the web engine under
+    // it comes with MakePageForm, once the frame asks for the page form or the welcome page has
+    // finished its opening.
     pageview::WebEngineFactory::UseEngineSwitches();
     // Every text box's long press asks the touch setting as it stands at that moment, so that a
     // change on the settings page holds from the next press on.
@@ -269,6 +272,50 @@ void Browser::CreateWindows()
         QCoreApplication::quit();
     });
 
+    // The about box: made now so that its update check runs from the start; the page form's
+    // menu and "veltrana://about/" show it, the welcome page reads the check's result.
+    pages::FrmAbout::Actions aboutActions;
+    aboutActions.openNewPage = [this](const QString& url) { PageContainer()->OpenNewPage(url); };
+    m_about = std::make_unique<pages::FrmAbout>(aboutActions, platform::kProductVersion);
+    m_pageWindows = std::make_unique<BrowserPageWindows>(
+        [this]() -> welcome::FrmWelPage& {
+            MakeOtherPages();
+            return *m_welcome;
+        },
+        *m_about, *m_apps);
+
+    // Start-up with the welcome page: the engine is made once its opening has been drawn.
+    LazyFramePages::Parts parts;
+    parts.makeOthers = [this] { MakeOtherPages(); };
+    parts.optionRefresh = [this] {
+        if (m_option)
+            m_option->optRefreshMe();
+    };
+    parts.welcomeExitMe = [this] {
+        if (m_welcome)
+            m_welcome->SetExitMe();
+    };
+    parts.make = [this]() -> MainFramePages* {
+        MakePageForm();
+        return m_formAdapter.get();
+    };
+    m_lazyPages = std::make_unique<LazyFramePages>(std::move(parts));
+    m_mainFrame->SetPages(m_lazyPages.get());
+    // Messages wait for the page form: it is there in a few seconds whatever is on view.
+    QTimer::singleShot(8000, this, [this] { m_lazyPages->Made(); });
+
+    // The page of an address given at the start comes first: the welcome and settings pages are
+    // made once it is on the screen (or on their first need).
+    if (m_startUrl.isEmpty())
+        MakeOtherPages();
+    else
+        QTimer::singleShot(kOtherPagesAfterMs, this, [this] { MakeOtherPages(); });
+}
+
+void Browser::MakeOtherPages()
+{
+    if (m_welcome || !m_lazyPages)
+        return;
     // The welcome page: the start page with the default settings and after the last tab closes.
     m_welcome = new welcome::FrmWelPage(m_settings, platform::AppPath(), m_mainFrame.get());
     m_welcome->hide();
@@ -282,15 +329,14 @@ void Browser::CreateWindows()
         return std::vector<welcome::HistoryTable> { TableOf(data.HisToday()), TableOf(data.HisYesterday()),
             TableOf(data.HisBefore()) };
     });
-    // The about box: made now so that its update check runs from the start; the page form's
-    // menu and "veltrana://about/" show it, the welcome page reads the check's result.
-    pages::FrmAbout::Actions aboutActions;
-    aboutActions.openNewPage = [this](const QString& url) { PageContainer()->OpenNewPage(url); };
-    m_about = std::make_unique<pages::FrmAbout>(aboutActions, platform::kProductVersion);
     m_welcome->SetUpdateCaptionSource([this] { return m_about->LbUpdate()->text(); });
     // Welcome page and about box: a check that ends after the date was shown still gives the notice.
     connect(m_about.get(), &pages::FrmAbout::CheckFinished, m_welcome, &welcome::FrmWelPage::UpdateCheckFinished);
-    m_pageWindows = std::make_unique<BrowserPageWindows>(*m_welcome, *m_about, *m_apps);
+    connect(m_welcome, &welcome::FrmWelPage::OpeningFinished, this, [this] {
+        // The opening's last step is put on the screen before the loop is busy for a while.
+        m_welcome->repaint();
+        QTimer::singleShot(0, this, [this] { m_lazyPages->Made(); });
+    });
     // The settings page.
     pages::FrmOption::Actions optionActions;
     optionActions.changePage = [this](const QString& page, const QString& url) { m_mainFrame->ChangePage(page, url); };
@@ -302,26 +348,14 @@ void Browser::CreateWindows()
     m_option->hide();
     platform::StartMark("settings page made");
 
-    // Start-up with the welcome page: the engine is made once its opening has been drawn.
-    LazyFramePages::Parts parts;
-    parts.welcome = m_welcome;
-    parts.welcomeMaximise = m_welcome->MaximiseButton();
-    parts.option = m_option;
-    parts.optionRefresh = [this] { m_option->optRefreshMe(); };
-    parts.welcomeExitMe = [this] { m_welcome->SetExitMe(); };
-    parts.make = [this]() -> MainFramePages* {
-        MakePageForm();
-        return m_framePagesWithOption.get();
-    };
-    m_lazyPages = std::make_unique<LazyFramePages>(std::move(parts));
-    m_mainFrame->SetPages(m_lazyPages.get());
-    connect(m_welcome, &welcome::FrmWelPage::OpeningFinished, this, [this] {
-        // The opening's last step is put on the screen before the loop is busy for a while.
-        m_welcome->repaint();
-        QTimer::singleShot(0, this, [this] { m_lazyPages->Made(); });
-    });
-    // Messages wait for the page form: it is there in a few seconds whatever is on view.
-    QTimer::singleShot(8000, this, [this] { m_lazyPages->Made(); });
+    m_lazyPages->SetOthers({ m_welcome, m_welcome->MaximiseButton(), m_option });
+    if (m_formAdapter)
+        JoinWelcomeToPageForm();
+}
+
+void Browser::JoinWelcomeToPageForm()
+{
+    m_formAdapter->SetWelcomePage(m_welcome, m_welcome->MaximiseButton(), [this] { m_welcome->SetExitMe(); });
 }
 
 void Browser::MakePageForm()
@@ -372,11 +406,13 @@ void Browser::MakePageForm()
         m_settings.DownloadPath = folder;
     });
     m_formAdapter = std::make_unique<PageFormAdapter>(*m_form, *m_mainFrame, m_settings, *m_pages);
-    m_formAdapter->SetWelcomePage(m_welcome, m_welcome->MaximiseButton(), [this] { m_welcome->SetExitMe(); });
+    if (m_welcome)
+        JoinWelcomeToPageForm();
     // The configuration form's closed-page menu opens its entry as the reopen button does.
     connect(m_configForm.get(), &FrmLoadConfig::OpenUrlRequested, m_formAdapter.get(),
         [this](const QString& url) { m_formAdapter->aOpenURL(url); });
     m_formAdapter->SetWelcomeNavigation([this] {
+        MakeOtherPages();
         m_welcome->PageHome()->hide();
         m_welcome->ShowNav();
     });
@@ -405,8 +441,6 @@ void Browser::MakePageForm()
                 m_container->RefreshQL();
             }
         });
-    m_framePagesWithOption = std::make_unique<pages::OptionFramePages>(*m_formAdapter, *m_option);
-
     m_services.pageForm = m_formAdapter.get();
     m_services.pages = m_pages.get();
     m_services.panels = m_form->mMenu();

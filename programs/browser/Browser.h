@@ -17,7 +17,6 @@ class frmPage;
 namespace pages {
 class FrmAbout;
 class FrmOption;
-class OptionFramePages;
 } // namespace pages
 namespace welcome {
 class FrmWelPage;
@@ -95,6 +94,10 @@ public:
 
 private:
     void CreateWindows();
+    // The welcome page and the settings page, if they are not made yet.
+    void MakeOtherPages();
+    // The page form's welcome page, maximise button and exit choice (both made).
+    void JoinWelcomeToPageForm();
     // The page form, the web engine under it and the message hub's services over them.
     void MakePageForm();
     // Lets the engine run its queued work while an early load runs and the windows are made.
@@ -130,9 +133,8 @@ private:
 
     // The welcome page, the about box and the app manager as the message hub reaches them.
     std::unique_ptr<PageWindowsServices> m_pageWindows;
-    welcome::FrmWelPage* m_welcome = nullptr; // child of the main frame
-    pages::FrmOption* m_option = nullptr;      // child of the main frame
-    std::unique_ptr<pages::OptionFramePages> m_framePagesWithOption;
+    welcome::FrmWelPage* m_welcome = nullptr; // child of the main frame (made on first need)
+    pages::FrmOption* m_option = nullptr;      // child of the main frame (made with the welcome page)
     std::unique_ptr<pages::FrmAbout> m_about; // a window of its own
     // The frame's page set, making the page form on first need; goes after the frame.
     std::unique_ptr<LazyFramePages> m_lazyPages;

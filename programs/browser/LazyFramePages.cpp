@@ -19,6 +19,27 @@ MainFramePages* LazyFramePages::Made()
     return m_made;
 }
 
+void LazyFramePages::MakeOthers()
+{
+    if (OthersMade() || m_makingOthers || !m_parts.makeOthers)
+        return;
+    m_makingOthers = true;
+    m_parts.makeOthers();
+    m_makingOthers = false;
+}
+
+QWidget* LazyFramePages::WelcomePage()
+{
+    MakeOthers();
+    return m_others.welcome;
+}
+
+QWidget* LazyFramePages::OptionPage()
+{
+    MakeOthers();
+    return m_others.option;
+}
+
 QWidget* LazyFramePages::PageForm()
 {
     MainFramePages* made = Made();
@@ -47,9 +68,8 @@ void LazyFramePages::SetExitMe()
 
 void LazyFramePages::optRefreshMe()
 {
-    if (m_made)
-        m_made->optRefreshMe();
-    else if (m_parts.optionRefresh)
+    // The settings page is this set's own, made or not the page form.
+    if (m_others.option && m_parts.optionRefresh)
         m_parts.optionRefresh();
 }
 

@@ -18,7 +18,7 @@ veltrana_test(browser_tests GUI
 
 # The running browser with its page form, in the test process (pages from 127.0.0.1).
 veltrana_test(browser_pageform_tests GUI
-  SOURCES browser/tests/BrowserPageFormTest.cpp
+  SOURCES browser/tests/BrowserPageFormTest.cpp browser/tests/BrowserStartPagesTest.cpp
           ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
   LIBS veltrana_browser Qt6::Network Qt6::Test Qt6::WebEngineWidgets)
 if(TARGET browser_pageform_tests)

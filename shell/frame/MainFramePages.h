@@ -23,6 +23,9 @@ public:
     // or closes its pages, so that a page set making its form on first need is not made to.
     virtual QWidget* PageFormIfMade() { return PageForm(); }
     virtual QWidget* OptionPage() = 0;
+    // The same for the welcome page and the settings page.
+    virtual QWidget* WelcomePageIfMade() { return WelcomePage(); }
+    virtual QWidget* OptionPageIfMade() { return OptionPage(); }
 
     // The page form's address-or-search rule with its choice of tab.
     virtual void aOpenURL(const QString& url) = 0;

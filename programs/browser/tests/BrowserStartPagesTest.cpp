@@ -1,0 +1,120 @@
+// Which of the frame's pages the browser makes at its start, in this process: with an address on
+// the command line the page comes first and the welcome and settings pages are made afterwards,
+// or at once when something asks for one of them; a start without an address makes them with
+// the other windows. Pages come from a server on 127.0.0.1.
+
+#include "mainwindow/form/frmPage.h"
+#include "pageview/tests/LocalPageServer.h"
+#include "pages/option/FrmOption.h"
+#include "pages/welcome/FrmWelPage.h"
+#include "platform/AppPath.h"
+#include "programs/browser/Browser.h"
+#include "shell/frame/frmMain.h"
+#include "shell/startup/BrowserInstance.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BrowserStartPagesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.isValid());
+        ASSERT_TRUE(runtime.isValid());
+        platform::SetAppPath(program.path());
+        qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        ASSERT_TRUE(server.Start());
+        server.AddPage("/one", "<!DOCTYPE html><html><head><title>one</title></head><body></body></html>");
+    }
+    void TearDown() override
+    {
+        browser.reset();
+        instance.reset();
+        qunsetenv("VELTRANA_RUNTIME_DIR");
+        platform::SetAppPath(QString());
+    }
+
+    shell::frmMain* Start(const QStringList& arguments)
+    {
+        browser.reset();
+        instance = std::make_unique<shell::BrowserInstance>();
+        browser = std::make_unique<shell::Browser>(*instance);
+        // No manager runs for a browser inside the test: the page form is told one does.
+        browser->SetManagerCheck([] { return true; });
+        if (!browser->StartBrowser(arguments))
+            return nullptr;
+        return qobject_cast<shell::frmMain*>(browser->MainFrame());
+    }
+
+    template <typename Page>
+    Page* Made(shell::frmMain& frame)
+    {
+        const QList<Page*> pages = frame.findChildren<Page*>(Qt::FindDirectChildrenOnly);
+        EXPECT_LE(pages.size(), 1);
+        return pages.value(0);
+    }
+
+    QTemporaryDir program;
+    QTemporaryDir runtime;
+    pageview::LocalPageServer server;
+    std::unique_ptr<shell::BrowserInstance> instance;
+    std::unique_ptr<shell::Browser> browser;
+};
+
+// Asked for before the browser has made them (no turn of the loop since the start), the
+// settings page and then the welcome page are made and shown, one at a time, each once.
+TEST_F(BrowserStartPagesTest, AddressStartMakesTheSettingsAndWelcomePagesWhenFirstAskedFor)
+{
+    shell::frmMain* frame = Start({ server.Url("/one") });
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Made<welcome::FrmWelPage>(*frame), nullptr);
+    EXPECT_EQ(Made<pages::FrmOption>(*frame), nullptr);
+
+    frame->ChangePage(QStringLiteral("frmoption"));
+    auto* option = Made<pages::FrmOption>(*frame);
+    auto* welcomePage = Made<welcome::FrmWelPage>(*frame);
+    ASSERT_NE(option, nullptr);
+    ASSERT_NE(welcomePage, nullptr);
+    EXPECT_TRUE(option->isVisible());
+    EXPECT_FALSE(welcomePage->isVisible());
+    EXPECT_EQ(option->geometry(), frame->rect());
+
+    frame->ChangePage(QStringLiteral("frmwelpage"));
+    EXPECT_TRUE(welcomePage->isVisible());
+    EXPECT_FALSE(option->isVisible());
+    EXPECT_EQ(Made<welcome::FrmWelPage>(*frame), welcomePage);
+    EXPECT_EQ(Made<pages::FrmOption>(*frame), option);
+
+    // The page form, made afterwards, leaves for the welcome page it was given.
+    ASSERT_NE(browser->PageForm(), nullptr);
+    frame->ChangePage(QStringLiteral("frmpage"));
+    EXPECT_FALSE(welcomePage->isVisible());
+    EXPECT_TRUE(browser->PageForm()->isVisible());
+}
+
+// Left alone, a start on an address makes the two pages by itself once its page is up; a start
+// without one makes them with the other windows.
+TEST_F(BrowserStartPagesTest, WelcomeAndSettingsPagesAreMadeAfterTheAddressOrAtOnceWithout)
+{
+    shell::frmMain* frame = Start({ server.Url("/one") });
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(Made<welcome::FrmWelPage>(*frame), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Made<welcome::FrmWelPage>(*frame) != nullptr; }, 30000));
+    EXPECT_NE(Made<pages::FrmOption>(*frame), nullptr);
+    EXPECT_FALSE(Made<welcome::FrmWelPage>(*frame)->isVisible());
+    EXPECT_TRUE(browser->PageForm()->isVisible());
+
+    frame = Start({});
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(Made<welcome::FrmWelPage>(*frame), nullptr);
+    EXPECT_NE(Made<pages::FrmOption>(*frame), nullptr);
+}
+
+} // namespace
