@@ -51,6 +51,10 @@ public:
     // Where privacy mode caches.
     static QString PrivateCacheFolder();
 
+Q_SIGNALS:
+    // The early load has ended (see EarlyLoadEnded), whichever page view holds it by then.
+    void EarlyLoadFinished();
+
 private:
     static void RemovePrivateCaches();
 

@@ -71,8 +71,10 @@ constexpr qint64 kEarlyRequestWaitMs = 3000;
 // builds the windows: a page that takes longer loads while they are built.
 constexpr qint64 kEarlyLoadWaitMs = 500;
 // A start on an address makes the welcome and settings pages this long after the frame is
-// shown (or when one of them is asked for first), once the page is on the screen.
+// shown (or when one of them is asked for first), once the page is on the screen; a page still
+// loading by then is waited for, up to the second span.
 constexpr int kOtherPagesAfterMs = 1000;
+constexpr int kOtherPagesLongestWaitMs = 3000;
 
 welcome::HistoryTable TableOf(const PairedList& list)
 {
@@ -309,7 +311,21 @@ void Browser::CreateWindows()
     if (m_startUrl.isEmpty())
         MakeOtherPages();
     else
-        QTimer::singleShot(kOtherPagesAfterMs, this, [this] { MakeOtherPages(); });
+        QTimer::singleShot(kOtherPagesAfterMs, this, [this] { MakeOtherPagesAfterTheFirstLoad(); });
+}
+
+void Browser::MakeOtherPagesAfterTheFirstLoad()
+{
+    if (m_welcome)
+        return;
+    if (!m_engineFactory || m_engineFactory->EarlyLoadEnded()) {
+        MakeOtherPages();
+        return;
+    }
+    // Making them holds the engine's steps back (they run on this thread): the page goes first.
+    connect(m_engineFactory.get(), &pageview::WebEngineFactory::EarlyLoadFinished, this,
+        [this] { QTimer::singleShot(0, this, [this] { MakeOtherPages(); }); }, Qt::SingleShotConnection);
+    QTimer::singleShot(kOtherPagesLongestWaitMs, this, [this] { MakeOtherPages(); });
 }
 
 void Browser::MakeOtherPages()

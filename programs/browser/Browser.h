@@ -96,6 +96,8 @@ private:
     void CreateWindows();
     // The welcome page and the settings page, if they are not made yet.
     void MakeOtherPages();
+    // The same once the early load has ended (or a while).
+    void MakeOtherPagesAfterTheFirstLoad();
     // The page form's welcome page, maximise button and exit choice (both made).
     void JoinWelcomeToPageForm();
     // The page form, the web engine under it and the message hub's services over them.
