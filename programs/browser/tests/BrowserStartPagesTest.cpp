@@ -2,6 +2,9 @@
 // the command line the page comes first and the welcome and settings pages are made afterwards,
 // or at once when something asks for one of them; a start without an address makes them with
 // the other windows. Pages come from a server on 127.0.0.1.
+//
+// With VELTRANA_SHOTS_DIR set, the frame's picture with each page made on its first need is
+// saved there.
 
 #include "mainwindow/form/frmPage.h"
 #include "pageview/tests/LocalPageServer.h"
@@ -13,6 +16,7 @@
 #include "shell/startup/BrowserInstance.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +57,12 @@ protected:
         return qobject_cast<shell::frmMain*>(browser->MainFrame());
     }
 
+    static void SaveShot(QWidget& frame, const char* name)
+    {
+        if (const QByteArray dir = qgetenv("VELTRANA_SHOTS_DIR"); !dir.isEmpty())
+            frame.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
+    }
+
     template <typename Page>
     Page* Made(shell::frmMain& frame)
     {
@@ -85,12 +95,14 @@ TEST_F(BrowserStartPagesTest, AddressStartMakesTheSettingsAndWelcomePagesWhenFir
     EXPECT_TRUE(option->isVisible());
     EXPECT_FALSE(welcomePage->isVisible());
     EXPECT_EQ(option->geometry(), frame->rect());
+    SaveShot(*frame, "settings-on-first-need.png");
 
     frame->ChangePage(QStringLiteral("frmwelpage"));
     EXPECT_TRUE(welcomePage->isVisible());
     EXPECT_FALSE(option->isVisible());
     EXPECT_EQ(Made<welcome::FrmWelPage>(*frame), welcomePage);
     EXPECT_EQ(Made<pages::FrmOption>(*frame), option);
+    SaveShot(*frame, "welcome-on-first-need.png");
 
     // The page form, made afterwards, leaves for the welcome page it was given.
     ASSERT_NE(browser->PageForm(), nullptr);
