@@ -44,24 +44,25 @@ namespace shell {
 
 namespace {
 
-// The message hub's welcome page (made on its first need), about box and app manager.
+// The message hub's welcome page and about box (each made on its first need) and app manager.
 class BrowserPageWindows final : public PageWindowsServices
 {
 public:
-    BrowserPageWindows(std::function<welcome::FrmWelPage&()> welcome, pages::FrmAbout& about, BrowserApps& apps)
+    BrowserPageWindows(std::function<welcome::FrmWelPage&()> welcome, std::function<pages::FrmAbout&()> about,
+        BrowserApps& apps)
         : m_welcome(std::move(welcome))
-        , m_about(about)
+        , m_about(std::move(about))
         , m_apps(apps)
     {
     }
     void ShowWelcomePage() override { m_welcome().ShowWelcomePage(); }
     void HistoryTileMessage(const QString& message) override { m_welcome().HistoryTileMessage(message); }
-    QString VersionText() const override { return m_about.LbVerson()->text(); }
+    QString VersionText() const override { return m_about().LbVerson()->text(); }
     void ShowAppManager() override { m_apps.ShowAppManager(); }
 
 private:
     std::function<welcome::FrmWelPage&()> m_welcome;
-    pages::FrmAbout& m_about;
+    std::function<pages::FrmAbout&()> m_about;
     BrowserApps& m_apps;
 };
 
@@ -237,8 +238,9 @@ void Browser::SaveSettingsAndWindowState()
 
 void Browser::ShowAbout()
 {
-    if (!m_about)
+    if (!m_configForm)
         return;
+    MakeAbout();
     // In the middle of the frame, above it.
     const QRect frame = m_mainFrame->frameGeometry();
     m_about->move(frame.center() - QPoint(m_about->width() / 2, m_about->height() / 2));
@@ -250,7 +252,7 @@ void Browser::ShowAbout()
 void Browser::CreateWindows()
 {
     // In this order: configuration form, app manager, about box, welcome page, settings page
-    // (the last two later on a start with an address); the page form with the web engine under
+    // (the last three later on a start with an address); the page form with the web engine under
     // it comes with MakePageForm, once the frame asks for the page form or the welcome page has
     // finished its opening.
     pageview::WebEngineFactory::UseEngineSwitches();
@@ -274,17 +276,16 @@ void Browser::CreateWindows()
         QCoreApplication::quit();
     });
 
-    // The about box: made now so that its update check runs from the start; the page form's
-    // menu and "veltrana://about/" show it, the welcome page reads the check's result.
-    pages::FrmAbout::Actions aboutActions;
-    aboutActions.openNewPage = [this](const QString& url) { PageContainer()->OpenNewPage(url); };
-    m_about = std::make_unique<pages::FrmAbout>(aboutActions, platform::kProductVersion);
     m_pageWindows = std::make_unique<BrowserPageWindows>(
         [this]() -> welcome::FrmWelPage& {
             MakeOtherPages();
             return *m_welcome;
         },
-        *m_about, *m_apps);
+        [this]() -> pages::FrmAbout& {
+            MakeAbout();
+            return *m_about;
+        },
+        *m_apps);
 
     // Start-up with the welcome page: the engine is made once its opening has been drawn.
     LazyFramePages::Parts parts;
@@ -308,9 +309,10 @@ void Browser::CreateWindows()
 
     // The page of an address given at the start comes first: the welcome and settings pages are
     // made once it is on the screen (or on their first need).
-    if (m_startUrl.isEmpty())
+    if (m_startUrl.isEmpty()) {
+        MakeAbout();
         MakeOtherPages();
-    else
+    } else
         QTimer::singleShot(kOtherPagesAfterMs, this, [this] { MakeOtherPagesAfterTheFirstLoad(); });
 }
 
@@ -328,10 +330,23 @@ void Browser::MakeOtherPagesAfterTheFirstLoad()
     QTimer::singleShot(kOtherPagesLongestWaitMs, this, [this] { MakeOtherPages(); });
 }
 
+void Browser::MakeAbout()
+{
+    if (m_about)
+        return;
+    // The about box: made with the other windows so that its update check runs from the start
+    // (on a start with an address, with the welcome page whose notice reads it); the page form's
+    // menu and "veltrana://about/" show it.
+    pages::FrmAbout::Actions aboutActions;
+    aboutActions.openNewPage = [this](const QString& url) { PageContainer()->OpenNewPage(url); };
+    m_about = std::make_unique<pages::FrmAbout>(aboutActions, platform::kProductVersion);
+}
+
 void Browser::MakeOtherPages()
 {
     if (m_welcome || !m_lazyPages)
         return;
+    MakeAbout();
     // The welcome page: the start page with the default settings and after the last tab closes.
     m_welcome = new welcome::FrmWelPage(m_settings, platform::AppPath(), m_mainFrame.get());
     m_welcome->hide();

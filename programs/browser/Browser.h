@@ -90,12 +90,14 @@ public:
     void SaveState();
     // The about box in the middle of the frame (page form's menu, "veltrana://about/").
     void ShowAbout();
-    pages::FrmAbout* About() const { return m_about.get(); }
+    pages::FrmAbout* About() const { return m_about.get(); } // null until made
 
 private:
     void CreateWindows();
     // The welcome page and the settings page, if they are not made yet.
     void MakeOtherPages();
+    // The about box, if it is not made yet.
+    void MakeAbout();
     // The same once the early load has ended (or a while).
     void MakeOtherPagesAfterTheFirstLoad();
     // The page form's welcome page, maximise button and exit choice (both made).
@@ -137,7 +139,7 @@ private:
     std::unique_ptr<PageWindowsServices> m_pageWindows;
     welcome::FrmWelPage* m_welcome = nullptr; // child of the main frame (made on first need)
     pages::FrmOption* m_option = nullptr;      // child of the main frame (made with the welcome page)
-    std::unique_ptr<pages::FrmAbout> m_about; // a window of its own
+    std::unique_ptr<pages::FrmAbout> m_about; // a window of its own (made with the welcome page)
     // The frame's page set, making the page form on first need; goes after the frame.
     std::unique_ptr<LazyFramePages> m_lazyPages;
     std::unique_ptr<frmMain> m_mainFrame;

@@ -79,15 +79,18 @@ protected:
 };
 
 // Asked for before the browser has made them (no turn of the loop since the start), the
-// settings page and then the welcome page are made and shown, one at a time, each once.
+// settings page and then the welcome page are made and shown, one at a time, each once; the
+// about box, whose check the welcome page reads, comes with them.
 TEST_F(BrowserStartPagesTest, AddressStartMakesTheSettingsAndWelcomePagesWhenFirstAskedFor)
 {
     shell::frmMain* frame = Start({ server.Url("/one") });
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(Made<welcome::FrmWelPage>(*frame), nullptr);
     EXPECT_EQ(Made<pages::FrmOption>(*frame), nullptr);
+    EXPECT_EQ(browser->About(), nullptr);
 
     frame->ChangePage(QStringLiteral("frmoption"));
+    EXPECT_NE(browser->About(), nullptr);
     auto* option = Made<pages::FrmOption>(*frame);
     auto* welcomePage = Made<welcome::FrmWelPage>(*frame);
     ASSERT_NE(option, nullptr);
@@ -120,11 +123,13 @@ TEST_F(BrowserStartPagesTest, WelcomeAndSettingsPagesAreMadeAfterTheAddressOrAtO
     ASSERT_EQ(Made<welcome::FrmWelPage>(*frame), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Made<welcome::FrmWelPage>(*frame) != nullptr; }, 30000));
     EXPECT_NE(Made<pages::FrmOption>(*frame), nullptr);
+    EXPECT_NE(browser->About(), nullptr);
     EXPECT_FALSE(Made<welcome::FrmWelPage>(*frame)->isVisible());
     EXPECT_TRUE(browser->PageForm()->isVisible());
 
     frame = Start({});
     ASSERT_NE(frame, nullptr);
+    EXPECT_NE(browser->About(), nullptr);
     EXPECT_NE(Made<welcome::FrmWelPage>(*frame), nullptr);
     EXPECT_NE(Made<pages::FrmOption>(*frame), nullptr);
 }
