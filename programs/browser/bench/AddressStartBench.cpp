@@ -5,8 +5,8 @@
 // from a server of this program on 127.0.0.1; its script asks for "/loaded?<key>" on the load
 // event, the same for all three, and the time is from just before exec to that request's
 // arrival. The time the page itself was asked for (the browser's first request) is shown too,
-// and the PSS of each process tree at its load event (with --trace also once Veltrana4's page
-// form is made as well, since its load event may come before its windows are built).
+// and the PSS of each process tree at its load event (with --trace also once all of Veltrana4's
+// windows are made as well, since its load event may come before they are built).
 //
 // The order of the three rotates from run to run, so that a busy moment of the machine falls on
 // each; the load average is printed before and after.
@@ -73,7 +73,7 @@ struct Side
     Spread loaded; // exec to the load event
     Spread pss; // MiB of the tree at the load event
     Spread shown; // exec to the window's "shown" mark (traced runs)
-    Spread pssBuilt; // MiB of the tree once both the page form is made and the page loaded (traced runs)
+    Spread pssBuilt; // MiB of the tree once the page is loaded and every window made (traced runs)
 };
 
 // Starts `process` on the page of `key`, waits for its load event and records the times.
@@ -181,10 +181,12 @@ void RunVeltrana(Server& server, Side& side, const QString& key, bool trace, con
     }, &execMonotonic);
     if (trace) {
         NoteShown(marks, "frame shown", execMonotonic, side);
-        // The memory once the windows and the page form are all made: a load event that
-        // comes before them finds a smaller tree.
+        // The memory once the page is loaded and the windows and the page form are all made
+        // (the welcome and settings pages may come last): a load event that comes before them
+        // finds a smaller tree.
         if (Wait([&] {
                 return MarkAt(marks, "page form made", execMonotonic) >= 0
+                    && MarkAt(marks, "settings page made", execMonotonic) >= 0
                     && MarkAt(marks, "load finished", execMonotonic) >= 0;
             }, 20000)) {
             QList<qint64> roots{ browser.processId() };
@@ -307,7 +309,7 @@ int main(int argc, char** argv)
         if (!s->pss.values.empty())
             std::printf("  %-10s %s\n", s->name, qPrintable(s->pss.Text("MiB")));
     if (trace) {
-        std::printf("PSS of the tree once the page form is made and the page loaded\n");
+        std::printf("PSS of the tree once the page is loaded and every window made\n");
         for (const Side* s : { &v, &o })
             if (!s->pssBuilt.values.empty())
                 std::printf("  %-10s %s\n", s->name, qPrintable(s->pssBuilt.Text("MiB")));
