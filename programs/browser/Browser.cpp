@@ -240,9 +240,11 @@ void Browser::ShowAbout()
 
 void Browser::CreateWindows()
 {
-    // In this order: configuration form, welcome page, settings page; the page form with the
-    // web engine under it, the app manager and the about box come with MakePageForm, once the
-    // frame asks for the page form or the welcome page has finished its opening.
+    // In this order: configuration form, welcome page; the app manager, the about box, the
+    // settings page and the page form with the web engine under it come with MakePageForm, once
+    // the frame asks for the page form or the welcome page has finished its opening (the
+    // settings page also when the frame first shows it). With an address to open they are all
+    // needed at once.
     pageview::WebEngineFactory::UseEngineSwitches();
     // Every text box's long press asks the touch setting as it stands at that moment, so that a
     // change on the settings page holds from the next press on.
@@ -251,9 +253,6 @@ void Browser::CreateWindows()
     m_configForm->SetSendToManager([this](const QString& text) { m_sender->SendMessageToManager(text); });
     m_configAdapter = std::make_unique<ConfigFormAdapter>(*m_configForm);
     platform::StartMark("configuration form made");
-    // The app manager: made hidden after the configuration form, its list and timer run from now.
-    m_apps = std::make_unique<BrowserApps>(*m_configForm, m_settings,
-        [this](const QString& text) { m_sender->SendMessageToManager(text); });
     // The frame's exact-second hook fires on every tick of 00:00:00; the data clears a day
     // once and writes a save still waiting for the ended day first.
     m_mainFrame->SetMidnightClear([this] { m_configForm->Data().CheckNewDay(); });
@@ -277,32 +276,25 @@ void Browser::CreateWindows()
         return std::vector<welcome::HistoryTable> { TableOf(data.HisToday()), TableOf(data.HisYesterday()),
             TableOf(data.HisBefore()) };
     });
-    // The about box: made now so that its update check runs from the start; the page form's
-    // menu and "veltrana://about/" show it, the welcome page reads the check's result.
-    pages::FrmAbout::Actions aboutActions;
-    aboutActions.openNewPage = [this](const QString& url) { PageContainer()->OpenNewPage(url); };
-    m_about = std::make_unique<pages::FrmAbout>(aboutActions, platform::kProductVersion);
-    m_welcome->SetUpdateCaptionSource([this] { return m_about->LbUpdate()->text(); });
-    // Welcome page and about box: a check that ends after the date was shown still gives the notice.
-    connect(m_about.get(), &pages::FrmAbout::CheckFinished, m_welcome, &welcome::FrmWelPage::UpdateCheckFinished);
-    m_pageWindows = std::make_unique<BrowserPageWindows>(*m_welcome, *m_about, *m_apps);
-    // The settings page.
-    pages::FrmOption::Actions optionActions;
-    optionActions.changePage = [this](const QString& page, const QString& url) { m_mainFrame->ChangePage(page, url); };
-    optionActions.setShowSettingTip = [this] { PageForm()->SetShowSettingTip(); };
-    optionActions.drag = [this] { m_mainFrame->Drag(); };
-    // The settings page's two app-manager rows.
-    optionActions.showAppManager = [this](int view) { m_apps->ShowAppManager(view); };
-    m_option = new pages::FrmOption(m_settings, optionActions, m_mainFrame.get());
-    m_option->hide();
-    platform::StartMark("settings page made");
+    // The welcome page reads the about box's check once it has shown its date; a box not made
+    // yet has no result, and its check's end gives the notice then.
+    m_welcome->SetUpdateCaptionSource([this] { return m_about ? m_about->LbUpdate()->text() : QString(); });
+    if (!m_startUrl.isEmpty())
+        MakeHiddenWindows();
 
     // Start-up with the welcome page: the engine is made once its opening has been drawn.
     LazyFramePages::Parts parts;
     parts.welcome = m_welcome;
     parts.welcomeMaximise = m_welcome->MaximiseButton();
-    parts.option = m_option;
-    parts.optionRefresh = [this] { m_option->optRefreshMe(); };
+    parts.option = [this]() -> QWidget* {
+        MakeHiddenWindows();
+        return m_option;
+    };
+    parts.optionIfMade = [this]() -> QWidget* { return m_option; };
+    parts.optionRefresh = [this] {
+        if (m_option)
+            m_option->optRefreshMe();
+    };
     parts.welcomeExitMe = [this] { m_welcome->SetExitMe(); };
     parts.make = [this]() -> MainFramePages* {
         MakePageForm();
@@ -319,10 +311,38 @@ void Browser::CreateWindows()
     QTimer::singleShot(8000, this, [this] { m_lazyPages->Made(); });
 }
 
+void Browser::MakeHiddenWindows()
+{
+    if (m_apps)
+        return;
+    // The app manager: made hidden after the configuration form, its list and timer run from now.
+    m_apps = std::make_unique<BrowserApps>(*m_configForm, m_settings,
+        [this](const QString& text) { m_sender->SendMessageToManager(text); });
+    // The about box: its update check runs from now; the page form's menu and
+    // "veltrana://about/" show it, the welcome page reads the check's result.
+    pages::FrmAbout::Actions aboutActions;
+    aboutActions.openNewPage = [this](const QString& url) { PageContainer()->OpenNewPage(url); };
+    m_about = std::make_unique<pages::FrmAbout>(aboutActions, platform::kProductVersion);
+    // Welcome page and about box: a check that ends after the date was shown still gives the notice.
+    connect(m_about.get(), &pages::FrmAbout::CheckFinished, m_welcome, &welcome::FrmWelPage::UpdateCheckFinished);
+    m_pageWindows = std::make_unique<BrowserPageWindows>(*m_welcome, *m_about, *m_apps);
+    // The settings page.
+    pages::FrmOption::Actions optionActions;
+    optionActions.changePage = [this](const QString& page, const QString& url) { m_mainFrame->ChangePage(page, url); };
+    optionActions.setShowSettingTip = [this] { PageForm()->SetShowSettingTip(); };
+    optionActions.drag = [this] { m_mainFrame->Drag(); };
+    // The settings page's two app-manager rows.
+    optionActions.showAppManager = [this](int view) { m_apps->ShowAppManager(view); };
+    m_option = new pages::FrmOption(m_settings, optionActions, m_mainFrame.get());
+    m_option->hide();
+    platform::StartMark("settings page made");
+}
+
 void Browser::MakePageForm()
 {
     if (m_form)
         return;
+    MakeHiddenWindows();
     platform::StartMark("page form");
     // The page form holds the page container; the web engine's profile is made first.
     pageview::PageServices pageServices;

@@ -95,6 +95,9 @@ public:
 
 private:
     void CreateWindows();
+    // The app manager, the about box and the settings page: none is on view at the start, so
+    // they are made after the welcome page's opening, with the page form, or when first needed.
+    void MakeHiddenWindows();
     // The page form, the web engine under it and the message hub's services over them.
     void MakePageForm();
     // Lets the engine run its queued work while an early load runs and the windows are made.

@@ -6,8 +6,8 @@
 
 namespace shell {
 
-// The main frame's page set while the page form may not be made yet. The welcome and settings
-// pages are there from the start; the page form, with the web engine under it, is made by
+// The main frame's page set while the page form may not be made yet. The welcome page is there
+// from the start, the settings page from its first need; the page form, with the web engine under it, is made by
 // `make` the first time something needs it (or when the browser finds the time), so that the
 // welcome page is drawn without waiting for the engine. Once made, every page-form operation is
 // the made set's.
@@ -18,7 +18,9 @@ public:
     {
         QWidget* welcome = nullptr;
         imaging::PngImage* welcomeMaximise = nullptr;
-        QWidget* option = nullptr;
+        // The settings page, made now if it is not yet; and the page if it has been made.
+        std::function<QWidget*()> option;
+        std::function<QWidget*()> optionIfMade;
         std::function<void()> optionRefresh;
         // The welcome page's exit choice, for a close before the page form is there.
         std::function<void()> welcomeExitMe;
@@ -34,7 +36,8 @@ public:
     QWidget* WelcomePage() override { return m_parts.welcome; }
     QWidget* PageForm() override;
     QWidget* PageFormIfMade() override { return m_made ? m_made->PageForm() : nullptr; }
-    QWidget* OptionPage() override { return m_parts.option; }
+    QWidget* OptionPage() override { return m_parts.option ? m_parts.option() : nullptr; }
+    QWidget* OptionPageIfMade() override { return m_parts.optionIfMade ? m_parts.optionIfMade() : nullptr; }
     void aOpenURL(const QString& url) override;
     void OpenUrl(const QString& url) override;
     void SetExitMe() override;

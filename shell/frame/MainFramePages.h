@@ -23,6 +23,8 @@ public:
     // or closes its pages, so that a page set making its form on first need is not made to.
     virtual QWidget* PageFormIfMade() { return PageForm(); }
     virtual QWidget* OptionPage() = 0;
+    // The settings page if it has been made, else null (asked where PageFormIfMade is).
+    virtual QWidget* OptionPageIfMade() { return OptionPage(); }
 
     // The page form's address-or-search rule with its choice of tab.
     virtual void aOpenURL(const QString& url) = 0;

@@ -75,7 +75,7 @@ void frmMain::ChangePage(const QString& frmName, const QString& sOpenUrl)
 {
     if (!m_pages)
         return;
-    for (QWidget* page : { m_pages->WelcomePage(), m_pages->PageFormIfMade(), m_pages->OptionPage() }) {
+    for (QWidget* page : { m_pages->WelcomePage(), m_pages->PageFormIfMade(), m_pages->OptionPageIfMade() }) {
         if (page)
             page->hide();
     }
@@ -104,7 +104,7 @@ void frmMain::LayoutPages()
 {
     if (!m_pages)
         return;
-    for (QWidget* page : { m_pages->WelcomePage(), m_pages->PageFormIfMade(), m_pages->OptionPage() }) {
+    for (QWidget* page : { m_pages->WelcomePage(), m_pages->PageFormIfMade(), m_pages->OptionPageIfMade() }) {
         if (page && page->geometry() != rect())
             page->setGeometry(rect());
     }
@@ -275,7 +275,7 @@ void frmMain::closeEvent(QCloseEvent* event)
     }
     if (m_pages) {
         // The page windows close first; their own handlers may keep them (and the browser) open.
-        for (QWidget* page : { m_pages->PageFormIfMade(), m_pages->WelcomePage(), m_pages->OptionPage() }) {
+        for (QWidget* page : { m_pages->PageFormIfMade(), m_pages->WelcomePage(), m_pages->OptionPageIfMade() }) {
             if (page && !page->close()) {
                 page->show();
                 event->ignore();
