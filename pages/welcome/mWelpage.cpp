@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -730,8 +731,20 @@ void mWelpage::DoLoadTheme()
 {
     const int n = WallpaperIndex(Now().time().second());
     const QString path = WallpaperPath(m_appPath, m_settings.Theme, n);
-    if (QFile::exists(path) && m_imgBj->LoadImage_FromFile(path)) {
+    const QFileInfo file(path);
+    if (!file.exists())
+        return;
+    // Every activation asks for the wallpaper again (the first one right after the creation):
+    // the same file, unchanged, is the picture already on view.
+    if (path == m_wallpaperFile && file.size() == m_wallpaperSize && file.lastModified() == m_wallpaperChanged) {
         m_wallpaper = n;
+        return;
+    }
+    if (m_imgBj->LoadImage_FromFile(path)) {
+        m_wallpaper = n;
+        m_wallpaperFile = path;
+        m_wallpaperSize = file.size();
+        m_wallpaperChanged = file.lastModified();
         if (!m_imgBj->size().isEmpty())
             resize(m_imgBj->size());
     }
