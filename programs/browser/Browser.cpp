@@ -155,8 +155,10 @@ bool Browser::StartBrowser(const QStringList& arguments)
         break;
     }
 
-    // A missing manager is not reported; it keeps itself to one instance.
-    platform::StartProgram(ManagerProgram(), {}, platform::AppPath());
+    // Starting the manager costs this thread a while (the process is copied for it): without
+    // an address it starts with the hidden windows, after the welcome page's opening.
+    if (m_engineFactory)
+        StartManager();
     LetEngineWork();
 
     m_settings.Theme = RepairTheme(m_settings.Theme);
@@ -311,10 +313,20 @@ void Browser::CreateWindows()
     QTimer::singleShot(8000, this, [this] { m_lazyPages->Made(); });
 }
 
+void Browser::StartManager()
+{
+    if (m_managerStarted)
+        return;
+    m_managerStarted = true;
+    // A missing manager is not reported; it keeps itself to one instance.
+    platform::StartProgram(ManagerProgram(), {}, platform::AppPath());
+}
+
 void Browser::MakeHiddenWindows()
 {
     if (m_apps)
         return;
+    StartManager();
     // The app manager: made hidden after the configuration form, its list and timer run from now.
     m_apps = std::make_unique<BrowserApps>(*m_configForm, m_settings,
         [this](const QString& text) { m_sender->SendMessageToManager(text); });

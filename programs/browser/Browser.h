@@ -98,6 +98,8 @@ private:
     // The app manager, the about box and the settings page: none is on view at the start, so
     // they are made after the welcome page's opening, with the page form, or when first needed.
     void MakeHiddenWindows();
+    // The background manager, once per run.
+    void StartManager();
     // The page form, the web engine under it and the message hub's services over them.
     void MakePageForm();
     // Lets the engine run its queued work while an early load runs and the windows are made.
@@ -118,6 +120,7 @@ private:
     QString m_startUrl;
     std::function<bool()> m_managerCheck;
     bool m_ended = false; // the shutdown has run
+    bool m_managerStarted = false;
     // Listening from the start; handed to the configuration form once the windows are made.
     std::unique_ptr<BrowserEndpoint> m_endpoint;
     BrowserEndpoint* m_hostedEndpoint = nullptr; // owned by the configuration form
