@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +79,9 @@ mWelpage::mWelpage(shell::Settings& settings, const QString& appPath, QWidget* p
     , m_settings(settings)
     , m_appPath(appPath)
 {
+    // The page fills all of itself (paintEvent): the form beneath, with its glow and the page's
+    // shadow, is not drawn again under it for every step of a fade on the page.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     PngImage::MarkAsContainer(this);
     PngImage::SetContainerScaleMode(this, 3); // the page measures in pixels
     setFocusPolicy(Qt::NoFocus);
@@ -101,6 +105,10 @@ mWelpage::mWelpage(shell::Settings& settings, const QString& appPath, QWidget* p
     // Creation: wallpaper, highlight on row 0, date, the customised logo, everything but the
     // weather invisible until the opening animation.
     DoLoadTheme();
+    // The built-in wallpaper only where the theme has none for this moment: drawing it costs
+    // the start as much as reading a theme's picture, which would replace it at once.
+    if (m_wallpaper < 0)
+        m_imgBj->LoadImage_FromStdPicture(pictures::BuiltInWallpaper());
     m_menuTargetTop = kRowZeroTop;
     LoadDate();
     const QString logo = shell::GetCustomLogo();
@@ -116,9 +124,9 @@ mWelpage::~mWelpage() = default;
 void mWelpage::BuildControls()
 {
     // Made from the bottom of the stack to the top: later siblings lie over earlier ones.
+    // Its picture comes with the creation's wallpaper step (the constructor).
     m_imgBj = NewImage(this, QRect(0, 0, kWidth, kHeight));
     m_imgBj->SetAutoSize(true);
-    m_imgBj->LoadImage_FromStdPicture(pictures::BuiltInWallpaper());
 
     const auto datePicture = [this](const QRect& place) {
         PngImage* image = NewImage(this, place);
@@ -723,8 +731,20 @@ void mWelpage::DoLoadTheme()
 {
     const int n = WallpaperIndex(Now().time().second());
     const QString path = WallpaperPath(m_appPath, m_settings.Theme, n);
-    if (QFile::exists(path) && m_imgBj->LoadImage_FromFile(path)) {
+    const QFileInfo file(path);
+    if (!file.exists())
+        return;
+    // Every activation asks for the wallpaper again (the first one right after the creation):
+    // the same file, unchanged, is the picture already on view.
+    if (path == m_wallpaperFile && file.size() == m_wallpaperSize && file.lastModified() == m_wallpaperChanged) {
         m_wallpaper = n;
+        return;
+    }
+    if (m_imgBj->LoadImage_FromFile(path)) {
+        m_wallpaper = n;
+        m_wallpaperFile = path;
+        m_wallpaperSize = file.size();
+        m_wallpaperChanged = file.lastModified();
         if (!m_imgBj->size().isEmpty())
             resize(m_imgBj->size());
     }

@@ -4,6 +4,7 @@
 #include "pages/welcome/WelcomeSubPage.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QPoint>
 #include <QTimer>
 #include <functional>
@@ -168,6 +169,11 @@ private:
     QPoint m_touchLast;
     int m_touchStillTicks = 0;
     int m_wallpaper = -1;
+    // The wallpaper file on view as it was read (path, size and time of change): asked for
+    // again unchanged, it is not read again.
+    QString m_wallpaperFile;
+    qint64 m_wallpaperSize = -1;
+    QDateTime m_wallpaperChanged;
     QDate m_dateLoaded;
     DatePictures m_dateShown;
     QString m_weatherCode = QStringLiteral("SUN");

@@ -44,26 +44,26 @@ namespace shell {
 
 namespace {
 
-// The message hub's welcome page and about box (each made on its first need) and app manager.
+// The message hub's welcome page, about box and app manager (each made on its first need).
 class BrowserPageWindows final : public PageWindowsServices
 {
 public:
     BrowserPageWindows(std::function<welcome::FrmWelPage&()> welcome, std::function<pages::FrmAbout&()> about,
-        BrowserApps& apps)
+        std::function<BrowserApps&()> apps)
         : m_welcome(std::move(welcome))
         , m_about(std::move(about))
-        , m_apps(apps)
+        , m_apps(std::move(apps))
     {
     }
     void ShowWelcomePage() override { m_welcome().ShowWelcomePage(); }
     void HistoryTileMessage(const QString& message) override { m_welcome().HistoryTileMessage(message); }
     QString VersionText() const override { return m_about().LbVerson()->text(); }
-    void ShowAppManager() override { m_apps.ShowAppManager(); }
+    void ShowAppManager() override { m_apps().ShowAppManager(); }
 
 private:
     std::function<welcome::FrmWelPage&()> m_welcome;
     std::function<pages::FrmAbout&()> m_about;
-    BrowserApps& m_apps;
+    std::function<BrowserApps&()> m_apps;
 };
 
 // The longest the start waits for the early load's request before it builds the windows.
@@ -165,8 +165,10 @@ bool Browser::StartBrowser(const QStringList& arguments)
         break;
     }
 
-    // A missing manager is not reported; it keeps itself to one instance.
-    platform::StartProgram(ManagerProgram(), {}, platform::AppPath());
+    // Starting the manager costs this thread a while (the process is copied for it): without
+    // an address it starts with the hidden windows, after the welcome page's opening.
+    if (m_engineFactory)
+        StartManager();
     LetEngineWork();
 
     m_settings.Theme = RepairTheme(m_settings.Theme);
@@ -251,10 +253,11 @@ void Browser::ShowAbout()
 
 void Browser::CreateWindows()
 {
-    // In this order: configuration form, app manager, about box, welcome page, settings page
-    // (the last three later on a start with an address); the page form with the web engine under
+    // In this order: configuration form, welcome page; the page form with the web engine under
     // it comes with MakePageForm, once the frame asks for the page form or the welcome page has
-    // finished its opening.
+    // finished its opening, and the windows not on view at the start (app manager, about box,
+    // settings page) with it or on their first need. A start with an address makes the page
+    // form first and the welcome page and the hidden windows once its page has loaded.
     pageview::WebEngineFactory::UseEngineSwitches();
     // Every text box's long press asks the touch setting as it stands at that moment, so that a
     // change on the settings page holds from the next press on.
@@ -263,9 +266,6 @@ void Browser::CreateWindows()
     m_configForm->SetSendToManager([this](const QString& text) { m_sender->SendMessageToManager(text); });
     m_configAdapter = std::make_unique<ConfigFormAdapter>(*m_configForm);
     platform::StartMark("configuration form made");
-    // The app manager: made hidden after the configuration form, its list and timer run from now.
-    m_apps = std::make_unique<BrowserApps>(*m_configForm, m_settings,
-        [this](const QString& text) { m_sender->SendMessageToManager(text); });
     // The frame's exact-second hook fires on every tick of 00:00:00; the data clears a day
     // once and writes a save still waiting for the ended day first.
     m_mainFrame->SetMidnightClear([this] { m_configForm->Data().CheckNewDay(); });
@@ -285,11 +285,15 @@ void Browser::CreateWindows()
             MakeAbout();
             return *m_about;
         },
-        *m_apps);
+        [this]() -> BrowserApps& {
+            MakeApps();
+            return *m_apps;
+        });
 
     // Start-up with the welcome page: the engine is made once its opening has been drawn.
     LazyFramePages::Parts parts;
     parts.makeOthers = [this] { MakeOtherPages(); };
+    parts.makeOption = [this] { MakeOptionPage(); };
     parts.optionRefresh = [this] {
         if (m_option)
             m_option->optRefreshMe();
@@ -305,14 +309,16 @@ void Browser::CreateWindows()
     m_lazyPages = std::make_unique<LazyFramePages>(std::move(parts));
     m_mainFrame->SetPages(m_lazyPages.get());
     // Messages wait for the page form: it is there in a few seconds whatever is on view.
-    QTimer::singleShot(8000, this, [this] { m_lazyPages->Made(); });
+    QTimer::singleShot(8000, this, [this] {
+        m_lazyPages->Made();
+        MakeHiddenWindows();
+    });
 
     // The page of an address given at the start comes first: the welcome and settings pages are
     // made once it is on the screen (or on their first need).
-    if (m_startUrl.isEmpty()) {
-        MakeAbout();
+    if (m_startUrl.isEmpty())
         MakeOtherPages();
-    } else
+    else
         QTimer::singleShot(kOtherPagesAfterMs, this, [this] { MakeOtherPagesAfterTheFirstLoad(); });
 }
 
@@ -320,14 +326,51 @@ void Browser::MakeOtherPagesAfterTheFirstLoad()
 {
     if (m_welcome)
         return;
-    if (!m_engineFactory || m_engineFactory->EarlyLoadEnded()) {
+    const auto makeAll = [this] {
         MakeOtherPages();
+        MakeHiddenWindows();
+    };
+    if (!m_engineFactory || m_engineFactory->EarlyLoadEnded()) {
+        makeAll();
         return;
     }
     // Making them holds the engine's steps back (they run on this thread): the page goes first.
     connect(m_engineFactory.get(), &pageview::WebEngineFactory::EarlyLoadFinished, this,
-        [this] { QTimer::singleShot(0, this, [this] { MakeOtherPages(); }); }, Qt::SingleShotConnection);
-    QTimer::singleShot(kOtherPagesLongestWaitMs, this, [this] { MakeOtherPages(); });
+        [this, makeAll] { QTimer::singleShot(0, this, makeAll); }, Qt::SingleShotConnection);
+    QTimer::singleShot(kOtherPagesLongestWaitMs, this, makeAll);
+}
+
+void Browser::StartManager()
+{
+    if (m_managerStarted)
+        return;
+    m_managerStarted = true;
+    // A missing manager is not reported; it keeps itself to one instance.
+    platform::StartProgram(ManagerProgram(), {}, platform::AppPath());
+}
+
+void Browser::MakeApps()
+{
+    if (m_apps)
+        return;
+    // The app manager: made hidden, its list and timer run from now.
+    m_apps = std::make_unique<BrowserApps>(*m_configForm, m_settings,
+        [this](const QString& text) { m_sender->SendMessageToManager(text); });
+}
+
+void Browser::MakeHiddenWindows()
+{
+    StartManager();
+    MakeApps();
+    MakeAbout();
+    MakeOptionPage();
+}
+
+void Browser::JoinAboutToWelcome()
+{
+    // Welcome page and about box: a check that ends after the date was shown still gives the notice.
+    if (m_about && m_welcome)
+        connect(m_about.get(), &pages::FrmAbout::CheckFinished, m_welcome, &welcome::FrmWelPage::UpdateCheckFinished);
 }
 
 void Browser::MakeAbout()
@@ -340,13 +383,13 @@ void Browser::MakeAbout()
     pages::FrmAbout::Actions aboutActions;
     aboutActions.openNewPage = [this](const QString& url) { PageContainer()->OpenNewPage(url); };
     m_about = std::make_unique<pages::FrmAbout>(aboutActions, platform::kProductVersion);
+    JoinAboutToWelcome();
 }
 
 void Browser::MakeOtherPages()
 {
     if (m_welcome || !m_lazyPages)
         return;
-    MakeAbout();
     // The welcome page: the start page with the default settings and after the last tab closes.
     m_welcome = new welcome::FrmWelPage(m_settings, platform::AppPath(), m_mainFrame.get());
     m_welcome->hide();
@@ -360,28 +403,41 @@ void Browser::MakeOtherPages()
         return std::vector<welcome::HistoryTable> { TableOf(data.HisToday()), TableOf(data.HisYesterday()),
             TableOf(data.HisBefore()) };
     });
-    m_welcome->SetUpdateCaptionSource([this] { return m_about->LbUpdate()->text(); });
-    // Welcome page and about box: a check that ends after the date was shown still gives the notice.
-    connect(m_about.get(), &pages::FrmAbout::CheckFinished, m_welcome, &welcome::FrmWelPage::UpdateCheckFinished);
+    // The welcome page reads the about box's check once it has shown its date; a box not made
+    // yet has no result, and its check's end gives the notice then.
+    m_welcome->SetUpdateCaptionSource([this] { return m_about ? m_about->LbUpdate()->text() : QString(); });
+    JoinAboutToWelcome();
     connect(m_welcome, &welcome::FrmWelPage::OpeningFinished, this, [this] {
         // The opening's last step is put on the screen before the loop is busy for a while.
         m_welcome->repaint();
-        QTimer::singleShot(0, this, [this] { m_lazyPages->Made(); });
+        QTimer::singleShot(0, this, [this] {
+            m_lazyPages->Made();
+            MakeHiddenWindows();
+        });
     });
+    m_lazyPages->SetWelcome(m_welcome, m_welcome->MaximiseButton());
+    if (m_formAdapter)
+        JoinWelcomeToPageForm();
+}
+
+void Browser::MakeOptionPage()
+{
+    if (m_option || !m_lazyPages)
+        return;
     // The settings page.
     pages::FrmOption::Actions optionActions;
     optionActions.changePage = [this](const QString& page, const QString& url) { m_mainFrame->ChangePage(page, url); };
     optionActions.setShowSettingTip = [this] { PageForm()->SetShowSettingTip(); };
     optionActions.drag = [this] { m_mainFrame->Drag(); };
     // The settings page's two app-manager rows.
-    optionActions.showAppManager = [this](int view) { m_apps->ShowAppManager(view); };
+    optionActions.showAppManager = [this](int view) {
+        MakeApps();
+        m_apps->ShowAppManager(view);
+    };
     m_option = new pages::FrmOption(m_settings, optionActions, m_mainFrame.get());
     m_option->hide();
     platform::StartMark("settings page made");
-
-    m_lazyPages->SetOthers({ m_welcome, m_welcome->MaximiseButton(), m_option });
-    if (m_formAdapter)
-        JoinWelcomeToPageForm();
+    m_lazyPages->SetOption(m_option);
 }
 
 void Browser::JoinWelcomeToPageForm()
@@ -393,6 +449,9 @@ void Browser::MakePageForm()
 {
     if (m_form)
         return;
+    // The page form's app box needs the app manager, and its pages the manager's messages.
+    StartManager();
+    MakeApps();
     platform::StartMark("page form");
     // The page form holds the page container; the web engine's profile is made first.
     pageview::PageServices pageServices;

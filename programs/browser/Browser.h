@@ -94,14 +94,24 @@ public:
 
 private:
     void CreateWindows();
-    // The welcome page and the settings page, if they are not made yet.
+    // The welcome page, if it is not made yet.
     void MakeOtherPages();
     // The about box, if it is not made yet.
     void MakeAbout();
-    // The same once the early load has ended (or a while).
+    // The welcome page and the hidden windows once the early load has ended (or a while).
     void MakeOtherPagesAfterTheFirstLoad();
     // The page form's welcome page, maximise button and exit choice (both made).
     void JoinWelcomeToPageForm();
+    // The settings page, if it is not made yet.
+    void MakeOptionPage();
+    // The windows not on view at the start (app manager, about box, settings page) and the
+    // background manager: after the welcome page's opening, or once the first page has loaded.
+    void MakeHiddenWindows();
+    void MakeApps();
+    // The background manager, once per run.
+    void StartManager();
+    // The about box's update check reaches the welcome page's notice (once both are made).
+    void JoinAboutToWelcome();
     // The page form, the web engine under it and the message hub's services over them.
     void MakePageForm();
     // Lets the engine run its queued work while an early load runs and the windows are made.
@@ -125,6 +135,7 @@ private:
     QString m_startUrl;
     std::function<bool()> m_managerCheck;
     bool m_ended = false; // the shutdown has run
+    bool m_managerStarted = false;
     // Listening from the start; handed to the configuration form once the windows are made.
     std::unique_ptr<BrowserEndpoint> m_endpoint;
     BrowserEndpoint* m_hostedEndpoint = nullptr; // owned by the configuration form

@@ -36,7 +36,11 @@ QWidget* LazyFramePages::WelcomePage()
 
 QWidget* LazyFramePages::OptionPage()
 {
-    MakeOthers();
+    if (!m_others.option && !m_makingOption && m_parts.makeOption) {
+        m_makingOption = true;
+        m_parts.makeOption();
+        m_makingOption = false;
+    }
     return m_others.option;
 }
 

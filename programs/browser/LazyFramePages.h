@@ -9,9 +9,9 @@ namespace shell {
 // The main frame's page set while some of its pages may not be made yet. The page form, with
 // the web engine under it, is made by `make` the first time something needs it (or when the
 // browser finds the time), so that the welcome page is drawn without waiting for the engine.
-// The welcome and settings pages are made by `makeOthers` the first time one of them is to be
-// shown, unless the browser has handed them over before (a start on an address shows the page
-// form first and makes them afterwards). Once made, every page-form operation is the made set's.
+// The welcome page is made by `makeOthers` and the settings page by `makeOption` the first time
+// each is to be shown, unless the browser has handed it over before (a start on an address shows
+// the page form first and makes them afterwards; the settings page is not on view at the start). Once made, every page-form operation is the made set's.
 class LazyFramePages final : public MainFramePages
 {
 public:
@@ -24,8 +24,10 @@ public:
     };
     struct Parts
     {
-        // Makes the welcome and settings pages and hands them over with SetOthers.
+        // Makes the welcome page and hands it over with SetWelcome.
         std::function<void()> makeOthers;
+        // Makes the settings page and hands it over with SetOption.
+        std::function<void()> makeOption;
         // The settings page reads the settings again (once it is made).
         std::function<void()> optionRefresh;
         // The welcome page's exit choice, for a close before the page form is there.
@@ -38,7 +40,12 @@ public:
     bool IsMade() const { return m_made != nullptr; }
     // The full page set, made now if it is not yet (null only while it is being made).
     MainFramePages* Made();
-    void SetOthers(const OtherPages& others) { m_others = others; }
+    void SetWelcome(QWidget* welcome, imaging::PngImage* maximise)
+    {
+        m_others.welcome = welcome;
+        m_others.welcomeMaximise = maximise;
+    }
+    void SetOption(QWidget* option) { m_others.option = option; }
     bool OthersMade() const { return m_others.welcome != nullptr; }
 
     QWidget* WelcomePage() override;
@@ -63,6 +70,7 @@ private:
     MainFramePages* m_made = nullptr;
     bool m_making = false;
     bool m_makingOthers = false;
+    bool m_makingOption = false;
 };
 
 } // namespace shell

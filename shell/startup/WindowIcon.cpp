@@ -166,7 +166,14 @@ QByteArray IconResourceBytes()
 QIcon SetMainWindowIcon(QWidget* frame)
 {
     const QString file = platform::AppPath() + QStringLiteral("VeltranaIcon.ico");
-    platform::WriteFileAtomic(file, IconResourceBytes());
+    const QByteArray bytes = IconResourceBytes();
+    // Written at every start; a file that already holds these bytes is left as it is, so that
+    // the start does not wait for the disk to take the same file again.
+    QFile present;
+    if (!platform::OpenRegularFile(present, file) || present.size() != bytes.size() || present.readAll() != bytes) {
+        present.close();
+        platform::WriteFileAtomic(file, bytes);
+    }
     QIcon icon(file);
     if (icon.availableSizes().isEmpty())
         return {};

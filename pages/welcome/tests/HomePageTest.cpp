@@ -66,6 +66,31 @@ TEST_F(WelcomeHomeTest, WallpaperComesFromTheClockAndTheTheme)
     EXPECT_EQ(home->size(), QSize(900, 563));
 }
 
+// The page asks for its wallpaper again at every activation: a file rewritten since it was read
+// is read again; a theme without wallpapers of its own starts on
+// the built-in picture.
+TEST_F(WelcomeHomeTest, RewrittenWallpaperIsReadAgainAndAThemeWithoutOneStartsOnTheBuiltIn)
+{
+    auto home = MakeHome();
+    ASSERT_EQ(home->WallpaperNumber(), 0);
+    ASSERT_EQ(home->ImgBj()->SourceImage().Width(), 900);
+    home->DoLoadTheme();
+    EXPECT_EQ(home->ImgBj()->SourceImage().Width(), 900);
+
+    QImage smaller(800, 500, QImage::Format_RGB32);
+    smaller.fill(Qt::darkCyan);
+    ASSERT_TRUE(smaller.save(AppPath() + QStringLiteral("Theme/default/wallpaper0.jpg")));
+    home->DoLoadTheme();
+    EXPECT_EQ(home->WallpaperNumber(), 0);
+    EXPECT_EQ(home->ImgBj()->SourceImage().Width(), 800);
+
+    settings.Theme = QStringLiteral("秋叶");
+    mWelpage bare(settings, AppPath());
+    EXPECT_EQ(bare.WallpaperNumber(), -1);
+    EXPECT_EQ(bare.ImgBj()->SourceImage().Width(), 900);
+    EXPECT_EQ(bare.ImgBj()->SourceImage().Height(), 563);
+}
+
 // A named pipe in a wallpaper's place would keep every start waiting: it is never opened, and
 // the picture on view stays.
 TEST_F(WelcomeHomeTest, PipeInPlaceOfAWallpaperIsNeverOpened)

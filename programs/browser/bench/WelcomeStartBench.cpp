@@ -14,7 +14,8 @@
 // Run under Xvfb and dbus-run-session, alone on its display, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bench/welcome_start_bench
 // Options: --runs N (default 5), --settle MS (default 1500), --falkon-start-page (Falkon on its own
-// start page, falkon:start, local and offline, instead of about:blank), --save DIR (final pictures).
+// start page, falkon:start, local and offline, instead of about:blank), --save DIR (final pictures),
+// --frames DIR (every distinct picture on the way, named by run, order and time since exec).
 
 #include "platform/process/ProcessList.h"
 #include "programs/browser/bench/BenchSupport.h"
@@ -214,12 +215,20 @@ struct Start
 // `roots` gives the processes whose trees count for memory (asked again while the run goes on:
 // a helper started apart may come up late).
 Start WatchStart(WindowGrabber& grabber, qint64 pid, const QElapsedTimer& clock, qint64 settleMs,
-    const std::function<QList<qint64>()>& roots, QProcess& process)
+    const std::function<QList<qint64>()>& roots, QProcess& process, const QString& framesPrefix = {})
 {
     Start s;
     QImage held;
     qint64 heldSince = -1;
     long long heldPss = -1;
+    std::vector<std::pair<qint64, QImage>> frames;
+    const auto saveFrames = [&] {
+        for (size_t i = 0; i < frames.size(); ++i)
+            frames[i].second.save(QStringLiteral("%1-%2-%3ms.png")
+                                      .arg(framesPrefix)
+                                      .arg(int(i + 1), 3, 10, QLatin1Char('0'))
+                                      .arg(frames[i].first));
+    };
     const QDeadlineTimer deadline(90000);
     while (!deadline.hasExpired() && process.state() == QProcess::Running) {
         const QImage picture = grabber.Grab(pid);
@@ -235,6 +244,9 @@ Start WatchStart(WindowGrabber& grabber, qint64 pid, const QElapsedTimer& clock,
             heldSince = now;
             heldPss = -1;
             ++s.pictures;
+            // Every distinct picture on the way, kept to tell what changed (saved once the run is over).
+            if (!framesPrefix.isEmpty())
+                frames.emplace_back(now, picture);
         } else if (heldPss < 0 && now - heldSince >= kMemoryAfterMs) {
             heldPss = bench::TreePssKb(roots());
         } else if (heldPss >= 0 && now - heldSince >= settleMs) {
@@ -243,14 +255,16 @@ Start WatchStart(WindowGrabber& grabber, qint64 pid, const QElapsedTimer& clock,
             s.pssKb = heldPss;
             s.settledPssKb = bench::TreePssKb(roots());
             s.picture = held;
+            saveFrames();
             return s;
         }
         QThread::msleep(5);
     }
+    saveFrames();
     return s;
 }
 
-Start RunVeltrana(WindowGrabber& grabber, qint64 settleMs)
+Start RunVeltrana(WindowGrabber& grabber, qint64 settleMs, const QString& framesPrefix)
 {
     QTemporaryDir program;
     QTemporaryDir runtime;
@@ -285,7 +299,7 @@ Start RunVeltrana(WindowGrabber& grabber, qint64 settleMs)
         QList<qint64> roots{ pid };
         roots += platform::ProcessIdsOfProgramAt(manager);
         return roots;
-    }, browser);
+    }, browser, framesPrefix);
     if (!s.ok)
         std::fprintf(stderr, "Veltrana4: no steady picture\n");
     End(browser);
@@ -295,7 +309,7 @@ Start RunVeltrana(WindowGrabber& grabber, qint64 settleMs)
     return s;
 }
 
-Start RunFalkon(WindowGrabber& grabber, qint64 settleMs, bool startPage)
+Start RunFalkon(WindowGrabber& grabber, qint64 settleMs, bool startPage, const QString& framesPrefix)
 {
     QTemporaryDir home;
     QProcess falkon;
@@ -315,7 +329,7 @@ Start RunFalkon(WindowGrabber& grabber, qint64 settleMs, bool startPage)
         return {};
     }
     const qint64 pid = falkon.processId();
-    const Start s = WatchStart(grabber, pid, clock, settleMs, [&] { return QList<qint64>{ pid }; }, falkon);
+    const Start s = WatchStart(grabber, pid, clock, settleMs, [&] { return QList<qint64>{ pid }; }, falkon, framesPrefix);
     if (!s.ok)
         std::fprintf(stderr, "falkon: no steady picture\n");
     End(falkon);
@@ -331,6 +345,7 @@ int main(int argc, char** argv)
     qint64 settleMs = 1500;
     bool startPage = false;
     QString saveDir;
+    QString framesDir;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
@@ -341,6 +356,8 @@ int main(int argc, char** argv)
             startPage = true;
         else if (args[i] == QLatin1String("--save") && i + 1 < args.size())
             saveDir = args[++i];
+        else if (args[i] == QLatin1String("--frames") && i + 1 < args.size())
+            framesDir = args[++i];
     }
     WindowGrabber grabber;
     if (!grabber.IsOpen()) {
@@ -352,7 +369,12 @@ int main(int argc, char** argv)
 
     Spread vTime, vPss, fTime, fPss, vFirst, fFirst, vSettled, fSettled;
     for (int r = 1; r <= runs; ++r) {
-        const Start v = RunVeltrana(grabber, settleMs);
+        if (!framesDir.isEmpty())
+            QDir().mkpath(framesDir);
+        const auto frames = [&](const char* who) {
+            return framesDir.isEmpty() ? QString() : QStringLiteral("%1/%2-%3").arg(framesDir).arg(who).arg(r);
+        };
+        const Start v = RunVeltrana(grabber, settleMs, frames("veltrana"));
         if (v.ok) {
             vTime.Add(v.firstCompleteMs);
             vFirst.Add(v.firstPictureMs);
@@ -362,7 +384,7 @@ int main(int argc, char** argv)
         std::printf("run %d: Veltrana4 %7.1f ms  PSS %6.1f MiB  (first picture at %.1f ms, %d pictures)\n", r,
             v.firstCompleteMs, v.pssKb / 1024.0, v.firstPictureMs, v.pictures);
         std::fflush(stdout);
-        const Start f = RunFalkon(grabber, settleMs, startPage);
+        const Start f = RunFalkon(grabber, settleMs, startPage, frames("falkon"));
         if (f.ok) {
             fTime.Add(f.firstCompleteMs);
             fFirst.Add(f.firstPictureMs);

@@ -1,7 +1,8 @@
 // Which of the frame's pages the browser makes at its start, in this process: with an address on
 // the command line the page comes first and the welcome and settings pages are made afterwards,
-// or at once when something asks for one of them; a start without an address makes them with
-// the other windows. Pages come from a server on 127.0.0.1.
+// or at once when something asks for one of them; a start without an address makes the welcome
+// page at once and the settings page and about box after its opening. Pages come from a server
+// on 127.0.0.1.
 //
 // With VELTRANA_SHOTS_DIR set, the frame's picture with each page made on its first need is
 // saved there.
@@ -89,18 +90,18 @@ TEST_F(BrowserStartPagesTest, AddressStartMakesTheSettingsAndWelcomePagesWhenFir
     EXPECT_EQ(Made<pages::FrmOption>(*frame), nullptr);
     EXPECT_EQ(browser->About(), nullptr);
 
+    // Only the page asked for is made.
     frame->ChangePage(QStringLiteral("frmoption"));
-    EXPECT_NE(browser->About(), nullptr);
     auto* option = Made<pages::FrmOption>(*frame);
-    auto* welcomePage = Made<welcome::FrmWelPage>(*frame);
     ASSERT_NE(option, nullptr);
-    ASSERT_NE(welcomePage, nullptr);
+    EXPECT_EQ(Made<welcome::FrmWelPage>(*frame), nullptr);
     EXPECT_TRUE(option->isVisible());
-    EXPECT_FALSE(welcomePage->isVisible());
     EXPECT_EQ(option->geometry(), frame->rect());
     SaveShot(*frame, "settings-on-first-need.png");
 
     frame->ChangePage(QStringLiteral("frmwelpage"));
+    auto* welcomePage = Made<welcome::FrmWelPage>(*frame);
+    ASSERT_NE(welcomePage, nullptr);
     EXPECT_TRUE(welcomePage->isVisible());
     EXPECT_FALSE(option->isVisible());
     EXPECT_EQ(Made<welcome::FrmWelPage>(*frame), welcomePage);
@@ -115,7 +116,8 @@ TEST_F(BrowserStartPagesTest, AddressStartMakesTheSettingsAndWelcomePagesWhenFir
 }
 
 // Left alone, a start on an address makes the two pages by itself once its page is up; a start
-// without one makes them with the other windows.
+// without one makes the welcome page at once and the settings page and about box after the
+// welcome page's opening.
 TEST_F(BrowserStartPagesTest, WelcomeAndSettingsPagesAreMadeAfterTheAddressOrAtOnceWithout)
 {
     shell::frmMain* frame = Start({ server.Url("/one") });
@@ -129,9 +131,10 @@ TEST_F(BrowserStartPagesTest, WelcomeAndSettingsPagesAreMadeAfterTheAddressOrAtO
 
     frame = Start({});
     ASSERT_NE(frame, nullptr);
-    EXPECT_NE(browser->About(), nullptr);
     EXPECT_NE(Made<welcome::FrmWelPage>(*frame), nullptr);
-    EXPECT_NE(Made<pages::FrmOption>(*frame), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Made<pages::FrmOption>(*frame) != nullptr; }, 30000));
+    EXPECT_NE(browser->About(), nullptr);
+    EXPECT_FALSE(Made<pages::FrmOption>(*frame)->isVisible());
 }
 
 } // namespace

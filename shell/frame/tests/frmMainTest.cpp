@@ -257,4 +257,59 @@ TEST_F(MainFrameTest, NoLoadModeShutsDownWithoutWritingFiles)
     EXPECT_FALSE(QFileInfo(platform::AppFile("User\\Vt4Run.dat")).exists());
 }
 
+// A page set whose settings page is made on first need, as the browser's is at start-up.
+class SettingsMadeOnNeed : public shell::MainFramePages
+{
+public:
+    explicit SettingsMadeOnNeed(shell::StandInPages& pages)
+        : m_pages(pages)
+    {
+    }
+    bool made = false;
+
+    QWidget* WelcomePage() override { return m_pages.WelcomePage(); }
+    QWidget* PageForm() override { return m_pages.PageForm(); }
+    QWidget* OptionPage() override
+    {
+        made = true;
+        return m_pages.OptionPage();
+    }
+    QWidget* OptionPageIfMade() override { return made ? m_pages.OptionPage() : nullptr; }
+    void aOpenURL(const QString& url) override { m_pages.aOpenURL(url); }
+    void OpenUrl(const QString& url) override { m_pages.OpenUrl(url); }
+    void SetExitMe() override { m_pages.SetExitMe(); }
+    void optRefreshMe() override { m_pages.optRefreshMe(); }
+    imaging::PngImage* WelcomeMaximiseButton() override { return m_pages.WelcomeMaximiseButton(); }
+    imaging::PngImage* PageMaximiseButton() override { return m_pages.PageMaximiseButton(); }
+
+private:
+    shell::StandInPages& m_pages;
+};
+
+// The frame lays out, switches and closes its pages without making a settings page that was
+// never on view, and makes it, in the frame's whole client area, when it is to be shown.
+TEST_F(MainFrameTest, SettingsPageIsMadeOnlyWhenItIsShown)
+{
+    SettingsMadeOnNeed lazy(*pages);
+    frame->SetPages(&lazy);
+    settings.StartPage = QStringLiteral("欢迎页面");
+    settings.QuickReView = QStringLiteral("关");
+    frame->show();
+    QApplication::processEvents();
+    ASSERT_EQ(PageOnView(), "frmwelpage");
+    frame->resize(frame->size() + QSize(40, 30));
+    QApplication::processEvents();
+    frame->ChangePage("frmpage");
+    frame->ChangePage("frmwelpage");
+    frame->close();
+    EXPECT_EQ(shutdowns, 1);
+    EXPECT_FALSE(lazy.made);
+
+    frame->ChangePage("frmoption");
+    EXPECT_TRUE(lazy.made);
+    EXPECT_EQ(PageOnView(), "frmoption");
+    EXPECT_EQ(pages->OptionPage()->geometry(), frame->rect());
+    frame->SetPages(pages.get());
+}
+
 } // namespace

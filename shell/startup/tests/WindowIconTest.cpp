@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +47,36 @@ TEST(WindowIconTest, WrittenToTheProgramFolderAndSetOnTheFrame)
     EXPECT_EQ(written.readAll(), shell::IconResourceBytes());
     EXPECT_FALSE(icon.isNull());
     EXPECT_FALSE(frame.windowIcon().availableSizes().isEmpty());
+    platform::SetAppPath(QString());
+}
+
+// A start after the first finds its own icon file and leaves it as it is (no new file is put in
+// its place); a file with other bytes is replaced.
+TEST(WindowIconTest, FileAlreadyHoldingTheIconIsLeftAsItIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::SetAppPath(dir.path());
+    const QString path = dir.path() + "/VeltranaIcon.ico";
+    QWidget frame;
+    ASSERT_FALSE(shell::SetMainWindowIcon(&frame).isNull());
+    const auto inode = [&] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const auto first = inode();
+    ASSERT_FALSE(shell::SetMainWindowIcon(&frame).isNull());
+    EXPECT_EQ(inode(), first);
+    {
+        QFile other(path);
+        ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+        other.seek(other.size() - 1);
+        other.write("\x01");
+    }
+    ASSERT_FALSE(shell::SetMainWindowIcon(&frame).isNull());
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), shell::IconResourceBytes());
     platform::SetAppPath(QString());
 }
 
