@@ -48,9 +48,9 @@ QDateTime MidnightTimer::Now() const
 void MidnightTimer::SetClock(Clock clock)
 {
     m_clock = clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); });
-    // As a jump of the wall clock: today stays what it was, so a jump past midnight is a new day.
+    // As a jump of the wall clock: a jump past midnight is a new day.
     if (m_active)
-        Aim(1);
+        Fired(true);
 }
 
 void MidnightTimer::Start()
@@ -109,9 +109,12 @@ void MidnightTimer::Fired(bool clockSet)
         Aim(clockSet ? 1 : 1000);
         return;
     }
+    const bool later = today > m_today;
     m_today = today;
     Aim(1);
-    Q_EMIT DayChanged(today);
+    // A clock set back to an earlier date only moves the wait.
+    if (later)
+        Q_EMIT DayChanged(today);
 }
 
 } // namespace platform

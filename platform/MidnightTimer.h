@@ -13,8 +13,8 @@ namespace platform {
 // Tells when the local date changes, without waking in between: one wait aimed at the next local
 // midnight, aimed again after each. The wait runs on the wall clock (a real-time timer that the
 // kernel cancels when the clock is set), so a suspend or a clock change does not leave it
-// counting towards the wrong moment: a jump aims it again, and a jump past a midnight reports the
-// new day at once. Where that timer is missing a plain timer stands in for it.
+// counting towards the wrong moment: a jump aims it again, and a jump forward past a midnight
+// reports the new day at once. Where that timer is missing a plain timer stands in for it.
 class MidnightTimer : public QObject
 {
     Q_OBJECT
@@ -37,7 +37,7 @@ public:
     qint64 MillisecondsLeft() const;
 
 Q_SIGNALS:
-    // The clock has reached a date other than the last one (normally the next day).
+    // The clock has reached a date later than the last one (normally the next day).
     void DayChanged(const QDate& today);
 
 private:

@@ -48,7 +48,8 @@ TEST(MidnightTimer, ReportsTheNewDayOnceAndAimsAtTheNextMidnight)
 }
 
 // A clock that jumps (here: a new clock while waiting) aims the wait again from its new reading;
-// a jump past midnight reports the new day at once. A stopped timer reports nothing.
+// a jump forward past midnight reports the new day at once, one back does not. A stopped timer
+// reports nothing.
 TEST(MidnightTimer, AimsAgainWhenTheClockJumpsAndStaysQuietWhenStopped)
 {
     const QDate day(2026, 7, 1);
@@ -69,10 +70,18 @@ TEST(MidnightTimer, AimsAgainWhenTheClockJumpsAndStaysQuietWhenStopped)
     RunningClock later(QDateTime(day.addDays(3), QTime(8, 30)));
     changed.clear();
     timer.SetClock([&later] { return later.Now(); });
-    ASSERT_TRUE(changed.wait(20000));
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toDate(), day.addDays(3));
     EXPECT_GT(timer.MillisecondsLeft(), 15 * 3600 * 1000);
+
+    // A clock set back to an earlier date is no new day: only the wait moves.
+    RunningClock earlier(QDateTime(day, QTime(10, 0)));
+    changed.clear();
+    timer.SetClock([&earlier] { return earlier.Now(); });
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(timer.Today(), day);
+    EXPECT_GT(timer.MillisecondsLeft(), 13 * 3600 * 1000);
+    EXPECT_LE(timer.MillisecondsLeft(), 14 * 3600 * 1000);
 
     // Stopped just before a midnight: no report comes.
     RunningClock edge(QDateTime(day.addDays(3), QTime(23, 59, 59, 900)));
