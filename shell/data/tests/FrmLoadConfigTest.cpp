@@ -228,8 +228,7 @@ TEST_F(DataFolder, TimerTickEmptiesTodayAfterMidnight)
     form.Apps().SetProcessQuery([](const QString&) { return false; });
     EXPECT_EQ(form.AddHistory(U("a"), U("a.example")), 0);
     clock = QDateTime(QDate(2020, 3, 2), QTime(0, 0, 1));
-    QTRY_COMPARE_WITH_TIMEOUT(form.Data().HisToday().Count(), 0, 20000);
-    EXPECT_EQ(form.Data().HisToday().Count(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&form] { return form.Data().HisToday().Count() == 0; }, 20000));
 }
 
 } // namespace
