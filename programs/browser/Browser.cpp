@@ -477,6 +477,9 @@ void Browser::MakePageForm()
     m_container = new pageview::mWB(m_settings, std::move(pageServices), *m_engineFactory);
     m_pages = std::make_unique<PageContainerAdapter>(*m_container, m_settings);
     platform::StartMark("page container made");
+    // A load, a stop or a closed tab (which loads a blank page) leaves freed memory behind: the
+    // working set is trimmed once it has settled.
+    connect(m_container, &pageview::mWB::PageNavProgress, m_mainFrame.get(), &frmMain::TrimSoon);
     m_form = new mainwindow::frmPage(m_container, m_mainFrame.get());
     m_form->SetSettings(&m_settings);
     if (m_managerCheck)

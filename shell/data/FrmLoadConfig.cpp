@@ -31,8 +31,9 @@ FrmLoadConfig::FrmLoadConfig(platform::Trace& trace, QWidget* parent, bool loadF
     connect(m_data.get(), &BrowsingData::OpenUrlRequested, this, &FrmLoadConfig::OpenUrlRequested);
     connect(&m_trace, &platform::Trace::LineAdded, this,
         [this](const QString& line) { m_txBug->appendPlainText(line); });
-    // The timer also notices a new day, so that today's lists start empty after midnight.
-    connect(&m_apps->TimAppLst(), &QTimer::timeout, m_data.get(), &BrowsingData::CheckNewDay);
+    // Today's lists start empty after midnight: a wait aimed at midnight notices the new day.
+    connect(&m_newDay, &platform::MidnightTimer::DayChanged, m_data.get(), &BrowsingData::CheckNewDay);
+    m_newDay.Start();
 
     if (loadFiles)
         m_data->LoadAll();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MidnightTimer.h"
 #include "shell/data/BrowsingData.h"
 #include "shell/data/RunningApps.h"
 
@@ -41,6 +42,8 @@ public:
 
     BrowsingData& Data() { return *m_data; }
     RunningApps& Apps() { return *m_apps; }
+    // The wait for midnight after which today's history lists start empty.
+    platform::MidnightTimer& NewDay() { return m_newDay; }
     platform::Trace& TraceBox() { return m_trace; }
 
     template <typename T> T* Host(std::unique_ptr<T> object)
@@ -109,6 +112,7 @@ private:
     platform::Trace& m_trace;
     std::unique_ptr<BrowsingData> m_data;
     std::unique_ptr<RunningApps> m_apps;
+    platform::MidnightTimer m_newDay;
     std::unique_ptr<QMenu> m_mnClose;
     std::vector<ListView> m_views;
     QPlainTextEdit* m_txBug = nullptr;

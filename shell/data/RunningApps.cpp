@@ -183,7 +183,14 @@ void RunningApps::Tick()
         return; // the last pass has not come back yet: no passes pile up
     if (!m_thread) {
         m_watcher = new QFileSystemWatcher(this);
-        const auto changed = [this] { m_scanner->MarkChanged(); };
+        const auto changed = [this] {
+            m_scanner->MarkChanged();
+            // A resting timer has a folder or a descriptor to look at again.
+            if (m_resting) {
+                m_resting = false;
+                m_timer.start();
+            }
+        };
         connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
         connect(m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
         m_thread = new QThread;
@@ -192,9 +199,14 @@ void RunningApps::Tick()
         m_worker->moveToThread(m_thread);
         m_thread->start(QThread::LowPriority);
     }
+    if (m_running.isEmpty() && m_scanner->NothingToFind()) {
+        // No program app, and every folder is watched: no pass could find anything until the
+        // watcher reports a change, which starts the timer again. Until then it rests.
+        m_resting = true;
+        m_timer.stop();
+        return;
+    }
     const bool thorough = m_passes++ % kThoroughEvery == 0;
-    if (!thorough && m_running.isEmpty() && m_scanner->NothingToFind())
-        return; // no program app: the light pass would find nothing, the thread sleeps on
     m_passRunning = true;
     const std::shared_ptr<Scanner> scanner = m_scanner;
     QMetaObject::invokeMethod(m_worker, [this, scanner, thorough] {

@@ -24,7 +24,8 @@ namespace shell {
 // looked at again only when the file system reports a change in them, and the process list is
 // looked at on a thread of its own, only while some app is a program app (a new process at once,
 // every other one every few passes, in case it started another program); a result that differs
-// from the list before comes back as Changed.
+// from the list before comes back as Changed. While no app is a program app (and the folders are
+// watched) there is nothing to find: the timer rests until the file system reports a change.
 class RunningApps : public QObject
 {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
 
     const QStringList& LstAppRun() const { return m_running; }
     QTimer& TimAppLst() { return m_timer; }
+    // The timer stopped itself: no app is a program app; a change in the folders starts it.
+    bool Resting() const { return m_resting; }
 
     // Stand-ins, for tests; a pass with either runs on the calling thread.
     void SetProcessQuery(ProcessQuery query);
@@ -70,6 +73,7 @@ private:
     QThread* m_thread = nullptr;
     QObject* m_worker = nullptr; // lives on m_thread
     bool m_passRunning = false;
+    bool m_resting = false; // stopped by itself while nothing can be found
     int m_passes = 0;
     QFileSystemWatcher* m_watcher = nullptr;
 };

@@ -16,6 +16,7 @@ veltrana_test(shell_data_tests GUI
     data/tests/BrowsingDataTest.cpp
     data/tests/BrowsingFilesTest.cpp
     data/tests/FrmLoadConfigTest.cpp
+    data/tests/QuietTimersTest.cpp
     data/tests/DataTestSupport.h
   LIBS veltrana_shell Qt6::Test)
 

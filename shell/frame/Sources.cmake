@@ -5,9 +5,9 @@ target_sources(veltrana_shell PRIVATE
 target_link_libraries(veltrana_shell PUBLIC veltrana_controls veltrana_imaging_control)
 
 veltrana_test(shell_frame_tests GUI
-  SOURCES frame/tests/frmMainTest.cpp frame/tests/frmMainShadowTest.cpp
+  SOURCES frame/tests/frmMainTest.cpp frame/tests/frmMainShadowTest.cpp frame/tests/QuietFrameTest.cpp
     frame/tests/StandInPage.cpp frame/tests/StandInPages.cpp
-  LIBS veltrana_shell veltrana_resources)
+  LIBS veltrana_shell veltrana_resources Qt6::Test)
 
 # The frame on an X display of the tests' own (started by the test program), where they run a
 # compositing manager and a window manager without disturbing the tests that share a display.

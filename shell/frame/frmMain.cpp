@@ -35,8 +35,9 @@ frmMain::frmMain(Settings& settings, QWidget* parent)
     m_fadeTimer.setInterval(kFadeMilliseconds);
     connect(&m_fadeTimer, &QTimer::timeout, this, &frmMain::FadeTick);
     m_trimTimer.setInterval(kTrimMilliseconds);
+    m_trimTimer.setSingleShot(true);
     connect(&m_trimTimer, &QTimer::timeout, this, &frmMain::TrimWorkingSet);
-    m_trimTimer.start();
+    TrimSoon();
 }
 
 frmMain::~frmMain() = default;
@@ -98,6 +99,16 @@ void frmMain::ShowPageWindow(QWidget* page)
     page->setGeometry(rect());
     page->show();
     page->raise();
+    // The page shown decides the maximise button the frame's timer keeps up to date.
+    if (m_shadow)
+        m_shadow->Wake();
+    TrimSoon();
+}
+
+void frmMain::TrimSoon()
+{
+    if (!m_shuttingDown)
+        m_trimTimer.start();
 }
 
 void frmMain::LayoutPages()
@@ -250,6 +261,7 @@ void frmMain::showEvent(QShowEvent* event)
 void frmMain::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    TrimSoon();
     // The shadow frame goes with the window at once, not at its next tick.
     // (right after the hide has finished, when the window reads as hidden).
     if (m_shadow) {

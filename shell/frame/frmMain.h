@@ -23,6 +23,7 @@ class frmMain : public QWidget, public MainFrameServices
 public:
     static constexpr int kFadeMilliseconds = 15;
     static constexpr int kFadeStep = 17;
+    // The working set is trimmed this long after the last activity that frees memory.
     static constexpr int kTrimMilliseconds = 3000;
 
     // `settings` outlives the frame.
@@ -58,6 +59,12 @@ public:
     void CentreOnScreen() override;
     // Starts the fade-in and makes the frame visible.
     void ShowFrmmain() override;
+
+    // Trims the working set once, kTrimMilliseconds after the last call: after a page has
+    // loaded or a tab closed, a page switch, the window hidden, and once after start-up. An idle
+    // browser frees nothing, so it is not trimmed again and again.
+    void TrimSoon();
+    bool TrimPending() const { return m_trimTimer.isActive(); }
 
     // Page buttons and title areas.
     void Drag();

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
+#include <QScreen>
 
 namespace shell {
 
@@ -88,9 +90,21 @@ frmMain_Shadow::frmMain_Shadow(frmMain& main, Settings& settings, QWidget* paren
     connect(&m_timer, &QTimer::timeout, this, &frmMain_Shadow::TimerTick);
     m_timer.start();
     m_sinceChange.start();
+    // What the resting timer would otherwise poll for: the main window's events (the frame's
+    // own come to event()) and a change of the screen's work area.
+    m_main.installEventFilter(this);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        connect(screen, &QScreen::geometryChanged, this, &frmMain_Shadow::Wake);
+        connect(screen, &QScreen::availableGeometryChanged, this, &frmMain_Shadow::Wake);
+    }
+    connect(&m_midnight, &platform::MidnightTimer::DayChanged, this, &frmMain_Shadow::MidnightClear);
+    m_midnight.Start();
 }
 
-frmMain_Shadow::~frmMain_Shadow() = default;
+frmMain_Shadow::~frmMain_Shadow()
+{
+    m_main.removeEventFilter(this);
+}
 
 void frmMain_Shadow::CentreOnScreen()
 {
@@ -289,9 +303,8 @@ void frmMain_Shadow::TimerTick()
             show();
     }
     const QTime now = m_clock ? m_clock() : QTime::currentTime();
-    if (now.hour() == 0 && now.minute() == 0 && now.second() == 0 && !m_settings.MainWindowClosed
-        && m_main.MidnightClear())
-        m_main.MidnightClear()();
+    if (now.hour() == 0 && now.minute() == 0 && now.second() == 0)
+        MidnightClear(QDate::currentDate());
     const bool changed = PixelsToTwips(x()) != m_lastLeft || PixelsToTwips(y()) != m_lastTop
         || m_main.geometry() != m_lastMainGeometry || isVisible() != m_lastVisible;
     m_lastLeft = PixelsToTwips(x());
@@ -301,9 +314,18 @@ void frmMain_Shadow::TimerTick()
     m_lastVisible = isVisible();
     if (changed)
         Wake();
-    else if (m_timer.interval() != kIdleTimerMilliseconds && m_sinceChange.elapsed() > kIdleAfterMilliseconds)
-        m_timer.setInterval(kIdleTimerMilliseconds);
+    else if (m_sinceChange.elapsed() > kIdleAfterMilliseconds)
+        m_timer.stop();
     m_inTick = false;
+}
+
+void frmMain_Shadow::MidnightClear(const QDate& day)
+{
+    // The tick during the second after midnight and the wait aimed at midnight may both come.
+    if (m_clearedDay == day || m_settings.MainWindowClosed || !m_main.MidnightClear())
+        return;
+    m_clearedDay = day;
+    m_main.MidnightClear()();
 }
 
 void frmMain_Shadow::AgreeWithWindowManager()
@@ -340,6 +362,45 @@ void frmMain_Shadow::Wake()
     m_sinceChange.restart();
     if (m_timer.interval() != kTimerMilliseconds)
         m_timer.setInterval(kTimerMilliseconds);
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
+namespace {
+
+// The events of either window after which the follow timer has work: the window manager moved,
+// sized, (de)iconified, maximised, mapped or activated one of them.
+bool WakesTheTimer(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+    case QEvent::ActivationChange:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool frmMain_Shadow::event(QEvent* event)
+{
+    if (WakesTheTimer(event->type()))
+        Wake();
+    return controls::LayeredFrame::event(event);
+}
+
+bool frmMain_Shadow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_main && WakesTheTimer(event->type()))
+        Wake();
+    return controls::LayeredFrame::eventFilter(watched, event);
 }
 
 void frmMain_Shadow::moveEvent(QMoveEvent* event)

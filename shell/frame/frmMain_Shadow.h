@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/frame/LayeredFrame.h"
+#include "platform/MidnightTimer.h"
 
 #include <QElapsedTimer>
 #include <QTime>
@@ -23,10 +24,12 @@ class frmMain_Shadow : public controls::LayeredFrame
     Q_OBJECT
 public:
     // The timer asks for 1 ms; the system's least period (about 15 ms) is what it gets. When
-    // nothing has moved, sized or changed state for a second it slows down, so that the idle
-    // browser does not wake 66 times a second; any such change brings the fast period back.
+    // nothing has moved, sized or changed state for a second it rests, so that the idle browser
+    // does not wake at all. What it would find otherwise comes as an event of the two windows
+    // (a move, size, show, hide, state or activation change, also the window manager's) or of
+    // the screen, and every such event brings it back at its fast period. The midnight clear
+    // has a wait of its own aimed at midnight.
     static constexpr int kTimerMilliseconds = 15;
-    static constexpr int kIdleTimerMilliseconds = 250;
     static constexpr int kIdleAfterMilliseconds = 1000;
 
     frmMain_Shadow(frmMain& main, Settings& settings, QWidget* parent = nullptr);
@@ -54,6 +57,7 @@ public:
     // at its fast period again.
     void Wake();
     int TimerInterval() const { return m_timer.interval(); }
+    bool TimerActive() const { return m_timer.isActive(); }
     // Centres the frame on the screen, size unchanged.
     void CentreOnScreen();
     // The first placement from the saved window state (run once by the constructor). A saved
@@ -66,14 +70,17 @@ public:
     bool HalfSnapped() const { return m_halfSnapped; }
     QSize SavedSize() const { return m_savedSize; }
 
-    // The clock the midnight rule reads and the pointer the drag's end and the move test read
-    // (tests set their own: they share one display).
+    // The clock the tick's midnight rule reads and the pointer the drag's end and the move test
+    // read (tests set their own: they share one display). The wait for midnight has its own.
     void SetClock(std::function<QTime()> clock) { m_clock = std::move(clock); }
+    platform::MidnightTimer& Midnight() { return m_midnight; }
     void SetPointer(std::function<QPoint()> pointer) { m_pointer = std::move(pointer); }
     // Where the display's pointer is now.
     static QPoint PointerNow();
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void BeforeCompose() override;
     void moveEvent(QMoveEvent* event) override;
     void SurfacePressed(Qt::MouseButton button) override;
@@ -85,6 +92,8 @@ private:
     // Keeps the window manager's maximised state and the browser's own in step.
     void AgreeWithWindowManager();
     void SetMainGeometry(const QRect& place);
+    // Empties today's history for the day `day`, once a day, unless the main window is closed.
+    void MidnightClear(const QDate& day);
 
     frmMain& m_main;
     Settings& m_settings;
@@ -104,6 +113,8 @@ private:
     bool m_maximiseSeen = false;
     bool m_seenShown = false;
     bool m_seenWanted = false;
+    platform::MidnightTimer m_midnight;
+    QDate m_clearedDay; // the day whose midnight clear has run
 };
 
 } // namespace shell

@@ -14,7 +14,8 @@
 // Run under a display of its own, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- build/bench/idle_bench --runs 5
 // Options: --runs N (default 3), --settle S (seconds, default 10), --measure S (default 30),
-// --no-falkon, --detail (the processor time of each process of the trees), --browser PATH and
+// --no-falkon, --detail (the processor time of each process of the trees, and of each thread
+// that ran, with its wakeups a second), --browser PATH and
 // --manager PATH (another build's programs in place of this one's; the Theme folder beside the
 // browser goes along).
 
@@ -72,6 +73,8 @@ struct ThreadTime
 {
     qint64 pid = 0;
     long long ns = 0;
+    long long slices = 0; // times the scheduler ran the thread: its wakeups, near enough
+    QString name;
 };
 
 std::map<qint64, ThreadTime> TreeCpu(const QList<qint64>& roots)
@@ -81,8 +84,12 @@ std::map<qint64, ThreadTime> TreeCpu(const QList<qint64>& roots)
         const QString tasks = QStringLiteral("/proc/%1/task").arg(p.pid);
         for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             QFile stat(tasks + QLatin1Char('/') + tid + QStringLiteral("/schedstat"));
-            if (stat.open(QIODevice::ReadOnly))
-                threads[tid.toLongLong()] = { p.pid, stat.readAll().split(' ').value(0).toLongLong() };
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> fields = stat.readAll().trimmed().split(' ');
+            QFile comm(tasks + QLatin1Char('/') + tid + QStringLiteral("/comm"));
+            const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : QString();
+            threads[tid.toLongLong()] = { p.pid, fields.value(0).toLongLong(), fields.value(2).toLongLong(), name };
         }
     }
     return threads;
@@ -147,10 +154,24 @@ QByteArray Page(const QString& key)
         + key.toLatin1() + "'));</script></body></html>";
 }
 
-void PrintDetail(const std::map<qint64, long long>& used, double seconds)
+// Per process, then every thread of it that ran: its share of a core and its wakeups a second.
+void PrintDetail(const std::map<qint64, ThreadTime>& before, const std::map<qint64, ThreadTime>& after,
+    const std::map<qint64, long long>& used, double seconds)
 {
-    for (const auto& [pid, ns] : used)
+    for (const auto& [pid, ns] : used) {
         std::printf("      %-40s %6.2f %%\n", qPrintable(bench::ProcessName(pid).left(40)), 100.0 * double(ns) / 1e9 / seconds);
+        for (const auto& [tid, now] : after) {
+            if (now.pid != pid)
+                continue;
+            const auto was = before.find(tid);
+            const bool same = was != before.end() && was->second.pid == now.pid;
+            const long long ran = now.ns - (same ? was->second.ns : 0);
+            const long long woke = now.slices - (same ? was->second.slices : 0);
+            if (ran > 0)
+                std::printf("        %-20s %6.3f %% %7.1f wakeups/s\n", qPrintable(now.name.left(20)),
+                    100.0 * double(ran) / 1e9 / seconds, double(woke) / seconds);
+        }
+    }
 }
 
 } // namespace
@@ -275,7 +296,8 @@ int main(int argc, char** argv)
             std::printf("run %d (load average %s before, %s after)\n", run, qPrintable(loadBefore),
                 qPrintable(LoadAverage()));
             for (Browser& b : browsers) {
-                const std::map<qint64, long long> used = UsedByProcess(b.before, TreeCpu(b.roots()));
+                const std::map<qint64, ThreadTime> after = TreeCpu(b.roots());
+                const std::map<qint64, long long> used = UsedByProcess(b.before, after);
                 long long total = 0;
                 for (const auto& [pid, ns] : used)
                     total += ns;
@@ -287,7 +309,7 @@ int main(int argc, char** argv)
                                                    .arg(b.distinct.ussKb / 1024.0, 0, 'f', 1))
                                   : "- (needs root)");
                 if (detail)
-                    PrintDetail(used, seconds);
+                    PrintDetail(b.before, after, used, seconds);
                 Totals& t = &b == &v ? vt : ft;
                 t.cpu.values.push_back(percent);
                 t.pss.values.push_back(b.pssKb / 1024.0);

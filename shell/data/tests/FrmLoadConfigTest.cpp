@@ -222,11 +222,13 @@ TEST_F(DataFolder, TimerTickEmptiesTodayAfterMidnight)
     FrmLoadConfig form(trace, nullptr, false);
     QDateTime clock(QDate(2020, 3, 1), QTime(23, 59, 59));
     form.Data().SetClock([&clock] { return clock; });
+    // The wait for midnight reads the same clock: aimed a second ahead.
+    form.NewDay().SetClock([&clock] { return clock; });
     form.Data().HLoadHisFile();
     form.Apps().SetProcessQuery([](const QString&) { return false; });
     EXPECT_EQ(form.AddHistory(U("a"), U("a.example")), 0);
     clock = QDateTime(QDate(2020, 3, 2), QTime(0, 0, 1));
-    QTRY_COMPARE_WITH_TIMEOUT(form.Data().HisToday().Count(), 0, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&form] { return form.Data().HisToday().Count() == 0; }, 20000));
 }
 
 } // namespace

@@ -321,18 +321,20 @@ TEST_F(ShadowFrameTest, MidnightClearsOnceAndNotWhileClosed)
     EXPECT_FALSE(shadow->isVisible());
 }
 
-TEST_F(ShadowFrameTest, TimerSlowsWhenIdleAndWakesOnChange)
+TEST_F(ShadowFrameTest, TimerRestsWhenIdleAndWakesOnChange)
 {
     Make();
     ShowBoth();
+    EXPECT_TRUE(shadow->TimerActive());
     EXPECT_EQ(shadow->TimerInterval(), frmMain_Shadow::kTimerMilliseconds);
     // Idle once the display's own reports of the first show have come in (late on a busy machine).
     QElapsedTimer clock;
     clock.start();
-    while (shadow->TimerInterval() != frmMain_Shadow::kIdleTimerMilliseconds && clock.elapsed() < 30000)
+    while (shadow->TimerActive() && clock.elapsed() < 30000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(shadow->TimerInterval(), frmMain_Shadow::kIdleTimerMilliseconds);
+    EXPECT_FALSE(shadow->TimerActive());
     shadow->move(shadow->pos() + QPoint(5, 5));
+    EXPECT_TRUE(shadow->TimerActive());
     EXPECT_EQ(shadow->TimerInterval(), frmMain_Shadow::kTimerMilliseconds);
     // Hiding the main window takes the frame away at once.
     main->hide();
