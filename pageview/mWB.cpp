@@ -157,15 +157,13 @@ void mWB::ChangePage(qint16 Index, qint16 AnimationDirection, const QString& sPa
 
     // Two pictures side by side on a strip twice as wide; only the strip moves. A switch
     // without a slide never shows the strip, and a picture of a live page costs a full
-    // render of it, so none is taken then. The strip's first frame shows only the page
-    // being left (the other half lies beyond the container's edge): the picture of the page
-    // being shown is taken at the first tick, before the strip moves, so that the new page
-    // gets the interface thread for its first frames meanwhile.
-    m_newPictureDue = false;
+    // render of it, so none is taken then.
     if (AnimationDirection != 0) {
         m_imgSC[0]->setPixmap(old ? old->zGetPageScreenshot() : QPixmap());
-        m_imgSC[1]->clear(); // a page showing a panel: the strip's own background slides in
-        m_newPictureDue = !next->zNoAnimation();
+        if (next->zNoAnimation())
+            m_imgSC[1]->clear(); // the strip's own background slides in
+        else
+            m_imgSC[1]->setPixmap(next->zGetPageScreenshot());
     }
     m_nPicWeb->setGeometry(0, 0, 2 * w, h);
 
@@ -212,7 +210,6 @@ void mWB::SlideStep()
         FinishSlide();
         return;
     }
-    TakeNewPicture();
     const float step = (static_cast<float>(m_slideTargetLeft) - m_stripLeft) / 6.5f;
     m_stripLeft += step;
     m_nPicWeb->move(static_cast<int>(std::nearbyint(m_stripLeft)), 0);
@@ -222,19 +219,8 @@ void mWB::SlideStep()
     FinishSlide();
 }
 
-void mWB::TakeNewPicture()
-{
-    if (!m_newPictureDue)
-        return;
-    m_newPictureDue = false;
-    mWN* next = Page(m_targetPageIndex);
-    if (next && !next->zNoAnimation())
-        m_imgSC[1]->setPixmap(next->zGetPageScreenshot());
-}
-
 void mWB::FinishSlide()
 {
-    m_newPictureDue = false;
     m_stripLeft = static_cast<float>(m_slideTargetLeft);
     m_nPicWeb->move(m_slideTargetLeft, 0);
     if (mWN* target = Page(m_targetPageIndex))

@@ -109,8 +109,6 @@ private:
     mWN* EnsurePage(int index);
     void Relay(mWN* page);
     void SlideStep();
-    // The picture of the page being shown, once, when the strip is about to show it.
-    void TakeNewPicture();
     void FinishSlide();
     void FocusFlagsToCurrent();
 
@@ -127,7 +125,6 @@ private:
     qint16 m_targetPageIndex = 0;
     int m_slideTargetLeft = 0;
     float m_stripLeft = 0.0f;
-    bool m_newPictureDue = false;
 };
 
 } // namespace pageview
