@@ -241,17 +241,7 @@ bool mWN::zNoAnimation() const
 
 QPixmap mWN::zGetPageScreenshot()
 {
-    // While neither panel shows, the web view covers the page view whole (it reaches beyond
-    // every edge): the picture is the view's own over the page view's area. Taking it from
-    // the view skips the walk over the hidden panels' many widgets, which a grab of the page
-    // view makes on every tab switch before it draws anything.
-    QWidget* view = m_engine->Widget();
-    if (zNoAnimation() || !view->isVisibleTo(this))
-        return grab();
-    const QRect area(view->mapFrom(this, QPoint(0, 0)), size());
-    if (!view->rect().contains(area))
-        return grab();
-    return view->grab(area);
+    return grab();
 }
 
 void mWN::RefreshMe()

@@ -17,5 +17,4 @@ veltrana_test(pageview_web_tests GUI
     tests/ProfileDataTest.cpp
     tests/PageFeaturesWebTest.cpp
     tests/EarlyLoadWebTest.cpp
-    tests/PagePictureWebTest.cpp
   LIBS veltrana_pageview Qt6::Network Qt6::Test)
