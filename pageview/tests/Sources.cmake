@@ -5,6 +5,7 @@ veltrana_test(pageview_tests GUI
     tests/StoreLinksTest.cpp
     tests/mWNTest.cpp
     tests/mWBTest.cpp
+    tests/SlidePictureTest.cpp
     tests/PageFeaturesTest.cpp
     tests/RepairProgressTest.cpp
   LIBS veltrana_pageview Qt6::Test)

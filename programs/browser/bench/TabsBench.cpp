@@ -13,8 +13,10 @@
 // session bus, so the bench runs under dbus-run-session.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- build/bench/tabs_bench [--runs N]
-//       [--no-falkon] [--detail]
-// --detail prints the processes of both trees with their PSS at 10 tabs.
+//       [--no-falkon] [--detail] [--other DIR]
+// --detail prints the processes of both trees with their PSS at 10 tabs. --other DIR adds the
+// Veltrana4 of another build's program folder as a further side, in turn with the others (a
+// before/after comparison in one run).
 
 #include "mainwindow/tabs/TabStripLayout.h"
 #include "pageview/tests/LocalPageServer.h"
@@ -299,13 +301,17 @@ Figures Run(pageview::LocalPageServer& server, const Browser& b, int base)
     return f;
 }
 
-Figures RunVeltrana(pageview::LocalPageServer& server, int base)
+// `folder`: the program folder to copy (that of this build when empty).
+Figures RunVeltrana(pageview::LocalPageServer& server, int base, const QString& folder = {})
 {
+    const QString from = folder.isEmpty() ? QFileInfo(BROWSER_BINARY).absolutePath() : folder;
+    const QString browserBinary = folder.isEmpty() ? QStringLiteral(BROWSER_BINARY) : folder + "/Veltrana4";
+    const QString managerBinary = folder.isEmpty() ? QStringLiteral(MANAGER_BINARY) : folder + "/VeltranaManager";
     QTemporaryDir program;
     QTemporaryDir runtime;
     const QString manager = program.filePath("VeltranaManager");
-    if (!QFile::copy(BROWSER_BINARY, program.filePath("Veltrana4")) || !QFile::copy(MANAGER_BINARY, manager)
-        || !CopyFolder(QFileInfo(BROWSER_BINARY).absolutePath() + "/Theme", program.filePath("Theme"))) {
+    if (!QFile::copy(browserBinary, program.filePath("Veltrana4")) || !QFile::copy(managerBinary, manager)
+        || !CopyFolder(from + "/Theme", program.filePath("Theme"))) {
         std::fprintf(stderr, "the program folder could not be made\n");
         return {};
     }
@@ -362,6 +368,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int runs = 3;
     bool withFalkon = true;
+    QString other;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
@@ -370,6 +377,12 @@ int main(int argc, char** argv)
             withFalkon = false;
         else if (args[i] == QLatin1String("--detail"))
             g_detail = true;
+        else if (args[i] == QLatin1String("--other") && i + 1 < args.size())
+            other = QDir(args[++i]).absolutePath();
+    }
+    if (!other.isEmpty() && !QFileInfo(other + "/Veltrana4").isExecutable()) {
+        std::fprintf(stderr, "%s holds no Veltrana4\n", qPrintable(other));
+        return 1;
     }
     pageview::LocalPageServer server;
     if (!server.Start())
@@ -383,51 +396,60 @@ int main(int argc, char** argv)
     const QString loadBefore = LoadAverage();
     std::printf("%d tabs, %d runs; load average %s\n", kTabs, runs, qPrintable(loadBefore));
 
-    Spread open, launch, sw, close, pss10, pss50, fOpen, fLaunch, fSwitch, fClose, fPss10, fPss50;
+    struct Side
+    {
+        const char* name = "";
+        std::function<Figures(pageview::LocalPageServer&, int)> run;
+        Spread open, launch, sw, close, pss10, pss50;
+    };
+    std::vector<Side> sides;
+    const auto add = [&sides](const char* name, std::function<Figures(pageview::LocalPageServer&, int)> run) {
+        Side side;
+        side.name = name;
+        side.run = std::move(run);
+        sides.push_back(std::move(side));
+    };
+    add("Veltrana4", [](pageview::LocalPageServer& s, int base) { return RunVeltrana(s, base); });
+    if (withFalkon)
+        add("Falkon", [](pageview::LocalPageServer& s, int base) { return RunFalkon(s, base); });
+    if (!other.isEmpty())
+        add("other", [other](pageview::LocalPageServer& s, int base) { return RunVeltrana(s, base, other); });
+    const int count = int(sides.size());
     for (int r = 0; r < runs; ++r) {
-        // Who starts a run alternates.
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool falkonTurn = (turn + r) % 2 == 1;
-            if (falkonTurn && !withFalkon)
-                continue;
-            const int base = 1000 * (2 * r + (falkonTurn ? 2 : 1));
+        // Who starts a run turns round.
+        for (int turn = 0; turn < count; ++turn) {
+            const int k = (turn + r) % count;
+            Side& side = sides[size_t(k)];
+            const int base = 1000 * (count * r + k + 1);
             AddPages(server, base);
-            const Figures f = falkonTurn ? RunFalkon(server, base) : RunVeltrana(server, base);
+            const Figures f = side.run(server, base);
             std::printf("run %d %-9s open %6.1f ms (launcher %6.1f), switch %6.1f ms, close %6.1f ms, PSS %lld / %lld MiB"
                         "  (load %s)%s\n",
-                r + 1, falkonTurn ? "Falkon" : "Veltrana4", f.openMs, f.launchMs, f.switchMs, f.closeMs,
-                f.pss10 / 1024, f.pss50 / 1024, qPrintable(LoadAverage()), f.ok ? "" : "  [incomplete]");
+                r + 1, side.name, f.openMs, f.launchMs, f.switchMs, f.closeMs, f.pss10 / 1024, f.pss50 / 1024,
+                qPrintable(LoadAverage()), f.ok ? "" : "  [incomplete]");
             std::fflush(stdout);
             if (f.openMs <= 0)
                 continue;
-            Spread* to[] = { falkonTurn ? &fOpen : &open, falkonTurn ? &fLaunch : &launch,
-                falkonTurn ? &fSwitch : &sw, falkonTurn ? &fClose : &close, falkonTurn ? &fPss10 : &pss10,
-                falkonTurn ? &fPss50 : &pss50 };
-            to[0]->Add(f.openMs);
-            to[1]->Add(f.launchMs);
+            side.open.Add(f.openMs);
+            side.launch.Add(f.launchMs);
             if (f.switchMs > 0)
-                to[2]->Add(f.switchMs);
+                side.sw.Add(f.switchMs);
             if (f.closeMs > 0)
-                to[3]->Add(f.closeMs);
-            to[4]->Add(f.pss10 / 1024.0);
-            to[5]->Add(f.pss50 / 1024.0);
+                side.close.Add(f.closeMs);
+            side.pss10.Add(f.pss10 / 1024.0);
+            side.pss50.Add(f.pss50 / 1024.0);
         }
     }
     std::printf("\n%d runs, mean (min–max); load average before %s, after %s\n", runs, qPrintable(loadBefore),
         qPrintable(LoadAverage()));
-    std::printf("Veltrana4  open per tab      %s\n", qPrintable(open.Text("ms")));
-    std::printf("  of which its second launch %s\n", qPrintable(launch.Text("ms")));
-    std::printf("Veltrana4  switch per tab    %s\n", qPrintable(sw.Text("ms")));
-    std::printf("Veltrana4  close per tab     %s\n", qPrintable(close.Text("ms")));
-    std::printf("Veltrana4  PSS at 10 tabs    %s  (browser, manager and engine)\n", qPrintable(pss10.Text("MiB")));
-    std::printf("Veltrana4  PSS at 50 tabs    %s\n", qPrintable(pss50.Text("MiB")));
-    if (withFalkon) {
-        std::printf("Falkon     open per tab      %s\n", qPrintable(fOpen.Text("ms")));
-        std::printf("  of which its second launch %s\n", qPrintable(fLaunch.Text("ms")));
-        std::printf("Falkon     switch per tab    %s\n", qPrintable(fSwitch.Text("ms")));
-        std::printf("Falkon     close per tab     %s\n", qPrintable(fClose.Text("ms")));
-        std::printf("Falkon     PSS at 10 tabs    %s\n", qPrintable(fPss10.Text("MiB")));
-        std::printf("Falkon     PSS at 50 tabs    %s\n", qPrintable(fPss50.Text("MiB")));
+    for (const Side& side : sides) {
+        std::printf("%-10s open per tab      %s\n", side.name, qPrintable(side.open.Text("ms")));
+        std::printf("  of which its second launch %s\n", qPrintable(side.launch.Text("ms")));
+        std::printf("%-10s switch per tab    %s\n", side.name, qPrintable(side.sw.Text("ms")));
+        std::printf("%-10s close per tab     %s\n", side.name, qPrintable(side.close.Text("ms")));
+        std::printf("%-10s PSS at 10 tabs    %s%s\n", side.name, qPrintable(side.pss10.Text("MiB")),
+            side.name[0] == 'F' ? "" : "  (browser, manager and engine)");
+        std::printf("%-10s PSS at 50 tabs    %s\n", side.name, qPrintable(side.pss50.Text("MiB")));
     }
     return 0;
 }
