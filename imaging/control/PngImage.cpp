@@ -45,6 +45,7 @@ PngImage::~PngImage()
 
 void PngImage::ClearImage()
 {
+    m_pictureSource = nullptr;
     if (m_props & PropBufferInUse)
         m_renderBuffer.reset();
     m_image->DestroyDIB();
@@ -67,6 +68,7 @@ void PngImage::Refresh()
 
 bool PngImage::FinishLoad(bool loaded)
 {
+    m_pictureSource = nullptr; // what was loaded replaces a picture still to be made
     if (!loaded || !m_image->handle()) {
         PictureChanged();
         update();
@@ -103,6 +105,22 @@ bool PngImage::LoadImage_FromStdPicture(const QImage& stdPic)
             m_image->SetOriginalBytes(bmp);
     }
     return FinishLoad(ok);
+}
+
+void PngImage::SetPictureSource(std::function<QImage()> make)
+{
+    m_pictureSource = std::move(make);
+    if (m_pictureSource && isVisible())
+        MakePendingPicture();
+}
+
+void PngImage::MakePendingPicture()
+{
+    if (!m_pictureSource)
+        return;
+    const std::function<QImage()> make = std::move(m_pictureSource);
+    m_pictureSource = nullptr;
+    LoadImage_FromStdPicture(make());
 }
 
 bool PngImage::LoadImage_FromStdPicture(const QPixmap& stdPic)

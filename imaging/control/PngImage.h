@@ -33,6 +33,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -74,6 +75,11 @@ public:
         qint32 desiredIconHeight = 0, qint32 desiredIconBitDepth = 0);
     bool LoadImage_FromStdPicture(const QImage& stdPic);
     bool LoadImage_FromStdPicture(const QPixmap& stdPic);
+    // The picture is made when the control is first shown: a control that stays hidden for
+    // most of a session (a card of the panel layer) holds no pixels until then. The caller
+    // gives the control its size; a load before the first show replaces the source.
+    void SetPictureSource(std::function<QImage()> make);
+    bool PicturePending() const { return bool(m_pictureSource); }
     bool LoadImage_FromClipboard();
     // Bitmap and icon handles do not exist on this platform: always false, nothing changes.
     bool LoadImage_FromHandle(qint32 handle);
@@ -270,6 +276,7 @@ private:
     qint32 MaskCornerColour(qint32 source) const;
     // loading
     bool FinishLoad(bool loaded);
+    void MakePendingPicture();
     qint32 IconWidth(qint32 w) const { return w < 1 ? width() : w; }
     qint32 IconHeight(qint32 h) const { return h < 1 ? height() : h; }
     static qint32 IconDepth(qint32 d) { return d < 1 ? 32 : d; }
@@ -285,6 +292,7 @@ private:
     mutable qint32 m_jitShadowDepth = -1;
     mutable qint32 m_jitShadowColour = -1;
     quint64 m_pictureGeneration = 1;
+    std::function<QImage()> m_pictureSource; // made at the first show
 
     qint32 m_props = 5;
     qint32 m_scaleMethod = 0;

@@ -496,6 +496,7 @@ void PngImage::showEvent(QShowEvent* e)
     // visibility having changed: nothing to do for them.
     if (e->spontaneous())
         return;
+    MakePendingPicture();
     if (!m_shared)
         AttachToContainer();
     if (Enabled() && m_shared)

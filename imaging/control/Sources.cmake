@@ -31,6 +31,7 @@ veltrana_test(imaging_control_tests GUI
     control/tests/CrossCommTest.cpp
     control/tests/SettingsTest.cpp
     control/tests/PropertyPageTest.cpp
+    control/tests/PictureSourceTest.cpp
   LIBS veltrana_imaging_control veltrana_resources Qt6::Test)
 
 veltrana_benchmark(imaging_control_bench

@@ -25,10 +25,12 @@ ListRow::ListRow(Kind kind, QWidget* parent)
 
     const QFont font = InterfaceFont(9);
     const bool history = kind == Kind::History;
-    m_shading = MakePicture(this,
-        history ? pictures::Solid(213, 29, QColor(0, 0, 0, 64))
-                : pictures::Solid(4000, 28, QColor(0, 0, 0, 77)),
-        0, true);
+    // The hover shading is made when the row is first on view: rows of a hidden window (the
+    // app manager's list) hold no pixels until it opens.
+    m_shading = MakePicture(this, QImage(), 0, true);
+    m_shading->SetPictureSource([history] {
+        return history ? pictures::Solid(213, 29, QColor(0, 0, 0, 64)) : pictures::Solid(4000, 28, QColor(0, 0, 0, 77));
+    });
     m_title = MakeLabel(this, DefaultCaption, font, ButtonTextColour());
     m_title->move(history ? 44 : 16, 0);
     m_url = MakeLabel(this, DefaultUrl, font, AddressGrey());

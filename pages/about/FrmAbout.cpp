@@ -133,7 +133,8 @@ void FrmAbout::BuildPanel()
 
     m_logo = new QLabel(m_panel);
     m_logo->setGeometry(0, 0, kBoxWidth, kLogoHeight);
-    m_logo->setPixmap(BuiltInLogo());
+    // The built-in logo is drawn at the first show: the box is made at the start for its
+    // update check and is seldom opened.
     m_logo->setScaledContents(true);
 
     m_band = new QLabel(m_panel);
@@ -179,6 +180,13 @@ void FrmAbout::BuildPanel()
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setToolTip(QStringLiteral("关闭"));
     m_close->installEventFilter(this);
+}
+
+void FrmAbout::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_logo->pixmap().isNull())
+        m_logo->setPixmap(BuiltInLogo());
 }
 
 void FrmAbout::LoadCustomisation()

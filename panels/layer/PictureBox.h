@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 namespace panels {
 
 class PictureBox : public QWidget
@@ -15,15 +17,22 @@ public:
     explicit PictureBox(QWidget* parent = nullptr);
 
     void SetPicture(const QImage& picture);
-    const QImage& Picture() const { return m_picture; }
+    // The picture is made when the box is drawn and let go once it is hidden again: the cards
+    // stay closed most of the time, and their faces are quick to draw again.
+    void SetPictureSource(std::function<QImage()> make);
+    const QImage& Picture() const;
+    // Whether the box holds its picture's pixels now.
+    bool HoldsPicture() const { return !m_picture.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     // Presses on the content (its labels too) never reach the layer beneath as outside clicks.
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
-    QImage m_picture;
+    mutable QImage m_picture;
+    std::function<QImage()> m_make;
 };
 
 } // namespace panels

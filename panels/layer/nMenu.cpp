@@ -106,6 +106,16 @@ PngImage* nMenu::NewImage(QWidget* parent, const QString& name, const QImage& pi
     return Add(img, name);
 }
 
+PngImage* nMenu::NewLazyImage(
+    QWidget* parent, const QString& name, const std::function<QImage()>& make, bool stretch)
+{
+    PngImage* img = NewImage(parent, name, QImage(), stretch);
+    // The size is the picture's: made once here to learn it, and again at the first opening.
+    img->resize(make().size());
+    img->SetPictureSource(make);
+    return img;
+}
+
 QLabel* nMenu::NewLabel(QWidget* parent, const QString& name, double points, const QColor& colour)
 {
     auto* label = new QLabel(parent ? parent : this);
@@ -128,7 +138,7 @@ PictureBox* nMenu::NewBox(const QString& name, int w, int h)
 {
     auto* box = new PictureBox(this);
     box->resize(w, h);
-    box->SetPicture(pictures::ContentBackground(w, h));
+    box->SetPictureSource([w, h] { return pictures::ContentBackground(w, h); });
     return Add(box, name);
 }
 

@@ -201,6 +201,9 @@ private:
     void Register(QWidget* control, const QString& name);
     imaging::PngImage* NewImage(
         QWidget* parent, const QString& name, const QImage& picture, bool stretch = false);
+    // A card's picture made at its first opening; the control takes the picture's size now.
+    imaging::PngImage* NewLazyImage(
+        QWidget* parent, const QString& name, const std::function<QImage()>& make, bool stretch = false);
     QLabel* NewLabel(QWidget* parent, const QString& name, double points, const QColor& colour = Qt::black);
     controls::mButton* NewButton(QWidget* parent, const QString& name, const QString& caption);
     PictureBox* NewBox(const QString& name, int w, int h);
@@ -544,6 +547,7 @@ private:
     void BuildQmMenu();
     void BuildQMenu();
     imaging::PngImage* Adopt(const QString& name, const QImage& picture);
+    imaging::PngImage* AdoptLazy(const QString& name, const std::function<QImage()>& make);
     QPoint CursorInLayer() const;
     void QleFade(qint32 opacity);
     void QleOk();

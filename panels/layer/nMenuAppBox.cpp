@@ -35,7 +35,7 @@ QImage AppPanelPicture()
 void nMenu::BuildAppBox()
 {
     DropPlaceholder(QStringLiteral("App_Bj"));
-    PngImage* bj = NewImage(this, QStringLiteral("App_Bj"), AppPanelPicture());
+    PngImage* bj = NewLazyImage(this, QStringLiteral("App_Bj"), AppPanelPicture);
     connect(bj, &PngImage::FadeTerminated, this, &nMenu::AppFade);
     // The header and margins around the box close the panel.
     connect(bj, &PngImage::MouseDown, this, [this] { OutsideClick(); });

@@ -28,10 +28,10 @@ int Centre(int outer, int inner)
 
 void nMenu::BuildPageProps()
 {
-    auto* bj = NewImage(this, QStringLiteral("Pg_Bj"), pictures::CardBackground(384, 422, 10));
+    auto* bj = NewLazyImage(this, QStringLiteral("Pg_Bj"), [] { return pictures::CardBackground(384, 422, 10); });
     connect(bj, &PngImage::FadeTerminated, this, &nMenu::PgFade);
     PictureBox* box = NewBox(QStringLiteral("Pg_Pic"), 356, 394);
-    box->SetPicture(pictures::PagePropertiesBackground(356, 394));
+    box->SetPictureSource([] { return pictures::PagePropertiesBackground(356, 394); });
     struct Line
     {
         const char* name;

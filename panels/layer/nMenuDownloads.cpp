@@ -128,7 +128,7 @@ void nMenu::BuildDownloads()
     DropPlaceholder(QStringLiteral("Dwn_Bj"));
     DropPlaceholder(QStringLiteral("Ndw_Bj"));
 
-    PngImage* bj = NewImage(this, QStringLiteral("Dwn_Bj"), PanelBackground(), true);
+    PngImage* bj = NewLazyImage(this, QStringLiteral("Dwn_Bj"), PanelBackground, true);
     connect(bj, &PngImage::FadeTerminated, this, &nMenu::DwnFade);
     PngImage* corner = NewImage(this, QStringLiteral("Dwn_Cmd"), CornerTab(false));
     corner->setAttribute(Qt::WA_TransparentForMouseEvents);

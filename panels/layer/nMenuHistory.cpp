@@ -23,7 +23,7 @@ constexpr int kDesignHeight = 1660;
 
 void nMenu::BuildHistory()
 {
-    PngImage* bj = NewImage(this, QStringLiteral("His_Bj"), pictures::HistoryPanel(kDesignHeight), true);
+    PngImage* bj = NewLazyImage(this, QStringLiteral("His_Bj"), [] { return pictures::HistoryPanel(kDesignHeight); }, true);
     connect(bj, &PngImage::FadeTerminated, this, &nMenu::HisFade);
     NewImage(this, QStringLiteral("His_CmdBack"), pictures::HistoryBackCorner());
 

@@ -23,12 +23,12 @@ void nMenu::BuildMsgBox()
     auto* veil = NewImage(this, QStringLiteral("Msg_Bj2"), pictures::Veil(), true);
     veil->setAttribute(Qt::WA_TransparentForMouseEvents); // the layer takes presses for it
 
-    auto* bj = NewImage(this, QStringLiteral("Msg_Bj"), pictures::CardBackground(412, 231, 14));
+    auto* bj = NewLazyImage(this, QStringLiteral("Msg_Bj"), [] { return pictures::CardBackground(412, 231, 14); });
     bj->SetOpacity(0); // the opening fades on from where the last closing left it
     connect(bj, &PngImage::FadeTerminated, this, &nMenu::MsgFade);
 
     PictureBox* box = NewBox(QStringLiteral("Msg_Pic"), 354, 174);
-    box->SetPicture(pictures::MessageBackground(354, 174));
+    box->SetPictureSource([] { return pictures::MessageBackground(354, 174); });
     QLabel* title = NewLabel(box, QStringLiteral("Msg_Label(0)"), 14.25);
     title->move(76, 12);
     QLabel* message = NewLabel(box, QStringLiteral("Msg_Label(1)"), 9, QColor(64, 64, 64));

@@ -191,7 +191,7 @@ QString RequestAddress(const QString& address)
 
 void nMenu::BuildNewDownload()
 {
-    PngImage* bj = NewImage(this, QStringLiteral("Ndw_Bj"), pictures::CardBackground(449, 265, 18, 8));
+    PngImage* bj = NewLazyImage(this, QStringLiteral("Ndw_Bj"), [] { return pictures::CardBackground(449, 265, 18, 8); });
     bj->SetOpacity(0);
     connect(bj, &PngImage::FadeTerminated, this, &nMenu::NdwFade);
 

@@ -73,6 +73,16 @@ PngImage* nMenu::Adopt(const QString& name, const QImage& picture)
     return img;
 }
 
+PngImage* nMenu::AdoptLazy(const QString& name, const std::function<QImage()>& make)
+{
+    PngImage* img = Image(name);
+    if (!img)
+        return NewLazyImage(this, name, make);
+    img->resize(make().size());
+    img->SetPictureSource(make);
+    return img;
+}
+
 QPoint nMenu::CursorInLayer() const
 {
     imaging::PngImageClock* clock = m_clock ? m_clock : imaging::PngImageClock::Default();
@@ -102,10 +112,10 @@ std::vector<lists::kHisList*> nMenu::QleRows() const
 
 void nMenu::BuildQlEditor()
 {
-    PngImage* bj = Adopt(QStringLiteral("Qle_Bj"), pictures::EditorCard());
+    PngImage* bj = AdoptLazy(QStringLiteral("Qle_Bj"), pictures::EditorCard);
     connect(bj, &PngImage::FadeTerminated, this, &nMenu::QleFade);
     PictureBox* box = NewBox(QStringLiteral("Qle_Pic"), 356, 394);
-    box->SetPicture(pictures::EditorFace());
+    box->SetPictureSource([] { return pictures::EditorFace(); });
 
     for (int i = 0; i < 2; ++i) {
         PngImage* tab = NewImage(box, QStringLiteral("Qle_Cmd(%1)").arg(i), pictures::TabShade(), true);

@@ -55,9 +55,9 @@ QString ItemName(int arm, int item)
 
 void nMenu::BuildQmMenu()
 {
-    PngImage* bj = Adopt(QStringLiteral("Qm_Bj"), pictures::TileMenuCard());
-    PngImage* band = Adopt(QStringLiteral("Qm_tp"), pictures::TileMenuBand());
-    PngImage* rows = Adopt(QStringLiteral("Qm_Up"), pictures::TileMenuRows());
+    PngImage* bj = AdoptLazy(QStringLiteral("Qm_Bj"), pictures::TileMenuCard);
+    PngImage* band = AdoptLazy(QStringLiteral("Qm_tp"), pictures::TileMenuBand);
+    PngImage* rows = AdoptLazy(QStringLiteral("Qm_Up"), pictures::TileMenuRows);
     band->SetOpacity(0);
     band->SetShadowColor(0);
     band->SetShadowDepth(0);

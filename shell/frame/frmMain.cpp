@@ -6,13 +6,13 @@
 #include "shell/frame/MainFramePages.h"
 #include "shell/frame/frmMain_Shadow.h"
 #include "platform/StartMarks.h"
+#include "platform/process/WorkingSet.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
-#include <malloc.h>
 
 namespace shell {
 
@@ -247,6 +247,9 @@ void frmMain::FirstActivation()
     m_shadow->show();
     m_shadow->TimerTick();
     m_activated = true;
+    // Start-up has built and drawn what the first page needs: what it left behind goes now,
+    // after the first picture (queued behind it), not at the trim's first tick.
+    QTimer::singleShot(0, this, &frmMain::TrimWorkingSet);
 }
 
 void frmMain::showEvent(QShowEvent* event)
@@ -324,7 +327,7 @@ void frmMain::paintEvent(QPaintEvent*)
 
 void frmMain::TrimWorkingSet()
 {
-    malloc_trim(0);
+    platform::TrimWorkingSet();
 }
 
 } // namespace shell

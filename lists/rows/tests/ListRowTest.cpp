@@ -237,3 +237,29 @@ TEST_F(ListRowTest, StoredPropertiesAndChangeMarks)
 }
 
 } // namespace
+
+// A row of a window not yet on view (the app manager's list is made hidden at the start) holds
+// no shading pixels; the first show makes the row kind's shading.
+TEST_F(ListRowTest, ShadingIsMadeWhenTheRowIsFirstOnView)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<lists::ListRow*(QWidget*)> make;
+        int pictureWidth;
+    } cases[] = {
+        { "history", [](QWidget* host) -> lists::ListRow* { return new kHisList(host); }, 213 },
+        { "suggestion", [](QWidget* host) -> lists::ListRow* { return new mURLList(host); }, 4000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto host = std::make_unique<QWidget>();
+        host->resize(300, 40);
+        lists::ListRow* row = c.make(host.get());
+        row->resize(248, 28);
+        EXPECT_EQ(row->Shading()->SourceImage().handle(), 0u);
+        host->show();
+        ASSERT_NE(row->Shading()->SourceImage().handle(), 0u);
+        EXPECT_EQ(row->Shading()->SourceImage().Width(), c.pictureWidth);
+    }
+}

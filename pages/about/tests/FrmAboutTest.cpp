@@ -89,6 +89,29 @@ protected:
     QStringList opened;
 };
 
+// The built-in logo is drawn when the box is first shown, not with the box, which is made at
+// the start for its update check.
+TEST_F(FrmAboutTest, BuiltInLogoIsDrawnAtTheFirstShowOnly)
+{
+    auto box = Make(DeadAddress());
+    QLabel* logo = nullptr;
+    for (QLabel* label : box->PicAbout()->findChildren<QLabel*>()) {
+        if (label->pos() == QPoint(0, 0) && label->width() == FrmAbout::kBoxWidth)
+            logo = label;
+    }
+    ASSERT_NE(logo, nullptr);
+    EXPECT_TRUE(logo->pixmap().isNull());
+
+    box->setAttribute(Qt::WA_DontShowOnScreen);
+    box->show();
+    ASSERT_FALSE(logo->pixmap().isNull());
+    EXPECT_EQ(logo->pixmap().size(), logo->size() * logo->devicePixelRatio());
+    const qint64 drawn = logo->pixmap().cacheKey();
+    box->hide();
+    box->show();
+    EXPECT_EQ(logo->pixmap().cacheKey(), drawn);
+}
+
 } // namespace
 
 TEST_F(FrmAboutTest, VersionPageRepliesGiveTheirCaptions)
