@@ -141,8 +141,10 @@ protected:
             30000);
     }
     // Opens /page?<n> until its script, fresh in the cache for an hour, has been fetched
-    // `times` times. The page asks for /done?<n> once the script has run.
-    bool PagesUntilScriptFetched(int times)
+    // `times` times (at least that often when not `exactly`: a page loading while the engine
+    // moves to its new cache folder is loaded again). The page asks for /done?<n> once the
+    // script has run.
+    bool PagesUntilScriptFetched(int times, bool exactly = true)
     {
         for (int i = 0; i < 40; ++i) {
             const QString query = QStringLiteral("?%1").arg(++pages);
@@ -152,7 +154,7 @@ protected:
                 return false;
             const auto fetched = server.Requested().count(QStringLiteral("/cached.js"));
             if (fetched >= times)
-                return fetched == times;
+                return !exactly || fetched == times;
         }
         return false;
     }
@@ -223,7 +225,16 @@ TEST_F(RepairInBrowser, RepairTakesEffectInTheRunningBrowserAndALaterLoginSurviv
     ASSERT_TRUE(PagesUntilScriptFetched(1));
     ASSERT_TRUE(PagesUntilScriptFetched(1)); // the next page took it from the cache
     ASSERT_TRUE(RequestRepair(QStringLiteral("all")));
-    EXPECT_TRUE(PagesUntilScriptFetched(2)) << server.Requested().join(QLatin1Char(' ')).toStdString();
+    // The worker has handed the cache and temporary-files steps to the browser before pages are
+    // opened, so that they load after the clearing was asked for rather than during the request.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            QFile log(folder.File(QStringLiteral("Temp/repairnet.log")));
+            const QByteArray noted = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+            return noted.contains("cache: the browser runs") && noted.contains("temporary files: the browser runs");
+        },
+        30000));
+    EXPECT_TRUE(PagesUntilScriptFetched(2, false)) << server.Requested().join(QLatin1Char(' ')).toStdString();
 
     // The cookie step alone.
     const int cookieFiles = CookieFiles();
