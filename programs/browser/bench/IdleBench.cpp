@@ -6,7 +6,8 @@
 // only the tree maps, each once: what the machine gets back when the tree ends; needs root). A
 // page another program maps as well (a library another Qt 6 program has loaded) counts for
 // neither browser, so the memory figures want a machine without other browsers or tests.
-// Once both have loaded, the run waits the settle time and then counts the processor time of
+// Once both have loaded, the run waits the settle time, reads the distinct pages again (by then
+// the browser has made the windows it leaves until after the first page), and then counts the processor time of
 // both trees (browser, manager, the engine's processes; every thread as the scheduler counts its
 // run time) over the measure time, in per cent of one core. The load average of the machine is printed beside every run: figures taken on a
 // busy machine are noisy, which is why both browsers are measured in the same window.
@@ -117,6 +118,7 @@ struct Browser
     bool loaded = false;
     long long pssKb = 0;
     bench::DistinctMemory distinct;
+    bench::DistinctMemory settled; // after the settle time: every window made by then
     std::map<qint64, ThreadTime> before;
 };
 
@@ -142,7 +144,7 @@ struct Spread
 
 struct Totals
 {
-    Spread cpu, pss, distinct, uss;
+    Spread cpu, pss, distinct, uss, settled;
 };
 
 QByteArray Page(const QString& key)
@@ -288,6 +290,8 @@ int main(int argc, char** argv)
             Wait([] { return false; }, qint64(settleS) * 1000);
             const QString loadBefore = LoadAverage();
             for (Browser& b : browsers)
+                b.settled = bench::TreeDistinctMemory(b.roots());
+            for (Browser& b : browsers)
                 b.before = TreeCpu(b.roots());
             QElapsedTimer clock;
             clock.start();
@@ -308,6 +312,9 @@ int main(int argc, char** argv)
                                                    .arg(b.distinct.distinctKb / 1024.0, 0, 'f', 1)
                                                    .arg(b.distinct.ussKb / 1024.0, 0, 'f', 1))
                                   : "- (needs root)");
+                if (b.settled.ok)
+                    std::printf("  %-9s after the settle time distinct %.1f MiB (USS %.1f)\n", b.name,
+                        b.settled.distinctKb / 1024.0, b.settled.ussKb / 1024.0);
                 if (detail)
                     PrintDetail(b.before, after, used, seconds);
                 Totals& t = &b == &v ? vt : ft;
@@ -317,6 +324,8 @@ int main(int argc, char** argv)
                     t.distinct.values.push_back(b.distinct.distinctKb / 1024.0);
                     t.uss.values.push_back(b.distinct.ussKb / 1024.0);
                 }
+                if (b.settled.ok)
+                    t.settled.values.push_back(b.settled.distinctKb / 1024.0);
             }
             std::fflush(stdout);
         }
@@ -333,6 +342,9 @@ int main(int argc, char** argv)
     std::printf("  Veltrana4  %s\n", qPrintable(vt.distinct.Text("MiB")));
     std::printf("  Falkon     %s\n", qPrintable(ft.distinct.Text("MiB")));
     std::printf("  of which USS: Veltrana4 %s; Falkon %s\n", qPrintable(vt.uss.Text("MiB")), qPrintable(ft.uss.Text("MiB")));
+    std::printf("Distinct resident pages after the settle time (the browser's windows all made)\n");
+    std::printf("  Veltrana4  %s\n", qPrintable(vt.settled.Text("MiB")));
+    std::printf("  Falkon     %s\n", qPrintable(ft.settled.Text("MiB")));
     std::printf("PSS of the tree at the load event\n");
     std::printf("  Veltrana4  %s\n", qPrintable(vt.pss.Text("MiB")));
     std::printf("  Falkon     %s\n", qPrintable(ft.pss.Text("MiB")));
