@@ -17,38 +17,8 @@ using namespace browsertest;
 
 namespace {
 
-class AddressStartOrderProcessTest : public RunningBrowserTest
+class AddressStartOrderProcessTest : public TracedBrowserTest
 {
-protected:
-    // Starts Veltrana4 with its start-up marks on; they are read from its stderr.
-    QProcess* LaunchTraced(const QStringList& arguments)
-    {
-        processes.push_back(std::make_unique<QProcess>());
-        QProcess* p = processes.back().get();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELTRANA_START_TRACE"), QStringLiteral("1"));
-        p->setProcessEnvironment(env);
-        p->setWorkingDirectory(runtime.path());
-        p->start(program.filePath("Veltrana4"), arguments);
-        EXPECT_TRUE(p->waitForStarted(5000));
-        return p;
-    }
-
-    // The names of the marks written so far, in their order.
-    QStringList Marks(QProcess& p)
-    {
-        m_stderr += p.readAllStandardError();
-        QStringList names;
-        for (const QByteArray& line : m_stderr.split('\n')) {
-            if (!line.startsWith("start-mark "))
-                continue;
-            names << QString::fromUtf8(line.mid(line.indexOf(' ', 11) + 1));
-        }
-        return names;
-    }
-
-private:
-    QByteArray m_stderr;
 };
 
 // The page's answer is held back far longer than the windows take to build: the frame comes

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -123,6 +124,42 @@ protected:
     QTemporaryDir runtime;
     pageview::LocalPageServer server;
     std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+// A running browser started with its start-up marks on (VELTRANA_START_TRACE=1): their order,
+// read from its stderr, shows what waited for what.
+class TracedBrowserTest : public RunningBrowserTest
+{
+protected:
+    // Starts Veltrana4 with its start-up marks on; they are read from its stderr.
+    QProcess* LaunchTraced(const QStringList& arguments)
+    {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess* p = processes.back().get();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELTRANA_START_TRACE"), QStringLiteral("1"));
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(runtime.path());
+        p->start(program.filePath("Veltrana4"), arguments);
+        EXPECT_TRUE(p->waitForStarted(5000));
+        return p;
+    }
+
+    // The names of the marks written so far, in their order.
+    QStringList Marks(QProcess& p)
+    {
+        m_stderr += p.readAllStandardError();
+        QStringList names;
+        for (const QByteArray& line : m_stderr.split('\n')) {
+            if (!line.startsWith("start-mark "))
+                continue;
+            names << QString::fromUtf8(line.mid(line.indexOf(' ', 11) + 1));
+        }
+        return names;
+    }
+
+private:
+    QByteArray m_stderr;
 };
 
 } // namespace browsertest
