@@ -148,20 +148,13 @@ void PrintMarks(const QString& path, double execMonotonic)
 // `folder`: the program folder to copy (that of this build when empty).
 void RunVeltrana(Server& server, Side& side, const QString& key, bool trace, const QString& folder = {})
 {
-    const QString from = folder.isEmpty() ? QFileInfo(BROWSER_BINARY).absolutePath() : folder;
-    const QString browserBinary = folder.isEmpty() ? QStringLiteral(BROWSER_BINARY) : folder + "/Veltrana4";
-    const QString managerBinary = folder.isEmpty() ? QStringLiteral(MANAGER_BINARY) : folder + "/VeltranaManager";
     QTemporaryDir program;
     QTemporaryDir runtime;
     const QString manager = program.filePath("VeltranaManager");
-    // A copy, not a link: the program folder is the folder of the executable itself.
-    if (!QFile::copy(browserBinary, program.filePath("Veltrana4")) || !QFile::copy(managerBinary, manager)
-        || !CopyFolder(from + "/Theme", program.filePath("Theme"))) {
+    if (!bench::MakeProgramFolder(program.path(), folder, QStringLiteral(BROWSER_BINARY), QStringLiteral(MANAGER_BINARY))) {
         std::fprintf(stderr, "the program folder could not be made\n");
         return;
     }
-    for (const char* f : { "Veltrana4", "VeltranaManager" })
-        QFile::setPermissions(program.filePath(f), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcess browser;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELTRANA_RUNTIME_DIR", runtime.path());

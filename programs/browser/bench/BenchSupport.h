@@ -44,6 +44,25 @@ inline bool CopyFolder(const QString& from, const QString& to)
     return true;
 }
 
+// Makes `to` a program folder of Veltrana4: the browser and its manager copied (a copy, not a link:
+// the program folder is the folder of the executable itself) with the Theme folder beside them.
+// `folder` is another build's program folder to copy; when empty, this build's binaries are
+// copied with the Theme folder beside the browser's.
+inline bool MakeProgramFolder(const QString& to, const QString& folder, const QString& buildBrowser,
+    const QString& buildManager)
+{
+    const QString from = folder.isEmpty() ? QFileInfo(buildBrowser).absolutePath() : folder;
+    const QString browser = folder.isEmpty() ? buildBrowser : folder + QStringLiteral("/Veltrana4");
+    const QString manager = folder.isEmpty() ? buildManager : folder + QStringLiteral("/VeltranaManager");
+    if (!QFile::copy(browser, to + QStringLiteral("/Veltrana4"))
+        || !QFile::copy(manager, to + QStringLiteral("/VeltranaManager"))
+        || !CopyFolder(from + QStringLiteral("/Theme"), to + QStringLiteral("/Theme")))
+        return false;
+    for (const char* f : { "/Veltrana4", "/VeltranaManager" })
+        QFile::setPermissions(to + QLatin1String(f), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}
+
 // This program's environment with HOME and the XDG folders in `home`: a fresh profile.
 inline QProcessEnvironment FreshHome(const QString& home)
 {

@@ -304,19 +304,13 @@ Figures Run(pageview::LocalPageServer& server, const Browser& b, int base)
 // `folder`: the program folder to copy (that of this build when empty).
 Figures RunVeltrana(pageview::LocalPageServer& server, int base, const QString& folder = {})
 {
-    const QString from = folder.isEmpty() ? QFileInfo(BROWSER_BINARY).absolutePath() : folder;
-    const QString browserBinary = folder.isEmpty() ? QStringLiteral(BROWSER_BINARY) : folder + "/Veltrana4";
-    const QString managerBinary = folder.isEmpty() ? QStringLiteral(MANAGER_BINARY) : folder + "/VeltranaManager";
     QTemporaryDir program;
     QTemporaryDir runtime;
     const QString manager = program.filePath("VeltranaManager");
-    if (!QFile::copy(browserBinary, program.filePath("Veltrana4")) || !QFile::copy(managerBinary, manager)
-        || !CopyFolder(from + "/Theme", program.filePath("Theme"))) {
+    if (!bench::MakeProgramFolder(program.path(), folder, QStringLiteral(BROWSER_BINARY), QStringLiteral(MANAGER_BINARY))) {
         std::fprintf(stderr, "the program folder could not be made\n");
         return {};
     }
-    for (const char* f : { "Veltrana4", "VeltranaManager" })
-        QFile::setPermissions(program.filePath(f), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     Browser b;
     b.name = "Veltrana4";
     b.env = QProcessEnvironment::systemEnvironment();
