@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <vector>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -94,34 +95,99 @@ bool IsLive(const QString& path)
 
 // ---------------------------------------------------------------------------------------------
 // Receiving side
+//
+// The listening socket comes from QLocalServer; each accepted link is served on its own
+// descriptor with a notifier, so that a text costs one read and one write of the link and no
+// buffering layer in between.
 
 namespace {
 
+// Most bytes taken from one link per wake-up: a client that floods us is slowed down by its own
+// socket, and the other links get their turn.
+constexpr qint64 ReadChunkBytes = 64 * 1024;
+
 struct Connection
 {
-    QPointer<QLocalSocket> socket;
-    QByteArray buffer;
-    qint64 expected = -1; // payload length of the frame being read, -1 while reading its header
+    int fd = -1;
+    QByteArray buffer;     // bytes read and not yet taken as a frame
     qint64 lastActivity = 0;
-    QTimer* stall = nullptr; // child of the socket
+    int unsentReplies = 0; // "accepted" bytes the socket could not take yet
+    QSocketNotifier* readable = nullptr;
+    QSocketNotifier* writable = nullptr;
+    QTimer* stall = nullptr;
+};
+
+class ListeningSocket : public QLocalServer
+{
+public:
+    std::function<void(int)> onIncoming;
+
+    using QLocalServer::QLocalServer;
+
+protected:
+    void incomingConnection(quintptr socketDescriptor) override
+    {
+        const int fd = int(socketDescriptor);
+        if (onIncoming)
+            onIncoming(fd);
+        else
+            ::close(fd);
+    }
 };
 
 } // namespace
 
 struct DdeServer::Private
 {
-    QLocalServer* server = nullptr; // child of the DdeServer
-    QHash<QLocalSocket*, std::shared_ptr<Connection>> connections;
+    ListeningSocket* server = nullptr; // child of the DdeServer
+    std::map<int, std::shared_ptr<Connection>> connections;
     QElapsedTimer clock;
     QQueue<QString> waiting; // accepted, not yet handled
     bool dispatching = false;
 
-    void Drop(QLocalSocket* socket)
+    void Drop(int fd)
     {
-        connections.remove(socket);
-        socket->disconnect();
-        socket->abort();
-        socket->deleteLater();
+        const auto it = connections.find(fd);
+        if (it == connections.end())
+            return;
+        const std::shared_ptr<Connection> conn = it->second;
+        connections.erase(it);
+        for (QObject* o : {static_cast<QObject*>(conn->readable),
+                           static_cast<QObject*>(conn->writable), static_cast<QObject*>(conn->stall)}) {
+            if (!o)
+                continue;
+            if (auto* n = qobject_cast<QSocketNotifier*>(o))
+                n->setEnabled(false);
+            o->disconnect();
+            o->deleteLater(); // may be the object whose signal is running
+        }
+        conn->readable = conn->writable = nullptr;
+        conn->stall = nullptr;
+        ::close(conn->fd);
+        conn->fd = -1;
+    }
+
+    // Writes the replies owed; while some wait, the link is not read any further.
+    bool FlushReplies(Connection* conn)
+    {
+        while (conn->unsentReplies > 0) {
+            const ssize_t n = ::send(conn->fd, &AcceptedByte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n == 1) {
+                --conn->unsentReplies;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            // The sender has gone: it learns nothing more, but what it sent still counts.
+            conn->unsentReplies = 0;
+            break;
+        }
+        const bool done = conn->unsentReplies == 0;
+        conn->writable->setEnabled(!done);
+        conn->readable->setEnabled(done);
+        return done;
     }
 };
 
@@ -149,23 +215,26 @@ bool DdeServer::Listen()
         // Left behind by a process that ended without closing its endpoint.
         QLocalServer::removeServer(path);
     }
-    auto* server = new QLocalServer(this);
+    auto* server = new ListeningSocket(this);
     server->setMaxPendingConnections(MaxConnections);
     if (!server->listen(path)) {
         delete server;
         return false;
     }
     d->server = server;
-    connect(server, &QLocalServer::newConnection, this, &DdeServer::OnNewConnection);
+    server->onIncoming = [this](int fd) { OnNewConnection(fd); };
     return true;
 }
 
 void DdeServer::Close()
 {
-    const auto sockets = d->connections.keys();
-    for (QLocalSocket* socket : sockets)
-        d->Drop(socket);
+    std::vector<int> fds;
+    for (const auto& [fd, conn] : d->connections)
+        fds.push_back(fd);
+    for (int fd : fds)
+        d->Drop(fd);
     if (d->server) {
+        d->server->onIncoming = nullptr;
         d->server->close(); // also removes the socket file
         delete d->server;
         d->server = nullptr;
@@ -182,88 +251,98 @@ int DdeServer::ConnectionCount() const
     return int(d->connections.size());
 }
 
-void DdeServer::OnNewConnection()
+void DdeServer::OnNewConnection(int fd)
 {
-    while (d->server && d->server->hasPendingConnections()) {
-        QLocalSocket* socket = d->server->nextPendingConnection();
-        if (!socket)
-            break;
-        if (d->connections.size() >= MaxConnections) {
-            QLocalSocket* quietest = nullptr;
-            qint64 oldest = 0;
-            for (auto it = d->connections.cbegin(); it != d->connections.cend(); ++it) {
-                if (!quietest || it.value()->lastActivity < oldest) {
-                    quietest = it.key();
-                    oldest = it.value()->lastActivity;
-                }
-            }
-            if (quietest)
-                d->Drop(quietest);
-        }
-        // Bounded read buffer: a client that floods us is slowed down by its own socket.
-        socket->setReadBufferSize(64 * 1024);
-        auto conn = std::make_shared<Connection>();
-        conn->socket = socket;
-        conn->lastActivity = d->clock.elapsed();
-        conn->stall = new QTimer(socket);
-        conn->stall->setSingleShot(true);
-        d->connections.insert(socket, conn);
-
-        connect(conn->stall, &QTimer::timeout, this, [this, socket] {
-            if (d->connections.contains(socket))
-                d->Drop(socket);
-        });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            if (d->connections.contains(socket))
-                d->Drop(socket);
-        });
-        connect(socket, &QLocalSocket::readyRead, this, [this, conn] {
-            QPointer<DdeServer> self(this);
-            while (conn->socket && d->connections.contains(conn->socket.data())) {
-                QLocalSocket* socket = conn->socket.data();
-                conn->lastActivity = d->clock.elapsed();
-                if (conn->expected < 0) {
-                    conn->buffer += socket->read(4 - conn->buffer.size());
-                    if (conn->buffer.isEmpty())
-                        break;
-                    if (!conn->stall->isActive())
-                        conn->stall->start(m_stallTimeoutMs);
-                    if (conn->buffer.size() < 4)
-                        break;
-                    const quint32 length = qFromBigEndian<quint32>(conn->buffer.constData());
-                    if (length > quint32(MaxFrameBytes)) {
-                        d->Drop(socket); // refused: no reply, the sender gives up quietly
-                        return;
-                    }
-                    conn->expected = length;
-                    conn->buffer.clear();
-                }
-                if (conn->buffer.size() < conn->expected)
-                    conn->buffer += socket->read(conn->expected - conn->buffer.size());
-                if (conn->buffer.size() < conn->expected)
-                    break;
-
-                if (d->waiting.size() >= MaxWaitingTexts) {
-                    d->Drop(socket); // refused: better than accepted and never handled
-                    return;
-                }
-                const QString text = QString::fromUtf8(conn->buffer);
-                conn->buffer.clear();
-                conn->expected = -1;
-                conn->stall->stop();
-                // The receiver takes the text and says so before it acts on it.
-                socket->write(&AcceptedByte, 1);
-                socket->flush();
-                d->waiting.enqueue(text);
-                Dispatch();
-                if (!self)
-                    return; // a handler destroyed the endpoint
-            }
-        });
-        // Bytes may have arrived with the connection itself.
-        if (socket->bytesAvailable() > 0)
-            QMetaObject::invokeMethod(socket, "readyRead", Qt::QueuedConnection);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+        ::close(fd);
+        return;
     }
+    if (d->connections.size() >= size_t(MaxConnections)) {
+        int quietest = -1;
+        qint64 oldest = 0;
+        for (const auto& [other, conn] : d->connections) {
+            if (quietest < 0 || conn->lastActivity < oldest) {
+                quietest = other;
+                oldest = conn->lastActivity;
+            }
+        }
+        if (quietest >= 0)
+            d->Drop(quietest);
+    }
+    auto conn = std::make_shared<Connection>();
+    conn->fd = fd;
+    conn->lastActivity = d->clock.elapsed();
+    conn->readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    conn->writable = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+    conn->writable->setEnabled(false);
+    conn->stall = new QTimer(this);
+    conn->stall->setSingleShot(true);
+    d->connections.emplace(fd, conn);
+
+    connect(conn->stall, &QTimer::timeout, this, [this, fd] { d->Drop(fd); });
+    connect(conn->writable, &QSocketNotifier::activated, this, [this, conn] {
+        if (conn->fd >= 0 && d->FlushReplies(conn.get()))
+            OnReadable(conn.get()); // frames already read may wait behind the replies
+    });
+    connect(conn->readable, &QSocketNotifier::activated, this, [this, conn] {
+        if (conn->fd < 0)
+            return;
+        conn->lastActivity = d->clock.elapsed();
+        const qsizetype had = conn->buffer.size();
+        conn->buffer.resize(had + ReadChunkBytes);
+        ssize_t n;
+        do {
+            n = ::recv(conn->fd, conn->buffer.data() + had, size_t(ReadChunkBytes), 0);
+        } while (n < 0 && errno == EINTR);
+        conn->buffer.resize(had + qMax<ssize_t>(n, 0));
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            d->Drop(conn->fd); // closed by the sender, or broken
+            return;
+        }
+        OnReadable(conn.get());
+    });
+}
+
+// Takes every whole frame the link's buffer holds, each answered before its handler runs.
+void DdeServer::OnReadable(void* link)
+{
+    auto* conn = static_cast<Connection*>(link);
+    QPointer<DdeServer> self(this);
+    qsizetype taken = 0;
+    while (conn->fd >= 0 && conn->unsentReplies == 0) {
+        const qsizetype left = conn->buffer.size() - taken;
+        if (left < 4)
+            break;
+        const quint32 length = qFromBigEndian<quint32>(conn->buffer.constData() + taken);
+        if (length > quint32(MaxFrameBytes)) {
+            d->Drop(conn->fd); // refused: no reply, the sender gives up quietly
+            return;
+        }
+        if (left < 4 + qsizetype(length))
+            break;
+        if (d->waiting.size() >= MaxWaitingTexts) {
+            d->Drop(conn->fd); // refused: better than accepted and never handled
+            return;
+        }
+        const QString text = QString::fromUtf8(conn->buffer.constData() + taken + 4, qsizetype(length));
+        taken += 4 + qsizetype(length);
+        // The receiver takes the text and says so before it acts on it.
+        ++conn->unsentReplies;
+        d->FlushReplies(conn);
+        d->waiting.enqueue(text);
+        Dispatch();
+        if (!self)
+            return; // a handler destroyed the endpoint
+    }
+    if (conn->fd < 0)
+        return; // dropped by a handler (Close)
+    conn->buffer.remove(0, taken);
+    // A frame begun must be finished within the stall time.
+    if (conn->buffer.isEmpty())
+        conn->stall->stop();
+    else if (taken > 0 || !conn->stall->isActive())
+        conn->stall->start(m_stallTimeoutMs);
 }
 
 void DdeServer::Dispatch()
@@ -601,18 +680,24 @@ struct DdeClient::Private
         const QByteArray payload = text.toUtf8();
         if (payload.size() > MaxFrameBytes)
             return nullptr;
-        const QString path = EndpointPath(service, topic);
-        if (path.isEmpty())
-            return nullptr;
         Prune();
         const QString target = service + QLatin1Char('|') + topic;
+        const auto found = destinations.find(target);
+        QByteArray path;
+        // A text for an open link goes over it; the folder is checked again for a new link.
+        if (found == destinations.end() || found->second->fd < 0) {
+            path = QFile::encodeName(EndpointPath(service, topic));
+            if (path.isEmpty())
+                return nullptr;
+        }
         auto& slot = destinations[target];
         if (!slot) {
             slot = std::make_unique<Destination>();
             slot->target = target;
-            slot->path = QFile::encodeName(path);
         }
         Destination* x = slot.get();
+        if (!path.isEmpty())
+            x->path = path;
         if (int(x->queue.size()) >= MaxQueuedTexts)
             return nullptr;
         Destination::Item item;

@@ -72,7 +72,8 @@ Q_SIGNALS:
     void Execute(const QString& text);
 
 private:
-    void OnNewConnection();
+    void OnNewConnection(int fd);
+    void OnReadable(void* link);
     void Dispatch();
 
     QString m_service;

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -191,7 +192,16 @@ int main(int argc, char** argv)
         return RunLayerReceiver();
     if (args.size() >= 3 && args[1] == QLatin1String("--receive-plain"))
         return RunPlainReceiver(QFile::encodeName(args[2]));
-    benchmark::Initialize(&argc, argv);
+    // The layer and the plain socket take turns, repetition by repetition, so that a change in the
+    // machine's load falls on both sides alike; arguments given on the command line come after
+    // these and win.
+    std::vector<char*> arguments(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=10";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    arguments.insert(arguments.begin() + 1, {repetitions, interleaving, aggregates});
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
