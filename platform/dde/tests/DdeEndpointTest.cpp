@@ -14,7 +14,11 @@
 #include <atomic>
 #include <optional>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <cstring>
 #include <vector>
 
 using namespace platform::dde;
@@ -213,6 +217,42 @@ TEST_F(Receiver, PipelinedFramesOnOneLinkAreEachAccepted)
     EXPECT_EQ(received, QStringList({"one", "", "three"}));
     WaitUntil([&] { return raw->bytesAvailable() >= 3 || (raw->waitForReadyRead(1), false); }, 500);
     EXPECT_EQ(raw->readAll(), QByteArray(3, AcceptedByte));
+}
+
+// A client that sends and does not read its replies is answered in full once it reads them:
+// the receiver takes no more texts than it can answer, and loses none.
+TEST_F(Receiver, ClientThatReadsItsRepliesLateGetsEachOneAndLosesNoText)
+{
+    const QByteArray path = QFile::encodeName(EndpointPath("bravikVeltrana", "VeltranaConfig"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    constexpr int kTexts = 5000;
+    QByteArray burst;
+    for (int i = 0; i < kTexts; ++i)
+        burst += Header(0);
+    ASSERT_EQ(::write(fd, burst.constData(), size_t(burst.size())), burst.size());
+
+    // The one-byte replies fill the link long before the last text: the receiver waits.
+    EXPECT_FALSE(WaitUntil([&] { return received.size() == kTexts; }, 300));
+    EXPECT_LT(received.size(), kTexts);
+
+    qint64 replies = 0;
+    bool onlyAccepted = true;
+    const auto drain = [&] {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+            replies += n;
+            onlyAccepted = onlyAccepted && QByteArray(buffer, int(n)).count(AcceptedByte) == n;
+        }
+        return received.size() == kTexts && replies == kTexts;
+    };
+    ASSERT_TRUE(WaitUntil(drain, 10000)) << received.size() << " texts, " << replies << " replies";
+    EXPECT_TRUE(onlyAccepted);
+    ::close(fd);
 }
 
 TEST_F(Receiver, AcceptedIsWrittenBeforeTheHandlerRuns)
