@@ -473,6 +473,16 @@ void Browser::MakePageForm()
         if (m_form)
             m_form->mMenu()->LoadAppData();
     };
+    // A theme link of a theme already here (or the default one): the page form takes the theme
+    // at once and says so in its "更换主题" box.
+    pageServices.DoLoadTheme = [this] {
+        if (m_form)
+            m_form->DoLoadTheme();
+    };
+    pageServices.ShowMessageBox = [this](const QString& title, const QString& text) {
+        if (m_form)
+            m_form->ShowMessageBox(title, text);
+    };
     if (!m_engineFactory) {
         m_engineFactory = std::make_unique<pageview::WebEngineFactory>();
         platform::StartMark("profile made");
