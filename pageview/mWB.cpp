@@ -111,8 +111,8 @@ void mWB::Relay(mWN* page)
     connect(page, &mWN::AppInstallError, this, &mWB::InstallAppError);
     connect(page, &mWN::NewPage2, this, &mWB::OpenNewPage2);
     connect(page, &mWN::NavButton, this, &mWB::BlankPageNavButton);
-    // A theme link of the maker's site: the page form shows its theme hint.
-    connect(page, &mWN::ThemeChange, this, &mWB::ChangeTheme);
+    // A page's ThemeChange is not passed on: a theme link brings the "更换主题" box once the
+    // theme is in place, and nothing before.
 }
 
 void mWB::resizeEvent(QResizeEvent* event)

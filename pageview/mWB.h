@@ -99,7 +99,7 @@ Q_SIGNALS:
     void InstallAppError(const QString& eAppName);
     void OpenNewPage2(const QString& nURL);
     void BlankPageNavButton(qint16 ClickNumber);
-    // A page followed a theme link of the maker's site (its ThemeChange passed on).
+    // Declared for a theme change; the container never raises it.
     void ChangeTheme(const QString& iName);
 
 protected:

@@ -81,7 +81,9 @@ public:
     void SetPictureSource(std::function<QImage()> make);
     bool PicturePending() const { return bool(m_pictureSource); }
     bool LoadImage_FromClipboard();
-    // Bitmap and icon handles do not exist on this platform: always false, nothing changes.
+    // Kept for callers that hand a bitmap or icon handle over. Linux has no such handle (an X
+    // pixmap's id names no picture this process could read as one), so no handle ever loads:
+    // always false, and the control and its picture stay as they are.
     bool LoadImage_FromHandle(qint32 handle);
     // The embedded skin picture ":/res/<ResSection>/<ResID>.png" (type and name matched
     // without regard to case), loaded at the control's client size.

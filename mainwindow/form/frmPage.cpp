@@ -1,6 +1,7 @@
 #include "mainwindow/form/frmPage.h"
 
 
+#include "controls/capture/mScreenshot.h"
 #include "controls/common/SkinCommon.h"
 #include "controls/timer/mTimer.h"
 #include "imaging/control/PngImage.h"
@@ -253,6 +254,10 @@ void frmPage::BuildControls()
     m_imgBj->setGeometry(272, 0, builtIn.isNull() ? 640 : builtIn.width(), builtIn.isNull() ? 181 : builtIn.height());
     m_imgBj->lower();
 
+    m_mSC = new controls::mScreenshot(this);
+    m_mSC->setObjectName(QStringLiteral("mSC"));
+    m_mSC->hide();
+
     m_settingYanChi = Image(956, 104, 16, 16);
     m_settingYanChi->LoadImage_FromStdPicture(Solid(QSize(16, 16), Qt::transparent));
     m_settingYanChi->SetOpacity(0);
@@ -450,7 +455,7 @@ void frmPage::ShowWindowButtonHover(int i)
 
 QPixmap frmPage::Snapshot()
 {
-    return grab();
+    return m_mSC->aCutScreenshot(this, 0, 0, width(), height());
 }
 
 bool frmPage::Unload(const CloseDecision::Situation& situation, CloseDecision::Action* taken)

@@ -16,6 +16,7 @@ class QMenu;
 class QShortcut;
 
 namespace controls {
+class mScreenshot;
 class mTimer;
 }
 namespace imaging {
@@ -143,6 +144,7 @@ public:
     // Controls by the names they carry in the design (for the form's own code and its tests).
     pageview::mWB* fWeb() const { return m_fWeb; }
     panels::nMenu* mMenu() const { return m_mMenu; }
+    controls::mScreenshot* mSC() const { return m_mSC; }
     lists::mFavorite* mFav() const { return m_mFav; }
     imaging::PngImage* WinCmd(int i) const { return m_winCmd[i]; }
     imaging::PngImage* WinCmdBj() const { return m_winCmdBj; }
@@ -291,6 +293,8 @@ private:
     std::function<bool()> m_managerRunning;
     pageview::mWB* m_fWeb = nullptr;
     panels::nMenu* m_mMenu = nullptr;
+    // Takes the form's picture that a card shows behind itself while it fades in.
+    controls::mScreenshot* m_mSC = nullptr;
     lists::mFavorite* m_mFav = nullptr;
     imaging::PngImage* m_cmdBack = nullptr;
     imaging::PngImage* m_cmdBackBj = nullptr;

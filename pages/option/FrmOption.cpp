@@ -353,7 +353,7 @@ void FrmOption::RowAction(int tab, int index)
         NormalWebB();
     } else if (tab == 3 && index == kEngineOptions) {
         auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("浏览器内核设置"),
-            QStringLiteral("此系统没有独立的浏览器内核设置，网页内核的相关选项已包含在本设置页中。"),
+            QStringLiteral("此系统没有独立的浏览器内核设置。"),
             QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setObjectName(QStringLiteral("EngineOptionsNote"));

@@ -286,6 +286,7 @@ public:
     bool FindPending() const { return m_findPending; }
     qint32 BrowseModeChoice() const { return m_browseModeChoice; }
     qint32 SchMarkTarget() const { return m_schMarkTarget; }
+    bool SchTimerOn() const;
 
 private:
     void BuildToolBox();

@@ -293,7 +293,9 @@ void nMenu::aShowNewDw(const QPixmap& mCutScreenPic, const QString& iUrl, const 
     emit ChangeSize();
 
     QLabel* path = Label(QStringLiteral("Ndw_Path"));
-    SetFolderText(path, iPath.isEmpty() ? DefaultFolder() : iPath);
+    // A folder is named from the root: a relative one (a hand-edited settings file) would mean
+    // whatever folder the browser was started in, so the default is proposed instead.
+    SetFolderText(path, iPath.isEmpty() || QDir::isRelativePath(iPath) ? DefaultFolder() : iPath);
     SetColour(path, Qt::black);
 
     m_ndwConfirmed = false;
@@ -415,7 +417,9 @@ void nMenu::NdwStart()
     QLabel* path = Label(QStringLiteral("Ndw_Path"));
     QString folder = path->text();
     // A backslash would end a field of the request early: such a folder cannot be named in it.
-    if (folder.isEmpty() || folder.contains(QLatin1Char('\\')) || !QFileInfo(folder).isDir()) {
+    // A relative folder is no place of its own (it depends on where the browser was started).
+    if (folder.isEmpty() || folder.contains(QLatin1Char('\\')) || QDir::isRelativePath(folder)
+        || !QFileInfo(folder).isDir()) {
         SetFolderText(path, kBadFolder);
         SetColour(path, QColor(255, 0, 0));
         return;

@@ -11,6 +11,7 @@
 #include "panels/toolbox/ToolPictures.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <cmath>
 
 namespace panels {
@@ -44,6 +45,12 @@ void nMenu::BuildFindBar()
     box->SetTipText(QStringLiteral("键入文字以搜索"));
     connect(box, &controls::mTextBox::KeyPress, this, &nMenu::FindKeyPress);
     connect(box, &controls::mTextBox::KeyUp, this, [this, box](qint16&, qint16&) { m_findText = box->Text(); });
+    // Text put in without a key (pasted from the edit field's menu or with the middle button)
+    // is what the next find looks for, as typed text is.
+    connect(box->Edit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        FindSetButton(false);
+        m_findText = text;
+    });
 
     PngImage* button = NewImage(cs, QStringLiteral("Tol_SearchTextCmd"), QImage());
     button->setGeometry(kParked, 116, 52, 50);

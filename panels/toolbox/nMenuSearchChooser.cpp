@@ -119,8 +119,18 @@ void nMenu::SchFade(qint32 opacity)
     }
 }
 
+bool nMenu::SchTimerOn() const
+{
+    return m_schTimer && m_schTimer->IsActive();
+}
+
 void nMenu::SchTick()
 {
+    if (Control(QStringLiteral("Sch_Bj"))->isHidden()) {
+        // Another card took the layer (or the layer went): the bar has nothing left to follow.
+        m_schTimer->Stop();
+        return;
+    }
     const double d = (m_schMarkTarget - m_schBarTop) / 4.0;
     m_schBarTop += d;
     if (std::nearbyint(d) == 0)

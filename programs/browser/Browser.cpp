@@ -264,6 +264,9 @@ void Browser::CreateWindows()
     controls::mTextBox::SetTouchModeSource([this] { return m_settings.TouchMode; });
     m_configForm = std::make_unique<FrmLoadConfig>(m_trace);
     m_configForm->SetSendToManager([this](const QString& text) { m_sender->SendMessageToManager(text); });
+    // The data window's "检查更新" reads the about box's check as it stands at the click; a box
+    // not made yet has found nothing.
+    m_configForm->SetUpdateLabel([this] { return m_about ? m_about->LbUpdate()->text() : QString(); });
     m_configAdapter = std::make_unique<ConfigFormAdapter>(*m_configForm);
     platform::StartMark("configuration form made");
     // The frame's exact-second hook fires on every tick of 00:00:00; the data clears a day
@@ -469,6 +472,16 @@ void Browser::MakePageForm()
     pageServices.LoadAppData = [this] {
         if (m_form)
             m_form->mMenu()->LoadAppData();
+    };
+    // A theme link of a theme already here (or the default one): the page form takes the theme
+    // at once and says so in its "更换主题" box.
+    pageServices.DoLoadTheme = [this] {
+        if (m_form)
+            m_form->DoLoadTheme();
+    };
+    pageServices.ShowMessageBox = [this](const QString& title, const QString& text) {
+        if (m_form)
+            m_form->ShowMessageBox(title, text);
     };
     if (!m_engineFactory) {
         m_engineFactory = std::make_unique<pageview::WebEngineFactory>();

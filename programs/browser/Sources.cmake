@@ -177,6 +177,7 @@ veltrana_browser_process_test(browser_page_features_process_tests
             PageFeaturesProcessTest.PageCommandsOfAnExtensionViewSaveAndPrint
             PageFeaturesProcessTest.LinkMenuAndStartPanelInTheRunningBrowser
             PageFeaturesProcessTest.WheelMessagesGlideThePageOnView
+            PageFeaturesProcessTest.WheelNotchesOverThePageScrollItOnlyThroughTheManagersRelay
             PageFeaturesProcessTest.EveryTabOfACrashedRendererShowsThePanelWithItsReload)
 if(TARGET browser_page_features_process_tests)
   target_compile_definitions(browser_page_features_process_tests PRIVATE
@@ -189,6 +190,7 @@ veltrana_browser_process_test(browser_toolset_process_tests
   SOURCES browser/tests/ToolsetProcessTest.cpp
   DEPENDS VeltranaScreenshot
   TWO_CORES ToolsetProcessTest.ToolBoxFindsClearsAndZoomsThePage
+            ToolsetProcessTest.WordsPastedIntoTheFindBarAreWhatItFinds
             ToolsetProcessTest.BrowseModeChoiceAndCloseWithNothingChosenCloseTheToolBox
             ToolsetProcessTest.SearchChooserChangesTheEngineOfSearchesTypedInTheAddressBar
             ToolsetProcessTest.SettingsPageSavesTheChosenEngineWhichSearchesUseAfterARestart
@@ -201,12 +203,12 @@ endif()
 
 # Surfaces proven through the running browser by clicks and keys: the favourites bar, the
 # quick-link editor's pick list, error and cancel, the page-properties card, the settings tip and
-# the theme hint.
+# the theme links.
 veltrana_browser_process_test(browser_proven_surfaces_process_tests
   SOURCES browser/tests/ProvenSurfacesProcessTest.cpp
   TWO_CORES ProvenSurfacesProcessTest.FavouritesBarShowsTitlesOpensFavouritesAndFoldersAndDeletes
             ProvenSurfacesProcessTest.QuickLinkEditorCancelsRejectsABadAddressAndTakesAPickedBookmark
-            ProvenSurfacesProcessTest.PagePropertiesCardSettingsTipAndThemeHintShowInTheRunningBrowser)
+            ProvenSurfacesProcessTest.PagePropertiesCardAndSettingsTipShowAndThemeLinksBringNoHint)
 
 # Commands and boxes of the page form in the running browser: the tool box's page commands, privacy
 # mode left through its banner, the search-engine chooser's rows, the boxes of a real close, the
@@ -222,6 +224,19 @@ veltrana_browser_process_test(browser_proven_commands_process_tests
             ProvenCommandsProcessTest.WelcomeShowsTheWeatherAndTheSettingsRowMakesTheBrowserTheDefault)
 if(TARGET browser_proven_commands_process_tests)
   target_compile_definitions(browser_proven_commands_process_tests PRIVATE
+    DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
+endif()
+
+# Commands and windows reached only through the running browser and its manager: the data
+# window's update button, the home, title and zoom commands of an extension, the finished update's
+# notice, and a "noload" start watched with inotify.
+veltrana_browser_process_test(browser_running_commands_process_tests
+  SOURCES browser/tests/RunningCommandsProcessTest.cpp
+  DEPENDS VeltranaDownloader
+  TWO_CORES RunningCommandsProcessTest.DataWindowsCheckForUpdatesHasTheManagerFetchTheNewerVersion
+            RunningCommandsProcessTest.HomeTitleAndZoomCommandsAndTheUpdateNoticeReachTheRunningBrowser)
+if(TARGET browser_running_commands_process_tests)
+  target_compile_definitions(browser_running_commands_process_tests PRIVATE
     DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
 endif()
 

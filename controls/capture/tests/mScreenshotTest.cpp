@@ -47,6 +47,32 @@ TEST(Capture, EmptyOrMissingSourceGivesNoPicture)
     EXPECT_EQ(partly.pixelColor(15, 15).alpha(), 0);
 }
 
+TEST(Capture, TheWholeSourceIsItsOwnPicturePixelForPixel)
+{
+    // A source with something on it that is not one colour: text with smoothed edges.
+    class Drawn : public QWidget
+    {
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter p(this);
+            p.fillRect(rect(), QColor(40, 120, 200));
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(QColor(250, 200, 30, 160));
+            p.drawEllipse(QRectF(7.5, 5.5, 60.3, 33.1));
+            p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Starlight 星澜"));
+        }
+    } source;
+    source.resize(120, 48);
+    controls::mScreenshot capture;
+    const QImage own = source.grab().toImage();
+    const QImage cut = capture.aCutScreenshot(&source, 0, 0, 120, 48).toImage();
+    EXPECT_EQ(cut.size(), own.size());
+    EXPECT_EQ(cut, own);
+    // A part inside the source too.
+    EXPECT_EQ(capture.aCutScreenshot(&source, 10, 6, 50, 30).toImage(), source.grab(QRect(10, 6, 50, 30)).toImage());
+}
+
 TEST(Capture, KeepsItsOwnSize)
 {
     controls::mScreenshot capture;

@@ -3,6 +3,7 @@
 #include "imaging/control/tests/SteppedClock.h"
 #include "mainwindow/form/frmPage.h"
 #include "mainwindow/tabs/TabStripLayout.h"
+#include "controls/capture/mScreenshot.h"
 #include "controls/timer/mTimer.h"
 #include "lists/favorites/mFavorite.h"
 #include "pageview/mWB.h"
@@ -436,6 +437,25 @@ TEST_F(PageFormTest, MessageBoxesFollowTheShownPage)
     settings.CurrentPageName = QStringLiteral("frmpage");
     form->ShowMessageBox(QStringLiteral("主题"), QStringLiteral("已应用"));
     EXPECT_EQ(form->mMenu()->Label(QStringLiteral("Msg_Label(0)"))->text(), QStringLiteral("主题"));
+}
+
+TEST_F(PageFormTest, CardsTakeTheFormsPictureThroughItsCaptureControl)
+{
+    controls::mScreenshot* capture = form->mSC();
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(capture->objectName(), QStringLiteral("mSC"));
+    EXPECT_TRUE(capture->isHidden());
+    EXPECT_TRUE(capture->LastPicture().isNull());
+    settings.CurrentPageName = QStringLiteral("frmpage");
+    form->mMenu()->HideControl();
+    const QImage form_ = form->grab().toImage();
+    form->MsgUpdateFinish();
+    // The card got the control's picture: the whole form as it was drawn, pixel for pixel.
+    const QPixmap taken = capture->LastPicture();
+    ASSERT_FALSE(taken.isNull());
+    EXPECT_EQ(taken.size(), form->size());
+    EXPECT_EQ(taken.toImage(), form_);
+    EXPECT_TRUE(capture->isHidden());
 }
 
 TEST_F(PageFormTest, TitleAreaDragsAndDoubleClickToggles)

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <QMessageBox>
 #include <gtest/gtest.h>
 
 using namespace pages;
@@ -335,9 +336,12 @@ TEST_F(FrmOptionTest, EngineOptionsRowExplainsInsteadOfStartingAnything)
     ClickTab(3);
     QTRY_VERIFY(!page->Sliding());
     QTest::mouseClick(page->Row(3, OptionRowIds::kEngineOptions), Qt::LeftButton, {}, QPoint(100, 30));
-    auto* note = page->findChild<QWidget*>("EngineOptionsNote");
+    auto* note = page->findChild<QMessageBox*>("EngineOptionsNote");
     ASSERT_NE(note, nullptr);
     QTRY_VERIFY(note->isVisible());
     EXPECT_TRUE(log.isEmpty());
+    // It says what there is, and promises no engine options on this page.
+    EXPECT_EQ(note->windowTitle(), QStringLiteral("浏览器内核设置"));
+    EXPECT_EQ(note->text(), QStringLiteral("此系统没有独立的浏览器内核设置。"));
     note->close();
 }

@@ -211,6 +211,38 @@ TEST_F(DownloadsTest, AMissingFolderIsRefusedUntilAnotherIsChosen)
     EXPECT_TRUE(sent[0].contains("PATH=" + target + T));
 }
 
+TEST_F(DownloadsTest, ARelativeFolderIsNeitherProposedNorAccepted)
+{
+    // "sub" is a folder of the folder the browser runs in: a relative name still names no place
+    // of its own.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir(folder.path()).mkpath("sub"));
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString proposal = (QFileInfo(desktop).isDir() ? desktop : QDir::homePath()) + "/";
+    QLabel* path = layer->Label("Ndw_Path");
+    for (const char* stored : { "sub/", "sub", "./sub/", "../" }) {
+        SCOPED_TRACE(stored);
+        layer->aShowNewDw(Picture(), "http://127.0.0.1:9/a.bin", QString::fromLatin1(stored));
+        EXPECT_EQ(path->text(), proposal);
+        layer->HideControl();
+    }
+
+    // A picker that answered a relative name: "开始下载" refuses it as it refuses a missing folder.
+    layer->aShowNewDw(Picture(), "http://127.0.0.1:9/a.bin", target);
+    Settle();
+    pickerAnswer = QStringLiteral("sub");
+    Press("Ndw_Find");
+    EXPECT_EQ(path->text(), "sub/");
+    Press("Ndw_Start");
+    Settle();
+    EXPECT_EQ(path->text(), "存储地址不合法");
+    EXPECT_TRUE(Shown("Ndw_Pic"));
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(accepted.isEmpty());
+    QDir::setCurrent(before);
+}
+
 TEST_F(DownloadsTest, NamesThatWouldLeaveTheFolderAreRefused)
 {
     const QStringList bad = { "../evil.sh", "a/b.txt", "a\\b.txt", ".", "..", QString(".") + QChar(0x1B) + "." };

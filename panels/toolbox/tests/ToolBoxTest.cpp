@@ -4,6 +4,8 @@
 #include "panels/layer/tests/LayerFixture.h"
 #include "panels/toolbox/PlainImage.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -385,6 +387,37 @@ TEST_F(ToolBoxTest, FindBarTypingEnterAndClosingWithoutAFind)
     EXPECT_FALSE(box->Text().isEmpty());
 }
 
+TEST_F(ToolBoxTest, FindBarSearchesTextPutInWithoutAKey)
+{
+    auto* box = static_cast<controls::mTextBox*>(Ctl("Tol_SearchTextIpb"));
+    // Pasted from the clipboard (the edit field's menu, or the middle button's selection): no key.
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted words"));
+    Open();
+    emit Cmd(2)->Click(1);
+    Advance(500);
+    box->Edit()->paste();
+    EXPECT_EQ(layer->FindText(), QStringLiteral("pasted words"));
+    emit Img("Tol_SearchTextCmd")->Click(1);
+    Advance(1000);
+    ASSERT_EQ(finds->size(), 1);
+    EXPECT_EQ(finds->at(0).at(0).toString(), QStringLiteral("pasted words"));
+
+    // In the clear state, a paste replaces what was found and the button offers to find again.
+    Open();
+    emit Cmd(2)->Click(1);
+    Advance(500);
+    EXPECT_EQ(Ctl("Tol_SearchTextCmd")->toolTip(), QStringLiteral("清除上次查找"));
+    box->Edit()->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("other"));
+    box->Edit()->paste();
+    EXPECT_EQ(Ctl("Tol_SearchTextCmd")->toolTip(), QStringLiteral("查找输入文字"));
+    emit Img("Tol_SearchTextCmd")->Click(1);
+    Advance(1000);
+    ASSERT_EQ(finds->size(), 2);
+    EXPECT_EQ(finds->at(1).at(0).toString(), QStringLiteral("other"));
+    EXPECT_EQ(layer->FindText(), QStringLiteral("other"));
+}
+
 TEST_F(ToolBoxTest, StripOffersToEnterOrLeaveByTheBrowseMode)
 {
     const struct
@@ -557,6 +590,23 @@ TEST_F(ChooserTest, BarGlidesByQuartersAndLandsOnTheSeventeenthTick)
     }
     EXPECT_EQ(ticks, 17);
     EXPECT_EQ(layer->Control("Sch_Bj")->pos(), QPoint(61, 41));
+}
+
+TEST_F(ChooserTest, BarStopsGlidingWhenAnotherCardTakesTheLayer)
+{
+    layer->aShowSearchMenu(Picture(), "baidu");
+    Advance(1000);
+    EXPECT_TRUE(layer->SchTimerOn());
+    layer->aShowMsgBox(Picture(), QStringLiteral("标题"), QStringLiteral("正文"));
+    Advance(100);
+    EXPECT_FALSE(layer->SchTimerOn());
+    // The chooser opened again glides again.
+    layer->aShowSearchMenu(Picture(), "bing");
+    Advance(100);
+    EXPECT_TRUE(layer->SchTimerOn());
+    Hover(Row(0));
+    Advance(1000);
+    EXPECT_EQ(Bar()->y(), 4);
 }
 
 TEST_F(ChooserTest, RowsChooseOnlyOnAReleaseOverTheRow)

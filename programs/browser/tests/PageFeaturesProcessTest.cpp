@@ -207,6 +207,88 @@ TEST_F(PageFeaturesProcessTest, WheelMessagesGlideThePageOnView)
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+// Real wheel notches over the page, with smooth scrolling on (the setting's default): the page
+// passes over its own wheel events, and the manager's relay, which watches the wheel of the
+// whole display, turns each notch into one scroll message for the browser. So each notch moves
+// the page by the relay's 101 pixels exactly, down for button 5 and up for button 4; the page's
+// own step added to it would end elsewhere.
+TEST_F(PageFeaturesProcessTest, WheelNotchesOverThePageScrollItOnlyThroughTheManagersRelay)
+{
+    server.AddPage("/tall",
+        "<!DOCTYPE html><html><head><title>tall</title></head>"
+        "<body style='margin:0;height:6000px;background:#3fa34d'><script>"
+        "addEventListener('scroll', () => fetch('/at?y=' + Math.round(scrollY)).catch(() => {}));"
+        "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?tall')));"
+        "</script></body></html>");
+    server.AddPage("/at", "");
+    QProcess* browser = Launch({ server.Url("/tall") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?tall") >= 1; }, 60000));
+    WindowPixels window;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(window, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const QPoint page = frame.center();
+    // The relay's messages count only while the browser's window is the active one.
+    ASSERT_TRUE(ClickAt(page));
+    auto positions = [&] {
+        QList<int> ys;
+        for (const QString& r : server.Requested())
+            if (r.startsWith("/at?y="))
+                ys << r.mid(6).toInt();
+        return ys;
+    };
+    auto position = [&] {
+        const QList<int> ys = positions();
+        return ys.isEmpty() ? 0 : ys.last();
+    };
+    // The place the page comes to rest at: no report for a while after the last.
+    auto rest = [&] {
+        int seen = -1;
+        WaitUntil([&] {
+            const int count = int(positions().size());
+            if (count == seen)
+                return true;
+            seen = count;
+            WaitUntil([] { return false; }, 1500);
+            return false;
+        }, 30000);
+        return position();
+    };
+
+    // The relay arms itself a few seconds after the manager's start: notches before that are
+    // lost. One notch a round until the page has moved.
+    int notches = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        ClickAt(page, 5);
+        ++notches;
+        return WaitUntil([&] { return !positions().isEmpty(); }, 2000);
+    }, 40000)) << "the page never scrolled";
+    const int first = rest();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(first % 101, 0) << first;
+    EXPECT_LE(first / 101, notches) << first;
+
+    // Notch by notch, each after the page came to rest (a notch during a glide takes the place
+    // of the glide's rest): twice down, then up to the top.
+    int at = first;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(ClickAt(page, 5));
+        EXPECT_TRUE(WaitUntil([&] { return position() != at; }, 20000));
+        EXPECT_EQ(rest(), at + 101);
+        at = position();
+    }
+    while (at > 0) {
+        ASSERT_TRUE(ClickAt(page, 4));
+        EXPECT_TRUE(WaitUntil([&] { return position() != at; }, 20000));
+        EXPECT_EQ(rest(), at - 101);
+        if (position() >= at)
+            break;
+        at = position();
+    }
+    EXPECT_EQ(rest(), 0);
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
 // A window of `pid` that was not there before (`known`): the place of a dialog just opened.
 QRect NewWindow(WindowPixels& pixels, qint64 pid, const QList<QRect>& known, int ms = 30000)
 {

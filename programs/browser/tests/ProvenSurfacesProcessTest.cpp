@@ -1,8 +1,8 @@
 // Surfaces of the running browser reached the way a person reaches them: the favourites bar at
 // the bottom of the page form (its titles, a click, a folder's pop-up, the delete command of its
 // menu), the quick-link editor (its pick list, its bad-address error and its cancel), the
-// page-properties card from the page's menu, the settings tip after the settings page and the
-// theme hint after a theme link of the maker's site.
+// page-properties card from the page's menu, the settings tip after the settings page, and a
+// theme link of the maker's site, which brings no hint.
 //
 // With PROVEN_SHOTS set to a folder, each test also leaves pictures of what it saw there.
 
@@ -267,27 +267,33 @@ TEST_F(ProvenSurfacesProcessTest, QuickLinkEditorCancelsRejectsABadAddressAndTak
         << ReadFile(links).toStdString();
 }
 
-// A page with a link of the maker's theme store in its lower left corner.
-QByteArray ThemeLinkPage(const QByteArray& link)
+// A page with links of the maker's theme store: `link` in its lower left corner, `other` in its
+// lower right one.
+QByteArray ThemeLinkPage(const QByteArray& link, const QByteArray& other)
 {
     return "<!DOCTYPE html><html><head><meta charset='utf-8'><title>themes</title></head>"
            "<body style='margin:0;background:#3fa34d;height:100vh;overflow:hidden'>"
            "<a href='" + link + "' style='position:fixed;left:0;bottom:0;width:300px;height:120px;"
            "background:#2b6cb0;display:block'></a>"
+           "<a href='" + other + "' style='position:fixed;right:0;bottom:0;width:300px;height:120px;"
+           "background:#dd6b20;display:block'></a>"
            "<script>requestAnimationFrame(() => requestAnimationFrame(() =>"
            " fetch('/painted?themes').catch(() => {})));</script></body></html>";
 }
 
-// Three cards of the panel layer in one running browser. The page menu's last row opens the
+// Cards of the panel layer in one running browser. The page menu's last row opens the
 // page-properties card, whose copy link puts title and address on the clipboard and whose
 // "关闭" closes it (an extension's command opens it too); leaving the settings page by
-// "返回浏览" brings the settings tip, which goes by itself; a link of the maker's theme store
-// brings the theme hint, which stays.
-TEST_F(ProvenSurfacesProcessTest, PagePropertiesCardSettingsTipAndThemeHintShowInTheRunningBrowser)
+// "返回浏览" brings the settings tip, which goes by itself. A link of the maker's theme store
+// brings no card while the theme is fetched; the link of the default theme brings the
+// "更换主题" box at once.
+TEST_F(ProvenSurfacesProcessTest, PagePropertiesCardAndSettingsTipShowAndThemeLinksBringNoHint)
 {
     qputenv("VELTRANA_ADDRESS_PRODUCTHOME", server.Url("/").toLatin1());
     const QByteArray link = server.Url("/veltrana4theme/downloads/veltrana4theme_ocean.html").toLatin1();
-    server.AddPage("/themes", ThemeLinkPage(link));
+    const QByteArray defaultTheme =
+        server.Url("/veltrana4theme/downloads/veltrana4theme_%E9%BB%98%E8%AE%A4%E8%93%9D%E9%9B%85.html").toLatin1();
+    server.AddPage("/themes", ThemeLinkPage(link, defaultTheme));
     ASSERT_TRUE(StartOn("/themes", "themes"));
     const QImage page = Frame();
 
@@ -349,14 +355,23 @@ TEST_F(ProvenSurfacesProcessTest, PagePropertiesCardSettingsTipAndThemeHintShowI
     EXPECT_TRUE(WaitUntil([&] { return ShareIn(Frame(), Centred(QSize(253, 78)), kGreen) > 0.95; }, 20000))
         << "the settings tip stayed";
 
-    // The theme store's link: the hint fades in and stays; the theme's folder is made for the
-    // manager's download.
+    // The theme store's link: the theme's folder is made for the manager's download, and the
+    // page stays as it is, with no hint over it.
+    const QImage beforeLink = StillPicture();
     EXPECT_FALSE(QFileInfo::exists(program.filePath("Theme/ocean")));
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(150, frame.height() - 60)));
     EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(program.filePath("Theme/ocean")); }, 20000));
-    EXPECT_TRUE(WaitUntil([&] { return hintShown(Frame(), QSize(254, 77)); }, 20000)) << "no theme hint";
-    EXPECT_TRUE(hintShown(StillPicture(), QSize(254, 77))) << "the theme hint went";
-    Keep("theme-hint");
+    EXPECT_FALSE(WaitUntil([&] { return hintShown(Frame(), QSize(254, 77)); }, 4000)) << "a theme hint came";
+    const QImage afterLink = StillPicture();
+    EXPECT_LT(Changed(beforeLink, afterLink, Centred(QSize(412, 231))), 0.02) << "a card came over the page";
+    Keep("theme-link");
+
+    // The default theme's link: it is applied at once and the "更换主题" box says so.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(frame.width() - 150, frame.height() - 60)));
+    const QImage box = ChangedPicture(afterLink, 0.3, Centred(QSize(412, 231)));
+    ASSERT_FALSE(box.isNull()) << "no box for the default theme";
+    EXPECT_FALSE(hintShown(box, QSize(254, 77)));
+    Keep("theme-applied-box");
 }
 
 } // namespace

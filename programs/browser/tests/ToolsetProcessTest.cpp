@@ -9,9 +9,11 @@
 
 #include "platform/AnsiCodec.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QThread>
@@ -234,6 +236,30 @@ TEST_F(ToolsetProcessTest, ToolBoxFindsClearsAndZoomsThePage)
         zoomed = CountOf(Shot(), kBoxBlue);
         return zoomed > boxPixels * 2;
     }, 20000)) << boxPixels << " " << zoomed;
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// Words put into the find bar without a key, with the middle button from the selection (this
+// test owns it), are what the find button looks for on the page.
+TEST_F(ToolsetProcessTest, WordsPastedIntoTheFindBarAreWhatItFinds)
+{
+    ASSERT_TRUE(Start({ server.Url("/words") }));
+    ASSERT_TRUE(WaitUntil([&] { return Reported("find=0&zoom=100"); }, 60000)) << server.Requested().join(' ').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return (pageBoxRight = BlueRight(Shot())) >= 0; }, 20000));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("harbour"), QClipboard::Selection);
+    OpenToolBox();
+    ASSERT_TRUE(ClickAt(ToolCommand(2)));
+    Settle(1000);
+    // The bar's text box, left of its button: the middle button pastes the selection.
+    const QRect box(frame.right() - 300, frame.top() + 185, 170, 28);
+    const QImage empty = Shot();
+    ASSERT_TRUE(ClickAt(box.center(), 2));
+    const QImage pasted = WaitChangedPicture([&] { return Shot(); }, empty, 0.02, box.translated(-frame.topLeft()));
+    ASSERT_FALSE(pasted.isNull()) << "nothing was pasted";
+    Keep(pasted, "findbar-pasted");
+    ASSERT_TRUE(ClickAt({ frame.right() - 101, frame.top() + 203 }));
+    EXPECT_TRUE(WaitUntil([&] { return Reported("find=2&zoom=100"); }, 20000)) << server.Requested().join(' ').toStdString();
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
