@@ -735,12 +735,14 @@ TEST_F(DownloadsProcessTest, PickersOpenInTheHomeFolderAndInTheDownloadFolder)
         " fetch('/painted?upload')));" + script + "</script></body></html>");
     Open({ { QStringLiteral("/file/4000/into-sub.bin"), QColor(0x27, 0xae, 0x60) } });
 
-    // The page's picker: a window of its own beside the frame.
+    // A picker: a window of its own with a title other than the browser's windows carry.
     const qint64 pid = browser->processId();
     const auto picker = [&] {
-        for (const QRect& r : pixels.Places(pid))
-            if (r != frame && r.width() > 200 && r.height() > 150)
-                return r;
+        const QList<QRect> places = pixels.Places(pid);
+        const QStringList titles = pixels.Titles(pid);
+        for (int i = 0; i < places.size() && i < titles.size(); ++i)
+            if (titles[i] != QStringLiteral("星澜浏览器") && places[i].width() > 200 && places[i].height() > 150)
+                return places[i];
         return QRect();
     };
     const QPoint bar = Screen(QPoint(420, 49));
@@ -760,7 +762,8 @@ TEST_F(DownloadsProcessTest, PickersOpenInTheHomeFolderAndInTheDownloadFolder)
     ASSERT_TRUE(TypeAt(dialog.center(), probe.toLatin1()));
     const QString chosen = "/chosen?" + QString::fromLatin1(QUrl::toPercentEncoding(probe + "=from home"));
     ASSERT_TRUE(WaitUntil([&] { return server.Requested().contains(chosen); }, 20000))
-        << server.Requested().join(' ').toStdString();
+        << server.Requested().join(' ').toStdString() << " picker " << dialog.x() << "," << dialog.y() << " "
+        << dialog.width() << "x" << dialog.height() << " titles " << pixels.Titles(pid).join('|').toStdString();
 
     // The new-download dialog's 浏览: the folder picker starts in the folder shown.
     ASSERT_TRUE(ClickAt(bar));
@@ -774,7 +777,13 @@ TEST_F(DownloadsProcessTest, PickersOpenInTheHomeFolderAndInTheDownloadFolder)
     QThread::msleep(500);
     ASSERT_TRUE(TypeAt(picker().center(), "sub"));
     ASSERT_TRUE(WaitUntil([&] { return picker().isEmpty(); }, 20000));
-    ClickStart();
+    // (The first click after the picker closed may only bring the window back to the front.)
+    ASSERT_TRUE(WaitUntil([&] {
+        if (!DialogShown(Picture()))
+            return true;
+        ClickStart();
+        return WaitUntil([&] { return !DialogShown(Picture()); }, 3000);
+    }, 20000));
     EXPECT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "sub/into-sub.bin", 4000); }, 30000))
         << QDir(folder + "sub").entryList(QDir::Files).join(' ').toStdString();
 }
