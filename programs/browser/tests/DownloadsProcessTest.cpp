@@ -25,6 +25,7 @@
 #include <X11/keysym.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace browsertest;
 
@@ -694,10 +695,21 @@ TEST_F(DownloadsProcessTest, ABrokenChunkedBodyFailsOnEveryRoadAndLongChunkSizes
         { QStringLiteral("/redirect/raw/longplain.zip"), QColor(0x2c, 0x3e, 0x50) } });
     qunsetenv("SSL_CERT_FILE");
 
+    // Each download is started until its worker asks for it: a finished notice of an earlier one
+    // takes the layer and may close a dialog before its start was clicked.
+    const QList<std::function<int()>> asked {
+        [&] { return secure.RequestCount("/raw/broken.zip"); }, [&] { return secure.RequestCount("/raw/long.zip"); },
+        [&] { return files.RequestCount("/raw/moved.zip"); }, [&] { return files.RequestCount("/raw/plain.zip"); },
+        [&] { return files.RequestCount("/raw/longplain.zip"); } };
     for (int i = 0; i < links.size(); ++i) {
-        ASSERT_TRUE(OpenDialog(i)) << i;
-        ClickStart();
-        ASSERT_TRUE(WaitUntil([&] { return !DialogShown(Picture()); }, 15000)) << i;
+        ASSERT_TRUE(WaitUntil([&] {
+            if (asked[i]() > 0)
+                return true;
+            if (!OpenDialog(i))
+                return false;
+            ClickStart();
+            return WaitUntil([&] { return asked[i]() > 0; }, 8000);
+        }, 90000)) << i;
     }
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(folder + "long.zip") == "hello world"; }, 30000))
         << Saved().join(' ').toStdString();
