@@ -1,5 +1,8 @@
 #include "pageview/EnginePage.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QWebEngineView>
@@ -53,6 +56,23 @@ bool EnginePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg
 QWebEnginePage* EnginePage::createWindow(WebWindowType)
 {
     return nullptr;
+}
+
+QStringList EnginePage::chooseFiles(FileSelectionMode mode, const QStringList& oldFiles, const QStringList&)
+{
+    // The picker opens where the user's files are (the folder of the file chosen before on this
+    // input, else the home folder), never in the program's working folder.
+    QString folder = QDir::homePath();
+    if (!oldFiles.isEmpty()) {
+        const QFileInfo before(oldFiles.first());
+        if (before.isAbsolute() && before.absoluteDir().exists())
+            folder = before.absolutePath();
+    }
+    QWidget* owner = QWebEngineView::forPage(this);
+    if (mode == FileSelectOpenMultiple)
+        return QFileDialog::getOpenFileNames(owner, QString(), folder);
+    const QString file = QFileDialog::getOpenFileName(owner, QString(), folder);
+    return file.isEmpty() ? QStringList() : QStringList { file };
 }
 
 } // namespace pageview

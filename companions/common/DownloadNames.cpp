@@ -73,6 +73,16 @@ QString FitLength(const QString& name)
     return FitLength(stem, extension);
 }
 
+// A name a page or server chose is never a hidden file: leading dots (and the blanks after them)
+// go, so ".bashrc" arrives as "bashrc".
+QString WithoutLeadingDots(const QString& name)
+{
+    qsizetype from = 0;
+    while (from < name.size() && (name.at(from) == QLatin1Char('.') || name.at(from).isSpace()))
+        ++from;
+    return name.mid(from);
+}
+
 } // namespace
 
 QString WithoutControlCharacters(const QString& name)
@@ -107,10 +117,23 @@ QString DownloadNameFromAddress(const QString& address)
     const qsizetype cut = qMax(text.lastIndexOf(QLatin1Char('\\')), text.lastIndexOf(QLatin1Char('/')));
     if (cut < 0)
         return QString();
-    const QString last = SafeFileName(QUrl::fromPercentEncoding(text.mid(cut + 1).toUtf8()));
-    if (last.lastIndexOf(QLatin1Char('.')) <= 0)
+    const QString element = SafeFileName(QUrl::fromPercentEncoding(text.mid(cut + 1).toUtf8()));
+    if (element.lastIndexOf(QLatin1Char('.')) <= 0)
         return QString();
-    return last;
+    return WithoutLeadingDots(element);
+}
+
+QString FallbackDownloadName(const QString& address)
+{
+    const QUrl url(address.trimmed());
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const QString element = WithoutLeadingDots(SafeFileName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)));
+    if (!element.isEmpty())
+        return element;
+    const QString host = WithoutLeadingDots(SafeFileName(url.host()));
+    return host.isEmpty() ? QStringLiteral("download") : host;
 }
 
 QString DownloadNameFromDisposition(const QByteArray& value)
@@ -174,7 +197,7 @@ QString DownloadNameFromDisposition(const QByteArray& value)
     const qsizetype cut = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     if (cut >= 0)
         name = name.mid(cut + 1);
-    return SafeFileName(name);
+    return WithoutLeadingDots(SafeFileName(name));
 }
 
 QString FreeFileName(const QString& folder, const QString& name)

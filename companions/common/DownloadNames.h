@@ -19,12 +19,19 @@ QString WithoutControlCharacters(const QString& name);
 QString SafeFileName(const QString& name);
 
 // The name an address suggests: the last element of its path (after the last '/' or '\'),
-// never anything of its query or fragment, percent-decoded and made safe. Empty when the address
-// has no path element or the element has no dot (a page rather than a file).
+// never anything of its query or fragment, percent-decoded and made safe, without leading dots.
+// Empty when the address has no path element or the element has no dot (a page rather than a
+// file).
 QString DownloadNameFromAddress(const QString& address);
 
+// The name of a download that neither the user, the address's file name nor the server named:
+// the last element of the address's path even without a dot ("get" for "/get?id=3"), else its
+// host, else "download"; made safe, without leading dots, never empty.
+QString FallbackDownloadName(const QString& address);
+
 // The file name a Content-Disposition header value gives ("filename*=UTF-8''…" before
-// "filename=…"), made safe; empty when it names none.
+// "filename=…"), made safe and without leading dots (a server never makes a hidden file); empty
+// when it names none.
 QString DownloadNameFromDisposition(const QByteArray& value);
 
 // `name` when nothing of that name is in `folder` (a dangling link counts as something), else the

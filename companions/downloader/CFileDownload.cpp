@@ -22,6 +22,8 @@ namespace {
 constexpr qint64 ReadBufferBytes = 512 * 1024;
 // Whatever the window holds is taken and written in one go.
 constexpr qint64 ChunkBytes = ReadBufferBytes;
+// Redirects followed for one transfer before it counts as failed.
+constexpr int MaxRedirects = 20;
 
 } // namespace
 
@@ -42,52 +44,114 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
 {
     if (m_busy)
         return false;
+    m_failure.clear();
+    m_serverName.clear();
+    m_serverNameRead = false;
+    m_savedPath.clear();
+    m_status = 0;
+    m_networkError = QNetworkReply::NoError;
+    m_badRedirect = false;
     const QUrl url(sourceUrl.trimmed());
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        m_failure = QStringLiteral("下载地址无效");
         return false;
-    if (destinationPath.isEmpty() || QFileInfo(destinationPath).isDir())
+    }
+    if (destinationPath.isEmpty() || QFileInfo(destinationPath).isDir()) {
+        m_failure = QStringLiteral("无法在保存位置建立文件");
         return false;
+    }
 
     m_file = std::make_unique<PendingFile>(destinationPath);
     if (!m_file->Open()) {
         m_file.reset();
+        m_failure = QStringLiteral("无法在保存位置建立文件");
         return false;
     }
     m_busy = true;
     m_aborted = false;
     m_writeFailed = false;
     m_received = 0;
-    m_serverName.clear();
-    m_savedPath.clear();
 
     m_statusText = url.toString();
     m_sources = QStringList { url.toString() };
     Notify(0, 0, Connecting, sourceUrl);
     bool ok = false;
     bool handedOver = true;
-    if (PlainHttpReader::Takes(url)) {
-        const PlainHttpReader::Outcome outcome = FetchPlain(url);
+    QUrl current = url;
+    // Redirects are followed here, so that every body, wherever it comes from, is read by the
+    // same strict reader.
+    for (int hops = 0; PlainHttpReader::Takes(current); ++hops) {
+        QUrl next;
+        const PlainHttpReader::Outcome outcome = FetchPlain(current, &next);
         handedOver = outcome == PlainHttpReader::Outcome::HandOver;
         ok = outcome == PlainHttpReader::Outcome::Complete;
+        if (!handedOver || next.isEmpty() || m_aborted || !m_file)
+            break;
+        const QString scheme = next.scheme().toLower();
+        // Never from https down to plain http, never to another kind of address, and not for ever.
+        const bool lessSafe = current.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+            && scheme != QLatin1String("https");
+        if (lessSafe || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || hops >= MaxRedirects) {
+            handedOver = false;
+            m_badRedirect = true;
+            break;
+        }
+        m_sources.append(next.toString());
+        current = next;
     }
     if (handedOver && !m_aborted && m_file)
-        ok = FetchThroughNetwork(url);
+        ok = FetchThroughNetwork(current);
     ok = ok && !m_writeFailed;
     // The transfer's own end is reported by the caller: nothing held back comes after it.
     m_heldBackTimer.stop();
+    bool placed = true;
     if (m_file) {
         if (ok)
-            ok = Place(destinationPath);
+            ok = placed = Place(destinationPath);
         else
             m_file->Cancel();
         m_file.reset(); // an uncommitted file takes its temporary name with it
     }
     m_busy = false;
+    if (!ok && !m_aborted)
+        m_failure = !placed ? QStringLiteral("无法保存文件") : FailureWords();
     return ok && !m_aborted;
 }
 
-PlainHttpReader::Outcome CFileDownload::FetchPlain(const QUrl& url)
+QString CFileDownload::FailureWords() const
+{
+    if (m_writeFailed)
+        return QStringLiteral("无法写入文件");
+    if (m_badRedirect)
+        return QStringLiteral("服务器转到了不能下载的地址");
+    if (m_status >= 300)
+        return QStringLiteral("服务器返回错误 %1").arg(m_status);
+    if (m_status == 0) {
+        switch (m_networkError) {
+        case QNetworkReply::HostNotFoundError:
+            return QStringLiteral("找不到服务器");
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::OperationCanceledError:
+            return QStringLiteral("服务器没有响应");
+        case QNetworkReply::SslHandshakeFailedError:
+            return QStringLiteral("无法建立安全连接");
+        default:
+            return QStringLiteral("无法连接到服务器");
+        }
+    }
+    return QStringLiteral("文件没有完整传来");
+}
+
+void CFileDownload::TakeServerName(const QByteArray& disposition)
+{
+    if (m_serverNameRead)
+        return;
+    m_serverNameRead = true;
+    m_serverName = DownloadNameFromDisposition(disposition);
+}
+
+PlainHttpReader::Outcome CFileDownload::FetchPlain(const QUrl& url, QUrl* redirect)
 {
     PlainHttpReader reader([this](const char* data, qint64 size) {
         if (!m_file || !m_file->Write(data, size)) {
@@ -99,6 +163,7 @@ PlainHttpReader::Outcome CFileDownload::FetchPlain(const QUrl& url)
     });
     m_plain = &reader;
     const auto progressed = [this, &reader] {
+        TakeServerName(reader.ContentDisposition());
         // The size is what the server announced: without a length it stays 0 to the end.
         Notify(m_received, qMax<qint64>(0, reader.ContentLength()), DownloadingData, m_statusText);
     };
@@ -110,7 +175,12 @@ PlainHttpReader::Outcome CFileDownload::FetchPlain(const QUrl& url)
         loop.exec();
     m_plain = nullptr;
     const PlainHttpReader::Outcome outcome = reader.State();
-    m_serverName = DownloadNameFromDisposition(reader.ContentDisposition());
+    m_status = reader.Status();
+    if (reader.TlsRefused())
+        m_networkError = QNetworkReply::SslHandshakeFailedError;
+    if (outcome != PlainHttpReader::Outcome::HandOver)
+        TakeServerName(reader.ContentDisposition());
+    *redirect = reader.RedirectTarget();
     if (outcome == PlainHttpReader::Outcome::Complete && m_received > 0 && !m_aborted)
         progressed();
     return outcome;
@@ -142,8 +212,10 @@ bool CFileDownload::FetchThroughNetwork(const QUrl& url)
     bool ok = false;
     if (m_reply && m_file && !m_aborted) {
         TakeData();
-        m_serverName = DownloadNameFromDisposition(reply->rawHeader("Content-Disposition"));
+        TakeServerName(reply->rawHeader("Content-Disposition"));
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        m_status = status;
+        m_networkError = reply->error();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
             && (!length.isValid() || length.toLongLong() == m_received);
@@ -239,6 +311,7 @@ void CFileDownload::TakeData()
     // Progress is what the file holds. (The reply's own progress signal is choked by the network
     // layer, which can keep the last bytes before a pause in the data from ever being announced.)
     if (m_reply && m_received > 0) {
+        TakeServerName(m_reply->rawHeader("Content-Disposition"));
         // The size is what the server announced: without a length it stays 0 to the end.
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         Notify(m_received, length.isValid() ? qMax<qint64>(0, length.toLongLong()) : 0, DownloadingData,

@@ -65,6 +65,12 @@ public:
     void SetNameFromServer(bool take) { m_nameFromServer = take; }
     // Where the last successful transfer put its file.
     QString SavedPath() const { return m_savedPath; }
+    // The name the answer's Content-Disposition gives (made safe), known from the moment the
+    // answer's head came; empty before and when it gives none.
+    QString ServerName() const { return m_serverName; }
+    // Why the last transfer failed, in words for the user ("无法连接到服务器", "服务器返回错误
+    // 404", …); empty after a success and after an abort asked for.
+    QString FailureText() const { return m_failure; }
 
 Q_SIGNALS:
     // At most one per 100 ms and only once data arrived. `maximum` is 0 when the server gave no
@@ -76,14 +82,18 @@ Q_SIGNALS:
 private:
     void Notify(qint64 progress, qint64 maximum, int statusCode, const QString& statusText);
     void RaiseHeldBack();
-    PlainHttpReader::Outcome FetchPlain(const QUrl& url);
+    // `redirect` receives where a redirect answer points (empty for any other answer).
+    PlainHttpReader::Outcome FetchPlain(const QUrl& url, QUrl* redirect);
     bool FetchThroughNetwork(const QUrl& url);
     void TakeData();
     bool IsErrorAnswer() const;
     bool Place(const QString& destinationPath);
+    // The name from a Content-Disposition value, taken once per transfer.
+    void TakeServerName(const QByteArray& disposition);
+    QString FailureWords() const;
 
-    // Plain http is read straight from its socket; the network layer, made on first use, takes
-    // https and whatever the direct reader hands over (redirects, log-ins, encoded bodies).
+    // Http and https are read straight from their sockets, redirects followed; the network layer,
+    // made on first use, takes whatever the direct reader hands over (log-ins, other codings).
     QNetworkAccessManager* m_network = nullptr;
     PlainHttpReader* m_plain = nullptr;
     QString m_statusText;
@@ -100,7 +110,12 @@ private:
     bool m_raising = false;
     bool m_keepExisting = false;
     bool m_nameFromServer = false;
+    bool m_badRedirect = false; // to plain http from https, to another kind of address, or too many
     QString m_serverName; // from the answer's Content-Disposition
+    bool m_serverNameRead = false;
+    QString m_failure;
+    int m_status = 0; // of the last answer's head; 0 when none came
+    int m_networkError = 0; // QNetworkReply::NetworkError of the network layer's transfer
     QString m_savedPath;
     qint64 m_received = 0;
     // The newest notification the limit held back, raised when the timer runs out.

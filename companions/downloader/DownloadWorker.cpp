@@ -148,7 +148,10 @@ void DownloadWorker::DownloadStep()
         return;
     SetDownloadEnabled(false);
     if (m_targetName.isEmpty()) {
+        // Named by the worker: the server's name stands in for this one once the answer gives it.
         m_targetName = DownloadNameFromAddress(m_url);
+        if (m_targetName.isEmpty())
+            m_targetName = FallbackDownloadName(m_url);
         m_nameFromAddress = true;
     }
     // Used by hand, the worker saves into the user's download folder.
@@ -171,8 +174,11 @@ void DownloadWorker::DownloadStep()
     if (update)
         QFile::remove(sourceRecord);
     bool ok = false;
-    if (IsPlainName(m_targetName) && !folder.isEmpty() && QFileInfo(folder).isDir())
+    QString why = QStringLiteral("保存位置无效");
+    if (IsPlainName(m_targetName) && !folder.isEmpty() && QFileInfo(folder).isDir()) {
         ok = m_transfer->StartDownloading(m_url, m_targetPath);
+        why = m_transfer->IsBusy() ? QString() : m_transfer->FailureText();
+    }
     if (update && ok) {
         QFile record(sourceRecord);
         if (record.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -187,8 +193,17 @@ void DownloadWorker::DownloadStep()
         End();
         return;
     }
-    Report(DownloadReports::Failure(m_replyScheme, m_id, m_lastPercent, m_lastTotal));
+    Report(DownloadReports::Failure(m_replyScheme, m_id, m_lastPercent, m_lastTotal, why, ShownName()));
     SetDownloadEnabled(true);
+}
+
+QString DownloadWorker::ShownName() const
+{
+    // Only a name the worker chose is told: the browser shows the one it asked for otherwise.
+    if (!m_nameFromAddress)
+        return QString();
+    const QString server = m_transfer ? m_transfer->ServerName() : QString();
+    return server.isEmpty() ? m_targetName : server;
 }
 
 bool DownloadWorker::KeepsExistingFiles() const
@@ -227,7 +242,7 @@ void DownloadWorker::OnProgress(qint64 progress, qint64 total, qint64 speed)
     // Success is only ever reported once the transfer has ended with the whole file; until then
     // the percentage stays below 100 however close it gets.
     m_lastPercent = qMin(percent, 99);
-    Report(DownloadReports::Progress(m_replyScheme, m_id, m_lastPercent, speed, total));
+    Report(DownloadReports::Progress(m_replyScheme, m_id, m_lastPercent, speed, total, ShownName()));
 }
 
 void DownloadWorker::Report(const QString& text)

@@ -69,6 +69,8 @@ private:
     void End();
     // A download of the user's: it never replaces a file that is there.
     bool KeepsExistingFiles() const;
+    // The name the reports carry while the worker chose it (the server's once it gave one).
+    QString ShownName() const;
 
     std::unique_ptr<CFileDownload> m_transfer; // oDownload
     ManagerLink* m_link = nullptr;

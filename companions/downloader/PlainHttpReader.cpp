@@ -1,6 +1,7 @@
 #include "companions/downloader/PlainHttpReader.h"
 
 #include <QHostInfo>
+#include <QSslSocket>
 #include <QSocketNotifier>
 
 #include <arpa/inet.h>
@@ -41,7 +42,8 @@ PlainHttpReader::~PlainHttpReader()
 
 bool PlainHttpReader::Takes(const QUrl& url)
 {
-    return url.isValid() && url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         && !url.host().isEmpty() && url.userInfo().isEmpty();
 }
 
@@ -55,7 +57,9 @@ void PlainHttpReader::Start(const QUrl& url, int stallMs)
         Finish(Outcome::Failed);
         return;
     }
-    m_port = quint16(url.port(80));
+    m_tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    const int defaultPort = m_tls ? 443 : 80;
+    m_port = quint16(url.port(defaultPort));
 
     // HTTP/1.1 with one request per connection: the body ends where the server closes or where
     // its length says.
@@ -67,7 +71,7 @@ void PlainHttpReader::Start(const QUrl& url, int stallMs)
     QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':'))
         host = '[' + host + ']';
-    if (url.port() != -1 && url.port() != 80)
+    if (url.port() != -1 && url.port() != defaultPort)
         host += ':' + QByteArray::number(url.port());
     m_request = "GET " + target + " HTTP/1.1\r\nHost: " + host
         + "\r\nUser-Agent: Mozilla/5.0\r\nAccept: */*\r\n"
@@ -76,6 +80,10 @@ void PlainHttpReader::Start(const QUrl& url, int stallMs)
 
     m_stall.setInterval(stallMs > 0 ? stallMs : 60000);
     m_stall.start();
+    if (m_tls) {
+        StartTls();
+        return;
+    }
     QHostAddress literal;
     if (literal.setAddress(url.host())) {
         m_addresses = { literal };
@@ -166,6 +174,34 @@ void PlainHttpReader::OnWritable()
     connect(m_readNotifier, &QSocketNotifier::activated, this, &PlainHttpReader::OnReadable);
 }
 
+bool PlainHttpReader::Consume(const char* data, qint64 n)
+{
+    m_stall.start();
+    if (m_inHead) {
+        if (m_head.size() + n > MaxHeadBytes + qint64(m_buffer.size())) {
+            Finish(Outcome::Failed);
+            return false;
+        }
+        m_head.append(data, int(n));
+        if (!TakeHead())
+            return true;
+        if (m_state != Outcome::Running)
+            return false;
+        const QByteArray rest = m_head;
+        m_head.clear();
+        return rest.isEmpty() || Deliver(rest.constData(), rest.size());
+    }
+    return Deliver(data, n);
+}
+
+void PlainHttpReader::Closed()
+{
+    // The server closed: whole only when the head came and the announced length did (a chunked
+    // body ends at its last chunk, never at the close).
+    const bool whole = !m_inHead && m_chunk == Chunk::None && (m_length < 0 || m_received == m_length);
+    Finish(whole ? Outcome::Complete : Outcome::Failed);
+}
+
 void PlainHttpReader::OnReadable()
 {
     if (m_state != Outcome::Running || !m_readNotifier)
@@ -182,30 +218,11 @@ void PlainHttpReader::OnReadable()
             return;
         }
         if (n == 0) {
-            // The server closed: whole only when the head came and the announced length did (a
-            // chunked body ends at its last chunk, never at the close).
-            const bool whole = !m_inHead && m_chunk == Chunk::None && (m_length < 0 || m_received == m_length);
-            Finish(whole ? Outcome::Complete : Outcome::Failed);
+            Closed();
             return;
         }
-        m_stall.start();
-        if (m_inHead) {
-            if (m_head.size() + n > MaxHeadBytes + qint64(m_buffer.size())) {
-                Finish(Outcome::Failed);
-                return;
-            }
-            m_head.append(m_buffer.data(), int(n));
-            if (!TakeHead())
-                continue;
-            if (m_state != Outcome::Running)
-                return;
-            const QByteArray rest = m_head;
-            m_head.clear();
-            if (!rest.isEmpty() && !Deliver(rest.constData(), rest.size()))
-                return;
-        } else if (!Deliver(m_buffer.data(), n)) {
+        if (!Consume(m_buffer.data(), n))
             return;
-        }
     }
     if (m_state == Outcome::Running && m_received > before) {
         // The handler may let events run: the socket is not watched meanwhile, or a nested
@@ -240,6 +257,7 @@ bool PlainHttpReader::TakeHead()
         if (status >= 100 && status < 200 && status != 101)
             continue; // an interim answer: the real head follows
         qint64 length = -1;
+        QByteArray location;
         bool encoded = false;
         bool chunked = false;
         for (int i = 1; i < lines.size(); ++i) {
@@ -259,12 +277,16 @@ bool PlainHttpReader::TakeHead()
                 length = v;
             } else if (name == "content-disposition") {
                 m_disposition = value;
+            } else if (name == "location") {
+                location = value;
             } else if (name == "transfer-encoding" && value.toLower() == "chunked") {
                 chunked = true;
             } else if (name == "transfer-encoding" && value.toLower() != "identity") {
                 encoded = true;
             }
         }
+        if (IsRedirect(status) && !location.isEmpty())
+            m_redirect = m_url.resolved(QUrl::fromEncoded(location));
         if (IsRedirect(status) || status == 401 || status == 407 || (status >= 200 && status < 300 && encoded)) {
             Finish(Outcome::HandOver);
             return true;
@@ -363,10 +385,16 @@ bool PlainHttpReader::TakeChunkLine(const QByteArray& line)
     case Chunk::Size: {
         // Hexadecimal digits, then perhaps blanks and extensions after ';'.
         const int semicolon = line.indexOf(';');
-        const QByteArray digits = (semicolon < 0 ? line : line.left(semicolon)).trimmed();
-        bool ok = !digits.isEmpty() && digits.size() <= 15;
+        QByteArray digits = (semicolon < 0 ? line : line.left(semicolon)).trimmed();
+        bool ok = !digits.isEmpty();
         for (const char c : digits)
             ok = ok && std::isxdigit(static_cast<unsigned char>(c));
+        // Leading zeros add nothing: a long size written with them is as good as a short one.
+        qsizetype first = 0;
+        while (first + 1 < digits.size() && digits.at(first) == '0')
+            ++first;
+        digits = digits.mid(first);
+        ok = ok && digits.size() <= 15;
         const qint64 chunk = ok ? digits.toLongLong(&ok, 16) : 0;
         if (!ok || chunk < 0) {
             Finish(Outcome::Failed);
@@ -390,6 +418,58 @@ bool PlainHttpReader::TakeChunkLine(const QByteArray& line)
     }
     Finish(Outcome::Failed);
     return false;
+}
+
+void PlainHttpReader::StartTls()
+{
+    // The same reading of the answer over the toolkit's secure socket, which checks the server's
+    // certificate against the system's authorities and the name asked for.
+    m_ssl = new QSslSocket(this);
+    m_ssl->setReadBufferSize(BufferBytes * 4);
+    m_buffer.resize(size_t(BufferBytes));
+    connect(m_ssl, &QSslSocket::encrypted, this, [this] {
+        m_stall.start();
+        m_ssl->write(m_request);
+    });
+    connect(m_ssl, &QSslSocket::readyRead, this, &PlainHttpReader::OnTlsReadable);
+    connect(m_ssl, &QSslSocket::disconnected, this, [this] {
+        m_tlsClosed = true;
+        OnTlsReadable();
+    });
+    connect(m_ssl, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError) {
+            m_tlsClosed = true;
+            OnTlsReadable();
+            return;
+        }
+        m_tlsRefused = error == QAbstractSocket::SslHandshakeFailedError;
+        Finish(Outcome::Failed); // refused, unknown host, a certificate not trusted
+    });
+    m_ssl->connectToHostEncrypted(m_url.host(), m_port);
+}
+
+void PlainHttpReader::OnTlsReadable()
+{
+    // A handler that lets events run may bring this here again: the running read takes the new
+    // data too.
+    if (m_tlsReading || m_state != Outcome::Running || !m_ssl)
+        return;
+    m_tlsReading = true;
+    while (m_state == Outcome::Running && m_ssl && m_ssl->bytesAvailable() > 0) {
+        const qint64 before = m_received;
+        for (int i = 0; i < ReadsPerWakeUp && m_state == Outcome::Running && m_ssl; ++i) {
+            const qint64 n = m_ssl->read(m_buffer.data(), qint64(m_buffer.size()));
+            if (n <= 0)
+                break;
+            if (!Consume(m_buffer.data(), n))
+                break;
+        }
+        if (m_state == Outcome::Running && m_received > before)
+            Q_EMIT Progressed();
+    }
+    m_tlsReading = false;
+    if (m_state == Outcome::Running && m_tlsClosed && m_ssl && m_ssl->bytesAvailable() == 0)
+        Closed();
 }
 
 void PlainHttpReader::Abort()
@@ -425,6 +505,13 @@ void PlainHttpReader::CloseSocket()
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
+    }
+    if (m_ssl) {
+        // It may be the sender whose handler runs: it goes once that has returned.
+        disconnect(m_ssl, nullptr, this, nullptr);
+        m_ssl->abort();
+        m_ssl->deleteLater();
+        m_ssl = nullptr;
     }
 }
 

@@ -11,18 +11,20 @@
 #include <vector>
 
 class QHostInfo;
+class QSslSocket;
 class QSocketNotifier;
 
 namespace companions {
 
-// Fetches a plain http address straight from its socket on the calling thread: every block the
+// Fetches an http address straight from its socket on the calling thread: every block the
 // kernel hands over lands in one fixed buffer and goes on to the sink as it is, without the
-// network layer's own thread, its per-read blocks and their copies. Only the simple case is
-// taken: an answer that needs more (a redirect, a log-in, a chunked or otherwise encoded body)
-// is handed over before any of its body reached the sink, for the caller to fetch again with
-// the full network layer. A chunked body is taken and decoded here, strictly: a chunk size that
-// cannot be read, a chunk without its line end or a body cut before its last chunk fails the
-// transfer.
+// network layer's own thread, its per-read blocks and their copies. An https address is read the
+// same way through the toolkit's secure socket. Only the simple case is taken: an answer that
+// needs more (a redirect, a log-in, a body in another transfer coding) is handed over before any
+// of its body reached the sink, for the caller to follow or to fetch again with the full network
+// layer. A chunked body is taken and decoded here, strictly: a chunk size that cannot be read, a
+// chunk without its line end or a body cut before its last chunk fails the transfer (the network
+// layer would take an unreadable size for the last chunk, an empty body for a whole one).
 class PlainHttpReader : public QObject
 {
     Q_OBJECT
@@ -34,7 +36,7 @@ public:
     explicit PlainHttpReader(Sink sink, QObject* parent = nullptr);
     ~PlainHttpReader() override;
 
-    // Addresses this reader can fetch: http without user name or password.
+    // Addresses this reader can fetch: http and https without user name or password.
     static bool Takes(const QUrl& url);
 
     // Begins the transfer; `stallMs` without any progress (connecting included) fails it.
@@ -49,6 +51,11 @@ public:
     int Status() const { return m_status; }
     // The answer's Content-Disposition header as sent (empty when there was none).
     QByteArray ContentDisposition() const { return m_disposition; }
+    // The secure connection failed: the server's certificate was not trusted, or no common way
+    // to talk was found.
+    bool TlsRefused() const { return m_tlsRefused; }
+    // Where a redirect answer sends the request (resolved against the address); empty otherwise.
+    QUrl RedirectTarget() const { return m_redirect; }
 
     static constexpr qint64 BufferBytes = 128 * 1024;
     // The longest answer head taken; a longer one fails the transfer.
@@ -66,6 +73,12 @@ private:
     void ConnectNext();
     void OnWritable();
     void OnReadable();
+    void StartTls();
+    void OnTlsReadable();
+    // Takes `n` bytes of the answer; false once the transfer has ended.
+    bool Consume(const char* data, qint64 n);
+    // The server closed the connection.
+    void Closed();
     // Parses the head in m_head; returns false when more bytes are needed.
     bool TakeHead();
     bool Deliver(const char* data, qint64 size);
@@ -95,6 +108,12 @@ private:
     qint64 m_received = 0;
     int m_status = 0;
     QByteArray m_disposition;
+    QUrl m_redirect;
+    QSslSocket* m_ssl = nullptr; // https only
+    bool m_tls = false;
+    bool m_tlsReading = false;
+    bool m_tlsClosed = false;
+    bool m_tlsRefused = false;
     // The chunked body: what is read next, the bytes left of the current chunk, a partial line.
     enum class Chunk { None, Size, Data, DataEnd, Trailer };
     Chunk m_chunk = Chunk::None;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSslConfiguration>
 #include <QStringList>
 #include <QTimer>
 
@@ -51,6 +52,14 @@ int main(int argc, char** argv)
     ::mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     ::mallopt(M_TOP_PAD, 16 * 1024 * 1024);
     QCoreApplication app(argc, argv);
+    // Authorities trusted beside the system's, named the way OpenSSL's own programs take them
+    // (a company's own authority, a test server's).
+    const QString extraAuthorities = qEnvironmentVariable("SSL_CERT_FILE");
+    if (!extraAuthorities.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(extraAuthorities);
+        QSslConfiguration::setDefaultConfiguration(tls);
+    }
     companions::DownloadWorker worker;
     worker.StartPolling();
     QTimer::singleShot(0, &worker, [&worker, request] { worker.iGetMessage(request); });

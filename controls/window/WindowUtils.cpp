@@ -1,7 +1,9 @@
 #include "controls/window/WindowUtils.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMouseEvent>
@@ -129,10 +131,11 @@ QSize ClampToSizeLimits(const QWidget* window, QSize size)
     return size.expandedTo(info.ptMinTrackSize);
 }
 
-QString BrowseFolder(QWidget* owner, const QString& prompt)
+QString BrowseFolder(QWidget* owner, const QString& prompt, const QString& startFolder)
 {
-    const QString folder
-        = QFileDialog::getExistingDirectory(owner, prompt, QString(), QFileDialog::ShowDirsOnly);
+    // Never the program's working folder: the given one, or the home folder.
+    const QString start = !startFolder.isEmpty() && QFileInfo(startFolder).isDir() ? startFolder : QDir::homePath();
+    const QString folder = QFileDialog::getExistingDirectory(owner, prompt, start, QFileDialog::ShowDirsOnly);
     return folder;
 }
 

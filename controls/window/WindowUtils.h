@@ -47,8 +47,9 @@ bool WindowSizeLimits(const QWidget* window, MinMaxInfo* info);
 // `size` held within the window's tracking limits (unchanged for a window without a record).
 QSize ClampToSizeLimits(const QWidget* window, QSize size);
 
-// Asks the user for a folder; "" when cancelled. No trailing separator is added.
-QString BrowseFolder(QWidget* owner, const QString& prompt);
+// Asks the user for a folder, starting in `startFolder` (the home folder when it is empty or no
+// folder); "" when cancelled. No trailing separator is added.
+QString BrowseFolder(QWidget* owner, const QString& prompt, const QString& startFolder = QString());
 
 // One right click (press and release) at the pointer's current place, delivered to the widget
 // under it; the pointer does not move.

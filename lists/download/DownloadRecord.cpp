@@ -82,6 +82,10 @@ bool DownloadRecord::Apply(const QString& message, Look& look, bool& hasPercent)
         hasPercent = true;
     }
 
+    const QString name = MessageField(message, QStringLiteral("NAME"));
+    if (!name.isEmpty())
+        m_reportedName = name;
+    m_failure.clear();
     if (tp == QLatin1String("success")) {
         m_state = State::Finished;
         m_savedPath = MessageField(message, QStringLiteral("PATH"));
@@ -90,6 +94,8 @@ bool DownloadRecord::Apply(const QString& message, Look& look, bool& hasPercent)
     } else if (tp == QLatin1String("paused") || tp == QLatin1String("failed")) {
         // After a pause the worker's stopped transfer reports "failed": still a pause.
         m_state = (tp == QLatin1String("paused") || m_pauseAsked) ? State::Paused : State::Failed;
+        if (m_state == State::Failed)
+            m_failure = MessageField(message, QStringLiteral("ERR"));
         look = Look::Stopped;
     } else if (tp == QLatin1String("Downloading")) {
         m_state = State::Downloading;
@@ -101,6 +107,7 @@ bool DownloadRecord::Apply(const QString& message, Look& look, bool& hasPercent)
 void DownloadRecord::Started()
 {
     m_state = State::Downloading;
+    m_failure.clear();
     m_pauseAsked = false;
 }
 

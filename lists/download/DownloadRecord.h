@@ -38,6 +38,11 @@ public:
     QString RunningText() const;
     // The saved file named by the success report (empty before).
     QString SavedFilePath() const { return m_savedPath; }
+    // The name the worker gave the file when the request named none (the server's, or one made
+    // from the address); empty until a report carries one.
+    QString ReportedName() const { return m_reportedName; }
+    // Why the download failed, as the failure report says; empty unless it failed on its own.
+    QString FailureText() const { return m_failure; }
 
     // Applies one report. False, with nothing changed, when it belongs to another download
     // (exact comparison of the ID field). `look` receives what the buttons should show;
@@ -57,6 +62,8 @@ private:
     qint64 m_size = 1;
     QString m_speedText = QStringLiteral("0");
     QString m_savedPath;
+    QString m_reportedName;
+    QString m_failure;
     // The user paused: the worker then stops the transfer and reports it as failed.
     bool m_pauseAsked = false;
 };

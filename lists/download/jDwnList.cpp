@@ -43,17 +43,38 @@ class FileNameLabel : public QLabel
 {
 public:
     using QLabel::QLabel;
+    // Drawn in red after the name (which gives way to it): the word of a failed download.
+    void SetNote(const QString& note)
+    {
+        if (note == m_note)
+            return;
+        m_note = note;
+        update();
+    }
+    QString Note() const { return m_note; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setPen(palette().color(QPalette::WindowText));
         p.setFont(font());
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, width());
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        const int noteWidth = m_note.isEmpty() ? 0 : fontMetrics().horizontalAdvance(m_note) + 8;
+        const int room = qMax(0, width() - noteWidth);
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, room);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(QRect(0, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        if (!m_note.isEmpty()) {
+            const int x = shown.isEmpty() ? 0 : fontMetrics().horizontalAdvance(shown) + 8;
+            p.setPen(QColor(204, 51, 38));
+            p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, m_note);
+        }
     }
+
+private:
+    QString m_note;
 };
+
+const QString FailedNote = QStringLiteral("下载失败");
 
 } // namespace
 
@@ -280,6 +301,14 @@ void jDwnList::SetDwnMessage(const QString& message)
     bool hasPercent = false;
     if (!m_record.Apply(message, look, hasPercent))
         return;
+    // A name the worker chose (the request gave none) is the one the item shows.
+    const QString reported = m_record.ReportedName();
+    if (!reported.isEmpty() && reported != Caption()) {
+        m_title->setText(reported);
+        m_title->setToolTip(reported);
+    }
+    const bool failed = m_record.state() == DownloadRecord::State::Failed;
+    static_cast<FileNameLabel*>(m_title)->SetNote(failed ? FailedNote : QString());
     switch (look) {
     case DownloadRecord::Look::Finished: {
         // The worker may have saved under another name (one of the folder's files had this
@@ -304,7 +333,15 @@ void jDwnList::SetDwnMessage(const QString& message)
         SetFillFailed(m_record.state() == DownloadRecord::State::Failed);
         if (hasPercent)
             SetFillPercent(m_record.Percent());
-        SetLabelText(m_speed, m_record.RunningText());
+        if (failed) {
+            // Never a silent row: the failure and its cause, also in the name's tip.
+            const QString why = m_record.FailureText();
+            SetLabelText(m_speed, why.isEmpty() ? FailedNote : FailedNote + QStringLiteral("：") + why);
+            m_title->setToolTip(why.isEmpty() ? Caption() : Caption() + QLatin1Char('\n') + why);
+        } else {
+            SetLabelText(m_speed, m_record.RunningText());
+            m_title->setToolTip(Caption());
+        }
         break;
     case DownloadRecord::Look::Unchanged:
         break;
@@ -315,6 +352,7 @@ void jDwnList::SetDwnMessage(const QString& message)
 void jDwnList::DoStartDwn()
 {
     SetFillFailed(false);
+    static_cast<FileNameLabel*>(m_title)->SetNote(QString());
     Park(m_start);
     m_stop->show();
     m_record.Started();

@@ -417,6 +417,10 @@ private:
     void NdwCreate();
     void NdwToggleName();
     void NdwHideName();
+    // The name row: the name, or the grey word that the server names the file.
+    void NdwShowName(const QString& text);
+    // Where the folder picker opens: the folder shown, else the one accepted last.
+    QString NdwStartFolder() const;
     QString NdwName() const;
 
     std::vector<lists::jDwnList*> m_dwnItems;

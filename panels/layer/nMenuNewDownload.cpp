@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QUrl>
 #include <cmath>
 #include <functional>
 
@@ -43,6 +44,7 @@ const QString kPictureMarker = QStringLiteral("picdownload");
 const QString kPictureCaption = QStringLiteral("网页图像");
 const QString kBadFolder = QStringLiteral("存储地址不合法");
 const QString kBadName = QStringLiteral("存储名称不合法");
+const QString kServerNames = QStringLiteral("（由服务器命名）");
 const QString kTerminator = platform::dde::FieldTerminator;
 constexpr int kAddressWidth = 226;
 
@@ -175,12 +177,24 @@ bool AcceptableName(const QString& name)
     return true;
 }
 
+// An address typed without its scheme ("127.0.0.1:8741/data.zip") completed the way the address
+// bar completes what it is given; one that names its scheme stays as it was written.
+QString CompletedAddress(const QString& address)
+{
+    const QString text = address.trimmed();
+    const QUrl written(text);
+    if (written.isValid() && !written.scheme().isEmpty() && !written.host().isEmpty())
+        return text;
+    const QUrl completed = QUrl::fromUserInput(text);
+    return completed.isValid() && !completed.host().isEmpty() ? completed.toString() : text;
+}
+
 // The address as the request carries it: a backslash would end its field early and let the rest
 // of the address stand in for the folder or the name, so it goes percent-encoded (as a web
 // address may write it); line breaks are no part of an address.
 QString RequestAddress(const QString& address)
 {
-    QString out = address.trimmed();
+    QString out = CompletedAddress(address);
     out.remove(QLatin1Char('\r'));
     out.remove(QLatin1Char('\n'));
     out.replace(QLatin1Char('\\'), QStringLiteral("%5C"));
@@ -282,7 +296,10 @@ void nMenu::BuildNewDownload()
     connect(copyAddress, &QAction::triggered, this,
         [this, copy] { copy(Label(QStringLiteral("Ndw_Path"))->text()); });
 
-    m_ndwPicker = [](QWidget* owner, const QString& prompt) { return controls::BrowseFolder(owner, prompt); };
+    // The picker opens in the folder the dialog shows.
+    m_ndwPicker = [this](QWidget* owner, const QString& prompt) {
+        return controls::BrowseFolder(owner, prompt, NdwStartFolder());
+    };
 }
 
 // ---- opening ---------------------------------------------------------------------------------
@@ -326,8 +343,9 @@ void nMenu::aShowNewDw(const QPixmap& mCutScreenPic, const QString& iUrl, const 
         more->setVisible(false);
         box->SetText(PictureName(QDateTime::currentDateTime()));
     } else {
+        const QString shown = CompletedAddress(iUrl);
         m_ndwUrl = RequestAddress(iUrl);
-        address->setText(iUrl);
+        address->setText(shown);
         address->adjustSize();
         if (address->width() > kAddressWidth) {
             address->resize(kAddressWidth, address->height());
@@ -336,14 +354,12 @@ void nMenu::aShowNewDw(const QPixmap& mCutScreenPic, const QString& iUrl, const 
         } else {
             more->setVisible(false);
         }
-        address->setToolTip(iUrl);
+        address->setToolTip(shown);
         // Named after the address's path, never its query; a name a file in the folder has already
         // gives way to the first free "name(1).ext".
-        box->SetText(companions::FreeFileName(path->text(), companions::DownloadNameFromAddress(iUrl)));
+        box->SetText(companions::FreeFileName(path->text(), companions::DownloadNameFromAddress(shown)));
     }
-    QLabel* name = Label(QStringLiteral("Ndw_Label(0)"));
-    name->setText(box->Text());
-    SetColour(name, QColor(0x40, 0x40, 0x40));
+    NdwShowName(box->Text());
 
     box->setVisible(false);
     m_ndwConfirmed = false;
@@ -479,13 +495,27 @@ void nMenu::NdwToggleName()
         return;
     }
     QLabel* name = Label(QStringLiteral("Ndw_Label(0)"));
-    if (name->text() == kBadName) {
-        name->setText(box->Text());
-        SetColour(name, QColor(0x40, 0x40, 0x40));
-    }
+    if (name->text() == kBadName)
+        NdwShowName(box->Text());
     box->setVisible(true);
     box->raise();
     box->tChangeType(true);
+}
+
+void nMenu::NdwShowName(const QString& text)
+{
+    QLabel* name = Label(QStringLiteral("Ndw_Label(0)"));
+    // An empty name is the server's to give (or one made from the address): said in grey.
+    name->setText(text.isEmpty() && !m_ndwPicture ? kServerNames : text);
+    SetColour(name, text.isEmpty() ? QColor(0xA0, 0xA0, 0xA0) : QColor(0x40, 0x40, 0x40));
+}
+
+QString nMenu::NdwStartFolder() const
+{
+    const QString shown = Label(QStringLiteral("Ndw_Path"))->text();
+    if (QFileInfo(shown).isDir())
+        return shown;
+    return m_downloadPath.isEmpty() ? DefaultFolder() : m_downloadPath;
 }
 
 void nMenu::NdwHideName()

@@ -2,6 +2,10 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -185,25 +189,36 @@ private:
 
 TestHttpServer::TestHttpServer(QObject* parent)
     : QObject(parent)
+    , m_server(std::make_unique<QTcpServer>())
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::OnConnection);
 }
 
 TestHttpServer::~TestHttpServer()
 {
     // The connections still open go first: they count themselves out of this server's tables.
-    m_server.close();
-    qDeleteAll(m_server.findChildren<QTcpSocket*>());
+    m_server->close();
+    qDeleteAll(m_server->findChildren<QTcpSocket*>());
 }
 
 bool TestHttpServer::Start()
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    // Once a connection is ready for requests (over TLS: after its handshake).
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &TestHttpServer::OnConnection);
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+bool TestHttpServer::StartTls(const QSslConfiguration& tls)
+{
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(tls);
+    m_server = std::move(server);
+    m_tls = true;
+    return Start();
 }
 
 QString TestHttpServer::Url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3").arg(m_tls ? "https" : "http").arg(Port()).arg(path);
 }
 
 int TestHttpServer::RequestCount(const QString& path) const
@@ -219,7 +234,7 @@ void TestHttpServer::ReleaseGates()
 
 void TestHttpServer::OnConnection()
 {
-    while (QTcpSocket* socket = m_server.nextPendingConnection())
+    while (QTcpSocket* socket = m_server->nextPendingConnection())
         new TestHttpConnection(this, socket);
 }
 
@@ -252,4 +267,35 @@ bool TestHttpServer::FileHoldsPattern(const QString& path, qint64 size)
         offset += data.size();
     }
     return true;
+}
+
+bool TestCertificate::Make(const QString& folder)
+{
+    m_certificate = folder + QStringLiteral("/test-cert.pem");
+    m_key = folder + QStringLiteral("/test-key.pem");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+        { "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+            "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", m_key, "-out",
+            m_certificate });
+    return openssl.waitForFinished(30000) && openssl.exitCode() == 0 && QFile::exists(m_certificate)
+        && QFile::exists(m_key);
+}
+
+QSslConfiguration TestCertificate::ServerConfiguration() const
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    QFile key(m_key);
+    if (key.open(QIODevice::ReadOnly))
+        tls.setPrivateKey(QSslKey(&key, QSsl::Ec));
+    tls.setLocalCertificateChain(QSslCertificate::fromPath(m_certificate));
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return tls;
+}
+
+void TestCertificate::TrustInThisProcess() const
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(m_certificate);
+    QSslConfiguration::setDefaultConfiguration(tls);
 }

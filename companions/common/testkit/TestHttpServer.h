@@ -4,9 +4,11 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QSslConfiguration>
 #include <QTcpServer>
 
 #include <atomic>
+#include <memory>
 
 // A small HTTP/1.1 server on 127.0.0.1 for the download tests. Bodies are generated, never held
 // whole, so big files cost no memory. Paths (the last element is free, e.g. a file name):
@@ -29,7 +31,10 @@ public:
     ~TestHttpServer() override;
 
     bool Start();
-    quint16 Port() const { return m_server.serverPort(); }
+    // The same server over TLS with the given certificate and key (see TestCertificate).
+    bool StartTls(const QSslConfiguration& tls);
+    quint16 Port() const { return m_server->serverPort(); }
+    // "http://127.0.0.1:<port><path>", or https once started with TLS.
     QString Url(const QString& path) const;
 
     // Requests seen for a path (query left out); safe to read from another thread.
@@ -54,7 +59,8 @@ Q_SIGNALS:
 private:
     void OnConnection();
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
+    bool m_tls = false;
     QHash<QString, int> m_counts;
     QHash<QString, int> m_open;
     QHash<QString, QByteArray> m_served;
@@ -62,4 +68,22 @@ private:
     std::atomic<int> m_total{0};
     bool m_gatesOpen = false;
     friend class TestHttpConnection;
+};
+
+// A self-signed certificate for 127.0.0.1 made at run time (by the openssl program) with its key:
+// what a TLS test server presents and what its clients are told to trust.
+class TestCertificate
+{
+public:
+    // False when it could not be made.
+    bool Make(const QString& folder);
+    QString CertificateFile() const { return m_certificate; }
+    // The server's side: certificate and key.
+    QSslConfiguration ServerConfiguration() const;
+    // The process's default configuration trusts the certificate from now on.
+    void TrustInThisProcess() const;
+
+private:
+    QString m_certificate;
+    QString m_key;
 };

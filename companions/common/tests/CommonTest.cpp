@@ -104,7 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         AddressNameCase{"NoDot", "http://h/download", ""},
         AddressNameCase{"NoSeparator", "file.zip", ""},
         AddressNameCase{"BlanksTrimmed", "  http://h/a.txt  ", "a.txt"},
-        AddressNameCase{"LaterSeparatorWins", "C:\\dl\\x.exe/y.txt", "y.txt"}),
+        AddressNameCase{"LaterSeparatorWins", "C:\\dl\\x.exe/y.txt", "y.txt"},
+        // A page never makes a hidden file either.
+        AddressNameCase{"LeadingDotsDropped", "http://h/..config.tar", "config.tar"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DownloadNameTest, ControlCharactersAndOverlongNames)
@@ -132,7 +134,25 @@ TEST(DownloadNameTest, FromContentDisposition)
     EXPECT_EQ(DownloadNameFromDisposition("attachment; filename=\"a;b.txt\""), "a;b.txt");
     EXPECT_EQ(DownloadNameFromDisposition("attachment; filename=\"..\""), "");
     EXPECT_EQ(DownloadNameFromDisposition("inline"), "");
+    // A server never makes a hidden file.
+    EXPECT_EQ(DownloadNameFromDisposition("attachment; filename=\".bashrc\""), "bashrc");
+    EXPECT_EQ(DownloadNameFromDisposition("attachment; filename*=UTF-8''..%20.profile"), "profile");
+    EXPECT_EQ(DownloadNameFromDisposition("attachment; filename=\"x/.ssh\""), "ssh");
+    EXPECT_EQ(DownloadNameFromDisposition("attachment; filename=\"...\""), "");
     EXPECT_EQ(DownloadNameFromDisposition(""), "");
+}
+
+// A download nobody named still gets a name: the path's last element, the host, or "download".
+TEST(DownloadNameTest, FallbackWhenNothingNamesTheFile)
+{
+    using companions::FallbackDownloadName;
+    EXPECT_EQ(FallbackDownloadName("http://127.0.0.1:8741/get?id=3"), "get");
+    EXPECT_EQ(FallbackDownloadName("http://h/files/report/"), "report");
+    EXPECT_EQ(FallbackDownloadName("http://h/.hidden"), "hidden");
+    EXPECT_EQ(FallbackDownloadName("http://example.test/?q=1"), "example.test");
+    EXPECT_EQ(FallbackDownloadName("http://h/%E6%98%9F"), "星");
+    EXPECT_EQ(FallbackDownloadName("not an address"), "not an address");
+    EXPECT_EQ(FallbackDownloadName(""), "download");
 }
 
 // Taken names are never given again: the stem gets the first free number, before the extension.

@@ -200,8 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"Unreachable", "!http://127.0.0.1:1/a.bin", "a.bin", false},
                       FaultCase{"MissingFolder", "/file/1000/a.bin", "a.bin", true},
                       FaultCase{"NameLeavesTheFolder", "/file/1000/a.bin", "../escape.bin", false},
-                      FaultCase{"NameIsAPath", "/file/1000/a.bin", "sub/escape.bin", false},
-                      FaultCase{"NoNameAnywhere", "/file/1000/", "", false}),
+                      FaultCase{"NameIsAPath", "/file/1000/a.bin", "sub/escape.bin", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadRoad, RedirectAndNameFromTheAddress)
@@ -211,6 +210,14 @@ TEST_F(DownloadRoad, RedirectAndNameFromTheAddress)
     EXPECT_EQ(MessageField(final, "TP"), "success");
     EXPECT_EQ(MessageField(final, "PATH"), m_target + "from-url.bin");
     EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "from-url.bin", 5000));
+
+    // Neither the request, the address nor the server names the file: the address's last
+    // element does.
+    Send(Start("3", m_server.Url("/file/1000/"), m_target, ""));
+    const QString nameless = WaitForFinal("3");
+    EXPECT_EQ(MessageField(nameless, "TP"), "success");
+    EXPECT_EQ(MessageField(nameless, "PATH"), m_target + "1000");
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "1000", 1000));
 }
 
 // A file the folder already has is never replaced by a user's download: the finished file takes

@@ -123,7 +123,9 @@ TEST_F(DownloadWorkerTest, ManualUseReportsWithoutScheme)
     m_worker->SetUrl(m_server.Url("/missing/x.bin"));
     m_worker->DownloadStep();
     ASSERT_EQ(m_reports.size(), 1);
-    EXPECT_EQ(m_reports.first(), "ID=" + T + "PGS=0" + T + "SPD=0" + T + "SIZE=0" + T + "TP=failed" + T);
+    // Why it failed, and the name the worker gave the file (the request named none).
+    EXPECT_EQ(m_reports.first(), "ID=" + T + "PGS=0" + T + "SPD=0" + T + "SIZE=0" + T + "TP=failed" + T
+                                     + "ERR=服务器返回错误 404" + T + "NAME=x.bin" + T);
     EXPECT_TRUE(m_worker->DownloadEnabled());
 }
 
@@ -145,6 +147,46 @@ TEST_F(DownloadWorkerTest, ManualUseSavesIntoTheDownloadFolder)
     EXPECT_TRUE(saved);
 }
 
+// A request without a name and an address without a file name: the file takes the server's name
+// (never a hidden one), else one made from the address, and every report says which.
+TEST_F(DownloadWorkerTest, AFileNobodyNamedTakesTheServersNameOrOneFromTheAddress)
+{
+    const QByteArray body(300 * 1024, 'r');
+    m_server.ServeRaw("get", "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
+            + "\r\nContent-Disposition: attachment; filename=\".report.pdf\"\r\n\r\n" + body);
+    const auto start = [&](const QString& id, const QString& path) {
+        m_worker = std::make_unique<DownloadWorker>(
+            nullptr, [this] { ++m_ends; }, [this] { return m_managerRuns; },
+            [this](const QString& text) { m_reports << text; });
+        m_reports.clear();
+        m_worker->iGetMessage("veltranadownload://ID=" + id + T + "URL=" + m_server.Url(path) + T + "TYPE=start" + T
+            + "PATH=" + m_target.path() + T + "NAME=" + T);
+    };
+    start("7", "/raw/get?id=3");
+    ASSERT_FALSE(m_reports.isEmpty());
+    EXPECT_EQ(m_reports.last(), "veltranadownloaderback://ID=7" + T + "PGS=100" + T + "SPD=0" + T + "SIZE="
+            + QString::number(body.size()) + T + "TP=success" + T + "PATH=" + m_target.path() + "/report.pdf" + T);
+    for (const QString& r : m_reports.mid(0, m_reports.size() - 1))
+        EXPECT_TRUE(r.endsWith("TP=Downloading" + T + "NAME=report.pdf" + T)) << r.toStdString();
+    QFile saved(m_target.path() + "/report.pdf");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), body);
+
+    // Without a name from the server: the address's last element.
+    m_server.Serve("plain", "no name here");
+    start("8", "/served/plain?x=1");
+    ASSERT_FALSE(m_reports.isEmpty());
+    EXPECT_TRUE(m_reports.last().endsWith("PATH=" + m_target.path() + "/plain" + T)) << m_reports.last().toStdString();
+    // Failed before anything came: the report says why, under the name it would have had.
+    start("9", "/missing/thing");
+    ASSERT_FALSE(m_reports.isEmpty());
+    EXPECT_TRUE(m_reports.last().endsWith("TP=failed" + T + "ERR=服务器返回错误 404" + T + "NAME=thing" + T))
+        << m_reports.last().toStdString();
+    QStringList all = QDir(m_target.path()).entryList(QDir::Files | QDir::Hidden);
+    all.sort();
+    EXPECT_EQ(all, (QStringList { "plain", "report.pdf" }));
+}
+
 struct FolderCase {
     const char* name;
     QString fields; // after TYPE
@@ -162,7 +204,7 @@ TEST_P(StartFolderTest, StartWithoutAFolderFailsAndWritesNothing)
     EXPECT_FALSE(leaked) << "the file was written at the filesystem root";
     ASSERT_FALSE(m_reports.isEmpty());
     EXPECT_EQ(m_reports.last(), "veltranadownloaderback://ID=5" + T + "PGS=0" + T + "SPD=0" + T + "SIZE=0" + T
-                                    + "TP=failed" + T);
+                                    + "TP=failed" + T + "ERR=保存位置无效" + T);
     EXPECT_EQ(m_server.TotalRequests(), 0);
     EXPECT_EQ(m_ends, 0) << "the worker waits for the next command";
 }

@@ -137,6 +137,43 @@ TEST_F(DwnListTest, FailureCancelAndForeignReports)
     EXPECT_EQ(Shown(), QStringLiteral("start")); // nothing else changes
 }
 
+// A download that fails on its own says so: in red after the name, with the cause on the size
+// line and in the tip; a pause stays a plain pause. A name the worker chose replaces the empty one.
+TEST_F(DwnListTest, FailureIsToldAndAWorkersNameIsShown)
+{
+    item->setCaption(QString());
+    item->DoStartDwn();
+    item->SetDwnMessage(DownloadReports::Failure(Scheme, QStringLiteral("3"), 0, 0, QStringLiteral("无法连接到服务器"),
+        QStringLiteral("get")));
+    EXPECT_EQ(item->State(), DownloadRecord::State::Failed);
+    EXPECT_EQ(item->Caption(), QStringLiteral("get"));
+    EXPECT_EQ(item->SpeedLabel()->text(), QStringLiteral("下载失败：无法连接到服务器"));
+    EXPECT_EQ(item->TitleLabel()->toolTip(), QStringLiteral("get\n无法连接到服务器"));
+    // The red word is drawn beside the name even at 0 %, where the fill shows nothing.
+    const QImage look = item->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < look.height(); ++y)
+        for (int x = 0; x < look.width(); ++x) {
+            const QColor c = look.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 120 && c.blue() < 120 ? 1 : 0;
+        }
+    EXPECT_GT(red, 10);
+
+    // Started again, the server's name comes with the progress; the failure is over.
+    item->DoStartDwn();
+    item->SetDwnMessage(DownloadReports::Progress(Scheme, QStringLiteral("3"), 30, 10, 1000,
+        QStringLiteral("report.pdf")));
+    EXPECT_EQ(item->Caption(), QStringLiteral("report.pdf"));
+    EXPECT_EQ(item->SpeedLabel()->text(), QStringLiteral("0.00MB  10.0 KB/S"));
+    EXPECT_EQ(item->TitleLabel()->toolTip(), QStringLiteral("report.pdf"));
+
+    // A pause answered with "failed" (and no cause) is no failure.
+    item->DoPausedDwn();
+    item->SetDwnMessage(DownloadReports::Failure(Scheme, QStringLiteral("3"), 30, 1000));
+    EXPECT_EQ(item->State(), DownloadRecord::State::Paused);
+    EXPECT_EQ(item->SpeedLabel()->text(), QStringLiteral("0.00MB  0.0 KB/S"));
+}
+
 // Field conversions: speed to a whole number shown with one decimal, size in megabytes with two,
 // from the text after each key.
 TEST_F(DwnListTest, SpeedAndSizeTexts)

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace panels::test {
 namespace {
@@ -33,7 +34,8 @@ TEST_F(DownloadsTest, DialogProposesTheFolderAndTheNameOfTheAddress)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url.toStdString());
         layer->aShowNewDw(Picture(), c.url, target);
-        EXPECT_EQ(layer->Label("Ndw_Label(0)")->text(), c.name);
+        // No name in the address: the server names the file, and the row says so in grey.
+        EXPECT_EQ(layer->Label("Ndw_Label(0)")->text(), c.name.isEmpty() ? QStringLiteral("（由服务器命名）") : c.name);
         EXPECT_EQ(NameBox()->Text(), c.name);
         EXPECT_EQ(layer->Label("Ndw_Path")->text(), target); // given: shown unchanged
     }
@@ -318,6 +320,34 @@ TEST_F(DownloadsTest, AConfirmedDownloadStartsWhenAnotherCardOpensDuringTheFadeO
         }
         layer->OutsideClick();
         Settle();
+    }
+}
+
+// An address typed without its scheme is completed as the address bar completes it, shown and
+// sent so; one that names its scheme goes as it was written.
+TEST_F(DownloadsTest, AnAddressWithoutSchemeIsCompletedBeforeItGoesOut)
+{
+    struct Case {
+        QString typed;
+        QString sent;
+    };
+    const Case cases[] = {
+        { "127.0.0.1:8741/data.zip", "http://127.0.0.1:8741/data.zip" },
+        { "  localhost:8741/pub/x.rar  ", "http://localhost:8741/pub/x.rar" },
+        { "www.example.test/a.7z", "http://www.example.test/a.7z" },
+        { "HTTPS://127.0.0.1:9/b.zip", "HTTPS://127.0.0.1:9/b.zip" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        sent.clear();
+        layer->aShowNewDw(Picture(), c.typed, target);
+        Settle();
+        EXPECT_EQ(layer->Label("Ndw_Label(5)")->toolTip(), c.sent);
+        EXPECT_EQ(NameBox()->Text(), QUrl(c.sent).fileName());
+        Press("Ndw_Start");
+        Settle();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(platform::dde::MessageField(sent[0], "URL"), c.sent);
     }
 }
 

@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QCoreApplication>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -23,6 +25,7 @@
 #include <X11/keysym.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace browsertest;
 
@@ -98,9 +101,11 @@ protected:
         links = list;
         QByteArray body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>下载</title></head>"
                           "<body style='margin:0;display:flex;height:100vh;overflow:hidden'>";
-        for (const Link& l : links)
-            body += "<a href='" + files.Url(l.path).toUtf8() + "' style='flex:1;background:" + l.colour.name().toUtf8()
-                + "'></a>";
+        for (const Link& l : links) {
+            // A whole address stands as it is (another server's, a closed port).
+            const QString href = l.path.contains(QLatin1String("://")) ? l.path : files.Url(l.path);
+            body += "<a href='" + href.toUtf8() + "' style='flex:1;background:" + l.colour.name().toUtf8() + "'></a>";
+        }
         body += "<script>requestAnimationFrame(() => requestAnimationFrame(() =>"
                 " fetch('/painted?links').catch(() => {})));" + script + "</script></body></html>";
         server.AddPage("/links", body);
@@ -231,6 +236,33 @@ protected:
     {
         ClickStart();
         return WaitUntil([&] { return PanelShown(Picture()); }, 15000);
+    }
+    // Rows of the open panel that carry the red word of a failed download beside their name.
+    int FailedRows(const QImage& p) const
+    {
+        const int x0 = frame.width() - kPanelWidth;
+        int rows = 0;
+        for (const int top : ItemTops(p)) {
+            int red = 0;
+            for (int y = top + 4; y < top + 24; ++y)
+                for (int x = x0 + 32; x < x0 + 216; ++x)
+                    red += Near(p.pixel(x, y), QColor(204, 51, 38), 40) ? 1 : 0;
+            rows += red >= 12 ? 1 : 0;
+        }
+        return rows;
+    }
+    // Waits until `rows` rows show themselves failed, opening the panel again whenever another
+    // card (a finished notice) took its place.
+    bool WaitFailedRows(int rows)
+    {
+        return WaitUntil([&] {
+            const QImage p = Picture();
+            if (!PanelShown(p)) {
+                SendAppCommand("veltrana.open.downloadbox");
+                return false;
+            }
+            return FailedRows(p) == rows;
+        }, 60000);
     }
     int Workers() const { return platform::ProcessIdsOfProgramAt(program.filePath("VeltranaDownloader")).size(); }
     // Files in the chosen folder (a worker writes through a hidden file, named only when whole).
@@ -555,6 +587,217 @@ TEST_F(DownloadsProcessTest, TheBarAndTheTabKeepThePageWhenALinkOrATypedAddressI
     Shot("typed-download-keeps-the-page.png");
     addressIs(page);
     titlesAre(QStringLiteral("<name>下载</name>\r\n"));
+}
+
+// An address without a file name whose answer names the file: the dialog says the server names
+// it, the file arrives under the server's name (never a hidden one) and the row shows that name.
+TEST_F(DownloadsProcessTest, AFileNamedByTheServerArrivesUnderThatNameAndNeverHidden)
+{
+    QByteArray body(2 * 1024 * 1024 + 11, Qt::Uninitialized);
+    TestHttpServer::FillPattern(body.data(), 0, body.size());
+    const auto answer = [&](const QByteArray& name) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nContent-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n"
+            + body;
+    };
+    files.ServeRaw("get", answer("report.pdf"));
+    files.ServeRaw("conf", answer(".bashrc"));
+    Open({ { QStringLiteral("/raw/get?id=3"), QColor(0x1f, 0x6f, 0xb2) },
+        { QStringLiteral("/raw/conf?id=4"), QColor(0x8e, 0x44, 0xad) } });
+
+    ASSERT_TRUE(OpenDialog(0));
+    Shot("server-named-dialog.png");
+    ClickStart(); // the finished notice may come before the panel
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(folder + "report.pdf") == body; }, 60000))
+        << Saved().join(' ').toStdString();
+    // Finished: the row runs full across the panel under the server's name.
+    ASSERT_TRUE(WaitUntil([&] {
+        const QImage p = Picture();
+        if (!PanelShown(p)) {
+            SendAppCommand("veltrana.open.downloadbox");
+            return false;
+        }
+        const QList<int> tops = ItemTops(p);
+        return !tops.isEmpty() && Near(p.pixel(frame.width() - 40, tops[0] + 3), QColor(207, 227, 207), 14);
+    }, 30000)) << Picture().save(QDir::temp().filePath("downloads-server-named.png"));
+    Shot("server-named-finished.png");
+
+    ASSERT_TRUE(OpenDialog(1));
+    ClickStart();
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(folder + "bashrc") == body; }, 60000)) << Saved().join(' ').toStdString();
+    QStringList all = Saved();
+    all.sort();
+    EXPECT_EQ(all, (QStringList { "bashrc", "report.pdf" }));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// An address typed without its scheme is completed as the address bar completes it, and fetched.
+TEST_F(DownloadsProcessTest, ATypedAddressWithoutSchemeIsCompletedAndFetched)
+{
+    Open({ { QStringLiteral("/file/1000/unused.bin"), QColor(0x2c, 0x3e, 0x50) } });
+    const QString typed = QStringLiteral("127.0.0.1:%1/file/70000/data.zip").arg(files.Port());
+    const QPoint bar = Screen(QPoint(420, 49));
+    ASSERT_TRUE(ClickAt(bar));
+    QThread::msleep(300); // the box opens over the bar
+    ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
+    ASSERT_TRUE(TypeAt(bar, typed.toLatin1()));
+    ASSERT_TRUE(WaitUntil([&] { return DialogShown(Picture()); }, 20000));
+    Shot("typed-without-scheme-dialog.png");
+    ClickStart();
+    ASSERT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "data.zip", 70000); }, 30000))
+        << "requests " << files.RequestCount("/file/70000/data.zip") << " " << Saved().join(' ').toStdString();
+    EXPECT_EQ(files.RequestCount("/file/70000/data.zip"), 1);
+}
+
+// A download that cannot even connect ends as a failed row that says so, not as a silent one; its
+// start button tries again and fails again the same way.
+TEST_F(DownloadsProcessTest, ADownloadThatCannotStartEndsAsAFailedRowThatSaysSo)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    Open({ { QStringLiteral("http://127.0.0.1:%1/nothing/here.zip").arg(port), QColor(0xc0, 0x39, 0x2b) } });
+    ASSERT_TRUE(OpenDialog(0));
+    ASSERT_TRUE(StartInDialog());
+    ASSERT_TRUE(WaitFailedRows(1)) << Picture().save(QDir::temp().filePath("downloads-not-failed.png"));
+    Shot("failed-row.png");
+    // Tried again from its button: running (the red word goes), then failed again.
+    ClickAt(ItemPoint(0, Spot::Button));
+    ASSERT_TRUE(WaitFailedRows(1));
+    EXPECT_TRUE(Saved().isEmpty()) << Saved().join(' ').toStdString();
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// A chunked body whose chunk size cannot be read fails over https and behind a redirect as it does
+// over http, and leaves no file; sizes written with many leading zeros are read on every road.
+TEST_F(DownloadsProcessTest, ABrokenChunkedBodyFailsOnEveryRoadAndLongChunkSizesArrive)
+{
+    QTemporaryDir keys;
+    TestCertificate certificate;
+    ASSERT_TRUE(certificate.Make(keys.path()));
+    TestHttpServer secure;
+    ASSERT_TRUE(secure.StartTls(certificate.ServerConfiguration()));
+    // The workers trust the test's authority as OpenSSL's programs would.
+    qputenv("SSL_CERT_FILE", QFile::encodeName(certificate.CertificateFile()));
+    const QByteArray broken = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\nzz\r\nworld\r\n0\r\n\r\n";
+    const QByteArray longSizes = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0000000000000000000005\r\nhello"
+                                 "\r\n00000000000000000000000006\r\n world\r\n000000000000000000000\r\n\r\n";
+    secure.ServeRaw("broken.zip", broken);
+    secure.ServeRaw("long.zip", longSizes);
+    files.ServeRaw("moved.zip", broken);
+    files.ServeRaw("plain.zip", broken);
+    files.ServeRaw("longplain.zip", longSizes);
+    Open({ { secure.Url("/raw/broken.zip"), QColor(0xc0, 0x39, 0x2b) },
+        { secure.Url("/raw/long.zip"), QColor(0x16, 0xa0, 0x85) },
+        { QStringLiteral("/redirect/raw/moved.zip"), QColor(0x8e, 0x44, 0xad) },
+        { QStringLiteral("/raw/plain.zip"), QColor(0xd3, 0x54, 0x00) },
+        { QStringLiteral("/redirect/raw/longplain.zip"), QColor(0x2c, 0x3e, 0x50) } });
+    qunsetenv("SSL_CERT_FILE");
+
+    // Each download is started until its worker asks for it: a finished notice of an earlier one
+    // takes the layer and may close a dialog before its start was clicked.
+    const QList<std::function<int()>> asked {
+        [&] { return secure.RequestCount("/raw/broken.zip"); }, [&] { return secure.RequestCount("/raw/long.zip"); },
+        [&] { return files.RequestCount("/raw/moved.zip"); }, [&] { return files.RequestCount("/raw/plain.zip"); },
+        [&] { return files.RequestCount("/raw/longplain.zip"); } };
+    for (int i = 0; i < links.size(); ++i) {
+        ASSERT_TRUE(WaitUntil([&] {
+            if (asked[i]() > 0)
+                return true;
+            if (!OpenDialog(i))
+                return false;
+            ClickStart();
+            return WaitUntil([&] { return asked[i]() > 0; }, 8000);
+        }, 90000)) << i;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(folder + "long.zip") == "hello world"; }, 30000))
+        << Saved().join(' ').toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(folder + "longplain.zip") == "hello world"; }, 30000))
+        << Saved().join(' ').toStdString();
+    ASSERT_TRUE(WaitFailedRows(3)) << Picture().save(QDir::temp().filePath("downloads-chunked.png"));
+    Shot("broken-chunked-rows.png");
+    EXPECT_EQ(secure.RequestCount("/raw/broken.zip"), 1);
+    EXPECT_EQ(files.RequestCount("/raw/moved.zip"), 1);
+    QStringList all = Saved();
+    all.sort();
+    EXPECT_EQ(all, (QStringList { "long.zip", "longplain.zip" }));
+}
+
+// The picker of a page's file input opens in the home folder, and the new-download dialog's 浏览
+// in the folder the dialog shows: a name typed into each is found there.
+TEST_F(DownloadsProcessTest, PickersOpenInTheHomeFolderAndInTheDownloadFolder)
+{
+    // A file only the home folder has (the browser works in another folder).
+    const QString probe = QStringLiteral("veltrana-upload-probe-%1.txt").arg(QCoreApplication::applicationPid());
+    const QString probePath = QDir::home().filePath(probe);
+    ASSERT_TRUE(WriteFile(probePath, "from home"));
+    struct Removal {
+        QString path;
+        ~Removal() { QFile::remove(path); }
+    } removal { probePath };
+    ASSERT_TRUE(QDir(folder).mkdir("sub"));
+
+    const QByteArray script = "const f = document.getElementById('f');"
+                              "f.onchange = () => f.files[0].text().then(t => fetch('/chosen?' + encodeURIComponent("
+                              "f.files[0].name + '=' + t)));";
+    server.AddPage("/upload",
+        "<!DOCTYPE html><html><body style='margin:0'><input id='f' type='file' style='display:block;width:100vw;"
+        "height:100vh;background:#16a085'><script>requestAnimationFrame(() => requestAnimationFrame(() =>"
+        " fetch('/painted?upload')));" + script + "</script></body></html>");
+    Open({ { QStringLiteral("/file/4000/into-sub.bin"), QColor(0x27, 0xae, 0x60) } });
+
+    // A picker: a window of its own with a title other than the browser's windows carry.
+    const qint64 pid = browser->processId();
+    const auto picker = [&] {
+        const QList<QRect> places = pixels.Places(pid);
+        const QStringList titles = pixels.Titles(pid);
+        for (int i = 0; i < places.size() && i < titles.size(); ++i)
+            if (titles[i] != QStringLiteral("星澜浏览器") && places[i].width() > 200 && places[i].height() > 150)
+                return places[i];
+        return QRect();
+    };
+    const QPoint bar = Screen(QPoint(420, 49));
+    ASSERT_TRUE(ClickAt(bar));
+    QThread::msleep(300);
+    ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
+    ASSERT_TRUE(TypeAt(bar, server.Url("/upload").toLatin1()));
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 2; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] {
+        if (!picker().isEmpty())
+            return true;
+        ClickAt(Screen(QPoint(frame.width() / 2, frame.height() / 2)));
+        return WaitUntil([&] { return !picker().isEmpty(); }, 3000);
+    }, 30000));
+    const QRect dialog = picker();
+    QThread::msleep(500); // the dialog takes the keys once mapped
+    ASSERT_TRUE(TypeAt(dialog.center(), probe.toLatin1()));
+    const QString chosen = "/chosen?" + QString::fromLatin1(QUrl::toPercentEncoding(probe + "=from home"));
+    ASSERT_TRUE(WaitUntil([&] { return server.Requested().contains(chosen); }, 20000))
+        << server.Requested().join(' ').toStdString() << " picker " << dialog.x() << "," << dialog.y() << " "
+        << dialog.width() << "x" << dialog.height() << " titles " << pixels.Titles(pid).join('|').toStdString();
+
+    // The new-download dialog's 浏览: the folder picker starts in the folder shown.
+    ASSERT_TRUE(ClickAt(bar));
+    QThread::msleep(300);
+    ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
+    ASSERT_TRUE(TypeAt(bar, server.Url("/links").toLatin1()));
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 3; }, 30000));
+    ASSERT_TRUE(OpenDialog(0));
+    ClickAt(Screen(DialogFace().topLeft() + QPoint(344, 91)));
+    ASSERT_TRUE(WaitUntil([&] { return !picker().isEmpty(); }, 20000));
+    QThread::msleep(500);
+    ASSERT_TRUE(TypeAt(picker().center(), "sub"));
+    ASSERT_TRUE(WaitUntil([&] { return picker().isEmpty(); }, 20000));
+    // (The first click after the picker closed may only bring the window back to the front.)
+    ASSERT_TRUE(WaitUntil([&] {
+        if (!DialogShown(Picture()))
+            return true;
+        ClickStart();
+        return WaitUntil([&] { return !DialogShown(Picture()); }, 3000);
+    }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "sub/into-sub.bin", 4000); }, 30000))
+        << QDir(folder + "sub").entryList(QDir::Files).join(' ').toStdString();
 }
 
 } // namespace
