@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -74,6 +75,41 @@ TEST_F(ChineseInterface, SaveAndFolderDialogsShowNoEnglish)
         EXPECT_TRUE(EnglishWords(dialog).isEmpty()) << EnglishWords(dialog).join(" | ").toStdString();
         KeepPicture(dialog, c.name);
     }
+}
+
+// What the file list of a folder dialog says of its entries: their kind, size and date.
+TEST_F(ChineseInterface, FileListNamesKindsSizesAndDatesInChinese)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    QFile file(folder.filePath(QStringLiteral("big.bin")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(3 * 1024 * 1024, 'x'));
+    file.close();
+    QFileDialog dialog(nullptr, QStringLiteral("选择"), folder.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    QModelIndex sub, big;
+    for (int i = 0; i < 500 && !(sub.isValid() && big.isValid()); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        sub = model->index(folder.filePath(QStringLiteral("sub")));
+        big = model->index(folder.filePath(QStringLiteral("big.bin")));
+        if (!sub.isValid() || !big.isValid() || model->rowCount(model->parent(sub)) < 2)
+            sub = big = QModelIndex();
+    }
+    ASSERT_TRUE(sub.isValid() && big.isValid());
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    const QString kind = model->index(sub.row(), 2, sub.parent()).data().toString();
+    const QString size = model->index(big.row(), 1, big.parent()).data().toString();
+    const QString date = model->index(big.row(), 3, big.parent()).data().toString();
+    EXPECT_FALSE(kind.contains(word)) << kind.toStdString();
+    EXPECT_FALSE(date.contains(word)) << date.toStdString();
+    EXPECT_FALSE(size.contains(QStringLiteral("MiB"))) << size.toStdString();
+    KeepPicture(dialog, "file-list");
 }
 
 TEST_F(ChineseInterface, MessageBoxButtonsAreChinese)
