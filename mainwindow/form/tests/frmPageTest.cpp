@@ -146,7 +146,7 @@ TEST_F(PageFormTest, NarrowTabShowsTheBeginningOfItsCaption)
     form->Tabs().SetCaption(0, QStringLiteral("Secret Page"));
     form->Tabs().SetCaption(1, QStringLiteral("Secret Garden Party Invitations"));
     form->Tabs().SetCaption(2, QStringLiteral("Se"));
-    form->DofTabResize();
+    form->SelectTab(11);  // the strip takes the captions
     ASSERT_FALSE(form->TabCap(0)->isHidden());
     ASSERT_LT(form->TabCap(0)->width(), form->TabCap(0)->fontMetrics().horizontalAdvance(QStringLiteral("Secret Page")));
     const QImage first = form->TabCap(0)->grab().toImage();
