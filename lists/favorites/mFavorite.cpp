@@ -501,11 +501,13 @@ void mFavorite::OpenFolderPopup(int i)
     // Its left edge at the item's, opening upward from the bar's top (the bar lies along the
     // window's bottom), so that the folder's button stays in sight; where there is no room
     // above, the menu drops from the bar's bottom instead.
+    const QWidget* hit = m_items.at(size_t(i)).hit;
     const QPoint top = mapToGlobal(QPoint(ItemLeftInBar(i), 0));
-    const int height = m_folderPopup->sizeHint().height();
+    const int bottom = qMax(top.y() + height(), hit->mapToGlobal(QPoint(0, hit->height())).y());
+    const int menuHeight = m_folderPopup->sizeHint().height();
     const QScreen* screen = this->screen();
     const int screenTop = screen ? screen->availableGeometry().top() : 0;
-    m_folderPopup->popup(top.y() - height >= screenTop ? top - QPoint(0, height) : top + QPoint(0, this->height()));
+    m_folderPopup->popup(top.y() - menuHeight >= screenTop ? top - QPoint(0, menuHeight) : QPoint(top.x(), bottom));
 }
 
 void mFavorite::ChooseFolderEntry(int i)

@@ -138,6 +138,18 @@ TEST_F(PageFormTest, IconOnlyStripShowsCaptionsAgainWhenWide)
     EXPECT_EQ(form->TabBj(7)->width(), 207);
 }
 
+// The new-download dialog's veil covers the page view, not the tab strip and the tool bar.
+TEST_F(PageFormTest, NewDownloadVeilStartsAtThePageView)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    form->mMenu()->aShowNewDw(form->grab(), QStringLiteral("http://127.0.0.1:9/a.bin"), folder.path() + QLatin1Char('/'));
+    QWidget* veil = form->mMenu()->Control(QStringLiteral("Msg_Bj2"));
+    ASSERT_NE(veil, nullptr);
+    EXPECT_EQ(veil->y(), form->fWeb()->y());
+    EXPECT_GT(form->fWeb()->y(), 0);
+}
+
 // A caption longer than its narrow tab shows its beginning, cut at the right with "…", not a
 // middle piece cut at both ends: two captions that begin alike look alike at their left.
 TEST_F(PageFormTest, NarrowTabShowsTheBeginningOfItsCaption)
