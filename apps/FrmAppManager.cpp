@@ -108,7 +108,7 @@ FrmAppManager::FrmAppManager(QWidget* parent, imaging::PngImageClock* clock)
     : QWidget(parent, parent ? Qt::Widget : Qt::Window | Qt::FramelessWindowHint)
     , m_clock(clock)
 {
-    setWindowTitle(QStringLiteral("应用扩展管理"));
+    setWindowTitle(QStringLiteral("应用管理"));
     Build();
     // Loaded hidden: the list, the manager row and the running view. The timer that follows the
     // running apps runs while the window is shown (see event()): hidden, it has no one to show

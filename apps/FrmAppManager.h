@@ -25,7 +25,7 @@ class kHisList;
 
 namespace apps {
 
-// The app manager window "应用扩展管理": a list of the app extensions on the left (the running
+// The app manager window "应用管理": a list of the app extensions on the left (the running
 // ones, or every app folder), the chosen app's details and permissions on the right, and the
 // buttons that end its program or uninstall it. It lives, hidden, from browser start to exit and
 // is shown inside its shadow frame; its timer follows the running apps while it is shown.

@@ -1,5 +1,6 @@
 #include "installer/FrmInstall.h"
 
+#include "installer/CloseMark.h"
 #include "controls/window/WindowUtils.h"
 #include "imaging/control/PngImage.h"
 #include "imaging/control/PngImageSettings.h"
@@ -124,6 +125,7 @@ FrmInstall::FrmInstall(InstallSource source, QWidget* parent)
     connect(m_timInstall, &QTimer::timeout, this, &FrmInstall::StepTick);
 
     BuildControls();
+    m_closeMark = new CloseMark(this);
 
     m_web = new QNetworkAccessManager(this);
     connect(m_steps.get(), &InstallSteps::VisitDownloads, this, [this] {
@@ -297,7 +299,8 @@ void FrmInstall::BuildControls()
             if (m_installStarted)
                 return;
             m_fldEditPath->show();
-            m_fldEditPath->FadeInOut(50);
+            // Fully drawn: at half strength the sign reads faint over the pale band.
+            m_fldEditPath->FadeInOut(100);
             m_fldBj->FadeInOut(30, 3);
         });
         connect(image, &PngImage::MouseExit, this, [this] {
@@ -390,6 +393,9 @@ void FrmInstall::WelcomeTick()
     }
     Place(m_fldTitle, 30, TopOf(m_fldTitle));
     m_timWel->stop();
+    // The blue block framed the version picture and the logo, which have faded out: the folder
+    // page does without it (the finish page brings it back with them).
+    m_welLbBj->hide();
     m_fldBj->show();
     m_fldTip->show();
     m_fldBj->FadeInOut(20, 5);
@@ -522,6 +528,7 @@ void FrmInstall::PlayMovie(const QString& file)
     m_movieEnded = false;
     m_wmp->show();
     m_wmp->raise();
+    m_closeMark->KeepOnTop();
     m_player->setSource(QUrl::fromLocalFile(file));
     m_player->play();
 }
@@ -532,6 +539,7 @@ void FrmInstall::MovieStopped()
         return;
     m_movieEnded = true;
     m_wmp->hide();
+    m_welLbBj->show();
     // The video has had its use: it goes now, not only at the finish button or at closing,
     // so that no way of ending the setup program leaves it in the program folder.
     m_steps->Cleanup();

@@ -20,6 +20,8 @@ class PngImage;
 
 namespace installer {
 
+class CloseMark;
+
 // The installation window: welcome picture, folder page, the five timed steps with the progress
 // bar and the intro video, the error panel and the finish button. Lays out in twips.
 class FrmInstall : public QWidget
@@ -107,6 +109,7 @@ private:
     QVideoWidget* m_wmp = nullptr;
     QMediaPlayer* m_player = nullptr;
     QNetworkAccessManager* m_web = nullptr;
+    CloseMark* m_closeMark = nullptr;
 
     QTimer* m_timWel = nullptr;
     QTimer* m_timFld = nullptr;

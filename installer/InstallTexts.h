@@ -10,7 +10,9 @@ namespace installer {
 
 inline const QString kInstallCaption = QStringLiteral("为您的计算机安装第四代星澜浏览器(版本%1)").arg(platform::kProductVersion);
 inline const QString kAgreementCaption = QStringLiteral("星澜浏览器，与您的协议");
-inline const QString kAgreementHint = QStringLiteral("请让您的安全软件信任星澜浏览器");
+// The hint beside the accept switch (a security program has nothing to trust on this system: the
+// hint says what the switch does).
+inline const QString kAgreementHint = QStringLiteral("打开开关即表示您同意以上协议");
 inline const QString kContinueCaption = QStringLiteral("继续安装");
 
 // Names inside the program folder.

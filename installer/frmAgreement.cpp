@@ -1,5 +1,6 @@
 #include "installer/frmAgreement.h"
 
+#include "installer/CloseMark.h"
 #include "controls/button/mButton.h"
 #include "controls/switch/oCheckBox.h"
 #include "controls/window/WindowUtils.h"
@@ -86,6 +87,7 @@ frmAgreement::frmAgreement(InstallSource source, QWidget* parent)
     m_mButton1->SetEnabled(false);
     m_mButton1->hide();
     connect(m_mButton1, &controls::mButton::Click, this, &frmAgreement::ContinueClicked);
+    new CloseMark(this);
 }
 
 bool frmAgreement::eventFilter(QObject* watched, QEvent* e)

@@ -1,10 +1,15 @@
 #include "pageview/EnginePage.h"
 
+#include "controls/window/WindowUtils.h"
+
+#include <QApplication>
+#include <QFontMetrics>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPainter>
 #include <QWebEngineView>
 
 namespace pageview {
@@ -27,29 +32,97 @@ QString DialogTitle(const char* what, const QUrl& origin)
     return host.isEmpty() ? QString::fromUtf8(what) : QString::fromUtf8(what) + QStringLiteral(" - ") + host;
 }
 
+// The room a window manager's title bar takes besides the title: its icon, its buttons, margins.
+constexpr int kTitleBarExtra = 160;
+
+// The frame a dialog draws itself when no window manager frames it: a hairline on its edge,
+// over its background and under its children.
+class OwnFrame : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto* dialog = static_cast<QWidget*>(watched);
+            QPainter painter(dialog);
+            painter.setPen(QColor(0x8F, 0xA3, 0xB8));
+            painter.drawRect(dialog->rect().adjusted(0, 0, -1, -1));
+        }
+        return false;
+    }
+};
+
+// A page's dialog names the page's site whole. Under a window manager the title bar carries it,
+// so the dialog is made wide enough for the whole title; without one nobody draws a title bar
+// or a frame, so the dialog draws its own frame and says the title as its first line.
+void Dress(QDialog& dialog, const QString& title)
+{
+    dialog.setWindowTitle(title);
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int least = QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarExtra;
+    if (qobject_cast<QMessageBox*>(&dialog)) {
+        // A message box sizes itself to its text: its text label is kept wide enough (the icon
+        // and the margins beside it take about 80 pixels).
+        dialog.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: %1px; }").arg(qMax(0, least - 80)));
+    } else {
+        dialog.setMinimumWidth(least);
+    }
+    if (!controls::WindowManagerRunning())
+        dialog.installEventFilter(new OwnFrame(&dialog));
+}
+
+// The message under the title line that stands in for the title bar, when there is none.
+QString Headed(const QString& title, const QString& escapedMessage)
+{
+    if (controls::WindowManagerRunning())
+        return escapedMessage;
+    return QStringLiteral("<b>") + title.toHtmlEscaped() + QStringLiteral("</b><br><br>") + escapedMessage;
+}
+
+// The page's text, shown as it stands: line breaks kept, nothing read as markup.
+QString Escaped(const QString& message)
+{
+    return message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
 } // namespace
 
 void EnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)
 {
-    QMessageBox::information(QWebEngineView::forPage(this), DialogTitle("网页消息", securityOrigin),
-                             msg.toHtmlEscaped());
+    const QString title = DialogTitle("网页消息", securityOrigin);
+    QMessageBox box(QMessageBox::Information, title, Headed(title, Escaped(msg)), QMessageBox::Ok,
+        QWebEngineView::forPage(this));
+    box.setTextFormat(Qt::RichText);
+    Dress(box, title);
+    box.exec();
 }
 
 bool EnginePage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg)
 {
-    return QMessageBox::question(QWebEngineView::forPage(this), DialogTitle("网页确认", securityOrigin),
-                                 msg.toHtmlEscaped(), QMessageBox::Ok | QMessageBox::Cancel)
-        == QMessageBox::Ok;
+    const QString title = DialogTitle("网页确认", securityOrigin);
+    QMessageBox box(QMessageBox::Question, title, Headed(title, Escaped(msg)), QMessageBox::Ok | QMessageBox::Cancel,
+        QWebEngineView::forPage(this));
+    box.setTextFormat(Qt::RichText);
+    Dress(box, title);
+    return box.exec() == QMessageBox::Ok;
 }
 
 bool EnginePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                                   QString* result)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(QWebEngineView::forPage(this), DialogTitle("网页提问", securityOrigin),
-                                               msg.toHtmlEscaped(), QLineEdit::Normal, defaultValue, &ok);
+    const QString title = DialogTitle("网页提问", securityOrigin);
+    QInputDialog dialog(QWebEngineView::forPage(this));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(controls::WindowManagerRunning() ? msg : title + QStringLiteral("\n\n") + msg);
+    dialog.setTextValue(defaultValue);
+    Dress(dialog, title);
+    const bool ok = dialog.exec() == QDialog::Accepted;
     if (ok && result)
-        *result = text;
+        *result = dialog.textValue();
     return ok;
 }
 

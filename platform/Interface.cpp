@@ -1,6 +1,7 @@
 #include "platform/Interface.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QString>
@@ -22,6 +23,34 @@ QString EngineAcceptLanguage()
     return QStringLiteral("zh-CN,zh;q=0.9");
 }
 
+namespace {
+
+// The words of Qt's file dialogs that its Chinese catalogue lacks: the kinds of entries the
+// file list names.
+class FileKindWords : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileIconProvider") != 0)
+            return {};
+        static const QHash<QByteArray, QString> words = {
+            { "Folder", QStringLiteral("文件夹") },
+            { "File Folder", QStringLiteral("文件夹") },
+            { "Drive", QStringLiteral("驱动器") },
+            { "File", QStringLiteral("文件") },
+            { "%1 File", QStringLiteral("%1 文件") },
+            { "Shortcut", QStringLiteral("快捷方式") },
+            { "Alias", QStringLiteral("快捷方式") },
+        };
+        return words.value(QByteArray(sourceText));
+    }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
+
 void UseChineseInterface(QCoreApplication& app)
 {
     const QLocale chinese(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
@@ -36,6 +65,7 @@ void UseChineseInterface(QCoreApplication& app)
         else
             delete translator;
     }
+    app.installTranslator(new FileKindWords(&app));
 }
 
 } // namespace platform

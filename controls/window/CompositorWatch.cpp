@@ -11,6 +11,7 @@
 // Last: the X headers define macros (None, Bool, Status) that other headers must not see.
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 // clang-format on
 
@@ -102,6 +103,96 @@ void AskWindowManagerToMaximise(QWidget* window, bool maximised)
     event.xclient.data.l[3] = 1;
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display);
+}
+
+void StackBelow(QWidget* window, QWidget* above)
+{
+    Display* display = QtDisplay();
+    if (!display || !window || !above || !window->isWindow() || !above->isWindow()
+        || !window->testAttribute(Qt::WA_WState_Created) || !above->testAttribute(Qt::WA_WState_Created))
+        return;
+    XWindowChanges changes {};
+    changes.sibling = Window(above->winId());
+    changes.stack_mode = Below;
+    // Under a reparenting manager the two are no siblings: the request goes to the manager.
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XReconfigureWMWindow(display, Window(window->winId()), DefaultScreen(display), CWSibling | CWStackMode, &changes);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+}
+
+namespace {
+
+// The root's child that holds `window` (a window manager's frame, or the window itself), or 0.
+Window TopLevelHolder(Display* display, Window window)
+{
+    const Window root = DefaultRootWindow(display);
+    for (Window at = window;;) {
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, at, &rootReturn, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return at;
+        if (!parent)
+            return 0;
+        at = parent;
+    }
+}
+
+} // namespace
+
+bool StacksBelow(QWidget* lower, QWidget* upper)
+{
+    Display* display = QtDisplay();
+    if (!display || !lower || !upper || !lower->isWindow() || !upper->isWindow()
+        || !lower->testAttribute(Qt::WA_WState_Created) || !upper->testAttribute(Qt::WA_WState_Created))
+        return false;
+    // A manager's frame may go while it is asked about: BadWindow must not end the program.
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const Window low = TopLevelHolder(display, Window(lower->winId()));
+    const Window high = TopLevelHolder(display, Window(upper->winId()));
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    const bool listed = low && high && low != high
+        && XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (!listed)
+        return false;
+    int lowAt = -1, highAt = -1;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (children[i] == low)
+            lowAt = int(i);
+        else if (children[i] == high)
+            highAt = int(i);
+    }
+    if (children)
+        XFree(children);
+    // The children come bottom first.
+    return lowAt >= 0 && highAt >= 0 && lowAt < highAt;
+}
+
+void LeaveWindowGroup(QWidget* window)
+{
+    Display* display = QtDisplay();
+    if (!display || !window || !window->isWindow())
+        return;
+    const Window id = Window(window->winId());
+    XWMHints* hints = XGetWMHints(display, id);
+    if (!hints)
+        return;
+    if (hints->flags & WindowGroupHint) {
+        hints->flags &= ~WindowGroupHint;
+        hints->window_group = 0;
+        XSetWMHints(display, id, hints);
+        XFlush(display);
+    }
+    XFree(hints);
 }
 
 CompositorWatch& CompositorWatch::Instance()

@@ -72,6 +72,17 @@ bool WindowManagerRunning();
 // Asks the window manager to maximise the top-level `window` or to end its maximised state
 // (_NET_WM_STATE); the window's state changes when the manager has done it.
 void AskWindowManagerToMaximise(QWidget* window, bool maximised);
+// Puts the top-level `window` directly below the top-level `above` in the screen's stacking
+// order: a window manager is asked (as the desktop conventions say), else the display itself.
+void StackBelow(QWidget* window, QWidget* above);
+// Whether the top-level `lower` lies below the top-level `upper` on the screen (both shown);
+// false when either is not on the screen.
+bool StacksBelow(QWidget* lower, QWidget* upper);
+// Takes the top-level `window` out of its program's window group before it is first shown: a
+// window manager stacks a window that belongs to no other window but to the group (as a tool
+// window does) above every window of the group, so a frame that lies around another window of
+// the program would cover it.
+void LeaveWindowGroup(QWidget* window);
 
 } // namespace controls
 

@@ -176,7 +176,10 @@ TEST_F(InstallFaceTest, OneNameAndOneLogo)
         EXPECT_FALSE(text.contains(QStringLiteral("Veltrana"))) << text.toStdString();
     }
     EXPECT_TRUE(agreement.windowTitle().contains(QStringLiteral("星澜浏览器")));
-    EXPECT_TRUE(agreement.Hint()->text().contains(QStringLiteral("星澜浏览器")));
+    // The hint beside the switch says what the switch does (no security program is asked to
+    // trust anything on this system).
+    EXPECT_TRUE(agreement.Hint()->text().contains(QStringLiteral("开关"))) << agreement.Hint()->text().toStdString();
+    EXPECT_FALSE(agreement.Hint()->text().contains(QStringLiteral("安全软件")));
 
     // The welcome page's emblem is the program's icon, the same picture at the same size.
     const QImage emblem = QImage(resources::ResourcePath(QStringLiteral("SETUP"), QStringLiteral("WELBJ2")))

@@ -522,3 +522,48 @@ TEST_F(SetupProcessTest, AFolderHoldingOtherFilesIsUsedOnlyWhenTheUserSaysSoAndK
 }
 
 } // namespace
+
+namespace {
+
+// Without a window manager nobody draws a title bar: the close mark in each setup window's top
+// right corner is the way out. It closes the window as its ordinary close does: the agreement
+// window ends the setup with nothing written, and so does the installation window.
+TEST_F(SetupProcessTest, CloseMarkInTheCornerLeavesEitherSetupWindowWithoutAWindowManager)
+{
+    const QSize agreement(670, 516);
+    // The mark: 24 pixels square, 8 in from the top and the right edge; blue with a white cross.
+    const auto mark = [](QSize size) { return QRect(size.width() - 8 - 24, 8, 24, 24); };
+    {
+        SCOPED_TRACE("the agreement window");
+        const QString program = QStringLiteral(VELTRANA_PROGRAM_DIR) + QStringLiteral("/Veltrana4Setup");
+        setup.setProcessEnvironment(environment);
+        setup.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        setup.setStandardOutputFile(QProcess::nullDevice());
+        setup.start(program, {});
+        ASSERT_TRUE(setup.waitForStarted(5000));
+        ASSERT_TRUE(ClickWhenReady(agreement, mark(agreement).adjusted(4, 4, -4, -4), mark(agreement).center(),
+            [&] { return setup.state() == QProcess::NotRunning; }, 30000));
+        EXPECT_EQ(setup.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(setup.exitCode(), 0);
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    {
+        SCOPED_TRACE("the installation window");
+        ReachFolderPage();
+        if (HasFatalFailure())
+            return;
+        const QString shots = qEnvironmentVariable("VELTRANA_SHOTS_DIR");
+        if (!shots.isEmpty()) {
+            const QList<QImage> pictures = pixels.Grab(setup.processId());
+            for (int i = 0; i < pictures.size(); ++i)
+                pictures[i].save(shots + QStringLiteral("/setup-folder-page-%1.png").arg(i));
+        }
+        ASSERT_TRUE(ClickWhenReady(installSize, mark(installSize).adjusted(4, 4, -4, -4), mark(installSize).center(),
+            [&] { return setup.state() == QProcess::NotRunning; }, 30000));
+        EXPECT_EQ(setup.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(setup.exitCode(), 0);
+        EXPECT_TRUE(Left(target).isEmpty()) << Listed(Left(target));
+    }
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -130,6 +131,17 @@ void mFavorite::BuildMenus()
     m_folderMenu->addAction(QStringLiteral("删除收藏目录(&D)"));
 
     m_folderPopup = new QMenu(QStringLiteral("内菜单"), this);
+    // The browser's menu look: white with a hairline frame, the row under the pointer in the
+    // theme's pale blue.
+    for (QMenu* menu : { m_pageMenu, m_folderMenu, m_folderPopup }) {
+        menu->setFont(InterfaceFont(9));
+        menu->setStyleSheet(QStringLiteral(
+            "QMenu { background: white; border: 1px solid #E0E0E0; padding: 4px 0px; }"
+            "QMenu::item { padding: 6px 28px 6px 20px; color: #2B4A6B; }"
+            "QMenu::item:selected { background: #E8F1FB; }"
+            "QMenu::item:disabled { color: #A8B4C0; }"
+            "QMenu::separator { height: 1px; background: #E3E8EF; margin: 4px 10px; }"));
+    }
 }
 
 // ---- filling ----------------------------------------------------------------------------
@@ -486,7 +498,16 @@ void mFavorite::OpenFolderPopup(int i)
     for (int n = 0; n < actions.size(); ++n)
         connect(actions.at(n), &QAction::triggered, this, [this, n] { ChooseFolderEntry(n); });
     m_openFolder = folder;
-    m_folderPopup->popup(mapToGlobal(QPoint(ItemLeftInBar(i), 0))); // the top of the hit area
+    // Its left edge at the item's, opening upward from the bar's top (the bar lies along the
+    // window's bottom), so that the folder's button stays in sight; where there is no room
+    // above, the menu drops from the bar's bottom instead.
+    const QWidget* hit = m_items.at(size_t(i)).hit;
+    const QPoint top = mapToGlobal(QPoint(ItemLeftInBar(i), 0));
+    const int bottom = qMax(top.y() + height(), hit->mapToGlobal(QPoint(0, hit->height())).y());
+    const int menuHeight = m_folderPopup->sizeHint().height();
+    const QScreen* screen = this->screen();
+    const int screenTop = screen ? screen->availableGeometry().top() : 0;
+    m_folderPopup->popup(top.y() - menuHeight >= screenTop ? top - QPoint(0, menuHeight) : QPoint(top.x(), bottom));
 }
 
 void mFavorite::ChooseFolderEntry(int i)

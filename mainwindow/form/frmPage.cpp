@@ -123,6 +123,8 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
 
     m_mMenu = new panels::nMenu(this, clock);
     m_mMenu->hide();
+    // The dialogs' veil covers the page view, not the strip and the tool bar above it.
+    m_mMenu->SetPageTop(m_fWeb->y());
     connect(m_mMenu, &panels::nMenu::MsgBoxChoose, this, [this](bool ok, const QString& flag) {
         if (flag != CloseDecision::DownloadsBox.flag && flag != CloseDecision::ExitBox.flag)
             return;

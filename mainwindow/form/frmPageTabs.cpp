@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 
 namespace mainwindow {
 
@@ -35,6 +36,30 @@ bool DoubleClickCloses(const QString& type)
 {
     return type == QStringLiteral("双击关闭") || type == QStringLiteral("滚轮中键和双击关闭");
 }
+
+// A tab's caption: centred while it fits; a caption too long for its tab keeps its start and
+// ends in "…" at the right, rather than losing letters at both ends. The label keeps the whole
+// caption as its text (and the tab's tool tip names it too).
+class TabCaption : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect area = contentsRect();
+        const QFontMetrics metrics(font());
+        const QString caption = text();
+        if (metrics.horizontalAdvance(caption) <= area.width())
+            painter.drawText(area, Qt::AlignCenter, caption);
+        else
+            painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                metrics.elidedText(caption, Qt::ElideRight, area.width()));
+    }
+};
 
 } // namespace
 
@@ -60,7 +85,7 @@ void frmPage::AddTabControls()
     t.bj->SetOpacity(0);
     // The caption lets the mouse through to the tab background under it, so its presses,
     // clicks, double clicks and hovering are the tab's own.
-    t.cap = new QLabel(this);
+    t.cap = new TabCaption(this);
     t.cap->setAlignment(Qt::AlignCenter);
     t.cap->setGeometry(152, 9, 156, 17);
     t.cap->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -58,7 +58,7 @@ QString ThemePageAddress();
 QString FeedbackPageAddress();
 
 // The texts of the default-browser row.
-inline const QString kIsDefaultBrowserText = QStringLiteral("Veltrana已经是默认浏览器");
+inline const QString kIsDefaultBrowserText = QStringLiteral("星澜浏览器已经是默认浏览器");
 inline const QString kSetDefaultBrowserText = QStringLiteral("设置");
 
 } // namespace pages

@@ -62,7 +62,7 @@ PageMenus::PageMenus(QWidget* owner)
     Add(page, QStringLiteral("MnRefresh"), QStringLiteral("刷新(&L)"));
     page->addSeparator()->setObjectName(QStringLiteral("MnLine"));
     Add(page, QStringLiteral("MnSaveAs"), QStringLiteral("保存网页(&A)..."));
-    Add(page, QStringLiteral("MnAddFav"), QStringLiteral("添加到收藏夹(&F)"));
+    Add(page, QStringLiteral("MnAddFav"), QStringLiteral("添加到收藏夹(&I)"));
     Add(page, QStringLiteral("MnPrintPage"), QStringLiteral("打印(&R)"));
     Add(page, QStringLiteral("MnTranslate"), QStringLiteral("翻译网页为默认语言(&T)"));
     Add(page, QStringLiteral("MnViewCode"), QStringLiteral("查看网页源代码(&V)"));

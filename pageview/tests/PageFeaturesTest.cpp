@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -178,6 +179,25 @@ TEST(PageMenusTest, CaptionsKeptExactly)
     for (const auto& [name, caption] : captions)
         EXPECT_EQ(menus.Item(QLatin1String(name))->text(), QString::fromUtf8(caption)) << name;
     EXPECT_EQ(menus.Menu(MenuChoice::Page)->actions().size(), 11);
+}
+
+// An access key picks one item: no two items of the page's menu share one ("前进" keeps F).
+TEST(PageMenusTest, PageMenuAccessKeysAreDistinct)
+{
+    QWidget owner;
+    PageMenus menus(&owner);
+    QMap<QChar, QString> taken;
+    for (QAction* action : menus.Menu(MenuChoice::Page)->actions()) {
+        const QString text = action->text();
+        const int mark = text.indexOf(QLatin1Char('&'));
+        if (mark < 0 || mark + 1 >= text.size())
+            continue;
+        const QChar key = text.at(mark + 1).toUpper();
+        EXPECT_FALSE(taken.contains(key)) << text.toStdString() << " and " << taken.value(key).toStdString();
+        taken.insert(key, text);
+    }
+    EXPECT_EQ(menus.Item(QStringLiteral("MnForward"))->text(), QStringLiteral("前进(&F)"));
+    EXPECT_EQ(menus.Item(QStringLiteral("MnAddFav"))->text(), QStringLiteral("添加到收藏夹(&I)"));
 }
 
 TEST(CopyHistoryTest, KeepsFiveUniqueOldestFirst)

@@ -29,7 +29,9 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock)
     // The layer measures in pixels: its image controls report mouse positions in pixels too.
     PngImage::MarkAsContainer(this);
     PngImage::SetContainerScaleMode(this, 3);
-    // The tool box's tip runs on this one; the layer itself never starts it.
+    // The callback timer the layer makes for the tool box's tip bubble. The bubble's slide runs
+    // on the tool box's own timer, which follows the layer's clock (m_tolTipTimer), so nothing
+    // starts this one: it is kept, unstarted, as the layer's named timer.
     m_timToolTipUI = new controls::mTimer(this);
     m_timToolTipUI->setObjectName(QStringLiteral("TimToolTipUI"));
     m_timToolTipUI->setInterval(15);
@@ -167,9 +169,6 @@ void nMenu::BuildPlaceholders()
         for (const char* arm : { "Msr_Um", "Msr_Lm", "Msr_Rm", "Msr_Dm" })
             NewImage(this, QStringLiteral("%1(%2)").arg(QLatin1String(arm)).arg(i), QImage());
     Add(new QLineEdit(this), QStringLiteral("Url_Txt"));
-    // The pop-up menus: never shown or hidden by the layer's loops.
-    for (const char* menu : { "MnTextMenu", "MnDownload", "MnNewDownload" })
-        Add(new QWidget(this), QLatin1String(menu));
 }
 
 // ---- drawing and input ---------------------------------------------------------------------

@@ -366,6 +366,8 @@ public:
     void SetPageTop(int top) { m_pageTop = top; }
     // The page picture that the page view copied for a picture save ("picdownload").
     void SetCopiedPicture(const QImage& picture) { m_ndwCopied = picture; }
+    // Whether a copied picture still waits for the dialog (it goes when the dialog closes).
+    bool CopiedPictureWaits() const { return !m_ndwCopied.isNull(); }
 
     // The list: element 0 always exists; it is the hidden template while nothing is listed.
     int DwnCount() const { return int(m_dwnItems.size()); }
@@ -387,8 +389,6 @@ Q_SIGNALS:
     void DwnSendToManager(const QString& text);
     // "开始下载" accepted this folder: the host keeps it as the DownloadPath setting.
     void DownloadPathAccepted(const QString& folder);
-    // The dialog has closed: the host clears the copied picture's "pic" marker.
-    void CopiedPictureDone();
 
 private:
     void BuildDownloads();

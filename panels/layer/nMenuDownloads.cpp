@@ -193,8 +193,8 @@ void nMenu::BuildDownloads()
     connect(m_dwnLstTim, &QTimer::timeout, this, &nMenu::DwnLstTimTick);
 
     // The item menu "下载管理菜单".
-    m_dwnMenu = new QMenu(QStringLiteral("下载管理菜单"), this);
-    m_dwnMenu->setObjectName(QStringLiteral("MnDownload"));
+    // Registered like the layer's other pop-up menus, which its loops never show or hide.
+    m_dwnMenu = Add(new QMenu(QStringLiteral("下载管理菜单"), this), QStringLiteral("MnDownload"));
     const std::pair<const char*, QString> items[] = {
         { "MnCopyUrl", QStringLiteral("复制下载地址(&C)") },
         { "MnOpen", QStringLiteral("打开下载文件(&O)") },

@@ -281,8 +281,7 @@ void nMenu::BuildNewDownload()
     start->SetDisplayAsDefault(true);
     connect(start, &controls::mButton::Click, this, &nMenu::NdwStart);
 
-    m_ndwMenu = new QMenu(QStringLiteral("新建下载窗口菜单"), this);
-    m_ndwMenu->setObjectName(QStringLiteral("MnNewDownload"));
+    m_ndwMenu = Add(new QMenu(QStringLiteral("新建下载窗口菜单"), this), QStringLiteral("MnNewDownload"));
     QAction* copyLink = m_ndwMenu->addAction(QStringLiteral("复制下载地址(&U)"));
     copyLink->setObjectName(QStringLiteral("MnCopyLink"));
     QAction* copyAddress = m_ndwMenu->addAction(QStringLiteral("复制保存位置地址(&A)"));
@@ -410,7 +409,6 @@ void nMenu::NdwFade(qint32 opacity)
             HideControl();
         }
         m_ndwCopied = QImage();
-        emit CopiedPictureDone();
         break;
     default:
         break;

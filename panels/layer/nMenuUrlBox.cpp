@@ -67,7 +67,7 @@ std::array<HistoryColumns, 3> HistoryOf(const shell::BrowsingData* data)
 
 void nMenu::BuildAddressCards()
 {
-    for (const char* name : { "Url_Pic", "Url_Txt", "His_Bj", "Fav_Bj", "Fav_Pic", "MnTextMenu" })
+    for (const char* name : { "Url_Pic", "Url_Txt", "His_Bj", "Fav_Bj", "Fav_Pic" })
         DropPlaceholder(QLatin1String(name));
     m_suggestions = std::make_shared<UrlSuggestions>();
     m_timTouchClick = std::make_shared<controls::RepeatingTimer>([this] { TouchTick(); }, m_clock);

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -74,6 +75,38 @@ TEST_F(ChineseInterface, SaveAndFolderDialogsShowNoEnglish)
         EXPECT_TRUE(EnglishWords(dialog).isEmpty()) << EnglishWords(dialog).join(" | ").toStdString();
         KeepPicture(dialog, c.name);
     }
+}
+
+// What the file list of a folder dialog says of an entry's kind is Chinese ("文件夹", not "Folder").
+TEST_F(ChineseInterface, FileListNamesKindsInChinese)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    QFile file(folder.filePath(QStringLiteral("big.bin")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(3 * 1024 * 1024, 'x'));
+    file.close();
+    QFileDialog dialog(nullptr, QStringLiteral("选择"), folder.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    QModelIndex sub, big;
+    for (int i = 0; i < 500 && !(sub.isValid() && big.isValid()); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        sub = model->index(folder.filePath(QStringLiteral("sub")));
+        big = model->index(folder.filePath(QStringLiteral("big.bin")));
+        if (!sub.isValid() || !big.isValid() || model->rowCount(model->parent(sub)) < 2)
+            sub = big = QModelIndex();
+    }
+    ASSERT_TRUE(sub.isValid() && big.isValid());
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    const QString kind = model->index(sub.row(), 2, sub.parent()).data().toString();
+    EXPECT_FALSE(kind.contains(word)) << kind.toStdString();
+    EXPECT_EQ(kind, QStringLiteral("文件夹"));
+    KeepPicture(dialog, "file-list");
 }
 
 TEST_F(ChineseInterface, MessageBoxButtonsAreChinese)

@@ -363,4 +363,6 @@ veltrana_browser_process_test(stored_records_process_tests
 veltrana_browser_process_test(desktop_process_tests
   SOURCES browser/tests/DesktopProcessTest.cpp
   TWO_CORES DesktopProcessTest.PagesAreAskedForInChineseAndTheirAlertIsChinese
-            DesktopProcessTest.EmptyTabStripDragsTheWindowUnderAWindowManager)
+            DesktopProcessTest.EmptyTabStripDragsTheWindowUnderAWindowManager
+            DesktopProcessTest.ShadowStaysBelowTheWindowUnderACompositorAtStartDragAndPress
+            DesktopProcessTest.ShadowFrameLeavesWithTheWindowWhenItClosesAtRest)

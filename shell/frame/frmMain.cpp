@@ -123,6 +123,10 @@ void frmMain::LayoutPages()
 
 void frmMain::UnloadFrmmain()
 {
+    // The frame hides at its next tick once the window is closed (the caller marks that just
+    // before or after this call); a resting timer would leave it standing through the fade.
+    if (m_shadow)
+        m_shadow->Wake();
     m_fadeAlpha = 255;
     m_fadeOut = true;
     m_fadeTimer.stop();

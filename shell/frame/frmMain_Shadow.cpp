@@ -85,6 +85,9 @@ frmMain_Shadow::frmMain_Shadow(frmMain& main, Settings& settings, QWidget* paren
     controls::SetWindowSizeLimits(this, 1000, 600, TwipsToPixels(double(PixelsToTwips(screen.width()))) - 10,
         TwipsToPixels(double(PixelsToTwips(screen.height()))) - 10);
     resize(DesignSize());
+    // A tool window of no other window belongs to the whole program: a window manager would keep
+    // it above the browser's window, whose page it would then cover.
+    controls::LeaveWindowGroup(this);
     FirstPlacement();
     m_timer.setInterval(kTimerMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, &frmMain_Shadow::TimerTick);
@@ -181,6 +184,7 @@ void frmMain_Shadow::swD()
     const QPoint cursor = m_pointer ? m_pointer() : PointerNow();
     const QRect work = controls::WorkArea();
     controls::SetFormAlpha(&m_main, 255);
+    RestackSoon();
     ApplyEdgeRules(cursor, work);
     m_settings.WindowX = QString::number(PixelsToTwips(x()));
     m_settings.WindowY = QString::number(PixelsToTwips(y()));
@@ -301,6 +305,7 @@ void frmMain_Shadow::TimerTick()
             SetMainGeometry(place);
         if (!isVisible())
             show();
+        KeepBelowMain();
     }
     const QTime now = m_clock ? m_clock() : QTime::currentTime();
     if (now.hour() == 0 && now.minute() == 0 && now.second() == 0)
@@ -357,6 +362,25 @@ void frmMain_Shadow::AgreeWithWindowManager()
     m_seenWanted = m_settings.MaximizedFlag;
 }
 
+void frmMain_Shadow::RestackSoon()
+{
+    // About a second of ticks: the window manager maps and stacks a window in its own time.
+    m_restackTries = kIdleAfterMilliseconds / kTimerMilliseconds;
+    Wake();
+}
+
+void frmMain_Shadow::KeepBelowMain()
+{
+    if (m_restackTries <= 0 || !isVisible() || !m_main.isVisible())
+        return;
+    if (controls::StacksBelow(this, &m_main)) {
+        m_restackTries = 0;
+        return;
+    }
+    --m_restackTries;
+    controls::StackBelow(this, &m_main);
+}
+
 void frmMain_Shadow::Wake()
 {
     m_sinceChange.restart();
@@ -387,10 +411,18 @@ bool WakesTheTimer(QEvent::Type type)
     }
 }
 
+// The events after which a window manager may have stacked either window anew.
+bool MayRestack(QEvent::Type type)
+{
+    return type == QEvent::Show || type == QEvent::WindowActivate || type == QEvent::ActivationChange;
+}
+
 } // namespace
 
 bool frmMain_Shadow::event(QEvent* event)
 {
+    if (MayRestack(event->type()))
+        RestackSoon();
     if (WakesTheTimer(event->type()))
         Wake();
     return controls::LayeredFrame::event(event);
@@ -398,6 +430,8 @@ bool frmMain_Shadow::event(QEvent* event)
 
 bool frmMain_Shadow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == &m_main && MayRestack(event->type()))
+        RestackSoon();
     if (watched == &m_main && WakesTheTimer(event->type()))
         Wake();
     return controls::LayeredFrame::eventFilter(watched, event);

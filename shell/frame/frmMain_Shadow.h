@@ -92,6 +92,10 @@ private:
     // Keeps the window manager's maximised state and the browser's own in step.
     void AgreeWithWindowManager();
     void SetMainGeometry(const QRect& place);
+    // The frame lies below the window it surrounds: after a show, an activation or a drag, the
+    // ticks that follow put it back there until the display says it is.
+    void KeepBelowMain();
+    void RestackSoon();
     // Empties today's history for the day `day`, once a day, unless the main window is closed.
     void MidnightClear(const QDate& day);
 
@@ -105,6 +109,7 @@ private:
     std::function<QTime()> m_clock;
     std::function<QPoint()> m_pointer;
     bool m_inTick = false;
+    int m_restackTries = 0; // ticks left in which the frame is put below the window
     QElapsedTimer m_sinceChange;
     QRect m_lastMainGeometry;
     QRect m_lastFrameGeometry;

@@ -117,6 +117,11 @@ TEST_F(FavoriteTest, FoldersThenRootFavouritesAndTheFolderPopup)
     lists::test::ClickAt(bar->ItemAt(0).hit, QPointF(30, 10));
     EXPECT_EQ(bar->OpenFolder(), QStringLiteral("Work"));
     EXPECT_EQ(Entries(bar->FolderPopup()), (QStringList { "Mail", "Wiki" }));
+    // The pop-up leaves the folder's button in sight (above the bar, or below it at the screen's top).
+    const QRect button(bar->ItemAt(0).hit->mapToGlobal(QPoint(0, 0)), bar->ItemAt(0).hit->size());
+    EXPECT_FALSE(bar->FolderPopup()->geometry().intersects(button))
+        << bar->FolderPopup()->geometry().y() << "+" << bar->FolderPopup()->geometry().height() << " over " << button.y() << "+"
+        << button.height();
     bar->ChooseFolderEntry(1);
     ASSERT_EQ(open.count(), 2);
     EXPECT_EQ(open.at(1).at(0).toString(), QStringLiteral("http://wiki.example/"));

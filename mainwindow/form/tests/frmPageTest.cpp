@@ -139,6 +139,52 @@ TEST_F(PageFormTest, IconOnlyStripShowsCaptionsAgainWhenWide)
     EXPECT_EQ(form->TabBj(7)->width(), 207);
 }
 
+// The new-download dialog's veil covers the page view, not the tab strip and the tool bar.
+TEST_F(PageFormTest, NewDownloadVeilStartsAtThePageView)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    form->mMenu()->aShowNewDw(form->grab(), QStringLiteral("http://127.0.0.1:9/a.bin"), folder.path() + QLatin1Char('/'));
+    QWidget* veil = form->mMenu()->Control(QStringLiteral("Msg_Bj2"));
+    ASSERT_NE(veil, nullptr);
+    EXPECT_EQ(veil->y(), form->fWeb()->y());
+    EXPECT_GT(form->fWeb()->y(), 0);
+}
+
+// A caption longer than its narrow tab shows its beginning, cut at the right with "…", not a
+// middle piece cut at both ends: two captions that begin alike look alike at their left.
+TEST_F(PageFormTest, NarrowTabShowsTheBeginningOfItsCaption)
+{
+    OpenTabs(12);  // 1000 px for twelve tabs: captions of 33 px
+    form->Tabs().SetCaption(0, QStringLiteral("Secret Page"));
+    form->Tabs().SetCaption(1, QStringLiteral("Secret Garden Party Invitations"));
+    form->Tabs().SetCaption(2, QStringLiteral("Se"));
+    form->SelectTab(11);  // the strip takes the captions
+    ASSERT_FALSE(form->TabCap(0)->isHidden());
+    ASSERT_LT(form->TabCap(0)->width(), form->TabCap(0)->fontMetrics().horizontalAdvance(QStringLiteral("Secret Page")));
+    const QImage first = form->TabCap(0)->grab().toImage();
+    const QImage second = form->TabCap(1)->grab().toImage();
+    const QImage shortOne = form->TabCap(2)->grab().toImage();
+    ASSERT_EQ(first.size(), second.size());
+    const QRect start(0, 0, form->TabCap(0)->fontMetrics().horizontalAdvance(QStringLiteral("Se")), first.height());
+    EXPECT_EQ(first.copy(start), second.copy(start)) << "the captions' beginnings are drawn differently";
+    // The text starts at the label's left edge (and a short caption stays centred).
+    const auto firstInk = [](const QImage& picture) {
+        const QRgb ground = picture.pixel(picture.width() - 1, 0);
+        for (int x = 0; x < picture.width(); ++x)
+            for (int y = 0; y < picture.height(); ++y)
+                if (picture.pixel(x, y) != ground)
+                    return x;
+        return -1;
+    };
+    EXPECT_LE(firstInk(first), 2);
+    EXPECT_GT(firstInk(shortOne), 4);
+    EXPECT_EQ(form->TabCap(0)->text(), QStringLiteral("Secret Page"));  // the whole caption is kept
+    const QString shots = qEnvironmentVariable("VELTRANA_SHOTS_DIR");
+    if (!shots.isEmpty())
+        form->grab(QRect(0, 0, form->width(), 40)).save(shots + QStringLiteral("/narrow-tab-strip.png"));
+}
+
 TEST_F(PageFormTest, ClosingTabsRemovesTheLastControlsAndReopenOffersTheNewest)
 {
     OpenTabs(3);

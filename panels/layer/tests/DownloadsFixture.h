@@ -30,8 +30,6 @@ protected:
         QObject::connect(layer, &nMenu::DwnHide, host.get(), [this] { host->log << "DwnHide"; });
         QObject::connect(layer, &nMenu::DwnFinish, host.get(),
             [this](const QString& n, const QString& p) { host->log << "DwnFinish(" + n + "," + p + ")"; });
-        QObject::connect(
-            layer, &nMenu::CopiedPictureDone, host.get(), [this] { host->log << "CopiedPictureDone"; });
         layer->SetDwnOpener([this](const QString& p) { opened << p; });
         layer->SetDwnFolderPicker([this](QWidget*, const QString& prompt) {
             prompts << prompt;

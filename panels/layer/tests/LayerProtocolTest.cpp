@@ -1,6 +1,7 @@
 #include "panels/layer/tests/LayerFixture.h"
 
 #include <QLineEdit>
+#include <QMenu>
 
 namespace panels::test {
 namespace {
@@ -81,13 +82,23 @@ TEST_F(LayerTest, OutsideClickActsOnTheFirstShownCardOnly)
 
 TEST_F(LayerTest, HidingPassesOverThePopupMenus)
 {
-    for (const char* menu : { "MnTextMenu", "MnDownload", "MnNewDownload" })
-        layer->Control(QLatin1String(menu))->show();
+    // The names are the layer's real pop-up menus (shown here without reaching the screen, so
+    // that no pop-up takes the shared display's pointer).
+    const char* const menus[] = { "MnTextMenu", "MnDownload", "MnNewDownload" };
+    for (const char* menu : menus) {
+        auto* popup = qobject_cast<QMenu*>(layer->Control(QLatin1String(menu)));
+        ASSERT_NE(popup, nullptr) << menu;
+        EXPECT_FALSE(popup->actions().isEmpty()) << menu;
+        popup->setAttribute(Qt::WA_DontShowOnScreen);
+        popup->show();
+    }
     layer->aShowMsgBox(Picture(), "t", "m");
     layer->HideControl();
-    for (const char* menu : { "MnTextMenu", "MnDownload", "MnNewDownload" })
+    for (const char* menu : menus)
         EXPECT_TRUE(Shown(menu)) << menu;
     EXPECT_FALSE(Shown("Msg_Bj"));
+    for (const char* menu : menus)
+        layer->Control(QLatin1String(menu))->hide();
 }
 
 TEST_F(LayerTest, OpeningAnotherCardDropsTheOpenOneWithoutItsResult)

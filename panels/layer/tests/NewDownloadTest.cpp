@@ -103,7 +103,6 @@ TEST_F(DownloadsTest, StartSendsTheRequestRemembersTheFolderAndOpensThePanel)
     EXPECT_TRUE(Shown("Dwn_List(0)"));
     EXPECT_TRUE(Shown("Dwn_Line"));
     EXPECT_FALSE(Shown("Ndw_Bj"));
-    EXPECT_TRUE(host->log.contains("CopiedPictureDone"));
 
     // A folder typed without its separator gets one.
     layer->aShowNewDw(Picture(), "http://127.0.0.1:9/two.bin", folder.path());
@@ -139,7 +138,7 @@ TEST_F(DownloadsTest, EnterStartsAndOutsideClickOrCancelSendsNothingAndHidesTheL
         Settle();
         EXPECT_EQ(sent.size(), c.sends ? 1 : 0);
         if (!c.sends) {
-            EXPECT_EQ(host->Take(), (QStringList { "ChangeVisible(0)", "CopiedPictureDone" }));
+            EXPECT_EQ(host->Take(), (QStringList { "ChangeVisible(0)" }));
             EXPECT_FALSE(Shown("Msg_Bj2"));
         }
     }
@@ -427,7 +426,6 @@ TEST_F(DownloadsTest, ADuplicateAddressGetsTheMessageBoxAndNothingIsSent)
     EXPECT_EQ(layer->Label("Msg_Label(0)")->text(), "错误的下载地址");
     EXPECT_EQ(layer->Label("Msg_Label(1)")->text(),
         "您要建立的下载已经存在在正在下载的列表当中，如果需要请进入下载列表查看。");
-    EXPECT_FALSE(host->log.contains("CopiedPictureDone"));
     Settle();
     Press("Msg_Ok");
     Settle();
@@ -469,7 +467,9 @@ TEST_F(DownloadsTest, APagePictureIsWrittenAsARealPngAndNothingIsSent)
     Settle();
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_FALSE(layer->DwnHasItems());
-    EXPECT_EQ(host->Take(), (QStringList { "ChangeVisible(0)", "CopiedPictureDone" }));
+    EXPECT_EQ(host->Take(), (QStringList { "ChangeVisible(0)" }));
+    // The picture has had its use: the next dialog does not find it waiting.
+    EXPECT_FALSE(layer->CopiedPictureWaits());
 }
 
 TEST_F(DownloadsTest, DialogMenuCopiesTheAddressAndTheFolder)

@@ -6,6 +6,7 @@
 #include "RunningBrowser.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -18,11 +19,13 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <unistd.h>
 
 using namespace browsertest;
@@ -103,6 +106,197 @@ QRect ShadowPlace(Display* display, qint64 pid)
     return shadow;
 }
 
+
+// A top-level window of the process: the window, where it stands on the screen, and whether it
+// is on the screen.
+struct TopWindow
+{
+    Window id = 0;
+    QRect place;
+    bool viewable = false;
+};
+
+// Every window of `pid` in the tree (under a reparenting manager they lie inside its frames).
+QList<TopWindow> WindowsOf(Display* display, qint64 pid)
+{
+    QList<TopWindow> found;
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    const Window root = DefaultRootWindow(display);
+    std::function<void(Window)> visit = [&](Window window) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (window != root
+            && XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                   &data) == Success
+            && data && count == 1 && qint64(*reinterpret_cast<unsigned long*>(data)) == pid) {
+            XWindowAttributes attributes;
+            int x = 0, y = 0;
+            Window child = 0;
+            if (XGetWindowAttributes(display, window, &attributes)) {
+                XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+                found.append({ window, QRect(x, y, attributes.width, attributes.height),
+                    attributes.map_state == IsViewable });
+            }
+        }
+        if (data)
+            XFree(data);
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(display, window, &rootReturn, &parent, &children, &n)) {
+            for (unsigned int i = 0; i < n; ++i)
+                visit(children[i]);
+            if (children)
+                XFree(children);
+        }
+    };
+    visit(root);
+    return found;
+}
+
+// The browser's window and its shadow frame: the viewable pair whose larger one reaches 9 pixels
+// out on the left, 8 on top. False while there is no such pair.
+bool FrameAndShadow(Display* display, qint64 pid, TopWindow* frame, TopWindow* shadow)
+{
+    const QList<TopWindow> windows = WindowsOf(display, pid);
+    for (const TopWindow& a : windows)
+        for (const TopWindow& b : windows)
+            if (a.viewable && b.viewable && a.place.width() >= 400 && b.place.topLeft() == a.place.topLeft() - QPoint(9, 8)
+                && b.place.size() == a.place.size() + QSize(18, 21)) {
+                *frame = a;
+                *shadow = b;
+                return true;
+            }
+    return false;
+}
+
+// Where `window` lies in the stacking order of the screen: the place among the root's children
+// of the one that holds it (a window manager's frame, or the window itself); higher is nearer
+// the viewer, -1 when it is not found.
+int StackPlace(Display* display, Window window)
+{
+    const Window root = DefaultRootWindow(display);
+    Window top = window;
+    for (;;) {
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(display, top, &rootReturn, &parent, &children, &n))
+            return -1;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            break;
+        top = parent;
+    }
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    int place = -1;
+    if (XQueryTree(display, root, &rootReturn, &parent, &children, &n)) {
+        for (unsigned int i = 0; i < n; ++i)
+            if (children[i] == top)
+                place = int(i);
+        if (children)
+            XFree(children);
+    }
+    return place;
+}
+
+// The shadow frame lies below the browser's window.
+bool ShadowBelow(Display* display, qint64 pid, QString* why = nullptr)
+{
+    TopWindow frame, shadow;
+    if (!FrameAndShadow(display, pid, &frame, &shadow)) {
+        if (why)
+            *why = QStringLiteral("no window with its shadow");
+        return false;
+    }
+    const int framePlace = StackPlace(display, frame.id);
+    const int shadowPlace = StackPlace(display, shadow.id);
+    if (why)
+        *why = QStringLiteral("window at %1, shadow at %2 of the stacking order").arg(framePlace).arg(shadowPlace);
+    return framePlace >= 0 && shadowPlace >= 0 && shadowPlace < framePlace;
+}
+
+// What the screen shows, as the display has it (a compositing manager draws onto the root).
+QImage ScreenPicture(Display* display)
+{
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* image = XGetImage(display, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
+        ZPixmap);
+    if (!image)
+        return QImage();
+    QImage copy(attributes.width, attributes.height, QImage::Format_RGB32);
+    for (int y = 0; y < attributes.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(copy.scanLine(y));
+        for (int x = 0; x < attributes.width; ++x)
+            line[x] = QRgb(XGetPixel(image, x, y)) | 0xFF000000u;
+    }
+    XDestroyImage(image);
+    return copy;
+}
+
+// The page's green at a point of the screen, within a few steps.
+bool PageGreenAt(const QImage& screen, QPoint at)
+{
+    if (!screen.rect().contains(at))
+        return false;
+    const QColor c = screen.pixelColor(at);
+    return qAbs(c.red() - 0x3f) <= 4 && qAbs(c.green() - 0xa3) <= 4 && qAbs(c.blue() - 0x4d) <= 4;
+}
+
+// A program of the desktop (a window or compositing manager) on the test's display, ended with
+// the test.
+class DesktopHelper
+{
+public:
+    bool Start(const QString& name, const QStringList& arguments)
+    {
+        if (QStandardPaths::findExecutable(name).isEmpty())
+            return false;
+        m_process.start(name, arguments);
+        return m_process.waitForStarted();
+    }
+    ~DesktopHelper()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+private:
+    QProcess m_process;
+};
+
+bool CompositorOn(Display* display)
+{
+    return XGetSelectionOwner(display, XInternAtom(display, "_NET_WM_CM_S0", False)) != 0;
+}
+
+bool WindowManagerOn(Display* display)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool on = XGetWindowProperty(display, DefaultRootWindow(display),
+                        XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False, XA_WINDOW, &type,
+                        &format, &count, &after, &data) == Success
+        && data && count == 1;
+    if (data)
+        XFree(data);
+    return on;
+}
+
 class DesktopProcessTest : public RunningBrowserTest
 {
 };
@@ -140,6 +334,20 @@ TEST_F(DesktopProcessTest, PagesAreAskedForInChineseAndTheirAlertIsChinese)
     KeepPictures(pixels.Grab(pid), "javascript-alert");
     // The title names the page's host and is otherwise Chinese.
     EXPECT_FALSE(title.contains(QRegularExpression("[A-Za-z]{2,}"))) << title.toStdString();
+    // No window manager runs here, so nobody draws the dialog a frame or a title bar: it draws its
+    // own frame, and is wide enough for a manager's title bar to show the whole title.
+    const QStringList titles = pixels.Titles(pid);
+    const QList<QImage> pictures = pixels.Grab(pid);
+    const int at = titles.indexOf(title);
+    ASSERT_TRUE(at >= 0 && at < pictures.size());
+    const QImage dialog = pictures.at(at);
+    const auto frameColour = [](QRgb pixel) { return qAbs(qRed(pixel) - 0x8f) <= 6 && qAbs(qGreen(pixel) - 0xa3) <= 6 && qAbs(qBlue(pixel) - 0xb8) <= 6; };
+    EXPECT_TRUE(frameColour(dialog.pixel(0, dialog.height() / 2)) && frameColour(dialog.pixel(dialog.width() - 1, dialog.height() / 2))
+        && frameColour(dialog.pixel(dialog.width() / 2, 0)) && frameColour(dialog.pixel(dialog.width() / 2, dialog.height() - 1)))
+        << "edge " << QColor(dialog.pixel(0, dialog.height() / 2)).name().toStdString();
+    QFont bold = QGuiApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance(title) + 100) << dialog.width();
     EXPECT_EQ(Count(server.Requested(), "/alerted"), 0);
     ASSERT_TRUE(Key(XK_Return));
     EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/alerted") == 1; }, 20000));
@@ -250,6 +458,106 @@ TEST_F(DesktopProcessTest, EmptyTabStripDragsTheWindowUnderAWindowManager)
     XCloseDisplay(display);
     manager.terminate();
     manager.waitForFinished(10000);
+}
+
+
+// Under a window manager with a compositing manager, the shadow frame lies below the browser's
+// window at the start, while the window is dragged, after the drag and after a press on the
+// shadow's band, and the page shows in its own colours (a frame above it would dim it grey).
+TEST_F(DesktopProcessTest, ShadowStaysBelowTheWindowUnderACompositorAtStartDragAndPress)
+{
+    DesktopHelper manager;
+    DesktopHelper compositor;
+    if (!manager.Start("openbox", { "--sm-disable" }) || !compositor.Start("xcompmgr", {}))
+        GTEST_SKIP() << "openbox or xcompmgr is not installed (scripts/setup.sh installs them)";
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return WindowManagerOn(display) && CompositorOn(display); }, 30000));
+    const qint64 pid = Launch({ server.Url("/green") })->processId();
+    ASSERT_TRUE(WaitPainted(server, "green"));
+    TopWindow frame, shadow;
+    ASSERT_TRUE(WaitUntil([&] { return FrameAndShadow(display, pid, &frame, &shadow); }, 30000));
+    const QString shots = qEnvironmentVariable("VELTRANA_SHOTS_DIR");
+    const auto expectBelowAndGreen = [&](const char* when, bool colours) {
+        SCOPED_TRACE(when);
+        QString why;
+        EXPECT_TRUE(WaitUntil([&] { return ShadowBelow(display, pid, &why); }, 10000)) << why.toStdString();
+        if (!colours)
+            return;
+        QImage screen;
+        EXPECT_TRUE(WaitUntil([&] {
+            if (!FrameAndShadow(display, pid, &frame, &shadow))
+                return false;
+            screen = ScreenPicture(display);
+            return PageGreenAt(screen, frame.place.center() + QPoint(0, 60))
+                && PageGreenAt(screen, frame.place.bottomLeft() + QPoint(40, -40));
+        }, 10000)) << "the page shows " << screen.pixelColor(frame.place.center() + QPoint(0, 60)).name().toStdString();
+        if (!shots.isEmpty())
+            screen.save(QDir(shots).filePath(QStringLiteral("openbox-xcompmgr-%1.png").arg(QString::fromLatin1(when))));
+    };
+    expectBelowAndGreen("start", true);
+
+    // A drag by the empty part of the tab strip: below while the button is down, and after.
+    ASSERT_TRUE(FrameAndShadow(display, pid, &frame, &shadow));
+    const QPoint grip = frame.place.topLeft() + QPoint(600, 15);
+    const QPoint by(60, 40);
+    {
+        HeldButton hand(grip);
+        for (int i = 1; i <= 10; ++i)
+            hand.MoveTo(grip + by * i / 10);
+        const QPoint before = frame.place.topLeft();
+        EXPECT_TRUE(WaitUntil([&] {
+            return FrameAndShadow(display, pid, &frame, &shadow) && frame.place.topLeft() == before + by;
+        }, 10000));
+        expectBelowAndGreen("drag", false);
+        if (!shots.isEmpty())
+            ScreenPicture(display).save(QDir(shots).filePath(QStringLiteral("openbox-xcompmgr-during-drag.png")));
+        hand.Release();
+    }
+    expectBelowAndGreen("after-drag", true);
+
+    // A press on the shadow's band below the window (it activates the frame).
+    ASSERT_TRUE(FrameAndShadow(display, pid, &frame, &shadow));
+    ASSERT_TRUE(ClickAt(QPoint(frame.place.center().x(), frame.place.bottom() + 7)));
+    expectBelowAndGreen("band-pressed", true);
+    XCloseDisplay(display);
+}
+
+// The usual close (quick return on: the window fades out and hides) while the frame's follow
+// timer rests: the shadow frame leaves with the window, before the window's fade has ended.
+TEST_F(DesktopProcessTest, ShadowFrameLeavesWithTheWindowWhenItClosesAtRest)
+{
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<QuickReView>=\xbf\xaa\r\n"));
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    QProcess* browser = Launch({ server.Url("/green") });
+    const qint64 pid = browser->processId();
+    ASSERT_TRUE(WaitPainted(server, "green"));
+    WindowPixels pixels;
+    ASSERT_FALSE(SettledWindow(pixels, pid).isEmpty());
+    TopWindow frame, shadow;
+    ASSERT_TRUE(FrameAndShadow(display, pid, &frame, &shadow));
+    // A click on the page first: the window is the active one, as it is when a person closes it
+    // (the activation wakes the frame's timer). The follow timer rests once nothing has changed
+    // for a second: nothing tells of that.
+    ASSERT_TRUE(ClickAt(frame.place.center() + QPoint(0, 60)));
+    Pause(1500);
+    const auto viewable = [&](Window window) {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    };
+    ASSERT_TRUE(ClickAt(QPoint(frame.place.right() - 14, frame.place.top() + 17)));
+    bool windowShownWhenShadowLeft = false;
+    ASSERT_TRUE(WaitUntil([&] {
+        if (viewable(shadow.id))
+            return false;
+        windowShownWhenShadowLeft = viewable(frame.id);
+        return true;
+    }, 20000));
+    EXPECT_TRUE(windowShownWhenShadowLeft) << "the shadow frame stayed until the window had faded out";
+    EXPECT_TRUE(WaitUntil([&] { return !viewable(frame.id); }, 20000));
+    EXPECT_EQ(browser->state(), QProcess::Running); // resident
+    XCloseDisplay(display);
 }
 
 } // namespace
