@@ -349,3 +349,8 @@ veltrana_browser_process_test(desktop_process_tests
   SOURCES browser/tests/DesktopProcessTest.cpp
   TWO_CORES DesktopProcessTest.PagesAreAskedForInChineseAndTheirAlertIsChinese
             DesktopProcessTest.EmptyTabStripDragsTheWindowUnderAWindowManager)
+
+# Privacy mode in the running browser: what private pages set stays off the disk and away from
+# later pages, through leaving the mode, SIGTERM and SIGKILL; view source takes only its own fetch.
+veltrana_browser_process_test(browser_privacy_process_tests
+  SOURCES browser/tests/PrivacyProcessTest.cpp)
