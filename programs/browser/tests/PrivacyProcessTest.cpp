@@ -50,6 +50,7 @@ protected:
             "fetch('/flag').then(r => r.text()).then(flag => {"
             "  if (flag) { document.cookie = 'pre=' + flag + '; max-age=86400; path=/';"
             "              localStorage.setItem('pre', flag); fetch('/painted?prewritten'); }"
+            "  fetch('/painted?preran');"
             "  requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?pre')));"
             "});</script></body></html>");
         server.SetHeaders("/pre", "Cache-Control: no-store\r\nSet-Cookie: normal=kept; Max-Age=86400; Path=/\r\n");
@@ -109,7 +110,8 @@ protected:
     {
         ASSERT_TRUE(WaitPainted(server, "pre", preLoads + 1));
         // The page open when privacy mode begins is shown in private from then on: what it writes
-        // now must stay in memory too.
+        // now must stay in memory too. Its site sets the stored cookie no more.
+        server.SetHeaders("/pre", "Cache-Control: no-store\r\n");
         server.AddPage("/flag", "pre" + marker, "text/plain");
         const int written = Painted("prewritten");
         ASSERT_EQ(SendAppCommand("veltrana.do.privacymode"), 0);
@@ -121,7 +123,8 @@ protected:
         ASSERT_TRUE(WaitPainted(server, "private", privateLoads + 1)) << server.Requested().join(' ').toStdString();
         EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/icon-" + marker + ".png") > icons; }, 30000));
         // The private page sees nothing of the stored profile either.
-        EXPECT_FALSE(server.CookiesSent("/private").join(' ').contains("normal=kept"));
+        EXPECT_FALSE(server.CookiesSent("/private").join(' ').contains("normal=kept"))
+            << server.CookiesSent("/private").join('|').toStdString();
 
         // Its source, in the private folder alone, and shown in a new tab.
         ASSERT_EQ(SendAppCommand("veltrana.do.viewcode"), 0);
@@ -154,11 +157,11 @@ TEST_F(PrivacyProcessTest, LeavingPrivacyModeAndSigtermKeepNothingOfItsPages)
     if (HasFatalFailure())
         return;
 
-    const int preLoads = Count(server.Requested(), "/painted?pre");
+    const int preLoads = Painted("preran");
     ASSERT_EQ(SendAppCommand("veltrana.do.closeprivacymode"), 0);
     EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(program.filePath("Temp/Private")); }, 20000));
     // The tab of before shows its page again, as a normal page with its own cookie.
-    EXPECT_TRUE(WaitPainted(server, "pre", preLoads + 1));
+    EXPECT_TRUE(WaitPainted(server, "preran", preLoads + 1)) << server.Requested().join(' ').toStdString();
     EXPECT_EQ(server.CookiesSent("/pre").last(), QStringLiteral("normal=kept"));
 
     // The site's next normal page: its own cookie, none of privacy mode's.
@@ -178,6 +181,7 @@ TEST_F(PrivacyProcessTest, EndedOrKilledInPrivacyModeKeepsNothingOfItsPages)
 {
     for (const int signalNumber : { SIGTERM, SIGKILL }) {
         SCOPED_TRACE(signalNumber == SIGTERM ? "SIGTERM" : "SIGKILL");
+        server.SetHeaders("/pre", "Cache-Control: no-store\r\nSet-Cookie: normal=kept; Max-Age=86400; Path=/\r\n");
         const int preLoads = Painted("pre");
         QProcess* browser = Launch({ server.Url("/pre") });
         BrowsePrivately(preLoads);
@@ -195,7 +199,12 @@ TEST_F(PrivacyProcessTest, EndedOrKilledInPrivacyModeKeepsNothingOfItsPages)
         const int afterLoads = Painted("after");
         browser = Launch({ server.Url("/after") });
         ASSERT_TRUE(WaitPainted(server, "after", afterLoads + 1));
-        EXPECT_EQ(server.CookiesSent("/after").last(), QStringLiteral("normal=kept"));
+        const QString sent = server.CookiesSent("/after").last();
+        EXPECT_FALSE(sent.contains(QString::fromLatin1(marker))) << sent.toStdString();
+        // A killed engine may not have written the stored cookie out yet; an ended one has.
+        if (signalNumber == SIGTERM) {
+            EXPECT_EQ(sent, QStringLiteral("normal=kept"));
+        }
         EXPECT_FALSE(QFileInfo::exists(program.filePath("Temp/Private")));
         EXPECT_EQ(Holding(), QStringList());
         ::kill(pid_t(browser->processId()), SIGTERM);
