@@ -289,13 +289,13 @@ TEST_F(ProfileDataTest, PrivacyModePagesKeepNothingAndLeavingItEndsThem)
     EXPECT_EQ(EchoedCookies(), QStringLiteral("login=kept"));
     ASSERT_TRUE(Load(QStringLiteral("/echo?after")));
     EXPECT_EQ(EchoedCookies(), QStringLiteral("login=kept"));
-    // Nothing of privacy mode on the disk, even once the stored profile is written out.
-    ASSERT_TRUE(Load(QStringLiteral("/login?again")));
+    // Nothing of privacy mode on the disk, even once the stored profile has written its cache.
+    ASSERT_TRUE(Load(QStringLiteral("/page")));
+    EXPECT_TRUE(WaitFor([&] { return !holding(dir.path(), "cached.js").isEmpty(); }, 15000));
     engine.reset();
     factory.reset();
     EXPECT_EQ(holding(dir.path(), "p7r1v"), QStringList());
     EXPECT_EQ(holding(dir.path(), "kept?private"), QStringList());
-    EXPECT_TRUE(!holding(dir.path(), "login").isEmpty());
 }
 
 } // namespace
