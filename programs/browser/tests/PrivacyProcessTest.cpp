@@ -141,7 +141,7 @@ protected:
             return listed.count("<name>") == 3;
         }, 30000)) << listed.toStdString();
         QFile::remove(titles);
-        EXPECT_EQ(Holding("Temp/Private"), QStringList());
+        EXPECT_EQ(Holding("Temp/Private").join(' ').toStdString(), "");
     }
 
     QByteArray marker;
@@ -172,7 +172,7 @@ TEST_F(PrivacyProcessTest, LeavingPrivacyModeAndSigtermKeepNothingOfItsPages)
     ::kill(pid_t(browser->processId()), SIGTERM);
     ASSERT_TRUE(browser->waitForFinished(30000));
     EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(Holding(), QStringList());
+    EXPECT_EQ(Holding().join(' ').toStdString(), "");
 }
 
 // SIGTERM in privacy mode, and SIGKILL in privacy mode with a start after it: nothing of the
@@ -191,7 +191,7 @@ TEST_F(PrivacyProcessTest, EndedOrKilledInPrivacyModeKeepsNothingOfItsPages)
         ASSERT_TRUE(browser->waitForFinished(30000));
         if (signalNumber == SIGTERM) {
             EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
-            EXPECT_EQ(Holding(), QStringList());
+            EXPECT_EQ(Holding().join(' ').toStdString(), "");
         }
 
         // The next start: the site's page gets no private cookie, and the private folder a
@@ -206,10 +206,10 @@ TEST_F(PrivacyProcessTest, EndedOrKilledInPrivacyModeKeepsNothingOfItsPages)
             EXPECT_EQ(sent, QStringLiteral("normal=kept"));
         }
         EXPECT_FALSE(QFileInfo::exists(program.filePath("Temp/Private")));
-        EXPECT_EQ(Holding(), QStringList());
+        EXPECT_EQ(Holding().join(' ').toStdString(), "");
         ::kill(pid_t(browser->processId()), SIGTERM);
         ASSERT_TRUE(browser->waitForFinished(30000));
-        EXPECT_EQ(Holding(), QStringList());
+        EXPECT_EQ(Holding().join(' ').toStdString(), "");
         processes.clear();
     }
 }
