@@ -279,7 +279,9 @@ TEST_F(ProvenCommandsProcessTest, PrivacyModeFromTheToolBoxEndsWithTheBannersBut
     const QByteArray host = server.Url("/").mid(7).chopped(1).toLatin1();
     ASSERT_TRUE(WaitUntil([&] { return !Holding("User/History", host + "/sized").isEmpty(); }, 20000));
     const QImage plain = Shot();
-    const QRect badge(frame.width() - 180, 30, 110, 36);
+    // The badge's place, within the address bar: leaving privacy mode ends the private page, and
+    // the tab's page below the bar is another then.
+    const QRect badge(frame.width() - 180, 30, 110, 32);
 
     // "隐私模式": the notice, whose one button turns the mode on.
     OpenToolBox();
