@@ -88,6 +88,9 @@ public:
     virtual bool CanGoBack() const = 0;
     virtual bool CanGoForward() const = 0;
     virtual bool IsBusy() const = 0;
+    // The page runs in privacy mode's profile: nothing it sets is kept, no other page sees it,
+    // and nothing of it is to be recorded.
+    virtual bool IsPrivate() const { return false; }
 
     // The address of the page shown; empty while nothing has been loaded.
     virtual QString Location() const = 0;
@@ -127,7 +130,7 @@ public:
 };
 
 // Makes the engine of each new page view; every page made by one factory shares its profile
-// (cache, cookies).
+// (cache, cookies), or privacy mode's while that is on.
 class PageEngineFactory
 {
 public:

@@ -5,8 +5,6 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
-#include <utility>
-
 namespace pageview {
 namespace {
 
@@ -34,10 +32,6 @@ ProfileData::ProfileData(QWebEngineProfile* profile, QObject* parent)
         emit Settled();
     });
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ProfileData::CheckSettled);
-    connect(&m_goneWatcher, &QFileSystemWatcher::directoryChanged, this, [this] {
-        m_sweepRetries = 0;
-        SweepLeftPrivate();
-    });
 }
 
 QStringList ProfileData::LaterCacheFolders(const QString& cacheFolder)
@@ -67,36 +61,6 @@ void ProfileData::ClearHttpCache()
         return;
     m_profile->clearHttpCache();
     // While the engine clears, it keeps the new path for the renewal at the end.
-    if (m_privateCache.isEmpty()) {
-        MoveCache(NextLaterFolder());
-        return;
-    }
-    m_leftPrivate << m_privateCache;
-    m_privateCache = LaterCacheFolder(m_privateBase, ++m_clearings);
-    MoveCache(m_privateCache);
-}
-
-void ProfileData::EnterPrivateCache(const QString& folder)
-{
-    if (!m_privateCache.isEmpty() || folder.isEmpty())
-        return;
-    // In use again: no longer one to keep deleted.
-    m_gonePrivate.removeAll(folder);
-    QDir(folder).removeRecursively();
-    // The folder it lies in is watched for the engine's taking it up.
-    QDir().mkpath(QFileInfo(folder).absolutePath());
-    m_privateBase = folder;
-    m_privateCache = folder;
-    MoveCache(folder);
-}
-
-void ProfileData::LeavePrivateCache()
-{
-    if (m_privateCache.isEmpty())
-        return;
-    m_leftPrivate << m_privateCache;
-    m_privateCache.clear();
-    m_profile->clearHttpCache();
     MoveCache(NextLaterFolder());
 }
 
@@ -116,32 +80,7 @@ void ProfileData::CheckSettled()
     m_watcher.removePaths(m_watcher.directories());
     m_giveUp.stop();
     m_nextCache.clear();
-    // The engine works in the new folder: the private ones it has left go.
-    for (const QString& left : std::exchange(m_leftPrivate, {})) {
-        if (!m_gonePrivate.contains(left))
-            m_gonePrivate << left;
-        const QString parent = QFileInfo(left).absolutePath();
-        if (!m_goneWatcher.directories().contains(parent))
-            m_goneWatcher.addPath(parent);
-    }
-    m_sweepRetries = 0;
-    SweepLeftPrivate();
     emit Settled();
-}
-
-void ProfileData::SweepLeftPrivate()
-{
-    bool left = false;
-    for (const QString& gone : m_gonePrivate) {
-        if (gone == m_privateCache || !QFileInfo::exists(gone))
-            continue;
-        QDir(gone).removeRecursively();
-        left = left || QFileInfo::exists(gone);
-    }
-    // A folder written into while it was being deleted stays: once more a moment later.
-    constexpr int kRetries = 25;
-    if (left && m_sweepRetries++ < kRetries)
-        QTimer::singleShot(200, this, &ProfileData::SweepLeftPrivate);
 }
 
 void ProfileData::DeleteAllCookies()

@@ -34,14 +34,6 @@ public:
     // storage, service-worker caches), the engine offers a call for its cache alone.
     void ClearTemporaryData() override;
 
-    // Privacy mode: the engine caches into `folder` (outside the user's data) from now on, so
-    // that nothing of the pages visited meanwhile reaches the user's cache. Leaving it clears
-    // that cache and moves on to a fresh folder beside the user's one; the private folder is
-    // deleted once the engine has left it (and by the factory at the end of the run).
-    void EnterPrivateCache(const QString& folder);
-    void LeavePrivateCache();
-    const QString& PrivateCache() const { return m_privateCache; }
-
     // A cache clearing is under way: a load started now could be lost.
     bool Clearing() const { return !m_nextCache.isEmpty(); }
 
@@ -55,9 +47,6 @@ signals:
 
 private:
     void CheckSettled();
-    // Deletes the private folders the engine has left, again wherever they came back: the
-    // engine's cache writes its index once more as it closes, sometimes after the folder went.
-    void SweepLeftPrivate();
     // Gives the engine a new cache folder; the pages hold their loads until it has taken it up.
     void MoveCache(const QString& folder);
     QString NextLaterFolder();
@@ -65,12 +54,6 @@ private:
     QWebEngineProfile* m_profile;
     QString m_firstCache;
     QString m_nextCache; // the folder the engine takes up when the clearing under way ends
-    QString m_privateCache; // the folder of privacy mode while it is on
-    QString m_privateBase; // the first of them; a clearing in privacy mode moves on beside it
-    QStringList m_leftPrivate; // private folders to delete once the engine has left them
-    QStringList m_gonePrivate; // private folders the engine has left: kept deleted
-    QFileSystemWatcher m_goneWatcher; // the folders they lie in
-    int m_sweepRetries = 0;
     int m_clearings = 0;
     QFileSystemWatcher m_watcher;
     QTimer m_giveUp;

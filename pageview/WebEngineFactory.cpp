@@ -1,6 +1,7 @@
 #include "pageview/WebEngineFactory.h"
 
 #include "pageview/EnginePage.h"
+#include "pageview/PrivateFiles.h"
 #include "pageview/ProfileData.h"
 #include "pageview/WebPageEngine.h"
 #include "platform/AppPath.h"
@@ -87,25 +88,15 @@ WebEngineFactory::WebEngineFactory(QObject* parent)
     QDir().mkpath(data);
     m_profile = new QWebEngineProfile(QStringLiteral("Veltrana"), this);
     m_profile->setPersistentStoragePath(data);
-    m_profile->setHttpAcceptLanguage(platform::EngineAcceptLanguage());
     // A clearing of the cache moves it to a new folder for the rest of the run; each run
     // starts in the first one again, which the clearing emptied.
     // What a run that ended in privacy mode could not delete.
-    RemovePrivateCaches();
+    RemovePrivateLeftovers();
     const QString cache = data + QStringLiteral("/Cache");
     for (const QString& later : ProfileData::LaterCacheFolders(cache))
         QDir(later).removeRecursively();
     m_profile->setCachePath(cache);
-    m_profile->setDownloadPath(data + QStringLiteral("/Downloads"));
-    // Failed loads show our own error panel, not the engine's page.
-    m_profile->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    connect(m_profile, &QWebEngineProfile::downloadRequested, this, [](QWebEngineDownloadRequest* request) {
-        auto* page = qobject_cast<EnginePage*>(request->page());
-        if (page && page->DownloadHook)
-            page->DownloadHook(request);
-        else
-            request->cancel();
-    });
+    SetUpProfile(m_profile, data + QStringLiteral("/Downloads"));
     m_storedData = std::make_unique<ProfileData>(m_profile);
 }
 
@@ -113,33 +104,57 @@ WebEngineFactory::~WebEngineFactory()
 {
     // A page started early and never taken goes before its profile.
     m_early.reset();
-    // The profile goes first, so that the engine has let go of a private cache (one privacy
-    // mode still used, or one just left) before it is deleted.
     m_storedData.reset();
+    m_private.reset();
     delete m_profile;
     m_profile = nullptr;
-    RemovePrivateCaches();
+    RemovePrivateLeftovers();
 }
 
-QString WebEngineFactory::PrivateCacheFolder()
+void WebEngineFactory::SetUpProfile(QWebEngineProfile* profile, const QString& downloads)
 {
-    return platform::AppPath() + QStringLiteral("Temp/PrivateCache");
+    profile->setHttpAcceptLanguage(platform::EngineAcceptLanguage());
+    profile->setDownloadPath(downloads);
+    // Failed loads show our own error panel, not the engine's page.
+    profile->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    connect(profile, &QWebEngineProfile::downloadRequested, this, [](QWebEngineDownloadRequest* request) {
+        auto* page = qobject_cast<EnginePage*>(request->page());
+        if (page && page->DownloadHook)
+            page->DownloadHook(request);
+        else
+            request->cancel();
+    });
 }
 
-void WebEngineFactory::RemovePrivateCaches()
+void WebEngineFactory::RemovePrivateLeftovers()
 {
-    const QString first = PrivateCacheFolder();
-    QDir(first).removeRecursively();
-    for (const QString& later : ProfileData::LaterCacheFolders(first))
+    RemovePrivateFiles();
+    // Earlier versions cached privacy mode's pages here.
+    const QString cache = platform::AppPath() + QStringLiteral("Temp/PrivateCache");
+    QDir(cache).removeRecursively();
+    for (const QString& later : ProfileData::LaterCacheFolders(cache))
         QDir(later).removeRecursively();
 }
 
 void WebEngineFactory::SetPrivacyMode(bool on)
 {
-    if (on)
-        m_storedData->EnterPrivateCache(PrivateCacheFolder());
-    else
-        m_storedData->LeavePrivateCache();
+    if (on == PrivacyMode())
+        return;
+    m_engines.removeAll(nullptr);
+    if (!on) {
+        // Every private page ends; with the last of them the profile goes, and all it held.
+        for (const QPointer<WebPageEngine>& engine : std::as_const(m_engines))
+            engine->LeavePrivate(m_profile);
+        m_private.reset();
+        RemovePrivateFiles();
+        return;
+    }
+    // A profile with no storage name keeps cookies, site storage, favicons and its cache in
+    // memory only, and shares nothing with the stored profile.
+    m_private = std::shared_ptr<QWebEngineProfile>(new QWebEngineProfile());
+    SetUpProfile(m_private.get(), PrivateFolder());
+    for (const QPointer<WebPageEngine>& engine : std::as_const(m_engines))
+        engine->EnterPrivate(m_private.get(), m_private);
 }
 
 shell::EngineDataServices& WebEngineFactory::StoredData()
@@ -152,7 +167,7 @@ void WebEngineFactory::StartEarly(const QString& address)
     const QUrl url = QUrl::fromUserInput(address.trimmed());
     if (m_early || !url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return;
-    auto engine = std::make_unique<WebPageEngine>(m_profile, m_storedData.get());
+    auto engine = MakeEngine();
     m_earlySent = false;
     m_earlyEnded = false;
     QWebEnginePage* page = engine->View()->page();
@@ -169,7 +184,16 @@ std::unique_ptr<PageEngine> WebEngineFactory::CreateEngine()
 {
     if (m_early)
         return std::move(m_early);
-    return std::make_unique<WebPageEngine>(m_profile, m_storedData.get());
+    return MakeEngine();
+}
+
+std::unique_ptr<WebPageEngine> WebEngineFactory::MakeEngine()
+{
+    auto engine = m_private ? std::make_unique<WebPageEngine>(m_private.get(), m_storedData.get(), m_private)
+                            : std::make_unique<WebPageEngine>(m_profile, m_storedData.get());
+    m_engines.removeAll(nullptr);
+    m_engines << engine.get();
+    return engine;
 }
 
 } // namespace pageview

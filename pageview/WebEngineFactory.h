@@ -2,7 +2,9 @@
 
 #include "pageview/PageEngine.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -15,9 +17,11 @@ class EngineDataServices;
 namespace pageview {
 
 class ProfileData;
+class WebPageEngine;
 
 // Makes QtWebEngine pages that share one profile whose cache and cookies live under
-// "User\WebData\" of the program folder. Destroy every page view before the factory.
+// "User\WebData\" of the program folder, or, in privacy mode, a profile that keeps nothing.
+// Destroy every page view before the factory.
 class WebEngineFactory : public QObject, public PageEngineFactory
 {
     Q_OBJECT
@@ -45,20 +49,30 @@ public:
     QWebEngineProfile* Profile() const { return m_profile; }
     // The profile's stored data (cache, cookies), cleared through the engine.
     shell::EngineDataServices& StoredData();
-    // Privacy mode on: the cache goes to a folder under "Temp\" until it is off again, when it
-    // is cleared. Its folders are deleted at the end of the run and at the next start.
+    // Privacy mode on: every page, those open now included (each loads its page again), runs
+    // in a profile of its own that keeps nothing on disk and that no other page sees; each
+    // time privacy mode is entered that profile starts empty. Leaving it ends the private
+    // pages (each tab shows again its page from before, or the start page), the profile with
+    // all it held, and the private folder.
     void SetPrivacyMode(bool on);
-    // Where privacy mode caches.
-    static QString PrivateCacheFolder();
+    bool PrivacyMode() const { return m_private != nullptr; }
 
 Q_SIGNALS:
     // The early load has ended (see EarlyLoadEnded), whichever page view holds it by then.
     void EarlyLoadFinished();
 
 private:
-    static void RemovePrivateCaches();
+    // The profiles' common ways: languages, error pages, downloads handed to their pages.
+    void SetUpProfile(QWebEngineProfile* profile, const QString& downloads);
+    std::unique_ptr<WebPageEngine> MakeEngine();
+    // What runs of privacy mode left behind.
+    static void RemovePrivateLeftovers();
 
     QWebEngineProfile* m_profile = nullptr;
+    // Privacy mode's profile while it is on; its pages keep it alive after.
+    std::shared_ptr<QWebEngineProfile> m_private;
+    // Every engine made here that still lives, to move them into privacy mode's profile.
+    QList<QPointer<WebPageEngine>> m_engines;
     std::unique_ptr<PageEngine> m_early;
     bool m_earlySent = true;
     bool m_earlyEnded = true;

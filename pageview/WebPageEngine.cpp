@@ -8,6 +8,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineView>
 #include <QQuickWidget>
@@ -19,8 +20,11 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QTimer>
+
+#include <utility>
 
 namespace pageview {
 namespace {
@@ -114,17 +118,24 @@ int ButtonNumber(Qt::MouseButton button)
 
 } // namespace
 
-WebPageEngine::WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData)
-    : m_view(std::make_unique<EngineView>())
+WebPageEngine::WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData,
+                             std::shared_ptr<QWebEngineProfile> keepProfile)
+    : m_keepProfile(std::move(keepProfile))
+    , m_view(std::make_unique<EngineView>())
     , m_storedData(storedData)
 {
     if (m_storedData)
         connect(m_storedData, &ProfileData::Settled, this, &WebPageEngine::OnStoredDataSettled);
-    m_page = new EnginePage(profile, m_view.get());
-    m_view->setPage(m_page);
     static_cast<EngineView*>(m_view.get())->ContextMenuHook = [this] { OnContextMenu(); };
     m_view->installEventFilter(this);
     WatchRenderWidget();
+    MakePage(profile);
+}
+
+void WebPageEngine::MakePage(QWebEngineProfile* profile)
+{
+    m_page = new EnginePage(profile, m_view.get());
+    m_view->setPage(m_page);
     m_page->SetNavigationHook([this](const QUrl& url, QWebEnginePage::NavigationType type, bool main) {
         return AcceptNavigation(url, type, main);
     });
@@ -177,6 +188,69 @@ WebPageEngine::~WebPageEngine()
     if (m_source.download && !m_source.download->isFinished())
         m_source.download->cancel();
     m_source = SourceFetch();
+}
+
+void WebPageEngine::EnterPrivate(QWebEngineProfile* profile, std::shared_ptr<QWebEngineProfile> keepProfile)
+{
+    if (!profile || m_page->profile() == profile)
+        return;
+    EndEarlyWait();
+    // The start page and a page never loaded need nothing of the engine; any other page is
+    // loaded again in the private profile.
+    const QString shown = m_everLoaded && m_virtualAddress.isEmpty() ? m_location : QString();
+    if (!IsPrivate())
+        m_beforePrivate = shown;
+    SwapPage(profile, std::move(keepProfile));
+    if (!shown.isEmpty())
+        Navigate(shown);
+}
+
+void WebPageEngine::LeavePrivate(QWebEngineProfile* stored)
+{
+    if (!stored || !IsPrivate())
+        return;
+    EndEarlyWait();
+    // The private page ends here: nothing of it is loaded into the stored profile.
+    const QString before = std::exchange(m_beforePrivate, QString());
+    const bool startPage = !m_virtualAddress.isEmpty();
+    SwapPage(stored, nullptr);
+    if (!before.isEmpty())
+        Navigate(before);
+    else if (!startPage)
+        Navigate(kStartPage);
+}
+
+void WebPageEngine::SwapPage(QWebEngineProfile* profile, std::shared_ptr<QWebEngineProfile> keepProfile)
+{
+    // Nothing of the old page goes on: its source fetch, a load held for a cache clearing.
+    EndSourceFetch(false);
+    m_held = nullptr;
+    QPointer<EnginePage> old = m_page;
+    old->SetNavigationHook(nullptr);
+    old->DownloadHook = nullptr;
+    disconnect(old, nullptr, this, nullptr);
+    MakePage(profile);
+    // The view deleted the page it held (it was the view's child); then the profile that
+    // page needed may go.
+    delete old.data();
+    m_keepProfile = std::move(keepProfile);
+    m_loading = false;
+    m_hadDocument = false;
+    m_failed = false;
+    m_progress = 0;
+    m_everLoaded = false;
+    m_requestedThisTurn.clear();
+}
+
+bool WebPageEngine::IsPrivate() const
+{
+    return m_page->profile()->isOffTheRecord();
+}
+
+bool WebPageEngine::HeldByClearing() const
+{
+    // Only the stored profile's cache is ever cleared; a private page has nothing to wait for.
+    return m_storedData && m_storedData->Clearing() && !IsPrivate();
 }
 
 QWidget* WebPageEngine::Widget()
@@ -314,7 +388,7 @@ void WebPageEngine::Navigate(const QString& text)
 
 void WebPageEngine::Load(const QUrl& url)
 {
-    if (m_storedData && m_storedData->Clearing()) {
+    if (HeldByClearing()) {
         // Held back, the load looks started to everyone but the engine: it is busy under the
         // new address, and a later address for this page replaces it as it would a running load.
         m_held = [this, url] {
@@ -335,7 +409,7 @@ void WebPageEngine::Load(const QUrl& url)
 
 bool WebPageEngine::Hold(std::function<void()> start)
 {
-    if (!m_storedData || !m_storedData->Clearing())
+    if (!HeldByClearing())
         return false;
     m_held = std::move(start);
     m_loading = true;
@@ -352,8 +426,8 @@ void WebPageEngine::OnStoredDataSettled()
         return;
     }
     // A load under way while the engine renewed its network connection may never finish:
-    // it starts again.
-    if (m_loading && !m_page->requestedUrl().isEmpty())
+    // it starts again (a private page's profile renewed nothing).
+    if (m_loading && !IsPrivate() && !m_page->requestedUrl().isEmpty())
         m_page->load(m_page->requestedUrl());
 }
 
@@ -467,7 +541,7 @@ void WebPageEngine::TakeDownload(QWebEngineDownloadRequest* request)
         request->accept();
         return;
     }
-    if (m_source.done && !m_source.download) {
+    if (IsSourceDownload(request)) {
         TakeSourceDownload(request);
         return;
     }
@@ -717,15 +791,25 @@ void WebPageEngine::FetchSource(const QString& address, const QString& file, qin
     m_source.limit = limit;
     m_source.done = done ? std::move(done) : [](bool) {};
     m_source.serial = ++m_sourceSerial;
+    m_source.name = QStringLiteral("source-%1-%2.txt")
+                        .arg(m_source.serial)
+                        .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     // The engine's own download of the address: the request goes out as the page's own would,
     // with its cookies. It comes back through the profile as a download of this page.
-    m_page->download(url, QFileInfo(file).fileName());
+    m_page->download(url, m_source.name);
     // A download the engine never starts (an address it will not fetch) ends the wait.
     const quint64 serial = m_source.serial;
     QTimer::singleShot(15000, this, [this, serial] {
         if (m_source.serial == serial && m_source.done && !m_source.download)
             EndSourceFetch(false);
     });
+}
+
+bool WebPageEngine::IsSourceDownload(const QWebEngineDownloadRequest* request) const
+{
+    // The engine names a download asked for with a name by that name, whatever the server says;
+    // the page cannot know the name (a redirect may have changed the address).
+    return m_source.done && !m_source.download && request->suggestedFileName() == m_source.name;
 }
 
 void WebPageEngine::TakeSourceDownload(QWebEngineDownloadRequest* request)

@@ -25,8 +25,10 @@ class WebPageEngine : public QObject, public PageEngine
 {
     Q_OBJECT
 public:
-    // `storedData` (may be null) is the profile's stored data; loads wait while it clears the cache.
-    explicit WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData = nullptr);
+    // `storedData` (may be null) is the stored profile's data; loads of a page in that profile
+    // wait while it clears the cache. `keepProfile` keeps the profile alive while the page is in it.
+    explicit WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData = nullptr,
+                           std::shared_ptr<QWebEngineProfile> keepProfile = {});
     ~WebPageEngine() override;
 
     void SetClient(PageEngineClient* client) override;
@@ -44,6 +46,13 @@ public:
     bool CanGoBack() const override;
     bool CanGoForward() const override;
     bool IsBusy() const override { return m_loading; }
+    bool IsPrivate() const override;
+    // Privacy mode: the page moves into `profile` (kept alive by `keepProfile` while the page is
+    // there) and the page shown, if any, is loaded again there, with a history of its own.
+    void EnterPrivate(QWebEngineProfile* profile, std::shared_ptr<QWebEngineProfile> keepProfile);
+    // Privacy mode left: the private page ends; the tab shows again, from `stored`, the page it
+    // had before privacy mode, or the start page when it was opened in privacy mode.
+    void LeavePrivate(QWebEngineProfile* stored);
     QString Location() const override { return m_location; }
     QString Title() const override;
     QString SelectedText() const override;
@@ -64,6 +73,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A new engine page in `profile`, joined to this engine and shown in the view.
+    void MakePage(QWebEngineProfile* profile);
+    // The view's page replaced by a new one in `profile`; nothing of the old one goes on.
+    void SwapPage(QWebEngineProfile* profile, std::shared_ptr<QWebEngineProfile> keepProfile);
+    // Loads wait for the stored profile's cache clearing under way.
+    bool HeldByClearing() const;
     void WatchRenderWidget();
     void OnContextMenu();
     bool AcceptNavigation(const QUrl& url, int type, bool isMainFrame);
@@ -81,10 +96,14 @@ private:
     // Keeps `start` for the end of a cache clearing under way (false when none is).
     bool Hold(std::function<void()> start);
     void OnStoredDataSettled();
+    // Whether `request` is the download the engine made for the source fetch under way.
+    bool IsSourceDownload(const QWebEngineDownloadRequest* request) const;
     // The download the engine made for FetchSource.
     void TakeSourceDownload(QWebEngineDownloadRequest* request);
     void EndSourceFetch(bool ok);
 
+    // Declared before the view: the page goes with the view, then the profile it needed.
+    std::shared_ptr<QWebEngineProfile> m_keepProfile;
     std::unique_ptr<QWebEngineView> m_view;
     EnginePage* m_page = nullptr; // owned by m_view
     PageEngineClient* m_client = nullptr;
@@ -103,12 +122,16 @@ private:
     // load only when it asks for its address (m_client stays empty until then).
     PageEngineClient* m_waitingClient = nullptr;
     int m_progress = 0; // the engine's last progress report
+    QString m_beforePrivate; // the address shown when privacy mode began, shown again after it
     ProfileData* m_storedData = nullptr;
     // The load asked for while the profile's cache was being cleared, started once it is over.
     std::function<void()> m_held;
     // The source fetch under way: asked for, then its download (null until the engine has it).
     struct SourceFetch {
         QString file;
+        // The name the fetch's own download is asked under, known to no page: a download the
+        // page starts meanwhile is never taken for it.
+        QString name;
         qint64 limit = 0;
         std::function<void(bool)> done;
         QPointer<QWebEngineDownloadRequest> download;

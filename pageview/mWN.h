@@ -88,6 +88,8 @@ public:
     // State the neighbouring parts and tests read.
     QString PageTitle() const { return m_pageTitle; }
     QString PageUrl() const { return m_pageUrl; }
+    // The page is shown in privacy mode's profile: it is never to be recorded.
+    bool IsPrivate() const { return m_engine->IsPrivate(); }
     QString HoverLink() const { return m_hoverLink; }
     QString DownloadLink() const { return m_downloadLink; }
     QString SearchTemplate() const { return m_searchTemplate; }
@@ -114,7 +116,8 @@ public:
     void mPrintPage();
     void mSavePage();
     void mShowPagecode();
-    // Fetches the page's source into ViewCode.txt and opens it in a new tab.
+    // Fetches the page's source into ViewCode.txt (of the private folder for a private page)
+    // and opens it in a new tab.
     void mViewCode();
     void mFindText(const QString& fSearchText);
     QPixmap RePageSc() const { return m_imgScPic; }

@@ -1,6 +1,7 @@
 // The page view's own context menus and the page commands behind them.
 #include "pageview/mWN.h"
 
+#include "pageview/PrivateFiles.h"
 #include "pageview/find/PageFind.h"
 #include "platform/AppPath.h"
 #include "shell/OutsideAddresses.h"
@@ -287,10 +288,13 @@ void mWN::mShowPagecode()
 
 void mWN::mViewCode()
 {
-    const QString file = platform::AppPath() + QStringLiteral("ViewCode.txt");
+    // A private page's source is kept only in the private folder, which goes with privacy mode.
+    const QString name = QStringLiteral("ViewCode.txt");
+    const QString file = m_engine->IsPrivate() ? PrivateFile(name) : platform::AppPath() + name;
     // An earlier page's source must never pass for this one's.
-    QFile::remove(file);
-    if (m_pageUrl.isEmpty() || !QUrl::fromUserInput(m_pageUrl).isValid())
+    if (!file.isEmpty())
+        QFile::remove(file);
+    if (file.isEmpty() || m_pageUrl.isEmpty() || !QUrl::fromUserInput(m_pageUrl).isValid())
         return;
     // Fetched as the page itself was, with its cookies; a source beyond the limit opens nothing.
     const qint16 zoom = m_zoomPercent;

@@ -243,12 +243,14 @@ TEST_F(ProfileDataTest, AnAddressHeldDuringAClearingLooksUnderWayAndIsReplacedBy
     EXPECT_EQ(client.failed, 0);
 }
 
-// Privacy mode: the pages meanwhile cache into a folder of their own, never into the user's;
-// leaving it clears that cache and the folder goes once the engine has moved on.
-TEST_F(ProfileDataTest, PrivacyModeCachesApartAndLeavingItDeletesThatCache)
+// Privacy mode: the page open moves into a profile that keeps nothing on disk and sees nothing
+// of the stored one; what it sets there (cache, cookies) reaches neither the disk nor a page
+// after privacy mode, and leaving it shows the page from before again, from the stored profile.
+TEST_F(ProfileDataTest, PrivacyModePagesKeepNothingAndLeavingItEndsThem)
 {
     server.AddPage(QStringLiteral("/kept"), "<html><body>kept</body></html>");
-    server.SetHeaders(QStringLiteral("/kept"), "Cache-Control: max-age=600\r\n");
+    server.SetHeaders(QStringLiteral("/kept"),
+        "Cache-Control: max-age=600\r\nSet-Cookie: secret=p7r1v; Max-Age=86400; Path=/\r\n");
     // Files of `folder` holding `text`.
     const auto holding = [](const QString& folder, const QByteArray& text) {
         QStringList files;
@@ -261,28 +263,39 @@ TEST_F(ProfileDataTest, PrivacyModeCachesApartAndLeavingItDeletesThatCache)
         }
         return files;
     };
-    ASSERT_TRUE(Load(QStringLiteral("/kept?before")));
-    ASSERT_TRUE(WaitFor([&] { return !holding(dir.filePath("User"), "kept?before").isEmpty(); }, 15000));
+    ASSERT_TRUE(Load(QStringLiteral("/login")));
+    ASSERT_TRUE(Load(QStringLiteral("/echo?before")));
+    EXPECT_FALSE(engine->IsPrivate());
 
+    const int before = client.completed;
     factory->SetPrivacyMode(true);
-    const QString privateFolder = WebEngineFactory::PrivateCacheFolder();
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(privateFolder); })) << privateFolder.toStdString();
+    EXPECT_TRUE(engine->IsPrivate());
+    EXPECT_TRUE(factory->CreateEngine()->IsPrivate());
+    // The page open is loaded again, in the private profile: the stored cookie is not sent.
+    ASSERT_TRUE(WaitFor([&] { return client.completed > before; }));
+    EXPECT_EQ(server.CookiesSent(QStringLiteral("/echo")).size(), 2);
+    EXPECT_EQ(EchoedCookies(), QString());
     ASSERT_TRUE(Load(QStringLiteral("/kept?private1")));
+    ASSERT_TRUE(Load(QStringLiteral("/echo?private")));
+    EXPECT_EQ(EchoedCookies(), QStringLiteral("secret=p7r1v"));
     ASSERT_TRUE(Load(QStringLiteral("/kept?private2")));
-    EXPECT_TRUE(WaitFor([&] { return holding(privateFolder, "kept?private").size() >= 2; }, 15000));
-    EXPECT_EQ(holding(dir.filePath("User"), "kept?private"), QStringList());
 
+    const int inPrivacy = client.completed;
     factory->SetPrivacyMode(false);
-    EXPECT_TRUE(WaitFor([&] { return !QFileInfo::exists(privateFolder); }, 20000));
-    // The engine's cache of privacy mode writes its index once more as it closes, at times after
-    // the folder went: that goes too.
-    ASSERT_TRUE(QDir().mkpath(privateFolder + QStringLiteral("/Cache/Cache_Data/index-dir")));
-    QFile index(privateFolder + QStringLiteral("/Cache/Cache_Data/index-dir/the-real-index"));
-    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.close();
-    EXPECT_TRUE(WaitFor([&] { return !QFileInfo::exists(privateFolder); }, 20000));
-    ASSERT_TRUE(Load(QStringLiteral("/kept?after")));
-    EXPECT_EQ(holding(dir.filePath("User"), "kept?private"), QStringList());
+    EXPECT_FALSE(engine->IsPrivate());
+    // The page from before privacy mode shows again, with the stored cookie and no other.
+    ASSERT_TRUE(WaitFor([&] { return client.completed > inPrivacy; }));
+    EXPECT_EQ(engine->Location(), server.Url(QStringLiteral("/echo?before")));
+    EXPECT_EQ(EchoedCookies(), QStringLiteral("login=kept"));
+    ASSERT_TRUE(Load(QStringLiteral("/echo?after")));
+    EXPECT_EQ(EchoedCookies(), QStringLiteral("login=kept"));
+    // Nothing of privacy mode on the disk, even once the stored profile has written its cache.
+    ASSERT_TRUE(Load(QStringLiteral("/page")));
+    EXPECT_TRUE(WaitFor([&] { return !holding(dir.path(), "cached.js").isEmpty(); }, 15000));
+    engine.reset();
+    factory.reset();
+    EXPECT_EQ(holding(dir.path(), "p7r1v"), QStringList());
+    EXPECT_EQ(holding(dir.path(), "kept?private"), QStringList());
 }
 
 } // namespace

@@ -567,8 +567,8 @@ void Browser::MakePageForm()
         else if (m_browserMode)
             m_browserMode->Unload();
     });
-    // Privacy mode keeps the engine's cache out of the user's data, and leaving it empties that
-    // cache, as the notice entering it says.
+    // Privacy mode's pages run in a profile that keeps nothing, as the notice entering it says;
+    // leaving it ends them.
     connect(m_form, &mainwindow::frmPage::PrivacyModeChanged, this,
         [this](bool on) { m_engineFactory->SetPrivacyMode(on); });
     // Quick links stored anew reach every page's start panel.

@@ -366,3 +366,8 @@ veltrana_browser_process_test(desktop_process_tests
             DesktopProcessTest.EmptyTabStripDragsTheWindowUnderAWindowManager
             DesktopProcessTest.ShadowStaysBelowTheWindowUnderACompositorAtStartDragAndPress
             DesktopProcessTest.ShadowFrameLeavesWithTheWindowWhenItClosesAtRest)
+
+# Privacy mode in the running browser: what private pages set stays off the disk and away from
+# later pages, through leaving the mode, SIGTERM and SIGKILL; view source takes only its own fetch.
+veltrana_browser_process_test(browser_privacy_process_tests
+  SOURCES browser/tests/PrivacyProcessTest.cpp)
