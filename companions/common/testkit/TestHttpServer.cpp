@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -203,7 +204,23 @@ bool TestHttpServer::Start()
 
 QString TestHttpServer::Url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3").arg(m_server.tls ? QLatin1String("https") : QLatin1String("http")).arg(Port()).arg(path);
+}
+
+void TestTcpServer::incomingConnection(qintptr descriptor)
+{
+    if (!tls) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setSslConfiguration(*tls);
+    addPendingConnection(socket);
+    socket->startServerEncryption();
 }
 
 int TestHttpServer::RequestCount(const QString& path) const

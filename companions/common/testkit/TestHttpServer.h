@@ -4,7 +4,10 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QSslConfiguration>
 #include <QTcpServer>
+
+#include <optional>
 
 #include <atomic>
 
@@ -21,6 +24,16 @@
 //   /served/<name>             bytes given to Serve()
 //   /raw/<name>                the whole answer (status line and head included) given to ServeRaw()
 //   /fast/<size>/…             a body that repeats one 1 MiB block: costs the server nothing
+// The listening socket; speaks TLS once given a configuration.
+class TestTcpServer : public QTcpServer
+{
+public:
+    std::optional<QSslConfiguration> tls;
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+};
+
 class TestHttpServer : public QObject
 {
     Q_OBJECT
@@ -29,6 +42,8 @@ public:
     ~TestHttpServer() override;
 
     bool Start();
+    // Speaks https with `tls` (given before Start); Url then names https addresses.
+    void UseTls(const QSslConfiguration& tls) { m_server.tls = tls; }
     quint16 Port() const { return m_server.serverPort(); }
     QString Url(const QString& path) const;
 
@@ -54,7 +69,7 @@ Q_SIGNALS:
 private:
     void OnConnection();
 
-    QTcpServer m_server;
+    TestTcpServer m_server;
     QHash<QString, int> m_counts;
     QHash<QString, int> m_open;
     QHash<QString, QByteArray> m_served;
