@@ -233,12 +233,14 @@ TEST_F(DownloadRoad, ExistingFileKeepsItsBytesAndTheReportNamesTheFreeName)
         EXPECT_EQ(kept.readAll(), QByteArray("mine")) << name;
     }
 
-    ASSERT_TRUE(platform::WriteAnsiFile(m_target + "installer.exe", "old"));
-    Send(Start("app", m_server.Url("/file/3000/i.exe"), m_target, "installer.exe", "veltranainstallapp://"));
+    const QString apps = m_folder.File("Apps/notes/");
+    ASSERT_TRUE(QDir().mkpath(apps));
+    ASSERT_TRUE(platform::WriteAnsiFile(apps + "installapp.exe", "old"));
+    Send(Start("app", m_server.Url("/file/3000/i.exe"), apps, "installapp.exe", "veltranainstallapp://"));
     const QString installed = WaitForFinal("app");
     ASSERT_EQ(MessageField(installed, "TP"), "success");
-    EXPECT_EQ(MessageField(installed, "PATH"), m_target + "installer.exe");
-    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "installer.exe", 3000));
+    EXPECT_EQ(MessageField(installed, "PATH"), apps + "installapp.exe");
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(apps + "installapp.exe", 3000));
 }
 
 // Names lose their control characters; without a name the path of the address gives it, never the
@@ -555,10 +557,9 @@ TEST_F(DownloadRoad, UpdateFetchedOverHttpIsRemovedUnrunAfterTheBrowser)
     ASSERT_EQ(MessageField(final, "TP"), "success");
     EXPECT_EQ(MessageField(final, "PATH"), m_folder.File("veltranaupdate.exe"));
     ASSERT_TRUE(QFileInfo::exists(m_folder.File("veltranaupdate.exe")));
-    QFile record(m_folder.File("veltranaupdate.from"));
-    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-    EXPECT_EQ(record.readAll(), address.toUtf8() + "\n");
-    record.close();
+    const platform::FetchRecord record = platform::ReadFetchRecord(m_folder.File("veltranaupdate.from"));
+    EXPECT_EQ(record.fetchedFrom, QStringList{address});
+    EXPECT_EQ(record.sha256, platform::FileDigest(m_folder.File("veltranaupdate.exe")));
 
     for (qint64 pid : m_folder.RunningHere(companions::BrowserProgram()))
         m_folder.Kill(pid);
@@ -571,8 +572,9 @@ TEST_F(DownloadRoad, UpdateFetchedOverHttpIsRemovedUnrunAfterTheBrowser)
 }
 
 // The real manager and worker over https: an update fetched from the update host runs once the
-// browser has ended, but only as the very bytes that were fetched. Neither an installer download
-// under the update's name nor a file written in its place afterwards is ever run.
+// browser has ended, but only as the very bytes that were fetched. An installer download under the
+// update's name fails and leaves the update as it was; a file written in its place afterwards is
+// removed unrun.
 enum class AfterFetch { Nothing, InstallerDownloadUnderItsName, BytesReplaced };
 struct SecureUpdateCase {
     const char* name;
@@ -632,6 +634,7 @@ TEST_P(SecureUpdateTest, UpdateRunsOnlyAsTheBytesFetchedFromTheUpdateHost)
                    "veltranainstallapp://"));
         const QString installer = WaitForFinal("app");
         EXPECT_EQ(MessageField(installer, "TP"), "failed") << installer.toStdString();
+        EXPECT_EQ(platform::FileDigest(update), record.sha256) << "the update was replaced";
         break;
     }
     case AfterFetch::BytesReplaced: {
@@ -647,7 +650,7 @@ TEST_P(SecureUpdateTest, UpdateRunsOnlyAsTheBytesFetchedFromTheUpdateHost)
     ASSERT_TRUE(WaitUntil([&] { return m_folder.RunningHere(companions::BrowserProgram()).isEmpty(); }, 5000));
     EXPECT_TRUE(WaitUntil([&] { return !ProgramFolder::IsAlive(m_manager); }, 5000));
     EXPECT_FALSE(QFileInfo::exists(m_folder.File("veltranaupdate.from")));
-    if (GetParam().after == AfterFetch::Nothing) {
+    if (GetParam().after != AfterFetch::BytesReplaced) {
         EXPECT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains("veltranaupdate.exe"); }, 5000));
         return;
     }
