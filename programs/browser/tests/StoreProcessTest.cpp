@@ -170,6 +170,10 @@ TEST_F(StoreProcessTest, StoreLinkFollowedOnTheMakersHttpsSiteInstallsOverHttps)
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(AppFile("storeapp", "ran")); }, 60000))
         << maker.Requested().join(' ').toStdString() << "\n" << Trace(browser).toStdString();
     EXPECT_TRUE(ReadFile(AppFile("storeapp", "app.ini")).startsWith("type=URL\r\n"));
+    WindowPixels pixels;
+    const QList<QImage> windows = pixels.Grab(browser->processId());
+    if (!windows.isEmpty())
+        Keep(windows.first(), "store-link-followed");
     EXPECT_TRUE(QFileInfo::exists(AppFile("storeapp", "App_Icon.png")));
     EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(AppFile("storeapp", "installapp.exe")); }, 20000));
     EXPECT_FALSE(QFileInfo::exists(AppFile("storeapp", "installapp.from")));
