@@ -17,7 +17,6 @@ veltrana_library(veltrana_manager
   SOURCES
     manager/CMain.cpp manager/CMain.h
     manager/RelayRules.cpp manager/RelayRules.h
-    manager/UpdateTrust.cpp manager/UpdateTrust.h
   LIBS veltrana_companions_common veltrana_shell)
 
 veltrana_program(VeltranaManager
@@ -78,7 +77,7 @@ veltrana_test(companions_downloader_tests
   LIBS veltrana_downloader veltrana_companions_testkit)
 
 veltrana_test(companions_manager_tests
-  SOURCES manager/tests/RelayRulesTest.cpp manager/tests/ManagerProgramTest.cpp manager/tests/UpdateTrustTest.cpp
+  SOURCES manager/tests/RelayRulesTest.cpp manager/tests/ManagerProgramTest.cpp
   LIBS veltrana_manager veltrana_companions_testkit)
 add_dependencies(companions_manager_tests VeltranaManager)
 
@@ -96,7 +95,10 @@ set(companions_serial_tests
   "Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/RedirectedToAnotherHost  # GetParam() = RedirectedToAnotherHost"
   "Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/WithoutRecord  # GetParam() = WithoutRecord"
   DownloadRoad.WorkerEndsWithTheManagerAndLeavesNoPartialFile
-  DownloadRoad.UpdateFetchedOverHttpIsRemovedUnrunAfterTheBrowser)
+  DownloadRoad.UpdateFetchedOverHttpIsRemovedUnrunAfterTheBrowser
+  "Fetches/SecureUpdateTest.UpdateRunsOnlyAsTheBytesFetchedFromTheUpdateHost/Untouched  # GetParam() = Untouched"
+  "Fetches/SecureUpdateTest.UpdateRunsOnlyAsTheBytesFetchedFromTheUpdateHost/InstallerDownloadUnderItsName  # GetParam() = InstallerDownloadUnderItsName"
+  "Fetches/SecureUpdateTest.UpdateRunsOnlyAsTheBytesFetchedFromTheUpdateHost/BytesReplaced  # GetParam() = BytesReplaced")
 set(companions_serial_file ${CMAKE_CURRENT_BINARY_DIR}/companions_serial_tests.cmake)
 file(WRITE ${companions_serial_file} "")
 foreach(t IN LISTS companions_serial_tests)

@@ -32,8 +32,10 @@ public:
     virtual ~PageEngineClient() = default;
 
     // A navigation is about to start (also one the page view asked for itself); false cancels
-    // it. `topLevel` is false for a frame inside the page.
-    virtual bool EngineBeforeNavigate(const QString& url, bool topLevel) = 0;
+    // it. `topLevel` is false for a frame inside the page. `followedByUser` when the user has just
+    // followed a link of the page shown (a click on it, or Enter on it) and the top-level page
+    // goes there; never for a navigation a script or the page view starts by itself.
+    virtual bool EngineBeforeNavigate(const QString& url, bool topLevel, bool followedByUser) = 0;
     // The top-level navigation has committed.
     virtual void EngineNavigateComplete(const QString& url) = 0;
     // The top-level document has finished loading; `url` is the page's address (an internal

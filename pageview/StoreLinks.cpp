@@ -6,23 +6,40 @@
 
 namespace pageview {
 
-QString AppStorePrefix(const QString& host)
+QString AppStorePrefix(const QString& site)
 {
-    return QStringLiteral("http://") + host + QStringLiteral("/veltrana4appstore/downloads/veltrana4appinstall");
+    return site + QStringLiteral("/veltrana4appstore/downloads/veltrana4appinstall");
 }
 
-QString ThemeStorePrefix(const QString& host)
+QString ThemeStorePrefix(const QString& site)
 {
-    return QStringLiteral("http://") + host + QStringLiteral("/veltrana4theme/downloads/veltrana4theme");
+    return site + QStringLiteral("/veltrana4theme/downloads/veltrana4theme");
 }
 
-QString MakerHost()
+namespace {
+
+// "scheme://host[:port]" of an address, lower case; empty when it has no host.
+QString OriginOf(const QUrl& url)
 {
-    const QUrl home = QUrl::fromUserInput(shell::OutsideAddress("producthome"));
-    QString host = home.host();
-    if (home.port() > 0)
-        host += QLatin1Char(':') + QString::number(home.port());
-    return host;
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    QString origin = url.scheme().toLower() + QStringLiteral("://") + url.host().toLower();
+    if (url.port() > 0)
+        origin += QLatin1Char(':') + QString::number(url.port());
+    return origin;
+}
+
+} // namespace
+
+QString MakerSite()
+{
+    return OriginOf(QUrl::fromUserInput(shell::OutsideAddress("producthome")));
+}
+
+bool IsMakerPage(const QString& address)
+{
+    const QString site = MakerSite();
+    return !site.isEmpty() && OriginOf(QUrl(address)) == site;
 }
 
 bool IsPlainName(const QString& name)
@@ -38,7 +55,7 @@ bool IsPlainName(const QString& name)
     return true;
 }
 
-StoreLink ParseStoreLink(const QString& address, const QString& host)
+StoreLink ParseStoreLink(const QString& address, const QString& site)
 {
     StoreLink link;
     const QString lower = address.toLower();
@@ -48,8 +65,8 @@ StoreLink ParseStoreLink(const QString& address, const QString& host)
         QString prefix;
     };
     const Store stores[] = {
-        {StoreLink::Kind::App, AppStorePrefix(host).toLower() + QLatin1Char('_')},
-        {StoreLink::Kind::Theme, ThemeStorePrefix(host).toLower() + QLatin1Char('_')},
+        {StoreLink::Kind::App, AppStorePrefix(site).toLower() + QLatin1Char('_')},
+        {StoreLink::Kind::Theme, ThemeStorePrefix(site).toLower() + QLatin1Char('_')},
     };
     for (const Store& store : stores) {
         if (!lower.startsWith(store.prefix))

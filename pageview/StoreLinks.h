@@ -15,15 +15,19 @@ struct StoreLink {
     QString installerUrl; // the link with ".html" replaced by ".exe"
 };
 
-// "http://<host>/veltrana4appstore/downloads/veltrana4appinstall" and the theme store's
-// counterpart; `host` is the maker's web-site host (with port, if any).
-QString AppStorePrefix(const QString& host);
-QString ThemeStorePrefix(const QString& host);
+// "<site>/veltrana4appstore/downloads/veltrana4appinstall" and the theme store's counterpart;
+// `site` is the maker's web site, "scheme://host[:port]" (MakerSite).
+QString AppStorePrefix(const QString& site);
+QString ThemeStorePrefix(const QString& site);
 
-// The maker's host from the configured product home page address.
-QString MakerHost();
+// The maker's site, "scheme://host[:port]" in lower case, from the configured product home page
+// address: the stores are reached with its own scheme (https unless a build or a test sets another).
+QString MakerSite();
 
-StoreLink ParseStoreLink(const QString& address, const QString& host);
+// Whether `address` is a page of the maker's site (same scheme, host and port).
+bool IsMakerPage(const QString& address);
+
+StoreLink ParseStoreLink(const QString& address, const QString& site);
 
 // A name that may become one folder name: not empty, not too long, no separators, no "..",
 // nothing a path or a message field could misread.

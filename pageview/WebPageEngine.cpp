@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -33,6 +34,9 @@ const QString kStartPage = QStringLiteral("about:startpage");
 const QString kClosedPage = QStringLiteral("about:vtclose");
 // Chromium's code for a load that was stopped or replaced by another one.
 constexpr int kErrAborted = -3;
+// How long after a click or Enter in the page a link navigation is taken as its result (the
+// engine's own time for a transient user activation).
+constexpr qint64 kUserInputMs = 5000;
 
 // The address as text. Escapes that spell UTF-8 characters show as those characters (the
 // engine's own way of showing an address); an address whose escapes stand for other bytes (a
@@ -315,7 +319,7 @@ void WebPageEngine::TakeOverEarlyLoad(const QUrl& url)
 void WebPageEngine::Navigate(const QString& text)
 {
     PageEngineClient* asked = m_early.isEmpty() ? m_client : m_waitingClient;
-    if (asked && !asked->EngineBeforeNavigate(text, true)) {
+    if (asked && !asked->EngineBeforeNavigate(text, true, false)) {
         // An early load of an address the page view refuses (it becomes a download, say) ends.
         if (!m_early.isEmpty() && QUrl::fromUserInput(text) == m_early) {
             EndEarlyWait();
@@ -436,7 +440,14 @@ bool WebPageEngine::AcceptNavigation(const QUrl& url, int type, bool isMainFrame
     // Loads we asked for ourselves were reported by Navigate; a reload is no new navigation.
     if (isMainFrame && (type == QWebEnginePage::NavigationTypeTyped || type == QWebEnginePage::NavigationTypeReload))
         return true;
-    if (m_client && !m_client->EngineBeforeNavigate(AddressText(url), isMainFrame))
+    // The engine does not tell a link the user followed from a script's navigation (both come as
+    // link navigations): a link navigation of the top-level page counts as followed only right
+    // after a click or Enter in the page, and only once.
+    const bool followed = isMainFrame && type == QWebEnginePage::NavigationTypeLinkClicked && m_userInput.isValid()
+        && m_userInput.elapsed() < kUserInputMs;
+    if (followed)
+        m_userInput.invalidate();
+    if (m_client && !m_client->EngineBeforeNavigate(AddressText(url), isMainFrame, followed))
         return false;
     if (isMainFrame)
         m_virtualAddress.clear();
@@ -689,8 +700,16 @@ bool WebPageEngine::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            m_userInput.start();
         m_client->EngineMouseUp(ButtonNumber(static_cast<QMouseEvent*>(event)->button()));
         break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            m_userInput.start();
+        break;
+    }
     case QEvent::Wheel:
         if (m_client->EngineWheel())
             return true;

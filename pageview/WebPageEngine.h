@@ -2,6 +2,7 @@
 
 #include "pageview/PageEngine.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -118,6 +119,7 @@ private:
     quint64 m_navigation = 0;  // counts Navigate calls
     QUrl m_requestedThisTurn;
     QUrl m_early; // the early load's address until a page view asks for it
+    QElapsedTimer m_userInput; // since the last click or Enter in the page not yet taken by a link
     // The page view that holds the engine while the early load waits for it: it hears of that
     // load only when it asks for its address (m_client stays empty until then).
     PageEngineClient* m_waitingClient = nullptr;

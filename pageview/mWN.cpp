@@ -344,7 +344,7 @@ bool mWN::eventFilter(QObject* watched, QEvent* event)
 
 // --- engine events ---------------------------------------------------------------------------
 
-bool mWN::EngineBeforeNavigate(const QString& url, bool topLevel)
+bool mWN::EngineBeforeNavigate(const QString& url, bool topLevel, bool followedByUser)
 {
     const QString lower = url.toLower();
     if (lower == QLatin1String("veltrana://monitor/")) {
@@ -367,23 +367,33 @@ bool mWN::EngineBeforeNavigate(const QString& url, bool topLevel)
         return false;
     }
 
-    const StoreLink store = ParseStoreLink(url, MakerHost());
-    switch (store.kind) {
-    case StoreLink::Kind::App:
-        HandleAppStoreLink(store.name, store.nameOk, store.installerUrl);
+    if (TakeStoreLink(url, followedByUser))
         return false;
-    case StoreLink::Kind::Theme:
-        HandleThemeStoreLink(store.name, store.nameOk, store.installerUrl);
-        return false;
-    case StoreLink::Kind::None:
-        break;
-    }
 
     QString reported = url == kClosedPage ? QString() : url;
     reported.remove(QStringLiteral("http://"));
     if (topLevel)
         emit BeforeNav(reported, m_pageTitle);
     m_picBlank->hide();
+    return true;
+}
+
+bool mWN::TakeStoreLink(const QString& url, bool followedByUser)
+{
+    const StoreLink store = ParseStoreLink(url, MakerSite());
+    if (store.kind == StoreLink::Kind::None)
+        return false;
+    // A store link installs something: it acts only when the user followed it on a page of the
+    // maker's site, never when a script or another site goes there by itself (nor is it loaded
+    // as a page then).
+    if (!followedByUser || !IsMakerPage(m_engine->Location())) {
+        m_services.Trace(QStringLiteral("store link not followed on the maker's site: ") + url);
+        return true;
+    }
+    if (store.kind == StoreLink::Kind::App)
+        HandleAppStoreLink(store.name, store.nameOk, store.installerUrl);
+    else
+        HandleThemeStoreLink(store.name, store.nameOk, store.installerUrl);
     return true;
 }
 
@@ -561,6 +571,9 @@ void mWN::EngineNewWindow(const QString& url, bool userInitiated)
         return;
     }
     if (url.isEmpty() || url == QLatin1String("http:///"))
+        return;
+    // A store link that opens a window of its own is taken here, as in the page itself.
+    if (TakeStoreLink(url, userInitiated))
         return;
     if (userInitiated)
         emit NewPage(url, QStringLiteral("tab"), m_zoomPercent);

@@ -175,7 +175,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool EngineBeforeNavigate(const QString& url, bool topLevel) override;
+    bool EngineBeforeNavigate(const QString& url, bool topLevel, bool followedByUser) override;
     void EngineNavigateComplete(const QString& url) override;
     void EngineDocumentComplete(const QString& url) override;
     void EngineNavigateError(const QString& url) override;
@@ -207,6 +207,9 @@ private:
     void ScrollNotch(SmoothScroll::Notch notch);
 
     void DocumentCompleted(const QString& address, bool errorPage);
+    // True when `url` is a store link: then it has been acted on (followed by the user on a page
+    // of the maker's site) or refused.
+    bool TakeStoreLink(const QString& url, bool followedByUser);
     void HandleAppStoreLink(const QString& name, bool nameOk, const QString& installerUrl);
     void HandleThemeStoreLink(const QString& name, bool nameOk, const QString& installerUrl);
     void ApplyBackColor(const QColor& color);

@@ -10,8 +10,10 @@
 #include "companions/common/DownloadReports.h"
 #include "platform/AnsiCodec.h"
 #include "platform/AppPath.h"
+#include "platform/FetchTrust.h"
 #include "platform/dde/MessageFields.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -34,6 +36,30 @@ QString KeptThroughCodePage(const QString& held, const QString& read)
     if (!held.isEmpty() && read != held && platform::FromAnsi(platform::ToAnsi(held)) == read)
         return held;
     return read;
+}
+
+bool IsInstallerScheme(const QString& replyScheme)
+{
+    return replyScheme == QLatin1String("veltranainstallappback://")
+        || replyScheme == QLatin1String("veltranadownloadthemeback://");
+}
+
+// An installer is fetched only as the one file the browser runs, in its one place:
+// "installapp.exe" in a folder directly under Apps/, "installtheme.exe" directly under Theme/ of
+// the program folder, never through a link. Any local program may send the request: a PATH or
+// NAME elsewhere (the program's update among them) is refused.
+bool IsInstallerPlace(const QString& replyScheme, const QString& folder, const QString& name)
+{
+    const bool app = replyScheme == QLatin1String("veltranainstallappback://");
+    if (name != (app ? QLatin1String("installapp.exe") : QLatin1String("installtheme.exe")))
+        return false;
+    const QString root = QDir::cleanPath(platform::AppPath() + (app ? QLatin1String("Apps") : QLatin1String("Theme")));
+    const QString place = QDir::cleanPath(folder);
+    if (!place.startsWith(root + QLatin1Char('/')) || !IsPlainName(place.mid(root.size() + 1)))
+        return false;
+    const QFileInfo rootInfo(root);
+    const QFileInfo placeInfo(place);
+    return !rootInfo.isSymLink() && rootInfo.isDir() && !placeInfo.isSymLink() && placeInfo.isDir();
 }
 
 } // namespace
@@ -167,23 +193,22 @@ void DownloadWorker::DownloadStep()
     m_targetPath = base + (keep && IsPlainName(m_targetName) ? FreeFileName(base, m_targetName) : m_targetName);
 
     // A request without a folder is refused like a bad name: the file never lands elsewhere.
-    // The program update carries a record of where it came from, which the manager checks
-    // before it runs it: an old record never stands for a new file.
-    const bool update = m_id == QLatin1String("update") && m_targetName == UpdateFileName();
-    const QString sourceRecord = EnsureSuffix(folder, QStringLiteral("/")) + UpdateSourceFileName();
-    if (update)
-        QFile::remove(sourceRecord);
+    // The program update and the installers carry a record of where they came from and of their
+    // bytes, which is checked before they run: an old record never stands for a new file.
+    const bool installer = IsInstallerScheme(m_replyScheme);
+    const bool runnable = installer || (m_id == QLatin1String("update") && m_targetName == UpdateFileName());
+    const bool placeOk = IsPlainName(m_targetName) && !folder.isEmpty() && QFileInfo(folder).isDir()
+        && (!installer || IsInstallerPlace(m_replyScheme, folder, m_targetName));
+    if (runnable && placeOk)
+        QFile::remove(platform::FetchRecordPath(m_targetPath));
     bool ok = false;
     QString why = QStringLiteral("保存位置无效");
-    if (IsPlainName(m_targetName) && !folder.isEmpty() && QFileInfo(folder).isDir()) {
+    if (placeOk) {
         ok = m_transfer->StartDownloading(m_url, m_targetPath);
         why = m_transfer->IsBusy() ? QString() : m_transfer->FailureText();
     }
-    if (update && ok) {
-        QFile record(sourceRecord);
-        if (record.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            record.write(m_transfer->Sources().join(QLatin1Char('\n')).toUtf8() + '\n');
-    }
+    if (runnable && ok)
+        platform::WriteFetchRecord(m_transfer->SavedPath(), m_transfer->Sources());
     if (m_ended)
         return;
     if (ok) {
@@ -210,8 +235,7 @@ bool DownloadWorker::KeepsExistingFiles() const
 {
     // The installers and the program's update are the program's own files, fetched again under
     // the one name the program runs them by.
-    if (m_replyScheme == QLatin1String("veltranainstallappback://")
-        || m_replyScheme == QLatin1String("veltranadownloadthemeback://"))
+    if (IsInstallerScheme(m_replyScheme))
         return false;
     return m_id != QLatin1String("update");
 }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStringList>
 #include <QTimer>
@@ -33,6 +34,24 @@ int RunWindow(int argc, char** argv)
     return run(argc, argv);
 }
 
+// Besides the system's certificate authorities the worker trusts those in the PEM file that
+// VELTRANA_TRUST_CA_FILE names, when it is set: a private set-up's own site, or a test's server
+// on this machine.
+void TrustExtraAuthorities()
+{
+    const QString file = qEnvironmentVariable("VELTRANA_TRUST_CA_FILE");
+    if (file.isEmpty())
+        return;
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(file, QSsl::Pem);
+    if (extra.isEmpty()) {
+        std::fprintf(stderr, "VeltranaDownloader: no certificate in %s\n", qUtf8Printable(file));
+        return;
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+    QSslConfiguration::setDefaultConfiguration(tls);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,14 +71,7 @@ int main(int argc, char** argv)
     ::mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     ::mallopt(M_TOP_PAD, 16 * 1024 * 1024);
     QCoreApplication app(argc, argv);
-    // Authorities trusted beside the system's, named the way OpenSSL's own programs take them
-    // (a company's own authority, a test server's).
-    const QString extraAuthorities = qEnvironmentVariable("SSL_CERT_FILE");
-    if (!extraAuthorities.isEmpty()) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.addCaCertificates(extraAuthorities);
-        QSslConfiguration::setDefaultConfiguration(tls);
-    }
+    TrustExtraAuthorities();
     companions::DownloadWorker worker;
     worker.StartPolling();
     QTimer::singleShot(0, &worker, [&worker, request] { worker.iGetMessage(request); });

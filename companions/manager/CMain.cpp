@@ -1,12 +1,12 @@
 #include "companions/manager/CMain.h"
 
-#include "companions/manager/UpdateTrust.h"
 #include "companions/common/CompanionNames.h"
 #include "companions/common/CompanionProcess.h"
 #include "companions/common/DownloadReports.h"
 #include "companions/common/HandOverFile.h"
 #include "companions/common/SafeNames.h"
 #include "platform/AppPath.h"
+#include "platform/FetchTrust.h"
 #include "platform/dde/DdeEndpoint.h"
 #include "platform/process/ProcessList.h"
 #include "shell/OutsideAddresses.h"
@@ -196,10 +196,11 @@ void CMain::WatchBrowser()
     m_browserWatch.stop();
     const QString update = platform::AppPath() + UpdateFileName();
     const QString source = platform::AppPath() + UpdateSourceFileName();
-    if (QFile::exists(update)) {
-        // The update runs as a program: only one that came over https from the update host.
+    if (QFileInfo::exists(update) || QFileInfo(update).isSymLink()) {
+        // The update runs as a program: only the very bytes the worker fetched over https from
+        // the update host.
         QString why;
-        if (UpdateMayRun(shell::OutsideAddress("updateprogram"), ReadUpdateSource(source), &why)) {
+        if (platform::FetchedFileMayRun(shell::OutsideAddress("updateprogram"), update, &why)) {
             QFile::setPermissions(update, QFile::permissions(update) | QFileDevice::ExeOwner);
             platform::StartProgram(update, {}, platform::AppPath());
         } else {

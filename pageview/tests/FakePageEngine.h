@@ -19,7 +19,7 @@ public:
     QWidget* Widget() override { return m_widget.get(); }
     void Navigate(const QString& url) override
     {
-        if (client_ && !client_->EngineBeforeNavigate(url, true)) {
+        if (client_ && !client_->EngineBeforeNavigate(url, true, false)) {
             cancelled << url;
             return;
         }
@@ -39,7 +39,10 @@ public:
     QPixmap Grab() override { return m_widget->grab(); }
 
     // The engine's side, as a test plays it.
-    bool Link(const QString& url, bool topLevel = true) { return client_->EngineBeforeNavigate(url, topLevel); }
+    // A navigation the page starts by itself (a script, a redirect, a frame).
+    bool Link(const QString& url, bool topLevel = true) { return client_->EngineBeforeNavigate(url, topLevel, false); }
+    // A link of the page shown that the user clicked.
+    bool Follow(const QString& url) { return client_->EngineBeforeNavigate(url, true, true); }
     void Complete(const QString& url)
     {
         location = url;

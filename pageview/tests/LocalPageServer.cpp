@@ -1,5 +1,6 @@
 #include "pageview/tests/LocalPageServer.h"
 
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -59,7 +60,23 @@ QStringList LocalPageServer::HeaderSent(const QString& path, const QByteArray& n
 
 QString LocalPageServer::Url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3").arg(m_tls ? QLatin1String("https") : QLatin1String("http")).arg(serverPort()).arg(path);
+}
+
+void LocalPageServer::incomingConnection(qintptr descriptor)
+{
+    if (!m_tls) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setSslConfiguration(*m_tls);
+    addPendingConnection(socket);
+    socket->startServerEncryption();
 }
 
 void LocalPageServer::Serve(QTcpSocket* socket)

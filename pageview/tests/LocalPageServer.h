@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QMap>
 #include <QStringList>
+#include <QSslConfiguration>
 #include <QTcpServer>
+
+#include <optional>
 
 namespace pageview {
 
@@ -16,6 +19,8 @@ public:
     explicit LocalPageServer(QObject* parent = nullptr);
 
     bool Start();
+    // Speaks https with `tls` (given before Start); Url then names https addresses.
+    void UseTls(const QSslConfiguration& tls) { m_tls = tls; }
     // `delayMs` holds the answer back that long (a slow page).
     void AddPage(const QString& path, const QByteArray& body, const QByteArray& type = "text/html; charset=utf-8",
                  int delayMs = 0);
@@ -29,9 +34,13 @@ public:
     // The value of header `name` (any case) in each request for `path`, in order; "" for none.
     QStringList HeaderSent(const QString& path, const QByteArray& name) const;
 
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
 private:
     void Serve(QTcpSocket* socket);
 
+    std::optional<QSslConfiguration> m_tls;
     struct Page {
         QByteArray type;
         QByteArray body;

@@ -40,7 +40,7 @@ public:
     int completed = 0;
     int failed = 0;
 
-    bool EngineBeforeNavigate(const QString&, bool) override { return true; }
+    bool EngineBeforeNavigate(const QString&, bool, bool) override { return true; }
     void EngineNavigateComplete(const QString&) override { }
     void EngineDocumentComplete(const QString&) override { ++completed; }
     void EngineNavigateError(const QString&) override { ++failed; }

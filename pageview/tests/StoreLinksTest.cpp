@@ -7,7 +7,7 @@ using pageview::StoreLink;
 
 namespace {
 
-const QString kHost = QStringLiteral("maker.test");
+const QString kSite = QStringLiteral("https://maker.test");
 
 struct StoreCase {
     const char* name;
@@ -23,7 +23,7 @@ class StoreLinkTest : public ::testing::TestWithParam<StoreCase> {};
 TEST_P(StoreLinkTest, Parses)
 {
     const StoreCase& c = GetParam();
-    const StoreLink link = ParseStoreLink(QString::fromUtf8(c.address), kHost);
+    const StoreLink link = ParseStoreLink(QString::fromUtf8(c.address), kSite);
     EXPECT_EQ(link.kind, c.kind);
     EXPECT_EQ(link.nameOk, c.nameOk);
     if (c.kind != StoreLink::Kind::None) {
@@ -37,28 +37,32 @@ constexpr auto Theme = StoreLink::Kind::Theme;
 constexpr auto None = StoreLink::Kind::None;
 
 const StoreCase kStoreCases[] = {
-    {"AppLink", "http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_notes.html", App, true, "notes",
-     "http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_notes.exe"},
-    {"AppLinkLowerCasesTheName", "HTTP://Maker.test/Veltrana4AppStore/downloads/veltrana4appinstall_Notes.HTML", App,
-     true, "notes", "HTTP://Maker.test/Veltrana4AppStore/downloads/veltrana4appinstall_Notes.exe"},
-    {"ThemeLink", "http://maker.test/veltrana4theme/downloads/veltrana4theme_ocean.html", Theme, true, "ocean",
-     "http://maker.test/veltrana4theme/downloads/veltrana4theme_ocean.exe"},
+    {"AppLink", "https://maker.test/veltrana4appstore/downloads/veltrana4appinstall_notes.html", App, true, "notes",
+     "https://maker.test/veltrana4appstore/downloads/veltrana4appinstall_notes.exe"},
+    {"AppLinkLowerCasesTheName", "HTTPS://Maker.test/Veltrana4AppStore/downloads/veltrana4appinstall_Notes.HTML", App,
+     true, "notes", "HTTPS://Maker.test/Veltrana4AppStore/downloads/veltrana4appinstall_Notes.exe"},
+    {"ThemeLink", "https://maker.test/veltrana4theme/downloads/veltrana4theme_ocean.html", Theme, true, "ocean",
+     "https://maker.test/veltrana4theme/downloads/veltrana4theme_ocean.exe"},
     {"ThemeNameArrivesEncoded",
-     "http://maker.test/veltrana4theme/downloads/veltrana4theme_%E9%BB%98%E8%AE%A4%E8%93%9D%E9%9B%85.html", Theme, true,
-     "默认蓝雅", "http://maker.test/veltrana4theme/downloads/veltrana4theme_%E9%BB%98%E8%AE%A4%E8%93%9D%E9%9B%85.exe"},
+     "https://maker.test/veltrana4theme/downloads/veltrana4theme_%E9%BB%98%E8%AE%A4%E8%93%9D%E9%9B%85.html", Theme, true,
+     "默认蓝雅", "https://maker.test/veltrana4theme/downloads/veltrana4theme_%E9%BB%98%E8%AE%A4%E8%93%9D%E9%9B%85.exe"},
     {"PrefixInsideAnotherAddressIsNoLink",
-     "http://evil.test/?u=http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_x.html", None, false, "",
+     "http://evil.test/?u=https://maker.test/veltrana4appstore/downloads/veltrana4appinstall_x.html", None, false, "",
      ""},
-    {"OtherHostIsNoLink", "http://other.test/veltrana4appstore/downloads/veltrana4appinstall_x.html", None, false, "", ""},
-    {"ParentFolderRefused", "http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_...html", App, false,
+    {"PlainHttpOfTheHttpsSiteIsNoLink", "http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_x.html",
+     None, false, "", ""},
+    {"OtherPortIsNoLink", "https://maker.test:8443/veltrana4appstore/downloads/veltrana4appinstall_x.html", None, false,
+     "", ""},
+    {"OtherHostIsNoLink", "https://other.test/veltrana4appstore/downloads/veltrana4appinstall_x.html", None, false, "", ""},
+    {"ParentFolderRefused", "https://maker.test/veltrana4appstore/downloads/veltrana4appinstall_...html", App, false,
      "..", ""},
-    {"EncodedSeparatorRefused", "http://maker.test/veltrana4theme/downloads/veltrana4theme_a%2F..%2Fb.html", Theme, false,
+    {"EncodedSeparatorRefused", "https://maker.test/veltrana4theme/downloads/veltrana4theme_a%2F..%2Fb.html", Theme, false,
      "a/../b", ""},
-    {"SlashRefused", "http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_a/b.html", App, false, "a/b", ""},
-    {"QueryRefused", "http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_a.html?x=.html", App, false,
+    {"SlashRefused", "https://maker.test/veltrana4appstore/downloads/veltrana4appinstall_a/b.html", App, false, "a/b", ""},
+    {"QueryRefused", "https://maker.test/veltrana4appstore/downloads/veltrana4appinstall_a.html?x=.html", App, false,
      "a.html?x=", ""},
-    {"EmptyNameRefused", "http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_.html", App, false, "", ""},
-    {"NoHtmlEndRefused", "http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_notes", App, false, "notes",
+    {"EmptyNameRefused", "https://maker.test/veltrana4appstore/downloads/veltrana4appinstall_.html", App, false, "", ""},
+    {"NoHtmlEndRefused", "https://maker.test/veltrana4appstore/downloads/veltrana4appinstall_notes", App, false, "notes",
      ""},
 };
 

@@ -489,10 +489,21 @@ TEST_F(PageViewTest, TabOnViewTakesTheKeyboardBack)
 const char kAppLink[] = "http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_notes.html";
 const char kThemeLink[] = "http://maker.test/veltrana4theme/downloads/veltrana4theme_ocean.html";
 
-TEST_F(PageViewTest, AppStoreLinkPreparesTheAppAndAsksForTheInstaller)
+// The store links below are followed by the user on a page of the maker's site.
+class StoreLinkViewTest : public PageViewTest
+{
+protected:
+    void SetUp() override
+    {
+        PageViewTest::SetUp();
+        engine->location = QStringLiteral("http://maker.test/veltrana4appstore/");
+    }
+};
+
+TEST_F(StoreLinkViewTest, AppStoreLinkPreparesTheAppAndAsksForTheInstaller)
 {
     QSignalSpy errors(view.get(), &mWN::AppInstallError);
-    EXPECT_FALSE(engine->Link(QString::fromUtf8(kAppLink)));
+    EXPECT_FALSE(engine->Follow(QString::fromUtf8(kAppLink)));
     EXPECT_EQ(errors.count(), 0);
     QFile icon(AppFolder(QStringLiteral("Apps/notes/App_Icon.png")));
     ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
@@ -504,16 +515,16 @@ TEST_F(PageViewTest, AppStoreLinkPreparesTheAppAndAsksForTheInstaller)
                               platform::AppPath() + QStringLiteral("Apps/notes\\\\\\NAME=installapp.exe\\\\\\"));
 
     // The same app again: its folder exists, so the install cannot start.
-    EXPECT_FALSE(engine->Link(QString::fromUtf8(kAppLink)));
+    EXPECT_FALSE(engine->Follow(QString::fromUtf8(kAppLink)));
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("notes"));
     EXPECT_EQ(sent.size(), 1);
 }
 
-TEST_F(PageViewTest, AppStoreLinkWithABadNameIsRefused)
+TEST_F(StoreLinkViewTest, AppStoreLinkWithABadNameIsRefused)
 {
     QSignalSpy errors(view.get(), &mWN::AppInstallError);
-    EXPECT_FALSE(engine->Link(QStringLiteral(
+    EXPECT_FALSE(engine->Follow(QStringLiteral(
         "http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_%2E%2E%2F%2E%2E%2Fescape.html")));
     EXPECT_EQ(errors.count(), 1);
     EXPECT_TRUE(sent.isEmpty());
@@ -521,26 +532,26 @@ TEST_F(PageViewTest, AppStoreLinkWithABadNameIsRefused)
     EXPECT_FALSE(trace.isEmpty());
 }
 
-TEST_F(PageViewTest, AppStorePrefixElsewhereInTheAddressIsAnOrdinaryLink)
+TEST_F(StoreLinkViewTest, AppStorePrefixElsewhereInTheAddressIsAnOrdinaryLink)
 {
     EXPECT_TRUE(engine->Link(QStringLiteral("http://other.test/?next=") + QString::fromUtf8(kAppLink)));
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(AppFolder(QStringLiteral("Apps"))));
 }
 
-TEST_F(PageViewTest, AppIconThatCannotBeHadIsAnInstallError)
+TEST_F(StoreLinkViewTest, AppIconThatCannotBeHadIsAnInstallError)
 {
     services.AppInstallIcon = [] { return QByteArray(); };
     QSignalSpy errors(view.get(), &mWN::AppInstallError);
-    EXPECT_FALSE(engine->Link(QString::fromUtf8(kAppLink)));
+    EXPECT_FALSE(engine->Follow(QString::fromUtf8(kAppLink)));
     EXPECT_EQ(errors.count(), 1);
     EXPECT_TRUE(sent.isEmpty());
 }
 
-TEST_F(PageViewTest, ThemeStoreLinkDownloadsANewTheme)
+TEST_F(StoreLinkViewTest, ThemeStoreLinkDownloadsANewTheme)
 {
     QSignalSpy changes(view.get(), &mWN::ThemeChange);
-    EXPECT_FALSE(engine->Link(QString::fromUtf8(kThemeLink)));
+    EXPECT_FALSE(engine->Follow(QString::fromUtf8(kThemeLink)));
     EXPECT_EQ(settings.Theme, QStringLiteral("ocean"));
     EXPECT_EQ(changes.count(), 1);
     EXPECT_TRUE(QFileInfo(AppFolder(QStringLiteral("Theme/ocean"))).isDir());
@@ -551,33 +562,75 @@ TEST_F(PageViewTest, ThemeStoreLinkDownloadsANewTheme)
     EXPECT_EQ(themeLoads, 0);
 }
 
-TEST_F(PageViewTest, ThemeStoreLinkAppliesAThemeAlreadyThere)
+TEST_F(StoreLinkViewTest, ThemeStoreLinkAppliesAThemeAlreadyThere)
 {
     ASSERT_TRUE(QDir().mkpath(AppFolder(QStringLiteral("Theme/ocean"))));
     QFile style(AppFolder(QStringLiteral("Theme/ocean/style.ini")));
     ASSERT_TRUE(style.open(QIODevice::WriteOnly));
     style.close();
-    EXPECT_FALSE(engine->Link(QString::fromUtf8(kThemeLink)));
+    EXPECT_FALSE(engine->Follow(QString::fromUtf8(kThemeLink)));
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_EQ(themeLoads, 1);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("更换主题|新的主题已经应用，尽情享受新的主题吧。")});
 
     // The default theme is applied at once too.
-    EXPECT_FALSE(engine->Link(QStringLiteral(
+    EXPECT_FALSE(engine->Follow(QStringLiteral(
         "http://maker.test/veltrana4theme/downloads/veltrana4theme_%E9%BB%98%E8%AE%A4%E8%93%9D%E9%9B%85.html")));
     EXPECT_EQ(settings.Theme, QStringLiteral("默认蓝雅"));
     EXPECT_EQ(themeLoads, 2);
     EXPECT_TRUE(sent.isEmpty());
 }
 
-TEST_F(PageViewTest, ThemeStoreLinkWithABadNameChangesNothing)
+TEST_F(StoreLinkViewTest, ThemeStoreLinkWithABadNameChangesNothing)
 {
     settings.Theme = QStringLiteral("默认蓝雅");
     QSignalSpy changes(view.get(), &mWN::ThemeChange);
-    EXPECT_FALSE(engine->Link(QStringLiteral("http://maker.test/veltrana4theme/downloads/veltrana4theme_a%5C..%5Cb.html")));
+    EXPECT_FALSE(engine->Follow(QStringLiteral("http://maker.test/veltrana4theme/downloads/veltrana4theme_a%5C..%5Cb.html")));
     EXPECT_EQ(settings.Theme, QStringLiteral("默认蓝雅"));
     EXPECT_EQ(changes.count(), 0);
     EXPECT_TRUE(sent.isEmpty());
+}
+
+// A store link acts only when the user followed it on the maker's own site: a script's navigation,
+// a frame, another site's page, a typed address or the same link over another scheme installs
+// nothing, changes no theme and loads nothing.
+TEST_F(StoreLinkViewTest, StoreLinkNotFollowedByTheUserOnTheMakersSiteDoesNothing)
+{
+    QSignalSpy errors(view.get(), &mWN::AppInstallError);
+    QSignalSpy changes(view.get(), &mWN::ThemeChange);
+    settings.Theme = QStringLiteral("默认蓝雅");
+    for (const char* link : {kAppLink, kThemeLink}) {
+        const QString address = QString::fromUtf8(link);
+        engine->location = QStringLiteral("http://maker.test/veltrana4appstore/");
+        EXPECT_FALSE(engine->Link(address)) << link; // a script of the maker's page
+        EXPECT_FALSE(engine->Link(address, false)) << link; // a frame
+        engine->Navigate(address); // typed, or asked for by a message
+        EXPECT_TRUE(engine->cancelled.contains(address)) << link;
+        engine->location = QStringLiteral("http://evil.test/page.html");
+        EXPECT_FALSE(engine->Follow(address)) << link; // clicked on another site's page
+        engine->location = QStringLiteral("https://maker.test/veltrana4appstore/");
+        EXPECT_FALSE(engine->Follow(address)) << link; // the maker's host, but another scheme
+    }
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(AppFolder(QStringLiteral("Apps/notes"))));
+    EXPECT_FALSE(QFileInfo::exists(AppFolder(QStringLiteral("Theme/ocean"))));
+    EXPECT_EQ(settings.Theme, QStringLiteral("默认蓝雅"));
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(errors.count(), 0);
+    for (const QString& loaded : engine->navigated)
+        EXPECT_FALSE(loaded.contains(QLatin1String("/downloads/"))) << loaded.toStdString();
+}
+
+// Under an https site the store is reached over https: its installer address keeps the scheme.
+TEST_F(StoreLinkViewTest, StoreOfAnHttpsSiteAsksForItsInstallerOverHttps)
+{
+    qputenv("VELTRANA_ADDRESS_PRODUCTHOME", "https://maker.test/");
+    engine->location = QStringLiteral("https://maker.test/veltrana4appstore/");
+    EXPECT_FALSE(engine->Follow(QStringLiteral("https://maker.test/veltrana4appstore/downloads/veltrana4appinstall_notes.html")));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent.at(0).startsWith(QStringLiteral(
+        "veltranainstallapp://ID=app\\\\\\URL=https://maker.test/veltrana4appstore/downloads/veltrana4appinstall_notes.exe")))
+        << sent.at(0).toStdString();
 }
 
 } // namespace

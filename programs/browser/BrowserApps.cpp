@@ -61,7 +61,7 @@ void BrowserApps::ShowAppManager(int view)
 
 QString BrowserApps::StorePage()
 {
-    return QStringLiteral("http://") + pageview::MakerHost() + QStringLiteral("/veltrana4appstore/");
+    return pageview::MakerSite() + QStringLiteral("/veltrana4appstore/");
 }
 
 void BrowserApps::AppChosen(const QString& name, bool addTile)

@@ -136,6 +136,18 @@ if(TARGET browser_apps_process_tests)
   target_compile_definitions(browser_apps_process_tests PRIVATE SAMPLE_APP_BINARY="$<TARGET_FILE:veltrana_sample_app>")
 endif()
 
+# The app and theme stores in the running browser with its manager and download worker: links
+# followed only by a person on the maker's site, installers only over its https.
+veltrana_browser_process_test(browser_store_process_tests
+  SOURCES browser/tests/StoreProcessTest.cpp
+  DEPENDS VeltranaDownloader
+  TWO_CORES StoreProcessTest.StoreLinkFollowedOnTheMakersHttpsSiteInstallsOverHttps
+            StoreProcessTest.InstallerFetchedOverPlainHttpIsRemovedUnrun)
+if(TARGET browser_store_process_tests)
+  target_compile_definitions(browser_store_process_tests PRIVATE
+    DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
+endif()
+
 # The panel layer's cards in the running browser: bookmark card, address box, history drop-down,
 # quick-link editor with the real screenshot worker, tile menu, four-way menu and the exit box.
 veltrana_browser_process_test(browser_cards_process_tests

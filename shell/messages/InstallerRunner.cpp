@@ -1,8 +1,10 @@
 #include "shell/messages/InstallerRunner.h"
 
 #include "platform/AppPath.h"
+#include "platform/FetchTrust.h"
 #include "platform/Trace.h"
 #include "platform/dde/MessageFields.h"
+#include "shell/OutsideAddresses.h"
 #include "shell/messages/CheckedName.h"
 
 #include <QCoreApplication>
@@ -89,6 +91,15 @@ InstallerRunner::Outcome InstallerRunner::Run(const QString& message, Kind kind)
         m_trace.AddDebugLine(QStringLiteral("installer refused: ") + path);
         return Outcome::Refused;
     }
+    // It runs only as the very bytes the download worker fetched over https from the product's
+    // host; anything else in its place is removed unrun.
+    QString why;
+    if (!platform::FetchedFileMayRun(shell::OutsideAddress("producthome"), installer, &why)) {
+        m_trace.AddDebugLine(QStringLiteral("installer removed without running: ") + why);
+        QFile::remove(installer);
+        QFile::remove(platform::FetchRecordPath(installer));
+        return Outcome::Refused;
+    }
 
     auto* process = new QProcess;
     process->setProgram(installer);
@@ -104,6 +115,7 @@ InstallerRunner::Outcome InstallerRunner::Run(const QString& message, Kind kind)
         m_trace.AddDebugLine(QStringLiteral("installer not started: ") + installer);
         delete process;
         QFile::remove(installer);
+        QFile::remove(platform::FetchRecordPath(installer));
         return Outcome::NotStarted;
     }
     m_running.append(process);
@@ -122,6 +134,7 @@ void InstallerRunner::Ended(QProcess* process, const QString& installer, Kind ki
         m_trace.AddDebugLine(QStringLiteral("installer failed: ") + installer);
     // Once it has ended the installer no longer needs its file.
     QFile::remove(installer);
+    QFile::remove(platform::FetchRecordPath(installer));
     if (m_finished)
         m_finished(kind, succeeded);
 }

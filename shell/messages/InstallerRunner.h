@@ -16,7 +16,9 @@ namespace shell {
 // Runs an app or theme installer whose download just finished. Only a file named
 // "installapp.exe" directly under Apps/<name>/ or "installtheme.exe" under Theme/<name>/ of the
 // program folder is ever run or deleted (any local program can send a report, so its PATH is not
-// trusted); anything else is refused and traced. The download arrives without execute permission:
+// trusted); anything else is refused and traced. It runs only when the download worker's record
+// beside it (platform/FetchTrust.h) says it came over https from the product's host and its bytes
+// are still the ones fetched; otherwise it is removed unrun. The download arrives without execute permission:
 // exactly that file, never a link, is made executable for its owner just before it runs.
 class InstallerRunner
 {
@@ -25,7 +27,8 @@ public:
     // What became of a report.
     enum class Outcome {
         NotSuccess, // a progress or failure report: nothing to do
-        Refused,    // PATH is not the installer's place: not run, not deleted
+        Refused,    // PATH is not the installer's place (not run, not deleted), or the file there is
+                    // not what was fetched over https from the product's host (removed unrun)
         NotStarted, // the right place, but the file could not be started (missing, not a program)
         Started,
     };

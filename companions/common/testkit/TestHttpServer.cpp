@@ -207,12 +207,17 @@ bool TestHttpServer::Start()
     return m_server->listen(QHostAddress::LocalHost, 0);
 }
 
-bool TestHttpServer::StartTls(const QSslConfiguration& tls)
+void TestHttpServer::UseTls(const QSslConfiguration& tls)
 {
     auto server = std::make_unique<QSslServer>();
     server->setSslConfiguration(tls);
     m_server = std::move(server);
     m_tls = true;
+}
+
+bool TestHttpServer::StartTls(const QSslConfiguration& tls)
+{
+    UseTls(tls);
     return Start();
 }
 

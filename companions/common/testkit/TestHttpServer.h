@@ -33,6 +33,8 @@ public:
     bool Start();
     // The same server over TLS with the given certificate and key (see TestCertificate).
     bool StartTls(const QSslConfiguration& tls);
+    // Makes the server speak TLS from the next Start (given before it).
+    void UseTls(const QSslConfiguration& tls);
     quint16 Port() const { return m_server->serverPort(); }
     // "http://127.0.0.1:<port><path>", or https once started with TLS.
     QString Url(const QString& path) const;

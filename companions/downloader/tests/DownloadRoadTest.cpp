@@ -6,7 +6,9 @@
 #include "companions/common/CompanionProcess.h"
 #include "platform/dde/DdeEndpoint.h"
 #include "platform/dde/MessageFields.h"
+#include "platform/FetchTrust.h"
 #include "platform/TextFile.h"
+#include "tests/support/TestTls.h"
 
 #include "BrowserStandIn.h"
 #include "ProgramFolder.h"
@@ -238,12 +240,14 @@ TEST_F(DownloadRoad, ExistingFileKeepsItsBytesAndTheReportNamesTheFreeName)
         EXPECT_EQ(kept.readAll(), QByteArray("mine")) << name;
     }
 
-    ASSERT_TRUE(platform::WriteAnsiFile(m_target + "installer.exe", "old"));
-    Send(Start("app", m_server.Url("/file/3000/i.exe"), m_target, "installer.exe", "veltranainstallapp://"));
+    const QString apps = m_folder.File("Apps/notes/");
+    ASSERT_TRUE(QDir().mkpath(apps));
+    ASSERT_TRUE(platform::WriteAnsiFile(apps + "installapp.exe", "old"));
+    Send(Start("app", m_server.Url("/file/3000/i.exe"), apps, "installapp.exe", "veltranainstallapp://"));
     const QString installed = WaitForFinal("app");
     ASSERT_EQ(MessageField(installed, "TP"), "success");
-    EXPECT_EQ(MessageField(installed, "PATH"), m_target + "installer.exe");
-    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "installer.exe", 3000));
+    EXPECT_EQ(MessageField(installed, "PATH"), apps + "installapp.exe");
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(apps + "installapp.exe", 3000));
 }
 
 // Names lose their control characters; without a name the path of the address gives it, never the
@@ -325,24 +329,71 @@ struct SchemeCase {
     const char* name;
     const char* request;
     const char* reply;
+    const char* folder; // under the program folder
+    const char* file;
 };
 
 class InstallerSchemeTest : public DownloadRoad, public ::testing::WithParamInterface<SchemeCase> {};
 
+// An installer lands in its one place with the record of where it came from and of its bytes.
 TEST_P(InstallerSchemeTest, ReportsUnderTheReplySchemeOfTheRequest)
 {
     const QString id = QString::fromUtf8(GetParam().name).toLower();
-    Send(Start(id, m_server.Url("/file/3000/i.exe"), m_target, "installer.exe", GetParam().request));
+    const QString folder = m_folder.File(GetParam().folder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString url = m_server.Url("/file/3000/i.exe");
+    Send(Start(id, url, folder, GetParam().file, GetParam().request));
     const QString final = WaitForFinal(id);
     ASSERT_TRUE(final.startsWith(GetParam().reply)) << final.toStdString();
     EXPECT_EQ(MessageField(final, "TP"), "success");
     ExpectOrderedReports(id, GetParam().reply);
+    const QString installer = folder + "/" + GetParam().file;
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(installer, 3000));
+    const platform::FetchRecord record = platform::ReadFetchRecord(platform::FetchRecordPath(installer));
+    EXPECT_EQ(record.fetchedFrom, QStringList{url});
+    EXPECT_EQ(record.sha256, platform::FileDigest(installer));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, InstallerSchemeTest,
-                         ::testing::Values(SchemeCase{"App", "veltranainstallapp://", "veltranainstallappback://"},
-                                           SchemeCase{"Theme", "veltranadownloadtheme://", "veltranadownloadthemeback://"}),
+                         ::testing::Values(SchemeCase{"App", "veltranainstallapp://", "veltranainstallappback://",
+                                                      "Apps/notes", "installapp.exe"},
+                                           SchemeCase{"Theme", "veltranadownloadtheme://", "veltranadownloadthemeback://",
+                                                      "Theme/ocean", "installtheme.exe"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Any local program may ask for an installer download: one aimed anywhere but the installer's own
+// place (the program's update among them) fails and writes nothing.
+TEST_F(DownloadRoad, InstallerDownloadOutsideItsPlaceFailsAndWritesNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(m_folder.File("Apps/notes")));
+    ASSERT_TRUE(QDir().mkpath(m_folder.File("Theme/ocean")));
+    ASSERT_TRUE(QFile::link(m_target, m_folder.File("Apps/linked")));
+    struct Case {
+        const char* scheme;
+        QString folder;
+        const char* name;
+        QString written; // where the file would have landed
+    };
+    const QList<Case> cases = {
+        {"veltranainstallapp://", m_folder.File(""), "veltranaupdate.exe", m_folder.File("veltranaupdate.exe")},
+        {"veltranadownloadtheme://", m_folder.File(""), "veltranaupdate.exe", m_folder.File("veltranaupdate.exe")},
+        {"veltranainstallapp://", m_target, "installapp.exe", m_target + "installapp.exe"},
+        {"veltranainstallapp://", m_folder.File("Apps/notes"), "other.exe", m_folder.File("Apps/notes/other.exe")},
+        {"veltranainstallapp://", m_folder.File("Theme/ocean"), "installapp.exe", m_folder.File("Theme/ocean/installapp.exe")},
+        {"veltranadownloadtheme://", m_folder.File("Apps/notes"), "installtheme.exe", m_folder.File("Apps/notes/installtheme.exe")},
+        {"veltranainstallapp://", m_folder.File("Apps"), "installapp.exe", m_folder.File("Apps/installapp.exe")},
+        {"veltranainstallapp://", m_folder.File("Apps/linked"), "installapp.exe", m_target + "installapp.exe"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = QStringLiteral("i%1").arg(++n);
+        Send(Start(id, m_server.Url("/file/3000/i.exe"), c.folder, c.name, c.scheme));
+        const QString final = WaitForFinal(id);
+        EXPECT_EQ(MessageField(final, "TP"), "failed") << c.folder.toStdString() << " " << c.name;
+        EXPECT_FALSE(QFileInfo::exists(c.written)) << c.written.toStdString();
+    }
+    EXPECT_EQ(m_server.RequestCount("/file/3000/i.exe"), 0);
+}
 
 TEST_F(DownloadRoad, PauseReportsFailedAndResumeStartsAgainInTheSameFolder)
 {
@@ -513,10 +564,9 @@ TEST_F(DownloadRoad, UpdateFetchedOverHttpIsRemovedUnrunAfterTheBrowser)
     ASSERT_EQ(MessageField(final, "TP"), "success");
     EXPECT_EQ(MessageField(final, "PATH"), m_folder.File("veltranaupdate.exe"));
     ASSERT_TRUE(QFileInfo::exists(m_folder.File("veltranaupdate.exe")));
-    QFile record(m_folder.File("veltranaupdate.from"));
-    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-    EXPECT_EQ(record.readAll(), address.toUtf8() + "\n");
-    record.close();
+    const platform::FetchRecord record = platform::ReadFetchRecord(m_folder.File("veltranaupdate.from"));
+    EXPECT_EQ(record.fetchedFrom, QStringList{address});
+    EXPECT_EQ(record.sha256, platform::FileDigest(m_folder.File("veltranaupdate.exe")));
 
     for (qint64 pid : m_folder.RunningHere(companions::BrowserProgram()))
         m_folder.Kill(pid);
@@ -527,6 +577,101 @@ TEST_F(DownloadRoad, UpdateFetchedOverHttpIsRemovedUnrunAfterTheBrowser)
     WaitUntil([] { return false; }, 300); // a start that should not happen has had its chance
     EXPECT_FALSE(m_folder.StartedLog().contains("veltranaupdate.exe"));
 }
+
+// The real manager and worker over https: an update fetched from the update host runs once the
+// browser has ended, but only as the very bytes that were fetched. An installer download under the
+// update's name fails and leaves the update as it was; a file written in its place afterwards is
+// removed unrun.
+enum class AfterFetch { Nothing, InstallerDownloadUnderItsName, BytesReplaced };
+struct SecureUpdateCase {
+    const char* name;
+    AfterFetch after;
+};
+void PrintTo(const SecureUpdateCase& c, std::ostream* os) { *os << c.name; }
+
+class SecureUpdateTest : public DownloadRoad, public ::testing::WithParamInterface<SecureUpdateCase> {
+protected:
+    void SetUp() override
+    {
+        m_server.UseTls(testtls::ServerConfiguration());
+        DownloadRoad::SetUp();
+    }
+    void TearDown() override
+    {
+        qunsetenv("VELTRANA_TRUST_CA_FILE");
+        qunsetenv("VELTRANA_ADDRESS_UPDATEPROGRAM");
+    }
+};
+
+TEST_P(SecureUpdateTest, UpdateRunsOnlyAsTheBytesFetchedFromTheUpdateHost)
+{
+    QFile stub(ProgramFolder::StubPath());
+    ASSERT_TRUE(stub.open(QIODevice::ReadOnly));
+    const QByteArray fetched = stub.readAll();
+    m_server.Serve("update_v4.exe", fetched);
+    // Another program that starts as well: the stub with some bytes more.
+    m_server.Serve("other.exe", fetched + QByteArray(64, 'x'));
+    // The manager reads the update address when it handles the request; it was started before
+    // this test could set it, so start a fresh one that sees it (and hands its worker the trust
+    // of this test's certificate).
+    m_folder.Kill(m_manager);
+    ASSERT_TRUE(WaitUntil([&] { return !ProgramFolder::IsAlive(m_manager); }, 5000));
+    const QString address = m_server.Url("/served/update_v4.exe");
+    ASSERT_TRUE(address.startsWith("https://"));
+    qputenv("VELTRANA_ADDRESS_UPDATEPROGRAM", address.toUtf8());
+    qputenv("VELTRANA_TRUST_CA_FILE", testtls::CertificateFile().toUtf8());
+    m_browser.Clear();
+    m_manager = m_folder.Start(companions::ManagerProgram());
+    ASSERT_TRUE(m_browser.WaitForText("VeltranaManagerIsRunning"));
+
+    Send("veltranaupdate://4.1.0");
+    const QString final = WaitForFinal("update");
+    ASSERT_EQ(MessageField(final, "TP"), "success") << final.toStdString();
+    const QString update = m_folder.File("veltranaupdate.exe");
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(m_folder.File("veltranaupdate.from")); }, 5000));
+    const platform::FetchRecord record = platform::ReadFetchRecord(m_folder.File("veltranaupdate.from"));
+    EXPECT_EQ(record.fetchedFrom, QStringList{address});
+    EXPECT_EQ(record.sha256, platform::FileDigest(update));
+
+    switch (GetParam().after) {
+    case AfterFetch::Nothing:
+        break;
+    case AfterFetch::InstallerDownloadUnderItsName: {
+        Send(Start("app", m_server.Url("/served/other.exe"), m_folder.File(""), "veltranaupdate.exe",
+                   "veltranainstallapp://"));
+        const QString installer = WaitForFinal("app");
+        EXPECT_EQ(MessageField(installer, "TP"), "failed") << installer.toStdString();
+        EXPECT_EQ(platform::FileDigest(update), record.sha256) << "the update was replaced";
+        break;
+    }
+    case AfterFetch::BytesReplaced: {
+        QFile file(update);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(64, 'x'));
+        break;
+    }
+    }
+
+    for (qint64 pid : m_folder.RunningHere(companions::BrowserProgram()))
+        m_folder.Kill(pid);
+    ASSERT_TRUE(WaitUntil([&] { return m_folder.RunningHere(companions::BrowserProgram()).isEmpty(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !ProgramFolder::IsAlive(m_manager); }, 5000));
+    EXPECT_FALSE(QFileInfo::exists(m_folder.File("veltranaupdate.from")));
+    if (GetParam().after != AfterFetch::BytesReplaced) {
+        EXPECT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains("veltranaupdate.exe"); }, 5000));
+        return;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(update); }, 5000));
+    WaitUntil([] { return false; }, 300); // a start that should not happen has had its chance
+    EXPECT_FALSE(m_folder.StartedLog().contains("veltranaupdate.exe"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fetches, SecureUpdateTest,
+    ::testing::Values(SecureUpdateCase{"Untouched", AfterFetch::Nothing},
+                      SecureUpdateCase{"InstallerDownloadUnderItsName", AfterFetch::InstallerDownloadUnderItsName},
+                      SecureUpdateCase{"BytesReplaced", AfterFetch::BytesReplaced}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 

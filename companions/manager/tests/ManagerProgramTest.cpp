@@ -4,6 +4,7 @@
 #include "companions/common/CompanionNames.h"
 #include "companions/common/CompanionProcess.h"
 #include "companions/manager/RelayRules.h"
+#include "platform/FetchTrust.h"
 #include "platform/dde/DdeEndpoint.h"
 
 #include "BrowserStandIn.h"
@@ -256,9 +257,7 @@ TEST_P(ManagerUpdateTest, StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTh
     ASSERT_TRUE(WaitUntil([&] { return !elsewhere.RunningHere(companions::BrowserProgram()).isEmpty(); }, 5000));
     ASSERT_TRUE(m_folder.AddStub(companions::UpdateFileName()));
     if (!c.record.isEmpty()) {
-        QFile record(m_folder.File(companions::UpdateSourceFileName()));
-        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
-        record.write(c.record.join('\n').toUtf8() + '\n');
+        ASSERT_TRUE(platform::WriteFetchRecord(m_folder.File(companions::UpdateFileName()), c.record));
     }
     for (qint64 pid : m_folder.RunningHere(companions::BrowserProgram()))
         m_folder.Kill(pid);

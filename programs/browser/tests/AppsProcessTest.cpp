@@ -6,7 +6,9 @@
 
 #include "RunningBrowser.h"
 
+#include "platform/FetchTrust.h"
 #include "platform/process/ProcessList.h"
+#include "tests/support/TestTls.h"
 
 #include <QDir>
 #include <QFile>
@@ -314,9 +316,16 @@ TEST_F(AppsProcessTest, WebAppAndAddTileOpenTheirPages)
     ASSERT_TRUE(WriteFile(AppFile(name, "app.ini"),
         "type=URL\r\nurl=" + server.Url("/red").toUtf8() + "?t=[TITLE]&from=[URL]\r\n"));
     ASSERT_TRUE(SolidIcon(QColor(0, 220, 220)).save(AppFile(name, "App_Icon.png")));
-    // The maker's site is this test's server.
-    qputenv("VELTRANA_ADDRESS_PRODUCTHOME", server.Url("/").toUtf8());
+    // The maker's site is an https server of this test, which the engine lets through.
+    pageview::LocalPageServer maker;
+    maker.UseTls(testtls::ServerConfiguration());
+    ASSERT_TRUE(maker.Start());
+    maker.AddPage("/veltrana4appstore/", ColourPage("store", "#2b6cb0"));
+    qputenv("VELTRANA_ADDRESS_PRODUCTHOME", maker.Url("/").toUtf8());
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --ignore-certificate-errors");
     QProcess* browser = Launch({ server.Url("/green") });
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     qunsetenv("VELTRANA_ADDRESS_PRODUCTHOME");
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
     WindowPixels pixels;
@@ -343,17 +352,22 @@ TEST_F(AppsProcessTest, WebAppAndAddTileOpenTheirPages)
     tile = openBox();
     ASSERT_FALSE(tile.isEmpty());
     ASSERT_TRUE(ClickAt(tile.center() + QPoint(90, 0)));
-    EXPECT_TRUE(WaitUntil([&] { return server.Requested().contains("/veltrana4appstore/"); }, 30000))
-        << server.Requested().join(' ').toStdString();
+    // Over the site's own https.
+    EXPECT_TRUE(WaitUntil([&] { return maker.Requested().contains("/veltrana4appstore/"); }, 30000))
+        << maker.Requested().join(' ').toStdString();
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
 // An app installed from the app store while the box is open gets its tile at once, and the
-// installer that brought it has run and is gone.
+// installer that brought it has run and is gone. (The test plays the download worker: the installer
+// with its record of having come over https from the product's site.)
 TEST_F(AppsProcessTest, AppInstalledFromTheStoreAppearsInTheOpenBox)
 {
     InstallSampleApp();
+    const QByteArray site = "https://127.0.0.1:9/";
+    qputenv("VELTRANA_ADDRESS_PRODUCTHOME", site);
     QProcess* browser = Launch({ server.Url("/green") });
+    qunsetenv("VELTRANA_ADDRESS_PRODUCTHOME");
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
     WindowPixels pixels;
     const qint64 pid = browser->processId();
@@ -365,12 +379,15 @@ TEST_F(AppsProcessTest, AppInstalledFromTheStoreAppearsInTheOpenBox)
     ASSERT_TRUE(QDir().mkpath(program.filePath("Apps/" + name)));
     ASSERT_TRUE(SolidIcon(QColor(0, 220, 220)).save(AppFile(name, "App_Icon.png")));
     ASSERT_TRUE(WriteFile(AppFile(name, "installapp.exe"), "#!/bin/sh\nprintf 'type=URL\\r\\nurl=http://127.0.0.1/\\r\\n' > app.ini\n"));
+    ASSERT_TRUE(platform::WriteFetchRecord(AppFile(name, "installapp.exe"),
+                                           { site + "veltrana4appstore/downloads/veltrana4appinstall_storeapp.exe" }));
     EXPECT_EQ(Send("veltranainstallappback://ID=app\\\\\\TP=success\\\\\\PATH=" + AppFile(name, "installapp.exe") + "\\\\\\"), 0);
 
     EXPECT_TRUE(WaitUntil([&] { return !Find(pixels, pid, Cyan).isEmpty(); }, 20000)) << "no tile for the new app";
     EXPECT_FALSE(Find(pixels, pid, Magenta).isEmpty());
     EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(AppFile(name, "installapp.exe")); }, 20000));
     EXPECT_TRUE(ReadFile(AppFile(name, "app.ini")).startsWith("type=URL\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(AppFile(name, "installapp.from")));
 }
 
 } // namespace

@@ -679,7 +679,7 @@ TEST_F(DownloadsProcessTest, ABrokenChunkedBodyFailsOnEveryRoadAndLongChunkSizes
     TestHttpServer secure;
     ASSERT_TRUE(secure.StartTls(certificate.ServerConfiguration()));
     // The workers trust the test's authority as OpenSSL's programs would.
-    qputenv("SSL_CERT_FILE", QFile::encodeName(certificate.CertificateFile()));
+    qputenv("VELTRANA_TRUST_CA_FILE", QFile::encodeName(certificate.CertificateFile()));
     const QByteArray broken = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\nzz\r\nworld\r\n0\r\n\r\n";
     const QByteArray longSizes = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0000000000000000000005\r\nhello"
                                  "\r\n00000000000000000000000006\r\n world\r\n000000000000000000000\r\n\r\n";
@@ -693,7 +693,7 @@ TEST_F(DownloadsProcessTest, ABrokenChunkedBodyFailsOnEveryRoadAndLongChunkSizes
         { QStringLiteral("/redirect/raw/moved.zip"), QColor(0x8e, 0x44, 0xad) },
         { QStringLiteral("/raw/plain.zip"), QColor(0xd3, 0x54, 0x00) },
         { QStringLiteral("/redirect/raw/longplain.zip"), QColor(0x2c, 0x3e, 0x50) } });
-    qunsetenv("SSL_CERT_FILE");
+    qunsetenv("VELTRANA_TRUST_CA_FILE");
 
     // Each download is started until its worker asks for it: a finished notice of an earlier one
     // takes the layer and may close a dialog before its start was clicked.

@@ -1,6 +1,7 @@
 #include "shell/messages/InstallerRunner.h"
 
 #include "platform/AppPath.h"
+#include "platform/FetchTrust.h"
 #include "platform/Trace.h"
 
 #include <QCoreApplication>
@@ -31,8 +32,19 @@ protected:
         ASSERT_TRUE(elsewhere.isValid());
         platform::SetAppPath(programDir.path());
         runner.SetWaitMs(0);
+        qputenv("VELTRANA_ADDRESS_PRODUCTHOME", "https://site.example/");
     }
-    void TearDown() override { platform::SetAppPath(QString()); }
+    void TearDown() override
+    {
+        platform::SetAppPath(QString());
+        qunsetenv("VELTRANA_ADDRESS_PRODUCTHOME");
+    }
+
+    // The download worker's record: the file as it is now came over `address`.
+    static void Fetched(const QString& path, const QString& address = QStringLiteral("https://site.example/a/x.exe"))
+    {
+        ASSERT_TRUE(platform::WriteFetchRecord(path, {address}));
+    }
 
     QString App() const { return platform::AppPath(); }
 
@@ -138,6 +150,7 @@ TEST_F(InstallerFixture, DownloadedInstallerIsMadeExecutableRunInItsFolderThenDe
     // As the download worker leaves it: readable, not executable.
     const QString installer = App() + "Apps/demo/installapp.exe";
     MakeFile(installer, false);
+    Fetched(installer);
     const QString sibling = App() + "Apps/demo/readme.txt";
     MakeFile(sibling, false);
     QList<std::pair<Kind, bool>> finished;
@@ -148,6 +161,7 @@ TEST_F(InstallerFixture, DownloadedInstallerIsMadeExecutableRunInItsFolderThenDe
     ASSERT_TRUE(WaitFor([&] { return !finished.isEmpty(); }));
     EXPECT_EQ(finished, (QList<std::pair<Kind, bool>>{{Kind::App, true}}));
     EXPECT_FALSE(QFile::exists(installer)) << "the installer's file goes once it has ended";
+    EXPECT_FALSE(QFile::exists(App() + "Apps/demo/installapp.from"));
     // It ran in its own folder, and nothing beside it became executable.
     QFile ran(App() + "Apps/demo/ran.txt");
     ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
@@ -164,6 +178,7 @@ TEST_F(InstallerFixture, InstallerThatFailsIsToldAsFailedAndStillDeleted)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("#!/bin/sh\nexit 2\n");
     f.close();
+    Fetched(installer);
     QList<std::pair<Kind, bool>> finished;
     runner.SetFinishedHandler([&](Kind kind, bool succeeded) { finished.append({kind, succeeded}); });
     EXPECT_EQ(runner.Run(Report("veltranadownloadthemeback://", "success", installer), Kind::Theme),
@@ -181,6 +196,7 @@ TEST_F(InstallerFixture, FileThatIsNoProgramIsNotStartedButStillDeleted)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("no program at all");
     f.close();
+    Fetched(installer);
     bool told = false;
     runner.SetFinishedHandler([&](Kind, bool) { told = true; });
     EXPECT_EQ(runner.Run(Report("veltranadownloadthemeback://", "success", installer), Kind::Theme),
@@ -188,6 +204,43 @@ TEST_F(InstallerFixture, FileThatIsNoProgramIsNotStartedButStillDeleted)
     EXPECT_FALSE(QFile::exists(installer));
     EXPECT_FALSE(told) << "only a started installer ends";
     EXPECT_TRUE(trace.Lines().contains("installer not started: " + installer));
+}
+
+// An installer that did not come over https from the product's host, or whose bytes are no longer
+// the ones fetched, is removed without running and the trace says why.
+TEST_F(InstallerFixture, InstallerNotFetchedOverHttpsFromTheProductHostIsRemovedUnrun)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> prepare;
+    };
+    const Case cases[] = {
+        {"no record", [](const QString&) {}},
+        {"over http", [](const QString& p) { Fetched(p, "http://site.example/a/x.exe"); }},
+        {"from another host", [](const QString& p) { Fetched(p, "https://other.example/a/x.exe"); }},
+        {"replaced after the fetch", [](const QString& p) {
+             Fetched(p);
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("touch ran.txt\n");
+         }},
+    };
+    bool told = false;
+    runner.SetFinishedHandler([&](Kind, bool) { told = true; });
+    for (const Case& c : cases) {
+        const QString installer = App() + "Apps/demo/installapp.exe";
+        MakeFile(installer, true);
+        c.prepare(installer);
+        const qsizetype lines = trace.Lines().size();
+        EXPECT_EQ(runner.Run(Report("veltranainstallappback://", "success", installer), Kind::App), Outcome::Refused)
+            << c.name;
+        EXPECT_FALSE(QFile::exists(installer)) << c.name;
+        EXPECT_FALSE(QFile::exists(App() + "Apps/demo/installapp.from")) << c.name;
+        ASSERT_EQ(trace.Lines().size(), lines + 1) << c.name;
+        EXPECT_TRUE(trace.Lines().last().startsWith("installer removed without running: ")) << c.name;
+    }
+    EXPECT_FALSE(QFile::exists(App() + "Apps/demo/ran.txt"));
+    EXPECT_FALSE(told);
 }
 
 TEST_F(InstallerFixture, RefusedPathIsNeitherRunNorDeletedAndIsTraced)

@@ -1,6 +1,7 @@
 #include "shell/messages/MessageDispatcher.h"
 
 #include "platform/AppPath.h"
+#include "platform/FetchTrust.h"
 #include "platform/Trace.h"
 #include "shell/Settings.h"
 #include "shell/messages/AppCommands.h"
@@ -237,11 +238,19 @@ protected:
         qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         platform::SetAppPath(program.path());
         installers.SetWaitMs(0);
+        qputenv("VELTRANA_ADDRESS_PRODUCTHOME", "https://site.example/");
     }
     void TearDown() override
     {
         platform::SetAppPath(QString());
         qunsetenv("VELTRANA_RUNTIME_DIR");
+        qunsetenv("VELTRANA_ADDRESS_PRODUCTHOME");
+    }
+
+    // What the download worker leaves beside an installer fetched from the product's site.
+    static void Fetched(const QString& installer)
+    {
+        ASSERT_TRUE(platform::WriteFetchRecord(installer, {"https://site.example/x.exe"}));
     }
 
     QTemporaryDir runtime;
@@ -265,6 +274,7 @@ TEST_P(ThemeOutcomeTest, ThemeIsAppliedOnlyAfterItsInstallerSucceeded)
     f.write(GetParam().script);
     f.close();
     QFile::setPermissions(installer, QFile::ReadOwner | QFile::WriteOwner);
+    Fetched(installer);
 
     settings.CurrentPageName = "frmpage";
     dispatcher.Dispatch("veltranadownloadthemeback://ID=theme\\\\\\TP=success\\\\\\PATH=" + installer + "\\\\\\");
@@ -289,6 +299,7 @@ TEST_F(ThemeOutcomeTest, AppBoxIsRebuiltAgainOnceTheAppInstallerHasEnded)
     f.write("#!/bin/sh\nexit 0\n");
     f.close();
     QFile::setPermissions(installer, QFile::ReadOwner | QFile::WriteOwner);
+    Fetched(installer);
 
     settings.CurrentPageName = "frmpage";
     dispatcher.Dispatch("veltranainstallappback://ID=app\\\\\\TP=success\\\\\\PATH=" + installer + "\\\\\\");
