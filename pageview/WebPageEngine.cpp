@@ -146,6 +146,8 @@ WebPageEngine::WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         if (url.isEmpty())
             return;
+        // The page moved on: the failed address is no longer ahead of it.
+        m_failedForward.clear();
         m_location = LocationOf(url);
         if (m_client)
             m_client->EngineNavigateComplete(m_location);
@@ -289,6 +291,8 @@ void WebPageEngine::Navigate(const QString& text)
         }
         url = QUrl(QStringLiteral("about:blank"));
     } else {
+        if (!m_virtualAddress.isEmpty())
+            m_virtualBefore = m_virtualAddress;
         m_virtualAddress.clear();
         url = QUrl::fromUserInput(text);
     }
@@ -387,6 +391,8 @@ void WebPageEngine::OnLoadingChanged(const QWebEngineLoadingInfo& info)
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         m_loading = true;
+        m_loadFailed = false;
+        m_failedForward.clear();
         // Another address on its way: a reload is that load's, not the failed one's.
         if (AddressText(info.url()) != m_location)
             m_failed = false;
@@ -411,6 +417,7 @@ void WebPageEngine::OnLoadingChanged(const QWebEngineLoadingInfo& info)
             const QString failed = AddressText(info.url());
             m_location = failed;
             m_failed = true;
+            m_loadFailed = true;
             // The page view shows its error title now: the next document's title is news, even
             // when it is the one shown before.
             m_lastTitle.clear();
@@ -439,6 +446,7 @@ void WebPageEngine::OnRendererGone(int status)
         return;
     const bool wasLoading = m_loading;
     m_loading = false;
+    m_loadFailed = false;
     // A load cut short left no document of its address: a reload asks for the address again.
     if (wasLoading)
         m_failed = true;
@@ -477,8 +485,30 @@ void WebPageEngine::TakeDownload(QWebEngineDownloadRequest* request)
         m_client->EngineDownloadRequested(url);
 }
 
+bool WebPageEngine::FailedOverDocument() const
+{
+    if (!m_failed || !m_loadFailed || m_loading || m_held || !m_hadDocument)
+        return false;
+    const QUrl shown = m_page->url();
+    return !shown.isEmpty() && AddressText(shown) != m_location;
+}
+
 bool WebPageEngine::GoBack()
 {
+    if (FailedOverDocument()) {
+        // Back from the error panel is the page before it, which the engine still holds as it
+        // was: it is shown again as it stands, and forward asks for the failed address anew.
+        m_failedForward = m_location;
+        m_failed = false;
+        if (IsBlank(m_page->url()) && !m_virtualBefore.isEmpty())
+            m_virtualAddress = m_virtualBefore;
+        m_location = LocationOf(m_page->url());
+        m_lastTitle.clear();
+        if (m_client)
+            m_client->EngineNavigateComplete(m_location);
+        CompleteDocument();
+        return true;
+    }
     if (!m_page->history()->canGoBack())
         return false;
     if (Hold([this] { m_page->triggerAction(QWebEnginePage::Back); }))
@@ -489,6 +519,12 @@ bool WebPageEngine::GoBack()
 
 bool WebPageEngine::GoForward()
 {
+    if (!m_page->history()->canGoForward() && !m_failedForward.isEmpty() && !m_failed) {
+        const QString failed = m_failedForward;
+        m_failedForward.clear();
+        Navigate(failed);
+        return true;
+    }
     if (!m_page->history()->canGoForward())
         return false;
     if (Hold([this] { m_page->triggerAction(QWebEnginePage::Forward); }))
@@ -537,12 +573,12 @@ bool WebPageEngine::Stop()
 
 bool WebPageEngine::CanGoBack() const
 {
-    return m_page->history()->canGoBack();
+    return FailedOverDocument() || m_page->history()->canGoBack();
 }
 
 bool WebPageEngine::CanGoForward() const
 {
-    return m_page->history()->canGoForward();
+    return m_page->history()->canGoForward() || (!m_failed && !m_failedForward.isEmpty());
 }
 
 QString WebPageEngine::Title() const
