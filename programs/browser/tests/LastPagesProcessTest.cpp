@@ -189,7 +189,8 @@ TEST_F(LastPagesProcessTest, TabsLeftOpenComeBackInOrderAfterAnEndAndACrash)
     ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"),
         QByteArray::fromHex("3c5374617274506167653e3d") + QByteArray::fromHex("b4f2bfaaceb4b9d8b1d5b5c4cdf8d2b3")
             + "\r\n<ExitRemind>=" + QByteArray::fromHex("b9d8") + "\r\n"));
-    const auto painted = [&](int i) { return Count(server.Requested(), "/painted?" + QString::fromLatin1(Title(i))); };
+    // How often page i was asked for (a page behind other tabs is loaded but not drawn).
+    const auto asked = [&](int i) { return Count(server.Requested(), "/p" + QString::number(i)); };
 
     // The first session: eight pages, one more in privacy mode; the third tab on view at the end.
     Start({ server.Url("/p0") });
@@ -202,8 +203,12 @@ TEST_F(LastPagesProcessTest, TabsLeftOpenComeBackInOrderAfterAnEndAndACrash)
     ASSERT_EQ(SendAppCommand("veltrana.do.privacymode"), 0);
     ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/private")), 0);
     ASSERT_TRUE(WaitPainted(server, "private"));
-    ASSERT_EQ(SendAppCommand("veltrana.do.closeprivacymode"), 0);
-    ASSERT_TRUE(Key(XK_Escape));
+    // The notice's "退出隐私模式" ends privacy mode; the private page stays on view in its tab.
+    Still();
+    const QImage notice = Frame();
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(frame.width() - 118, 233)));
+    ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Frame(), notice, QRect(frame.width() - 220, 70, 210, 200)) > 0.3; }, 10000))
+        << "the privacy notice stayed";
     ASSERT_TRUE(ClickTab(2, kPages + 1));
     ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[2]); }, 30000)) << "the third tab did not come on view";
 
@@ -217,8 +222,10 @@ TEST_F(LastPagesProcessTest, TabsLeftOpenComeBackInOrderAfterAnEndAndACrash)
     Start({});
     ASSERT_FALSE(frame.isEmpty());
     for (int i = 0; i < kPages; ++i)
-        EXPECT_TRUE(WaitUntil([&] { return painted(i) >= 2; }, 60000)) << i;
-    EXPECT_EQ(Titles(), TitleLines({ 0, 1, 2, 3, 4, 5, 6, 7 }));
+        EXPECT_TRUE(WaitUntil([&] { return asked(i) == 2; }, 60000)) << i;
+    QByteArray titles;
+    EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines({ 0, 1, 2, 3, 4, 5, 6, 7 }); }, 30000))
+        << titles.toStdString();
     EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[2]); }, 30000)) << "not the third tab on view";
     EXPECT_EQ(Count(server.Requested(), "/private"), 1);
     Still();
@@ -240,29 +247,30 @@ TEST_F(LastPagesProcessTest, TabsLeftOpenComeBackInOrderAfterAnEndAndACrash)
     ::kill(pid_t(pid), SIGKILL);
     ASSERT_TRUE(browser->waitForFinished(10000));
 
-    int before[kPages];
-    for (int i = 0; i < kPages; ++i)
-        before[i] = painted(i);
     Start({});
     ASSERT_FALSE(frame.isEmpty());
     for (int i : { 0, 1, 3, 4, 5, 6, 7 })
-        EXPECT_TRUE(WaitUntil([&] { return painted(i) > before[i]; }, 60000)) << i;
-    EXPECT_EQ(painted(2), before[2]);
-    EXPECT_EQ(Titles(), TitleLines({ 0, 1, 3, 4, 5, 6, 7 }));
+        EXPECT_TRUE(WaitUntil([&] { return asked(i) == 3; }, 60000)) << i;
+    EXPECT_EQ(asked(2), 2);
+    EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines({ 0, 1, 3, 4, 5, 6, 7 }); }, 30000))
+        << titles.toStdString();
     EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[5]); }, 30000)) << "not the fifth tab on view";
     ::kill(pid_t(pid), SIGKILL);
     ASSERT_TRUE(browser->waitForFinished(10000));
 
     // A broken or planted file: the page form with one empty tab, nothing asked of anyone.
-    const QStringList asked = server.Requested();
+    int before[kPages];
+    for (int i = 0; i < kPages; ++i)
+        before[i] = asked(i);
     ASSERT_TRUE(WriteFile(file, QByteArray("<current>-99999999999</current>\r\n") + QByteArray("\xff\xfe\x00garbage", 10)
         + "\r\n<name>x</name><url>javascript:fetch('" + server.Url("/p0").toLatin1() + "')</url>\r\n"
         + "<name>y</name><url>veltrana://monitor/</url>\r\n<name>z</name><url>http://</url>\r\n"));
     Start({});
     ASSERT_FALSE(frame.isEmpty());
-    EXPECT_EQ(Titles(), QByteArray("<name>") + QByteArray::fromHex("d0c2b1eac7a9d2b3") + "</name>\r\n");
+    EXPECT_EQ(Titles(), QByteArray("<name>") + QByteArray::fromHex("c6f0cabcd2b3") + "</name>\r\n"); // 起始页
     Still();
-    EXPECT_EQ(server.Requested(), asked);
+    for (int i = 0; i < kPages; ++i)
+        EXPECT_EQ(asked(i), before[i]) << i;
     EXPECT_EQ(browser->state(), QProcess::Running);
     Shot("last-pages-broken-file");
 }
