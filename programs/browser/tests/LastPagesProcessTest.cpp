@@ -6,12 +6,10 @@
 
 #include "mainwindow/tabs/TabStripLayout.h"
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTcpServer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
