@@ -161,6 +161,8 @@ void WebPageEngine::MakePage(QWebEngineProfile* profile)
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         if (url.isEmpty())
             return;
+        // The page moved on: the failed address is no longer ahead of it.
+        m_failedForward.clear();
         m_location = LocationOf(url);
         if (m_client)
             m_client->EngineNavigateComplete(m_location);
@@ -367,6 +369,8 @@ void WebPageEngine::Navigate(const QString& text)
         }
         url = QUrl(QStringLiteral("about:blank"));
     } else {
+        if (!m_virtualAddress.isEmpty())
+            m_virtualBefore = m_virtualAddress;
         m_virtualAddress.clear();
         url = QUrl::fromUserInput(text);
     }
@@ -472,6 +476,8 @@ void WebPageEngine::OnLoadingChanged(const QWebEngineLoadingInfo& info)
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         m_loading = true;
+        m_loadFailed = false;
+        m_failedForward.clear();
         // Another address on its way: a reload is that load's, not the failed one's.
         if (AddressText(info.url()) != m_location)
             m_failed = false;
@@ -496,6 +502,7 @@ void WebPageEngine::OnLoadingChanged(const QWebEngineLoadingInfo& info)
             const QString failed = AddressText(info.url());
             m_location = failed;
             m_failed = true;
+            m_loadFailed = true;
             // The page view shows its error title now: the next document's title is news, even
             // when it is the one shown before.
             m_lastTitle.clear();
@@ -524,6 +531,7 @@ void WebPageEngine::OnRendererGone(int status)
         return;
     const bool wasLoading = m_loading;
     m_loading = false;
+    m_loadFailed = false;
     // A load cut short left no document of its address: a reload asks for the address again.
     if (wasLoading)
         m_failed = true;
@@ -562,8 +570,30 @@ void WebPageEngine::TakeDownload(QWebEngineDownloadRequest* request)
         m_client->EngineDownloadRequested(url);
 }
 
+bool WebPageEngine::FailedOverDocument() const
+{
+    if (!m_failed || !m_loadFailed || m_loading || m_held || !m_hadDocument)
+        return false;
+    const QUrl shown = m_page->url();
+    return !shown.isEmpty() && AddressText(shown) != m_location;
+}
+
 bool WebPageEngine::GoBack()
 {
+    if (FailedOverDocument()) {
+        // Back from the error panel is the page before it, which the engine still holds as it
+        // was: it is shown again as it stands, and forward asks for the failed address anew.
+        m_failedForward = m_location;
+        m_failed = false;
+        if (IsBlank(m_page->url()) && !m_virtualBefore.isEmpty())
+            m_virtualAddress = m_virtualBefore;
+        m_location = LocationOf(m_page->url());
+        m_lastTitle.clear();
+        if (m_client)
+            m_client->EngineNavigateComplete(m_location);
+        CompleteDocument();
+        return true;
+    }
     if (!m_page->history()->canGoBack())
         return false;
     if (Hold([this] { m_page->triggerAction(QWebEnginePage::Back); }))
@@ -574,6 +604,12 @@ bool WebPageEngine::GoBack()
 
 bool WebPageEngine::GoForward()
 {
+    if (!m_page->history()->canGoForward() && !m_failedForward.isEmpty() && !m_failed) {
+        const QString failed = m_failedForward;
+        m_failedForward.clear();
+        Navigate(failed);
+        return true;
+    }
     if (!m_page->history()->canGoForward())
         return false;
     if (Hold([this] { m_page->triggerAction(QWebEnginePage::Forward); }))
@@ -622,12 +658,12 @@ bool WebPageEngine::Stop()
 
 bool WebPageEngine::CanGoBack() const
 {
-    return m_page->history()->canGoBack();
+    return FailedOverDocument() || m_page->history()->canGoBack();
 }
 
 bool WebPageEngine::CanGoForward() const
 {
-    return m_page->history()->canGoForward();
+    return m_page->history()->canGoForward() || (!m_failed && !m_failedForward.isEmpty());
 }
 
 QString WebPageEngine::Title() const

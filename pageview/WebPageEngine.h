@@ -89,6 +89,9 @@ private:
     QString LocationOf(const QUrl& url) const;
     void ReportTitle(const QString& title);
     void CompleteDocument();
+    // A failed load leaves no entry in the engine's history (its own error page is off): the
+    // document before it is still the page's. True while the error panel stands over it.
+    bool FailedOverDocument() const;
     void Load(const QUrl& url);
     // The early load, taken over by the page view that asked for its address.
     void TakeOverEarlyLoad(const QUrl& url);
@@ -115,6 +118,12 @@ private:
     bool m_hadDocument = false; // a load of this page has succeeded
     // The last load failed without a document: a reload asks for its address again.
     bool m_failed = false;
+    // The last failure was the load's own (an address nobody answers), not a renderer's end.
+    bool m_loadFailed = false;
+    // The failed address that back left, which forward asks for again (empty: none).
+    QString m_failedForward;
+    // The start or closed page shown before the last address was asked for.
+    QString m_virtualBefore;
     bool m_everLoaded = false; // the engine has been given a document to load
     quint64 m_navigation = 0;  // counts Navigate calls
     QUrl m_requestedThisTurn;

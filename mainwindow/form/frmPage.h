@@ -217,6 +217,8 @@ Q_SIGNALS:
     void BrowseModeChosen(int state);
     // Privacy mode went on or off (off: the engine's cache is to be emptied).
     void PrivacyModeChanged(bool on);
+    // The tabs changed: one opened, closed or chosen, or a page reported its address or title.
+    void TabsChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -196,6 +196,7 @@ void frmPage::SyncStrip()
             FadeTab(i, target);
     }
     DofTabResize();
+    Q_EMIT TabsChanged();
 }
 
 // What a selection shows besides the strip: the address, the icons, the page type.

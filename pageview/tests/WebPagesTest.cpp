@@ -377,6 +377,56 @@ TEST_F(WebPagesTest, FailedLoadIsAnErrorButAnAbortedOneIsNot)
     EXPECT_FALSE(container->rNoAnimation());
 }
 
+// A failed load leaves nothing in the engine's history: back from its error panel shows the page
+// before as it stands (also a page that is itself the second of the history, which back then
+// leaves in turn), forward asks for the failed address again.
+TEST_F(WebPagesTest, BackFromAFailedLoadShowsThePageBeforeAndForwardTriesAgain)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString dead = QStringLiteral("http://127.0.0.1:%1/gone").arg(closed.serverPort());
+    closed.close();
+    const QString one = Done(0, QStringLiteral("/one.html"), QStringLiteral("Page One"));
+    const QString two = Done(0, QStringLiteral("/two.html"), QStringLiteral("Page Two"));
+    const QString failed = QStringLiteral("done:0:") + dead + QStringLiteral("|无法载入这个网页");
+    container->OpenUrl(server.Url(QStringLiteral("/one.html")));
+    ASSERT_TRUE(WaitFor([&] { return Seen(one); }));
+    container->OpenUrl(server.Url(QStringLiteral("/two.html")));
+    ASSERT_TRUE(WaitFor([&] { return Seen(two); }));
+    mWN* page = container->Page(0);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        events.clear();
+        if (round == 0)
+            container->OpenUrl(dead);
+        else
+            container->zGoFoward(); // the failed address again
+        ASSERT_TRUE(WaitFor([&] { return Seen(failed); })) << events.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(container->rNoAnimation());
+        EXPECT_TRUE(page->CanGoBack());
+        const int asked = server.Requested().size();
+
+        events.clear();
+        container->zGoBack();
+        ASSERT_TRUE(WaitFor([&] { return Seen(two) && events.endsWith(QStringLiteral("progress:0:finish")); }))
+            << events.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(container->rNoAnimation()) << "the error panel stayed";
+        EXPECT_EQ(page->PageUrl(), server.Url(QStringLiteral("/two.html")));
+        EXPECT_EQ(server.Requested().size(), asked) << "the page before is shown as it stands";
+        EXPECT_TRUE(page->CanGoForward());
+    }
+
+    // Back again goes on through the engine's history.
+    events.clear();
+    container->zGoBack();
+    ASSERT_TRUE(WaitFor([&] { return Seen(one); })) << events.join(QLatin1Char('\n')).toStdString();
+    // The failed address is no longer ahead once the page moved elsewhere.
+    container->zGoFoward();
+    ASSERT_TRUE(WaitFor([&] { return Seen(two); }));
+    EXPECT_FALSE(page->CanGoForward());
+}
+
 TEST_F(WebPagesTest, PagesSwitchWithAndWithoutTheSlideAndClose)
 {
     container->OpenUrl(server.Url(QStringLiteral("/one.html")));

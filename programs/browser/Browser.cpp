@@ -17,6 +17,7 @@
 #include "platform/StartMarks.h"
 #include "platform/process/ProcessList.h"
 #include "programs/browser/BrowserApps.h"
+#include "programs/browser/LastPagesKeeper.h"
 #include "programs/browser/LazyFramePages.h"
 #include "programs/browser/PageContainerAdapter.h"
 #include "programs/browser/PageFormAdapter.h"
@@ -207,6 +208,8 @@ void Browser::EndSession()
     if (!m_ended) {
         // A page window kept the frame open: the session ends all the same.
         SaveSettingsAndWindowState();
+        if (m_lastPages)
+            m_lastPages->Flush();
         m_ended = true;
         m_configForm->close();
         QCoreApplication::quit();
@@ -221,6 +224,8 @@ void Browser::SaveState()
         return;
     HandleHeldMessages();
     SaveSettingsAndWindowState();
+    if (m_lastPages)
+        m_lastPages->Flush();
     m_configForm->Data().FlushPendingSaves();
 }
 
@@ -272,8 +277,15 @@ void Browser::CreateWindows()
     // The frame's exact-second hook fires on every tick of 00:00:00; the data clears a day
     // once and writes a save still waiting for the ended day first.
     m_mainFrame->SetMidnightClear([this] { m_configForm->Data().CheckNewDay(); });
+    // The start choice "打开未关闭的网页" opens the tabs of the last session in the page form.
+    m_mainFrame->SetLastPagesOpener([this] {
+        if (PageForm() && m_lastPages)
+            m_lastPages->Reopen();
+    });
     // After the frame saved the settings: the other windows go, then the process ends.
     m_mainFrame->SetShutdownSteps([this] {
+        if (m_lastPages)
+            m_lastPages->Flush();
         m_ended = true;
         m_configForm->close();
         QCoreApplication::quit();
@@ -512,6 +524,11 @@ void Browser::MakePageForm()
         m_settings.DownloadPath = folder;
     });
     m_formAdapter = std::make_unique<PageFormAdapter>(*m_form, *m_mainFrame, m_settings, *m_pages);
+    // The tabs are kept from now on; a start that opens the last session's tabs keeps them once
+    // they are open again, so that its file is not replaced before it was read.
+    m_lastPages = std::make_unique<LastPagesKeeper>(*m_form, *m_container);
+    if (!m_startUrl.isEmpty() || m_settings.StartPage != QStringLiteral("打开未关闭的网页"))
+        m_lastPages->Keep();
     if (m_welcome)
         JoinWelcomeToPageForm();
     // The configuration form's closed-page menu opens its entry as the reopen button does.

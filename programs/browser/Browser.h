@@ -35,6 +35,7 @@ class BrowserEndpoint;
 class ConfigFormAdapter;
 class FrmLoadConfig;
 class InstallerRunner;
+class LastPagesKeeper;
 class LazyFramePages;
 class MessageDispatcher;
 class MessageSender;
@@ -157,6 +158,8 @@ private:
     mainwindow::frmPage* m_form = nullptr; // a child of the main frame
     // The page form's place in the frame and in the message hub; goes before the frame.
     std::unique_ptr<PageFormAdapter> m_formAdapter;
+    // The tabs kept for the next start; reads the form and its pages, so it goes before them.
+    std::unique_ptr<LastPagesKeeper> m_lastPages;
     BrowserServices m_services;
 
     std::unique_ptr<InstallerRunner> m_installers;

@@ -4,6 +4,7 @@ veltrana_library(veltrana_browser
   SOURCES
     browser/Browser.cpp browser/Browser.h
     browser/BrowserApps.cpp browser/BrowserApps.h
+    browser/LastPagesKeeper.cpp browser/LastPagesKeeper.h
     browser/LazyFramePages.cpp browser/LazyFramePages.h
     browser/PageContainerAdapter.cpp browser/PageContainerAdapter.h
     browser/PageFormAdapter.cpp browser/PageFormAdapter.h
@@ -383,3 +384,11 @@ veltrana_browser_process_test(desktop_process_tests
 # later pages, through leaving the mode, SIGTERM and SIGKILL; view source takes only its own fetch.
 veltrana_browser_process_test(browser_privacy_process_tests
   SOURCES browser/tests/PrivacyProcessTest.cpp)
+
+# Back from an error page, and the tabs left open at the end of a session opened again at the
+# next start (after a normal end and after a crash).
+veltrana_browser_process_test(last_pages_process_tests
+  SOURCES browser/tests/LastPagesProcessTest.cpp
+  LIBS veltrana_mainwindow_rules
+  TWO_CORES LastPagesProcessTest.BackLeavesTheErrorPanelForThePageBefore
+            LastPagesProcessTest.TabsLeftOpenComeBackInOrderAfterAnEndAndACrash)

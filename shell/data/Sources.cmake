@@ -5,6 +5,7 @@ target_sources(veltrana_shell PRIVATE
   data/QuickLinks.cpp data/QuickLinks.h
   data/RecordFormat.cpp data/RecordFormat.h
   data/BrowsingData.cpp data/BrowsingDataFiles.cpp data/BrowsingData.h
+  data/LastPages.cpp data/LastPages.h
   data/RunningApps.cpp data/RunningApps.h
   data/AppFolderList.cpp data/AppFolderList.h
   data/FrmLoadConfig.cpp data/FrmLoadConfig.h)
@@ -15,6 +16,7 @@ veltrana_test(shell_data_tests GUI
     data/tests/RecordFormatTest.cpp
     data/tests/BrowsingDataTest.cpp
     data/tests/BrowsingFilesTest.cpp
+    data/tests/LastPagesTest.cpp
     data/tests/FrmLoadConfigTest.cpp
     data/tests/QuietTimersTest.cpp
     data/tests/DataTestSupport.h

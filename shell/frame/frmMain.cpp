@@ -64,8 +64,11 @@ void frmMain::LoadFrms()
     } else if (start == QStringLiteral("访问主页")) {
         ShowPageWindow(m_pages->PageForm());
         m_pages->OpenUrl(QStringLiteral("gohome"));
-    } else if (start == QStringLiteral("打开未关闭的网页") || start == QStringLiteral("空白页面")
-        || start == QStringLiteral("新标签页")) {
+    } else if (start == QStringLiteral("打开未关闭的网页")) {
+        ShowPageWindow(m_pages->PageForm());
+        if (m_openLastPages)
+            m_openLastPages();
+    } else if (start == QStringLiteral("空白页面") || start == QStringLiteral("新标签页")) {
         ShowPageWindow(m_pages->PageForm());
     } else if (start == QStringLiteral("欢迎页面")) {
         ShowPageWindow(m_pages->WelcomePage());

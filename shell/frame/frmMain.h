@@ -34,6 +34,8 @@ public:
     void SetPages(MainFramePages* pages) { m_pages = pages; }
     MainFramePages* Pages() const { return m_pages; }
     void SetStartUrl(const QString& url) { m_startUrl = url; }
+    // Opens the pages left open at the end of the last session (the start choice "打开未关闭的网页").
+    void SetLastPagesOpener(std::function<void()> open) { m_openLastPages = std::move(open); }
     // Runs after the settings were saved at shutdown: closes the browser's other windows and
     // ends the process. Without one the application's event loop is left.
     void SetShutdownSteps(std::function<void()> steps) { m_shutdownSteps = std::move(steps); }
@@ -100,6 +102,7 @@ private:
     Settings& m_settings;
     MainFramePages* m_pages = nullptr;
     QString m_startUrl;
+    std::function<void()> m_openLastPages;
     std::function<void()> m_shutdownSteps;
     std::function<void()> m_midnightClear;
     std::unique_ptr<frmMain_Shadow> m_shadow;

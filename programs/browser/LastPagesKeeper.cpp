@@ -1,0 +1,88 @@
+#include "programs/browser/LastPagesKeeper.h"
+
+#include "mainwindow/form/frmPage.h"
+#include "pageview/PageEngine.h"
+#include "pageview/mWB.h"
+#include "pageview/mWN.h"
+
+namespace shell {
+
+LastPagesKeeper::LastPagesKeeper(mainwindow::frmPage& form, pageview::mWB& pages, QObject* parent)
+    : QObject(parent)
+    , m_form(form)
+    , m_pages(pages)
+{
+    connect(&m_form, &mainwindow::frmPage::TabsChanged, &m_store, &LastPages::Changed);
+    connect(&m_form, &mainwindow::frmPage::PrivacyModeChanged, &m_store, &LastPages::Changed);
+    // A tab opened in privacy mode is private from its first address on.
+    connect(&m_pages, &pageview::mWB::NewPage, this, [this](qint16 pageIndex) { PageShown(pageIndex); });
+    connect(&m_pages, &pageview::mWB::UrlATitleChange, this, [this](qint16 pageIndex) { PageShown(pageIndex); });
+}
+
+LastPagesKeeper::~LastPagesKeeper() = default;
+
+void LastPagesKeeper::PageShown(int pageIndex)
+{
+    if (m_form.PrivacyMode())
+        m_private.insert(pageIndex);
+    else
+        m_private.remove(pageIndex);
+    m_store.Changed();
+}
+
+OpenTabs LastPagesKeeper::Current() const
+{
+    OpenTabs tabs;
+    const mainwindow::TabModel& model = m_form.Tabs();
+    const int current = model.CurrentTabIndex();
+    for (int i = 0; i < model.Count(); ++i) {
+        const mainwindow::TabRecord& record = model.Record(i);
+        if (m_private.contains(record.PageIndex))
+            continue;
+        // The address the page is at; a tab whose page has not started yet holds the address it
+        // was opened with.
+        QString url;
+        if (const pageview::mWN* page = m_pages.Page(record.PageIndex))
+            url = page->Engine().Location();
+        if (url.isEmpty() || url.startsWith(QLatin1String("about:")))
+            url = mainwindow::TabModel::IsEmptyTabAddress(record.URL) ? QString() : record.URL;
+        // The tab on view, or the nearest kept tab left of it when it is left out.
+        if (i <= current)
+            tabs.current = int(tabs.urls.size());
+        tabs.titles << record.Caption;
+        tabs.urls << url;
+    }
+    return tabs;
+}
+
+void LastPagesKeeper::Keep()
+{
+    if (!m_store.HasSource())
+        m_store.SetSource([this] { return Current(); });
+    m_store.Changed();
+}
+
+void LastPagesKeeper::Reopen()
+{
+    const OpenTabs last = LastPages::Read();
+    for (int i = 0; i < last.urls.size(); ++i) {
+        const QString& url = last.urls.at(i);
+        if (i == 0) {
+            // The form's first tab is empty at the start: the first page goes into it.
+            if (!url.isEmpty())
+                m_form.aOpenURL(url);
+        } else {
+            m_pages.OpenNewPage(url.isEmpty() ? QStringLiteral("about:startpage") : url);
+        }
+    }
+    if (last.urls.size() > 1)
+        m_form.SelectTab(last.current);
+    Keep();
+}
+
+void LastPagesKeeper::Flush()
+{
+    m_store.Flush();
+}
+
+} // namespace shell

@@ -1,0 +1,276 @@
+// Going back from an error page, and the start choice that opens the pages left open, in the real
+// Veltrana4: pages served on 127.0.0.1, keys, clicks and the right-button gesture on the test
+// display, tabs and the page on view read as an extension reads them and from the window's picture.
+
+#include "RunningBrowser.h"
+
+#include "mainwindow/tabs/TabStripLayout.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <X11/keysym.h>
+
+using namespace browsertest;
+
+namespace {
+
+// The colours and titles of the session's pages.
+const char* const kColours[] = { "#c53030", "#dd6b20", "#d69e2e", "#38a169", "#319795", "#3182ce", "#5a67d8", "#805ad5" };
+constexpr int kPages = 8;
+
+QByteArray Title(int i)
+{
+    return "p" + QByteArray::number(i);
+}
+
+// A port on 127.0.0.1 that nobody listens on (it was free a moment ago).
+quint16 DeadPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+class LastPagesProcessTest : public RunningBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        RunningBrowserTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (int i = 0; i < kPages; ++i)
+            server.AddPage("/p" + QString::number(i), ColourPage(Title(i).constData(), kColours[i]));
+        server.AddPage("/private", ColourPage("private", "#1a202c"));
+    }
+
+    QProcess* Start(const QStringList& arguments)
+    {
+        browser = Launch(arguments);
+        pid = browser->processId();
+        frame = SettledWindow(window, pid);
+        return browser;
+    }
+
+    QImage Frame() { return window.GrabSized(pid, frame.size()); }
+
+    // The page area of the frame, below the toolbar.
+    QRect PageArea() const { return QRect(0, 80, frame.width(), frame.height() - 120); }
+
+    // Whether the page on view is the one of `colour`.
+    bool Showing(const char* colour)
+    {
+        const QImage picture = Frame();
+        return !picture.isNull() && WindowPixels::Share(picture.copy(PageArea()), QColor(colour)) > 0.9;
+    }
+
+    void Still() { WaitStill(window, pid, frame.size()); }
+
+    void Shot(const char* name) { KeepWindows(window, pid, frame, "VELTRANA_TEST_SHOTS", name); }
+
+    // The tab captions in order, as an extension asks for them.
+    QByteArray Titles()
+    {
+        const QString file = program.filePath("Temp/pagetitle.tmp");
+        QFile::remove(file);
+        SendAppCommand("veltrana.re.allpagetitle");
+        WaitUntil([&] { return QFile::exists(file); }, 5000);
+        return ReadFile(file);
+    }
+
+    static QByteArray TitleLines(const QList<int>& pages)
+    {
+        QByteArray lines;
+        for (int i : pages)
+            lines += "<name>" + Title(i) + "</name>\r\n";
+        return lines;
+    }
+
+    // Clicks tab `position` of `count` tabs.
+    bool ClickTab(int position, int count)
+    {
+        QStringList captions;
+        for (int i = 0; i < count; ++i)
+            captions << QString::fromLatin1(Title(i));
+        const mainwindow::TabStripPlaces places = mainwindow::TabStripLayout::Lay(frame.width() * 15, captions);
+        const mainwindow::TabPlace& p = places.tabs.value(position);
+        Still();
+        return ClickAt(frame.topLeft() + QPoint(int(p.left + p.width / 2), 17));
+    }
+
+    WindowPixels window;
+    QProcess* browser = nullptr;
+    qint64 pid = 0;
+    QRect frame;
+};
+
+// Back on the error panel of an address nobody answers returns to the page before, by the back
+// button and by the right-button gesture to the left; forward goes to the failed address again.
+TEST_F(LastPagesProcessTest, BackLeavesTheErrorPanelForThePageBefore)
+{
+    Start({ server.Url("/p3") });
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(WaitPainted(server, "p3"));
+    ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[3]); }, 30000));
+
+    // A dead address typed into the bar, in this tab.
+    const quint16 port = DeadPort();
+    ASSERT_NE(port, 0);
+    const QByteArray dead = "http://127.0.0.1:" + QByteArray::number(port) + "/gone";
+    Still();
+    const QImage page = Frame();
+    const QPoint bar = frame.topLeft() + QPoint(420, 49);
+    ASSERT_TRUE(ClickAt(bar));
+    ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Frame(), page, QRect(130, 30, 600, 40)) > 0.05; }, 10000));
+    Still();
+    ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
+    ASSERT_TRUE(TypeAt(bar, dead));
+    const auto panelShown = [&] {
+        const QImage now = Frame();
+        return !now.isNull() && WindowPixels::Share(now.copy(PageArea()), QColor(kColours[3])) < 0.1;
+    };
+    ASSERT_TRUE(WaitUntil(panelShown, 60000)) << "no error panel";
+    Still();
+    Shot("error-panel-before-back");
+
+    // The back button.
+    const QPoint back = frame.topLeft() + QPoint(40, 40);
+    const QPoint forward = frame.topLeft() + QPoint(83, 48);
+    ASSERT_TRUE(ClickAt(back));
+    ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[3]); }, 30000)) << "back left the error panel on view";
+    Still();
+    Shot("error-panel-after-back");
+
+    // Forward: the failed address is asked for again and fails again.
+    ASSERT_TRUE(ClickAt(forward));
+    ASSERT_TRUE(WaitUntil(panelShown, 60000)) << "forward did not go to the failed address";
+    Still();
+
+    // The gesture: the right button held on the panel and moved to the left.
+    const QPoint middle = frame.center();
+    const QImage panel = Frame();
+    const QRect around(middle - frame.topLeft() - QPoint(150, 150), QSize(300, 300));
+    {
+        HeldButton right(middle, 3);
+        right.MoveTo(middle + QPoint(-3, 2));
+        // The four arms open around the pointer once the button has been held a moment.
+        ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Frame(), panel, around) > 0.1; }, 10000))
+            << "no four-way menu";
+        const QImage menu = Frame();
+        Shot("error-panel-gesture");
+        // Into the left arm, "后退", and let go there once it is lit.
+        for (int step = 1; step <= 8; ++step)
+            right.MoveTo(middle + QPoint(-3 - step * 8, 2));
+        WaitUntil([&] { return WindowPixels::Differing(Frame(), menu, around) > 0.01; }, 5000);
+        right.Release();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[3]); }, 30000)) << "the back gesture left the error panel on view";
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// The start choice "打开未关闭的网页": eight tabs left open by closing the window come back in
+// their order with the tab that was on view on view; a page shown in privacy mode does not. After
+// a crash the tabs come back as they stood a moment before; a broken file leaves one empty tab.
+TEST_F(LastPagesProcessTest, TabsLeftOpenComeBackInOrderAfterAnEndAndACrash)
+{
+    // "打开未关闭的网页", no question at the exit (GBK).
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"),
+        QByteArray::fromHex("3c5374617274506167653e3d") + QByteArray::fromHex("b4f2bfaaceb4b9d8b1d5b5c4cdf8d2b3")
+            + "\r\n<ExitRemind>=" + QByteArray::fromHex("b9d8") + "\r\n"));
+    // How often page i was asked for (a page behind other tabs is loaded but not drawn).
+    const auto asked = [&](int i) { return Count(server.Requested(), "/p" + QString::number(i)); };
+
+    // The first session: eight pages, one more in privacy mode; the third tab on view at the end.
+    Start({ server.Url("/p0") });
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(WaitPainted(server, "p0"));
+    for (int i = 1; i < kPages; ++i) {
+        ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/p" + QString::number(i))), 0);
+        ASSERT_TRUE(WaitPainted(server, QString::fromLatin1(Title(i))));
+    }
+    ASSERT_EQ(SendAppCommand("veltrana.do.privacymode"), 0);
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/private")), 0);
+    ASSERT_TRUE(WaitPainted(server, "private"));
+    // The notice's "退出隐私模式" ends privacy mode; the private page stays on view in its tab.
+    Still();
+    const QImage notice = Frame();
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(frame.width() - 118, 233)));
+    ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Frame(), notice, QRect(frame.width() - 220, 70, 210, 200)) > 0.3; }, 10000))
+        << "the privacy notice stayed";
+    ASSERT_TRUE(ClickTab(2, kPages + 1));
+    ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[2]); }, 30000)) << "the third tab did not come on view";
+
+    // The window's close button ends the session.
+    Still();
+    ASSERT_TRUE(ClickAt(QPoint(frame.right() - 14, frame.top() + 17)));
+    ASSERT_TRUE(browser->waitForFinished(30000)) << "the browser did not end";
+    EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
+
+    // The next start opens the eight pages again, the third on view, the private one not.
+    Start({});
+    ASSERT_FALSE(frame.isEmpty());
+    for (int i = 0; i < kPages; ++i)
+        EXPECT_TRUE(WaitUntil([&] { return asked(i) == 2; }, 60000)) << i;
+    QByteArray titles;
+    EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines({ 0, 1, 2, 3, 4, 5, 6, 7 }); }, 30000))
+        << titles.toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[2]); }, 30000)) << "not the third tab on view";
+    EXPECT_EQ(Count(server.Requested(), "/private"), 1);
+    Still();
+    Shot("last-pages-reopened");
+
+    // The sixth tab comes on view, the third is closed: a moment later the browser is killed.
+    ASSERT_TRUE(ClickTab(5, kPages));
+    ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[5]); }, 30000));
+    ASSERT_TRUE(ClickTab(2, kPages));
+    ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[2]); }, 30000));
+    ASSERT_TRUE(Key(XK_w, { XK_Control_L }));
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == TitleLines({ 0, 1, 3, 4, 5, 6, 7 }); }, 30000));
+    ASSERT_TRUE(ClickTab(4, kPages - 1));
+    ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[5]); }, 30000));
+    // The state is on disk within a moment of the change.
+    const QString file = program.filePath("User/Vt4LastPages.dat");
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(file).startsWith("<current>4</current>\r\n"); }, 10000))
+        << ReadFile(file).toStdString();
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(browser->waitForFinished(10000));
+
+    Start({});
+    ASSERT_FALSE(frame.isEmpty());
+    for (int i : { 0, 1, 3, 4, 5, 6, 7 })
+        EXPECT_TRUE(WaitUntil([&] { return asked(i) == 3; }, 60000)) << i;
+    EXPECT_EQ(asked(2), 2);
+    EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines({ 0, 1, 3, 4, 5, 6, 7 }); }, 30000))
+        << titles.toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[5]); }, 30000)) << "not the fifth tab on view";
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(browser->waitForFinished(10000));
+
+    // A broken or planted file: the page form with one empty tab, nothing asked of anyone.
+    int before[kPages];
+    for (int i = 0; i < kPages; ++i)
+        before[i] = asked(i);
+    ASSERT_TRUE(WriteFile(file, QByteArray("<current>-99999999999</current>\r\n") + QByteArray("\xff\xfe\x00garbage", 10)
+        + "\r\n<name>x</name><url>javascript:fetch('" + server.Url("/p0").toLatin1() + "')</url>\r\n"
+        + "<name>y</name><url>veltrana://monitor/</url>\r\n<name>z</name><url>http://</url>\r\n"));
+    Start({});
+    ASSERT_FALSE(frame.isEmpty());
+    EXPECT_EQ(Titles(), QByteArray("<name>") + QByteArray::fromHex("c6f0cabcd2b3") + "</name>\r\n"); // 起始页
+    Still();
+    for (int i = 0; i < kPages; ++i)
+        EXPECT_EQ(asked(i), before[i]) << i;
+    EXPECT_EQ(browser->state(), QProcess::Running);
+    Shot("last-pages-broken-file");
+}
+
+} // namespace
