@@ -15,6 +15,8 @@ packages=(
   xcompmgr openbox
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils curl
+  # xdg-mime, which the default-browser tests ask which entry handles web addresses.
+  xdg-utils
   fonts-noto-cjk fonts-dejavu-core
 )
 

@@ -1,5 +1,6 @@
 #include "pages/option/DefaultBrowser.h"
 
+#include "installer/DesktopEntry.h"
 #include "installer/DesktopIcon.h"
 #include "installer/ModReg.h"
 #include "shell/startup/WindowIcon.h"
@@ -26,28 +27,23 @@ const QString kDefaultValue = QStringLiteral("@");
 const QString kDefaultsGroup = QStringLiteral("[Default Applications]");
 const char* const kSchemes[] = {"x-scheme-handler/http", "x-scheme-handler/https"};
 
-// An argument of a desktop entry's Exec line: quoted, with the characters the quoting rules
-// reserve escaped.
-QString ExecQuoted(const QString& path)
+// The file a link names is written, not the link replaced by a file: a mimeapps.list kept
+// elsewhere (with the user's other settings) stays where it is.
+QString WrittenThrough(const QString& file)
 {
-    QString out = QStringLiteral("\"");
-    for (QChar c : path) {
-        // The quoting rule's backslash is itself escaped by the string rule.
-        if (c == QLatin1Char('\\')) {
-            out += QStringLiteral("\\\\\\\\");
-            continue;
-        }
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$'))
-            out += QStringLiteral("\\\\");
-        if (c == QLatin1Char('%'))
-            out += QLatin1Char('%');
-        out += c;
+    QString path = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(path);
+        if (!info.isSymLink())
+            return path;
+        path = info.symLinkTarget();
     }
-    return out + QLatin1Char('"');
+    return file;
 }
 
-bool WriteWhole(const QString& file, const QByteArray& bytes)
+bool WriteWhole(const QString& name, const QByteArray& bytes)
 {
+    const QString file = WrittenThrough(name);
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return false;
     QSaveFile out(file);
@@ -190,7 +186,7 @@ bool DefaultBrowser::IsDefault() const
     }
     // The desktop entry must still start this program.
     const QStringList entry = ReadLines(DesktopFile());
-    return entry.contains(QStringLiteral("Exec=") + ExecQuoted(Exe()) + QStringLiteral(" %u"));
+    return entry.contains(QStringLiteral("Exec=") + installer::DesktopExecValue(Exe(), QStringLiteral("%u")));
 }
 
 bool DefaultBrowser::Register() const
@@ -216,7 +212,7 @@ bool DefaultBrowser::RegisterWithDesktop() const
     QStringList entry;
     entry << QStringLiteral("[Desktop Entry]") << QStringLiteral("Type=Application")
           << QStringLiteral("Name=星澜浏览器") << QStringLiteral("GenericName=网页浏览器")
-          << QStringLiteral("Exec=") + ExecQuoted(Exe()) + QStringLiteral(" %u")
+          << QStringLiteral("Exec=") + installer::DesktopExecValue(Exe(), QStringLiteral("%u"))
           << QStringLiteral("Path=") + m_appPath << QStringLiteral("Icon=") + iconValue
           << QStringLiteral("Terminal=false") << QStringLiteral("Categories=Network;WebBrowser;")
           << QStringLiteral("MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;");
