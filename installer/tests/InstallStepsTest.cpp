@@ -414,6 +414,13 @@ TEST(InstallLinks, XdgMimeNamesTheEntryForPlainAndBlankFolders)
         QDir().mkpath(home + QStringLiteral("/.config"));
         ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/true"), folder + QLatin1Char('/') + kBrowserProgram));
         ASSERT_TRUE(InstallSteps::AddLink(applications, folder + QLatin1Char('/') + kBrowserProgram));
+        // Another browser's entry for the same addresses, which the tool names when it does not
+        // take the setup's entry's Exec line for a program.
+        QFile other(applications + QStringLiteral("/other.desktop"));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %u\n"
+                    "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+        other.close();
         QFile mime(home + QStringLiteral("/.config/mimeapps.list"));
         ASSERT_TRUE(mime.open(QIODevice::WriteOnly));
         mime.write(("[Default Applications]\nx-scheme-handler/http=" + kShortcutName + ";\n").toUtf8());

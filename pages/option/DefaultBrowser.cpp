@@ -27,23 +27,10 @@ const QString kDefaultValue = QStringLiteral("@");
 const QString kDefaultsGroup = QStringLiteral("[Default Applications]");
 const char* const kSchemes[] = {"x-scheme-handler/http", "x-scheme-handler/https"};
 
-// The file a link names is written, not the link replaced by a file: a mimeapps.list kept
-// elsewhere (with the user's other settings) stays where it is.
-QString WrittenThrough(const QString& file)
+// A link is written through (QSaveFile writes the file it names): a mimeapps.list kept
+// elsewhere stays where it is.
+bool WriteWhole(const QString& file, const QByteArray& bytes)
 {
-    QString path = file;
-    for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo info(path);
-        if (!info.isSymLink())
-            return path;
-        path = info.symLinkTarget();
-    }
-    return file;
-}
-
-bool WriteWhole(const QString& name, const QByteArray& bytes)
-{
-    const QString file = WrittenThrough(name);
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return false;
     QSaveFile out(file);

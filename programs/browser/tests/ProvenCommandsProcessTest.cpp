@@ -581,9 +581,11 @@ protected:
         ASSERT_TRUE(WriteFile(kept, "[Default Applications]\ntext/plain=editor.desktop\nx-scheme-handler/http=other.desktop;\n"));
         ASSERT_TRUE(QDir().mkpath(home.filePath(".config")));
         ASSERT_TRUE(QFile::link(kept, mimeapps));
-        // The other browser's entry, which the desktop names before the registration.
+        // The other browser's entry, which the desktop names before the registration (and also
+        // afterwards, should it not take the new entry's Exec line for a program).
         ASSERT_TRUE(WriteFile(home.filePath(".local/share/applications/other.desktop"),
-            "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %u\n"));
+            "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %u\n"
+            "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n"));
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* variable : { "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID" })
