@@ -89,8 +89,11 @@ case "$found" in
         ;;
     "unknown "*)
         for proc in ${found#unknown }; do
-            # Still there and still not to be looked at (not a process that ended meanwhile).
-            if [ -d "$proc" ] && ! stat -L -- "$proc/exe" > /dev/null 2>&1; then
+            # Still there, still not to be looked at, and running: a process that has ended (one
+            # that ended meanwhile, or a zombie its parent has not yet waited for) runs nothing.
+            state=$(sed -n 's/.*) \(.\).*/\1/p' "$proc/stat" 2>/dev/null)
+            case "$state" in "" | Z | X | x) continue ;; esac
+            if ! stat -L -- "$proc/exe" > /dev/null 2>&1; then
                 echo "无法确认进程 ${proc#/proc/}（$(cat "$proc/comm" 2>/dev/null)）是否属于本文件夹的星澜浏览器。请先关闭它，或以管理员身份卸载。" >&2
                 echo "Process ${proc#/proc/} may be Veltrana of this folder and cannot be checked: close it first or uninstall as an administrator; nothing was removed." >&2
                 exit 3

@@ -397,6 +397,27 @@ TEST_F(UninstallTest, AMimeappsListThatIsALinkIsEditedThroughIt)
                        "[Added Associations]\nx-scheme-handler/http=other.desktop;\nimage/png=viewer.desktop;\n"));
 }
 
+// A process under a program's name that has ended (a zombie its parent has not waited for, whose
+// executable nobody can look at) runs nothing and stops nothing.
+TEST_F(UninstallTest, AnEndedProcessUnderAProgramsNameDoesNotStopIt)
+{
+    Install();
+    const QString ended = dir.path() + QStringLiteral("/elsewhere/") + kManagerProgram;
+    QDir().mkpath(QFileInfo(ended).absolutePath());
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/true"), ended));
+    // The shell starts it and becomes a sleep that never waits for it.
+    running.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("\"$1\" & echo $!; exec sleep 600"),
+                                            QStringLiteral("sh"), ended});
+    ASSERT_TRUE(running.waitForReadyRead(10000));
+    const QString zombie = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(running.readLine().trimmed()));
+    QDeadlineTimer deadline(10000);
+    while (!ReadAll(zombie).contains(") Z ") && !deadline.hasExpired())
+        QTest::qWait(20);
+    ASSERT_TRUE(ReadAll(zombie).contains(") Z ")) << ReadAll(zombie).toStdString();
+    EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
 // A program of the folder is seen by what file it runs, not by the path it was started by: from a
 // bind mount of the folder, or as another user whose processes cannot be looked at (then the
 // uninstaller cannot tell and refuses as well). Each needs root; either is skipped where the
