@@ -33,8 +33,8 @@ real=$(cd "$dir" && pwd -P) || exit 1
 # A browser still running would write its data back into the folder on exit. A running program
 # is one of this folder's when its executable is the same file (device and inode, whatever path
 # it was started by: a bind mount or a link of the folder) or has the same path (a program file
-# replaced while it runs). A process under one of the programs' names whose executable cannot be
-# looked at (another user's) may be one of them: then nothing is removed either. Every process
+# replaced while it runs). A running process of another user under one of the programs' names,
+# whose executable cannot be looked at, may be one of them: then nothing is removed either. Every process
 # is read by a few programs in all (a process each is slow on a busy machine).
 ids=""
 wanted=""
@@ -93,6 +93,10 @@ case "$found" in
             # that ended meanwhile, or a zombie its parent has not yet waited for) runs nothing.
             state=$(sed -n 's/.*) \(.\).*/\1/p' "$proc/stat" 2>/dev/null)
             case "$state" in "" | Z | X | x) continue ;; esac
+            # A process this user may look into and still cannot is ending (its program is
+            # already let go); only another user's hides what it runs.
+            owner=$(stat -c '%u' -- "$proc" 2>/dev/null) || continue
+            [ "$(id -u)" = 0 ] || [ "$owner" = "$(id -u)" ] && continue
             if ! stat -L -- "$proc/exe" > /dev/null 2>&1; then
                 echo "无法确认进程 ${proc#/proc/}（$(cat "$proc/comm" 2>/dev/null)）是否属于本文件夹的星澜浏览器。请先关闭它，或以管理员身份卸载。" >&2
                 echo "Process ${proc#/proc/} may be Veltrana of this folder and cannot be checked: close it first or uninstall as an administrator; nothing was removed." >&2
