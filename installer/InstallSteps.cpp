@@ -1,5 +1,6 @@
 #include "installer/InstallSteps.h"
 
+#include "installer/DesktopEntry.h"
 #include "installer/DesktopIcon.h"
 #include "installer/InstallTexts.h"
 #include "installer/ModReg.h"
@@ -301,25 +302,14 @@ bool InstallSteps::AddLink(const QString& folder, const QString& program)
 {
     if (!QDir().mkpath(folder))
         return false;
-    // Exec quoting of the desktop-entry format: the path in double quotes, with \, ", ` and $
-    // escaped, and every backslash doubled again by the string rule of the file.
-    QString quoted;
-    for (QChar c : program) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
-        if (c == QLatin1Char('%'))
-            quoted += c; // field codes start with %
-    }
-    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     // The icon is a string value: its backslashes are escaped. %u: the address the menu or an
     // "open with" passes; the MIME types offer the browser for web addresses and pages.
     QString icon = QFileInfo(program).absolutePath() + QLatin1Char('/') + kIconPngFile;
     icon.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\nName=星澜浏览器4\n"
-                                        "Exec=\"%1\" %u\nPath=%2\nIcon=%3\nTerminal=false\nCategories=Network;WebBrowser;\n"
+                                        "Exec=%1\nPath=%2\nIcon=%3\nTerminal=false\nCategories=Network;WebBrowser;\n"
                                         "MimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;\n")
-                             .arg(quoted, QFileInfo(program).absolutePath(), icon);
+                             .arg(DesktopExecValue(program, QStringLiteral("%u")), QFileInfo(program).absolutePath(), icon);
     QSaveFile file(WithSeparator(folder) + kShortcutName);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -6,11 +6,13 @@
 # The user's data (User/: favourites, history, settings, web data; Apps/ and Temp/) stays
 # unless the user chooses otherwise: on a terminal the uninstaller asks (keeping is the answer
 # by default); without one, or with --keep-user-data, it is kept.
-# Nothing is removed while a program of this folder runs. What goes: the files the setup
-# program wrote (its list User/Installed.lst; an installation without the list: the names the
-# setup program puts there), the shortcuts of User/Shortcuts.lst and the default-browser
-# registration, each only while it still starts this installation. Anything else in the folder
-# stays, and so does the folder then.
+# Nothing is removed while a program of this folder runs (exit status 3), nor when the setup
+# program's list User/Installed.lst is there but cannot be read (4). What goes: the files the
+# setup program wrote (that list; an installation without the list: the names the setup program
+# puts there), each only while its folder lies inside this one (a link goes as a link), the
+# shortcuts of User/Shortcuts.lst and the default-browser registration, each only while it still
+# starts this installation. Anything else in the folder stays, and so does the folder then. A
+# listed file that could not be removed keeps the list for another run (5).
 
 programs="Veltrana4 VeltranaManager VeltranaDownloader VeltranaScreenshot VeltranaRepairNet"
 data_folders="User Apps Temp"
@@ -28,17 +30,98 @@ dir=$(cd "$(dirname "$0")" && pwd) || exit 1
 real=$(cd "$dir" && pwd -P) || exit 1
 [ -f "$dir/Veltrana4" ] && [ -f "$dir/VeltranaManager" ] || { echo "not a Veltrana folder: $dir" >&2; exit 1; }
 
-# A browser still running would write its data back into the folder on exit. The targets of
-# /proc/<pid>/exe, read by one program (a process each is slow on a busy machine).
-set --
+# A browser still running would write its data back into the folder on exit. A running program
+# is one of this folder's when its executable is the same file (device and inode, whatever path
+# it was started by: a bind mount or a link of the folder) or has the same path (a program file
+# replaced while it runs). A running process of another user under one of the programs' names,
+# whose executable cannot be looked at, may be one of them: then nothing is removed either. Every process
+# is read by a few programs in all (a process each is slow on a busy machine).
+ids=""
+wanted=""
 for name in $programs; do
-    set -- "$@" -e "$real/$name" -e "$real/$name (deleted)" -e "$dir/$name" -e "$dir/$name (deleted)"
+    id=$(stat -L -c '%d:%i' -- "$dir/$name" 2>/dev/null) && ids="$ids $id"
+    wanted="$wanted$real/$name
+$real/$name (deleted)
+$dir/$name
+$dir/$name (deleted)
+"
 done
-exe=$(find /proc/[0-9]* -maxdepth 1 -name exe -printf '%l\n' 2>/dev/null | grep -Fx "$@" | head -n 1)
-if [ -n "$exe" ]; then
-    echo "星澜浏览器正在运行（$exe）。请先关闭星澜浏览器和它的管理程序，再卸载。" >&2
-    echo "Veltrana is running ($exe): close it first; nothing was removed." >&2
-    exit 3
+found=$( {
+    stat -L -c 'id %n %d:%i' /proc/[0-9]*/exe 2>/dev/null
+    find /proc/[0-9]* -maxdepth 1 -name exe -printf 'path %p %l\n' 2>/dev/null
+    # The kernel keeps 15 bytes of a program's name.
+    grep -H '' /proc/[0-9]*/comm 2>/dev/null | sed 's/^/comm /'
+} | ids="$ids" wanted="$wanted" programs="$programs" awk '
+    BEGIN {
+        n = split(ENVIRON["ids"], list, " ")
+        for (i = 1; i <= n; i++) ours[list[i]] = 1
+        n = split(ENVIRON["wanted"], list, "\n")
+        for (i = 1; i <= n; i++) if (list[i] != "") paths[list[i]] = 1
+        n = split(ENVIRON["programs"], list, " ")
+        for (i = 1; i <= n; i++) names[substr(list[i], 1, 15)] = 1
+    }
+    $1 == "id" {
+        proc = $2; sub(/\/exe$/, "", proc); seen[proc] = 1
+        if ($3 in ours) { print "running " proc; exit }
+        next
+    }
+    $1 == "path" {
+        proc = $2; sub(/\/exe$/, "", proc)
+        if (substr($0, length($1 $2) + 3) in paths) { print "running " proc; exit }
+        next
+    }
+    $1 == "comm" {
+        line = substr($0, 6); at = index(line, "/comm:")
+        proc = substr(line, 1, at - 1)
+        if (substr(line, at + 6) in names) maybe[proc] = 1
+    }
+    END {
+        for (proc in maybe) if (!(proc in seen)) unknown = unknown " " proc
+        if (unknown != "") print "unknown" unknown
+    }
+')
+case "$found" in
+    "running "*)
+        exe=$(readlink "${found#running }/exe" 2>/dev/null) || exe=${found#running }
+        echo "星澜浏览器正在运行（$exe）。请先关闭星澜浏览器和它的管理程序，再卸载。" >&2
+        echo "Veltrana is running ($exe): close it first; nothing was removed." >&2
+        exit 3
+        ;;
+    "unknown "*)
+        for proc in ${found#unknown }; do
+            # Still there, still not to be looked at, and running: a process that has ended (one
+            # that ended meanwhile, or a zombie its parent has not yet waited for) runs nothing.
+            state=$(sed -n 's/.*) \(.\).*/\1/p' "$proc/stat" 2>/dev/null)
+            case "$state" in "" | Z | X | x) continue ;; esac
+            # A process this user may look into and still cannot is ending (its program is
+            # already let go); only another user's hides what it runs.
+            owner=$(stat -c '%u' -- "$proc" 2>/dev/null) || continue
+            [ "$(id -u)" = 0 ] || [ "$owner" = "$(id -u)" ] && continue
+            if ! stat -L -- "$proc/exe" > /dev/null 2>&1; then
+                echo "无法确认进程 ${proc#/proc/}（$(cat "$proc/comm" 2>/dev/null)）是否属于本文件夹的星澜浏览器。请先关闭它，或以管理员身份卸载。" >&2
+                echo "Process ${proc#/proc/} may be Veltrana of this folder and cannot be checked: close it first or uninstall as an administrator; nothing was removed." >&2
+                exit 3
+            fi
+        done
+        ;;
+esac
+
+# The setup program's list of what it wrote. A list that is there but cannot be read (not a
+# file, unreadable, or not naming the browser's program, as every list the setup writes does)
+# leaves everything in place: the names known without a list would take files the user put
+# into the folder, such as downloaded themes.
+list="$dir/User/Installed.lst"
+names=""
+listed=""
+if [ -e "$list" ] || [ -L "$list" ]; then
+    listed=yes
+    # Read whole first: the list names itself. Lines may end in CR LF.
+    [ -f "$list" ] && [ -r "$list" ] && names=$(tr -d '\r' < "$list" 2>/dev/null)
+    if ! printf '%s\n' "$names" | grep -qx -e 'Veltrana4' -e '\./Veltrana4' 2>/dev/null; then
+        echo "无法读取安装清单 $list，没有删除任何文件。" >&2
+        echo "The list of installed files ($list) cannot be read; nothing was removed." >&2
+        exit 4
+    fi
 fi
 
 if [ -z "$keep" ]; then
@@ -55,13 +138,14 @@ fi
 soh=$(printf '\001')
 stx=$(printf '\002')
 
-# The program a desktop entry's Exec line starts: its first argument, with the string escapes
-# of the entry format, the quoting escapes and the doubled % undone.
+# The program a desktop entry's Exec line starts: its first argument (after "env", which the
+# browser puts before a path that has to be quoted), with the string escapes of the entry
+# format, the quoting escapes and the doubled % undone.
 exec_program() {
     line=$(sed -n 's/^Exec[[:space:]]*=[[:space:]]*//p' "$1" 2>/dev/null | head -n 1)
     [ -n "$line" ] || return 1
     printf '%s\n' "$line" | sed \
-        -e "s/\\\\\\\\/$soh/g" -e 's/\\s/ /g' -e 's/\\t/	/g' -e "s/$soh/\\\\/g" \
+        -e 's/^env[[:space:]][[:space:]]*//' -e "s/\\\\\\\\/$soh/g" -e 's/\\s/ /g' -e 's/\\t/	/g' -e "s/$soh/\\\\/g" \
         -e "s/\\\\\\\\/$soh/g" -e "s/\\\\\"/$stx/g" -e 's/\\`/`/g' -e 's/\\\$/$/g' \
         -e "/^\"/{s/^\"\\([^\"]*\\)\".*/\\1/;b done" -e "}" -e 's/[[:space:]].*//' -e ":done" \
         -e "s/$stx/\"/g" -e "s/$soh/\\\\/g" -e 's/%%/%/g'
@@ -89,6 +173,8 @@ if [ -f "$data_home/applications/$handler" ] && starts_this "$data_home/applicat
     rm -f "$data_home/applications/$handler"
     mime="$config_home/mimeapps.list"
     if [ -f "$mime" ]; then
+        # A link stays a link: the file it names is edited.
+        mime=$(readlink -f -- "$mime") || mime="$config_home/mimeapps.list"
         tmp="$mime.uninstall-$$"
         awk -v id="$handler" '
             /^[[:space:]]*\[/ {
@@ -131,6 +217,14 @@ safe_name() {
     return 0
 }
 
+# True when the folder holding the name lies, every link on its way resolved, inside the real
+# program folder: a link put in place of a listed folder never leads the removal elsewhere.
+within() {
+    parent=$(CDPATH='' cd -P -- "$dir/$(dirname -- "$1")" 2>/dev/null && pwd -P) || return 1
+    case "$parent/" in "$real/"*) return 0 ;; esac
+    return 1
+}
+
 # Under User/ when the user's data stays.
 kept_data() {
     [ "$keep" = yes ] || return 1
@@ -140,44 +234,73 @@ kept_data() {
     return 1
 }
 
-list="$dir/User/Installed.lst"
-if [ -f "$list" ]; then
-    # Read whole first: the list names itself.
-    names=$(cat "$list")
+# The listed files (not folders) to go, one a line: names inside the folder, not kept data, not
+# the list itself (it goes last).
+listed_files() {
     printf '%s\n' "$names" | while IFS= read -r name; do
         name=${name#./}
         safe_name "$name" || continue
         case "$name" in */) continue ;; esac
+        [ "$name" = "User/Installed.lst" ] && continue
         kept_data "$name" && continue
+        printf '%s\n' "$name"
+    done
+}
+
+if [ -n "$listed" ]; then
+    # Files, and links as links (what they lead to stays).
+    listed_files | while IFS= read -r name; do
+        within "$name" || continue
         if [ -L "$dir/$name" ] || [ ! -d "$dir/$name" ]; then
-            rm -f "$dir/$name"
+            rm -f -- "$dir/$name"
         fi
     done
-    # Folders deepest first, and only once empty: whatever else they hold stays.
+    # Folders deepest first, and only once empty: whatever else they hold stays. A link in a
+    # folder's place goes as a link.
     printf '%s\n' "$names" | sed -n 's|^\./||; /\/$/p' | sort -r | while IFS= read -r name; do
+        name=${name%/}
         safe_name "$name" || continue
         kept_data "$name" && continue
-        [ -L "$dir/${name%/}" ] || rmdir "$dir/${name%/}" 2>/dev/null
+        within "$name" || continue
+        if [ -L "$dir/$name" ]; then
+            rm -f -- "$dir/$name"
+        else
+            rmdir -- "$dir/$name" 2>/dev/null
+        fi
     done
+    # The list goes only once every file it names is gone, so that another run can finish.
+    left=$(listed_files | while IFS= read -r name; do
+        if [ -L "$dir/$name" ] || { [ -e "$dir/$name" ] && [ ! -d "$dir/$name" ]; }; then
+            printf '%s\n' "$name"
+        fi
+    done)
+    if [ -n "$left" ]; then
+        echo "以下文件未能删除，请检查后再运行卸载程序：" >&2
+        printf '%s\n' "$left" | sed 's/^/  /' >&2
+        echo "Some files of the installation could not be removed; the list stays for another run." >&2
+        exit 5
+    fi
 else
     for name in Veltrana4 VeltranaManager VeltranaDownloader VeltranaDownloaderWindow.so VeltranaScreenshot \
                 VeltranaRepairNet VeltranaIcon.ico VeltranaIcon.png dwnmessage.ini dwnmessage.ini.lock First.wmv install.tar.gz \
                 卸载星澜浏览器; do
-        rm -f "$dir/$name"
+        rm -f -- "$dir/$name"
     done
-    rm -rf "$dir/Theme" "$dir/Customize"
+    rm -rf -- "$dir/Theme" "$dir/Customize"
 fi
 
 if [ "$keep" = no ]; then
     for folder in $data_folders; do
-        rm -rf "${dir:?}/$folder"
+        rm -rf -- "${dir:?}/$folder"
     done
 else
     # The lists of this installation go with it; the user's data stays.
-    rm -f "$dir/User/Shortcuts.lst" "$dir/User/Installed.lst"
+    for name in User/Shortcuts.lst User/Installed.lst; do
+        within "$name" && rm -f -- "$dir/$name"
+    done
 fi
-rm -f "$dir/卸载星澜浏览器"
-rmdir "$dir" 2>/dev/null
+rm -f -- "$dir/卸载星澜浏览器"
+rmdir -- "$dir" 2>/dev/null
 if [ "$keep" = yes ] && [ -d "$dir/User" ]; then
     echo "星澜浏览器已卸载；您的收藏、历史记录和设置保留在 $dir/User。"
 else

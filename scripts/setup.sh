@@ -15,6 +15,9 @@ packages=(
   xcompmgr openbox
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils curl
+  # xdg-mime, which the default-browser tests ask which entry handles web addresses; the
+  # interpreter of the tests' script app.
+  xdg-utils python3
   fonts-noto-cjk fonts-dejavu-core
 )
 

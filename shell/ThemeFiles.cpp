@@ -2,6 +2,7 @@
 
 #include "platform/AppPath.h"
 #include "platform/TextFile.h"
+#include "shell/data/AppFolderList.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,9 +10,19 @@
 namespace shell {
 namespace {
 
+// Theme and customisation files are read once and again only when they change, and only so much
+// of them as of an app's descriptor: a huge style.ini costs one short read, not one whole read
+// per colour asked for.
+constexpr qint64 kThemeFileMaxBytes = kAppDescriptorMaxBytes;
+
+QString ThemeFileText(const QString& path)
+{
+    return CachedKeyFileText(path, kThemeFileMaxBytes);
+}
+
 QString StyleValue(const QString& theme, const char* key)
 {
-    const QString text = platform::ReadAnsiFile(ThemeFolderPath(theme) + QStringLiteral("style.ini"));
+    const QString text = ThemeFileText(ThemeFolderPath(theme) + QStringLiteral("style.ini"));
     return platform::KeyValue(text, QString::fromLatin1(key));
 }
 
@@ -26,7 +37,7 @@ qint32 ToNumber(const QString& value)
 
 QString CustomValue(const char* key)
 {
-    const QString text = platform::ReadAnsiFile(platform::AppFile(QStringLiteral("Customize\\CM.ini")));
+    const QString text = ThemeFileText(platform::AppFile(QStringLiteral("Customize\\CM.ini")));
     return platform::KeyValue(text, QString::fromLatin1(key));
 }
 
@@ -58,7 +69,7 @@ QString GetCustomLogo() { return CustomValue("logo="); }
 
 QString GetAboutText()
 {
-    return platform::ReadAnsiFile(platform::AppFile(QStringLiteral("Customize\\About.ini")));
+    return ThemeFileText(platform::AppFile(QStringLiteral("Customize\\About.ini")));
 }
 
 bool DeleteFolder(const QString& folder, bool askConfirmation, const QString& within)

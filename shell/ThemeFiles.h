@@ -5,7 +5,8 @@
 namespace shell {
 
 // Readers of a theme's "style.ini" and of the customisation files "Customize\CM.ini" and
-// "Customize\About.ini". Nothing is cached: each call reads the file. A missing file, a read
+// "Customize\About.ini". Each file is read once, at most its first 64 KiB (as an app's
+// descriptor), and again only when it changes. A missing file, a read
 // error or a missing key gives 0 (numbers) or the empty text, which callers take as "not set".
 // The theme name "默认蓝雅" stands for the folder "default".
 

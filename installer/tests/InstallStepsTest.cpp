@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -128,7 +129,7 @@ TEST_F(InstallStepsTest, InstallsInFiveStepsWithProgressLinksAndRegistry)
         const QString link = ReadAll(folder + QLatin1Char('/') + kShortcutName);
         // Started with the address the menu or an "open with" passes, offered for web addresses
         // and pages, shown with the icon the setup program put beside the browser.
-        EXPECT_TRUE(link.contains(QStringLiteral("\nExec=\"") + target + kBrowserProgram + QStringLiteral("\" %u\n")))
+        EXPECT_TRUE(link.contains(QStringLiteral("\nExec=") + target + kBrowserProgram + QStringLiteral(" %u\n")))
             << link.toStdString();
         EXPECT_TRUE(link.contains(QStringLiteral("Name=星澜浏览器4")));
         EXPECT_TRUE(link.contains(QStringLiteral("\nMimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;\n")))
@@ -375,20 +376,71 @@ TEST(InstallFolders, OnlyANewEmptyOrVeltranaFolderIsTakenWithoutAsking)
     }
 }
 
-TEST(InstallLinks, ExecLineQuotesAwkwardPaths)
+TEST(InstallLinks, ExecLineQuotesOnlyAwkwardPaths)
 {
     QTemporaryDir dir;
+    // A path without reserved characters stands as it is (a percent sign is still doubled).
+    ASSERT_TRUE(InstallSteps::AddLink(dir.path(), QStringLiteral("/opt/veltrana-4.0_1%/星澜/Veltrana4")));
+    const QString plain = ReadAll(dir.path() + QLatin1Char('/') + kShortcutName);
+    EXPECT_TRUE(plain.contains(QStringLiteral("\nExec=/opt/veltrana-4.0_1%%/星澜/Veltrana4 %u\n"))) << plain.toStdString();
+
     const QString program = QStringLiteral("/opt/my \"apps\" $x 100%/Veltrana4");
     ASSERT_TRUE(InstallSteps::AddLink(dir.path(), program));
     const QString text = ReadAll(dir.path() + QLatin1Char('/') + kShortcutName);
-    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/my \\\\\"apps\\\\\" \\\\$x 100%%/Veltrana4\" %u\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=env \"/opt/my \\\\\"apps\\\\\" \\\\$x 100%%/Veltrana4\" %u\n"))) << text.toStdString();
     // Other values are plain strings: only a backslash is escaped there.
     EXPECT_TRUE(text.contains(QStringLiteral("Icon=/opt/my \"apps\" $x 100%/") + kIconPngFile + QLatin1Char('\n'))) << text.toStdString();
     const QString backslashed = InstallSteps::AddLink(dir.path(), QStringLiteral("/opt/a\\b/Veltrana4"))
         ? ReadAll(dir.path() + QLatin1Char('/') + kShortcutName) : QString();
-    EXPECT_TRUE(backslashed.contains(QStringLiteral("Exec=\"/opt/a\\\\\\\\b/Veltrana4\" %u\n"))) << backslashed.toStdString();
+    EXPECT_TRUE(backslashed.contains(QStringLiteral("\nExec=env \"/opt/a\\\\\\\\b/Veltrana4\" %u\n"))) << backslashed.toStdString();
     EXPECT_TRUE(backslashed.contains(QStringLiteral("Icon=/opt/a\\\\b/") + kIconPngFile)) << backslashed.toStdString();
     EXPECT_TRUE(QFileInfo(dir.path() + QLatin1Char('/') + kShortcutName).isExecutable());
+}
+
+// The desktop's own tool names the setup's entry as the handler of web addresses once the user's
+// mimeapps.list names it, for a plain folder and for one with a blank in its name.
+TEST(InstallLinks, XdgMimeNamesTheEntryForPlainAndBlankFolders)
+{
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        GTEST_SKIP() << "xdg-mime is not installed (scripts/setup.sh installs xdg-utils)";
+    for (const char* name : {"Veltrana4", "星澜 浏览器"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/') + QString::fromUtf8(name);
+        const QString home = dir.path() + QStringLiteral("/home");
+        const QString applications = home + QStringLiteral("/.local/share/applications");
+        QDir().mkpath(folder);
+        QDir().mkpath(home + QStringLiteral("/.config"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/true"), folder + QLatin1Char('/') + kBrowserProgram));
+        ASSERT_TRUE(InstallSteps::AddLink(applications, folder + QLatin1Char('/') + kBrowserProgram));
+        // Another browser's entry for the same addresses, which the tool names when it does not
+        // take the setup's entry's Exec line for a program.
+        QFile other(applications + QStringLiteral("/other.desktop"));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %u\n"
+                    "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+        other.close();
+        QFile mime(home + QStringLiteral("/.config/mimeapps.list"));
+        ASSERT_TRUE(mime.open(QIODevice::WriteOnly));
+        mime.write(("[Default Applications]\nx-scheme-handler/http=" + kShortcutName + ";\n").toUtf8());
+        mime.close();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+            environment.remove(QString::fromLatin1(variable));
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), dir.path() + QStringLiteral("/none"));
+        environment.insert(QStringLiteral("XDG_DATA_DIRS"), dir.path() + QStringLiteral("/none"));
+        QProcess query;
+        query.setProcessEnvironment(environment);
+        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/http")});
+        ASSERT_TRUE(query.waitForFinished(20000));
+        EXPECT_EQ(QString::fromUtf8(query.readAllStandardOutput()).trimmed(), kShortcutName)
+            << ReadAll(applications + QLatin1Char('/') + kShortcutName).toStdString();
+    }
 }
 
 TEST(SetupPayloadTest, AppendedArchiveIsFoundAndForeignTrailersAreNot)

@@ -427,10 +427,13 @@ TEST_F(SetupProcessTest, ClickedThroughItInstallsStartsTheBrowserAndUninstalls)
     // The address takes the place of the %u field code, as the menu passes it.
     ASSERT_TRUE(exec.endsWith(QStringLiteral(" %u"))) << exec.toStdString();
     exec.chop(3);
-    ASSERT_TRUE(exec.startsWith(QLatin1Char('"')) && exec.endsWith(QLatin1Char('"')));
+    // The path as it stands, or quoted after "env" where it holds a reserved character.
+    if (exec.startsWith(QStringLiteral("env \"")) && exec.endsWith(QLatin1Char('"')))
+        exec = exec.mid(5, exec.size() - 6);
+    ASSERT_EQ(exec, target + kBrowserProgram);
     QProcess fromLink;
     fromLink.setProcessEnvironment(environment);
-    fromLink.start(exec.mid(1, exec.size() - 2), {server.Url(QStringLiteral("/second"))});
+    fromLink.start(exec, {server.Url(QStringLiteral("/second"))});
     ASSERT_TRUE(fromLink.waitForStarted(5000));
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), QStringLiteral("/painted?second")) >= 1; }, 90000))
         << server.Requested().join(' ').toStdString();

@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <unistd.h>
 
 using namespace installer;
 
@@ -78,7 +80,7 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess* p : {&running})
+        for (QProcess* p : {&running, &other})
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
                 p->waitForFinished(5000);
@@ -176,7 +178,7 @@ protected:
     QTemporaryDir dir;
     QString home, documents, target, menu, desktop, mimeapps;
     QProcessEnvironment environment;
-    QProcess running;
+    QProcess running, other;
     QString output;
 };
 
@@ -271,6 +273,230 @@ TEST_F(UninstallTest, RefusesWhileAProgramOfTheFolderRuns)
 
     running.kill();
     running.waitForFinished(5000);
+    EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// A link put in place of a listed folder or file leads the removal nowhere: what it points to
+// stays whole, the link itself goes.
+TEST_F(UninstallTest, ALinkInPlaceOfAListedFolderOrFileLeadsNothingOutsideAway)
+{
+    struct Case
+    {
+        const char* name;
+        QString replaced; // a listed folder or file, relative to the folder
+        bool folder;
+    };
+    const Case cases[] = {
+        {"Theme", QStringLiteral("Theme"), true},
+        {"Theme/default", QStringLiteral("Theme/default"), true},
+        {"a listed file", QStringLiteral("Customize/About.ini"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home).removeRecursively();
+        QDir().mkpath(documents);
+        Install();
+        UseTheBrowser();
+        // The user's own folder elsewhere, holding files under the listed names.
+        const QString mine = home + QStringLiteral("/mine");
+        Write(mine + QStringLiteral("/style.ini"), "my style");
+        Write(mine + QStringLiteral("/default/backpicture.jpg"), "my picture");
+        Write(mine + QStringLiteral("/backpicture.jpg"), "my picture too");
+        Write(mine + QStringLiteral("/About.ini"), "my about");
+        const QStringList before = Left(mine);
+        const QString place = target + c.replaced;
+        if (c.folder)
+            ASSERT_TRUE(QDir(place).removeRecursively());
+        else
+            ASSERT_TRUE(QFile::remove(place));
+        ASSERT_TRUE(QFile::link(c.folder ? mine : mine + QStringLiteral("/About.ini"), place));
+
+        ASSERT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
+        EXPECT_EQ(Listed(Left(mine)), Listed(before)) << output.toStdString();
+        EXPECT_EQ(ReadAll(mine + QStringLiteral("/About.ini")), "my about");
+        EXPECT_EQ(ReadAll(mine + QStringLiteral("/default/backpicture.jpg")), "my picture");
+        EXPECT_FALSE(QFileInfo(place).isSymLink()) << "the link stayed";
+        EXPECT_FALSE(QFileInfo::exists(target)) << Listed(Left(target));
+    }
+}
+
+// A list that is there but cannot be read removes nothing, says so, fails, and stays: a second
+// run does not fall back to the names known without a list (which would take a theme the user
+// downloaded).
+TEST_F(UninstallTest, AListThatCannotBeReadRemovesNothingAndStays)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool folder;
+    };
+    QByteArray garbage;
+    for (int i = 0; i < 600; ++i)
+        garbage.append(char((i * 37 + 11) % 256));
+    const Case cases[] = {
+        {"empty", "", false},
+        {"CR LF only", "\r\n\r\n\r\n", false},
+        {"garbage", garbage, false},
+        {"a folder", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home).removeRecursively();
+        QDir().mkpath(documents);
+        Install();
+        UseTheBrowser();
+        Write(target + QStringLiteral("Theme/downloaded/style.ini"), "a theme of the user's");
+        QFile::remove(target + kInstalledList);
+        if (c.folder)
+            ASSERT_TRUE(QDir().mkpath(target + kInstalledList + QStringLiteral("/inside")));
+        else
+            Write(target + kInstalledList, c.bytes);
+        const QStringList before = Left(target);
+        const QByteArray mime = ReadAll(mimeapps);
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 4) << output.toStdString();
+            EXPECT_TRUE(output.contains(QStringLiteral("无法读取安装清单"))) << output.toStdString();
+            EXPECT_FALSE(output.contains(QStringLiteral("已卸载"))) << output.toStdString();
+            EXPECT_EQ(Listed(Left(target)), Listed(before));
+            EXPECT_TRUE(QFile::exists(menu + QLatin1Char('/') + kShortcutName));
+            EXPECT_TRUE(QFile::exists(menu + QStringLiteral("/veltrana4-browser.desktop")));
+            EXPECT_EQ(ReadAll(mimeapps), mime);
+        }
+    }
+}
+
+// The same list with CR LF line ends is read as the setup wrote it.
+TEST_F(UninstallTest, AListWithCrLfLineEndsIsRead)
+{
+    Install();
+    QByteArray list = ReadAll(target + kInstalledList);
+    list.replace("\n", "\r\n");
+    Write(target + kInstalledList, list);
+    ASSERT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target)) << Listed(Left(target));
+}
+
+// A mimeapps.list kept elsewhere through a link (a dotfiles folder) is edited where it lies;
+// the link stays.
+TEST_F(UninstallTest, AMimeappsListThatIsALinkIsEditedThroughIt)
+{
+    Install();
+    UseTheBrowser();
+    const QString kept = home + QStringLiteral("/dotfiles/mimeapps.list");
+    Write(kept, ReadAll(mimeapps));
+    QFile::remove(mimeapps);
+    ASSERT_TRUE(QFile::link(kept, mimeapps));
+    ASSERT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
+    EXPECT_TRUE(QFileInfo(mimeapps).isSymLink());
+    EXPECT_EQ(QFileInfo(mimeapps).symLinkTarget(), kept);
+    EXPECT_EQ(QString::fromUtf8(ReadAll(kept)),
+        QStringLiteral("[Default Applications]\ntext/plain=editor.desktop\n\n"
+                       "[Added Associations]\nx-scheme-handler/http=other.desktop;\nimage/png=viewer.desktop;\n"));
+}
+
+// A process under a program's name that has ended (a zombie its parent has not waited for, whose
+// executable nobody can look at) runs nothing and stops nothing.
+TEST_F(UninstallTest, AnEndedProcessUnderAProgramsNameDoesNotStopIt)
+{
+    Install();
+    const QString ended = dir.path() + QStringLiteral("/elsewhere/") + kManagerProgram;
+    QDir().mkpath(QFileInfo(ended).absolutePath());
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/true"), ended));
+    // The shell starts it and becomes a sleep that never waits for it.
+    running.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("\"$1\" & echo $!; exec sleep 600"),
+                                            QStringLiteral("sh"), ended});
+    ASSERT_TRUE(running.waitForReadyRead(10000));
+    const QString zombie = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(running.readLine().trimmed()));
+    QDeadlineTimer deadline(10000);
+    while (!ReadAll(zombie).contains(") Z ") && !deadline.hasExpired())
+        QTest::qWait(20);
+    ASSERT_TRUE(ReadAll(zombie).contains(") Z ")) << ReadAll(zombie).toStdString();
+    EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// A program of the folder is seen by what file it runs, not by the path it was started by: from a
+// bind mount of the folder, or as another user whose processes cannot be looked at (then the
+// uninstaller cannot tell and refuses as well). Each needs root; either is skipped where the
+// system does not allow it.
+TEST_F(UninstallTest, RefusesWhileTheFolderRunsFromABindMountOrAsAnotherUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a bind mount and for other users";
+    Install();
+    UseTheBrowser();
+    QFile::remove(target + kManagerProgram);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), target + kManagerProgram));
+    QFile::setPermissions(target + kManagerProgram, QFile::permissions(target + kManagerProgram) | QFileDevice::ExeOwner
+            | QFileDevice::ExeGroup | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    const QStringList before = Left(target);
+    int tried = 0;
+
+    // From a bind mount, in a mount namespace of its own (nothing to undo afterwards).
+    const QString mount = dir.path() + QStringLiteral("/mounted");
+    QDir().mkpath(mount);
+    running.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                                 QStringLiteral("mount --bind \"$1\" \"$2\" && exec \"$2/%1\" 600").arg(kManagerProgram),
+                                                 QStringLiteral("sh"), target, mount});
+    const QString mounted = mount + QLatin1Char('/') + kManagerProgram;
+    const QString exe = QStringLiteral("/proc/%1/exe");
+    QDeadlineTimer mountWait(10000);
+    bool mountedRuns = false;
+    while (running.waitForStarted(5000) && running.state() == QProcess::Running && !mountWait.hasExpired()) {
+        if ((mountedRuns = QFileInfo(exe.arg(running.processId())).symLinkTarget() == mounted))
+            break;
+        QTest::qWait(20);
+    }
+    if (mountedRuns) {
+        ++tried;
+        SCOPED_TRACE("bind mount");
+        EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 3) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("正在运行"))) << output.toStdString();
+        EXPECT_EQ(Listed(Left(target)), Listed(before));
+    }
+    running.kill();
+    running.waitForFinished(5000);
+
+    // As another user, while the uninstaller runs as a third: it may not look at that process.
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (!setpriv.isEmpty()) {
+        for (const QString& folder : {dir.path(), home, documents, target})
+            QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        QFile::setPermissions(target + kUninstaller, QFile::permissions(target + kUninstaller) | QFileDevice::ReadOther);
+        const QStringList asUser = {QStringLiteral("--reuid=12345"), QStringLiteral("--regid=12345"), QStringLiteral("--clear-groups")};
+        other.start(setpriv, asUser + QStringList{target + kManagerProgram, QStringLiteral("600")});
+        QDeadlineTimer started(10000);
+        bool otherRuns = false;
+        while (other.waitForStarted(5000) && other.state() == QProcess::Running && !started.hasExpired()) {
+            if ((otherRuns = QFileInfo(exe.arg(other.processId())).symLinkTarget() == target + kManagerProgram))
+                break;
+            QTest::qWait(20);
+        }
+        if (otherRuns) {
+            ++tried;
+            SCOPED_TRACE("another user");
+            QProcess remover;
+            QProcessEnvironment env = environment;
+            env.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
+            remover.setProcessEnvironment(env);
+            remover.setStandardInputFile(QProcess::nullDevice());
+            remover.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                                       QStringLiteral("sh"), target + kUninstaller, QStringLiteral("--remove-user-data")});
+            ASSERT_TRUE(remover.waitForFinished(20000));
+            const QString said = QString::fromUtf8(remover.readAllStandardOutput() + remover.readAllStandardError());
+            EXPECT_EQ(remover.exitCode(), 3) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("无法确认进程"))) << said.toStdString();
+            EXPECT_EQ(Listed(Left(target)), Listed(before));
+        }
+        other.kill();
+        other.waitForFinished(5000);
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "neither a bind mount nor another user could be tried here";
+
     EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
 }

@@ -1,5 +1,6 @@
 #include "pages/option/DefaultBrowser.h"
 
+#include "installer/DesktopEntry.h"
 #include "installer/DesktopIcon.h"
 #include "installer/ModReg.h"
 #include "shell/startup/WindowIcon.h"
@@ -26,26 +27,8 @@ const QString kDefaultValue = QStringLiteral("@");
 const QString kDefaultsGroup = QStringLiteral("[Default Applications]");
 const char* const kSchemes[] = {"x-scheme-handler/http", "x-scheme-handler/https"};
 
-// An argument of a desktop entry's Exec line: quoted, with the characters the quoting rules
-// reserve escaped.
-QString ExecQuoted(const QString& path)
-{
-    QString out = QStringLiteral("\"");
-    for (QChar c : path) {
-        // The quoting rule's backslash is itself escaped by the string rule.
-        if (c == QLatin1Char('\\')) {
-            out += QStringLiteral("\\\\\\\\");
-            continue;
-        }
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$'))
-            out += QStringLiteral("\\\\");
-        if (c == QLatin1Char('%'))
-            out += QLatin1Char('%');
-        out += c;
-    }
-    return out + QLatin1Char('"');
-}
-
+// A link is written through (QSaveFile writes the file it names): a mimeapps.list kept
+// elsewhere stays where it is.
 bool WriteWhole(const QString& file, const QByteArray& bytes)
 {
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
@@ -190,7 +173,7 @@ bool DefaultBrowser::IsDefault() const
     }
     // The desktop entry must still start this program.
     const QStringList entry = ReadLines(DesktopFile());
-    return entry.contains(QStringLiteral("Exec=") + ExecQuoted(Exe()) + QStringLiteral(" %u"));
+    return entry.contains(QStringLiteral("Exec=") + installer::DesktopExecValue(Exe(), QStringLiteral("%u")));
 }
 
 bool DefaultBrowser::Register() const
@@ -216,7 +199,7 @@ bool DefaultBrowser::RegisterWithDesktop() const
     QStringList entry;
     entry << QStringLiteral("[Desktop Entry]") << QStringLiteral("Type=Application")
           << QStringLiteral("Name=星澜浏览器") << QStringLiteral("GenericName=网页浏览器")
-          << QStringLiteral("Exec=") + ExecQuoted(Exe()) + QStringLiteral(" %u")
+          << QStringLiteral("Exec=") + installer::DesktopExecValue(Exe(), QStringLiteral("%u"))
           << QStringLiteral("Path=") + m_appPath << QStringLiteral("Icon=") + iconValue
           << QStringLiteral("Terminal=false") << QStringLiteral("Categories=Network;WebBrowser;")
           << QStringLiteral("MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;");

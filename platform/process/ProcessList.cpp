@@ -108,9 +108,29 @@ QString ResolvedPath(const QByteArray& argument, const QString& cwd)
     return dir == QLatin1String("/") ? dir + info.fileName() : dir + QLatin1Char('/') + info.fileName();
 }
 
-// True when `script` is a file beginning with "#!" whose interpreter is the program `executable`
-// ("#!/usr/bin/env name" names it by its file name).
-bool ScriptRunBy(const QString& script, const QString& executable)
+// True when `name` (a program's file name) is the interpreter's name `wanted` or that name with a
+// version after it ("python3.11" for "python3"), as an interpreter's links name its program.
+bool NamesInterpreter(const QString& name, const QString& wanted)
+{
+    if (wanted.isEmpty() || !name.startsWith(wanted))
+        return false;
+    const QStringView rest = QStringView(name).mid(wanted.size());
+    if (rest.isEmpty())
+        return true;
+    if (!rest.front().isDigit() && rest.front() != QLatin1Char('.') && rest.front() != QLatin1Char('-'))
+        return false;
+    for (const QChar c : rest)
+        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-'))
+            return false;
+    return true;
+}
+
+// True when `script` is a file beginning with "#!" whose interpreter process `pid` runs: its
+// executable is that interpreter (as the kernel starts it, or as "#!/usr/bin/env name" finds it on
+// the path), or the process says it is (its own name, the first argument, names the interpreter:
+// a launcher such as a version manager's shim may have started the interpreter from elsewhere, and
+// "env" looks on the path the app was started with, not the browser's).
+bool ScriptRunBy(const QString& script, const QString& executable, const QByteArray& argumentZero)
 {
     const QFileInfo info(script);
     if (!info.isFile())
@@ -125,6 +145,8 @@ bool ScriptRunBy(const QString& script, const QString& executable)
     if (words.isEmpty() || words.first().isEmpty())
         return false;
     const QString interpreter = QFile::decodeName(words.first());
+    const QString calledAs = QFileInfo(QFile::decodeName(argumentZero)).fileName();
+    const QString runs = QFileInfo(executable).fileName();
     if (QFileInfo(interpreter).fileName() == QLatin1String("env")) {
         qsizetype i = 1;
         while (i < words.size() && words[i].startsWith('-'))
@@ -132,11 +154,18 @@ bool ScriptRunBy(const QString& script, const QString& executable)
         if (i >= words.size())
             return false;
         const QString name = QFile::decodeName(words[i]);
+        if (name.contains(QLatin1Char('/')))
+            return QFileInfo(name).canonicalFilePath() == executable;
+        if (runs == name || calledAs == name || NamesInterpreter(runs, name))
+            return true;
         const QString found = QStandardPaths::findExecutable(name);
-        return QFileInfo(executable).fileName() == name
-            || (!found.isEmpty() && QFileInfo(found).canonicalFilePath() == executable);
+        return !found.isEmpty() && QFileInfo(found).canonicalFilePath() == executable;
     }
-    return QFileInfo(interpreter).canonicalFilePath() == executable;
+    if (QFileInfo(interpreter).canonicalFilePath() == executable)
+        return true;
+    // An interpreter that is itself a launcher: the process it ends in keeps the name.
+    const QString interpreterName = QFileInfo(interpreter).fileName();
+    return calledAs == interpreterName || NamesInterpreter(runs, interpreterName);
 }
 
 } // namespace
@@ -162,7 +191,7 @@ QString ProgramFileInside(qint64 pid, const QString& folder)
     // A script inside the folder that this interpreter runs.
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString script = ResolvedPath(args[i], cwd);
-        if (Inside(script, folder) && ScriptRunBy(script, executable))
+        if (Inside(script, folder) && ScriptRunBy(script, executable, args.first()))
             return script;
     }
     return {};

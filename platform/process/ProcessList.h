@@ -33,7 +33,8 @@ QList<qint64> ProcessIdsOfProgramAt(const QString& executablePath);
 // the executable itself; or the link the process was started through (its first argument,
 // which resolves to the executable); or the script its interpreter runs (the first or second
 // argument: a file beginning with "#!" that names this interpreter, as the kernel starts a
-// script). A path given back has its folders resolved, not its last part (a link stays the link).
+// script; "#!/usr/bin/env python3" names it by its file name, which the process's executable or
+// its own first argument bears, perhaps with a version after it, wherever a launcher found it). A path given back has its folders resolved, not its last part (a link stays the link).
 // An unrelated program that only reads a file inside the folder never counts.
 QString ProgramFileInside(qint64 pid, const QString& folder);
 

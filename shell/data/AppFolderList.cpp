@@ -2,6 +2,7 @@
 
 #include "platform/AnsiCodec.h"
 #include "platform/AppPath.h"
+#include "platform/TextFile.h"
 
 #include <QFile>
 #include <QHash>
@@ -71,17 +72,14 @@ bool SameFile(const Descriptor& d, const struct stat& info)
 
 } // namespace
 
-QString AppDescriptorText(const QString& name)
+QString CachedKeyFileText(const QString& path, qint64 maxBytes)
 {
     static QMutex lock;
     static QHash<QString, Descriptor> known;
-    if (!IsUsableAppName(name))
-        return {};
-    const QString path = platform::AppFile(QStringLiteral("Apps\\")) + name + QStringLiteral("/app.ini");
     const QByteArray file = QFile::encodeName(path);
     struct stat info;
     QMutexLocker locked(&lock);
-    if (::stat(file.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (path.isEmpty() || ::stat(file.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
         known.remove(path);
         return {};
     }
@@ -97,11 +95,19 @@ QString AppDescriptorText(const QString& name)
     struct timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
     d.settled = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - qMax(d.modified, d.changed) > 2000000000LL;
-    QFile in(path);
-    if (in.open(QIODevice::ReadOnly))
-        d.text = platform::FromAnsi(in.read(kAppDescriptorMaxBytes));
+    QFile in;
+    if (platform::OpenRegularFile(in, path))
+        d.text = platform::FromAnsi(in.read(maxBytes));
     known.insert(path, d);
     return d.text;
+}
+
+QString AppDescriptorText(const QString& name)
+{
+    if (!IsUsableAppName(name))
+        return {};
+    return CachedKeyFileText(platform::AppFile(QStringLiteral("Apps\\")) + name + QStringLiteral("/app.ini"),
+        kAppDescriptorMaxBytes);
 }
 
 } // namespace shell

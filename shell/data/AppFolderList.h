@@ -25,4 +25,9 @@ constexpr qint64 kAppDescriptorMaxBytes = 64 * 1024;
 // (its size, time or identity), so asking often costs one look at the file. Any thread may ask.
 QString AppDescriptorText(const QString& name);
 
+// The text (GBK) of the key file at `path`, at most `maxBytes` of it; "" when it is missing, not
+// a plain file or unreadable. Read once and again only when the file changed (its size, times or
+// identity), as the app descriptors are. Any thread may ask.
+QString CachedKeyFileText(const QString& path, qint64 maxBytes);
+
 } // namespace shell

@@ -43,6 +43,22 @@ TEST_F(ThemeFiles, ReadsStyleValuesByTheLookupRule)
     EXPECT_EQ(GetWelPageBackColor(QStringLiteral("nothere")), 0);
 }
 
+// Of a style.ini only its head is read (as much as of an app's descriptor): a key there is found,
+// one further on is not; a change to the file is read again.
+TEST_F(ThemeFiles, OnlyTheHeadOfALargeStyleIsRead)
+{
+    QString text = QStringLiteral("welltitlecolor=7\r\n");
+    while (text.size() < 80 * 1024)
+        text += QStringLiteral("; filler filler filler filler filler filler filler filler filler\r\n");
+    text += QStringLiteral("webpagelinecolor=9\r\n");
+    Write(QStringLiteral("Theme/big/style.ini"), text);
+    EXPECT_EQ(GetWelTitleColor(QStringLiteral("big")), 7);
+    EXPECT_EQ(GetWebPageLineColor(QStringLiteral("big")), 0);
+    Write(QStringLiteral("Theme/big/style.ini"), QStringLiteral("welltitlecolor=8\r\nwebpagelinecolor=9\r\n"));
+    EXPECT_EQ(GetWelTitleColor(QStringLiteral("big")), 8);
+    EXPECT_EQ(GetWebPageLineColor(QStringLiteral("big")), 9);
+}
+
 TEST_F(ThemeFiles, CustomisationFiles)
 {
     EXPECT_EQ(GetCustomBrowserName(), QString());

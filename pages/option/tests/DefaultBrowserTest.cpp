@@ -75,7 +75,7 @@ TEST_F(DefaultBrowserTest, RegistrationWritesBothRecordsAndKeepsOtherAssociation
     // Started with the address passed, offered for web addresses and pages, shown with a
     // picture the menus can read, written beside the program.
     const QString entry = Read(browser.DesktopFile());
-    EXPECT_TRUE(entry.contains("\nExec=\"" + program + "Veltrana4\" %u\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("\nExec=" + program + "Veltrana4 %u\n")) << entry.toStdString();
     const QStringList lines = entry.split('\n');
     const QStringList mimeTypes = lines.filter(QRegularExpression("^MimeType=")).value(0).mid(9).split(';', Qt::SkipEmptyParts);
     for (const char* type : {"x-scheme-handler/http", "x-scheme-handler/https", "text/html"})
@@ -113,7 +113,8 @@ TEST_F(DefaultBrowserTest, QuotesAndDollarsInTheFolderAreEscapedInTheDesktopEntr
     QDir().mkpath(odd);
     DefaultBrowser browser(odd, "Veltrana4");
     ASSERT_TRUE(browser.Register());
-    EXPECT_TRUE(Read(browser.DesktopFile()).contains("/a \\\\\"b\\\\\" \\\\$c\\\\\\\\d/Veltrana4\" %u"));
+    EXPECT_TRUE(Read(browser.DesktopFile()).contains("\nExec=env \"" + dir.path() + "/a \\\\\"b\\\\\" \\\\$c\\\\\\\\d/Veltrana4\" %u\n"))
+        << Read(browser.DesktopFile()).toStdString();
     EXPECT_TRUE(browser.IsDefault());
 }
 
@@ -126,4 +127,19 @@ TEST_F(DefaultBrowserTest, FoldersWithLettersOutsideTheChineseCodePageAreRecogni
         ASSERT_TRUE(browser.Register()) << name;
         EXPECT_TRUE(browser.IsDefault()) << name;
     }
+}
+
+// A mimeapps.list kept elsewhere through a link is written where it lies; the link stays.
+TEST_F(DefaultBrowserTest, AMimeappsListThatIsALinkIsWrittenThroughIt)
+{
+    DefaultBrowser browser(program, "Veltrana4");
+    const QString kept = dir.path() + "/dotfiles/mimeapps.list";
+    Write(kept, "[Default Applications]\ntext/plain=editor.desktop\n");
+    QDir().mkpath(QFileInfo(browser.MimeAppsFile()).absolutePath());
+    ASSERT_TRUE(QFile::link(kept, browser.MimeAppsFile()));
+    ASSERT_TRUE(browser.Register());
+    EXPECT_TRUE(QFileInfo(browser.MimeAppsFile()).isSymLink());
+    EXPECT_EQ(Read(kept), "[Default Applications]\ntext/plain=editor.desktop\nx-scheme-handler/http=veltrana4-browser.desktop;\n"
+                          "x-scheme-handler/https=veltrana4-browser.desktop;\n");
+    EXPECT_TRUE(browser.IsDefault());
 }

@@ -307,6 +307,84 @@ TEST_F(AppsProcessTest, ProgramAppStartedFromItsTileIsEndedAndUninstalledInTheMa
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+// A program app written in Python, started through "#!/usr/bin/env python3" with the interpreter
+// found by a launcher on the path (as a version manager's shim finds it: the process runs an
+// interpreter of another name than the one on the path): the manager lists it as running, and
+// its uninstall ends its process before the folder goes.
+TEST_F(AppsProcessTest, ScriptAppRunThroughEnvIsSeenRunningAndEndedByItsUninstall)
+{
+    const QString python = QStringLiteral("/usr/bin/python3");
+    if (!QFileInfo(python).isExecutable())
+        GTEST_SKIP() << "no " << python.toStdString();
+    // The launcher, first on the path of the browser, its manager and the app.
+    QTemporaryDir launchers;
+    ASSERT_TRUE(WriteFile(launchers.filePath("python3"), "#!/bin/sh\nexec " + python.toUtf8() + " \"$@\"\n"));
+    QFile::setPermissions(launchers.filePath("python3"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString name = QStringLiteral("pyapp");
+    ASSERT_TRUE(QDir().mkpath(program.filePath("Apps/" + name)));
+    // It says where it runs, then waits.
+    ASSERT_TRUE(WriteFile(AppFile(name, name),
+        "#!/usr/bin/env python3\nimport os, time\n"
+        "with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'pid.tmp'), 'w') as f:\n"
+        "    f.write(str(os.getpid()))\n"
+        "while True:\n    time.sleep(1)\n"));
+    QFile::setPermissions(AppFile(name, name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(WriteFile(AppFile(name, "app.ini"), "type=EXE\r\nversion=1.0\r\ncompany=Sample Maker\r\nautorun=false\r\n"));
+    ASSERT_TRUE(SolidIcon(QColor(230, 0, 230)).save(AppFile(name, "App_Icon.png")));
+
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(launchers.path()) + ':' + path);
+    QProcess* browser = Launch({ server.Url("/green") });
+    qputenv("PATH", path);
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    ASSERT_FALSE(SettledWindow(pixels, pid).isEmpty());
+
+    // Started from its tile, through the manager.
+    const QRect tile = OpenAppBoxOnTile(pixels, pid);
+    ASSERT_FALSE(tile.isEmpty());
+    ASSERT_TRUE(ClickAt(tile.center()));
+    qint64 app = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        app = ReadFile(AppFile(name, "pid.tmp")).toLongLong();
+        return app > 0;
+    }, 30000)) << "the app was not started";
+    const auto runs = [app] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(app));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        return !line.mid(line.lastIndexOf(')') + 2).startsWith('Z');
+    };
+    ASSERT_TRUE(runs());
+    ASSERT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(app)).symLinkTarget(), QFileInfo(python).canonicalFilePath());
+
+    // The manager, on its running view: the app's row, once chosen, shows the app's picture.
+    EXPECT_TRUE(WaitUntil([&] { return Find(pixels, pid, Magenta).isEmpty(); }, 20000)) << "the box stayed open";
+    EXPECT_EQ(SendAppCommand("veltrana.open.appmanager"), 0);
+    const QRect manager = SettledManager(pixels, pid);
+    ASSERT_FALSE(manager.isEmpty()) << Places(pixels, pid);
+    const QPoint runningView = manager.topLeft() + QPoint(179, 20);
+    const QPoint appRow = manager.topLeft() + QPoint(80, 41 + 30 + 15);
+    EXPECT_TRUE(WaitUntil([&] {
+        ClickAt(runningView);
+        ClickAt(appRow);
+        return WaitUntil([&] { return !Find(pixels, pid, Magenta).isEmpty(); }, 1500);
+    }, 30000)) << "the app is not listed as running";
+
+    // Its uninstall ends it, then removes its folder.
+    EXPECT_TRUE(WaitUntil([&] {
+        ClickAt(appRow);
+        ClickAt(manager.topLeft() + QPoint(428 + 56, ButtonTop(manager) + 18));
+        return WaitUntil([&] { return !QFileInfo::exists(program.filePath("Apps/" + name)); }, 1500);
+    }, 30000)) << "the folder is still there";
+    EXPECT_TRUE(WaitUntil([&] { return !runs(); }, 10000)) << "the app's process was not ended";
+    if (runs())
+        ::kill(pid_t(app), SIGKILL);
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
 // A web app's tile opens its address filled with the page on view; the add tile opens the app
 // store on the maker's site.
 TEST_F(AppsProcessTest, WebAppAndAddTileOpenTheirPages)

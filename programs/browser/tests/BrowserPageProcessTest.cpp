@@ -137,6 +137,43 @@ TEST_F(BrowserPageProcessTest, TabsAreListedAndAnInstalledThemeIsApplied)
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+// A theme whose style.ini is 50 MB (its colours in its first lines, then filler): the browser
+// takes its colours and reads only the head of the file, once, not the whole file for every
+// colour it asks for. What the process has read in all (its "rchar" count) stays below one
+// whole reading of the file.
+TEST_F(BrowserPageProcessTest, AHugeStyleIniIsReadOnlyAsFarAsItsHead)
+{
+    const QColor colour(0x20, 0x60, 0xa0);
+    QByteArray style = "[style]\r\nwebpagebackcolor=" + QByteArray::number(colour.red() | colour.green() << 8 | colour.blue() << 16)
+        + "\r\nwebpagelinecolor=0\r\nwebpagefontcolor=16777215\r\n";
+    const qint64 size = 50LL * 1024 * 1024;
+    const QByteArray filler = QByteArray(78, 'x') + "\r\n";
+    style.reserve(size);
+    while (style.size() < size)
+        style += filler;
+    ASSERT_TRUE(WriteFile(program.filePath("Theme/t1/style.ini"), style));
+    style = QByteArray();
+    // A theme's colours come with its picture.
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    ASSERT_TRUE(picture.save(program.filePath("Theme/t1/backpicture.jpg"), "JPG"));
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<Theme>=t1\r\n"));
+
+    QProcess* browser = Launch({ server.Url("/green") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    WindowPixels window;
+    const qint64 pid = browser->processId();
+    EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Share(window.Grab(pid), colour) > 0.01; }, 30000));
+    ASSERT_FALSE(SettledWindow(window, pid).isEmpty());
+    qint64 read = -1;
+    for (const QByteArray& line : ReadFile(QStringLiteral("/proc/%1/io").arg(pid)).split('\n'))
+        if (line.startsWith("rchar: "))
+            read = line.mid(7).toLongLong();
+    ASSERT_GE(read, 0);
+    EXPECT_LT(read, size) << "read " << read / (1024 * 1024) << " MB";
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
 } // namespace
 
 // Without an address the browser starts on its welcome page; an address typed there opens in

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -95,7 +96,22 @@ protected:
     // Starts the browser and waits for its frame to settle (and for `painted`, when given).
     bool Start(const QStringList& arguments, const char* painted = nullptr)
     {
-        browser = Launch(arguments);
+        return StartFrom(QString(), arguments, painted);
+    }
+    // The same with the Veltrana4 of `folder` (the program folder's when empty).
+    bool StartFrom(const QString& folder, const QStringList& arguments, const char* painted = nullptr)
+    {
+        if (folder.isEmpty()) {
+            browser = Launch(arguments);
+        } else {
+            processes.push_back(std::make_unique<QProcess>());
+            browser = processes.back().get();
+            browser->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            browser->setWorkingDirectory(runtime.path());
+            browser->start(folder + QStringLiteral("/Veltrana4"), arguments);
+            if (!browser->waitForStarted(5000))
+                return false;
+        }
         pid = browser->processId();
         if (painted && !WaitPainted(server, painted))
             return false;
@@ -510,13 +526,107 @@ TEST_F(ProvenCommandsProcessTest, WelcomeShowsTheWeatherAndTheSettingsRowMakesTh
     EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(desktop); }, 20000));
     Settle(1000);
     Keep("settings-after-default");
-    EXPECT_TRUE(ReadFile(desktop).contains("Exec=\"" + QFile::encodeName(program.filePath("Veltrana4")) + "\" %u"))
+    EXPECT_TRUE(ReadFile(desktop).contains("\nExec=" + QFile::encodeName(program.filePath("Veltrana4")) + " %u\n"))
         << ReadFile(desktop).toStdString();
     EXPECT_EQ(ReadFile(mimeapps),
         QByteArray("[Default Applications]\ntext/plain=editor.desktop\nx-scheme-handler/http=veltrana4-browser.desktop;\n"
                    "x-scheme-handler/https=veltrana4-browser.desktop;\n\n[Added Associations]\ntext/html=other.desktop;\n"));
     EXPECT_TRUE(ReadFile(program.filePath("User/Registry.dat")).contains("Veltrana4"));
     EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// The settings page's default-browser row, clicked in a browser of `folder` with a home of the
+// test's own: then the desktop's own tool, xdg-mime, names the browser's entry for web addresses.
+// The user's mimeapps.list is a link into a folder of theirs, and stays one.
+class DefaultBrowserProcessTest : public ProvenCommandsProcessTest
+{
+protected:
+    void TearDown() override
+    {
+        ProvenCommandsProcessTest::TearDown();
+        // The manager the browser of another folder started.
+        if (!m_folder.isEmpty())
+            for (qint64 manager : platform::ProcessIdsOfProgramAt(m_folder + "/VeltranaManager"))
+                ::kill(pid_t(manager), SIGKILL);
+    }
+
+    void RegisterAndAskXdgMime(const QString& folder)
+    {
+        m_folder = folder;
+        const QString xdgMime = QStandardPaths::findExecutable("xdg-mime");
+        if (xdgMime.isEmpty())
+            GTEST_SKIP() << "xdg-mime is not installed (scripts/setup.sh installs xdg-utils)";
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        SetVariable("HOME", QFile::encodeName(home.path()));
+        SetVariable("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+        SetVariable("XDG_DATA_HOME", QFile::encodeName(home.filePath(".local/share")));
+        const QString mimeapps = home.filePath(".config/mimeapps.list");
+        const QString kept = home.filePath("dotfiles/mimeapps.list");
+        ASSERT_TRUE(WriteFile(kept, "[Default Applications]\ntext/plain=editor.desktop\nx-scheme-handler/http=other.desktop;\n"));
+        ASSERT_TRUE(QDir().mkpath(home.filePath(".config")));
+        ASSERT_TRUE(QFile::link(kept, mimeapps));
+        // The other browser's entry, which the desktop names before the registration (and also
+        // afterwards, should it not take the new entry's Exec line for a program).
+        ASSERT_TRUE(WriteFile(home.filePath(".local/share/applications/other.desktop"),
+            "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %u\n"
+            "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n"));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : { "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID" })
+            environment.remove(QString::fromLatin1(variable));
+        environment.insert("XDG_CONFIG_DIRS", home.filePath("none"));
+        environment.insert("XDG_DATA_DIRS", home.filePath("none"));
+        const auto handler = [&] {
+            QProcess query;
+            query.setProcessEnvironment(environment);
+            query.start(xdgMime, { "query", "default", "x-scheme-handler/http" });
+            return query.waitForFinished(20000) ? QString::fromUtf8(query.readAllStandardOutput()).trimmed() : QString();
+        };
+        ASSERT_EQ(handler(), "other.desktop");
+
+        server.AddPage("/sized", SizedPage("sized"));
+        ASSERT_TRUE(StartFrom(folder, {}));
+        ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/sized")), 0);
+        ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?sized") >= 1; }, 60000));
+        Settle(1500);
+        OpenToolBox();
+        ASSERT_TRUE(ClickAt(ToolCommand(8)));
+        Settle(2500);
+        ASSERT_TRUE(ClickAt({ frame.left() + 493, frame.top() + 21 }));
+        Settle(1200);
+        ASSERT_TRUE(ClickAt({ frame.left() + 540, frame.top() + 41 + 3 * 68 + 34 }));
+        const QString desktop = home.filePath(".local/share/applications/veltrana4-browser.desktop");
+        EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(desktop) && ReadFile(kept).contains("veltrana4-browser"); }, 20000))
+            << ReadFile(kept).toStdString();
+        Settle(1000);
+        Keep("settings-default-registered");
+
+        EXPECT_EQ(handler(), "veltrana4-browser.desktop") << ReadFile(desktop).toStdString();
+        EXPECT_TRUE(QFileInfo(mimeapps).isSymLink()) << "the link was replaced by a file";
+        EXPECT_EQ(ReadFile(kept), QByteArray("[Default Applications]\ntext/plain=editor.desktop\n"
+                                             "x-scheme-handler/http=veltrana4-browser.desktop;\n"
+                                             "x-scheme-handler/https=veltrana4-browser.desktop;\n"));
+        EXPECT_EQ(browser->state(), QProcess::Running);
+    }
+
+    QString m_folder;
+};
+
+TEST_F(DefaultBrowserProcessTest, XdgMimeNamesTheBrowserOfAPlainFolderOnceItIsMadeTheDefault)
+{
+    RegisterAndAskXdgMime(program.path());
+}
+
+TEST_F(DefaultBrowserProcessTest, XdgMimeNamesTheBrowserOfAFolderWithABlankOnceItIsMadeTheDefault)
+{
+    const QString folder = program.filePath("星澜 浏览器");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : { "Veltrana4", "VeltranaManager" }) {
+        ASSERT_TRUE(QFile::copy(program.filePath(name), folder + "/" + name));
+        QFile::setPermissions(folder + "/" + name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    RegisterAndAskXdgMime(folder);
 }
 
 } // namespace

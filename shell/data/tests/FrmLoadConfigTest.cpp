@@ -2,6 +2,8 @@
 
 #include "shell/data/tests/DataTestSupport.h"
 
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -203,6 +205,39 @@ TEST_F(DataFolder, RunningAppsFindTheProgramsOfTheAppFolders)
         p->kill();
         p->waitForFinished();
     }
+}
+
+// A script app started through "#!/usr/bin/env python3" whose interpreter a launcher on the path
+// starts (a version manager's shim): the process runs an interpreter of another name and place
+// than the one the path names, and is still the app's.
+TEST_F(DataFolder, RunningAppsFindAScriptAppWhoseInterpreterALauncherStarted)
+{
+    const QString python = QStringLiteral("/usr/bin/python3");
+    if (!QFileInfo(python).isExecutable())
+        GTEST_SKIP() << "no " << python.toStdString();
+    WriteBytes(QStringLiteral("Apps/launched/app.ini"), "type=EXE\r\n");
+    WriteBytes(QStringLiteral("Apps/launched/launched"), "#!/usr/bin/env python3\nimport time\ntime.sleep(60)\n");
+    WriteBytes(QStringLiteral("launchers/python3"), "#!/bin/sh\nexec " + python.toUtf8() + " \"$@\"\n");
+    for (const char* file : {"Apps/launched/launched", "launchers/python3"})
+        QFile::setPermissions(Path(QString::fromLatin1(file)), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(Path(QStringLiteral("launchers"))) + ':' + path);
+    QProcess app;
+    app.start(Path(QStringLiteral("Apps/launched/launched")), {});
+    const bool started = app.waitForStarted();
+    // Until the launcher has handed over to the interpreter.
+    const QString interpreter = QFileInfo(python).canonicalFilePath();
+    QDeadlineTimer deadline(10000);
+    while (started && QFileInfo(QStringLiteral("/proc/%1/exe").arg(app.processId())).symLinkTarget() != interpreter
+        && !deadline.hasExpired())
+        QTest::qWait(10);
+    RunningApps apps;
+    apps.Refresh();
+    qputenv("PATH", path);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(apps.LstAppRun(), QStringList { QStringLiteral("launched") });
+    app.kill();
+    app.waitForFinished();
 }
 
 // Only the first 64 KiB of a descriptor are read, however large the file.
