@@ -16,9 +16,9 @@ LocalPageServer::LocalPageServer(QObject* parent)
     });
 }
 
-bool LocalPageServer::Start()
+bool LocalPageServer::Start(const QHostAddress& address)
 {
-    return listen(QHostAddress::LocalHost, 0);
+    return listen(address, 0);
 }
 
 void LocalPageServer::AddPage(const QString& path, const QByteArray& body, const QByteArray& type, int delayMs)
@@ -59,7 +59,7 @@ QStringList LocalPageServer::HeaderSent(const QString& path, const QByteArray& n
 
 QString LocalPageServer::Url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
+    return QStringLiteral("http://%1:%2%3").arg(serverAddress().toString()).arg(serverPort()).arg(path);
 }
 
 void LocalPageServer::Serve(QTcpSocket* socket)

@@ -7,15 +7,16 @@
 
 namespace pageview {
 
-// A tiny HTTP server on 127.0.0.1 (port chosen by the system) serving fixed pages to the web
-// tests; it remembers every path asked for. Unknown paths get 404.
+// A tiny HTTP server on 127.0.0.1 (or another loopback address: one site each; port chosen by the
+// system) serving fixed pages to the web tests; it remembers every path asked for. Unknown paths
+// get 404.
 class LocalPageServer : public QTcpServer
 {
     Q_OBJECT
 public:
     explicit LocalPageServer(QObject* parent = nullptr);
 
-    bool Start();
+    bool Start(const QHostAddress& address = QHostAddress::LocalHost);
     // `delayMs` holds the answer back that long (a slow page).
     void AddPage(const QString& path, const QByteArray& body, const QByteArray& type = "text/html; charset=utf-8",
                  int delayMs = 0);
