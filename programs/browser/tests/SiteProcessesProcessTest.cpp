@@ -294,12 +294,24 @@ TEST_F(SiteProcessesProcessTest, CtrlWPressedFiveTimesClosesFiveTabs)
     // A click in the page gives it the keyboard; from there on only keys.
     ASSERT_TRUE(SettledWindow(window, pid).isValid());
     ASSERT_TRUE(ClickAt(frame.center() + QPoint(0, 100)));
+    // One after the other, each once the tab before has gone; then five quickly in a row.
     for (int n = 5; n >= 1; --n) {
         ASSERT_TRUE(Key(XK_w, { XK_Control_L }));
         ASSERT_TRUE(WaitUntil([&] { return TabCount() == n; }, 20000)) << "after " << 6 - n << " presses: "
                                                                       << Titles().toStdString();
     }
     EXPECT_EQ(Titles(), "<name>white</name>\r\n");
+    for (const char* name : { "green", "red", "green", "red", "green" }) {
+        const int painted = Count(server.Requested(), QStringLiteral("/painted?%1").arg(name));
+        ASSERT_TRUE(Open(server.Url(QStringLiteral("/") + name)));
+        ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), QStringLiteral("/painted?%1").arg(name)) > painted; }, 60000));
+    }
+    ASSERT_EQ(TabCount(), 6);
+    ASSERT_TRUE(SettledWindow(window, pid).isValid());
+    ASSERT_TRUE(ClickAt(frame.center() + QPoint(0, 100)));
+    for (int n = 0; n < 5; ++n)
+        ASSERT_TRUE(Key(XK_w, { XK_Control_L }));
+    EXPECT_TRUE(WaitUntil([&] { return TabCount() == 1; }, 20000)) << Titles().toStdString();
 }
 
 // An empty new tab closed twenty times adds nothing to the closed pages: the 最近关闭 menu keeps
