@@ -67,6 +67,18 @@ void WebEngineFactory::UseEngineSwitches()
         if (!flags.contains(wanted))
             flags += flags.isEmpty() ? wanted : ' ' + wanted;
     }
+    // With sites kept apart the engine also keeps a spare renderer started for the next new
+    // site, some 10 MB all the time: none is kept (a site's first page starts its process).
+    // The engine reads one list of features to turn off: the name joins a list already given.
+    const QByteArray spare("SpareRendererForSitePerProcess");
+    const QByteArray off("--disable-features=");
+    if (!flags.contains(spare)) {
+        const int at = flags.indexOf(off);
+        if (at >= 0)
+            flags.insert(at + off.size(), spare + ',');
+        else
+            flags += ' ' + off + spare;
+    }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 

@@ -281,7 +281,8 @@ TEST_F(SiteProcessesProcessTest, ClosedTabsLetTheirEngineProcessesGo)
         << Titles().toStdString();
 }
 
-// Ctrl+W pressed five times closes five tabs: the keyboard stays with the browser after each close.
+// Ctrl+W pressed five times closes five tabs: the keyboard stays with the browser after each close,
+// whether the page or the tab strip was clicked last.
 TEST_F(SiteProcessesProcessTest, CtrlWPressedFiveTimesClosesFiveTabs)
 {
     const qint64 pid = Start();
@@ -294,7 +295,7 @@ TEST_F(SiteProcessesProcessTest, CtrlWPressedFiveTimesClosesFiveTabs)
     // A click in the page gives it the keyboard; from there on only keys.
     ASSERT_TRUE(SettledWindow(window, pid).isValid());
     ASSERT_TRUE(ClickAt(frame.center() + QPoint(0, 100)));
-    // One after the other, each once the tab before has gone; then five quickly in a row.
+    // One after the other, each once the tab before has gone.
     for (int n = 5; n >= 1; --n) {
         ASSERT_TRUE(Key(XK_w, { XK_Control_L }));
         ASSERT_TRUE(WaitUntil([&] { return TabCount() == n; }, 20000)) << "after " << 6 - n << " presses: "
@@ -307,11 +308,18 @@ TEST_F(SiteProcessesProcessTest, CtrlWPressedFiveTimesClosesFiveTabs)
         ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), QStringLiteral("/painted?%1").arg(name)) > painted; }, 60000));
     }
     ASSERT_EQ(TabCount(), 6);
+    // The tabs selected by clicks in the strip, the last one last; the pointer then rests on the page.
     ASSERT_TRUE(SettledWindow(window, pid).isValid());
-    ASSERT_TRUE(ClickAt(frame.center() + QPoint(0, 100)));
-    for (int n = 0; n < 5; ++n)
+    for (int position : { 2, 5 }) {
+        ASSERT_TRUE(ClickAt(Tab(position)));
+        ASSERT_TRUE(SettledWindow(window, pid).isValid());
+    }
+    ASSERT_TRUE(TypeAt(frame.center() + QPoint(0, 100), QByteArray(), false));
+    for (int n = 5; n >= 1; --n) {
         ASSERT_TRUE(Key(XK_w, { XK_Control_L }));
-    EXPECT_TRUE(WaitUntil([&] { return TabCount() == 1; }, 20000)) << Titles().toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return TabCount() == n; }, 20000)) << "after a click in the strip, "
+            << 6 - n << " presses: " << Titles().toStdString();
+    }
 }
 
 // An empty new tab closed twenty times adds nothing to the closed pages: the 最近关闭 menu keeps
