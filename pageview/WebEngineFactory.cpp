@@ -54,17 +54,33 @@ private:
 void WebEngineFactory::UseEngineSwitches()
 {
     // Pages of one site share one renderer process: a new page of a site already open needs
-    // no process of its own, which halves the time to open it and saves memory. The engine
-    // reads its switches once, when it starts (the first profile of the process, whoever
-    // makes it): the browser sets them before it makes any window.
+    // no process of its own, which halves the time to open it and saves memory. Every site is
+    // kept in processes of its own as well: sharing by site alone puts all the sites the engine
+    // does not isolate by itself (all of them, here) into one process, where a page stuck in a
+    // script stops the pages of every site. The engine reads its switches once, when it starts
+    // (the first profile of the process, whoever makes it): the browser sets them before it
+    // makes any window.
     // The engine's own texts (form controls, its error texts) and the languages pages are asked
     // for are Chinese, whatever the desktop's language.
     platform::UseChineseEngineLanguage();
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--process-per-site")) {
-        flags += flags.isEmpty() ? "--process-per-site" : " --process-per-site";
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    for (const QByteArray& wanted : { QByteArray("--process-per-site"), QByteArray("--site-per-process") }) {
+        if (!flags.contains(wanted))
+            flags += flags.isEmpty() ? wanted : ' ' + wanted;
     }
+    // With sites kept apart the engine also keeps a spare renderer started for the next new
+    // site, some 10 MB all the time: none is kept (a site's first page starts its process).
+    // The engine reads one list of features to turn off: the name joins a list already given.
+    const QByteArray spare("SpareRendererForSitePerProcess");
+    const QByteArray off("--disable-features=");
+    if (!flags.contains(spare)) {
+        const int at = flags.indexOf(off);
+        if (at >= 0)
+            flags.insert(at + off.size(), spare + ',');
+        else
+            flags += ' ' + off + spare;
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
 QString WebEngineFactory::StartProblem()

@@ -14,6 +14,7 @@
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,8 +23,13 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTimer>
+#include <QWebEngineScript>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -56,6 +62,78 @@ QString AddressText(const QUrl& url)
 bool IsBlank(const QUrl& url)
 {
     return url.toString() == QLatin1String("about:blank");
+}
+
+// Every engine page of a page view that is alive: the pages a renderer process serves are
+// found among them.
+QSet<QWebEnginePage*>& LivePages()
+{
+    static QSet<QWebEnginePage*> pages;
+    return pages;
+}
+
+// The parent of process `pid`; 0 when it cannot be read.
+qint64 ParentOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
+}
+
+// Whether `pid` is still a renderer process of this browser's engine, and not a process that
+// has taken the number since: the engine's helpers (the zygotes) are the browser's children, and
+// a renderer is forked from one of them, keeping its command line.
+bool IsOwnRenderer(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly) || !file.readAll().contains("QtWebEngineProcess"))
+        return false;
+    const qint64 browser = ::getpid();
+    const qint64 helper = ParentOf(pid);
+    return helper > 1 && helper != browser && ParentOf(helper) == browser;
+}
+
+// How long the pages of a renderer process may take to answer a script before the process
+// counts as stuck.
+constexpr int kStuckAfterMs = 5000;
+
+// A closed page's renderer process ends when it is stuck, so that the pages of its site, open
+// and to come, are not held up by it for good. The engine ends a renderer that no page uses any
+// more by itself, busy or not. One that other pages of the site still share stays: when none of
+// them answers a script in time, its one thread is held (by a page looping in a script, say)
+// and it is ended; the pages it served show their crash panel with its reload, and the site's
+// next pages get a new process.
+void EndRendererIfStuck(qint64 pid, bool askedBefore = false)
+{
+    auto answered = std::make_shared<bool>(false);
+    bool asked = false;
+    for (QWebEnginePage* page : std::as_const(LivePages())) {
+        if (page->renderProcessPid() != pid)
+            continue;
+        asked = true;
+        page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                            [answered](const QVariant&) { *answered = true; });
+    }
+    if (!asked && askedBefore)
+        return;
+    QTimer::singleShot(kStuckAfterMs, QCoreApplication::instance(), [pid, answered, asked] {
+        if (*answered || !IsOwnRenderer(pid))
+            return;
+        // Pages that took the process since were not asked yet: they are, in their turn.
+        if (!asked) {
+            for (QWebEnginePage* page : std::as_const(LivePages())) {
+                if (page->renderProcessPid() == pid) {
+                    EndRendererIfStuck(pid, true);
+                    return;
+                }
+            }
+        }
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    });
 }
 
 // The view hands its context menu to the page view instead of showing the engine's own.
@@ -139,6 +217,7 @@ WebPageEngine::WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData
 void WebPageEngine::MakePage(QWebEngineProfile* profile)
 {
     m_page = new EnginePage(profile, m_view.get());
+    LivePages().insert(m_page);
     m_view->setPage(m_page);
     m_page->SetNavigationHook([this](const QUrl& url, QWebEnginePage::NavigationType type, bool main) {
         return AcceptNavigation(url, type, main);
@@ -185,6 +264,11 @@ void WebPageEngine::MakePage(QWebEngineProfile* profile)
 
 WebPageEngine::~WebPageEngine()
 {
+    LivePages().remove(m_page);
+    // Looked at on the loop's next turn, once the page has gone (never while the browser ends).
+    const qint64 renderer = m_page->renderProcessPid();
+    if (renderer > 0)
+        QTimer::singleShot(0, QCoreApplication::instance(), [renderer] { EndRendererIfStuck(renderer); });
     m_client = nullptr;
     static_cast<EngineView*>(m_view.get())->ContextMenuHook = nullptr;
     m_page->SetNavigationHook(nullptr);
@@ -232,6 +316,7 @@ void WebPageEngine::SwapPage(QWebEngineProfile* profile, std::shared_ptr<QWebEng
     EndSourceFetch(false);
     m_held = nullptr;
     QPointer<EnginePage> old = m_page;
+    LivePages().remove(old.data());
     old->SetNavigationHook(nullptr);
     old->DownloadHook = nullptr;
     disconnect(old, nullptr, this, nullptr);

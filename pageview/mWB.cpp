@@ -151,8 +151,10 @@ void mWB::ChangePage(qint16 Index, qint16 AnimationDirection, const QString& sPa
     next->DoWebZephResize();
     for (QLabel* img : m_imgSC)
         img->setGeometry(0, 0, w, h);
-    for (int i = 0; i < PageCount(); ++i)
-        m_pages[static_cast<size_t>(i)]->setVisible(i == Index || i == m_currentPageIndex);
+    for (int i = 0; i < PageCount(); ++i) {
+        if (mWN* page = m_pages[static_cast<size_t>(i)])
+            page->setVisible(i == Index || i == m_currentPageIndex);
+    }
     next->lower();
 
     // Two pictures side by side on a strip twice as wide; only the strip moves. A switch
@@ -244,8 +246,10 @@ void mWB::FinishSlide()
 
 void mWB::FocusFlagsToCurrent()
 {
-    for (int i = 0; i < PageCount(); ++i)
-        m_pages[static_cast<size_t>(i)]->setaFocus(i == m_currentPageIndex);
+    for (int i = 0; i < PageCount(); ++i) {
+        if (mWN* page = m_pages[static_cast<size_t>(i)])
+            page->setaFocus(i == m_currentPageIndex);
+    }
 }
 
 void mWB::OpenUrl(const QString& URL, qint16 sPageIndex)
@@ -287,7 +291,7 @@ void mWB::zSelectRefresh(const QString& TitleName)
 {
     for (int i = 0; i < PageCount(); ++i) {
         mWN* page = m_pages[static_cast<size_t>(i)];
-        if (page->GetTitle() == TitleName) {
+        if (page && page->GetTitle() == TitleName) {
             page->PageRefresh();
             m_services.Trace(QStringLiteral("<<<index=%1;title=%2").arg(i).arg(TitleName));
             return;
@@ -310,6 +314,18 @@ void mWB::OpenNewPage(const QString& cUrl)
 void mWB::LoadNewIndex(qint16 jIndex)
 {
     EnsurePage(jIndex);
+}
+
+void mWB::ReleasePage(qint16 index)
+{
+    mWN* page = Page(index);
+    if (!page || index == m_currentPageIndex || index == m_targetPageIndex)
+        return;
+    // A slide that takes its picture out of view already holds that picture.
+    m_pages[static_cast<size_t>(index)] = nullptr;
+    page->hide();
+    // Not at once: the close may come from one of the page's own events.
+    page->deleteLater();
 }
 
 void mWB::zWebZoom(qint16 iZoom, qint16 SetIndex)
@@ -355,8 +371,10 @@ void mWB::SetNowpageFocus()
 
 void mWB::RefreshQL()
 {
-    for (mWN* page : m_pages)
-        page->LoadQl();
+    for (mWN* page : m_pages) {
+        if (page)
+            page->LoadQl();
+    }
 }
 
 void mWB::RefreshMe()
@@ -373,8 +391,10 @@ QString mWB::RePageTitle()
 
 void mWB::DoWebZephLoadTheme()
 {
-    for (mWN* page : m_pages)
-        page->DoZephLoadTheme();
+    for (mWN* page : m_pages) {
+        if (page)
+            page->DoZephLoadTheme();
+    }
 }
 
 void mWB::zSaveAs()

@@ -20,8 +20,8 @@ namespace pageview {
 class PageEngineFactory;
 class mWN;
 
-// The page container: one page view per page instance (indices dense from 0, never removed;
-// a closed page is pointed at a blank document), of which the current one is shown. It
+// The page container: one page view per page instance (indices dense from 0, never given twice;
+// a closed tab's page view goes with its engine page), of which the current one is shown. It
 // switches pages with a slide of two page pictures or at once, routes the page form's
 // commands to the current page (or a given one) and passes the page views' events on with
 // the page's index. Tabs belong to the host; the container only knows indices.
@@ -51,6 +51,10 @@ public:
     qint16 LoadNewPage() const;
     void OpenNewPage(const QString& cUrl);
     void LoadNewIndex(qint16 jIndex);
+    // Page view `index` belongs to no tab any more: it goes, and with its engine page whatever
+    // only that page used (its renderer process, when no other page shares it). Its index stays
+    // taken and finds no page from then on. The current page view never goes.
+    void ReleasePage(qint16 index);
     void zWebZoom(qint16 iZoom, qint16 SetIndex = -1);
     // The queries give 0, an empty picture or false when the current page cannot be reached.
     qint16 RePageZoom() const;
@@ -76,7 +80,7 @@ public:
     qint16 CurrentPageIndex() const { return m_currentPageIndex; }
     qint16 OldPageIndex() const { return m_oldPageIndex; }
     int PageCount() const { return static_cast<int>(m_pages.size()); }
-    // Page view `index`, or null.
+    // Page view `index`, or null (none made yet, or released).
     mWN* Page(int index) const;
     mWN* CurrentPage() const { return Page(m_currentPageIndex); }
     // The slide strip and its timer (for the host's tests and looks).
@@ -115,7 +119,7 @@ private:
     shell::Settings& m_settings;
     PageServices m_services;
     PageEngineFactory& m_factory;
-    std::vector<mWN*> m_pages; // children of this widget
+    std::vector<mWN*> m_pages; // children of this widget; null where released
     QWidget* m_nPicWeb = nullptr;
     QLabel* m_imgSC[2] = {nullptr, nullptr};
     controls::mTimer* m_timWebChangeUI = nullptr;

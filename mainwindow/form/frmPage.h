@@ -287,6 +287,7 @@ private:
     void LoadNewIndex(int pageIndex) override;
     void Zoom(int percent, int pageIndex) override;
     void ShowWelcomePage() override;
+    void ReleasePage(int pageIndex) override;
 
     imaging::PngImageClock* m_clock = nullptr;
     std::unique_ptr<shell::Settings> m_ownSettings;

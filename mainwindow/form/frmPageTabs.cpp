@@ -511,6 +511,11 @@ void frmPage::Zoom(int percent, int pageIndex)
     m_fWeb->zWebZoom(static_cast<qint16>(percent), static_cast<qint16>(pageIndex));
 }
 
+void frmPage::ReleasePage(int pageIndex)
+{
+    m_fWeb->ReleasePage(static_cast<qint16>(pageIndex));
+}
+
 void frmPage::ShowWelcomePage()
 {
     Q_EMIT WelcomePageRequested();

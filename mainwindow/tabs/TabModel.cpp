@@ -113,7 +113,9 @@ void TabModel::Close(int position)
     const TabRecord closing = m_records[position];
     m_host.OpenUrl(QStringLiteral("about:vtclose"), closing.PageIndex);
     m_pending.remove(closing.PageIndex);
-    if (m_recordClosed && closing.Caption != NewTabCaption && closing.Caption != QStringLiteral("载入错误")) {
+    // A tab that showed no page (a new tab, its start page) is no closed page worth listing.
+    if (m_recordClosed && closing.Caption != NewTabCaption && closing.Caption != QStringLiteral("载入错误")
+        && !IsEmptyTabAddress(closing.URL)) {
         m_closed->Append(closing.Caption, closing.URL);
     }
     const int n = Count();
@@ -130,6 +132,7 @@ void TabModel::Close(int position)
             Select(position);
         }
         m_records.removeLast();
+        m_host.ReleasePage(closing.PageIndex);
         return;
     }
     m_host.OpenUrl(QStringLiteral("about:vtclose"), -1);

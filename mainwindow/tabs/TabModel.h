@@ -20,6 +20,8 @@ public:
     virtual void Zoom(int percent, int pageIndex) = 0;
     // The only tab was closed: the main frame shows the welcome page.
     virtual void ShowWelcomePage() = 0;
+    // A closed tab's page view is no tab's any more: it may go, with what only it used.
+    virtual void ReleasePage(int /*pageIndex*/) {}
 };
 
 // The list of closed pages, oldest first: captions and addresses side by side. The model keeps
@@ -46,7 +48,8 @@ struct TabRecord
 
 // The tabs of the page form without their widgets: opening (three paths), selecting with the
 // slide direction rule, closing with the closed-pages list, reopening and closing all. Page
-// views are never reused; positions are compacted.
+// views are never reused (a closed tab's goes, once another tab is selected); positions are
+// compacted.
 class TabModel
 {
 public:

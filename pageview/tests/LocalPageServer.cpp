@@ -17,9 +17,9 @@ LocalPageServer::LocalPageServer(QObject* parent)
     });
 }
 
-bool LocalPageServer::Start()
+bool LocalPageServer::Start(const QHostAddress& address)
 {
-    return listen(QHostAddress::LocalHost, 0);
+    return listen(address, 0);
 }
 
 void LocalPageServer::AddPage(const QString& path, const QByteArray& body, const QByteArray& type, int delayMs)
@@ -60,7 +60,7 @@ QStringList LocalPageServer::HeaderSent(const QString& path, const QByteArray& n
 
 QString LocalPageServer::Url(const QString& path) const
 {
-    return QStringLiteral("%1://127.0.0.1:%2%3").arg(m_tls ? QLatin1String("https") : QLatin1String("http")).arg(serverPort()).arg(path);
+    return QStringLiteral("%1://%2:%3%4").arg(m_tls ? QLatin1String("https") : QLatin1String("http")).arg(serverAddress().toString()).arg(serverPort()).arg(path);
 }
 
 void LocalPageServer::incomingConnection(qintptr descriptor)

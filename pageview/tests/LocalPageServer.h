@@ -10,15 +10,16 @@
 
 namespace pageview {
 
-// A tiny HTTP server on 127.0.0.1 (port chosen by the system) serving fixed pages to the web
-// tests; it remembers every path asked for. Unknown paths get 404.
+// A tiny HTTP server on 127.0.0.1 (or another loopback address: one site each; port chosen by the
+// system) serving fixed pages to the web tests; it remembers every path asked for. Unknown paths
+// get 404.
 class LocalPageServer : public QTcpServer
 {
     Q_OBJECT
 public:
     explicit LocalPageServer(QObject* parent = nullptr);
 
-    bool Start();
+    bool Start(const QHostAddress& address = QHostAddress::LocalHost);
     // Speaks https with `tls` (given before Start); Url then names https addresses.
     void UseTls(const QSslConfiguration& tls) { m_tls = tls; }
     // `delayMs` holds the answer back that long (a slow page).

@@ -350,6 +350,12 @@ veltrana_browser_process_test(tabs_process_tests
   TWO_CORES TabsProcessTest.ShortcutsTypedWhileThePageHasFocusOpenAndCloseTabs
             TabsProcessTest.ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
 
+# Sites and their engine processes in the running browser: a hung page, closed tabs, Ctrl+W.
+veltrana_browser_process_test(site_processes_process_tests
+  SOURCES browser/tests/SiteProcessesProcessTest.cpp
+  TWO_CORES SiteProcessesProcessTest.AHungPageHoldsUpOnlyItsOwnSiteAndEndsWithItsTab
+            SiteProcessesProcessTest.ClosedTabsLetTheirEngineProcessesGo)
+
 # The start of the running browser with an address on its command line.
 veltrana_browser_process_test(startup_process_tests
   SOURCES browser/tests/StartupProcessTest.cpp

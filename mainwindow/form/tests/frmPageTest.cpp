@@ -724,6 +724,7 @@ TEST_F(PageFormTest, ReopenButtonStaysDimUntilSomethingCanBeReopened)
     EXPECT_EQ(form->TabBack()->Opacity(), 10);
     OpenTabs(2);
     form->Tabs().SetCaption(1, QStringLiteral("页"));
+    form->Tabs().SetUrl(1, QStringLiteral("http://127.0.0.1/page"));
     form->CloseTab(1);
     clock.Advance(1000);
     EXPECT_EQ(form->TabBack()->Opacity(), 20);

@@ -133,14 +133,14 @@ TEST_F(PageFormWebTest, TabsOpenSelectCloseReopenAndCloseAll)
     EXPECT_TRUE(QTest::qWaitFor([&] { return web->CurrentPageIndex() == PageOf(3); }, 5000));
     EXPECT_EQ(form->LbUrl()->text(), Url("/one.html"));
 
-    // Close a middle tab: its right neighbour takes its place and its page goes blank.
+    // Close a middle tab: its right neighbour takes its place and its page view goes.
     form->SelectTab(1);
     const int closedPage = PageOf(1);
     form->CloseTab(1);
     EXPECT_EQ(form->TabTitles().mid(1), (QStringList { "Page Three", "Page One" }));
     EXPECT_EQ(form->Tabs().CurrentTabIndex(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return web->CurrentPageIndex() == PageOf(1); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return web->Page(closedPage)->Engine().Location() == QLatin1String("about:blank"); }, 10000));
+    EXPECT_EQ(web->Page(closedPage), nullptr);
     // Close the last tab: its left neighbour is selected.
     form->CloseTab(2);
     EXPECT_EQ(form->Tabs().CurrentTabIndex(), 1);

@@ -19,6 +19,7 @@ public:
     void LoadNewIndex(int pageIndex) override { log << QStringLiteral("LoadNewIndex(%1)").arg(pageIndex); }
     void Zoom(int percent, int pageIndex) override { log << QStringLiteral("Zoom(%1,%2)").arg(percent).arg(pageIndex); }
     void ShowWelcomePage() override { log << QStringLiteral("ShowWelcomePage"); }
+    void ReleasePage(int pageIndex) override { log << QStringLiteral("ReleasePage(%1)").arg(pageIndex); }
 
     QStringList Take()
     {
@@ -143,9 +144,11 @@ TEST_P(TabCloseTable, NeighbourSlidesIn)
     tabs.Close(row.closed);
     EXPECT_EQ(Layout(), QString::fromUtf8(row.layout));
     const QStringList log = host.Take();
-    ASSERT_EQ(log.size(), 2);
+    // The closed tab's page view goes once the next tab is selected (its picture may slide out).
+    ASSERT_EQ(log.size(), 3);
     EXPECT_EQ(log[0], QStringLiteral("OpenUrl(about:vtclose,%1)").arg(row.closed));
     EXPECT_EQ(log[1], QString::fromUtf8(row.switchTo));
+    EXPECT_EQ(log[2], QStringLiteral("ReleasePage(%1)").arg(row.closed));
     EXPECT_FALSE(tabs.SelectAfterClose());
 }
 
@@ -173,12 +176,17 @@ TEST_F(TabModelTest, ClosingTheOnlyTabResetsItAndAsksForTheWelcomePage)
 
 TEST_F(TabModelTest, ClosedListSkipsNewTabsAndLoadErrorsAndKeepsRepeats)
 {
-    Open(5);
+    Open(7);
     tabs.SetCaption(1, QStringLiteral("新标签页"));
     tabs.SetCaption(2, QStringLiteral("载入错误"));
     tabs.SetCaption(3, QStringLiteral("A"));
     tabs.SetUrl(3, QStringLiteral("http://a/"));
-    for (int i = 0; i < 4; ++i)
+    // New tabs whose start page has reported its own title: they showed no page either.
+    tabs.SetCaption(4, QStringLiteral("起始页"));
+    tabs.SetUrl(4, QStringLiteral("输入网址或搜索"));
+    tabs.SetCaption(5, QStringLiteral("起始页"));
+    tabs.SetUrl(5, QStringLiteral("about:startpage"));
+    for (int i = 0; i < 6; ++i)
         tabs.Close(0);
     EXPECT_EQ(tabs.ClosedCaptions(), (QStringList { "A", "A" }));
     EXPECT_EQ(tabs.ClosedUrls(), (QStringList { "http://a/", "http://a/" }));
