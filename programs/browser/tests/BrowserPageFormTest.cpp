@@ -11,6 +11,7 @@
 #include "controls/quicklink/mQuickLink.h"
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
+#include "platform/FetchTrust.h"
 #include "programs/browser/Browser.h"
 #include "programs/browser/PageFormAdapter.h"
 #include "shell/frame/frmMain.h"
@@ -282,6 +283,13 @@ TEST_F(BrowserPageFormTest, InstalledThemeIsAppliedAndAnnounced)
     ASSERT_TRUE(write("User/Vt4Setting.dat", "<Theme>=t1\r\n"));
     ASSERT_TRUE(write("Theme/new/installtheme.exe",
         "#!/bin/sh\nprintf '" + style(after).replace("\r\n", "\\r\\n") + "' > ../t1/style.ini\n"));
+    // The installer as the download worker leaves it: with its record of having come over https
+    // from the product's site.
+    const QByteArray site = "https://127.0.0.1:9/";
+    ASSERT_TRUE(platform::WriteFetchRecord(program.filePath("Theme/new/installtheme.exe"),
+                                           { site + "veltrana4themestore/downloads/new.exe" }));
+    qputenv("VELTRANA_ADDRESS_PRODUCTHOME", site);
+    struct Unset { ~Unset() { qunsetenv("VELTRANA_ADDRESS_PRODUCTHOME"); } } unset;
 
     Start({ server.Url("/one") });
     ASSERT_TRUE(WaitUntil([&] { return form->isVisible(); }));

@@ -3,6 +3,7 @@
 // must show them.
 
 #include "RunningBrowser.h"
+#include "platform/FetchTrust.h"
 
 #include <QApplication>
 #include <QDir>
@@ -106,8 +107,15 @@ TEST_F(BrowserPageProcessTest, TabsAreListedAndAnInstalledThemeIsApplied)
     ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<Theme>=t1\r\n"));
     ASSERT_TRUE(WriteFile(program.filePath("Theme/new/installtheme.exe"),
         "#!/bin/sh\nprintf '" + style(after).replace("\r\n", "\\r\\n") + "' > ../t1/style.ini\n"));
+    // The test plays the download worker: the installer with its record of having come over https
+    // from the product's site.
+    const QByteArray site = "https://127.0.0.1:9/";
+    ASSERT_TRUE(platform::WriteFetchRecord(program.filePath("Theme/new/installtheme.exe"),
+                                           { site + "veltrana4themestore/downloads/new.exe" }));
 
+    qputenv("VELTRANA_ADDRESS_PRODUCTHOME", site);
     QProcess* browser = Launch({ server.Url("/green") });
+    qunsetenv("VELTRANA_ADDRESS_PRODUCTHOME");
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
     WindowPixels window;
     const qint64 pid = browser->processId();
