@@ -494,9 +494,9 @@ TEST_F(BrowsingProcessTest, PrivacyModeLeavesNoTraceOfItsPagesInTheUsersFiles)
     EXPECT_FALSE(holding("User/History", server.Url("/one").remove("http://").toLatin1()).isEmpty());
 }
 
-// Ctrl+T, Ctrl+W and the reopen button: the empty tab comes back empty, never as a search for
-// the address bar's prompt; the next address opened goes into it.
-TEST_F(BrowsingProcessTest, AClosedEmptyTabReopensEmpty)
+// Ctrl+T, Ctrl+W and the reopen button: an empty tab is no closed page, so nothing comes back,
+// and never as a search for the address bar's prompt; the next address opens a tab of its own.
+TEST_F(BrowsingProcessTest, AClosedEmptyTabIsNotReopened)
 {
     ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"),
         "<SearchUrl>=" + server.Url("/s?ie=GB2312&wd=[URL]").toLatin1() + "\r\n"));
@@ -520,13 +520,14 @@ TEST_F(BrowsingProcessTest, AClosedEmptyTabReopensEmpty)
 
     // The reopen button, left of the tabs.
     ASSERT_TRUE(ClickStill(frame.topLeft() + QPoint(107, 17)));
-    EXPECT_EQ(AddressUntil(QStringLiteral("输入网址或搜索")), QStringLiteral("url=输入网址或搜索"));
+    Still();
+    EXPECT_EQ(titles(), QByteArray("<name>") + QByteArray::fromHex("bcd7") + "</name>\r\n");
     ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/two")), 0);
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 2; }, 60000));
     EXPECT_EQ(titles(), QByteArray("<name>") + QByteArray::fromHex("bcd7") + "</name>\r\n<name>"
             + QByteArray::fromHex("d2d2") + "</name>\r\n");
     EXPECT_EQ(Count(server.Requested(), "/s"), 0) << server.Requested().join(' ').toStdString();
-    Shot("reopened-empty-tab.png");
+    Shot("empty-tab-not-reopened.png");
 }
 
 } // namespace
