@@ -45,9 +45,6 @@ Combo::Combo(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_list = new QComboBox(this);
     m_list->setFont(m_font);
-    // The list drops below the face, as a list box's does: a style that lays the list over the
-    // face (the selected entry on it) would hide the face and what stands above it.
-    m_list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     m_list->hide(); // only its dropped list shows, below the face
     connect(m_list, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         if (m_syncing)

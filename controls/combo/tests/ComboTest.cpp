@@ -43,10 +43,6 @@ TEST(ComboTest, FolderChooserAsTheBookmarkCardUsesIt)
     QTRY_VERIFY(combo.ListOpen());
     EXPECT_EQ(combo.ButtonPicture(), 0); // the pressed picture returned to normal
     QAbstractItemView* list = combo.InnerList()->view();
-    // The list drops below the face, also with the second entry chosen: it covers neither the
-    // face nor what stands above it.
-    EXPECT_GE(list->window()->geometry().top(), combo.mapToGlobal(QPoint(0, combo.height())).y() - 1)
-        << list->window()->geometry().top() << " " << combo.mapToGlobal(QPoint(0, 0)).y();
     list->setCurrentIndex(list->model()->index(0, 0));
     QTest::keyClick(list, Qt::Key_Return);
     QTRY_VERIFY(!combo.ListOpen());
