@@ -23,10 +23,16 @@ LastPagesKeeper::~LastPagesKeeper() = default;
 
 void LastPagesKeeper::PageShown(int pageIndex)
 {
-    if (m_form.PrivacyMode())
+    if (m_form.PrivacyMode()) {
         m_private.insert(pageIndex);
-    else
-        m_private.remove(pageIndex);
+    } else {
+        // Only a page shown outside privacy mode makes a private tab one to keep: the start page
+        // it shows once privacy mode ends is no page.
+        const pageview::mWN* page = m_pages.Page(static_cast<qint16>(pageIndex));
+        const QString url = page ? page->Engine().Location() : QString();
+        if (!url.isEmpty() && !url.startsWith(QLatin1String("about:")) && !mainwindow::TabModel::IsEmptyTabAddress(url))
+            m_private.remove(pageIndex);
+    }
     m_store.Changed();
 }
 

@@ -216,11 +216,15 @@ TEST_F(LastPagesProcessTest, TabsLeftOpenComeBackInOrderAfterAnEndAndACrash)
     ASSERT_TRUE(browser->waitForFinished(30000)) << "the browser did not end";
     EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
 
-    // The next start opens the eight pages again, the third on view, the private one not.
+    // The next start opens the eight pages again, the third on view, the private one not. (Privacy
+    // mode loads the open tabs' pages again, in and out of it: what counts is what the start asks.)
+    int asks[kPages];
+    for (int i = 0; i < kPages; ++i)
+        asks[i] = asked(i);
     Start({});
     ASSERT_FALSE(frame.isEmpty());
     for (int i = 0; i < kPages; ++i)
-        EXPECT_TRUE(WaitUntil([&] { return asked(i) == 2; }, 60000)) << i;
+        EXPECT_TRUE(WaitUntil([&] { return asked(i) == asks[i] + 1; }, 60000)) << i;
     QByteArray titles;
     EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines({ 0, 1, 2, 3, 4, 5, 6, 7 }); }, 30000))
         << titles.toStdString();
@@ -245,11 +249,13 @@ TEST_F(LastPagesProcessTest, TabsLeftOpenComeBackInOrderAfterAnEndAndACrash)
     ::kill(pid_t(pid), SIGKILL);
     ASSERT_TRUE(browser->waitForFinished(10000));
 
+    for (int i = 0; i < kPages; ++i)
+        asks[i] = asked(i);
     Start({});
     ASSERT_FALSE(frame.isEmpty());
     for (int i : { 0, 1, 3, 4, 5, 6, 7 })
-        EXPECT_TRUE(WaitUntil([&] { return asked(i) == 3; }, 60000)) << i;
-    EXPECT_EQ(asked(2), 2);
+        EXPECT_TRUE(WaitUntil([&] { return asked(i) == asks[i] + 1; }, 60000)) << i;
+    EXPECT_EQ(asked(2), asks[2]);
     EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines({ 0, 1, 3, 4, 5, 6, 7 }); }, 30000))
         << titles.toStdString();
     EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[5]); }, 30000)) << "not the fifth tab on view";
