@@ -276,7 +276,9 @@ void frmMain_Shadow::TimerTick()
     }
     m_main.DoNoShape();
     AgreeWithWindowManager();
-    if (QApplication::activeWindow() == this)
+    // Never while the window is minimised: a window manager gives the focus to the frame when it
+    // iconifies the window, and an activation would call the window straight back.
+    if (QApplication::activeWindow() == this && !m_main.isMinimized())
         m_main.activateWindow();
     // A hidden main window (resident, or not shown yet) counts as closed.
     if (m_settings.MainWindowClosed || !m_main.isVisible()) {
