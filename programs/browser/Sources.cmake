@@ -111,14 +111,14 @@ if(TARGET welcome_start_bench)
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>")
 endif()
 
-# Start-up with an address on the command line: exec to the page's load event, beside Falkon and
-# the smallest Qt 6 web view (built here for it); needs the GUI display (and dbus-run-session).
+# Start-up with an address on the command line: exec to the page on the screen and to its load
+# event, beside Falkon and the smallest Qt 6 web view (built here for it); needs the GUI display (and dbus-run-session).
 veltrana_benchmark(minimal_web_view
   SOURCES browser/bench/MinimalWebView.cpp
   LIBS veltrana_platform Qt6::Widgets Qt6::WebEngineWidgets)
 veltrana_benchmark(address_start_bench
-  SOURCES browser/bench/AddressStartBench.cpp
-  LIBS veltrana_platform Qt6::Network)
+  SOURCES browser/bench/AddressStartBench.cpp browser/tests/WindowPixels.cpp browser/tests/WindowPixels.h
+  LIBS veltrana_platform Qt6::Gui Qt6::Network PkgConfig::XCOMPOSITE)
 if(TARGET address_start_bench)
   add_dependencies(address_start_bench Veltrana4 VeltranaManager minimal_web_view)
   target_compile_definitions(address_start_bench PRIVATE

@@ -39,6 +39,8 @@ public:
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
     }
+    // The page's background from now on, a CSS colour ("#2e8b57"); none when empty.
+    void SetPageColour(const QByteArray& colour) { m_colour = colour; }
     // When `path` (with its query) was first asked for; negative when not yet.
     double AskedAt(const QString& path) const { return m_seen.value(path, -1); }
 
@@ -59,8 +61,9 @@ private:
         QByteArray type = "text/html; charset=utf-8";
         if (path.startsWith(QLatin1String("/page"))) {
             const QByteArray key = path.toLatin1().mid(path.indexOf('?') + 1);
-            body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Page " + key
-                + "</title></head><body><h1>A small page</h1><p>Some text of a small local page.</p>"
+            const QByteArray style = m_colour.isEmpty() ? QByteArray() : "<style>html{background:" + m_colour + "}</style>";
+            body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Page " + key + "</title>" + style
+                + "</head><body><h1>A small page</h1><p>Some text of a small local page.</p>"
                   "<script>addEventListener('load', () => fetch('/loaded?" + key + "'));</script></body></html>";
         } else {
             type = "text/plain";
@@ -71,6 +74,7 @@ private:
     }
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QHash<QString, double> m_seen;
+    QByteArray m_colour;
 };
 
 inline bool Wait(const std::function<bool()>& done, int ms)
