@@ -69,9 +69,6 @@ private:
 
 // The longest the start waits for the early load's request before it builds the windows.
 constexpr qint64 kEarlyRequestWaitMs = 3000;
-// Once the request has gone, the longest the start waits for the page's load event before it
-// builds the windows: a page that takes longer loads while they are built.
-constexpr qint64 kEarlyLoadWaitMs = 500;
 // A start on an address makes the welcome and settings pages this long after the frame is
 // shown (or when one of them is asked for first), once the page is on the screen; a page still
 // loading by then is waited for, up to the second span.
@@ -154,6 +151,9 @@ bool Browser::StartBrowser(const QStringList& arguments)
         m_settings.LoadSettings(&m_trace);
         // The engine starts on the address now and fetches the page while the windows are
         // built; the first page view takes the load over when the frame opens the address.
+        // The start does not wait for the page itself: a page loaded into a view that is not on
+        // the screen is drawn only once the view is shown, the whole page at once and after the
+        // window's own first picture, while a view already on the screen draws it as it comes.
         pageview::WebEngineFactory::UseEngineSwitches();
         m_engineFactory = std::make_unique<pageview::WebEngineFactory>();
         platform::StartMark("profile made");
@@ -161,8 +161,6 @@ bool Browser::StartBrowser(const QStringList& arguments)
         platform::StartMark("early load asked");
         WaitForEarlyRequest();
         platform::StartMark("early request sent");
-        WaitForEarlyLoad();
-        platform::StartMark("early load waited for");
         break;
     }
 
@@ -177,6 +175,14 @@ bool Browser::StartBrowser(const QStringList& arguments)
     CreateWindows();
     platform::StartMark("windows made");
     m_mainFrame->SetStartUrl(m_startUrl);
+    // With an address the frame comes up with the page form, and the page view holding the
+    // early load, already laid over it: the view is on the screen from the frame's first
+    // picture on, so the page is drawn as soon as it comes. (The frame's first activation then
+    // shows that form and opens the address in it, as it does for a form it makes itself.)
+    if (!m_startUrl.isEmpty()) {
+        if (QWidget* form = PageForm())
+            form->setGeometry(m_mainFrame->rect());
+    }
     m_mainFrame->show();
     platform::StartMark("frame shown");
 
@@ -611,23 +617,6 @@ void Browser::WaitForEarlyRequest()
     QTimer wake;
     wake.start(20);
     while (!m_engineFactory->EarlyRequestSent() && waited.elapsed() < kEarlyRequestWaitMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents
-            | QEventLoop::ExcludeSocketNotifiers);
-}
-
-void Browser::WaitForEarlyLoad()
-{
-    // From the answer to the page's load event the engine's steps (taking the answer, committing
-    // it to the page's renderer, every request of the page) each wait for this thread; building
-    // a window holds them back for its whole making. A page that answers quickly is loaded
-    // first, then the windows are made around it.
-    if (!m_engineFactory->EarlyRequestSent())
-        return;
-    QElapsedTimer waited;
-    waited.start();
-    QTimer wake;
-    wake.start(20);
-    while (!m_engineFactory->EarlyLoadEnded() && waited.elapsed() < kEarlyLoadWaitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents
             | QEventLoop::ExcludeSocketNotifiers);
 }

@@ -119,9 +119,6 @@ private:
     void LetEngineWork();
     // Leaves the thread to the engine until the early load's request has gone (or a while).
     void WaitForEarlyRequest();
-    // Then until the early load has ended (or a while), so that a quick page is not held back by
-    // the windows being made.
-    void WaitForEarlyLoad();
     // The tint overlay, made on its first showing; it follows the browse mode by itself.
     void ShowBrowserMode();
     // Messages still waiting for the page form are handled now (before a save at the end).

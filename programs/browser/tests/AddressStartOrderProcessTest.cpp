@@ -31,13 +31,17 @@ TEST_F(AddressStartOrderProcessTest, SlowPageDoesNotHoldTheWindowsBackAndStillFi
     QProcess* browser = LaunchTraced({ server.Url("/slow") });
 
     // The frame has been shown and the page form made while the page was not yet answered.
-    ASSERT_TRUE(WaitUntil([&] { return Marks(*browser).contains(QStringLiteral("page form made")); }, 60000))
+    ASSERT_TRUE(WaitUntil([&] {
+        const QStringList made = Marks(*browser);
+        return made.contains(QStringLiteral("frame shown")) && made.contains(QStringLiteral("page form made"));
+    }, 60000))
         << Marks(*browser).join(QStringLiteral(" | ")).toStdString();
     QStringList marks = Marks(*browser);
     EXPECT_FALSE(marks.contains(QStringLiteral("load finished"))) << marks.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(Count(server.Requested(), "/painted"), 0);
     EXPECT_LT(marks.indexOf(QStringLiteral("early request sent")), marks.indexOf(QStringLiteral("windows made")));
-    EXPECT_LT(marks.indexOf(QStringLiteral("frame shown")), marks.indexOf(QStringLiteral("page form made")));
+    // The frame came up with the page form (and the page view holding the load) inside it.
+    EXPECT_LT(marks.indexOf(QStringLiteral("page form made")), marks.indexOf(QStringLiteral("frame shown")));
 
     ASSERT_TRUE(WaitPainted(server, QStringLiteral("slow")));
     WindowPixels pixels;

@@ -53,4 +53,33 @@ TEST_F(StartupProcessTest, AddressIsAskedForBeforeTheWindowsAreBuiltAndShownInTh
     EXPECT_EQ(marks.count(QStringLiteral("load asked")), 1) << marks.join(QStringLiteral(" | ")).toStdString();
 }
 
+// The page of the address loads in a page view that is already on the screen, as a person waits
+// for it, not in one kept off it until the load is over: the page itself finds it is visible when
+// its load event comes (a hidden view draws nothing, and draws the whole page only when it is
+// shown, after the window's own first picture), and that is what the window then shows.
+TEST_F(StartupProcessTest, AddressPageLoadsInAPageViewAlreadyOnTheScreen)
+{
+    server.AddPage("/seen",
+        "<!DOCTYPE html><html><head><meta charset='utf-8'><title>seen</title></head>"
+        "<body style='margin:0;background:#3fa34d;height:100vh;overflow:hidden'><script>"
+        "addEventListener('load', () => fetch('/visibility?' + document.visibilityState).catch(() => {}));"
+        "</script></body></html>");
+    server.AddPage("/visibility", "");
+    QProcess* browser = LaunchTraced({ server.Url("/seen") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/visibility") >= 1; }, 60000))
+        << server.Requested().join(' ').toStdString();
+    EXPECT_EQ(Count(server.Requested(), "/visibility?visible"), 1) << server.Requested().join(' ').toStdString();
+
+    WindowPixels pixels;
+    const QRect frame = SettledWindow(pixels, browser->processId());
+    ASSERT_FALSE(frame.isEmpty());
+    EXPECT_GT(WindowPixels::Share(pixels.GrabSized(browser->processId(), frame.size()), QColor("#3fa34d")), 0.5);
+    const QStringList marks = Marks(*browser);
+    // The engine was still asked for the address before the windows were built, and once.
+    EXPECT_LT(marks.indexOf(QStringLiteral("load asked")), marks.indexOf(QStringLiteral("windows made")))
+        << marks.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(marks.count(QStringLiteral("load asked")), 1) << marks.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(Count(server.Requested(), "/seen"), 1) << server.Requested().join(' ').toStdString();
+}
+
 } // namespace
