@@ -49,4 +49,9 @@ QList<qint64> AllProcessIds();
 bool StartProgram(const QString& program, const QStringList& arguments,
                   const QString& workingFolder);
 
+// Starts a program as StartProgram does, without copying this process for it: copying a large
+// process costs its thread a while, and every page the process writes afterwards a fault. The
+// program is this process's child; a thread waiting for its end takes its exit status.
+bool SpawnProgram(const QString& program, const QStringList& arguments, const QString& workingFolder);
+
 } // namespace platform

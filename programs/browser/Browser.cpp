@@ -164,8 +164,8 @@ bool Browser::StartBrowser(const QStringList& arguments)
         break;
     }
 
-    // Starting the manager costs this thread a while (the process is copied for it): without
-    // an address it starts with the hidden windows, after the welcome page's opening.
+    // With an address the manager starts now, before the page form that asks for it; without
+    // one it starts with the hidden windows, after the welcome page's opening.
     if (m_engineFactory)
         StartManager();
     LetEngineWork();
@@ -366,8 +366,9 @@ void Browser::StartManager()
     if (m_managerStarted)
         return;
     m_managerStarted = true;
-    // A missing manager is not reported; it keeps itself to one instance.
-    platform::StartProgram(ManagerProgram(), {}, platform::AppPath());
+    // A missing manager is not reported; it keeps itself to one instance. It is spawned, not
+    // started from a copy of this process, which would cost the start-up thread a while.
+    platform::SpawnProgram(ManagerProgram(), {}, platform::AppPath());
 }
 
 void Browser::MakeApps()
