@@ -138,42 +138,80 @@ TEST_F(ProcessListTest, FindsItselfByExecutableName)
     EXPECT_TRUE(RunsProgramAt(::getpid(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()));
 }
 
-TEST_F(ProcessListTest, StartProgramPassesArgumentsWithoutAShell)
+// Both ways of starting a program: from a copy of this process, and spawned.
+struct Starter
 {
-    // A script that records its arguments and working folder, one per line.
+    const char* name;
+    bool (*start)(const QString&, const QStringList&, const QString&);
+};
+
+class ProgramStartTest : public ProcessListTest, public ::testing::WithParamInterface<Starter>
+{
+};
+
+// The state letter and the session of every child of this process, from /proc.
+QList<QPair<char, qint64>> Children()
+{
+    QList<QPair<char, qint64>> children;
+    for (qint64 pid : AllProcessIds()) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 3 && fields.at(1).toLongLong() == ::getpid())
+            children.append({ fields.at(0).at(0), fields.at(3).toLongLong() });
+    }
+    return children;
+}
+
+TEST_P(ProgramStartTest, PassesArgumentsWithoutAShellInItsOwnSessionAndLeavesNoZombie)
+{
+    // A script that records its working folder, its session and its arguments, one per line.
     const QString script = m_dir.path() + "/record";
     {
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\npwd > out.txt\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> out.txt; done\n");
+        f.write("#!/bin/sh\npwd > part.txt\ncut -d' ' -f6 /proc/$$/stat >> part.txt\n"
+                "for a in \"$@\"; do printf '%s\\n' \"$a\" >> part.txt; done\nmv part.txt out.txt\n");
     }
     QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
     const QString message = "veltranadownload://ID=1\\\\\\URL=http://127.0.0.1/a b;$(touch x)\\\\\\";
-    ASSERT_TRUE(StartProgram(script, {message}, m_dir.path()));
+    ASSERT_TRUE(GetParam().start(script, { message }, m_dir.path()));
 
     QDeadlineTimer deadline(3000);
     QStringList lines;
-    while (lines.size() < 2 && !deadline.hasExpired()) {
+    while (lines.size() < 3 && !deadline.hasExpired()) {
         QThread::msleep(10);
         QFile out(m_dir.path() + "/out.txt");
         if (out.open(QIODevice::ReadOnly))
             lines = QString::fromUtf8(out.readAll()).split('\n', Qt::SkipEmptyParts);
     }
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(QFileInfo(lines[0]).canonicalFilePath(), QFileInfo(m_dir.path()).canonicalFilePath());
-    EXPECT_EQ(lines[1], message);
+    EXPECT_NE(lines[1].toLongLong(), qint64(::getsid(0)));
+    EXPECT_EQ(lines[2], message);
     EXPECT_FALSE(QFile::exists(m_dir.path() + "/x"));
+    // Once it has ended, nothing of it is left among this process's children.
+    QDeadlineTimer gone(3000);
+    while (!Children().isEmpty() && !gone.hasExpired())
+        QThread::msleep(10);
+    EXPECT_TRUE(Children().isEmpty());
 }
 
-TEST_F(ProcessListTest, StartProgramRefusesMissingOrNonExecutableFiles)
+TEST_P(ProgramStartTest, RefusesMissingOrNonExecutableFiles)
 {
-    EXPECT_FALSE(StartProgram(m_dir.path() + "/VeltranaManager", {}, m_dir.path()));
+    EXPECT_FALSE(GetParam().start(m_dir.path() + "/VeltranaManager", {}, m_dir.path()));
     const QString plain = m_dir.path() + "/plain";
     QFile f(plain);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    EXPECT_FALSE(StartProgram(plain, {}, m_dir.path()));
-    EXPECT_FALSE(StartProgram(m_dir.path(), {}, m_dir.path())); // a folder
+    EXPECT_FALSE(GetParam().start(plain, {}, m_dir.path()));
+    EXPECT_FALSE(GetParam().start(m_dir.path(), {}, m_dir.path())); // a folder
 }
+
+INSTANTIATE_TEST_SUITE_P(Starters, ProgramStartTest,
+    ::testing::Values(Starter { "Detached", &StartProgram }, Starter { "Spawned", &SpawnProgram }),
+    [](const ::testing::TestParamInfo<Starter>& info) { return std::string(info.param.name); });
 
 } // namespace
