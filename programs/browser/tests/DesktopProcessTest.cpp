@@ -303,7 +303,8 @@ class DesktopProcessTest : public RunningBrowserTest
 
 // Pages are asked for in Chinese (the engine's language and the Accept-Language header), so the
 // engine's own form controls are Chinese too; a page's alert comes in a dialog with a Chinese
-// title, and Enter closes it and lets the page go on.
+// title, wide enough for its whole title and its whole message, and Enter closes it and lets the
+// page go on.
 TEST_F(DesktopProcessTest, PagesAreAskedForInChineseAndTheirAlertIsChinese)
 {
     server.AddPage("/speak",
@@ -312,7 +313,7 @@ TEST_F(DesktopProcessTest, PagesAreAskedForInChineseAndTheirAlertIsChinese)
         "<p><input type='date' style='font-size:20px'></p><script>"
         "fetch('/language?' + navigator.languages.join(',')).catch(() => {});"
         "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?speak').then(() => {"
-        " alert('你好'); fetch('/alerted').catch(() => {}); })));</script></body></html>");
+        " alert('你好，这是一条比标题长得多的网页消息，整行都要看得见。'); fetch('/alerted').catch(() => {}); })));</script></body></html>");
     server.AddPage("/language", "");
     server.AddPage("/alerted", "");
     WindowPixels pixels;
@@ -348,6 +349,10 @@ TEST_F(DesktopProcessTest, PagesAreAskedForInChineseAndTheirAlertIsChinese)
     QFont bold = QGuiApplication::font();
     bold.setBold(true);
     EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance(title) + 100) << dialog.width();
+    // The message is shorter than a line the box would break, so it stands on one line whole
+    // beside the box's icon.
+    const QString message = QString::fromUtf8("你好，这是一条比标题长得多的网页消息，整行都要看得见。");
+    EXPECT_GE(dialog.width(), QFontMetrics(QGuiApplication::font()).horizontalAdvance(message) + 60) << dialog.width();
     EXPECT_EQ(Count(server.Requested(), "/alerted"), 0);
     ASSERT_TRUE(Key(XK_Return));
     EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/alerted") == 1; }, 20000));
