@@ -1,0 +1,67 @@
+#include "controls/window/FileListTexts.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLocale>
+#include <QTreeView>
+
+namespace controls {
+
+namespace {
+
+// The columns of the toolkit's file list.
+constexpr int kSizeColumn = 1;
+constexpr int kDateColumn = 3;
+
+// Gives each file dialog FileListTexts as it is first shown. A dialog with a proxy of its own,
+// or one the desktop draws (no list of the toolkit in it), is left as it is.
+class FileDialogWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* dialog = qobject_cast<QFileDialog*>(watched);
+            if (dialog && !dialog->proxyModel() && !dialog->findChild<FileListTexts*>()
+                && dialog->findChild<QTreeView*>() && dialog->findChild<QFileSystemModel*>())
+                dialog->setProxyModel(new FileListTexts(dialog));
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+} // namespace
+
+FileListTexts::FileListTexts(QObject* parent)
+    : QIdentityProxyModel(parent)
+{
+}
+
+QVariant FileListTexts::data(const QModelIndex& index, int role) const
+{
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || !index.isValid()
+        || (index.column() != kSizeColumn && index.column() != kDateColumn))
+        return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    const QLocale interface;
+    if (index.column() == kSizeColumn) {
+        if (files->isDir(source)) // a folder has no size of its own
+            return QIdentityProxyModel::data(index, role);
+        return interface.formattedDataSize(files->size(source), 2, QLocale::DataSizeTraditionalFormat);
+    }
+    const QDateTime changed = files->lastModified(source);
+    return changed.isValid() ? interface.toString(changed, QLocale::ShortFormat) : QString();
+}
+
+void UseFileListTexts(QApplication& app)
+{
+    app.installEventFilter(new FileDialogWatch(&app));
+}
+
+} // namespace controls
