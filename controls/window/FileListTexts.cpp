@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLocale>
 #include <QTreeView>
 
@@ -15,6 +16,20 @@ namespace {
 // The columns of the toolkit's file list.
 constexpr int kSizeColumn = 1;
 constexpr int kDateColumn = 3;
+
+// The toolkit sizes the date column for a short English date; a Chinese one with a two-digit
+// month and day would lose its middle. The name column, the widest, gives up what is missing.
+void FitDateColumn(QTreeView& list)
+{
+    QHeaderView* header = list.header();
+    const QString widest = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
+    const int needed = list.fontMetrics().horizontalAdvance(widest) + 16; // the cell's margins
+    const int missing = needed - header->sectionSize(kDateColumn);
+    if (missing <= 0)
+        return;
+    header->resizeSection(0, qMax(header->sectionSize(0) - missing, header->sectionSize(0) / 2));
+    header->resizeSection(kDateColumn, needed);
+}
 
 // Gives each file dialog FileListTexts as it is first shown. A dialog with a proxy of its own,
 // or one the desktop draws (no list of the toolkit in it), is left as it is.
@@ -27,9 +42,12 @@ public:
     {
         if (e->type() == QEvent::Show && watched->isWidgetType()) {
             auto* dialog = qobject_cast<QFileDialog*>(watched);
-            if (dialog && !dialog->proxyModel() && !dialog->findChild<FileListTexts*>()
-                && dialog->findChild<QTreeView*>() && dialog->findChild<QFileSystemModel*>())
+            QTreeView* list = dialog ? dialog->findChild<QTreeView*>() : nullptr;
+            if (list && !dialog->proxyModel() && !dialog->findChild<FileListTexts*>()
+                && dialog->findChild<QFileSystemModel*>()) {
                 dialog->setProxyModel(new FileListTexts(dialog));
+                FitDateColumn(*list);
+            }
         }
         return QObject::eventFilter(watched, e);
     }

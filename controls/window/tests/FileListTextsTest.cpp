@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -53,6 +54,10 @@ QStringList RowTexts(const QString& name)
 // in units of 1024 bytes and times in the Chinese form, the environment's locale being C.
 TEST(FileListTexts, PickerListsSizesAndTimesAsTheInterfaceSpeaks)
 {
+    // The dialog keeps its column widths among the user's settings: none from an earlier run.
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     platform::UseChineseInterface(*qApp);
     controls::UseFileListTexts(*qApp);
     QTemporaryDir folder;
@@ -69,11 +74,18 @@ TEST(FileListTexts, PickerListsSizesAndTimesAsTheInterfaceSpeaks)
     };
     const Row rows[] = { { "big.bin", "3.00 MB" }, { "small.bin", "1.50 kB" }, { "tiny.bin", "512 字节" }, { "sub", "" } };
     QList<QStringList> seen;
+    int dateWidth = 0;
+    int widestDate = 0;
     QTimer::singleShot(0, [&] {
         for (const Row& row : rows)
             seen << RowTexts(QString::fromUtf8(row.name));
-        if (QWidget* dialog = QApplication::activeModalWidget())
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            if (auto* list = dialog->findChild<QTreeView*>()) {
+                dateWidth = list->header()->sectionSize(3);
+                widestDate = list->fontMetrics().horizontalAdvance(QStringLiteral("2000/12/28 23:58"));
+            }
             dialog->close();
+        }
     });
     QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择文件"), folder.path());
 
@@ -86,6 +98,8 @@ TEST(FileListTexts, PickerListsSizesAndTimesAsTheInterfaceSpeaks)
             EXPECT_EQ(seen[i][3], QStringLiteral("2024/3/5 14:07"));
         }
     }
+    // A date with a two-digit month and day fits its column whole.
+    EXPECT_GT(dateWidth, widestDate + 6);
     // The folder's own time, in the same form.
     EXPECT_TRUE(seen[3][3].contains(QString::number(QDate::currentDate().year()) + "/")) << seen[3][3].toStdString();
 }
