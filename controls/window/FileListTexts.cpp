@@ -67,14 +67,14 @@ QVariant FileListTexts::data(const QModelIndex& index, int role) const
         || (index.column() != kSizeColumn && index.column() != kDateColumn))
         return QIdentityProxyModel::data(index, role);
     const QModelIndex source = mapToSource(index);
-    const QLocale interface;
+    const QLocale speaking; // the default locale: the interface's language
     if (index.column() == kSizeColumn) {
         if (files->isDir(source)) // a folder has no size of its own
             return QIdentityProxyModel::data(index, role);
-        return interface.formattedDataSize(files->size(source), 2, QLocale::DataSizeTraditionalFormat);
+        return speaking.formattedDataSize(files->size(source), 2, QLocale::DataSizeTraditionalFormat);
     }
     const QDateTime changed = files->lastModified(source);
-    return changed.isValid() ? interface.toString(changed, QLocale::ShortFormat) : QString();
+    return changed.isValid() ? speaking.toString(changed, QLocale::ShortFormat) : QString();
 }
 
 void UseFileListTexts(QApplication& app)
