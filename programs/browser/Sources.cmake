@@ -384,7 +384,8 @@ veltrana_browser_process_test(desktop_process_tests
   TWO_CORES DesktopProcessTest.PagesAreAskedForInChineseAndTheirAlertIsChinese
             DesktopProcessTest.EmptyTabStripDragsTheWindowUnderAWindowManager
             DesktopProcessTest.ShadowStaysBelowTheWindowUnderACompositorAtStartDragAndPress
-            DesktopProcessTest.ShadowFrameLeavesWithTheWindowWhenItClosesAtRest)
+            DesktopProcessTest.ShadowFrameLeavesWithTheWindowWhenItClosesAtRest
+            DesktopProcessTest.FilePickerListsSizesAndTimesInChineseWhateverTheLocale)
 
 # Privacy mode in the running browser: what private pages set stays off the disk and away from
 # later pages, through leaving the mode, SIGTERM and SIGKILL; view source takes only its own fetch.

@@ -1,3 +1,4 @@
+#include "controls/window/FileListTexts.h"
 #include "imaging/codecs/CodecRegistration.h"
 #include "programs/browser/Browser.h"
 #include "programs/browser/TerminationSignals.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     platform::StartMark("application");
     platform::UseChineseInterface(app);
+    controls::UseFileListTexts(app); // sizes and times in the file pickers' lists
     shell::Browser browser(instance); // its windows go before the application object
     // A termination signal during the start-up waits in its pipe until the loop runs.
     shell::TerminationSignals terminationSignals;
