@@ -83,6 +83,7 @@ protected:
         server.AddPage("/links", LinksPage("links"));
         server.AddPage("/focusin", "");
         server.AddPage("/key", "");
+        server.AddPage("/leaf", ColourPage("leaf", "#3fa34d"));
         if (QStandardPaths::findExecutable("openbox").isEmpty())
             GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
         manager.start("openbox", { "--sm-disable" });
@@ -152,6 +153,21 @@ protected:
         return rings;
     }
 
+    // The mean colour of `region` of `picture`.
+    static QColor Mean(const QImage& picture, const QRect& region)
+    {
+        qint64 r = 0, g = 0, b = 0, n = 0;
+        const QRect area = region & picture.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x, ++n) {
+                const QRgb p = picture.pixel(x, y);
+                r += qRed(p);
+                g += qGreen(p);
+                b += qBlue(p);
+            }
+        return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+    }
+
     // Around the two links of the links page.
     static QRect LinkArea(const QRect& page) { return QRect(page.topLeft() + QPoint(430, 60), QSize(340, 240)); }
 
@@ -216,6 +232,56 @@ TEST_F(FocusProcessTest, NoFocusRingAfterAFavouriteOpensOrACardClosesButAfterThe
     int ring = 0;
     EXPECT_TRUE(WaitUntil([&] { return (ring = Other(Screen(), LinkArea(page), kGround)) > 20; }, 20000)) << ring;
     Keep(Screen(), "after-tab");
+}
+
+// The cards lie over the page form's own picture, taken as they open: around the bookmark card
+// the page's green and the tool bar stand as they were (an empty picture would leave the layer
+// white), and the exit box's dark veil lies over the page's green, darkened, not over black or
+// white.
+TEST_F(FocusProcessTest, CardsLieOverThePictureOfThePageFormTakenAsTheyOpen)
+{
+    const QRect page = StartOn("/green", "green");
+    ASSERT_FALSE(page.isEmpty());
+    const QPoint star = page.topLeft() + QPoint(144, -16);
+    const QString favourites = program.filePath("User/Favorites/Vt4favorites.dat");
+
+    // The first press on the star stores the page; the second opens its card.
+    ASSERT_TRUE(ClickAt(star));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(favourites).contains(server.Url("/green").toLatin1()); }, 20000));
+    const QImage before = StillScreen();
+    ASSERT_TRUE(ClickAt(star));
+    const QRect card(page.topLeft() + QPoint(78, 0), QSize(217, 206));
+    const QImage shown = WaitChangedPicture([] { return Screen(); }, before, 0.3, card);
+    ASSERT_FALSE(shown.isNull()) << "no bookmark card";
+    Keep(shown, "bookmark-card-over-the-page");
+    EXPECT_EQ(Other(shown, QRect(page.topLeft() + QPoint(330, 20), QSize(450, 300)), kGround), 0)
+        << "the page's green does not stand around the card";
+    const QRect toolBar(page.topLeft() + QPoint(300, -60), QSize(page.width() - 400, 55));
+    EXPECT_LT(Changed(before, shown, toolBar), 0.01) << "the tool bar does not stand under the layer";
+    ASSERT_TRUE(ClickAt(page.topLeft() + QPoint(276, 22)));
+    ASSERT_FALSE(WaitChangedPicture([] { return Screen(); }, shown, 0.3, card).isNull()) << "the card stayed";
+
+    // A second tab, and the window's close: the exit box asks over its veil.
+    Launch({ server.Url("/leaf") });
+    ASSERT_TRUE(WaitPainted(server, QStringLiteral("leaf")));
+    const QImage two = StillScreen();
+    ASSERT_TRUE(ClickAt(page.topRight() + QPoint(-14, -48)));
+    const QRect box(page.topLeft() + QPoint(348, 164), QSize(383, 202));
+    const QImage asked = WaitChangedPicture([] { return Screen(); }, two, 0.3, box);
+    ASSERT_FALSE(asked.isNull()) << "no exit box";
+    Keep(asked, "exit-box-over-its-veil");
+    for (const QRect& beside : { QRect(page.topLeft() + QPoint(40, 200), QSize(250, 150)),
+             QRect(page.topLeft() + QPoint(800, 300), QSize(200, 150)) }) {
+        const QColor veiled = Mean(asked, beside);
+        EXPECT_GT(veiled.green(), veiled.red() + 40) << "not the page's green under the veil";
+        EXPECT_GT(veiled.green(), veiled.blue() + 40) << "not the page's green under the veil";
+        EXPECT_LT(veiled.green(), kGround.green() - 15) << "no veil over the page";
+        EXPECT_GT(veiled.green(), 60) << "black under the veil";
+    }
+    // Its cancel closes it, and the browser stays.
+    ASSERT_TRUE(ClickAt(page.topLeft() + QPoint(453, 319)));
+    EXPECT_FALSE(WaitChangedPicture([] { return Screen(); }, asked, 0.3, box).isNull()) << "the exit box stayed";
+    EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
 } // namespace
