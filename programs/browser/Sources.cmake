@@ -229,7 +229,8 @@ veltrana_browser_process_test(browser_proven_surfaces_process_tests
 veltrana_browser_process_test(browser_focus_process_tests
   SOURCES browser/tests/FocusProcessTest.cpp
   TWO_CORES FocusProcessTest.NoFocusRingAfterAFavouriteOpensOrACardClosesButAfterTheUsersTab
-            FocusProcessTest.CardsLieOverThePictureOfThePageFormTakenAsTheyOpen)
+            FocusProcessTest.CardsLieOverThePictureOfThePageFormTakenAsTheyOpen
+            FocusProcessTest.BackButtonLosesItsHoverFaceWhenTheWindowSnapsAwayFromThePointer)
 
 # Commands and boxes of the page form in the running browser: the tool box's page commands, privacy
 # mode left through its banner, the search-engine chooser's rows, the boxes of a real close, the

@@ -234,6 +234,66 @@ TEST_F(FocusProcessTest, NoFocusRingAfterAFavouriteOpensOrACardClosesButAfterThe
     Keep(Screen(), "after-tab");
 }
 
+// Pixels of `region` of `picture` in the back button's blue hover face (blue well above red).
+int Blue(const QImage& picture, const QRect& region)
+{
+    int blue = 0;
+    const QRect r = region & picture.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            blue += qBlue(p) > qRed(p) + 100;
+        }
+    return blue;
+}
+
+// The back button takes its blue face under the pointer. Pressed and moved by a pixel it drags
+// the window; let go at the left edge of the screen, the window snaps to the left half and the
+// pointer is no longer on the button: its face goes back to plain, and stays so once the
+// pointer has left the window altogether.
+TEST_F(FocusProcessTest, BackButtonLosesItsHoverFaceWhenTheWindowSnapsAwayFromThePointer)
+{
+    const QRect page = StartOn("/green", "green");
+    ASSERT_FALSE(page.isEmpty());
+    const QPoint back = page.topLeft() + QPoint(31, -33);
+    const auto face = [](const QPoint& centre) { return QRect(centre - QPoint(18, 18), QSize(36, 36)); };
+    EXPECT_LT(Blue(Screen(), face(back)), 30) << "blue before the pointer came";
+    MoveTo(back);
+    ASSERT_TRUE(WaitUntil([&] { return Blue(Screen(), face(back)) > 300; }, 10000)) << "no hover face";
+    Pause(1500); // a hand resting on the button, until its tip shows
+
+    {
+        HeldButton hand(back);
+        QThread::msleep(150);
+        hand.MoveTo(back + QPoint(1, 0)); // the window follows the pointer from here on
+        // A quick hand, in long strides: the window catches up with the pointer a moment after
+        // each one.
+        const QPoint to(0, 400);
+        for (int i = 1; i <= 4; ++i) {
+            QThread::msleep(50);
+            hand.MoveTo(back + (to - back) * i / 4);
+        }
+        QThread::msleep(300);
+        hand.Release();
+    }
+    QRect snapped;
+    ASSERT_TRUE(WaitUntil([&] {
+        snapped = AreaOf(StillScreen(), kGround);
+        return snapped.left() < 20 && snapped.width() < page.width();
+    }, 20000)) << "the window did not snap to the left half";
+    const QPoint moved = snapped.topLeft() + QPoint(31, -33);
+    int blue = 0;
+    EXPECT_TRUE(WaitUntil([&] { return (blue = Blue(Screen(), face(moved))) < 30; }, 10000))
+        << "the button kept its hover face after the snap: " << blue;
+    Keep(Screen(), "back-button-after-the-snap");
+
+    // Out of the window in one jump: still plain.
+    MoveTo(QPoint(snapped.right() + 200, 300));
+    const QImage away = StillScreen();
+    Keep(away, "back-button-pointer-away");
+    EXPECT_LT(Blue(away, face(moved)), 30) << "the button kept its hover face with the pointer away";
+}
+
 // The cards lie over the page form's own picture, taken as they open: around the bookmark card
 // the page's green and the tool bar stand as they were (an empty picture would leave the layer
 // white), and the exit box's dark veil lies over the page's green, darkened, not over black or
