@@ -266,13 +266,14 @@ TEST_F(FocusProcessTest, BackButtonLosesItsHoverFaceWhenTheWindowSnapsAwayFromTh
         HeldButton hand(back);
         QThread::msleep(150);
         hand.MoveTo(back + QPoint(1, 0)); // the window follows the pointer from here on
-        // A quick hand, in long strides: the window catches up with the pointer a moment after
-        // each one.
-        const QPoint to(0, 400);
-        for (int i = 1; i <= 4; ++i) {
-            QThread::msleep(50);
-            hand.MoveTo(back + (to - back) * i / 4);
+        // A quick, shaking hand, in long strides: the window catches up with the pointer a
+        // moment after each one, and the hover can end in between.
+        for (int i = 0; i < 24; ++i) {
+            QThread::msleep(25);
+            hand.MoveTo(back + (i % 2 ? QPoint(-200, 250) : QPoint(250, 350)));
         }
+        QThread::msleep(50);
+        hand.MoveTo(QPoint(0, 400));
         QThread::msleep(300);
         hand.Release();
     }
