@@ -223,6 +223,15 @@ veltrana_browser_process_test(browser_proven_surfaces_process_tests
             ProvenSurfacesProcessTest.QuickLinkEditorCancelsRejectsABadAddressAndTakesAPickedBookmark
             ProvenSurfacesProcessTest.PagePropertiesCardAndSettingsTipShowAndThemeLinksBringNoHint)
 
+# Focus and hover through the running browser: no focus ring on the page's links after a card
+# closes or a favourite opens, the back button's hover face leaving with the pointer, and the
+# cards over the page form's own picture.
+veltrana_browser_process_test(browser_focus_process_tests
+  SOURCES browser/tests/FocusProcessTest.cpp
+  TWO_CORES FocusProcessTest.NoFocusRingAfterAFavouriteOpensOrACardClosesButAfterTheUsersTab
+            FocusProcessTest.CardsLieOverThePictureOfThePageFormTakenAsTheyOpen
+            FocusProcessTest.BackButtonLosesItsHoverFaceWhenTheWindowSnapsAwayFromThePointer)
+
 # Commands and boxes of the page form in the running browser: the tool box's page commands, privacy
 # mode left through its banner, the search-engine chooser's rows, the boxes of a real close, the
 # weather line and the default-browser row, against servers of the test on 127.0.0.1.
