@@ -359,7 +359,8 @@ veltrana_browser_process_test(site_processes_process_tests
 # The start of the running browser with an address on its command line.
 veltrana_browser_process_test(startup_process_tests
   SOURCES browser/tests/StartupProcessTest.cpp
-  TWO_CORES StartupProcessTest.AddressIsAskedForBeforeTheWindowsAreBuiltAndShownInTheFirstTab)
+  TWO_CORES StartupProcessTest.AddressIsAskedForBeforeTheWindowsAreBuiltAndShownInTheFirstTab
+            StartupProcessTest.PageReachesTheScreenWithNoGraphicsDriverLoaded)
 
 # What the start-up with an address waits for, and what it does not.
 veltrana_browser_process_test(address_start_order_process_tests

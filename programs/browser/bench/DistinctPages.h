@@ -141,7 +141,7 @@ inline DistinctMemory TreeDistinctMemory(const QList<qint64>& roots)
     }
     ::close(counts);
     // Who else maps the pages of the tree's files: only mappings of those files can share them.
-    std::unordered_map<std::uint64_t, std::uint64_t> byQt; // frame -> mappings by other Qt programs
+    std::unordered_set<std::uint64_t> byQt; // frames other Qt programs map
     std::unordered_set<std::uint64_t> byOthers; // frames some other kind of program maps
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool number = false;
@@ -159,7 +159,7 @@ inline DistinctMemory TreeDistinctMemory(const QList<qint64>& roots)
                 if (t == total.end() || t->second <= std::uint64_t(mapped.at(frame)))
                     return;
                 if (qt)
-                    ++byQt[frame];
+                    byQt.insert(frame);
                 else
                     byOthers.insert(frame);
             });
@@ -171,9 +171,10 @@ inline DistinctMemory TreeDistinctMemory(const QList<qint64>& roots)
         const std::uint64_t own = std::uint64_t(mapped.at(frame));
         if (t->second <= own)
             return true;
-        // Every other mapping seen, and each of them a Qt program's.
-        const auto q = byQt.find(frame);
-        return !byOthers.count(frame) && q != byQt.end() && own + q->second >= t->second;
+        // Qt programs map it besides the tree and no other kind of program does. (The count of
+        // mappings is not compared with the tree's and theirs: on a shared machine Qt programs
+        // start and end while the others are read.)
+        return !byOthers.count(frame) && byQt.count(frame) > 0;
     };
     for (const auto& [frame, inTreeCount] : mapped) {
         if (quiet(frame))
