@@ -8,6 +8,8 @@
 #include "platform/Interface.h"
 
 #include <QDir>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QString>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -80,7 +82,15 @@ void WebEngineFactory::UseEngineSwitches()
         else
             flags += ' ' + off + spare;
     }
+    // Pages and the window that shows them are drawn by the processor: the engine composes a
+    // page's layers itself and hands each frame over as a picture, which the view draws into the
+    // window's own backing store. Composing on a GPU surface instead loads the whole graphics
+    // driver stack into the browser (on a machine without a graphics chip the software GL
+    // driver: 25 MB or more that the tree holds all its life) for pictures that come out the same.
+    if (!flags.split(' ').contains("--disable-gpu"))
+        flags += " --disable-gpu";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 QString WebEngineFactory::StartProblem()

@@ -10,7 +10,7 @@ veltrana_library(veltrana_browser
     browser/PageFormAdapter.cpp browser/PageFormAdapter.h
     browser/TerminationSignals.cpp browser/TerminationSignals.h
   LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels veltrana_welcome veltrana_page_option
-       veltrana_apps veltrana_page_about Qt6::OpenGLWidgets)
+       veltrana_apps veltrana_page_about)
 
 veltrana_test(browser_tests GUI
   SOURCES browser/tests/BrowserTest.cpp browser/tests/PageContainerAdapterTest.cpp
@@ -368,7 +368,8 @@ veltrana_browser_process_test(site_processes_process_tests
 # The start of the running browser with an address on its command line.
 veltrana_browser_process_test(startup_process_tests
   SOURCES browser/tests/StartupProcessTest.cpp
-  TWO_CORES StartupProcessTest.AddressIsAskedForBeforeTheWindowsAreBuiltAndShownInTheFirstTab)
+  TWO_CORES StartupProcessTest.AddressIsAskedForBeforeTheWindowsAreBuiltAndShownInTheFirstTab
+            StartupProcessTest.PageReachesTheScreenWithNoGraphicsDriverLoaded)
 
 # What the start-up with an address waits for, and what it does not.
 veltrana_browser_process_test(address_start_order_process_tests
