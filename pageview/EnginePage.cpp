@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPainter>
@@ -65,9 +66,13 @@ void Dress(QDialog& dialog, const QString& title)
     titleFont.setBold(true);
     const int least = QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarExtra;
     if (qobject_cast<QMessageBox*>(&dialog)) {
-        // A message box sizes itself to its text: its text label is kept wide enough (the icon
-        // and the margins beside it take about 80 pixels).
-        dialog.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: %1px; }").arg(qMax(0, least - 80)));
+        // A message box fixes its size to its layout's least width each time it is shown, and
+        // lays its text on one line up to a width of its own; a strut below everything keeps it
+        // wide enough. A least width on its text label would not do: the box would take that for
+        // the width of the text and cut a longer line off at the label's edge.
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addItem(new QSpacerItem(least, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
     } else {
         dialog.setMinimumWidth(least);
     }

@@ -8,6 +8,9 @@
 #include "platform/Interface.h"
 
 #include <QDir>
+#include <QFile>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QString>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -80,7 +83,36 @@ void WebEngineFactory::UseEngineSwitches()
         else
             flags += ' ' + off + spare;
     }
+    // Without a graphics chip to draw with, pages and the window that shows them are drawn by
+    // the processor: the engine composes a page's layers itself and hands each frame over as a
+    // picture, which the view draws into the window's own backing store. Composing on a GL
+    // surface there goes through the software GL driver, which the browser then holds all its
+    // life (25 MB or more) for pictures that come out the same. With a chip, the engine draws on
+    // it as it always does (WebGL included).
+    if (DrawsInSoftware()) {
+        if (!flags.split(' ').contains("--disable-gpu"))
+            flags += " --disable-gpu";
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+bool WebEngineFactory::DrawsInSoftware()
+{
+    static const bool software = [] {
+        if (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ').contains("--disable-gpu"))
+            return true;
+        const QByteArray forced = qgetenv("LIBGL_ALWAYS_SOFTWARE");
+        if (!forced.isEmpty() && forced != "0")
+            return true;
+        const QStringList nodes = QDir(QStringLiteral("/dev/dri")).entryList({ QStringLiteral("renderD*") }, QDir::System);
+        for (const QString& node : nodes) {
+            if (::access(QFile::encodeName(QStringLiteral("/dev/dri/") + node).constData(), R_OK | W_OK) == 0)
+                return false;
+        }
+        return true;
+    }();
+    return software;
 }
 
 QString WebEngineFactory::StartProblem()

@@ -28,6 +28,10 @@ class WebEngineFactory : public QObject, public PageEngineFactory
 public:
     // The engine's start switches; before anything in the process starts the engine.
     static void UseEngineSwitches();
+    // Whether pages are drawn by the processor rather than through GL: on a machine with no
+    // graphics chip to draw with (no render node this user may open, software GL asked for, or
+    // the engine's GPU turned off among its switches). Decided once per process.
+    static bool DrawsInSoftware();
     // Why the engine cannot start in this process, for the person who started it; empty when it
     // can. Run as root, the engine's sandbox refuses to start unless it is turned off
     // (QTWEBENGINE_DISABLE_SANDBOX=1 or --no-sandbox among its switches), and the engine ends

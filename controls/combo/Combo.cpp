@@ -13,6 +13,9 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
+
+#include <utility>
 
 namespace controls {
 
@@ -34,6 +37,20 @@ float Twips(qreal pixels)
     return float(pixels * kTwipsPerPixel);
 }
 
+// The list drops below the face, as a drop-down does, instead of opening over it with the
+// chosen entry in the face's place (which covers the face and whatever stands above it).
+class DropBelowStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+        QStyleHintReturn* returned) const override
+    {
+        if (hint == QStyle::SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
 } // namespace
 
 Combo::Combo(QWidget* parent)
@@ -45,7 +62,12 @@ Combo::Combo(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_list = new QComboBox(this);
     m_list->setFont(m_font);
+    auto* dropBelow = new DropBelowStyle;
+    dropBelow->setParent(m_list);
+    m_list->setStyle(dropBelow);
     m_list->hide(); // only its dropped list shows, below the face
+    // The dropped list takes every mouse event while it is open; see eventFilter.
+    m_list->view()->parentWidget()->installEventFilter(this);
     connect(m_list, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         if (m_syncing)
             return;
@@ -274,15 +296,49 @@ bool Combo::ListOpen() const
     return m_list->view() && m_list->view()->isVisible();
 }
 
-void Combo::ToggleDropDown()
+void Combo::ToggleDropDown(bool pressHeld)
 {
-    if (ListOpen())
+    if (ListOpen()) {
         m_list->hidePopup();
-    else
+    } else {
+        // The list opens on the entry the face shows, which may not be the last one picked.
+        const int shown = m_list->findText(Text(), Qt::MatchExactly);
+        if (shown >= 0 && shown != m_list->currentIndex()) {
+            m_syncing = true;
+            m_list->setCurrentIndex(shown);
+            m_syncing = false;
+        }
         m_list->showPopup();
+        // The press that dropped the list is still held: its release, over the face, is no
+        // click outside the list (and may come with the events handled just below).
+        m_openingPress = pressHeld && ListOpen();
+    }
     QCoreApplication::processEvents();
     if (m_buttonPic != 0)
         ResetPic();
+}
+
+bool Combo::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_list->view()->parentWidget()) {
+        switch (e->type()) {
+        case QEvent::MouseButtonRelease:
+            if (std::exchange(m_openingPress, false)) {
+                const QPoint at = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+                // Dropped below the face, the list would otherwise close at once.
+                if (!m_list->view()->rect().contains(m_list->view()->mapFromGlobal(at)))
+                    return true;
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::Hide:
+            m_openingPress = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 // ---- persisted properties ------------------------------------------------------------------
@@ -345,7 +401,7 @@ void Combo::mousePressEvent(QMouseEvent* e)
     if (ButtonRect().contains(p)) {
         SetButtonPicture(2);
         repaint();
-        ToggleDropDown();
+        ToggleDropDown(true);
         return;
     }
     const bool onLabel = LabelRect().contains(p) && m_enabled; // a disabled label reports nothing
@@ -356,7 +412,7 @@ void Combo::mousePressEvent(QMouseEvent* e)
         float y = Twips(e->position().y() - LabelRect().top());
         emit MouseDown(button, shift, x, y);
     }
-    ToggleDropDown();
+    ToggleDropDown(true);
     // The press on the label is its click: the list it has just dropped takes the release.
     if (onLabel)
         emit Click();

@@ -94,6 +94,7 @@ signals:
     void KeyUp(qint16& KeyCode, qint16& Shift);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
@@ -105,7 +106,8 @@ protected:
 
 private:
     void LayoutCombo();
-    void ToggleDropDown();
+    // Opens the list when it is closed, else closes it; `pressHeld` when a press opens it.
+    void ToggleDropDown(bool pressHeld = false);
     void SyncList();
     void SetButtonPicture(int picture);
 
@@ -123,6 +125,7 @@ private:
     bool m_showMiddle = true;
     int m_buttonPic = 0;
     bool m_syncing = false;
+    bool m_openingPress = false; // the list was dropped by a press whose release is to come
 };
 
 } // namespace controls

@@ -4,6 +4,7 @@
 
 #include "controls/timer/mTimer.h"
 #include "imaging/control/PngImage.h"
+#include "imaging/control/PngImageClock.h"
 #include "lists/favorites/mFavorite.h"
 #include "mainwindow/form/FavouriteStar.h"
 #include "mainwindow/form/SearchRule.h"
@@ -105,9 +106,19 @@ void frmPage::BuildRouting()
         m_backPressed = false;
         m_backDragged = true;
         Q_EMIT DragRequested();
-        // The drag has returned with the button up: the hover look.
-        m_cmdBack->FadeInOut(100);
+        // The drag has returned with the button up: the hover look while the pointer is on the
+        // button. A window snapped to an edge or a half of the screen has left it elsewhere, and
+        // the hover may have ended while the window was catching up with the pointer: the button
+        // asks where the pointer is now, which takes the hover again or lets it go.
         m_backPressed = false;
+        imaging::PngImageClock* clock = m_cmdBack->Clock();
+        const QPoint cursor = clock->CursorPos();
+        QWidget* under = clock->WidgetAt(cursor);
+        const bool onForm = under && (under == this || isAncestorOf(under));
+        const bool over = m_cmdBack->HitQuery(onForm ? QPointF(m_cmdBack->mapFromGlobal(cursor)) : QPointF(-1, -1));
+        m_cmdBack->FadeInOut(over ? 100 : 0);
+        if (!over)
+            m_cmdBack->SetShadowEnabled(false);
     });
     connect(m_cmdBack, &PngImage::MouseUp, this, [this](qint16, qint16, float, float) {
         if (m_backPressed) {

@@ -38,7 +38,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QOpenGLWidget>
 #include <QTimer>
 
 namespace shell {
@@ -128,10 +127,6 @@ bool Browser::StartBrowser(const QStringList& arguments)
     // Reaching the frame creates it; its icon comes before the settings.
     m_mainFrame = std::make_unique<frmMain>(m_settings);
     SetMainWindowIcon(m_mainFrame.get());
-    // Start-up without waiting for the engine: the frame's window is made ready for the web
-    // views that come after it is shown (the toolkit composes them on the GPU surface; a first
-    // one added to a shown window would make it re-create, and flash, the window).
-    (new QOpenGLWidget(m_mainFrame.get()))->hide();
     platform::StartMark("frame made");
 
     const StartCommand command = ParseCommandLine(commandLine);

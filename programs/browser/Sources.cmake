@@ -10,7 +10,7 @@ veltrana_library(veltrana_browser
     browser/PageFormAdapter.cpp browser/PageFormAdapter.h
     browser/TerminationSignals.cpp browser/TerminationSignals.h
   LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels veltrana_welcome veltrana_page_option
-       veltrana_apps veltrana_page_about Qt6::OpenGLWidgets)
+       veltrana_apps veltrana_page_about)
 
 veltrana_test(browser_tests GUI
   SOURCES browser/tests/BrowserTest.cpp browser/tests/PageContainerAdapterTest.cpp
@@ -223,6 +223,15 @@ veltrana_browser_process_test(browser_proven_surfaces_process_tests
             ProvenSurfacesProcessTest.QuickLinkEditorCancelsRejectsABadAddressAndTakesAPickedBookmark
             ProvenSurfacesProcessTest.PagePropertiesCardAndSettingsTipShowAndThemeLinksBringNoHint)
 
+# Focus and hover through the running browser: no focus ring on the page's links after a card
+# closes or a favourite opens, the back button's hover face leaving with the pointer, and the
+# cards over the page form's own picture.
+veltrana_browser_process_test(browser_focus_process_tests
+  SOURCES browser/tests/FocusProcessTest.cpp
+  TWO_CORES FocusProcessTest.NoFocusRingAfterAFavouriteOpensOrACardClosesButAfterTheUsersTab
+            FocusProcessTest.CardsLieOverThePictureOfThePageFormTakenAsTheyOpen
+            FocusProcessTest.BackButtonLosesItsHoverFaceWhenTheWindowSnapsAwayFromThePointer)
+
 # Commands and boxes of the page form in the running browser: the tool box's page commands, privacy
 # mode left through its banner, the search-engine chooser's rows, the boxes of a real close, the
 # weather line and the default-browser row, against servers of the test on 127.0.0.1.
@@ -360,7 +369,8 @@ veltrana_browser_process_test(site_processes_process_tests
 veltrana_browser_process_test(startup_process_tests
   SOURCES browser/tests/StartupProcessTest.cpp
   TWO_CORES StartupProcessTest.AddressIsAskedForBeforeTheWindowsAreBuiltAndShownInTheFirstTab
-            StartupProcessTest.AddressPageLoadsInAPageViewAlreadyOnTheScreen)
+            StartupProcessTest.AddressPageLoadsInAPageViewAlreadyOnTheScreen
+            StartupProcessTest.PageReachesTheScreenWithNoGraphicsDriverLoaded)
 
 # What the start-up with an address waits for, and what it does not.
 veltrana_browser_process_test(address_start_order_process_tests
@@ -385,7 +395,8 @@ veltrana_browser_process_test(desktop_process_tests
   TWO_CORES DesktopProcessTest.PagesAreAskedForInChineseAndTheirAlertIsChinese
             DesktopProcessTest.EmptyTabStripDragsTheWindowUnderAWindowManager
             DesktopProcessTest.ShadowStaysBelowTheWindowUnderACompositorAtStartDragAndPress
-            DesktopProcessTest.ShadowFrameLeavesWithTheWindowWhenItClosesAtRest)
+            DesktopProcessTest.ShadowFrameLeavesWithTheWindowWhenItClosesAtRest
+            DesktopProcessTest.FilePickerListsSizesAndTimesInChineseWhateverTheLocale)
 
 # Privacy mode in the running browser: what private pages set stays off the disk and away from
 # later pages, through leaving the mode, SIGTERM and SIGKILL; view source takes only its own fetch.

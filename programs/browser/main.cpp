@@ -1,3 +1,4 @@
+#include "controls/window/FileListTexts.h"
 #include "imaging/codecs/CodecRegistration.h"
 #include "programs/browser/Browser.h"
 #include "programs/browser/TerminationSignals.h"
@@ -65,9 +66,19 @@ int main(int argc, char** argv)
     // The web engine's start-up report is for its developers; QT_LOGGING_RULES still turns it on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     pageview::WebEngineFactory::UseEngineSwitches(); // read once, when the engine starts
+    // Drawn in software, nothing in the browser draws with GL (see UseEngineSwitches), but the
+    // engine still asks the toolkit for a GL context to share, which loads the graphics driver
+    // for nothing: the X11 connection is then made without GL. Only this process: the programs
+    // it starts get the variable as it was.
+    const bool glChosen = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION") || !pageview::WebEngineFactory::DrawsInSoftware();
+    if (!glChosen)
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
+    if (!glChosen)
+        qunsetenv("QT_XCB_GL_INTEGRATION");
     platform::StartMark("application");
     platform::UseChineseInterface(app);
+    controls::UseFileListTexts(app); // sizes and times in the file pickers' lists
     shell::Browser browser(instance); // its windows go before the application object
     // A termination signal during the start-up waits in its pipe until the loop runs.
     shell::TerminationSignals terminationSignals;

@@ -1,6 +1,7 @@
 // Veltrana4Setup: shows the agreement window, which hands over to the installation window;
 // the program ends when its last window has closed. Command-line arguments are ignored.
 
+#include "controls/window/FileListTexts.h"
 #include "installer/FrmInstall.h"
 #include "installer/frmAgreement.h"
 #include "platform/Interface.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication app(argc, argv);
     platform::UseChineseInterface(app); // the folder picker's buttons and labels
+    controls::UseFileListTexts(app); // and the times in its list
     InitVeltranaResources();
     installer::frmAgreement agreement(installer::CarriedSource());
     agreement.show();

@@ -280,6 +280,26 @@ void frmMain::hideEvent(QHideEvent* event)
     }
 }
 
+bool frmMain::focusNextPrevChild(bool next)
+{
+    QWidget* focused = focusWidget();
+    if (!focused || focused->isVisible())
+        return QWidget::focusNextPrevChild(next); // the user's Tab or Shift+Tab
+    // The focused widget is being hidden (a page left for another tab, a card closing), and the
+    // toolkit hands the focus on along the tab chain as a Tab key would. A web page taking it
+    // for a Tab moves into its first link and marks it with the keyboard focus ring. The focus
+    // goes the same way, but for no key.
+    for (QWidget* w = next ? focused->nextInFocusChain() : focused->previousInFocusChain(); w && w != focused;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w != this && isAncestorOf(w) && w->isVisible() && w->isEnabled() && !w->focusProxy()
+            && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            w->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
 void frmMain::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);

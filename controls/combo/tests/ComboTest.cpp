@@ -37,12 +37,28 @@ TEST(ComboTest, FolderChooserAsTheBookmarkCardUsesIt)
     // A press on the face opens the list, a second one closes it; a pick is a click.
     Press(&combo, { 100, 14 });
     QTRY_VERIFY(combo.ListOpen());
+    QAbstractItemView* list = combo.InnerList()->view();
+    // It opens on the entry the face shows, not on the last one added.
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    // The list drops below the face, also with the second entry chosen: it covers neither the
+    // face nor what stands above it.
+    const int faceBottom = combo.mapToGlobal(QPoint(0, combo.height())).y();
+    EXPECT_GE(list->window()->geometry().top(), faceBottom - 1)
+        << list->window()->geometry().top() << " " << combo.mapToGlobal(QPoint(0, 0)).y();
+    // The open list takes the pointer: the release of the press that dropped it, over the face,
+    // reaches the list's window and leaves the list open; a later one there closes it.
+    QWidget* dropped = list->window();
+    Release(dropped, dropped->mapFromGlobal(combo.mapToGlobal(QPoint(100, 14))));
+    EXPECT_TRUE(combo.ListOpen());
+    Release(dropped, dropped->mapFromGlobal(combo.mapToGlobal(QPoint(100, 14))));
+    QTRY_VERIFY(!combo.ListOpen());
+    Press(&combo, { 100, 14 });
+    QTRY_VERIFY(combo.ListOpen());
     Press(&combo, { 100, 14 });
     QTRY_VERIFY(!combo.ListOpen());
     Press(&combo, combo.ButtonRect().center());
     QTRY_VERIFY(combo.ListOpen());
     EXPECT_EQ(combo.ButtonPicture(), 0); // the pressed picture returned to normal
-    QAbstractItemView* list = combo.InnerList()->view();
     list->setCurrentIndex(list->model()->index(0, 0));
     QTest::keyClick(list, Qt::Key_Return);
     QTRY_VERIFY(!combo.ListOpen());

@@ -5,7 +5,9 @@
 // event the memory of its process tree is read: PSS, and the distinct resident pages (the pages
 // only the tree maps, each once: what the machine gets back when the tree ends; needs root). A
 // page another program maps as well (a library another Qt 6 program has loaded) counts for
-// neither browser, so the memory figures want a machine without other browsers or tests.
+// neither browser, so the memory figures want a machine without other browsers or tests; after
+// the settle time the figure as on a quiet machine is given as well (what other Qt programs map
+// besides the tree counts for it).
 // Once both have loaded, the run waits the settle time, reads the distinct pages again (by then
 // the browser has made the windows it leaves until after the first page), and then counts the processor time of
 // both trees (browser, manager, the engine's processes; every thread as the scheduler counts its
@@ -16,7 +18,8 @@
 //   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- build/bench/idle_bench --runs 5
 // Options: --runs N (default 3), --settle S (seconds, default 10), --measure S (default 30),
 // --no-falkon, --detail (the processor time of each process of the trees, and of each thread
-// that ran, with its wakeups a second), --browser PATH and
+// that ran, with its wakeups a second; each process's share of the memory after the settle
+// time), --browser PATH and
 // --manager PATH (another build's programs in place of this one's; the Theme folder beside the
 // browser goes along).
 
@@ -144,7 +147,7 @@ struct Spread
 
 struct Totals
 {
-    Spread cpu, pss, distinct, uss, settled;
+    Spread cpu, pss, distinct, uss, settled, quiet;
 };
 
 QByteArray Page(const QString& key)
@@ -313,10 +316,16 @@ int main(int argc, char** argv)
                                                    .arg(b.distinct.ussKb / 1024.0, 0, 'f', 1))
                                   : "- (needs root)");
                 if (b.settled.ok)
-                    std::printf("  %-9s after the settle time distinct %.1f MiB (USS %.1f)\n", b.name,
-                        b.settled.distinctKb / 1024.0, b.settled.ussKb / 1024.0);
-                if (detail)
+                    std::printf("  %-9s after the settle time distinct %.1f MiB (USS %.1f), as on a quiet machine %.1f MiB\n",
+                        b.name, b.settled.distinctKb / 1024.0, b.settled.ussKb / 1024.0, b.settled.quietKb / 1024.0);
+                if (detail) {
                     PrintDetail(b.before, after, used, seconds);
+                    if (b.settled.ok) {
+                        std::printf("    memory after the settle time, as on a quiet machine (each process's share)\n");
+                        for (const auto& [pid, kb] : b.settled.quietKbByProcess)
+                            std::printf("      %-40s %6.1f MiB\n", qPrintable(bench::ProcessName(pid).left(40)), kb / 1024.0);
+                    }
+                }
                 Totals& t = &b == &v ? vt : ft;
                 t.cpu.values.push_back(percent);
                 t.pss.values.push_back(b.pssKb / 1024.0);
@@ -324,8 +333,10 @@ int main(int argc, char** argv)
                     t.distinct.values.push_back(b.distinct.distinctKb / 1024.0);
                     t.uss.values.push_back(b.distinct.ussKb / 1024.0);
                 }
-                if (b.settled.ok)
+                if (b.settled.ok) {
                     t.settled.values.push_back(b.settled.distinctKb / 1024.0);
+                    t.quiet.values.push_back(b.settled.quietKb / 1024.0);
+                }
             }
             std::fflush(stdout);
         }
@@ -345,6 +356,9 @@ int main(int argc, char** argv)
     std::printf("Distinct resident pages after the settle time (the browser's windows all made)\n");
     std::printf("  Veltrana4  %s\n", qPrintable(vt.settled.Text("MiB")));
     std::printf("  Falkon     %s\n", qPrintable(ft.settled.Text("MiB")));
+    std::printf("The same as on a quiet machine (pages that other Qt programs map as well count for the tree)\n");
+    std::printf("  Veltrana4  %s\n", qPrintable(vt.quiet.Text("MiB")));
+    std::printf("  Falkon     %s\n", qPrintable(ft.quiet.Text("MiB")));
     std::printf("PSS of the tree at the load event\n");
     std::printf("  Veltrana4  %s\n", qPrintable(vt.pss.Text("MiB")));
     std::printf("  Falkon     %s\n", qPrintable(ft.pss.Text("MiB")));

@@ -1,7 +1,7 @@
 // The skinned controls where the running browser hosts them, driven by keys and clicks on the
 // test display: the default button of the notice and the message box under Enter and Space, the
 // touch setting of the address box's long press as the settings page's slide switch sets it, and
-// the bookmark card's folder chooser.
+// the bookmark card's folder chooser, whose list drops below its face.
 //
 // With VELTRANA_SHOT_DIR set, the tests also keep pictures of what they saw there.
 
@@ -244,11 +244,16 @@ TEST_F(ControlsWiringProcessTest, FolderChosenInTheBookmarkCardsListIsWhereTheBo
     ASSERT_TRUE(ClickAt(frame.topLeft() + chooser + QPoint(60, 14)));
     ASSERT_TRUE(WaitUntil([&] { return Windows() >= 3; }, 10000)) << "no list";
     Settle(400);
-    Keep(ShotWithPopUps(), "bookmark-card-list");
+    const QImage dropped = ShotWithPopUps();
+    Keep(dropped, "bookmark-card-list");
     const QList<QRect> popUps = PopUps();
     ASSERT_EQ(popUps.size(), 1);
     // Four rows: the root folder, "Work", "News" and "创建新目录...".
     const QRect list = popUps.first();
+    // The list drops below the face (29 pixels high), which stays in view with its text.
+    const QRect face(frame.topLeft() + chooser, QSize(193, 29));
+    EXPECT_GE(list.top(), face.bottom()) << "list " << list.top() << " face " << face.top() << "-" << face.bottom();
+    EXPECT_LT(Changed(shown, dropped, label), 0.02) << "the list covers the face's text";
     ASSERT_TRUE(ClickAt({ list.left() + 40, list.top() + list.height() * 5 / 8 }));
     ASSERT_TRUE(WaitUntil([&] { return Windows() <= 2; }, 10000));
     Settle(400);

@@ -1,13 +1,16 @@
-// The running browser on the person's desktop: the language it speaks to pages and in its dialogs,
-// and a start that cannot work, said in words.
+// The running browser on the person's desktop: the language it speaks to pages and in its dialogs
+// (also in the file picker's list), and a start that cannot work, said in words.
 //
 // With VELTRANA_SHOTS_DIR set, the pictures of the windows the tests look at are saved there.
 
 #include "RunningBrowser.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QImage>
@@ -15,6 +18,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <X11/Xatom.h>
@@ -25,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <unistd.h>
 
@@ -297,13 +302,56 @@ bool WindowManagerOn(Display* display)
     return on;
 }
 
+// Whether `picture` shows `text` as this program's default font draws it in black on white (as
+// the toolkit's lists draw their rows): the text's ink, found somewhere within a small average
+// difference of grey. A right-aligned text may start between pixels, so each quarter is tried.
+bool ShowsText(const QImage& picture, const QString& text)
+{
+    const QFont font = QGuiApplication::font();
+    const QFontMetrics metrics(font);
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    for (const qreal shift : { 0.0, 0.25, 0.5, 0.75 }) {
+        QImage drawn(metrics.horizontalAdvance(text) + 8, metrics.height() + 8, QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(4 + shift, 4 + metrics.ascent()), text);
+        }
+        QRect ink;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qGray(drawn.pixel(x, y)) < 250)
+                    ink |= QRect(x, y, 1, 1);
+        if (ink.isEmpty())
+            return false;
+        const QImage mark = drawn.copy(ink).convertToFormat(QImage::Format_Grayscale8);
+        const long allowed = long(mark.width()) * mark.height() * 12;
+        for (int top = 0; top + mark.height() <= grey.height(); ++top)
+            for (int left = 0; left + mark.width() <= grey.width(); ++left) {
+                long difference = 0;
+                for (int y = 0; y < mark.height() && difference <= allowed; ++y) {
+                    const uchar* want = mark.constScanLine(y);
+                    const uchar* have = grey.constScanLine(top + y) + left;
+                    for (int x = 0; x < mark.width(); ++x)
+                        difference += std::abs(int(want[x]) - int(have[x]));
+                }
+                if (difference <= allowed)
+                    return true;
+            }
+    }
+    return false;
+}
+
 class DesktopProcessTest : public RunningBrowserTest
 {
 };
 
 // Pages are asked for in Chinese (the engine's language and the Accept-Language header), so the
 // engine's own form controls are Chinese too; a page's alert comes in a dialog with a Chinese
-// title, and Enter closes it and lets the page go on.
+// title, wide enough for its whole title and its whole message, and Enter closes it and lets the
+// page go on.
 TEST_F(DesktopProcessTest, PagesAreAskedForInChineseAndTheirAlertIsChinese)
 {
     server.AddPage("/speak",
@@ -312,7 +360,7 @@ TEST_F(DesktopProcessTest, PagesAreAskedForInChineseAndTheirAlertIsChinese)
         "<p><input type='date' style='font-size:20px'></p><script>"
         "fetch('/language?' + navigator.languages.join(',')).catch(() => {});"
         "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?speak').then(() => {"
-        " alert('你好'); fetch('/alerted').catch(() => {}); })));</script></body></html>");
+        " alert('你好，这是一条比标题长得多的网页消息，整行都要看得见。'); fetch('/alerted').catch(() => {}); })));</script></body></html>");
     server.AddPage("/language", "");
     server.AddPage("/alerted", "");
     WindowPixels pixels;
@@ -348,6 +396,10 @@ TEST_F(DesktopProcessTest, PagesAreAskedForInChineseAndTheirAlertIsChinese)
     QFont bold = QGuiApplication::font();
     bold.setBold(true);
     EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance(title) + 100) << dialog.width();
+    // The message is shorter than a line the box would break, so it stands on one line whole
+    // beside the box's icon.
+    const QString message = QString::fromUtf8("你好，这是一条比标题长得多的网页消息，整行都要看得见。");
+    EXPECT_GE(dialog.width(), QFontMetrics(QGuiApplication::font()).horizontalAdvance(message) + 60) << dialog.width();
     EXPECT_EQ(Count(server.Requested(), "/alerted"), 0);
     ASSERT_TRUE(Key(XK_Return));
     EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/alerted") == 1; }, 20000));
@@ -561,3 +613,75 @@ TEST_F(DesktopProcessTest, ShadowFrameLeavesWithTheWindowWhenItClosesAtRest)
 }
 
 } // namespace
+
+// With an English locale in its environment (C), the browser's file picker (a page's file input,
+// clicked) still lists a file's size and time as the interface speaks: "3.00 MB", not
+// "3.00 MiB"; "2024/3/5 14:07", not "5 Mar 2024 14:07:00". The list is read from the picker's
+// pixels, in the folder whose path is typed into it.
+TEST_F(DesktopProcessTest, FilePickerListsSizesAndTimesInChineseWhateverTheLocale)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+        QFile file(folder.filePath("sample.bin"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(3 * 1024 * 1024, 'x')), 3 * 1024 * 1024);
+        ASSERT_TRUE(file.flush()); // before the time is set, or the last write sets it anew
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(14, 7)), QFileDevice::FileModificationTime));
+    }
+    server.AddPage("/pick",
+        "<!DOCTYPE html><html><body style='margin:0'><input type='file' style='display:block;width:100vw;"
+        "height:100vh;background:#16a085'><script>requestAnimationFrame(() => requestAnimationFrame(() =>"
+        " fetch('/painted?pick')));</script></body></html>");
+    const QByteArray locale = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "C.UTF-8");
+    WindowPixels pixels;
+    QProcess* browser = Launch({ server.Url("/pick") });
+    const qint64 pid = browser->processId();
+    if (locale.isNull())
+        qunsetenv("LC_ALL");
+    else
+        qputenv("LC_ALL", locale);
+    ASSERT_TRUE(WaitPainted(server, "pick"));
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_FALSE(frame.isEmpty());
+
+    // The picker: a window of its own, with a title other than the browser's.
+    const auto picker = [&](QImage* picture = nullptr) {
+        const QList<QRect> places = pixels.Places(pid);
+        const QStringList titles = pixels.Titles(pid);
+        for (int i = 0; i < places.size() && i < titles.size(); ++i)
+            if (titles[i] != QStringLiteral("星澜浏览器") && places[i].width() > 200 && places[i].height() > 150) {
+                if (picture)
+                    *picture = pixels.Grab(pid).value(i);
+                return places[i];
+            }
+        return QRect();
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        if (!picker().isEmpty())
+            return true;
+        ClickAt(frame.center() + QPoint(0, 60));
+        return WaitUntil([&] { return !picker().isEmpty(); }, 3000);
+    }, 30000));
+    const QRect dialog = picker();
+    QThread::msleep(500); // the dialog takes the keys once mapped
+    // Typed with the pointer on the picker's lower left corner, away from the rows.
+    ASSERT_TRUE(TypeAt(dialog.bottomLeft() + QPoint(12, -12), QFile::encodeName(folder.path())));
+    QImage shown;
+    const bool found = WaitUntil([&] {
+        picker(&shown);
+        return ShowsText(shown, QStringLiteral("3.00 MB")) && ShowsText(shown, QStringLiteral("2024/3/5 14:07"));
+    }, 20000);
+    KeepPictures({ shown }, "file-picker-list");
+    EXPECT_TRUE(found) << "the list shows \"3.00 MiB\" " << ShowsText(shown, QStringLiteral("3.00 MiB"))
+                       << ", \"5 Mar 2024\" " << ShowsText(shown, QStringLiteral("5 Mar 2024"));
+    // Escape closes the path's completion list first, then the picker.
+    EXPECT_TRUE(WaitUntil([&] {
+        if (picker().isEmpty())
+            return true;
+        Key(XK_Escape);
+        return WaitUntil([&] { return picker().isEmpty(); }, 2000);
+    }, 20000));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}

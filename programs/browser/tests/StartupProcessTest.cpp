@@ -7,6 +7,7 @@
 #include "RunningBrowser.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -80,6 +81,35 @@ TEST_F(StartupProcessTest, AddressPageLoadsInAPageViewAlreadyOnTheScreen)
         << marks.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(marks.count(QStringLiteral("load asked")), 1) << marks.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(Count(server.Requested(), "/seen"), 1) << server.Requested().join(' ').toStdString();
+}
+
+// Nothing in the browser draws with GL: the page reaches the screen with no graphics driver in
+// the browser's process (on a machine without a graphics chip the software driver alone holds
+// some 25 MB for as long as the browser runs).
+TEST_F(StartupProcessTest, PageReachesTheScreenWithNoGraphicsDriverLoaded)
+{
+    QProcess* browser = LaunchTraced({ server.Url("/green") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000))
+        << server.Requested().join(' ').toStdString();
+    WindowPixels pixels;
+    const QRect frame = SettledWindow(pixels, browser->processId());
+    ASSERT_FALSE(frame.isEmpty());
+    EXPECT_GT(WindowPixels::Share(pixels.GrabSized(browser->processId(), frame.size()), QColor("#3fa34d")), 0.5);
+    // Every window the browser makes after its first page is made by now.
+    ASSERT_TRUE(WaitUntil([&] { return Marks(*browser).contains(QStringLiteral("settings page made")); }, 60000))
+        << Marks(*browser).join(QStringLiteral(" | ")).toStdString();
+
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(browser->processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    QStringList drivers;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        if (line.contains('/') && (path.contains(QLatin1String("_dri.so")) || path.contains(QLatin1String("libGLX_mesa"))
+                                      || path.contains(QLatin1String("libEGL_mesa")) || path.contains(QLatin1String("libLLVM"))))
+            drivers.append(path);
+    }
+    drivers.removeDuplicates();
+    EXPECT_TRUE(drivers.isEmpty()) << drivers.join(' ').toStdString();
 }
 
 } // namespace
