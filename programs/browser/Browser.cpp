@@ -38,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QOpenGLWidget>
 #include <QTimer>
 
 namespace shell {
@@ -127,6 +128,11 @@ bool Browser::StartBrowser(const QStringList& arguments)
     // Reaching the frame creates it; its icon comes before the settings.
     m_mainFrame = std::make_unique<frmMain>(m_settings);
     SetMainWindowIcon(m_mainFrame.get());
+    // Where pages are composed on the graphics chip, the frame's window is made ready for the web
+    // views that come after it is shown: a first one added to a shown window would make the
+    // toolkit re-create, and flash, the window.
+    if (!pageview::WebEngineFactory::DrawsInSoftware())
+        (new QOpenGLWidget(m_mainFrame.get()))->hide();
     platform::StartMark("frame made");
 
     const StartCommand command = ParseCommandLine(commandLine);

@@ -10,7 +10,7 @@ veltrana_library(veltrana_browser
     browser/PageFormAdapter.cpp browser/PageFormAdapter.h
     browser/TerminationSignals.cpp browser/TerminationSignals.h
   LIBS veltrana_shell veltrana_pageview veltrana_mainwindow veltrana_panels veltrana_welcome veltrana_page_option
-       veltrana_apps veltrana_page_about)
+       veltrana_apps veltrana_page_about Qt6::OpenGLWidgets)
 
 veltrana_test(browser_tests GUI
   SOURCES browser/tests/BrowserTest.cpp browser/tests/PageContainerAdapterTest.cpp
