@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QResizeEvent>
+#include <QTimer>
 #include <cmath>
 
 namespace pageview {
@@ -17,6 +18,10 @@ QString CutSlash(const QString& text)
 {
     return text.endsWith(QLatin1Char('/')) ? text.left(text.size() - 1) : text;
 }
+
+// After a slide: long enough for a page that came on view to draw, short enough to be ready for
+// the next tab a person opens.
+constexpr int kSpareAfterMs = 100;
 
 bool OpensAddress(const QString& url)
 {
@@ -58,6 +63,8 @@ mWB::~mWB()
     for (mWN* page : m_pages)
         delete page;
     m_pages.clear();
+    delete m_spare;
+    m_spare = nullptr;
 }
 
 mWN* mWB::Page(int index) const
@@ -71,7 +78,12 @@ mWN* mWB::EnsurePage(int index)
         return nullptr;
     while (PageCount() <= index) {
         const int i = PageCount();
-        auto* page = new mWN(m_settings, m_services, m_factory.CreateEngine(), this);
+        mWN* page = m_spare;
+        m_spare = nullptr;
+        if (page)
+            page->StartPage();
+        else
+            page = new mWN(m_settings, m_services, m_factory.CreateEngine(), this);
         page->hide();
         page->ReadProperties({{QStringLiteral("PageIndex"), i}, {QStringLiteral("aFocus"), i == 0}});
         page->setGeometry(0, 0, width(), height());
@@ -80,6 +92,17 @@ mWN* mWB::EnsurePage(int index)
         m_nPicWeb->raise();
     }
     return Page(index);
+}
+
+void mWB::PrepareSparePage()
+{
+    // Not while a slide runs (its ticks come first), and one page view ahead at most.
+    if (m_spare || m_nPicWeb->isVisible() || PageCount() == 0)
+        return;
+    m_spare = new mWN(m_settings, m_services, m_factory.CreateEngine(), this, false);
+    m_spare->hide();
+    m_spare->setGeometry(0, 0, width(), height());
+    m_nPicWeb->raise();
 }
 
 void mWB::Relay(mWN* page)
@@ -242,6 +265,10 @@ void mWB::FinishSlide()
     FocusFlagsToCurrent();
     if (mWN* current = CurrentPage())
         current->setGeometry(0, 0, width(), height());
+    // A tab was just opened or switched to: the next one may come soon, and the page view it
+    // needs is made now, out of the way of the pages and the slides.
+    if (!m_spare)
+        QTimer::singleShot(kSpareAfterMs, this, [this] { PrepareSparePage(); });
 }
 
 void mWB::FocusFlagsToCurrent()
@@ -375,6 +402,8 @@ void mWB::RefreshQL()
         if (page)
             page->LoadQl();
     }
+    if (m_spare)
+        m_spare->LoadQl();
 }
 
 void mWB::RefreshMe()
@@ -395,6 +424,8 @@ void mWB::DoWebZephLoadTheme()
         if (page)
             page->DoZephLoadTheme();
     }
+    if (m_spare)
+        m_spare->DoZephLoadTheme();
 }
 
 void mWB::zSaveAs()

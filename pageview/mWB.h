@@ -111,6 +111,9 @@ protected:
 
 private:
     mWN* EnsurePage(int index);
+    // The next new tab's page view, made while nothing else happens, so that opening a tab
+    // does not wait for the many widgets of a page view.
+    void PrepareSparePage();
     void Relay(mWN* page);
     void SlideStep();
     void FinishSlide();
@@ -120,6 +123,7 @@ private:
     PageServices m_services;
     PageEngineFactory& m_factory;
     std::vector<mWN*> m_pages; // children of this widget; null where released
+    mWN* m_spare = nullptr; // made ahead, hidden, not yet a page of the container
     QWidget* m_nPicWeb = nullptr;
     QLabel* m_imgSC[2] = {nullptr, nullptr};
     controls::mTimer* m_timWebChangeUI = nullptr;

@@ -93,7 +93,7 @@ bool HasOrdinaryFile(const QString& folder)
 } // namespace
 
 mWN::mWN(shell::Settings& settings, const PageServices& services, std::unique_ptr<PageEngine> engine,
-         QWidget* parent)
+         QWidget* parent, bool startNow)
     : QWidget(parent)
     , m_settings(settings)
     , m_services(services)
@@ -134,11 +134,17 @@ mWN::mWN(shell::Settings& settings, const PageServices& services, std::unique_pt
     });
 
     m_zoomPercent = 100;
-    m_engine->Navigate(kStartPage);
+    if (startNow)
+        m_engine->Navigate(kStartPage);
     m_picError->hide();
     if (!platform::AppPath().isEmpty())
         LoadQl();
     DoZephLoadTheme();
+}
+
+void mWN::StartPage()
+{
+    m_engine->Navigate(kStartPage);
 }
 
 mWN::~mWN()

@@ -42,8 +42,11 @@ public:
     // The page menu's back and forward set from the page's history; done as the menu shows.
     void UpdateHistoryItems();
     // `engine` shows the page; the page view owns it. `settings` and `services` must outlive it.
+    // A page view made ahead of its tab (`startNow` false) asks for its start page only when
+    // `StartPage` is called, as the tab takes it.
     mWN(shell::Settings& settings, const PageServices& services, std::unique_ptr<PageEngine> engine,
-        QWidget* parent = nullptr);
+        QWidget* parent = nullptr, bool startNow = true);
+    void StartPage();
     ~mWN() override;
 
     // Stored properties the container keeps for each page view ("PageIndex", "aFocus"; keys

@@ -296,6 +296,17 @@ TEST_F(CardsProcessTest, QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
     QThread::msleep(500);
     Shot(window, pid, frame, "quick-link-tile");
 
+    // A tab opened now shows the new tile in its start panel too, though its page view may have
+    // been made before the link was set (once the last slide had ended). The new-tab button
+    // stands one tab (207 pixels) further right than it did.
+    const QImage beforeThird = FramePicture(window, pid, frame);
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(352 + 207, 18)));
+    ASSERT_FALSE(ChangedPicture(beforeThird, frame, 0.01, QRect(0, 0, frame.width(), 35)).isNull()) << "no third tab";
+    ASSERT_FALSE(SettledWindow(window, pid).isEmpty());
+    EXPECT_TRUE(WaitUntil([&] { return (share = PurpleIn(FramePicture(window, pid, frame), tile)) > 0.5; }, 20000))
+        << share;
+    Shot(window, pid, frame, "quick-link-new-tab");
+
     // The right button on the tile: its menu of three rows; the second, "在后台打开", opens the
     // link in a new tab.
     const QImage tiled = FramePicture(window, pid, frame);
