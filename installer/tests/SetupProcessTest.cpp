@@ -446,8 +446,11 @@ TEST_F(SetupProcessTest, ClickedThroughItInstallsStartsTheBrowserAndUninstalls)
     WriteFile(mimeapps, "[Default Applications]\ntext/plain=editor.desktop\nx-scheme-handler/http=veltrana4-browser.desktop;\n"
                         "x-scheme-handler/https=veltrana4-browser.desktop;\n");
 
-    // While the browser runs, the uninstaller refuses and says so; nothing is removed.
+    // While the browser runs, the uninstaller refuses and says so; nothing is removed. The list of
+    // open pages is written shortly after the second page came: it is there before the files
+    // are counted.
     ASSERT_FALSE(ProcessesOf(target + kBrowserProgram).isEmpty());
+    EXPECT_TRUE(WaitUntil([&] { return QFile::exists(target + QStringLiteral("User/Vt4LastPages.dat")); }, 20000));
     const QStringList installed = Left(target);
     EXPECT_EQ(Uninstall(), 3);
     EXPECT_TRUE(uninstallOutput.contains(QStringLiteral("正在运行"))) << uninstallOutput.toStdString();
