@@ -1,6 +1,7 @@
 #include "controls/combo/Combo.h"
 #include "imaging/control/InputCodes.h"
 
+#include "controls/combo/DropBelow.h"
 #include "controls/common/SkinCommon.h"
 #include "controls/window/WindowUtils.h"
 #include "imaging/control/PngImagePropertyBag.h"
@@ -13,7 +14,6 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProxyStyle>
 
 #include <utility>
 
@@ -30,26 +30,10 @@ constexpr int kLabelInsetTwips = 375;
 constexpr int kButton = 28; // pixels
 const QString kDefaultFontName = QStringLiteral("微软雅黑");
 
-
-
 float Twips(qreal pixels)
 {
     return float(pixels * kTwipsPerPixel);
 }
-
-// The list drops below the face, as a drop-down does, instead of opening over it with the
-// chosen entry in the face's place (which covers the face and whatever stands above it).
-class DropBelowStyle : public QProxyStyle
-{
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-        QStyleHintReturn* returned) const override
-    {
-        if (hint == QStyle::SH_ComboBox_Popup)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returned);
-    }
-};
 
 } // namespace
 
@@ -62,9 +46,7 @@ Combo::Combo(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_list = new QComboBox(this);
     m_list->setFont(m_font);
-    auto* dropBelow = new DropBelowStyle;
-    dropBelow->setParent(m_list);
-    m_list->setStyle(dropBelow);
+    DropListBelow(m_list);
     m_list->hide(); // only its dropped list shows, below the face
     // The dropped list takes every mouse event while it is open; see eventFilter.
     m_list->view()->parentWidget()->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "controls/option/mOptBtn.h"
 
+#include "controls/combo/DropBelow.h"
 #include "controls/common/SkinCommon.h"
 #include "controls/option/OptionLayout.h"
 #include "controls/switch/oCheckBox.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProxyStyle>
 #include <cmath>
 
 namespace controls {
@@ -58,20 +58,6 @@ int Px(double v)
     return int(std::lround(v));
 }
 
-// The choice list drops below its box, as a drop-down does, instead of opening over the box
-// with the chosen entry in its place (which covered the row above).
-class DropBelowStyle : public QProxyStyle
-{
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-        QStyleHintReturn* returned) const override
-    {
-        if (hint == QStyle::SH_ComboBox_Popup)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returned);
-    }
-};
-
 } // namespace
 
 mOptBtn::mOptBtn(QWidget* parent)
@@ -103,9 +89,7 @@ mOptBtn::mOptBtn(QWidget* parent)
 
     m_combo = new QComboBox(this);
     m_combo->setFont(InterfaceFont(9));
-    auto* dropBelow = new DropBelowStyle;
-    dropBelow->setParent(m_combo);
-    m_combo->setStyle(dropBelow);
+    DropListBelow(m_combo);
     m_combo->resize(157, m_combo->sizeHint().height());
     m_combo->hide();
     connect(m_combo, qOverload<int>(&QComboBox::activated), this, [this](int) {

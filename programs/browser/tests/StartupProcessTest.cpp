@@ -20,6 +20,17 @@ namespace {
 
 class StartupProcessTest : public TracedBrowserTest
 {
+protected:
+    // Starts the browser on the green page and waits until the page has been painted and the
+    // window has settled where `frame` says.
+    void StartOnGreen(QProcess*& browser, WindowPixels& pixels, QRect& frame)
+    {
+        browser = LaunchTraced({ server.Url("/green") });
+        ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000))
+            << server.Requested().join(' ').toStdString();
+        frame = SettledWindow(pixels, browser->processId());
+        ASSERT_FALSE(frame.isEmpty());
+    }
 };
 
 // The engine is asked for the address while the windows are still being built, not once the frame
@@ -27,12 +38,10 @@ class StartupProcessTest : public TracedBrowserTest
 // once, and it is what the window shows.
 TEST_F(StartupProcessTest, AddressIsAskedForBeforeTheWindowsAreBuiltAndShownInTheFirstTab)
 {
-    QProcess* browser = LaunchTraced({ server.Url("/green") });
-    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000))
-        << server.Requested().join(' ').toStdString();
+    QProcess* browser = nullptr;
     WindowPixels pixels;
-    const QRect frame = SettledWindow(pixels, browser->processId());
-    ASSERT_FALSE(frame.isEmpty());
+    QRect frame;
+    ASSERT_NO_FATAL_FAILURE(StartOnGreen(browser, pixels, frame));
     const QImage picture = pixels.GrabSized(browser->processId(), frame.size());
     if (const QByteArray dir = qgetenv("VELTRANA_SHOTS_DIR"); !dir.isEmpty())
         picture.save(QDir(QString::fromLocal8Bit(dir)).filePath("startup-address.png"));
@@ -83,17 +92,15 @@ TEST_F(StartupProcessTest, AddressPageLoadsInAPageViewAlreadyOnTheScreen)
     EXPECT_EQ(Count(server.Requested(), "/seen"), 1) << server.Requested().join(' ').toStdString();
 }
 
-// Nothing in the browser draws with GL: the page reaches the screen with no graphics driver in
-// the browser's process (on a machine without a graphics chip the software driver alone holds
-// some 25 MB for as long as the browser runs).
+// Without a graphics chip (as here), nothing in the browser draws with GL: the page reaches the
+// screen with no graphics driver in the browser's process (the software driver alone holds some
+// 25 MB for as long as the browser runs).
 TEST_F(StartupProcessTest, PageReachesTheScreenWithNoGraphicsDriverLoaded)
 {
-    QProcess* browser = LaunchTraced({ server.Url("/green") });
-    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000))
-        << server.Requested().join(' ').toStdString();
+    QProcess* browser = nullptr;
     WindowPixels pixels;
-    const QRect frame = SettledWindow(pixels, browser->processId());
-    ASSERT_FALSE(frame.isEmpty());
+    QRect frame;
+    ASSERT_NO_FATAL_FAILURE(StartOnGreen(browser, pixels, frame));
     EXPECT_GT(WindowPixels::Share(pixels.GrabSized(browser->processId(), frame.size()), QColor("#3fa34d")), 0.5);
     // Every window the browser makes after its first page is made by now.
     ASSERT_TRUE(WaitUntil([&] { return Marks(*browser).contains(QStringLiteral("settings page made")); }, 60000))
