@@ -2,6 +2,7 @@
 // Veltrana4: pages served on 127.0.0.1, keys, clicks and the right-button gesture on the test
 // display, tabs and the page on view read as an extension reads them and from the window's picture.
 
+#include "PagePictures.h"
 #include "RunningBrowser.h"
 
 #include "mainwindow/tabs/TabStripLayout.h"
@@ -28,17 +29,6 @@ constexpr int kPages = 8;
 QByteArray Title(int i)
 {
     return "p" + QByteArray::number(i);
-}
-
-// A port on 127.0.0.1 that nobody listens on (it was free a moment ago).
-quint16 DeadPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 class LastPagesProcessTest : public RunningBrowserTest

@@ -5,6 +5,7 @@
 //
 // With VELTRANA_SHOTS_DIR set, the tests save the window's pictures there.
 
+#include "PagePictures.h"
 #include "RunningBrowser.h"
 
 #include "../bench/TreeMemory.h"
@@ -26,17 +27,6 @@
 using namespace browsertest;
 
 namespace {
-
-// The frame's own picture: the smallest of the process's large windows (the shadow is larger).
-QImage FramePicture(WindowPixels& pixels, qint64 pid)
-{
-    QImage frame;
-    for (const QImage& p : pixels.Grab(pid))
-        if (p.width() >= 400 && p.height() >= 300
-            && (frame.isNull() || p.width() * p.height() < frame.width() * frame.height()))
-            frame = p;
-    return frame;
-}
 
 // The engine's processes below `pid` (its helpers and their renderers), and of them the renderers:
 // the helpers' children (a renderer forked from a helper keeps its command line).
@@ -75,42 +65,6 @@ void Report(const char* when, qint64 pid)
 const QRect kPanelTitle(108, 40, 256, 41);
 const QColor kPanelTitleColour(101, 129, 175);
 const QRect kReloadButton(164, 256, 153, 37);
-
-bool Near(QRgb pixel, const QColor& colour)
-{
-    return qAbs(qRed(pixel) - colour.red()) <= 4 && qAbs(qGreen(pixel) - colour.green()) <= 4
-        && qAbs(qBlue(pixel) - colour.blue()) <= 4;
-}
-
-int PixelsNear(const QImage& picture, const QRect& area, const QColor& colour)
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += rgb.rect().contains(x, y) && Near(rgb.pixel(x, y), colour) ? 1 : 0;
-    return n;
-}
-
-// The white page area around the middle of a picture of the white page, walking out from it.
-QRect WhiteArea(const QImage& image)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const QPoint at = rgb.rect().center();
-    const QColor white(255, 255, 255);
-    if (!Near(rgb.pixel(at), white))
-        return {};
-    int left = at.x(), right = at.x(), top = at.y(), bottom = at.y();
-    while (left > 0 && Near(rgb.pixel(left - 1, at.y()), white))
-        --left;
-    while (right + 1 < rgb.width() && Near(rgb.pixel(right + 1, at.y()), white))
-        ++right;
-    while (top > 0 && Near(rgb.pixel(at.x(), top - 1), white))
-        --top;
-    while (bottom + 1 < rgb.height() && Near(rgb.pixel(at.x(), bottom + 1), white))
-        ++bottom;
-    return QRect(QPoint(left, top), QPoint(right, bottom));
-}
 
 class SiteProcessesProcessTest : public RunningBrowserTest
 {
@@ -199,7 +153,8 @@ TEST_F(SiteProcessesProcessTest, AHungPageHoldsUpOnlyItsOwnSiteAndEndsWithItsTab
     other.AddPage("/after", ColourPage("after", "#7a4fc2"));
 
     const qint64 pid = Start();
-    const QRect page = WhiteArea(FramePicture(window, pid));
+    const QImage first = FramePicture(window, pid);
+    const QRect page = AreaAround(first, first.rect().center(), QColor(255, 255, 255));
     ASSERT_GT(page.height(), 420);
     ASSERT_TRUE(Open(hung.Url("/mate")));
     ASSERT_TRUE(WaitPainted(hung, "mate"));
