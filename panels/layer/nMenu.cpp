@@ -224,6 +224,11 @@ void nMenu::FadeTo(const QString& name, int opacity, int step)
     img->FadeInOut(opacity, step);
 }
 
+bool nMenu::OpenOrOpening(const QString& background) const
+{
+    return !isHidden() && Shown(background) && !m_fadingOut.contains(background);
+}
+
 // ---- answers are final -----------------------------------------------------------------------
 
 bool nMenu::Answered(const QString& background) const

@@ -217,6 +217,10 @@ private:
     void SetPicture(const QPixmap& picture);
     void ShowPrefix(const QString& prefix, const QStringList& except = {});
     void FadeTo(const QString& name, int opacity, int step = 10);
+    // The card of `background` stands or is still fading in (not closing): opening it again
+    // must leave its fade and its face as they are, so that a command repeated by an app
+    // changes nothing on the screen.
+    bool OpenOrOpening(const QString& background) const;
 
     // Answers are final. A card has given its answer once its background has begun to fade
     // out (every card closes by a fade below 50); until the next opening, presses and keys on

@@ -64,6 +64,10 @@ void nMenu::SetAutoRunAppSource(std::function<QString()> source)
 
 void nMenu::aShowAppBox(const QPixmap& mCutScreenPic)
 {
+    // Open already: its tiles were read at this opening (an install or removal reloads them);
+    // building them again would make every icon fade in anew and drop the message counts.
+    if (OpenOrOpening(QStringLiteral("App_Bj")))
+        return;
     SetPicture(mCutScreenPic);
     emit ChangeSize();
     m_chosenAppName.clear();

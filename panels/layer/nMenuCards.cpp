@@ -117,9 +117,13 @@ bool nMenu::eventFilter(QObject* watched, QEvent* e)
 
 void nMenu::aShowPagePPg(const QPixmap& mCutScreenPic, const QString& pTitle, const QString& pUrl)
 {
-    SetPicture(mCutScreenPic);
+    // Open already: the card shows the page asked about now, without a new fade.
+    const bool standing = OpenOrOpening(QStringLiteral("Pg_Bj"));
+    if (!standing)
+        SetPicture(mCutScreenPic);
     PngImage* bj = Image(QStringLiteral("Pg_Bj"));
-    bj->SetOpacity(0);
+    if (!standing)
+        bj->SetOpacity(0);
     Label(QStringLiteral("Pg_Title"))->setText(QStringLiteral("网页标题：") + pTitle);
     Label(QStringLiteral("Pg_Url"))->setText(QStringLiteral("网页地址：") + pUrl);
     QLabel* copy = Label(QStringLiteral("Pg_Lb(3)"));
@@ -129,6 +133,8 @@ void nMenu::aShowPagePPg(const QPixmap& mCutScreenPic, const QString& pTitle, co
     link->setText(pUrl.startsWith(QLatin1String("https://")) ? QStringLiteral("与网站之间的连接已加密")
                                                              : QStringLiteral("与网站之间的连接未加密"));
     link->adjustSize();
+    if (standing)
+        return;
 
     emit ChangeSize();
     emit ChangeVisible(true);
@@ -187,6 +193,8 @@ void nMenu::BuildBanners()
 
 void nMenu::aShowYSM(const QPixmap& mCutScreenPic)
 {
+    if (OpenOrOpening(QStringLiteral("YSM_Bj")))
+        return;
     SetPicture(mCutScreenPic);
     emit ChangeSize();
     PngImage* bj = Image(QStringLiteral("YSM_Bj"));

@@ -313,6 +313,12 @@ void nMenu::DwnSetListTop(double top)
 
 void nMenu::aShowDownload(const QPixmap& mCutScreenPic)
 {
+    if (OpenOrOpening(QStringLiteral("Dwn_Bj"))) {
+        // Every opening restarts the fade from nothing and the face comes only halfway: an app
+        // that sends the command again and again would keep the face away for good.
+        DwnLayout();
+        return;
+    }
     SetPicture(mCutScreenPic);
     emit ChangeSize();
     PngImage* corner = Image(QStringLiteral("Dwn_Cmd"));

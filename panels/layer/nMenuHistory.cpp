@@ -71,6 +71,9 @@ void nMenu::BuildHistory()
 
 void nMenu::aShowHistory(const QPixmap& mCutScreenPic)
 {
+    // Open already: the list was loaded at this opening and keeps where it was scrolled to.
+    if (OpenOrOpening(QStringLiteral("His_Bj")))
+        return;
     SetPicture(mCutScreenPic);
     emit ChangeSize();
     PngImage* bj = Image(QStringLiteral("His_Bj"));

@@ -3,6 +3,9 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <functional>
+#include <vector>
+
 namespace panels::test {
 namespace {
 
@@ -255,6 +258,63 @@ TEST_F(LayerTest, CloseButtonsShowTheirHoverAndPressedLooks)
     EXPECT_FALSE(pg->ShadowEnabled());
     Advance(1000);
     EXPECT_EQ(pg->Opacity(), 30);
+}
+
+// An app may send an open command again and again. Asked again while it fades in or stands, a
+// panel keeps its fade and its face: the face comes halfway through the first fade and stays,
+// and the host is asked to show the layer once. Asked again while it closes, it opens anew.
+TEST_F(LayerTest, OpeningAnOpenOrOpeningPanelAgainLeavesItsFadeAndFace)
+{
+    struct Row
+    {
+        const char* background;
+        const char* face;
+        std::function<void()> open;
+    };
+    const std::vector<Row> rows = {
+        { "Dwn_Bj", "Dwn_Pic", [this] { layer->aShowDownload(Picture()); } },
+        { "His_Bj", "His_Pic", [this] { layer->aShowHistory(Picture()); } },
+        { "App_Bj", "App_Box", [this] { layer->aShowAppBox(Picture()); } },
+        { "YSM_Bj", "YSM_Cmd", [this] { layer->aShowYSM(Picture()); } },
+        { "Pg_Bj", "Pg_Pic", [this] { layer->aShowPagePPg(Picture(), "t", "http://127.0.0.1/"); } },
+        { "Fav_Bj", "Fav_Pic", [this] { layer->aShowAddFav(Picture(), "t", "http://127.0.0.1/"); } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.background);
+        host->Take();
+        row.open();
+        // Faster than a fade reaches halfway, for longer than the whole fade takes.
+        for (int i = 0; i < 40; ++i) {
+            Advance(30);
+            row.open();
+        }
+        EXPECT_EQ(Opacity(row.background), 100);
+        EXPECT_TRUE(Shown(row.face));
+        EXPECT_EQ(host->log.count(QStringLiteral("ChangeVisible(1)")), 1) << host->log.join(' ').toStdString();
+
+        // Closing: the command opens it again, and the face comes back.
+        layer->OutsideClick();
+        Advance(30);
+        row.open();
+        Advance(2000);
+        EXPECT_TRUE(Shown(row.background));
+        EXPECT_EQ(Opacity(row.background), 100);
+        EXPECT_TRUE(Shown(row.face));
+        layer->HideControl();
+    }
+}
+
+// The page-properties card asked about another page while it stands shows that page at once.
+TEST_F(LayerTest, PagePropertiesAskedAgainShowTheNewPageWithoutANewFade)
+{
+    layer->aShowPagePPg(Picture(), "一", "http://127.0.0.1/one");
+    Advance(2000);
+    layer->aShowPagePPg(Picture(), "二", "https://127.0.0.1/two");
+    EXPECT_EQ(Opacity("Pg_Bj"), 100);
+    EXPECT_TRUE(Shown("Pg_Pic"));
+    EXPECT_EQ(layer->Label("Pg_Title")->text(), QStringLiteral("网页标题：二"));
+    EXPECT_EQ(layer->Label("Pg_Url")->text(), QStringLiteral("网页地址：https://127.0.0.1/two"));
+    EXPECT_EQ(layer->Label("Pg_Link")->text(), QStringLiteral("与网站之间的连接已加密"));
 }
 
 } // namespace

@@ -800,4 +800,27 @@ TEST_F(DownloadsProcessTest, PickersOpenInTheHomeFolderAndInTheDownloadFolder)
         << QDir(folder + "sub").entryList(QDir::Files).join(' ').toStdString();
 }
 
+// An app may send the open command again and again. Sent back to back while the panel fades in,
+// each command accepted before the next goes, it leaves the opening alone: the panel's face
+// comes and stays in every picture taken between the commands.
+TEST_F(DownloadsProcessTest, TheDownloadPanelAskedForAgainAndAgainShowsItsFaceAndKeepsIt)
+{
+    Open({ { QStringLiteral("/file/1000/unused.bin"), QColor(0x2c, 0x3e, 0x50) } });
+    int sent = 0;
+    int withFace = 0;
+    int lostAfterwards = 0;
+    const bool kept = WaitUntil([&] {
+        EXPECT_EQ(SendAppCommand("veltrana.open.downloadbox"), 0);
+        ++sent;
+        const bool face = PanelShown(Picture());
+        lostAfterwards += withFace > 0 && !face ? 1 : 0;
+        withFace += face ? 1 : 0;
+        return withFace >= 20;
+    }, 30000);
+    EXPECT_TRUE(kept) << sent << " commands sent, the face seen in " << withFace << " pictures";
+    EXPECT_EQ(lostAfterwards, 0) << "the face went again in " << lostAfterwards << " of " << sent << " pictures";
+    Shot("panel-asked-again.png");
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
 } // namespace
