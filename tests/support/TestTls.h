@@ -32,4 +32,12 @@ inline QSslConfiguration ServerConfiguration()
     return tls;
 }
 
+// The test process's own clients trust the certificate from now on.
+inline void TrustInThisProcess()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(CertificateFile());
+    QSslConfiguration::setDefaultConfiguration(tls);
+}
+
 } // namespace testtls

@@ -2,9 +2,6 @@
 
 #include <QFile>
 #include <QPointer>
-#include <QProcess>
-#include <QSslCertificate>
-#include <QSslKey>
 #include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -272,35 +269,4 @@ bool TestHttpServer::FileHoldsPattern(const QString& path, qint64 size)
         offset += data.size();
     }
     return true;
-}
-
-bool TestCertificate::Make(const QString& folder)
-{
-    m_certificate = folder + QStringLiteral("/test-cert.pem");
-    m_key = folder + QStringLiteral("/test-key.pem");
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-        { "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
-            "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", m_key, "-out",
-            m_certificate });
-    return openssl.waitForFinished(30000) && openssl.exitCode() == 0 && QFile::exists(m_certificate)
-        && QFile::exists(m_key);
-}
-
-QSslConfiguration TestCertificate::ServerConfiguration() const
-{
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    QFile key(m_key);
-    if (key.open(QIODevice::ReadOnly))
-        tls.setPrivateKey(QSslKey(&key, QSsl::Ec));
-    tls.setLocalCertificateChain(QSslCertificate::fromPath(m_certificate));
-    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-    return tls;
-}
-
-void TestCertificate::TrustInThisProcess() const
-{
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(m_certificate);
-    QSslConfiguration::setDefaultConfiguration(tls);
 }

@@ -31,7 +31,7 @@ public:
     ~TestHttpServer() override;
 
     bool Start();
-    // The same server over TLS with the given certificate and key (see TestCertificate).
+    // The same server over TLS with the given certificate and key (tests/support/TestTls.h).
     bool StartTls(const QSslConfiguration& tls);
     // Makes the server speak TLS from the next Start (given before it).
     void UseTls(const QSslConfiguration& tls);
@@ -72,20 +72,3 @@ private:
     friend class TestHttpConnection;
 };
 
-// A self-signed certificate for 127.0.0.1 made at run time (by the openssl program) with its key:
-// what a TLS test server presents and what its clients are told to trust.
-class TestCertificate
-{
-public:
-    // False when it could not be made.
-    bool Make(const QString& folder);
-    QString CertificateFile() const { return m_certificate; }
-    // The server's side: certificate and key.
-    QSslConfiguration ServerConfiguration() const;
-    // The process's default configuration trusts the certificate from now on.
-    void TrustInThisProcess() const;
-
-private:
-    QString m_certificate;
-    QString m_key;
-};

@@ -5,6 +5,7 @@
 #include "companions/downloader/CFileDownload.h"
 
 #include "TestHttpServer.h"
+#include "tests/support/TestTls.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,19 +24,15 @@ using companions::CFileDownload;
 // redirect that the first request gets.
 enum class Route { Plain, Tls, Redirected };
 
-// A self-signed certificate for 127.0.0.1 that this process trusts, made once.
-const TestCertificate& Certificate()
+// The tests' certificate for 127.0.0.1, which this process trusts once asked for it.
+QSslConfiguration ServerTls()
 {
-    static QTemporaryDir folder;
-    static TestCertificate certificate;
-    static const bool made = [] {
-        const bool ok = certificate.Make(folder.path());
-        if (ok)
-            certificate.TrustInThisProcess();
-        return ok;
+    static const bool trusted = [] {
+        testtls::TrustInThisProcess();
+        return true;
     }();
-    EXPECT_TRUE(made) << "no test certificate (is openssl there?)";
-    return certificate;
+    (void)trusted;
+    return testtls::ServerConfiguration();
 }
 
 // Answers each request on 127.0.0.1 with the next of its canned answers (the last one repeats),
@@ -50,7 +47,7 @@ public:
     {
         if (route == Route::Tls) {
             auto* tls = new QSslServer(this);
-            tls->setSslConfiguration(Certificate().ServerConfiguration());
+            tls->setSslConfiguration(ServerTls());
             m_server = tls;
         } else {
             m_server = new QTcpServer(this);

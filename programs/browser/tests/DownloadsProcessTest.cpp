@@ -7,6 +7,7 @@
 #include "RunningBrowser.h"
 
 #include "TestHttpServer.h"
+#include "tests/support/TestTls.h"
 #include "platform/dde/DdeEndpoint.h"
 #include "platform/TextFile.h"
 #include "platform/process/ProcessList.h"
@@ -673,13 +674,10 @@ TEST_F(DownloadsProcessTest, ADownloadThatCannotStartEndsAsAFailedRowThatSaysSo)
 // over http, and leaves no file; sizes written with many leading zeros are read on every road.
 TEST_F(DownloadsProcessTest, ABrokenChunkedBodyFailsOnEveryRoadAndLongChunkSizesArrive)
 {
-    QTemporaryDir keys;
-    TestCertificate certificate;
-    ASSERT_TRUE(certificate.Make(keys.path()));
     TestHttpServer secure;
-    ASSERT_TRUE(secure.StartTls(certificate.ServerConfiguration()));
+    ASSERT_TRUE(secure.StartTls(testtls::ServerConfiguration()));
     // The workers trust the test's authority as OpenSSL's programs would.
-    qputenv("VELTRANA_TRUST_CA_FILE", QFile::encodeName(certificate.CertificateFile()));
+    qputenv("VELTRANA_TRUST_CA_FILE", QFile::encodeName(testtls::CertificateFile()));
     const QByteArray broken = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\nzz\r\nworld\r\n0\r\n\r\n";
     const QByteArray longSizes = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0000000000000000000005\r\nhello"
                                  "\r\n00000000000000000000000006\r\n world\r\n000000000000000000000\r\n\r\n";
