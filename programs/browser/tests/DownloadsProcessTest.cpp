@@ -82,6 +82,9 @@ protected:
         // The dialog proposes the folder the user accepted last.
         ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<DownloadPath>=" + QFile::encodeName(folder) + "\r\n"));
         ASSERT_TRUE(files.Start());
+        // A transfer held at a gate gets no byte until the test lets it go, and a loaded machine
+        // can take minutes over the steps in between: the workers' stall limit must not end it.
+        qputenv("VELTRANA_DOWNLOAD_STALL_MS", "900000");
     }
 
     void TearDown() override
@@ -94,6 +97,7 @@ protected:
                 std::printf("[ info ] the window at the failure: %s\n", qPrintable(file));
         }
         RunningBrowserTest::TearDown();
+        qunsetenv("VELTRANA_DOWNLOAD_STALL_MS");
     }
 
     // Starts the browser on a page holding `links` and waits until it is drawn and still.
@@ -178,13 +182,14 @@ protected:
             const QList<int> edges = ItemEdges(Picture());
             return index + 1 < edges.size() && edges[index + 1] - edges[index] == 56;
         };
-        // (A click just after a menu closed can go to the closing menu: it is given again.)
+        // (A click just after a menu closed can go to the closing menu: it is given again, once
+        // the first has had the time to move the focus.)
         return WaitUntil([&] {
             if (focused())
                 return true;
             ClickAt(ItemPoint(index, Spot::Middle));
-            return WaitUntil(focused, 2000);
-        }, 15000);
+            return WaitUntil(focused, 10000);
+        }, 40000);
     }
     // A point of the `index`th item: its start or pause button, its delete button, its middle.
     enum class Spot { Button, Delete, Middle };
@@ -200,8 +205,10 @@ protected:
         return Screen(QPoint(x, tops[index] + 14));
     }
 
-    // Clicks the `index`th link until the new-download dialog stands (a first click may only
-    // close a panel that was open over the page).
+    // Clicks the `index`th link and waits for the new-download dialog. A panel open over the page
+    // is closed first by a click beside it, and the link is looked for once it has gone; a card
+    // that came over the page in the meantime (a finished notice) is why a click is given again,
+    // and only once the first has had its time.
     bool OpenDialog(int index)
     {
         const bool opened = WaitUntil([&] {
@@ -213,13 +220,17 @@ protected:
                 for (int x = 0; x < p.width(); x += 7)
                     if (Near(p.pixel(x, y), colour, 2)) {
                         ClickAt(Screen(QPoint(x, y)));
-                        return WaitUntil([&] { return DialogShown(Picture()); }, 4000);
+                        return WaitUntil([&] { return DialogShown(Picture()); }, 20000);
                     }
             // The link is under the open panel: a click beside the panel closes it.
-            if (PanelShown(p))
+            if (PanelShown(p)) {
                 ClickAt(Screen(QPoint(frame.width() - kPanelWidth - 60, frame.height() - 30)));
+                // Its face goes halfway through the fade; the layer goes with the rest of it.
+                if (WaitUntil([&] { return !PanelShown(Picture()); }, 20000))
+                    SettlePicture([&] { return Picture(); }, 0);
+            }
             return false;
-        }, 30000);
+        }, 60000);
         if (!opened) {
             const QImage p = Picture();
             p.save(QDir::temp().filePath("downloads-no-dialog.png"));
@@ -252,18 +263,20 @@ protected:
         }
         return rows;
     }
+    // Opens the panel by the app command unless it stands, and waits for its face. The command
+    // goes once: its fade takes a while on a loaded machine, and the face comes only halfway.
+    bool ShowPanel()
+    {
+        if (PanelShown(Picture()))
+            return true;
+        SendAppCommand("veltrana.open.downloadbox");
+        return WaitUntil([&] { return PanelShown(Picture()); }, 20000);
+    }
     // Waits until `rows` rows show themselves failed, opening the panel again whenever another
     // card (a finished notice) took its place.
     bool WaitFailedRows(int rows)
     {
-        return WaitUntil([&] {
-            const QImage p = Picture();
-            if (!PanelShown(p)) {
-                SendAppCommand("veltrana.open.downloadbox");
-                return false;
-            }
-            return FailedRows(p) == rows;
-        }, 60000);
+        return WaitUntil([&] { return ShowPanel() && FailedRows(Picture()) == rows; }, 60000);
     }
     int Workers() const { return platform::ProcessIdsOfProgramAt(program.filePath("VeltranaDownloader")).size(); }
     // Files in the chosen folder (a worker writes through a hidden file, named only when whole).
@@ -547,10 +560,11 @@ TEST_F(DownloadsProcessTest, TheBarAndTheTabKeepThePageWhenALinkOrATypedAddressI
         const bool same = WaitUntil([&] {
             answers.clear();
             SendAppCommand("veltrana.re.url");
-            WaitUntil([&] { return !answers.isEmpty(); }, 3000);
+            // Asked again only once answered (or after an answer has had its time).
+            WaitUntil([&] { return !answers.isEmpty(); }, 10000);
             last = answers.value(0);
             return last == "url=" + expected;
-        }, 15000);
+        }, 40000);
         EXPECT_TRUE(same) << last.toStdString() << " in place of " << expected.toStdString();
     };
     const auto titlesAre = [&](const QString& expected) {
@@ -559,10 +573,10 @@ TEST_F(DownloadsProcessTest, TheBarAndTheTabKeepThePageWhenALinkOrATypedAddressI
         const bool same = WaitUntil([&] {
             QFile::remove(file);
             SendAppCommand("veltrana.re.allpagetitle");
-            WaitUntil([&] { return QFile::exists(file); }, 3000);
+            WaitUntil([&] { return QFile::exists(file); }, 10000);
             last = platform::ReadAnsiFile(file);
             return last == expected;
-        }, 15000);
+        }, 40000);
         EXPECT_TRUE(same) << last.toStdString();
     };
 
@@ -613,11 +627,9 @@ TEST_F(DownloadsProcessTest, AFileNamedByTheServerArrivesUnderThatNameAndNeverHi
         << Saved().join(' ').toStdString();
     // Finished: the row runs full across the panel under the server's name.
     ASSERT_TRUE(WaitUntil([&] {
-        const QImage p = Picture();
-        if (!PanelShown(p)) {
-            SendAppCommand("veltrana.open.downloadbox");
+        if (!ShowPanel())
             return false;
-        }
+        const QImage p = Picture();
         const QList<int> tops = ItemTops(p);
         return !tops.isEmpty() && Near(p.pixel(frame.width() - 40, tops[0] + 3), QColor(207, 227, 207), 14);
     }, 30000)) << Picture().save(QDir::temp().filePath("downloads-server-named.png"));
@@ -705,9 +717,12 @@ TEST_F(DownloadsProcessTest, ABrokenChunkedBodyFailsOnEveryRoadAndLongChunkSizes
                 return true;
             if (!OpenDialog(i))
                 return false;
+            // Once the dialog has gone (started, or closed by a notice), its worker has the
+            // time to ask before the link is tried again.
             ClickStart();
-            return WaitUntil([&] { return asked[i]() > 0; }, 8000);
-        }, 90000)) << i;
+            WaitUntil([&] { return !DialogShown(Picture()); }, 20000);
+            return WaitUntil([&] { return asked[i]() > 0; }, 30000);
+        }, 180000)) << i;
     }
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(folder + "long.zip") == "hello world"; }, 30000))
         << Saved().join(' ').toStdString();
@@ -761,14 +776,10 @@ TEST_F(DownloadsProcessTest, PickersOpenInTheHomeFolderAndInTheDownloadFolder)
     ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
     ASSERT_TRUE(TypeAt(bar, server.Url("/upload").toLatin1()));
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 2; }, 30000));
-    ASSERT_TRUE(WaitUntil([&] {
-        if (!picker().isEmpty())
-            return true;
-        ClickAt(Screen(QPoint(frame.width() / 2, frame.height() / 2)));
-        return WaitUntil([&] { return !picker().isEmpty(); }, 3000);
-    }, 30000));
+    ASSERT_TRUE(ClickAt(Screen(QPoint(frame.width() / 2, frame.height() / 2))));
+    ASSERT_TRUE(WaitUntil([&] { return !picker().isEmpty(); }, 30000));
     const QRect dialog = picker();
-    QThread::msleep(500); // the dialog takes the keys once mapped
+    WaitStill(pixels, pid, dialog.size()); // drawn whole: it takes the keys
     ASSERT_TRUE(TypeAt(dialog.center(), probe.toLatin1()));
     const QString chosen = "/chosen?" + QString::fromLatin1(QUrl::toPercentEncoding(probe + "=from home"));
     ASSERT_TRUE(WaitUntil([&] { return server.Requested().contains(chosen); }, 20000))
@@ -784,16 +795,17 @@ TEST_F(DownloadsProcessTest, PickersOpenInTheHomeFolderAndInTheDownloadFolder)
     ASSERT_TRUE(OpenDialog(0));
     ClickAt(Screen(DialogFace().topLeft() + QPoint(344, 91)));
     ASSERT_TRUE(WaitUntil([&] { return !picker().isEmpty(); }, 20000));
-    QThread::msleep(500);
+    WaitStill(pixels, pid, picker().size());
     ASSERT_TRUE(TypeAt(picker().center(), "sub"));
     ASSERT_TRUE(WaitUntil([&] { return picker().isEmpty(); }, 20000));
-    // (The first click after the picker closed may only bring the window back to the front.)
+    // (The first click after the picker closed may only bring the window back to the front: it
+    // is given again once it has had the time to start the dialog's fade.)
     ASSERT_TRUE(WaitUntil([&] {
         if (!DialogShown(Picture()))
             return true;
         ClickStart();
-        return WaitUntil([&] { return !DialogShown(Picture()); }, 3000);
-    }, 20000));
+        return WaitUntil([&] { return !DialogShown(Picture()); }, 10000);
+    }, 40000));
     EXPECT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "sub/into-sub.bin", 4000); }, 30000))
         << QDir(folder + "sub").entryList(QDir::Files).join(' ').toStdString();
 }
