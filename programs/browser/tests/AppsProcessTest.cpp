@@ -253,16 +253,15 @@ TEST_F(AppsProcessTest, ProgramAppStartedFromItsTileIsEndedAndUninstalledInTheMa
     const QPoint allApps = manager.topLeft() + QPoint(242, 20);
     const QPoint appRow = manager.topLeft() + QPoint(80, 41 + 30 + 15);
     const QPoint endRun = manager.topLeft() + QPoint(308 + 56, ButtonTop(manager) + 18);
-    EXPECT_TRUE(WaitUntil([&] {
-        ClickAt(allApps);
-        return WaitUntil([&] { return AllAppsView(pixels, pid); }, 1500);
-    }, 20000)) << Places(pixels, pid);
-    // The end button is there for an app marked as running when its row is chosen.
+    ASSERT_TRUE(ClickAt(allApps));
+    EXPECT_TRUE(WaitUntil([&] { return AllAppsView(pixels, pid); }, 20000)) << Places(pixels, pid);
+    // The end button is there for an app marked as running when its row is chosen: the row is
+    // chosen again (and the button pressed) only after an end has had its time to arrive.
     EXPECT_TRUE(WaitUntil([&] {
         ClickAt(appRow);
         ClickAt(endRun);
-        return WaitUntil([&] { return Received().contains("\nend\n"); }, 1500);
-    }, 30000)) << Received().toStdString() << Places(pixels, pid);
+        return WaitUntil([&] { return Received().contains("\nend\n"); }, 10000);
+    }, 60000)) << Received().toStdString() << Places(pixels, pid);
     EXPECT_TRUE(WaitUntil([&] { return AppProcesses().isEmpty(); }, 20000)) << "the app did not end";
 
     // The app runs again, and a program of the same name runs outside Apps/.
@@ -278,20 +277,17 @@ TEST_F(AppsProcessTest, ProgramAppStartedFromItsTileIsEndedAndUninstalledInTheMa
     ASSERT_TRUE(app.waitForStarted(5000));
 
     // The manager is hidden by its own button, shown again by the app command, and uninstalls.
-    EXPECT_TRUE(WaitUntil([&] {
-        ClickAt(manager.topLeft() + QPoint(manager.width() - 18, 21));
-        return WaitUntil([&] { return ManagerWindow(pixels, pid).isEmpty(); }, 1500);
-    }, 20000)) << "still shown " << Places(pixels, pid);
+    ASSERT_TRUE(ClickAt(manager.topLeft() + QPoint(manager.width() - 18, 21)));
+    EXPECT_TRUE(WaitUntil([&] { return ManagerWindow(pixels, pid).isEmpty(); }, 20000)) << "still shown " << Places(pixels, pid);
     EXPECT_EQ(SendAppCommand("veltrana.open.appmanager"), 0);
     manager = SettledManager(pixels, pid);
     ASSERT_FALSE(manager.isEmpty()) << Places(pixels, pid);
     // Shown again as it was hidden: in the all-apps view.
     EXPECT_TRUE(AllAppsView(pixels, pid));
-    EXPECT_TRUE(WaitUntil([&] {
-        ClickAt(manager.topLeft() + QPoint(80, 41 + 30 + 15));
-        ClickAt(manager.topLeft() + QPoint(428 + 56, ButtonTop(manager) + 18));
-        return WaitUntil([&] { return !QFileInfo::exists(program.filePath("Apps/" + kApp)); }, 1500);
-    }, 30000)) << "the folder is still there";
+    ASSERT_TRUE(ClickAt(manager.topLeft() + QPoint(80, 41 + 30 + 15)));
+    ASSERT_TRUE(ClickAt(manager.topLeft() + QPoint(428 + 56, ButtonTop(manager) + 18)));
+    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(program.filePath("Apps/" + kApp)); }, 30000))
+        << "the folder is still there";
     EXPECT_TRUE(WaitUntil([&] { return app.state() == QProcess::NotRunning; }, 10000))
         << "the app's own process was not ended";
     EXPECT_EQ(namesake.state(), QProcess::Running) << "a program outside Apps/ was ended";
@@ -367,18 +363,19 @@ TEST_F(AppsProcessTest, ScriptAppRunThroughEnvIsSeenRunningAndEndedByItsUninstal
     ASSERT_FALSE(manager.isEmpty()) << Places(pixels, pid);
     const QPoint runningView = manager.topLeft() + QPoint(179, 20);
     const QPoint appRow = manager.topLeft() + QPoint(80, 41 + 30 + 15);
+    // The view lists what runs when it is shown: it is shown again only after the row has had
+    // its time to show the app's picture.
     EXPECT_TRUE(WaitUntil([&] {
         ClickAt(runningView);
         ClickAt(appRow);
-        return WaitUntil([&] { return !Find(pixels, pid, Magenta).isEmpty(); }, 1500);
-    }, 30000)) << "the app is not listed as running";
+        return WaitUntil([&] { return !Find(pixels, pid, Magenta).isEmpty(); }, 10000);
+    }, 60000)) << "the app is not listed as running";
 
     // Its uninstall ends it, then removes its folder.
-    EXPECT_TRUE(WaitUntil([&] {
-        ClickAt(appRow);
-        ClickAt(manager.topLeft() + QPoint(428 + 56, ButtonTop(manager) + 18));
-        return WaitUntil([&] { return !QFileInfo::exists(program.filePath("Apps/" + name)); }, 1500);
-    }, 30000)) << "the folder is still there";
+    ASSERT_TRUE(ClickAt(appRow));
+    ASSERT_TRUE(ClickAt(manager.topLeft() + QPoint(428 + 56, ButtonTop(manager) + 18)));
+    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(program.filePath("Apps/" + name)); }, 30000))
+        << "the folder is still there";
     EXPECT_TRUE(WaitUntil([&] { return !runs(); }, 10000)) << "the app's process was not ended";
     if (runs())
         ::kill(pid_t(app), SIGKILL);

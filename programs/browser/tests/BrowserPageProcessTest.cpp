@@ -132,6 +132,8 @@ TEST_F(BrowserPageProcessTest, TabsAreListedAndAnInstalledThemeIsApplied)
     ASSERT_TRUE(WaitUntil([&] {
         QFile::remove(titles);
         Send("veltranaapp://APPNAME=test\\\\\\MSG=veltrana.re.allpagetitle\\\\\\");
+        // Asked again only once the list has been written (the command is taken before it runs).
+        WaitUntil([&] { return QFileInfo::exists(titles); }, 10000);
         return ReadFile(titles) == "<name>green</name>\r\n<name>red</name>\r\n";
     }, 60000)) << ReadFile(titles).toStdString() << " state " << browser->state() << " exit " << browser->exitCode();
 

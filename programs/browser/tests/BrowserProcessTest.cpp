@@ -194,7 +194,7 @@ TEST_F(BrowserProcessTest, SecondLaunchHandsItsCommandLineOverAndEnds)
         std::printf("[ info ] %s: the second launch ended after %lld ms\n", row.name, took.elapsed());
         EXPECT_EQ(second->exitStatus(), QProcess::NormalExit) << row.name;
         EXPECT_EQ(second->exitCode(), 0) << row.name;
-        WaitUntil([&] { return !fake->received.isEmpty(); }, 1000);
+        WaitUntil([&] { return !fake->received.isEmpty(); }, 10000);
         EXPECT_EQ(fake->received, QStringList{row.expected}) << row.name;
     }
     // A hand-over process writes no icon (it never reached its window) and starts no manager.
@@ -225,7 +225,7 @@ TEST_F(BrowserProcessTest, SecondLaunchWaitsForTheEndpointOfABrowserStillStartin
     ASSERT_TRUE(server.Listen());
     ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(second->exitCode(), 0);
-    WaitUntil([&] { return !received.isEmpty(); }, 1000);
+    WaitUntil([&] { return !received.isEmpty(); }, 10000);
     EXPECT_EQ(received, QStringList{"openveltrana://http://127.0.0.1/late"});
 }
 

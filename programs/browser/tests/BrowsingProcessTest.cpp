@@ -122,11 +122,13 @@ protected:
         WaitUntil([&] {
             answers.clear();
             SendAppCommand("veltrana.re.url");
-            WaitUntil([&] { return !answers.isEmpty(); }, 3000);
+            // Asked again only once answered, or after an answer has had its time: it is lost
+            // only while the manager that carries it does not listen yet.
+            WaitUntil([&] { return !answers.isEmpty(); }, 10000);
             if (!answers.isEmpty())
                 last = answers.last();
             return last == "url=" + expected;
-        }, 40000);
+        }, 60000);
         return last;
     }
 
@@ -507,7 +509,7 @@ TEST_F(BrowsingProcessTest, AClosedEmptyTabIsNotReopened)
         const QString file = program.filePath("Temp/pagetitle.tmp");
         QFile::remove(file);
         SendAppCommand("veltrana.re.allpagetitle");
-        WaitUntil([&] { return QFile::exists(file); }, 5000);
+        WaitUntil([&] { return QFile::exists(file); }, 10000);
         return ReadFile(file);
     };
 

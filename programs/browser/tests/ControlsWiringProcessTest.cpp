@@ -166,10 +166,10 @@ TEST_F(ControlsWiringProcessTest, TouchSettingFromTheSlideSwitchDecidesTheAddres
         return !ChangedFrom(before, 0.2, QRect(130, 35, 400, 28)).isNull();
     };
     // A press held still in the box: whether the text menu came while it was held (the long
-    // press needs 0.8 s; it is given more than twice that).
+    // press needs 0.8 s; it is given over six times that, for a loaded machine's late ticks).
     const auto longPress = [&] {
         HeldButton held(inTheBox);
-        const bool menu = WaitUntil([&] { return Windows() >= 3; }, 2000);
+        const bool menu = WaitUntil([&] { return Windows() >= 3; }, 5000);
         held.Release();
         if (menu) {
             Key(XK_Escape);

@@ -658,14 +658,10 @@ TEST_F(DesktopProcessTest, FilePickerListsSizesAndTimesInChineseWhateverTheLocal
             }
         return QRect();
     };
-    ASSERT_TRUE(WaitUntil([&] {
-        if (!picker().isEmpty())
-            return true;
-        ClickAt(frame.center() + QPoint(0, 60));
-        return WaitUntil([&] { return !picker().isEmpty(); }, 3000);
-    }, 30000));
+    ASSERT_TRUE(ClickAt(frame.center() + QPoint(0, 60)));
+    ASSERT_TRUE(WaitUntil([&] { return !picker().isEmpty(); }, 30000));
     const QRect dialog = picker();
-    QThread::msleep(500); // the dialog takes the keys once mapped
+    WaitStill(pixels, pid, dialog.size()); // drawn whole: it takes the keys
     // Typed with the pointer on the picker's lower left corner, away from the rows.
     ASSERT_TRUE(TypeAt(dialog.bottomLeft() + QPoint(12, -12), QFile::encodeName(folder.path())));
     QImage shown;
@@ -677,11 +673,12 @@ TEST_F(DesktopProcessTest, FilePickerListsSizesAndTimesInChineseWhateverTheLocal
     EXPECT_TRUE(found) << "the list shows \"3.00 MiB\" " << ShowsText(shown, QStringLiteral("3.00 MiB"))
                        << ", \"5 Mar 2024\" " << ShowsText(shown, QStringLiteral("5 Mar 2024"));
     // Escape closes the path's completion list first, then the picker.
+    // (The second Escape goes only once the first has had its time to close the picker.)
     EXPECT_TRUE(WaitUntil([&] {
         if (picker().isEmpty())
             return true;
         Key(XK_Escape);
-        return WaitUntil([&] { return picker().isEmpty(); }, 2000);
-    }, 20000));
+        return WaitUntil([&] { return picker().isEmpty(); }, 5000);
+    }, 30000));
     EXPECT_EQ(browser->state(), QProcess::Running);
 }

@@ -74,7 +74,7 @@ protected:
         const QString file = program.filePath("Temp/pagetitle.tmp");
         QFile::remove(file);
         SendAppCommand("veltrana.re.allpagetitle");
-        WaitUntil([&] { return QFile::exists(file); }, 5000);
+        WaitUntil([&] { return QFile::exists(file); }, 10000);
         return ReadFile(file);
     }
 
@@ -161,7 +161,7 @@ TEST_F(LastPagesProcessTest, BackLeavesTheErrorPanelForThePageBefore)
         // Into the left arm, "后退", and let go there once it is lit.
         for (int step = 1; step <= 8; ++step)
             right.MoveTo(middle + QPoint(-3 - step * 8, 2));
-        WaitUntil([&] { return WindowPixels::Differing(Frame(), menu, around) > 0.01; }, 5000);
+        WaitUntil([&] { return WindowPixels::Differing(Frame(), menu, around) > 0.01; }, 20000);
         right.Release();
     }
     ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[3]); }, 30000)) << "the back gesture left the error panel on view";

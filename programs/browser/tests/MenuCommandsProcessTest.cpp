@@ -259,7 +259,7 @@ TEST_F(MenuCommandsProcessTest, ViewSourceFetchesThePageWithItsCookies)
     EXPECT_TRUE(WaitUntil([&] {
         QFile::remove(titles);
         SendAppCommand("veltrana.re.allpagetitle");
-        WaitUntil([&] { return QFileInfo::exists(titles); }, 5000);
+        WaitUntil([&] { return QFileInfo::exists(titles); }, 10000);
         listed = ReadFile(titles);
         return listed.count("<name>") == 2;
     }, 30000)) << listed.toStdString();
@@ -437,14 +437,10 @@ TEST_F(MenuCommandsProcessTest, OpenOnTheFinishedDownloadNoticeOpensTheFile)
     ASSERT_TRUE(Start({ server.Url("/links") }, "links"));
 
     // The link opens the new-download dialog; its start button starts the download.
-    ASSERT_TRUE(WaitUntil([&] {
-        if (DialogShown(Picture()))
-            return true;
-        const QRect area = AreaOf(Picture(), link, 2);
-        if (!area.isEmpty())
-            ClickAt(Screen(QPoint(area.center().x(), area.bottom() - 60)));
-        return WaitUntil([&] { return DialogShown(Picture()); }, 4000);
-    }, 30000));
+    QRect area;
+    ASSERT_TRUE(WaitUntil([&] { return !(area = AreaOf(Picture(), link, 2)).isEmpty(); }, 30000));
+    ASSERT_TRUE(ClickAt(Screen(QPoint(area.center().x(), area.bottom() - 60))));
+    ASSERT_TRUE(WaitUntil([&] { return DialogShown(Picture()); }, 30000));
     ASSERT_TRUE(ClickAt(Screen(DialogFace().topLeft() + QPoint(308, 178))));
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(folder + "report.zip") == report; }, 60000))
         << QDir(folder).entryList().join(' ').toStdString();
@@ -454,7 +450,8 @@ TEST_F(MenuCommandsProcessTest, OpenOnTheFinishedDownloadNoticeOpensTheFile)
         const QImage p = Picture();
         return ShareIn(p, QRect(400, 96, 300, 8), link, 4) < 0.05 && ShareIn(p, QRect(400, 200, 300, 8), link, 4) > 0.95;
     }, 30000));
-    Pause(1500); // its buttons come with the bar's fade
+    // Its buttons come with the bar's fade, however slowly it is drawn.
+    SettlePicture([&] { return Picture(); }, 0);
     Shot(Picture(), "finished-notice");
     // "打开": the notice's first button, at the right end of the bar.
     ASSERT_TRUE(ClickAt(Screen(QPoint(frame.width() - 173 + 38, 64 + 22))));

@@ -127,9 +127,11 @@ TEST_F(PageFeaturesProcessTest, WheelMessagesGlideThePageOnView)
         "<!DOCTYPE html><html><head><title>tall</title></head>"
         "<body style='margin:0;height:6000px;background:#3fa34d'><script>"
         "addEventListener('scroll', () => fetch('/at?y=' + Math.round(scrollY)).catch(() => {}));"
+        "addEventListener('focus', () => fetch('/focused').catch(() => {}));"
         "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?tall')));"
         "</script></body></html>");
     server.AddPage("/at", "");
+    server.AddPage("/focused", "");
     QProcess* browser = Launch({ server.Url("/tall") });
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?tall") >= 1; }, 60000));
     WindowPixels window;
@@ -145,12 +147,11 @@ TEST_F(PageFeaturesProcessTest, WheelMessagesGlideThePageOnView)
                 ys << r.mid(6).toInt();
         return ys;
     };
-    ASSERT_TRUE(WaitUntil([&] {
-        if (!positions().isEmpty())
-            return true;
-        Send("veltrana.page.scroll:down");
-        return WaitUntil([&] { return !positions().isEmpty(); }, 2000);
-    }, 30000));
+    // The page has the focus once its window is the active one. Then the command, once: a
+    // second would scroll a second page.
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/focused") >= 1; }, 30000));
+    ASSERT_EQ(Send("veltrana.page.scroll:down"), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !positions().isEmpty(); }, 30000));
     EXPECT_TRUE(WaitUntil([&] { return positions().last() == 101; }, 30000));
     // It glides: the page passes places on its way (frames may merge some steps).
     const QList<int> down = positions();
@@ -172,9 +173,11 @@ TEST_F(PageFeaturesProcessTest, WheelNotchesOverThePageScrollItOnlyThroughTheMan
         "<!DOCTYPE html><html><head><title>tall</title></head>"
         "<body style='margin:0;height:6000px;background:#3fa34d'><script>"
         "addEventListener('scroll', () => fetch('/at?y=' + Math.round(scrollY)).catch(() => {}));"
+        "addEventListener('focus', () => fetch('/focused').catch(() => {}));"
         "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?tall')));"
         "</script></body></html>");
     server.AddPage("/at", "");
+    server.AddPage("/focused", "");
     QProcess* browser = Launch({ server.Url("/tall") });
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?tall") >= 1; }, 60000));
     WindowPixels window;
@@ -195,7 +198,8 @@ TEST_F(PageFeaturesProcessTest, WheelNotchesOverThePageScrollItOnlyThroughTheMan
         const QList<int> ys = positions();
         return ys.isEmpty() ? 0 : ys.last();
     };
-    // The place the page comes to rest at: no report for a while after the last.
+    // The place the page comes to rest at: no report for a while after the last (long enough
+    // that a glide's step held up on a loaded machine is not taken for its end).
     auto rest = [&] {
         int seen = -1;
         WaitUntil([&] {
@@ -203,9 +207,9 @@ TEST_F(PageFeaturesProcessTest, WheelNotchesOverThePageScrollItOnlyThroughTheMan
             if (count == seen)
                 return true;
             seen = count;
-            WaitUntil([] { return false; }, 1500);
+            WaitUntil([] { return false; }, 3000);
             return false;
-        }, 30000);
+        }, 60000);
         return position();
     };
 
@@ -305,7 +309,7 @@ TEST_F(PageFeaturesProcessTest, PageCommandsOfAnExtensionViewSaveAndPrint)
     EXPECT_TRUE(WaitUntil([&] {
         QFile::remove(titles);
         SendAppCommand("veltrana.re.allpagetitle");
-        WaitUntil([&] { return QFileInfo::exists(titles); }, 5000);
+        WaitUntil([&] { return QFileInfo::exists(titles); }, 10000);
         listed = ReadFile(titles);
         return listed.count("<name>") == 2;
     }, 30000)) << listed.toStdString();

@@ -146,7 +146,7 @@ protected:
         const QString file = program.filePath("Temp/pagetitle.tmp");
         QFile::remove(file);
         SendAppCommand("veltrana.re.allpagetitle");
-        WaitUntil([&] { return QFile::exists(file) && !ReadFile(file).isEmpty(); }, 5000);
+        WaitUntil([&] { return QFile::exists(file) && !ReadFile(file).isEmpty(); }, 10000);
         return ReadFile(file);
     }
 
@@ -159,11 +159,13 @@ protected:
         WaitUntil([&] {
             answers.clear();
             SendAppCommand("veltrana.re.url");
-            WaitUntil([&] { return !answers.isEmpty(); }, 3000);
+            // Asked again only once answered, or after an answer has had its time: it is lost
+            // only while the manager that carries it does not listen yet.
+            WaitUntil([&] { return !answers.isEmpty(); }, 10000);
             if (!answers.isEmpty())
                 last = answers.last();
             return last == "url=" + expected;
-        }, 30000);
+        }, 60000);
         return last;
     }
 

@@ -136,7 +136,7 @@ protected:
         EXPECT_TRUE(WaitUntil([&] {
             QFile::remove(titles);
             SendAppCommand("veltrana.re.allpagetitle");
-            WaitUntil([&] { return QFileInfo::exists(titles); }, 5000);
+            WaitUntil([&] { return QFileInfo::exists(titles); }, 10000);
             listed = ReadFile(titles);
             return listed.count("<name>") == 3;
         }, 30000)) << listed.toStdString();

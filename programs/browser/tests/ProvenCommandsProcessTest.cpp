@@ -261,7 +261,7 @@ TEST_F(ProvenCommandsProcessTest, ToolBoxTogglesTheFavouritesBarOpensTheDownload
     ASSERT_TRUE(ClickAt(ToolCommand(1)));
     QRect dialog = NewWindow(known);
     ASSERT_FALSE(dialog.isEmpty()) << "no file dialog for save";
-    Pause(800);
+    WaitStill(window, pid, dialog.size()); // drawn whole: it takes the keys
     if (!qEnvironmentVariableIsEmpty("VELTRANA_SHOT_DIR"))
         window.GrabSized(pid, dialog.size()).save(qEnvironmentVariable("VELTRANA_SHOT_DIR") + "/toolbox-save-dialog.png");
     AnswerFileDialog(dialog, out.filePath("saved.html"));
@@ -275,7 +275,7 @@ TEST_F(ProvenCommandsProcessTest, ToolBoxTogglesTheFavouritesBarOpensTheDownload
     ASSERT_TRUE(ClickAt(ToolCommand(7)));
     dialog = NewWindow(known);
     ASSERT_FALSE(dialog.isEmpty()) << "no file dialog for print";
-    Pause(800);
+    WaitStill(window, pid, dialog.size());
     AnswerFileDialog(dialog, out.filePath("printed.pdf"));
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(out.filePath("printed.pdf")).startsWith("%PDF"); }, 30000));
     EXPECT_EQ(browser->state(), QProcess::Running);
@@ -411,8 +411,10 @@ TEST_F(ProvenCommandsProcessTest, CloseAsksWithTheDownloadBoxAndThenTheExitBoxAn
         "<DownloadPath>=" + QFile::encodeName(saved.path() + QLatin1Char('/')) + "\r\n"));
     TestHttpServer files;
     ASSERT_TRUE(files.Start());
-    // Half of the file comes at once, the rest never: the download runs on.
+    // Half of the file comes at once, the rest never: the download runs on (however long a
+    // loaded machine takes over the steps below: the worker's stall limit is set far off).
     const QString file = QStringLiteral("/gate/%1/big.bin").arg(4 * 1024 * 1024);
+    qputenv("VELTRANA_DOWNLOAD_STALL_MS", "900000");
     server.AddPage("/link",
         "<!DOCTYPE html><html><head><meta charset='utf-8'><title>link</title></head>"
         "<body style='margin:0;display:flex;height:100vh;overflow:hidden'>"
@@ -420,6 +422,7 @@ TEST_F(ProvenCommandsProcessTest, CloseAsksWithTheDownloadBoxAndThenTheExitBoxAn
         "<script>requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?link').catch(() => {})));"
         "</script></body></html>");
     ASSERT_TRUE(Start({ server.Url("/link") }, "link"));
+    qunsetenv("VELTRANA_DOWNLOAD_STALL_MS"); // the browser and what it starts keep it
 
     // The link, the new-download dialog (its face in the middle of the frame), its start button.
     const QRect face(int(std::nearbyint((frame.width() - 449) / 2.0)) + 29, int(std::nearbyint((frame.height() - 265) / 2.0)) + 20, 389, 207);

@@ -135,7 +135,7 @@ TEST_F(RunningCommandsProcessTest, DataWindowsCheckForUpdatesHasTheManagerFetchT
     const QPoint button = data.topLeft() + QPoint(data.width() - 150, data.height() - 24);
     EXPECT_TRUE(WaitUntil([&] {
         ClickAt(button);
-        return WaitUntil([&] { return Count(server.Requested(), "/Downloads/update_v4.exe") >= 1; }, 5000);
+        return WaitUntil([&] { return Count(server.Requested(), "/Downloads/update_v4.exe") >= 1; }, 10000);
     }, 60000)) << server.Requested().join(' ').toStdString();
     SettlePicture([&] { return window.GrabSized(pid, data.size()); }, 300);
     Keep(window.GrabSized(pid, data.size()), "data-window-checked");
@@ -165,7 +165,7 @@ TEST_F(RunningCommandsProcessTest, HomeTitleAndZoomCommandsAndTheUpdateNoticeRea
     EXPECT_TRUE(WaitUntil([&] {
         answers.clear();
         SendAppCommand("veltrana.re.title");
-        WaitUntil([&] { return !answers.isEmpty(); }, 3000);
+        WaitUntil([&] { return !answers.isEmpty(); }, 10000);
         if (!answers.isEmpty())
             title = answers.last();
         return title == "title=start";
@@ -178,8 +178,10 @@ TEST_F(RunningCommandsProcessTest, HomeTitleAndZoomCommandsAndTheUpdateNoticeRea
     EXPECT_TRUE(WaitUntil([&] {
         answers.clear();
         SendAppCommand("veltrana.re.title");
-        return WaitUntil([&] { return answers.contains("title=home"); }, 3000);
-    }, 30000)) << answers.join(' ').toStdString();
+        // Asked again only once answered (or after an answer has had its time).
+        WaitUntil([&] { return !answers.isEmpty(); }, 10000);
+        return answers.contains("title=home");
+    }, 60000)) << answers.join(' ').toStdString();
 
     // 150 %, and back.
     ASSERT_TRUE(WaitUntil([&] { return ReportedZoom() == 100; }, 20000)) << ReportedZoom();

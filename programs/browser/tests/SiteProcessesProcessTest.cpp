@@ -99,7 +99,7 @@ protected:
         QFile::remove(file);
         if (SendAppCommand(QStringLiteral("veltrana.re.allpagetitle")) != 0)
             return {};
-        WaitUntil([&] { return QFile::exists(file); }, 5000);
+        WaitUntil([&] { return QFile::exists(file); }, 10000);
         return ReadFile(file);
     }
 

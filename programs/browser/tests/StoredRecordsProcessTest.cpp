@@ -9,6 +9,8 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QList>
 
@@ -83,9 +85,12 @@ TEST_F(StoredRecordsProcessTest, PageTitleWithRecordTagsStaysATitleAcrossARestar
     // The tab-title file for extensions: one line, one entry, the title in it as written.
     const QString titles = program.filePath("Temp/pagetitle.tmp");
     ASSERT_TRUE(WaitUntil([&] {
+        // Asked again only once the list has been written.
+        QFile::remove(titles);
         SendAppCommand("veltrana.re.allpagetitle");
-        return WaitUntil([&] { return ReadFile(titles).contains("Shop"); }, 2000);
-    }, 30000)) << ReadFile(titles).toStdString();
+        WaitUntil([&] { return QFileInfo::exists(titles); }, 10000);
+        return ReadFile(titles).contains("Shop");
+    }, 60000)) << ReadFile(titles).toStdString();
     const QList<QByteArray> titleLines = Lines(ReadFile(titles));
     ASSERT_EQ(titleLines.size(), 1) << ReadFile(titles).toStdString();
     EXPECT_EQ(titleLines.at(0).count("<name>"), 1) << titleLines.at(0).toStdString();
