@@ -273,7 +273,9 @@ protected:
     }
 
     // Waits for the window of the setup process with this size, then clicks where the picture
-    // in `ready` shows ink; retried until `done` holds.
+    // in `ready` shows ink, once, and waits for `done`. Never twice: the next page's button can
+    // stand where this one was (the welcome page's and the folder page's), and a second press of
+    // a switch turns it off again.
     bool ClickWhenReady(QSize size, QRect ready, QPoint at, const std::function<bool()>& done, int ms)
     {
         QDeadlineTimer deadline(ms);
@@ -283,8 +285,7 @@ protected:
             if (FindWindow(display, setup.processId(), size, &window, &origin)
                 && Inked(pixels.Grab(setup.processId()), size, ready) > 0.2) {
                 Click(display, window, origin, at);
-                if (WaitUntil(done, 1500))
-                    return true;
+                return WaitUntil(done, int(qMax<qint64>(deadline.remainingTime(), 0)));
             }
             WaitUntil([] { return false; }, 100);
         }
