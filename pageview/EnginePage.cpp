@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QWebEngineView>
@@ -73,6 +75,14 @@ void Dress(QDialog& dialog, const QString& title)
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
             grid->addItem(new QSpacerItem(least, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                 grid->columnCount());
+    } else if (auto* input = qobject_cast<QInputDialog*>(&dialog)) {
+        // An input dialog fits its size to its layout each time it is shown, over a least width
+        // set on the dialog: its text box, as wide as the rest of the title asks, keeps it wide.
+        if (auto* edit = input->findChild<QLineEdit*>()) {
+            const QMargins margins = input->layout() ? input->layout()->contentsMargins() : QMargins(11, 11, 11, 11);
+            edit->setMinimumWidth(least - margins.left() - margins.right());
+        }
+        dialog.setMinimumWidth(least);
     } else {
         dialog.setMinimumWidth(least);
     }

@@ -14,21 +14,39 @@ namespace controls {
 namespace {
 
 // The columns of the toolkit's file list.
+constexpr int kNameColumn = 0;
 constexpr int kSizeColumn = 1;
+constexpr int kTypeColumn = 2;
 constexpr int kDateColumn = 3;
 
-// The toolkit sizes the date column for a short English date; a Chinese one with a two-digit
-// month and day would lose its middle. The name column, the widest, gives up what is missing.
-void FitDateColumn(QTreeView& list)
+// The toolkit sizes its columns for short English texts: a size, a Chinese type name ("纯文本文档")
+// or a date with a two-digit month and day would lose its middle. The size, type and date
+// columns take the width of what they hold, as rows come and go; the name column, the widest,
+// gives up what they need and takes what is left.
+void FitColumns(QTreeView& list)
 {
     QHeaderView* header = list.header();
-    const QString widest = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
-    const int needed = list.fontMetrics().horizontalAdvance(widest) + 16; // the cell's margins
-    const int missing = needed - header->sectionSize(kDateColumn);
-    if (missing <= 0)
-        return;
-    header->resizeSection(0, qMax(header->sectionSize(0) - missing, header->sectionSize(0) / 2));
-    header->resizeSection(kDateColumn, needed);
+    header->setStretchLastSection(false);
+    for (int column : { kSizeColumn, kTypeColumn, kDateColumn })
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+}
+
+// A size as the desktop's file lists say it: whole kilobytes up to a megabyte (rounded up, so
+// that a file of a few bytes is not "0 KB"), then megabytes and gigabytes to two places; the
+// unit of 1024 bytes.
+QString SizeText(qint64 bytes)
+{
+    constexpr qint64 kKilo = 1024;
+    constexpr qint64 kMega = kKilo * 1024;
+    constexpr qint64 kGiga = kMega * 1024;
+    if (bytes < kKilo)
+        return QStringLiteral("%1 字节").arg(bytes);
+    if (bytes < kMega)
+        return QStringLiteral("%1 KB").arg((bytes + kKilo - 1) / kKilo);
+    if (bytes < kGiga)
+        return QStringLiteral("%1 MB").arg(double(bytes) / kMega, 0, 'f', 2);
+    return QStringLiteral("%1 GB").arg(double(bytes) / kGiga, 0, 'f', 2);
 }
 
 // Gives each file dialog FileListTexts as it is first shown. A dialog with a proxy of its own,
@@ -46,7 +64,7 @@ public:
             if (list && !dialog->proxyModel() && !dialog->findChild<FileListTexts*>()
                 && dialog->findChild<QFileSystemModel*>()) {
                 dialog->setProxyModel(new FileListTexts(dialog));
-                FitDateColumn(*list);
+                FitColumns(*list);
             }
         }
         return QObject::eventFilter(watched, e);
@@ -71,7 +89,7 @@ QVariant FileListTexts::data(const QModelIndex& index, int role) const
     if (index.column() == kSizeColumn) {
         if (files->isDir(source)) // a folder has no size of its own
             return QIdentityProxyModel::data(index, role);
-        return speaking.formattedDataSize(files->size(source), 2, QLocale::DataSizeTraditionalFormat);
+        return SizeText(files->size(source));
     }
     const QDateTime changed = files->lastModified(source);
     return changed.isValid() ? speaking.toString(changed, QLocale::ShortFormat) : QString();

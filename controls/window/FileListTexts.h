@@ -12,7 +12,7 @@ class QApplication;
 namespace controls {
 
 // Over a file dialog's file list: the size and date columns in the default locale, sizes in
-// units of 1024 bytes ("3.00 MB"); everything else as the list gives it.
+// units of 1024 bytes ("98 KB", "3.00 MB"); everything else as the list gives it.
 class FileListTexts : public QIdentityProxyModel
 {
     Q_OBJECT

@@ -222,6 +222,30 @@ void nMenu::FadeTo(const QString& name, int opacity, int step)
     else
         m_fadingOut.remove(name);
     img->FadeInOut(opacity, step);
+    PassPressesWhileClosing();
+}
+
+void nMenu::PassPressesWhileClosing()
+{
+    // The backgrounds the cards close by: each fades below 50 as its card goes. The tool box
+    // and the address box close otherwise (a slide, at once), so while they show the layer stays.
+    static const char* const kCards[] = { "Fav_Bj", "Msg_Bj", "His_Bj", "Dwn_Bj", "Ndw_Bj", "YSM_Bj", "App_Bj",
+        "Sch_Bj", "Qle_Bj", "Pg_Bj", "Nwd_Bj", "Msr_N", "Qm_Bj" };
+    bool closing = false;
+    for (const char* card : kCards) {
+        const QString name = QLatin1String(card);
+        if (!Shown(name))
+            continue;
+        if (!m_fadingOut.contains(name)) {
+            closing = false;
+            break;
+        }
+        closing = true;
+    }
+    if (closing && (Shown(QStringLiteral("Tol_Pic")) || Shown(QStringLiteral("Url_Pic"))))
+        closing = false;
+    if (testAttribute(Qt::WA_TransparentForMouseEvents) != closing)
+        setAttribute(Qt::WA_TransparentForMouseEvents, closing);
 }
 
 bool nMenu::OpenOrOpening(const QString& background) const
@@ -300,6 +324,7 @@ void nMenu::aHideAll()
         if (!c->isHidden())
             c->setVisible(false);
     }
+    PassPressesWhileClosing(); // nothing is closing now: the next card takes the presses again
 }
 
 void nMenu::HideControl()

@@ -229,6 +229,10 @@ private:
     bool Answered(const QString& background) const;
     bool OnAnsweredCard(const QObject* control) const;
     bool DropInputOfAnsweredCard(QObject* watched, QEvent* e);
+    // Once every card on the layer is on its way out, the layer stands only to finish the fade:
+    // a press then goes to the form beneath, as it would a moment later with the layer gone,
+    // instead of being taken as one more press beside a card that is already closing.
+    void PassPressesWhileClosing();
     // The keys of a card with a default button: the button takes the focus once the card
     // stands, so Space presses it; the layer takes the focus back before the card's content
     // goes, so no key wanders on to whatever widget would come next.

@@ -72,10 +72,13 @@ TEST(FileListTexts, PickerListsSizesAndTimesAsTheInterfaceSpeaks)
         const char* name;
         const char* size;
     };
-    const Row rows[] = { { "big.bin", "3.00 MB" }, { "small.bin", "1.50 kB" }, { "tiny.bin", "512 字节" }, { "sub", "" } };
+    const Row rows[] = { { "big.bin", "3.00 MB" }, { "small.bin", "2 KB" }, { "tiny.bin", "512 字节" }, { "sub", "" } };
     QList<QStringList> seen;
     int dateWidth = 0;
     int widestDate = 0;
+    // Each of the size, type and date columns: its width, and the width of the widest text in it.
+    QList<int> columnWidths;
+    QList<int> textWidths;
     QTimer::singleShot(0, [&] {
         for (const Row& row : rows)
             seen << RowTexts(QString::fromUtf8(row.name));
@@ -83,6 +86,13 @@ TEST(FileListTexts, PickerListsSizesAndTimesAsTheInterfaceSpeaks)
             if (auto* list = dialog->findChild<QTreeView*>()) {
                 dateWidth = list->header()->sectionSize(3);
                 widestDate = list->fontMetrics().horizontalAdvance(QStringLiteral("2000/12/28 23:58"));
+                for (int column = 1; column <= 3; ++column) {
+                    columnWidths << list->header()->sectionSize(column);
+                    int widest = 0;
+                    for (const QStringList& texts : seen)
+                        widest = qMax(widest, list->fontMetrics().horizontalAdvance(texts.value(column)));
+                    textWidths << widest;
+                }
             }
             dialog->close();
         }
@@ -98,8 +108,12 @@ TEST(FileListTexts, PickerListsSizesAndTimesAsTheInterfaceSpeaks)
             EXPECT_EQ(seen[i][3], QStringLiteral("2024/3/5 14:07"));
         }
     }
-    // A date with a two-digit month and day fits its column whole.
+    // A date with a two-digit month and day fits its column whole, and so do the sizes and the
+    // Chinese type names ("二进制文件"...) in theirs.
     EXPECT_GT(dateWidth, widestDate + 6);
+    ASSERT_EQ(columnWidths.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GE(columnWidths[i], textWidths[i] + 6) << "column " << i + 1;
     // The folder's own time, in the same form.
     EXPECT_TRUE(seen[3][3].contains(QString::number(QDate::currentDate().year()) + "/")) << seen[3][3].toStdString();
 }

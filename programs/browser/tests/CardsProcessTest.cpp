@@ -498,4 +498,28 @@ TEST_F(CardsProcessTest, CancelOfTheExitBoxStandsAgainstAnEnterDuringItsFadeOut)
     EXPECT_TRUE(boxShown());
 }
 
+// A person's click right after a card was closed lands where it was aimed, although the card is
+// still fading out: the app box closed by a click beside it, and at once a click on the address
+// bar opens the address box over it.
+TEST_F(CardsProcessTest, ClickRightAfterACardClosesLandsWhileTheCardFadesOut)
+{
+    const QRect frame = StartOn("/green", "green");
+    ASSERT_FALSE(frame.isEmpty());
+    const QImage page = FramePicture(window, pid, frame);
+
+    // The app box's button, left of the window's own buttons in the title row.
+    ASSERT_TRUE(ClickAt(QPoint(frame.right() - 92, frame.top() + 18)));
+    const QRect boxArea(frame.width() - 500, 60, 400, 200);
+    const QImage boxed = ChangedPicture(page, frame, 0.3, boxArea);
+    ASSERT_FALSE(boxed.isNull()) << "no app box";
+
+    // Beside the box, then the address bar: both clicks come before the box's fade has ended.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(150, frame.height() - 80)));
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(200, 48)));
+    const QImage after = ChangedPicture(page, frame, 0.2, QRect(130, 35, 400, 28));
+    Shot(window, pid, frame, "click-after-card-closed");
+    EXPECT_FALSE(after.isNull()) << "the click on the address bar was taken by the closing box ("
+                                 << Changed(page, FramePicture(window, pid, frame), QRect(130, 35, 400, 28)) << ")";
+}
+
 } // namespace

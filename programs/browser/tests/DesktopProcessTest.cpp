@@ -405,6 +405,36 @@ TEST_F(DesktopProcessTest, PagesAreAskedForInChineseAndTheirAlertIsChinese)
     EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/alerted") == 1; }, 20000));
 }
 
+// A page's prompt is as wide as its alert: wide enough for a window manager's title bar to show
+// its whole title, with the site's name at its end; Enter answers with the text in its box.
+TEST_F(DesktopProcessTest, PagesPromptIsWideEnoughForItsWholeTitle)
+{
+    server.AddPage("/ask",
+        "<!DOCTYPE html><html><head><meta charset='utf-8'><title>ask</title></head>"
+        "<body style='margin:0;background:#3fa34d;height:100vh'><script>"
+        "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?ask').then(() => {"
+        " const a = prompt('名字？', '星澜'); fetch('/answered?' + encodeURIComponent(a)).catch(() => {}); })));"
+        "</script></body></html>");
+    server.AddPage("/answered", "");
+    WindowPixels pixels;
+    const qint64 pid = Launch({ server.Url("/ask") })->processId();
+    QString title;
+    ASSERT_TRUE(WaitUntil([&] { return !(title = DialogTitle(pixels, pid, "127.0.0.1")).isEmpty(); }, 60000))
+        << pixels.Titles(pid).join(" | ").toStdString();
+    EXPECT_TRUE(title.startsWith(QString::fromUtf8("网页提问"))) << title.toStdString();
+    const QStringList titles = pixels.Titles(pid);
+    const QList<QImage> pictures = pixels.Grab(pid);
+    const int at = titles.indexOf(title);
+    ASSERT_TRUE(at >= 0 && at < pictures.size());
+    KeepPictures({ pictures.at(at) }, "javascript-prompt");
+    QFont bold = QGuiApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(pictures.at(at).width(), QFontMetrics(bold).horizontalAdvance(title) + 100) << pictures.at(at).width();
+    ASSERT_TRUE(Key(XK_Return));
+    EXPECT_TRUE(WaitUntil([&] { return server.Requested().contains(QStringLiteral("/answered?%E6%98%9F%E6%BE%9C")); }, 20000))
+        << server.Requested().join(" ").toStdString();
+}
+
 // Run as root with the engine's sandbox on, the engine cannot start: the browser says so on
 // stderr and in a message box, and ends once the box is closed; with no display, stderr alone,
 // and it ends at once.
@@ -629,6 +659,7 @@ TEST_F(DesktopProcessTest, FilePickerListsSizesAndTimesInChineseWhateverTheLocal
         ASSERT_TRUE(file.flush()); // before the time is set, or the last write sets it anew
         ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(14, 7)), QFileDevice::FileModificationTime));
     }
+    ASSERT_TRUE(WriteFile(folder.filePath("notes.txt"), QByteArray(100000, 'x')));
     server.AddPage("/pick",
         "<!DOCTYPE html><html><body style='margin:0'><input type='file' style='display:block;width:100vw;"
         "height:100vh;background:#16a085'><script>requestAnimationFrame(() => requestAnimationFrame(() =>"
@@ -667,11 +698,13 @@ TEST_F(DesktopProcessTest, FilePickerListsSizesAndTimesInChineseWhateverTheLocal
     QImage shown;
     const bool found = WaitUntil([&] {
         picker(&shown);
-        return ShowsText(shown, QStringLiteral("3.00 MB")) && ShowsText(shown, QStringLiteral("2024/3/5 14:07"));
+        return ShowsText(shown, QStringLiteral("3.00 MB")) && ShowsText(shown, QStringLiteral("2024/3/5 14:07"))
+            && ShowsText(shown, QStringLiteral("98 KB")) && ShowsText(shown, QString::fromUtf8("纯文本文档"));
     }, 20000);
     KeepPictures({ shown }, "file-picker-list");
     EXPECT_TRUE(found) << "the list shows \"3.00 MiB\" " << ShowsText(shown, QStringLiteral("3.00 MiB"))
-                       << ", \"5 Mar 2024\" " << ShowsText(shown, QStringLiteral("5 Mar 2024"));
+                       << ", \"5 Mar 2024\" " << ShowsText(shown, QStringLiteral("5 Mar 2024"))
+                       << ", \"97.66 kB\" " << ShowsText(shown, QStringLiteral("97.66 kB"));
     // Escape closes the path's completion list first, then the picker.
     // (The second Escape goes only once the first has had its time to close the picker.)
     EXPECT_TRUE(WaitUntil([&] {
