@@ -98,6 +98,25 @@ protected:
         return ClickAt(frame.topLeft() + QPoint(int(p.left + p.width / 2), 17));
     }
 
+    // The start choice "打开未关闭的网页" with no question at the exit (GBK).
+    bool ChooseLastPages()
+    {
+        return WriteFile(program.filePath("User/Vt4Setting.dat"),
+            QByteArray::fromHex("3c5374617274506167653e3d") + QByteArray::fromHex("b4f2bfaaceb4b9d8b1d5b5c4cdf8d2b3")
+                + "\r\n<ExitRemind>=" + QByteArray::fromHex("b9d8") + "\r\n");
+    }
+
+    // The kept file's text for pages `pages` (titles and addresses of this server), `current` on view.
+    QByteArray KeptText(const QList<int>& pages, int current) const
+    {
+        QByteArray text = "<current>" + QByteArray::number(current) + "</current>\r\n";
+        for (int i : pages)
+            text += "<name>" + Title(i) + "</name><url>" + server.Url("/p" + QString::number(i)).toLatin1() + "</url>\r\n";
+        return text;
+    }
+
+    QString KeptFile() const { return program.filePath("User/Vt4LastPages.dat"); }
+
     WindowPixels window;
     QProcess* browser = nullptr;
     qint64 pid = 0;
@@ -267,6 +286,66 @@ TEST_F(LastPagesProcessTest, TabsLeftOpenComeBackInOrderAfterAnEndAndACrash)
         EXPECT_EQ(asked(i), before[i]) << i;
     EXPECT_EQ(browser->state(), QProcess::Running);
     Shot("last-pages-broken-file");
+}
+
+// Privacy mode loads every open page again in private; the tabs kept meanwhile are those of
+// before it, with their pages of before it, and a tab opened in it is not kept. Killed or ended
+// while it is on, the next start opens the tabs of before it.
+TEST_F(LastPagesProcessTest, TabsOfBeforePrivacyModeStayKeptThroughIt)
+{
+    ASSERT_TRUE(ChooseLastPages());
+    for (const int signalNumber : { SIGKILL, SIGTERM }) {
+        SCOPED_TRACE(signalNumber == SIGKILL ? "SIGKILL" : "SIGTERM");
+        // Three tabs, the third on view (a first session, or the last one's tabs opened again).
+        Start(signalNumber == SIGKILL ? QStringList { server.Url("/p0") } : QStringList {});
+        ASSERT_FALSE(frame.isEmpty());
+        if (signalNumber == SIGKILL) {
+            ASSERT_TRUE(WaitPainted(server, "p0"));
+            for (int i = 1; i < 3; ++i) {
+                ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/p" + QString::number(i))), 0);
+                ASSERT_TRUE(WaitPainted(server, QString::fromLatin1(Title(i))));
+            }
+        }
+        ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[2]); }, 30000));
+        ASSERT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0, 1, 2 }, 2); }, 10000))
+            << ReadFile(KeptFile()).toStdString();
+
+        // Privacy mode, a private page in a new tab, then the second tab on view.
+        const int privateAsks = Count(server.Requested(), "/private");
+        Still();
+        const QImage before = Frame();
+        ASSERT_EQ(SendAppCommand("veltrana.do.privacymode"), 0);
+        // Its notice goes with a click beside it.
+        const QRect notice(frame.width() - 220, 70, 210, 200);
+        ASSERT_FALSE(WaitChangedPicture([&] { return Frame(); }, before, 0.3, notice).isNull()) << "no privacy notice";
+        const QImage shown = Frame();
+        ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(100, frame.height() - 100)));
+        ASSERT_FALSE(WaitChangedPicture([&] { return Frame(); }, shown, 0.3, notice).isNull()) << "the privacy notice stayed";
+        ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/private")), 0);
+        ASSERT_TRUE(WaitPainted(server, "private", privateAsks + 1));
+        ASSERT_TRUE(ClickTab(1, 4));
+        EXPECT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0, 1, 2 }, 1); }, 10000))
+            << ReadFile(KeptFile()).toStdString();
+        ::kill(pid_t(pid), signalNumber);
+        ASSERT_TRUE(browser->waitForFinished(30000));
+        EXPECT_EQ(ReadFile(KeptFile()), KeptText({ 0, 1, 2 }, 1));
+        EXPECT_FALSE(ReadFile(KeptFile()).contains("private"));
+
+        // The next start: the three tabs of before privacy mode, the second on view.
+        Start({});
+        ASSERT_FALSE(frame.isEmpty());
+        QByteArray titles;
+        EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines({ 0, 1, 2 }); }, 30000))
+            << titles.toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[1]); }, 30000)) << "not the second tab on view";
+        EXPECT_EQ(Count(server.Requested(), "/private"), privateAsks + 1);
+        // The third on view again for the next round.
+        ASSERT_TRUE(ClickTab(2, 3));
+        ASSERT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0, 1, 2 }, 2); }, 10000))
+            << ReadFile(KeptFile()).toStdString();
+        ::kill(pid_t(pid), SIGTERM);
+        ASSERT_TRUE(browser->waitForFinished(30000));
+    }
 }
 
 } // namespace
