@@ -23,6 +23,7 @@
 #include "programs/browser/PageFormAdapter.h"
 #include "shell/data/BrowsingData.h"
 #include "shell/data/FrmLoadConfig.h"
+#include "shell/data/LastPages.h"
 #include "shell/frame/MainFramePages.h"
 #include "shell/frame/frmMain.h"
 #include "shell/messages/AppCommands.h"
@@ -158,10 +159,13 @@ bool Browser::StartBrowser(const QStringList& arguments)
         pageview::WebEngineFactory::UseEngineSwitches();
         m_engineFactory = std::make_unique<pageview::WebEngineFactory>();
         platform::StartMark("profile made");
-        m_engineFactory->StartEarly(m_startUrl);
-        platform::StartMark("early load asked");
-        WaitForEarlyRequest();
-        platform::StartMark("early request sent");
+        // Where the tabs of the last session open first, the address comes in a tab after them.
+        if (!OpensLastPages() || LastPages::Read().urls.isEmpty()) {
+            m_engineFactory->StartEarly(m_startUrl);
+            platform::StartMark("early load asked");
+            WaitForEarlyRequest();
+            platform::StartMark("early request sent");
+        }
         break;
     }
 
@@ -532,10 +536,11 @@ void Browser::MakePageForm()
         m_settings.DownloadPath = folder;
     });
     m_formAdapter = std::make_unique<PageFormAdapter>(*m_form, *m_mainFrame, m_settings, *m_pages);
-    // The tabs are kept from now on; a start that opens the last session's tabs keeps them once
-    // they are open again, so that its file is not replaced before it was read.
+    // The tabs are kept from now on; a start that opens the last session's tabs (with an address
+    // or without) keeps them once they are open again, so that its file is not replaced before it
+    // was read.
     m_lastPages = std::make_unique<LastPagesKeeper>(*m_form, *m_container);
-    if (!m_startUrl.isEmpty() || m_settings.StartPage != QStringLiteral("打开未关闭的网页"))
+    if (!OpensLastPages())
         m_lastPages->Keep();
     if (m_welcome)
         JoinWelcomeToPageForm();
@@ -631,6 +636,11 @@ void Browser::LetEngineWork()
     // messages (they wait for the windows).
     if (m_engineFactory && !m_form && !m_configForm)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+
+bool Browser::OpensLastPages() const
+{
+    return !m_settings.NoLoadMode && m_settings.StartPage == QStringLiteral("打开未关闭的网页");
 }
 
 mainwindow::frmPage* Browser::PageForm()

@@ -348,4 +348,26 @@ TEST_F(LastPagesProcessTest, TabsOfBeforePrivacyModeStayKeptThroughIt)
     }
 }
 
+// A link opened from another program starts the browser with its address: with the start choice
+// "打开未关闭的网页" the tabs of the last session open as well, the address after them and on
+// view, and the kept file keeps them all.
+TEST_F(LastPagesProcessTest, AStartWithAnAddressOpensTheKeptTabsToo)
+{
+    ASSERT_TRUE(ChooseLastPages());
+    ASSERT_TRUE(WriteFile(KeptFile(), KeptText({ 0, 1, 2 }, 1)));
+    Start({ server.Url("/p3") });
+    ASSERT_FALSE(frame.isEmpty());
+    QByteArray titles;
+    EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines({ 0, 1, 2, 3 }); }, 30000))
+        << titles.toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[3]); }, 30000)) << "the address is not on view";
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0, 1, 2, 3 }, 3); }, 10000))
+        << ReadFile(KeptFile()).toStdString();
+    Still();
+    Shot("last-pages-with-address");
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(browser->waitForFinished(30000));
+    EXPECT_EQ(ReadFile(KeptFile()), KeptText({ 0, 1, 2, 3 }, 3));
+}
+
 } // namespace
