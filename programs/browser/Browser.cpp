@@ -113,6 +113,8 @@ bool Browser::StartBrowser(const QStringList& arguments)
         BrowserInstance::HandOver(commandLine);
         return false;
     }
+    // Private tab titles a run killed in privacy mode left behind.
+    BrowsingData::ForgetPrivatePageTitles();
 
     // The endpoint listens before anything slow is built, so that a second launch in these first
     // moments finds it; what arrives is held until the windows it acts on exist.
@@ -221,6 +223,7 @@ void Browser::EndSession()
         SaveSettingsAndWindowState();
         if (m_lastPages)
             m_lastPages->Flush();
+        BrowsingData::ForgetPrivatePageTitles();
         m_ended = true;
         m_configForm->close();
         QCoreApplication::quit();
@@ -297,6 +300,7 @@ void Browser::CreateWindows()
     m_mainFrame->SetShutdownSteps([this] {
         if (m_lastPages)
             m_lastPages->Flush();
+        BrowsingData::ForgetPrivatePageTitles();
         m_ended = true;
         m_configForm->close();
         QCoreApplication::quit();
@@ -598,9 +602,12 @@ void Browser::MakePageForm()
             m_browserMode->Unload();
     });
     // Privacy mode's pages run in a profile that keeps nothing, as the notice entering it says;
-    // leaving it ends them.
-    connect(m_form, &mainwindow::frmPage::PrivacyModeChanged, this,
-        [this](bool on) { m_engineFactory->SetPrivacyMode(on); });
+    // leaving it ends them, and the titles of theirs an extension was given.
+    connect(m_form, &mainwindow::frmPage::PrivacyModeChanged, this, [this](bool on) {
+        m_engineFactory->SetPrivacyMode(on);
+        if (!on)
+            BrowsingData::ForgetPrivatePageTitles();
+    });
     // Quick links stored anew reach every page's start panel.
     connect(&m_configForm->Data(), &BrowsingData::RefreshQL, m_container, &pageview::mWB::RefreshQL);
 
