@@ -370,4 +370,59 @@ TEST_F(LastPagesProcessTest, AStartWithAnAddressOpensTheKeptTabsToo)
     EXPECT_EQ(ReadFile(KeptFile()), KeptText({ 0, 1, 2, 3 }, 3));
 }
 
+// Tabs opened in privacy mode show, once privacy mode is left, the start panel any new tab shows:
+// its tiles and buttons, not a blank page. One was opened by a message, the other one by a click
+// on a link of the first one's page (on view as the mode ends).
+TEST_F(LastPagesProcessTest, TabsOfPrivacyModeShowTheStartPanelAfterIt)
+{
+    server.AddPage("/opener",
+        "<!DOCTYPE html><html><head><title>opener</title></head><body style='margin:0'>"
+        "<a href='/p1' target='_blank' style='display:block;height:100vh;background:#1a202c'></a><script>"
+        "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?opener')));</script></body></html>");
+    Start({ server.Url("/p0") });
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(WaitPainted(server, "p0"));
+    Still();
+    const QImage before = Frame();
+    ASSERT_EQ(SendAppCommand("veltrana.do.privacymode"), 0);
+    // Its notice goes with a click beside it.
+    const QRect notice(frame.width() - 220, 70, 210, 200);
+    ASSERT_FALSE(WaitChangedPicture([&] { return Frame(); }, before, 0.3, notice).isNull()) << "no privacy notice";
+    const QImage shown = Frame();
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(100, frame.height() - 100)));
+    ASSERT_FALSE(WaitChangedPicture([&] { return Frame(); }, shown, 0.3, notice).isNull()) << "the privacy notice stayed";
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/opener")), 0);
+    ASSERT_TRUE(WaitPainted(server, "opener"));
+    Still();
+    ASSERT_TRUE(ClickAt(frame.center()));
+    ASSERT_TRUE(WaitPainted(server, "p1"));
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == TitleLines({ 0 }) + "<name>opener</name>\r\n" + TitleLines({ 1 }); }, 30000));
+    ASSERT_EQ(SendAppCommand("veltrana.do.closeprivacymode"), 0);
+    const QByteArray startPage = "<name>" + QByteArray::fromHex("c6f0cabcd2b3") + "</name>\r\n"; // 起始页
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == TitleLines({ 0 }) + startPage + startPage; }, 30000));
+    Still();
+    const QImage linkTab = Frame();
+    Shot("privacy-link-tab-after-the-mode");
+    ASSERT_TRUE(ClickTab(1, 3));
+    ASSERT_TRUE(WaitUntil([&] {
+        const QImage now = Frame();
+        return !now.isNull() && WindowPixels::Differing(now, linkTab, QRect(0, 0, frame.width(), 40)) > 0.01;
+    }, 30000)) << "the second tab did not come on view";
+    Still();
+    const QImage messageTab = Frame();
+    Shot("privacy-message-tab-after-the-mode");
+
+    // A new tab's start panel, for comparison.
+    ASSERT_TRUE(Key(XK_t, { XK_Control_L }));
+    ASSERT_TRUE(WaitUntil([&] { return Titles().count("<name>") == 4; }, 30000));
+    Still();
+    const QImage fresh = Frame();
+    Shot("privacy-fresh-tab");
+    const QRect panel = PageArea();
+    EXPECT_LT(WindowPixels::Differing(linkTab, fresh, panel), 0.02) << "the tab a private page's link opened";
+    EXPECT_LT(WindowPixels::Differing(messageTab, fresh, panel), 0.02) << "the tab a message opened";
+    EXPECT_LT(WindowPixels::Share(fresh.copy(panel), QColor(Qt::white)), 0.9);
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
 } // namespace
