@@ -294,7 +294,7 @@ void Browser::CreateWindows()
     // The start choice "打开未关闭的网页" opens the tabs of the last session in the page form.
     m_mainFrame->SetLastPagesOpener([this] {
         if (PageForm() && m_lastPages)
-            m_lastPages->Reopen();
+            m_lastPages->Reopen(!m_startUrl.isEmpty());
     });
     // After the frame saved the settings: the other windows go, then the process ends.
     m_mainFrame->SetShutdownSteps([this] {

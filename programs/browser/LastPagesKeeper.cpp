@@ -98,12 +98,17 @@ void LastPagesKeeper::Keep()
     m_store.Changed();
 }
 
-void LastPagesKeeper::Reopen()
+void LastPagesKeeper::Reopen(bool addressFollows)
 {
     const OpenTabs last = LastPages::Read();
+    // Only the tab on view loads now; each other tab loads when it first comes on view (its
+    // caption shows meanwhile). With an address to follow, none of them is on view.
+    const int shown = addressFollows ? -1 : last.current;
     for (int i = 0; i < last.urls.size(); ++i) {
         const QString& url = last.urls.at(i);
-        if (i == 0) {
+        if (i != shown) {
+            m_form.AddWaitingTab(url, last.titles.value(i), i == 0);
+        } else if (i == 0) {
             // The form's first tab is empty at the start: the first page goes into it.
             if (!url.isEmpty())
                 m_form.aOpenURL(url);
@@ -111,8 +116,8 @@ void LastPagesKeeper::Reopen()
             m_pages.OpenNewPage(url.isEmpty() ? QStringLiteral("about:startpage") : url);
         }
     }
-    if (last.urls.size() > 1)
-        m_form.SelectTab(last.current);
+    if (shown > 0)
+        m_form.SelectTab(shown);
     Keep();
 }
 

@@ -31,8 +31,9 @@ public:
     // From now on every change is written (until then the file of the last session stays as it is).
     void Keep();
     bool Keeping() const { return m_store.HasSource(); }
-    // Opens the tabs of the last session, the tab that was on view on view again, then keeps.
-    void Reopen();
+    // Opens the tabs of the last session, the tab that was on view on view again (none of them
+    // when an address given at the start follows), then keeps. Only the tab on view loads now.
+    void Reopen(bool addressFollows = false);
     // Writes the state now (a session's end).
     void Flush();
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -227,16 +228,18 @@ TEST_F(LastPagesProcessTest, TabsLeftOpenComeBackInOrderAfterAnEndAndACrash)
 
     // The next start opens the eight pages again, the third on view, the private one not. (Privacy
     // mode loads the open tabs' pages again, in and out of it: what counts is what the start asks.)
+    // Only the page on view is asked for; the others load when their tab first comes on view.
     int asks[kPages];
     for (int i = 0; i < kPages; ++i)
         asks[i] = asked(i);
     Start({});
     ASSERT_FALSE(frame.isEmpty());
-    for (int i = 0; i < kPages; ++i)
-        EXPECT_TRUE(WaitUntil([&] { return asked(i) == asks[i] + 1; }, 60000)) << i;
+    EXPECT_TRUE(WaitUntil([&] { return asked(2) == asks[2] + 1; }, 60000));
     QByteArray titles;
     EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines({ 0, 1, 2, 3, 4, 5, 6, 7 }); }, 30000))
         << titles.toStdString();
+    for (int i = 0; i < kPages; ++i)
+        EXPECT_EQ(asked(i), asks[i] + (i == 2 ? 1 : 0)) << i;
     EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[2]); }, 30000)) << "not the third tab on view";
     EXPECT_EQ(Count(server.Requested(), "/private"), 1);
     Still();
@@ -262,11 +265,11 @@ TEST_F(LastPagesProcessTest, TabsLeftOpenComeBackInOrderAfterAnEndAndACrash)
         asks[i] = asked(i);
     Start({});
     ASSERT_FALSE(frame.isEmpty());
-    for (int i : { 0, 1, 3, 4, 5, 6, 7 })
-        EXPECT_TRUE(WaitUntil([&] { return asked(i) == asks[i] + 1; }, 60000)) << i;
-    EXPECT_EQ(asked(2), asks[2]);
+    EXPECT_TRUE(WaitUntil([&] { return asked(5) == asks[5] + 1; }, 60000));
     EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines({ 0, 1, 3, 4, 5, 6, 7 }); }, 30000))
         << titles.toStdString();
+    for (int i = 0; i < kPages; ++i)
+        EXPECT_EQ(asked(i), asks[i] + (i == 5 ? 1 : 0)) << i;
     EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[5]); }, 30000)) << "not the fifth tab on view";
     ::kill(pid_t(pid), SIGKILL);
     ASSERT_TRUE(browser->waitForFinished(10000));
@@ -423,6 +426,65 @@ TEST_F(LastPagesProcessTest, TabsOfPrivacyModeShowTheStartPanelAfterIt)
     EXPECT_LT(WindowPixels::Differing(messageTab, fresh, panel), 0.02) << "the tab a message opened";
     EXPECT_LT(WindowPixels::Share(fresh.copy(panel), QColor(Qt::white)), 0.9);
     EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// Of the kept tabs only the one on view loads at the start; each other one keeps its caption and
+// address, is listed and kept with them, and loads when it first comes on view or is refreshed by
+// its title. A file of ten thousand entries opens its first 500 tabs with one page asked for.
+TEST_F(LastPagesProcessTest, OnlyTheKeptTabOnViewLoadsAtTheStart)
+{
+    ASSERT_TRUE(ChooseLastPages());
+    const auto asked = [&](int i) { return Count(server.Requested(), "/p" + QString::number(i)); };
+    const QList<int> all { 0, 1, 2, 3, 4, 5, 6, 7 };
+    ASSERT_TRUE(WriteFile(KeptFile(), KeptText(all, 5)));
+    Start({});
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(WaitPainted(server, "p5"));
+    QByteArray titles;
+    EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines(all); }, 30000)) << titles.toStdString();
+    for (int i : all) {
+        if (i != 5)
+            ASSERT_EQ(asked(i), 0) << i;
+    }
+    Still();
+    Shot("last-pages-waiting-tabs");
+
+    // The third tab comes on view and loads; the seventh is refreshed by its title, as an
+    // extension asks, and loads behind the others.
+    ASSERT_TRUE(ClickTab(2, kPages));
+    ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[2]); }, 30000)) << "the third tab's page is not on view";
+    ASSERT_EQ(SendAppCommand("veltrana.do.refreshpage;title=p6"), 0);
+    EXPECT_TRUE(WaitUntil([&] { return asked(6) == 1; }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[2]); }, 30000));
+    for (int i : { 0, 1, 3, 4, 7 })
+        EXPECT_EQ(asked(i), 0) << i;
+    EXPECT_EQ(Titles(), TitleLines(all));
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(browser->waitForFinished(30000));
+    EXPECT_EQ(ReadFile(KeptFile()), KeptText(all, 2));
+
+    // Ten thousand entries: 500 tabs, one page asked for, all 500 kept after an end.
+    QByteArray big = "<current>0</current>\r\n";
+    for (int i = 0; i < 10000; ++i)
+        big += "<name>t" + QByteArray::number(i) + "</name><url>" + server.Url("/p" + QString::number(i % kPages)).toLatin1()
+            + "?n=" + QByteArray::number(i) + "</url>\r\n";
+    ASSERT_TRUE(WriteFile(KeptFile(), big));
+    const int before = server.Requested().size();
+    Start({});
+    ASSERT_FALSE(frame.isEmpty());
+    EXPECT_TRUE(WaitUntil([&] { return Titles().count("<name>") == 500; }, 60000));
+    EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[0]); }, 30000));
+    QStringList pages;
+    for (const QString& request : server.Requested().mid(before)) {
+        if (QRegularExpression(QStringLiteral("^/p\\d")).match(request).hasMatch())
+            pages << request;
+    }
+    EXPECT_EQ(pages, QStringList { QStringLiteral("/p0?n=0") }) << pages.join(' ').toStdString();
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(browser->waitForFinished(60000));
+    const QByteArray kept = ReadFile(KeptFile());
+    EXPECT_EQ(kept.count("<url>"), 500);
+    EXPECT_TRUE(kept.contains("<name>t499</name><url>" + server.Url("/p3").toLatin1() + "?n=499</url>\r\n"));
 }
 
 } // namespace
