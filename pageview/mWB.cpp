@@ -319,8 +319,14 @@ void mWB::FocusFlagsToCurrent()
 void mWB::OpenUrl(const QString& URL, qint16 sPageIndex)
 {
     // A page not loaded yet that is closed needs no page view; one given an address opens that.
-    if (sPageIndex != -1 && m_waiting.remove(sPageIndex) && URL == QLatin1String("about:vtclose") && !Page(sPageIndex))
-        return;
+    if (sPageIndex != -1 && m_waiting.contains(sPageIndex)) {
+        const bool closed = URL == QLatin1String("about:vtclose") && !Page(sPageIndex);
+        if (!closed)
+            EnsurePage(sPageIndex);
+        m_waiting.remove(sPageIndex);
+        if (closed)
+            return;
+    }
     if (sPageIndex == -1) {
         m_waiting.remove(m_currentPageIndex);
         if (mWN* page = EnsurePage(m_currentPageIndex))

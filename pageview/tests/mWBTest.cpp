@@ -175,6 +175,12 @@ TEST_F(ContainerTest, WaitingPagesAreMadeOnlyWhenNeeded)
     container->ReleasePage(4);
     EXPECT_FALSE(container->IsWaiting(4));
     EXPECT_EQ(factory.engines.size(), made + 2);
+    // Given an address of its own: made, and that address asked for.
+    EXPECT_EQ(container->AddWaitingPage(QStringLiteral("http://e.test/"), QStringLiteral("E")), 5);
+    container->OpenUrl(QStringLiteral("http://f.test/"), 5);
+    ASSERT_NE(container->Page(5), nullptr);
+    EXPECT_FALSE(container->IsWaiting(5));
+    EXPECT_EQ(factory.engines.back()->navigated.last(), QStringLiteral("http://f.test/"));
 
     // A page view made already waits too, and loads when it is next shown.
     container->SetWaiting(0, QStringLiteral("http://z.test/"), QStringLiteral("Z"));
