@@ -76,22 +76,56 @@ mWN* mWB::EnsurePage(int index)
 {
     if (index < 0 || index > 32767)
         return nullptr;
-    while (PageCount() <= index) {
-        const int i = PageCount();
-        mWN* page = m_spare;
-        m_spare = nullptr;
-        if (page)
-            page->StartPage();
-        else
-            page = new mWN(m_settings, m_services, m_factory.CreateEngine(), this);
-        page->hide();
-        page->ReadProperties({{QStringLiteral("PageIndex"), i}, {QStringLiteral("aFocus"), i == 0}});
-        page->setGeometry(0, 0, width(), height());
-        m_pages.push_back(page);
-        Relay(page);
-        m_nPicWeb->raise();
+    if (index < PageCount() && !m_pages[static_cast<size_t>(index)] && m_waiting.contains(index)) {
+        m_pages[static_cast<size_t>(index)] = MakePage(index);
+        return Page(index);
     }
+    while (PageCount() <= index)
+        m_pages.push_back(MakePage(PageCount()));
     return Page(index);
+}
+
+mWN* mWB::MakePage(int index)
+{
+    mWN* page = m_spare;
+    m_spare = nullptr;
+    if (page)
+        page->StartPage();
+    else
+        page = new mWN(m_settings, m_services, m_factory.CreateEngine(), this);
+    page->hide();
+    page->ReadProperties({{QStringLiteral("PageIndex"), index}, {QStringLiteral("aFocus"), index == 0}});
+    page->setGeometry(0, 0, width(), height());
+    Relay(page);
+    m_nPicWeb->raise();
+    return page;
+}
+
+qint16 mWB::AddWaitingPage(const QString& url, const QString& title)
+{
+    const int index = PageCount();
+    if (index > 32767)
+        return -1;
+    m_pages.push_back(nullptr);
+    m_waiting.insert(index, { url, title });
+    return static_cast<qint16>(index);
+}
+
+void mWB::SetWaiting(qint16 index, const QString& url, const QString& title)
+{
+    if (Page(index))
+        m_waiting.insert(index, { url, title });
+}
+
+QString mWB::TakeWaiting(int index)
+{
+    const auto waiting = m_waiting.constFind(index);
+    if (waiting == m_waiting.cend())
+        return QString();
+    // A waiting start page opens as the start page: its page view shows it once made.
+    const QString url = waiting->url.isEmpty() ? QStringLiteral("about:startpage") : waiting->url;
+    m_waiting.erase(waiting);
+    return url;
 }
 
 void mWB::PrepareSparePage()
@@ -150,7 +184,7 @@ void mWB::DoWebResize()
         page->resize(width(), height());
 }
 
-void mWB::ChangePage(qint16 Index, qint16 AnimationDirection, const QString& sPageUrl)
+void mWB::ChangePage(qint16 Index, qint16 AnimationDirection, const QString& pageUrl)
 {
     if (Index == m_currentPageIndex)
         return;
@@ -162,6 +196,9 @@ void mWB::ChangePage(qint16 Index, qint16 AnimationDirection, const QString& sPa
     mWN* next = EnsurePage(Index);
     if (!next)
         return;
+    // A page not loaded yet asks for its address as it comes on view.
+    const QString waitingUrl = TakeWaiting(Index);
+    const QString sPageUrl = pageUrl.isEmpty() ? waitingUrl : pageUrl;
     mWN* old = Page(m_oldPageIndex);
     if (OpensAddress(sPageUrl))
         next->setNoNav();
@@ -281,7 +318,17 @@ void mWB::FocusFlagsToCurrent()
 
 void mWB::OpenUrl(const QString& URL, qint16 sPageIndex)
 {
+    // A page not loaded yet that is closed needs no page view; one given an address opens that.
+    if (sPageIndex != -1 && m_waiting.contains(sPageIndex)) {
+        const bool closed = URL == QLatin1String("about:vtclose") && !Page(sPageIndex);
+        if (!closed)
+            EnsurePage(sPageIndex);
+        m_waiting.remove(sPageIndex);
+        if (closed)
+            return;
+    }
     if (sPageIndex == -1) {
+        m_waiting.remove(m_currentPageIndex);
         if (mWN* page = EnsurePage(m_currentPageIndex))
             page->OpenUrl(URL);
         return;
@@ -318,6 +365,17 @@ void mWB::zSelectRefresh(const QString& TitleName)
 {
     for (int i = 0; i < PageCount(); ++i) {
         mWN* page = m_pages[static_cast<size_t>(i)];
+        if (const auto waiting = m_waiting.constFind(i); waiting != m_waiting.cend()) {
+            // A page not loaded yet answers to the title its tab shows; refreshed, it loads.
+            if (waiting->title != TitleName)
+                continue;
+            mWN* made = EnsurePage(i);
+            const QString url = TakeWaiting(i);
+            if (made)
+                made->OpenUrl(url);
+            m_services.Trace(QStringLiteral("<<<index=%1;title=%2").arg(i).arg(TitleName));
+            return;
+        }
         if (page && page->GetTitle() == TitleName) {
             page->PageRefresh();
             m_services.Trace(QStringLiteral("<<<index=%1;title=%2").arg(i).arg(TitleName));
@@ -345,6 +403,7 @@ void mWB::LoadNewIndex(qint16 jIndex)
 
 void mWB::ReleasePage(qint16 index)
 {
+    m_waiting.remove(index);
     mWN* page = Page(index);
     if (!page || index == m_currentPageIndex || index == m_targetPageIndex)
         return;

@@ -2,6 +2,7 @@
 
 #include "pageview/PageServices.h"
 
+#include <QHash>
 #include <QPixmap>
 #include <QWidget>
 #include <vector>
@@ -51,6 +52,14 @@ public:
     qint16 LoadNewPage() const;
     void OpenNewPage(const QString& cUrl);
     void LoadNewIndex(qint16 jIndex);
+    // A page whose view is made only when it is first shown (or refreshed by its title) and
+    // then opens `url` (nothing: the start page): its index is taken from now on, and Page()
+    // gives null until then. `title` is what the tab shows meanwhile.
+    qint16 AddWaitingPage(const QString& url, const QString& title);
+    // Page view `index`, made already, opens `url` only when it is next shown.
+    void SetWaiting(qint16 index, const QString& url, const QString& title);
+    // The page's address is not asked for yet.
+    bool IsWaiting(int index) const { return m_waiting.contains(index); }
     // Page view `index` belongs to no tab any more: it goes, and with its engine page whatever
     // only that page used (its renderer process, when no other page shares it). Its index stays
     // taken and finds no page from then on. The current page view never goes.
@@ -110,7 +119,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct Waiting
+    {
+        QString url;
+        QString title;
+    };
     mWN* EnsurePage(int index);
+    // A new page view for index `index`, joined to the container.
+    mWN* MakePage(int index);
+    // The address a waiting page asks for now that it is needed (it waits no more); empty when
+    // it was not waiting.
+    QString TakeWaiting(int index);
     // The next new tab's page view, made while nothing else happens, so that opening a tab
     // does not wait for the many widgets of a page view.
     void PrepareSparePage();
@@ -122,7 +141,8 @@ private:
     shell::Settings& m_settings;
     PageServices m_services;
     PageEngineFactory& m_factory;
-    std::vector<mWN*> m_pages; // children of this widget; null where released
+    std::vector<mWN*> m_pages; // children of this widget; null where released or not made yet
+    QHash<int, Waiting> m_waiting;
     mWN* m_spare = nullptr; // made ahead, hidden, not yet a page of the container
     QWidget* m_nPicWeb = nullptr;
     QLabel* m_imgSC[2] = {nullptr, nullptr};

@@ -495,6 +495,9 @@ void mWN::DocumentCompleted(const QString& address, bool errorPage)
         LoadQl();
     } else {
         m_picBlank->hide();
+        // The start panel was skipped for the address this tab opened with; a start page that
+        // comes later (privacy mode's end, say) shows it again.
+        m_skipStartPanel = false;
     }
 
     if (errorPage) {

@@ -111,6 +111,10 @@ public:
     TabModel& Tabs() { return m_tabs; }
     QStringList TabTitles() const { return m_tabs.Captions(); }
     void SelectTab(int position);
+    // A tab for `url` (empty: a start page) under `caption` whose page is loaded only once the
+    // tab first comes on view (or is refreshed by its title); meanwhile it is kept and listed
+    // with that address and caption. The first tab takes it when `intoFirstTab`.
+    void AddWaitingTab(const QString& url, const QString& caption, bool intoFirstTab = false);
     void CloseTab(int position);
     // Left button: reopen the newest closed page; right button: the "最近关闭" menu.
     void TabBackClick(int button);

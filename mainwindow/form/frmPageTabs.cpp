@@ -239,7 +239,9 @@ void frmPage::OnPageReport(int pageIndex, const QString& url, const QString& tit
     if (m_typed.pageIndex == pageIndex)
         m_typed = TypedAddress();
     for (int i = 0; i < m_tabs.Count(); ++i) {
-        if (m_tabs.Record(i).PageIndex != pageIndex)
+        // A tab whose page is not loaded yet keeps its caption and address over the start page
+        // its page view shows meanwhile.
+        if (m_tabs.Record(i).PageIndex != pageIndex || m_fWeb->IsWaiting(pageIndex))
             continue;
         m_tabs.SetCaption(i, caption);
         m_tabs.SetUrl(i, address);
@@ -262,7 +264,7 @@ void frmPage::OnQuickTitle(int pageIndex, const QString& title)
     if (caption != QLatin1String("about:vtclose"))
         caption.remove(QLatin1String("about:"));
     for (int i = 0; i < m_tabs.Count(); ++i) {
-        if (m_tabs.Record(i).PageIndex != pageIndex)
+        if (m_tabs.Record(i).PageIndex != pageIndex || m_fWeb->IsWaiting(pageIndex))
             continue;
         m_tabs.SetCaption(i, caption);
         mDecideSearchType(i, caption);
@@ -316,6 +318,26 @@ void frmPage::SelectTab(int position)
     ShowSelection();
 }
 
+void frmPage::AddWaitingTab(const QString& url, const QString& caption, bool intoFirstTab)
+{
+    if (intoFirstTab) {
+        const int pageIndex = m_tabs.Record(0).PageIndex;
+        m_fWeb->SetWaiting(static_cast<qint16>(pageIndex), url, caption);
+        m_tabs.SetCaption(0, caption);
+        m_tabs.SetUrl(0, url);
+    } else {
+        const qint16 pageIndex = m_fWeb->AddWaitingPage(url, caption);
+        if (pageIndex < 0)
+            return;
+        m_tabs.AddTab(pageIndex, caption, url);
+        while (m_strip.size() < m_tabs.Count())
+            AddTabControls();
+    }
+    SyncStrip();
+    if (intoFirstTab && m_tabs.CurrentTabIndex() == 0)
+        ShowSelection();
+}
+
 void frmPage::DecidePageType(const QString& url)
 {
     if (url.startsWith(QLatin1String("https://"))) {
@@ -352,7 +374,9 @@ void frmPage::mDecideSearchType(int position, const QString& title)
     }
     QString words = title;
     words.remove(match.suffix);
-    m_tabs.SetUrl(position, words);
+    // A tab whose page is not loaded yet keeps the address it will load.
+    if (!m_fWeb->IsWaiting(m_tabs.Record(position).PageIndex))
+        m_tabs.SetUrl(position, words);
     if (ico)
         ico->LoadImage_FromResource(QStringLiteral("TABBUTTON"), QStringLiteral("QICO"));
     if (current) {

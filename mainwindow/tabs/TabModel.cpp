@@ -91,6 +91,16 @@ int TabModel::NewPage(int pageIndex, const QString& url, const QString& type, in
     return position;
 }
 
+int TabModel::AddTab(int pageIndex, const QString& caption, const QString& url)
+{
+    TabRecord r;
+    r.Caption = caption;
+    r.URL = url;
+    r.PageIndex = pageIndex;
+    m_records.push_back(r);
+    return Count() - 1;
+}
+
 int TabModel::Select(int position)
 {
     if (position < 0 || position >= Count())

@@ -71,6 +71,9 @@ public:
 
     // The page container announced page view `pageIndex`; returns the tab's position.
     int NewPage(int pageIndex, const QString& url, const QString& type, int zoom);
+    // A tab at the end for page view `pageIndex`, not selected, its page not asked of the host
+    // (it loads once the tab is shown); returns its position.
+    int AddTab(int pageIndex, const QString& caption, const QString& url);
     // Returns the slide direction asked of the container.
     int Select(int position);
     void Close(int position);

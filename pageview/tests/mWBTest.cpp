@@ -137,6 +137,59 @@ TEST_F(ContainerTest, SelectRefreshTakesTheFirstMatchingTitle)
     EXPECT_EQ(trace, (QStringList{QStringLiteral("<<<index=1;title=Same"), QStringLiteral("<<<refresherror;")}));
 }
 
+// A waiting page takes its index but no page view or engine until it comes on view (it then
+// opens its address), is refreshed by the title it waits under, or is given an address; closed,
+// it never gets one.
+TEST_F(ContainerTest, WaitingPagesAreMadeOnlyWhenNeeded)
+{
+    EXPECT_EQ(container->AddWaitingPage(QStringLiteral("http://a.test/"), QStringLiteral("A")), 1);
+    EXPECT_EQ(container->AddWaitingPage(QStringLiteral("http://b.test/"), QStringLiteral("B")), 2);
+    EXPECT_EQ(container->AddWaitingPage(QStringLiteral("http://c.test/"), QStringLiteral("C")), 3);
+    EXPECT_EQ(container->AddWaitingPage(QString(), QStringLiteral("D")), 4);
+    EXPECT_EQ(container->LoadNewPage(), 5);
+    const size_t made = factory.engines.size();
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(container->Page(i), nullptr) << i;
+        EXPECT_TRUE(container->IsWaiting(i)) << i;
+    }
+
+    // On view: made, and its address asked for.
+    container->ChangePage(2, 0);
+    ASSERT_NE(container->Page(2), nullptr);
+    EXPECT_FALSE(container->IsWaiting(2));
+    EXPECT_EQ(factory.engines.size(), made + 1);
+    EXPECT_EQ(factory.engines.back()->navigated.last(), QStringLiteral("http://b.test/"));
+    EXPECT_EQ(container->Page(2)->PageIndex(), 2);
+
+    // Refreshed by its title: made behind the page on view, and loaded.
+    container->zSelectRefresh(QStringLiteral("C"));
+    ASSERT_NE(container->Page(3), nullptr);
+    EXPECT_FALSE(container->Page(3)->isVisible());
+    EXPECT_EQ(factory.engines.back()->navigated.last(), QStringLiteral("http://c.test/"));
+    EXPECT_EQ(trace.last(), QStringLiteral("<<<index=3;title=C"));
+
+    // Closed: no page view; a later switch to it makes a page that waits for nothing.
+    container->OpenUrl(QStringLiteral("about:vtclose"), 1);
+    EXPECT_EQ(container->Page(1), nullptr);
+    EXPECT_FALSE(container->IsWaiting(1));
+    container->ReleasePage(4);
+    EXPECT_FALSE(container->IsWaiting(4));
+    EXPECT_EQ(factory.engines.size(), made + 2);
+    // Given an address of its own: made, and that address asked for.
+    EXPECT_EQ(container->AddWaitingPage(QStringLiteral("http://e.test/"), QStringLiteral("E")), 5);
+    container->OpenUrl(QStringLiteral("http://f.test/"), 5);
+    ASSERT_NE(container->Page(5), nullptr);
+    EXPECT_FALSE(container->IsWaiting(5));
+    EXPECT_EQ(factory.engines.back()->navigated.last(), QStringLiteral("http://f.test/"));
+
+    // A page view made already waits too, and loads when it is next shown.
+    container->SetWaiting(0, QStringLiteral("http://z.test/"), QStringLiteral("Z"));
+    EXPECT_TRUE(container->IsWaiting(0));
+    container->ChangePage(0, 0);
+    EXPECT_EQ(Engine(0).navigated.last(), QStringLiteral("http://z.test/"));
+    EXPECT_FALSE(container->IsWaiting(0));
+}
+
 TEST_F(ContainerTest, ZoomGoesToTheCurrentOrAGivenPage)
 {
     container->LoadNewIndex(2);

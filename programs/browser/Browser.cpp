@@ -23,6 +23,7 @@
 #include "programs/browser/PageFormAdapter.h"
 #include "shell/data/BrowsingData.h"
 #include "shell/data/FrmLoadConfig.h"
+#include "shell/data/LastPages.h"
 #include "shell/frame/MainFramePages.h"
 #include "shell/frame/frmMain.h"
 #include "shell/messages/AppCommands.h"
@@ -112,6 +113,8 @@ bool Browser::StartBrowser(const QStringList& arguments)
         BrowserInstance::HandOver(commandLine);
         return false;
     }
+    // Private tab titles a run killed in privacy mode left behind.
+    BrowsingData::ForgetPrivatePageTitles();
 
     // The endpoint listens before anything slow is built, so that a second launch in these first
     // moments finds it; what arrives is held until the windows it acts on exist.
@@ -158,10 +161,13 @@ bool Browser::StartBrowser(const QStringList& arguments)
         pageview::WebEngineFactory::UseEngineSwitches();
         m_engineFactory = std::make_unique<pageview::WebEngineFactory>();
         platform::StartMark("profile made");
-        m_engineFactory->StartEarly(m_startUrl);
-        platform::StartMark("early load asked");
-        WaitForEarlyRequest();
-        platform::StartMark("early request sent");
+        // Where the tabs of the last session open first, the address comes in a tab after them.
+        if (!OpensLastPages() || LastPages::Read().urls.isEmpty()) {
+            m_engineFactory->StartEarly(m_startUrl);
+            platform::StartMark("early load asked");
+            WaitForEarlyRequest();
+            platform::StartMark("early request sent");
+        }
         break;
     }
 
@@ -217,6 +223,7 @@ void Browser::EndSession()
         SaveSettingsAndWindowState();
         if (m_lastPages)
             m_lastPages->Flush();
+        BrowsingData::ForgetPrivatePageTitles();
         m_ended = true;
         m_configForm->close();
         QCoreApplication::quit();
@@ -287,12 +294,13 @@ void Browser::CreateWindows()
     // The start choice "打开未关闭的网页" opens the tabs of the last session in the page form.
     m_mainFrame->SetLastPagesOpener([this] {
         if (PageForm() && m_lastPages)
-            m_lastPages->Reopen();
+            m_lastPages->Reopen(!m_startUrl.isEmpty());
     });
     // After the frame saved the settings: the other windows go, then the process ends.
     m_mainFrame->SetShutdownSteps([this] {
         if (m_lastPages)
             m_lastPages->Flush();
+        BrowsingData::ForgetPrivatePageTitles();
         m_ended = true;
         m_configForm->close();
         QCoreApplication::quit();
@@ -532,10 +540,11 @@ void Browser::MakePageForm()
         m_settings.DownloadPath = folder;
     });
     m_formAdapter = std::make_unique<PageFormAdapter>(*m_form, *m_mainFrame, m_settings, *m_pages);
-    // The tabs are kept from now on; a start that opens the last session's tabs keeps them once
-    // they are open again, so that its file is not replaced before it was read.
+    // The tabs are kept from now on; a start that opens the last session's tabs (with an address
+    // or without) keeps them once they are open again, so that its file is not replaced before it
+    // was read.
     m_lastPages = std::make_unique<LastPagesKeeper>(*m_form, *m_container);
-    if (!m_startUrl.isEmpty() || m_settings.StartPage != QStringLiteral("打开未关闭的网页"))
+    if (!OpensLastPages())
         m_lastPages->Keep();
     if (m_welcome)
         JoinWelcomeToPageForm();
@@ -593,9 +602,12 @@ void Browser::MakePageForm()
             m_browserMode->Unload();
     });
     // Privacy mode's pages run in a profile that keeps nothing, as the notice entering it says;
-    // leaving it ends them.
-    connect(m_form, &mainwindow::frmPage::PrivacyModeChanged, this,
-        [this](bool on) { m_engineFactory->SetPrivacyMode(on); });
+    // leaving it ends them, and the titles of theirs an extension was given.
+    connect(m_form, &mainwindow::frmPage::PrivacyModeChanged, this, [this](bool on) {
+        m_engineFactory->SetPrivacyMode(on);
+        if (!on)
+            BrowsingData::ForgetPrivatePageTitles();
+    });
     // Quick links stored anew reach every page's start panel.
     connect(&m_configForm->Data(), &BrowsingData::RefreshQL, m_container, &pageview::mWB::RefreshQL);
 
@@ -631,6 +643,11 @@ void Browser::LetEngineWork()
     // messages (they wait for the windows).
     if (m_engineFactory && !m_form && !m_configForm)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+
+bool Browser::OpensLastPages() const
+{
+    return !m_settings.NoLoadMode && m_settings.StartPage == QStringLiteral("打开未关闭的网页");
 }
 
 mainwindow::frmPage* Browser::PageForm()

@@ -125,6 +125,8 @@ private:
     void HandleHeldMessages();
     // The frame's closing step without the frame: its window state and the settings.
     void SaveSettingsAndWindowState();
+    // The start choice "打开未关闭的网页" holds for this start.
+    bool OpensLastPages() const;
 
     platform::Trace m_trace;
     Settings m_settings;

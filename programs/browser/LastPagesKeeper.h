@@ -2,6 +2,7 @@
 
 #include "shell/data/LastPages.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -15,8 +16,9 @@ class mWB;
 namespace shell {
 
 // Keeps the page form's tabs in the last-pages file as they change, and opens them again at a
-// start that asks for them. A page shown in privacy mode is never kept: its tab is left out until
-// it shows a page again outside privacy mode.
+// start that asks for them. A page shown in privacy mode is never kept: a tab open before privacy
+// mode is kept with the page it showed then, until it shows a page again outside privacy mode;
+// a tab opened in privacy mode is left out until then.
 class LastPagesKeeper : public QObject
 {
     Q_OBJECT
@@ -29,19 +31,31 @@ public:
     // From now on every change is written (until then the file of the last session stays as it is).
     void Keep();
     bool Keeping() const { return m_store.HasSource(); }
-    // Opens the tabs of the last session, the tab that was on view on view again, then keeps.
-    void Reopen();
+    // Opens the tabs of the last session, the tab that was on view on view again (none of them
+    // when an address given at the start follows), then keeps. Only the tab on view loads now.
+    void Reopen(bool addressFollows = false);
     // Writes the state now (a session's end).
     void Flush();
 
 private:
+    struct Kept
+    {
+        QString url;
+        QString title;
+    };
     void PageShown(int pageIndex);
+    void PrivacyModeChanged(bool on);
+    // What tab `position` is kept as outside privacy mode (its page, or the address it was opened with).
+    Kept KeptOf(int position) const;
 
     mainwindow::frmPage& m_form;
     pageview::mWB& m_pages;
     // Page views that showed a page while privacy mode was on. Before the store, which may ask
     // for the state as it goes.
     QSet<int> m_private;
+    // The tabs open when privacy mode began, as they were kept then (by page view): their
+    // private pages are never read.
+    QHash<int, Kept> m_beforePrivacy;
     LastPages m_store;
 };
 

@@ -114,8 +114,12 @@ public:
     bool SaveQlThumbnail(int i);
     // For the quick-link editor emptying slot i: deletes its thumbnail file and picture.
     void RemoveQlThumbnail(int i);
-    // Temp\pagetitle.tmp: one line per open tab, in tab order.
+    // Temp\pagetitle.tmp: one line per open tab, in tab order. Written in privacy mode, its
+    // titles are private: a mark beside it says so until ForgetPrivatePageTitles has run.
     bool WritePageTitles(const QStringList& titles);
+    // A title file written in privacy mode keeps its lines, one per tab, with every title emptied:
+    // when privacy mode ends, at the end of a session and at the start after a run killed in it.
+    static void ForgetPrivatePageTitles();
     // Writes a pending (coalesced) history save now.
     void FlushPendingSaves();
 
@@ -125,6 +129,7 @@ public:
     static QString QuickLinkFile();
     static QString QuickLinkPicFile(int i);
     static QString PageTitleFile();
+    static QString PrivatePageTitleMark();
 
 Q_SIGNALS:
     // The page views should reload their quick links and repaint.

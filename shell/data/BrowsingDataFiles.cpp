@@ -35,6 +35,9 @@ FileRead ReadDataFile(const QString& path, QByteArray* bytes)
     return FileRead::Read;
 }
 
+// No more tabs than page indices: a longer file is no title file of ours.
+constexpr qsizetype kMostPageTitleLines = 32768;
+
 bool EnsureFolderOf(const QString& path)
 {
     return QDir().mkpath(QFileInfo(path).absolutePath());
@@ -65,6 +68,11 @@ QString BrowsingData::QuickLinkPicFile(int i)
 QString BrowsingData::PageTitleFile()
 {
     return platform::AppFile(QStringLiteral("Temp\\pagetitle.tmp"));
+}
+
+QString BrowsingData::PrivatePageTitleMark()
+{
+    return platform::AppFile(QStringLiteral("Temp\\pagetitle.private"));
 }
 
 void BrowsingData::LoadAll()
@@ -335,7 +343,41 @@ bool BrowsingData::WritePageTitles(const QStringList& titles)
     for (const QString& title : titles)
         text += TitleLine(title);
     const QString path = PageTitleFile();
-    return EnsureFolderOf(path) && platform::WriteAnsiFile(path, text);
+    if (!EnsureFolderOf(path))
+        return false;
+    const QString mark = PrivatePageTitleMark();
+    if (m_privacyMode && m_privacyMode()) {
+        // The mark goes first: a crash between the two leaves no private title unmarked.
+        return platform::WriteFileAtomic(mark, QByteArray()) && platform::WriteAnsiFile(path, text);
+    }
+    if (!platform::WriteAnsiFile(path, text))
+        return false;
+    QFile::remove(mark);
+    return true;
+}
+
+void BrowsingData::ForgetPrivatePageTitles()
+{
+    const QString mark = PrivatePageTitleMark();
+    const QFileInfo markInfo(mark);
+    if (!markInfo.exists() && !markInfo.isSymLink())
+        return;
+    const QString path = PageTitleFile();
+    bool exists = false;
+    const QString text = platform::ReadAnsiFile(path, &exists);
+    if (exists) {
+        qsizetype lines = text.count(QLatin1Char('\n'));
+        if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+            ++lines;
+        lines = std::min<qsizetype>(lines, kMostPageTitleLines);
+        QString emptied;
+        for (qsizetype i = 0; i < lines; ++i)
+            emptied += TitleLine(QString());
+        // The mark stays for the next try when the file could not be written.
+        if (!platform::WriteAnsiFile(path, emptied))
+            return;
+    }
+    QFile::remove(mark);
 }
 
 } // namespace shell

@@ -60,6 +60,10 @@ void frmMain::LoadFrms()
     const QString& start = m_settings.StartPage;
     if (!m_startUrl.isEmpty()) {
         ShowPageWindow(m_pages->PageForm());
+        // The tabs of the last session are not lost to an address given at the start (a link
+        // opened from another program): they open first, the address after them and on view.
+        if (start == QStringLiteral("打开未关闭的网页") && m_openLastPages)
+            m_openLastPages();
         m_pages->aOpenURL(m_startUrl);
     } else if (start == QStringLiteral("访问主页")) {
         ShowPageWindow(m_pages->PageForm());

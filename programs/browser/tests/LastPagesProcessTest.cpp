@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,25 @@ protected:
         Still();
         return ClickAt(frame.topLeft() + QPoint(int(p.left + p.width / 2), 17));
     }
+
+    // The start choice "打开未关闭的网页" with no question at the exit (GBK).
+    bool ChooseLastPages()
+    {
+        return WriteFile(program.filePath("User/Vt4Setting.dat"),
+            QByteArray::fromHex("3c5374617274506167653e3d") + QByteArray::fromHex("b4f2bfaaceb4b9d8b1d5b5c4cdf8d2b3")
+                + "\r\n<ExitRemind>=" + QByteArray::fromHex("b9d8") + "\r\n");
+    }
+
+    // The kept file's text for pages `pages` (titles and addresses of this server), `current` on view.
+    QByteArray KeptText(const QList<int>& pages, int current) const
+    {
+        QByteArray text = "<current>" + QByteArray::number(current) + "</current>\r\n";
+        for (int i : pages)
+            text += "<name>" + Title(i) + "</name><url>" + server.Url("/p" + QString::number(i)).toLatin1() + "</url>\r\n";
+        return text;
+    }
+
+    QString KeptFile() const { return program.filePath("User/Vt4LastPages.dat"); }
 
     WindowPixels window;
     QProcess* browser = nullptr;
@@ -208,16 +228,18 @@ TEST_F(LastPagesProcessTest, TabsLeftOpenComeBackInOrderAfterAnEndAndACrash)
 
     // The next start opens the eight pages again, the third on view, the private one not. (Privacy
     // mode loads the open tabs' pages again, in and out of it: what counts is what the start asks.)
+    // Only the page on view is asked for; the others load when their tab first comes on view.
     int asks[kPages];
     for (int i = 0; i < kPages; ++i)
         asks[i] = asked(i);
     Start({});
     ASSERT_FALSE(frame.isEmpty());
-    for (int i = 0; i < kPages; ++i)
-        EXPECT_TRUE(WaitUntil([&] { return asked(i) == asks[i] + 1; }, 60000)) << i;
+    EXPECT_TRUE(WaitUntil([&] { return asked(2) == asks[2] + 1; }, 60000));
     QByteArray titles;
     EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines({ 0, 1, 2, 3, 4, 5, 6, 7 }); }, 30000))
         << titles.toStdString();
+    for (int i = 0; i < kPages; ++i)
+        EXPECT_EQ(asked(i), asks[i] + (i == 2 ? 1 : 0)) << i;
     EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[2]); }, 30000)) << "not the third tab on view";
     EXPECT_EQ(Count(server.Requested(), "/private"), 1);
     Still();
@@ -243,11 +265,11 @@ TEST_F(LastPagesProcessTest, TabsLeftOpenComeBackInOrderAfterAnEndAndACrash)
         asks[i] = asked(i);
     Start({});
     ASSERT_FALSE(frame.isEmpty());
-    for (int i : { 0, 1, 3, 4, 5, 6, 7 })
-        EXPECT_TRUE(WaitUntil([&] { return asked(i) == asks[i] + 1; }, 60000)) << i;
-    EXPECT_EQ(asked(2), asks[2]);
+    EXPECT_TRUE(WaitUntil([&] { return asked(5) == asks[5] + 1; }, 60000));
     EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines({ 0, 1, 3, 4, 5, 6, 7 }); }, 30000))
         << titles.toStdString();
+    for (int i = 0; i < kPages; ++i)
+        EXPECT_EQ(asked(i), asks[i] + (i == 5 ? 1 : 0)) << i;
     EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[5]); }, 30000)) << "not the fifth tab on view";
     ::kill(pid_t(pid), SIGKILL);
     ASSERT_TRUE(browser->waitForFinished(10000));
@@ -267,6 +289,202 @@ TEST_F(LastPagesProcessTest, TabsLeftOpenComeBackInOrderAfterAnEndAndACrash)
         EXPECT_EQ(asked(i), before[i]) << i;
     EXPECT_EQ(browser->state(), QProcess::Running);
     Shot("last-pages-broken-file");
+}
+
+// Privacy mode loads every open page again in private; the tabs kept meanwhile are those of
+// before it, with their pages of before it, and a tab opened in it is not kept. Killed or ended
+// while it is on, the next start opens the tabs of before it.
+TEST_F(LastPagesProcessTest, TabsOfBeforePrivacyModeStayKeptThroughIt)
+{
+    ASSERT_TRUE(ChooseLastPages());
+    for (const int signalNumber : { SIGKILL, SIGTERM }) {
+        SCOPED_TRACE(signalNumber == SIGKILL ? "SIGKILL" : "SIGTERM");
+        // Three tabs, the third on view (a first session, or the last one's tabs opened again).
+        Start(signalNumber == SIGKILL ? QStringList { server.Url("/p0") } : QStringList {});
+        ASSERT_FALSE(frame.isEmpty());
+        if (signalNumber == SIGKILL) {
+            ASSERT_TRUE(WaitPainted(server, "p0"));
+            for (int i = 1; i < 3; ++i) {
+                ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/p" + QString::number(i))), 0);
+                ASSERT_TRUE(WaitPainted(server, QString::fromLatin1(Title(i))));
+            }
+        }
+        ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[2]); }, 30000));
+        ASSERT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0, 1, 2 }, 2); }, 10000))
+            << ReadFile(KeptFile()).toStdString();
+
+        // Privacy mode, a private page in a new tab, then the second tab on view.
+        const int privateAsks = Count(server.Requested(), "/private");
+        Still();
+        const QImage before = Frame();
+        ASSERT_EQ(SendAppCommand("veltrana.do.privacymode"), 0);
+        // Its notice goes with a click beside it.
+        const QRect notice(frame.width() - 220, 70, 210, 200);
+        ASSERT_FALSE(WaitChangedPicture([&] { return Frame(); }, before, 0.3, notice).isNull()) << "no privacy notice";
+        const QImage shown = Frame();
+        ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(100, frame.height() - 100)));
+        ASSERT_FALSE(WaitChangedPicture([&] { return Frame(); }, shown, 0.3, notice).isNull()) << "the privacy notice stayed";
+        ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/private")), 0);
+        ASSERT_TRUE(WaitPainted(server, "private", privateAsks + 1));
+        ASSERT_TRUE(ClickTab(1, 4));
+        EXPECT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0, 1, 2 }, 1); }, 10000))
+            << ReadFile(KeptFile()).toStdString();
+        ::kill(pid_t(pid), signalNumber);
+        ASSERT_TRUE(browser->waitForFinished(30000));
+        EXPECT_EQ(ReadFile(KeptFile()), KeptText({ 0, 1, 2 }, 1));
+        EXPECT_FALSE(ReadFile(KeptFile()).contains("private"));
+
+        // The next start: the three tabs of before privacy mode, the second on view.
+        Start({});
+        ASSERT_FALSE(frame.isEmpty());
+        QByteArray titles;
+        EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines({ 0, 1, 2 }); }, 30000))
+            << titles.toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[1]); }, 30000)) << "not the second tab on view";
+        EXPECT_EQ(Count(server.Requested(), "/private"), privateAsks + 1);
+        // The third on view again for the next round.
+        ASSERT_TRUE(ClickTab(2, 3));
+        ASSERT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0, 1, 2 }, 2); }, 10000))
+            << ReadFile(KeptFile()).toStdString();
+        ::kill(pid_t(pid), SIGTERM);
+        ASSERT_TRUE(browser->waitForFinished(30000));
+    }
+}
+
+// A link opened from another program starts the browser with its address: with the start choice
+// "打开未关闭的网页" the tabs of the last session open as well, the address after them and on
+// view, and the kept file keeps them all.
+TEST_F(LastPagesProcessTest, AStartWithAnAddressOpensTheKeptTabsToo)
+{
+    ASSERT_TRUE(ChooseLastPages());
+    ASSERT_TRUE(WriteFile(KeptFile(), KeptText({ 0, 1, 2 }, 1)));
+    Start({ server.Url("/p3") });
+    ASSERT_FALSE(frame.isEmpty());
+    QByteArray titles;
+    EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines({ 0, 1, 2, 3 }); }, 30000))
+        << titles.toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[3]); }, 30000)) << "the address is not on view";
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0, 1, 2, 3 }, 3); }, 10000))
+        << ReadFile(KeptFile()).toStdString();
+    Still();
+    Shot("last-pages-with-address");
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(browser->waitForFinished(30000));
+    EXPECT_EQ(ReadFile(KeptFile()), KeptText({ 0, 1, 2, 3 }, 3));
+}
+
+// Tabs opened in privacy mode show, once privacy mode is left, the start panel any new tab shows:
+// its tiles and buttons, not a blank page. One was opened by a message, the other one by a click
+// on a link of the first one's page (on view as the mode ends).
+TEST_F(LastPagesProcessTest, TabsOfPrivacyModeShowTheStartPanelAfterIt)
+{
+    server.AddPage("/opener",
+        "<!DOCTYPE html><html><head><title>opener</title></head><body style='margin:0'>"
+        "<a href='/p1' target='_blank' style='display:block;height:100vh;background:#1a202c'></a><script>"
+        "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?opener')));</script></body></html>");
+    Start({ server.Url("/p0") });
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(WaitPainted(server, "p0"));
+    Still();
+    const QImage before = Frame();
+    ASSERT_EQ(SendAppCommand("veltrana.do.privacymode"), 0);
+    // Its notice goes with a click beside it.
+    const QRect notice(frame.width() - 220, 70, 210, 200);
+    ASSERT_FALSE(WaitChangedPicture([&] { return Frame(); }, before, 0.3, notice).isNull()) << "no privacy notice";
+    const QImage shown = Frame();
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(100, frame.height() - 100)));
+    ASSERT_FALSE(WaitChangedPicture([&] { return Frame(); }, shown, 0.3, notice).isNull()) << "the privacy notice stayed";
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/opener")), 0);
+    ASSERT_TRUE(WaitPainted(server, "opener"));
+    Still();
+    ASSERT_TRUE(ClickAt(frame.center()));
+    ASSERT_TRUE(WaitPainted(server, "p1"));
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == TitleLines({ 0 }) + "<name>opener</name>\r\n" + TitleLines({ 1 }); }, 30000));
+    ASSERT_EQ(SendAppCommand("veltrana.do.closeprivacymode"), 0);
+    const QByteArray startPage = "<name>" + QByteArray::fromHex("c6f0cabcd2b3") + "</name>\r\n"; // 起始页
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == TitleLines({ 0 }) + startPage + startPage; }, 30000));
+    Still();
+    const QImage linkTab = Frame();
+    Shot("privacy-link-tab-after-the-mode");
+    ASSERT_TRUE(ClickTab(1, 3));
+    ASSERT_TRUE(WaitUntil([&] {
+        const QImage now = Frame();
+        return !now.isNull() && WindowPixels::Differing(now, linkTab, QRect(0, 0, frame.width(), 40)) > 0.01;
+    }, 30000)) << "the second tab did not come on view";
+    Still();
+    const QImage messageTab = Frame();
+    Shot("privacy-message-tab-after-the-mode");
+
+    // A new tab's start panel, for comparison.
+    ASSERT_TRUE(Key(XK_t, { XK_Control_L }));
+    ASSERT_TRUE(WaitUntil([&] { return Titles().count("<name>") == 4; }, 30000));
+    Still();
+    const QImage fresh = Frame();
+    Shot("privacy-fresh-tab");
+    const QRect panel = PageArea();
+    EXPECT_LT(WindowPixels::Differing(linkTab, fresh, panel), 0.02) << "the tab a private page's link opened";
+    EXPECT_LT(WindowPixels::Differing(messageTab, fresh, panel), 0.02) << "the tab a message opened";
+    EXPECT_LT(WindowPixels::Share(fresh.copy(panel), QColor(Qt::white)), 0.9);
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// Of the kept tabs only the one on view loads at the start; each other one keeps its caption and
+// address, is listed and kept with them, and loads when it first comes on view or is refreshed by
+// its title. A file of ten thousand entries opens its first 500 tabs with one page asked for.
+TEST_F(LastPagesProcessTest, OnlyTheKeptTabOnViewLoadsAtTheStart)
+{
+    ASSERT_TRUE(ChooseLastPages());
+    const auto asked = [&](int i) { return Count(server.Requested(), "/p" + QString::number(i)); };
+    const QList<int> all { 0, 1, 2, 3, 4, 5, 6, 7 };
+    ASSERT_TRUE(WriteFile(KeptFile(), KeptText(all, 5)));
+    Start({});
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(WaitPainted(server, "p5"));
+    QByteArray titles;
+    EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines(all); }, 30000)) << titles.toStdString();
+    for (int i : all) {
+        if (i != 5)
+            ASSERT_EQ(asked(i), 0) << i;
+    }
+    Still();
+    Shot("last-pages-waiting-tabs");
+
+    // The third tab comes on view and loads; the seventh is refreshed by its title, as an
+    // extension asks, and loads behind the others.
+    ASSERT_TRUE(ClickTab(2, kPages));
+    ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[2]); }, 30000)) << "the third tab's page is not on view";
+    ASSERT_EQ(SendAppCommand("veltrana.do.refreshpage;title=p6"), 0);
+    EXPECT_TRUE(WaitUntil([&] { return asked(6) == 1; }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[2]); }, 30000));
+    for (int i : { 0, 1, 3, 4, 7 })
+        EXPECT_EQ(asked(i), 0) << i;
+    EXPECT_EQ(Titles(), TitleLines(all));
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(browser->waitForFinished(30000));
+    EXPECT_EQ(ReadFile(KeptFile()), KeptText(all, 2));
+
+    // Ten thousand entries: 500 tabs, one page asked for, all 500 kept after an end.
+    QByteArray big = "<current>0</current>\r\n";
+    for (int i = 0; i < 10000; ++i)
+        big += "<name>t" + QByteArray::number(i) + "</name><url>" + server.Url("/p" + QString::number(i % kPages)).toLatin1()
+            + "?n=" + QByteArray::number(i) + "</url>\r\n";
+    ASSERT_TRUE(WriteFile(KeptFile(), big));
+    const int before = server.Requested().size();
+    Start({});
+    ASSERT_FALSE(frame.isEmpty());
+    EXPECT_TRUE(WaitUntil([&] { return Titles().count("<name>") == 500; }, 60000));
+    EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[0]); }, 30000));
+    QStringList pages;
+    for (const QString& request : server.Requested().mid(before)) {
+        if (QRegularExpression(QStringLiteral("^/p\\d")).match(request).hasMatch())
+            pages << request;
+    }
+    EXPECT_EQ(pages, QStringList { QStringLiteral("/p0?n=0") }) << pages.join(' ').toStdString();
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(browser->waitForFinished(60000));
+    const QByteArray kept = ReadFile(KeptFile());
+    EXPECT_EQ(kept.count("<url>"), 500);
+    EXPECT_TRUE(kept.contains("<name>t499</name><url>" + server.Url("/p3").toLatin1() + "?n=499</url>\r\n"));
 }
 
 } // namespace

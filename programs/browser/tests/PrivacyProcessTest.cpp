@@ -243,4 +243,54 @@ TEST_F(PrivacyProcessTest, ViewSourceTakesOnlyItsOwnFetch)
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+// The tab titles an extension asks for in privacy mode list the private pages' titles, one line
+// per tab; once privacy mode is left, the browser has ended in it, or a start follows a run killed
+// in it, the file keeps its lines but no private title.
+TEST_F(PrivacyProcessTest, PrivateTabTitlesDoNotOutlivePrivacyMode)
+{
+    const QString titles = program.filePath("Temp/pagetitle.tmp");
+    enum class End { Leave, Sigterm, Sigkill };
+    for (const End end : { End::Leave, End::Sigterm, End::Sigkill }) {
+        SCOPED_TRACE(int(end));
+        const int afterLoads = Painted("after");
+        QProcess* browser = Launch({ server.Url("/after") });
+        ASSERT_TRUE(WaitPainted(server, "after", afterLoads + 1));
+        ASSERT_EQ(SendAppCommand("veltrana.do.privacymode"), 0);
+        const int privateLoads = Painted("private");
+        ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/private?" + marker)), 0);
+        ASSERT_TRUE(WaitPainted(server, "private", privateLoads + 1));
+        QByteArray listed;
+        ASSERT_TRUE(WaitUntil([&] {
+            QFile::remove(titles);
+            SendAppCommand("veltrana.re.allpagetitle");
+            WaitUntil([&] { return QFileInfo::exists(titles); }, 5000);
+            listed = ReadFile(titles);
+            return listed.endsWith("<name>private</name>\r\n") && listed.count("<name>") == 2;
+        }, 30000)) << listed.toStdString();
+
+        const QByteArray emptied = "<name></name>\r\n<name></name>\r\n";
+        if (end == End::Leave) {
+            ASSERT_EQ(SendAppCommand("veltrana.do.closeprivacymode"), 0);
+            EXPECT_TRUE(WaitUntil([&] { return ReadFile(titles) == emptied; }, 20000)) << ReadFile(titles).toStdString();
+            ::kill(pid_t(browser->processId()), SIGTERM);
+            ASSERT_TRUE(browser->waitForFinished(30000));
+        } else {
+            ::kill(pid_t(browser->processId()), end == End::Sigterm ? SIGTERM : SIGKILL);
+            ASSERT_TRUE(browser->waitForFinished(30000));
+            if (end == End::Sigterm) {
+                EXPECT_EQ(ReadFile(titles), emptied);
+            } else {
+                // The next start empties what the killed run left.
+                browser = Launch({ server.Url("/after") });
+                EXPECT_TRUE(WaitUntil([&] { return ReadFile(titles) == emptied; }, 30000)) << ReadFile(titles).toStdString();
+                ::kill(pid_t(browser->processId()), SIGTERM);
+                ASSERT_TRUE(browser->waitForFinished(30000));
+            }
+        }
+        EXPECT_FALSE(ReadFile(titles).contains("private"));
+        processes.clear();
+        QFile::remove(titles);
+    }
+}
+
 } // namespace

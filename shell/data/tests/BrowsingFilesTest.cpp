@@ -397,6 +397,58 @@ TEST_F(DataFolder, PageTitleFileHasOneLinePerTab)
         QByteArray("<name>\xb0\xd9\xb6\xc8</name>\r\n<name></name>\r\n<name>ab</name>\r\n"));
 }
 
+// Titles written in privacy mode are emptied, line for line, once it is over; a file written
+// outside it is left alone, and a file that is no title file of ours only keeps its line count.
+TEST_F(DataFolder, PrivatePageTitlesAreEmptiedLineForLine)
+{
+    bool privacy = true;
+    data->SetPrivacyMode([&] { return privacy; });
+    const QString file = QStringLiteral("Temp/pagetitle.tmp");
+    const QByteArray emptied = "<name></name>\r\n<name></name>\r\n";
+    ASSERT_TRUE(data->WritePageTitles({ U("a"), U("private") }));
+    BrowsingData::ForgetPrivatePageTitles();
+    EXPECT_EQ(ReadBytes(file), emptied);
+    // Once done, the file is no longer touched.
+    WriteBytes(file, "<name>x</name>\r\n");
+    BrowsingData::ForgetPrivatePageTitles();
+    EXPECT_EQ(ReadBytes(file), QByteArray("<name>x</name>\r\n"));
+
+    // Written again outside privacy mode: nothing private is left to empty.
+    ASSERT_TRUE(data->WritePageTitles({ U("private") }));
+    privacy = false;
+    ASSERT_TRUE(data->WritePageTitles({ U("a"), U("b") }));
+    BrowsingData::ForgetPrivatePageTitles();
+    EXPECT_EQ(ReadBytes(file), QByteArray("<name>a</name>\r\n<name>b</name>\r\n"));
+
+    // A file an extension replaced or removed meanwhile.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QByteArray after;
+    } cases[] = {
+        { "no line end", "<name>p</name>\r\n<name>q</name>", emptied },
+        { "bare line feeds", "p\nq\n", emptied },
+        { "empty", "", "" },
+        { "binary", QByteArray("\xff\x00\n\x01", 4), "<name></name>\r\n<name></name>\r\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        privacy = true;
+        ASSERT_TRUE(data->WritePageTitles({ U("private") }));
+        WriteBytes(file, c.bytes);
+        BrowsingData::ForgetPrivatePageTitles();
+        EXPECT_EQ(ReadBytes(file), c.after);
+    }
+    privacy = true;
+    ASSERT_TRUE(data->WritePageTitles({ U("private") }));
+    ASSERT_TRUE(QFile::remove(Path(file)));
+    BrowsingData::ForgetPrivatePageTitles();
+    EXPECT_FALSE(QFile::exists(Path(file)));
+    WriteBytes(file, "<name>later</name>\r\n");
+    BrowsingData::ForgetPrivatePageTitles();
+    EXPECT_EQ(ReadBytes(file), QByteArray("<name>later</name>\r\n"));
+}
+
 // ---- scale
 
 TEST_F(DataFolder, HundredThousandFavouritesLoadAndStayFastToSearch)
