@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 #include <fcntl.h>
 #include <poll.h>
@@ -109,7 +110,11 @@ constexpr qint64 ReadChunkBytes = 64 * 1024;
 struct Connection
 {
     int fd = -1;
-    QByteArray buffer;     // bytes read and not yet taken as a frame
+    // Bytes read; those before `head` are taken as frames already. A frame is taken (head moves
+    // past it) before its handler runs, so that an event loop the handler runs may read the link
+    // again and find only what came after it.
+    std::string buffer;
+    size_t head = 0;
     qint64 lastActivity = 0;
     int unsentReplies = 0; // "accepted" bytes the socket could not take yet
     QSocketNotifier* readable = nullptr;
@@ -144,6 +149,14 @@ struct DdeServer::Private
     QElapsedTimer clock;
     QQueue<QString> waiting; // accepted, not yet handled
     bool dispatching = false;
+    std::unique_ptr<char[]> scratch; // every read lands here first
+
+    char* Scratch()
+    {
+        if (!scratch)
+            scratch.reset(new char[size_t(ReadChunkBytes)]);
+        return scratch.get();
+    }
 
     void Drop(int fd)
     {
@@ -289,17 +302,24 @@ void DdeServer::OnNewConnection(int fd)
         if (conn->fd < 0)
             return;
         conn->lastActivity = d->clock.elapsed();
-        const qsizetype had = conn->buffer.size();
-        conn->buffer.resize(had + ReadChunkBytes);
+        // Into the endpoint's scratch space, then appended: the link keeps only what it holds.
+        // Nothing runs between the two, so a nested read cannot overwrite it.
+        char* chunk = d->Scratch();
         ssize_t n;
         do {
-            n = ::recv(conn->fd, conn->buffer.data() + had, size_t(ReadChunkBytes), 0);
+            n = ::recv(conn->fd, chunk, size_t(ReadChunkBytes), 0);
         } while (n < 0 && errno == EINTR);
-        conn->buffer.resize(had + qMax<ssize_t>(n, 0));
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
             d->Drop(conn->fd); // closed by the sender, or broken
             return;
         }
+        if (n < 0)
+            return;
+        if (conn->head > 0 && conn->head * 2 >= conn->buffer.size()) {
+            conn->buffer.erase(0, conn->head); // what is taken goes before the buffer grows
+            conn->head = 0;
+        }
+        conn->buffer.append(chunk, size_t(n));
         OnReadable(conn.get());
     });
 }
@@ -309,24 +329,28 @@ void DdeServer::OnReadable(void* link)
 {
     auto* conn = static_cast<Connection*>(link);
     QPointer<DdeServer> self(this);
-    qsizetype taken = 0;
+    bool took = false;
+    // The buffer and `head` are read afresh every round: a handler's event loop may have taken
+    // frames and moved the rest meanwhile.
     while (conn->fd >= 0 && conn->unsentReplies == 0) {
-        const qsizetype left = conn->buffer.size() - taken;
+        const size_t left = conn->buffer.size() - conn->head;
         if (left < 4)
             break;
-        const quint32 length = qFromBigEndian<quint32>(conn->buffer.constData() + taken);
+        const char* start = conn->buffer.data() + conn->head;
+        const quint32 length = qFromBigEndian<quint32>(start);
         if (length > quint32(MaxFrameBytes)) {
             d->Drop(conn->fd); // refused: no reply, the sender gives up quietly
             return;
         }
-        if (left < 4 + qsizetype(length))
+        if (left < 4 + size_t(length))
             break;
         if (d->waiting.size() >= MaxWaitingTexts) {
             d->Drop(conn->fd); // refused: better than accepted and never handled
             return;
         }
-        const QString text = QString::fromUtf8(conn->buffer.constData() + taken + 4, qsizetype(length));
-        taken += 4 + qsizetype(length);
+        const QString text = QString::fromUtf8(start + 4, qsizetype(length));
+        conn->head += 4 + size_t(length);
+        took = true;
         // The receiver takes the text and says so before it acts on it.
         ++conn->unsentReplies;
         d->FlushReplies(conn);
@@ -337,12 +361,17 @@ void DdeServer::OnReadable(void* link)
     }
     if (conn->fd < 0)
         return; // dropped by a handler (Close)
-    conn->buffer.remove(0, taken);
     // A frame begun must be finished within the stall time.
-    if (conn->buffer.isEmpty())
+    if (conn->head == conn->buffer.size()) {
+        conn->head = 0;
+        if (conn->buffer.capacity() > size_t(ReadChunkBytes))
+            std::string().swap(conn->buffer); // a large frame's room is not kept for an idle link
+        else
+            conn->buffer.clear();
         conn->stall->stop();
-    else if (taken > 0 || !conn->stall->isActive())
+    } else if (took || !conn->stall->isActive()) {
         conn->stall->start(m_stallTimeoutMs);
+    }
 }
 
 void DdeServer::Dispatch()
