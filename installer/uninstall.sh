@@ -107,9 +107,10 @@ case "$found" in
 esac
 
 # The setup program's list of what it wrote. A list that is there but cannot be read (not a
-# file, unreadable, or not naming the browser's program, as every list the setup writes does)
-# leaves everything in place: the names known without a list would take files the user put
-# into the folder, such as downloaded themes.
+# file, unreadable, or not naming each of the programs the folder holds, as every list the setup
+# writes does) leaves everything in place: the names known without a list would take files the
+# user put into the folder, such as downloaded themes, and a list cut short would leave a
+# half-removed browser behind.
 list="$dir/User/Installed.lst"
 names=""
 listed=""
@@ -117,7 +118,12 @@ if [ -e "$list" ] || [ -L "$list" ]; then
     listed=yes
     # Read whole first: the list names itself. Lines may end in CR LF.
     [ -f "$list" ] && [ -r "$list" ] && names=$(tr -d '\r' < "$list" 2>/dev/null)
-    if ! printf '%s\n' "$names" | grep -qx -e 'Veltrana4' -e '\./Veltrana4' 2>/dev/null; then
+    readable=yes
+    for name in $programs; do
+        [ -e "$dir/$name" ] || [ -L "$dir/$name" ] || continue
+        printf '%s\n' "$names" | grep -qxF -e "$name" -e "./$name" 2>/dev/null || readable=""
+    done
+    if [ -z "$readable" ]; then
         echo "无法读取安装清单 $list，没有删除任何文件。" >&2
         echo "The list of installed files ($list) cannot be read; nothing was removed." >&2
         exit 4

@@ -340,6 +340,9 @@ TEST_F(UninstallTest, AListThatCannotBeReadRemovesNothingAndStays)
         {"CR LF only", "\r\n\r\n\r\n", false},
         {"garbage", garbage, false},
         {"a folder", "", true},
+        // Every list the setup writes names each program it put there; one that names fewer is
+        // cut short, and going by it would leave a browser without its manager.
+        {"naming only the browser", "Veltrana4\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
