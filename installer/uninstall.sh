@@ -30,12 +30,26 @@ dir=$(cd "$(dirname "$0")" && pwd) || exit 1
 real=$(cd "$dir" && pwd -P) || exit 1
 [ -f "$dir/Veltrana4" ] && [ -f "$dir/VeltranaManager" ] || { echo "not a Veltrana folder: $dir" >&2; exit 1; }
 
-# A browser still running would write its data back into the folder on exit. A running program
-# is one of this folder's when its executable is the same file (device and inode, whatever path
-# it was started by: a bind mount or a link of the folder) or has the same path (a program file
-# replaced while it runs). A running process of another user under one of the programs' names,
-# whose executable cannot be looked at, may be one of them: then nothing is removed either. Every process
-# is read by a few programs in all (a process each is slow on a busy machine).
+# A browser still running would write its data back into the folder on exit. First by the
+# files themselves: while a process runs a program file, whoever runs it and by whatever name or
+# link, the kernel refuses to open that file for writing. Where this user may write the file (its
+# owner, the one who uninstalls), a refused open (nothing is written; the file stays as it is)
+# says that the program runs, even where another user's processes cannot be looked at.
+for name in $programs; do
+    [ -f "$dir/$name" ] && [ ! -L "$dir/$name" ] && [ -w "$dir/$name" ] || continue
+    if ! ( : >> "$dir/$name" ) 2>/dev/null; then
+        echo "星澜浏览器正在运行（$dir/$name）。请先关闭星澜浏览器和它的管理程序，再卸载。" >&2
+        echo "Veltrana is running ($dir/$name): close it first; nothing was removed." >&2
+        exit 3
+    fi
+done
+
+# Then by the processes: a running program is one of this folder's when its executable is the
+# same file (device and inode, whatever path it was started by: a bind mount or a link of the
+# folder) or has the same path (a program file replaced while it runs). A running process of
+# another user under one of the programs' names, whose executable cannot be looked at, may be one
+# of them: then nothing is removed either. Every process is read by a few programs in all (a
+# process each is slow on a busy machine).
 ids=""
 wanted=""
 for name in $programs; do

@@ -504,4 +504,67 @@ TEST_F(UninstallTest, RefusesWhileTheFolderRunsFromABindMountOrAsAnotherUser)
     EXPECT_FALSE(QFileInfo::exists(target));
 }
 
+// Another user runs the folder's browser through a link of another name, which the processes
+// list shows under that name, while the folder's owner uninstalls and may not look at that
+// process: the program file itself shows that it runs. Needs root for the other users.
+TEST_F(UninstallTest, RefusesWhileAnotherUserRunsTheBrowserThroughALinkOfAnotherName)
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        GTEST_SKIP() << "needs root and setpriv for other users";
+    Install();
+    UseTheBrowser();
+    QFile::remove(target + kBrowserProgram);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), target + kBrowserProgram));
+    QFile::setPermissions(target + kBrowserProgram, QFile::permissions(target + kBrowserProgram) | QFileDevice::ExeOwner
+            | QFileDevice::ExeGroup | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    const QString link = dir.path() + QStringLiteral("/bin/browser");
+    QDir().mkpath(QFileInfo(link).absolutePath());
+    ASSERT_TRUE(QFile::link(target + kBrowserProgram, link));
+    // The folder, the home and everything in them belong to the user who uninstalls; the one
+    // who browses may pass through to the program.
+    QProcess chown;
+    chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), dir.path()});
+    ASSERT_TRUE(chown.waitForFinished(20000));
+    ASSERT_EQ(chown.exitCode(), 0);
+    QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther);
+    const QStringList before = Left(target);
+
+    other.start(setpriv, {QStringLiteral("--reuid=12345"), QStringLiteral("--regid=12345"), QStringLiteral("--clear-groups"),
+                          link, QStringLiteral("600")});
+    const QString exe = QStringLiteral("/proc/%1/exe");
+    QDeadlineTimer started(10000);
+    bool runs = false;
+    while (other.waitForStarted(5000) && other.state() == QProcess::Running && !started.hasExpired()) {
+        if ((runs = QFileInfo(exe.arg(other.processId())).symLinkTarget() == target + kBrowserProgram))
+            break;
+        QTest::qWait(20);
+    }
+    ASSERT_TRUE(runs) << "the other user's browser did not start";
+    ASSERT_EQ(QString::fromLatin1(ReadAll(QStringLiteral("/proc/%1/comm").arg(other.processId()))).trimmed(),
+              QStringLiteral("browser"));
+
+    const auto uninstallAsOwner = [&] {
+        QProcess remover;
+        remover.setProcessEnvironment(environment);
+        remover.setStandardInputFile(QProcess::nullDevice());
+        remover.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                                QStringLiteral("sh"), target + kUninstaller, QStringLiteral("--remove-user-data")});
+        EXPECT_TRUE(remover.waitForFinished(20000));
+        output = QString::fromUtf8(remover.readAllStandardOutput() + remover.readAllStandardError());
+        return remover.exitStatus() == QProcess::NormalExit ? remover.exitCode() : -1;
+    };
+    EXPECT_EQ(uninstallAsOwner(), 3) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("正在运行"))) << output.toStdString();
+    EXPECT_EQ(Listed(Left(target)), Listed(before));
+    EXPECT_TRUE(QFile::exists(menu + QLatin1Char('/') + kShortcutName));
+
+    // Once it has ended the folder goes (as root, who may look at every process: another
+    // user's browser of another folder on this machine would stop the owner's uninstaller).
+    other.kill();
+    other.waitForFinished(5000);
+    EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target)) << Listed(Left(target));
+}
+
 } // namespace
