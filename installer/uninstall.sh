@@ -171,6 +171,20 @@ exec_program() {
         -e "s/$stx/\"/g" -e "s/$soh/\\\\/g" -e 's/%%/%/g'
 }
 
+# Writes the text of file $1 over file $2 in place, so that $2 keeps its mode, owner and other
+# names (a hard link). The new text is written over the old without emptying the file first, then
+# what is left of the old is cut off: an edit that only takes entries away needs no more room on
+# the disk, and the file is never empty meanwhile. Should that fail, the old text ($3) is put back.
+rewrite() {
+    size=$(wc -c < "$1") || return 1
+    if dd if="$1" of="$2" conv=notrunc,fsync status=none 2>/dev/null && truncate -s "$size" -- "$2"; then
+        return 0
+    fi
+    size=$(wc -c < "$3") && dd if="$3" of="$2" conv=notrunc,fsync status=none 2>/dev/null \
+        && truncate -s "$size" -- "$2"
+    return 1
+}
+
 # True when the desktop entry still starts this folder's browser.
 starts_this() {
     program=$(exec_program "$1") || return 1
@@ -195,8 +209,9 @@ if [ -f "$data_home/applications/$handler" ] && starts_this "$data_home/applicat
     if [ -f "$mime" ]; then
         # A link stays a link: the file it names is edited.
         mime=$(readlink -f -- "$mime") || mime="$config_home/mimeapps.list"
-        tmp="$mime.uninstall-$$"
-        awk -v id="$handler" '
+        new=$(mktemp) || new=""
+        old=$(mktemp) || old=""
+        [ -n "$new" ] && [ -n "$old" ] && awk -v id="$handler" '
             /^[[:space:]]*\[/ {
                 group = $0
                 gsub(/^[[:space:]]+|[[:space:]]+$/, "", group)
@@ -224,8 +239,10 @@ if [ -f "$data_home/applications/$handler" ] && starts_this "$data_home/applicat
                 next
             }
             { print }
-        ' "$mime" > "$tmp" && { cmp -s "$mime" "$tmp" || mv -f "$tmp" "$mime"; }
-        rm -f "$tmp"
+        ' "$mime" > "$new" && ! cmp -s "$mime" "$new" && cat -- "$mime" > "$old" && rewrite "$new" "$mime" "$old"
+        for file in "$new" "$old"; do
+            [ -n "$file" ] && rm -f -- "$file"
+        done
     fi
 fi
 

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace installer;
@@ -398,6 +399,53 @@ TEST_F(UninstallTest, AMimeappsListThatIsALinkIsEditedThroughIt)
     EXPECT_EQ(QString::fromUtf8(ReadAll(kept)),
         QStringLiteral("[Default Applications]\ntext/plain=editor.desktop\n\n"
                        "[Added Associations]\nx-scheme-handler/http=other.desktop;\nimage/png=viewer.desktop;\n"));
+}
+
+// A mimeapps.list of the user's own making is edited where it lies: its mode stays (a private
+// file stays private) and so do its other names (a hard link from a dotfiles folder).
+TEST_F(UninstallTest, AMimeappsListIsEditedInPlaceKeepingItsModeAndItsOtherNames)
+{
+    struct Case
+    {
+        const char* name;
+        QFileDevice::Permissions mode;
+        bool hardLink;
+    };
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const Case cases[] = {
+        {"private", owner, false},
+        {"hard-linked", owner | QFileDevice::ReadGroup | QFileDevice::ReadOther, true},
+    };
+    const QString edited = QStringLiteral("[Default Applications]\ntext/plain=editor.desktop\n\n"
+                                          "[Added Associations]\nx-scheme-handler/http=other.desktop;\nimage/png=viewer.desktop;\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home).removeRecursively();
+        QDir().mkpath(documents);
+        Install();
+        UseTheBrowser();
+        ASSERT_TRUE(QFile::setPermissions(mimeapps, c.mode));
+        const QString other = home + QStringLiteral("/dotfiles/mimeapps.list");
+        if (c.hardLink) {
+            QDir().mkpath(QFileInfo(other).absolutePath());
+            ASSERT_EQ(::link(QFile::encodeName(mimeapps).constData(), QFile::encodeName(other).constData()), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(mimeapps).constData(), &before), 0);
+
+        ASSERT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
+        EXPECT_EQ(QString::fromUtf8(ReadAll(mimeapps)), edited);
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(mimeapps).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "replaced by another file";
+        if (c.hardLink)
+            EXPECT_EQ(QString::fromUtf8(ReadAll(other)), edited);
+        EXPECT_TRUE(QDir(QFileInfo(mimeapps).absolutePath()).entryList(QDir::Files | QDir::Hidden).contains(
+            QStringLiteral("mimeapps.list")));
+        EXPECT_EQ(QDir(QFileInfo(mimeapps).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+            << "a work file was left beside it";
+    }
 }
 
 // A process under a program's name that has ended (a zombie its parent has not waited for, whose
