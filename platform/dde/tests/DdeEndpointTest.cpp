@@ -465,8 +465,11 @@ TEST_F(Receiver, ASilentDestinationCostsOnlyItsOwnTexts)
     for (int i = 0; i < kMuted; ++i)
         ASSERT_TRUE(client.Post("mute", "veltranaapp", QString::number(i), 2000));
     ASSERT_TRUE(client.Post("bravikVeltrana", "VeltranaConfig", "not held up", 2000));
-    // The browser's text arrives while the silent app's first text is still waiting.
-    ASSERT_TRUE(WaitUntil([&] { return received.size() == 1; }));
+    // The browser's text arrives, and is settled, while the silent app's first text is still
+    // waiting. (Its handler runs before the sender has read the "accepted": wait for that too.)
+    ASSERT_TRUE(WaitUntil([&] {
+        return received.size() == 1 && settledFor.contains("bravikVeltrana|VeltranaConfig");
+    }));
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(client.Pending(), kMuted);
     // One time-out fails every text queued for the silent app, not one time-out each.
