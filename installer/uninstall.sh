@@ -30,12 +30,26 @@ dir=$(cd "$(dirname "$0")" && pwd) || exit 1
 real=$(cd "$dir" && pwd -P) || exit 1
 [ -f "$dir/Veltrana4" ] && [ -f "$dir/VeltranaManager" ] || { echo "not a Veltrana folder: $dir" >&2; exit 1; }
 
-# A browser still running would write its data back into the folder on exit. A running program
-# is one of this folder's when its executable is the same file (device and inode, whatever path
-# it was started by: a bind mount or a link of the folder) or has the same path (a program file
-# replaced while it runs). A running process of another user under one of the programs' names,
-# whose executable cannot be looked at, may be one of them: then nothing is removed either. Every process
-# is read by a few programs in all (a process each is slow on a busy machine).
+# A browser still running would write its data back into the folder on exit. First by the
+# files themselves: while a process runs a program file, whoever runs it and by whatever name or
+# link, the kernel refuses to open that file for writing. Where this user may write the file (its
+# owner, the one who uninstalls), a refused open (nothing is written; the file stays as it is)
+# says that the program runs, even where another user's processes cannot be looked at.
+for name in $programs; do
+    [ -f "$dir/$name" ] && [ ! -L "$dir/$name" ] && [ -w "$dir/$name" ] || continue
+    if ! ( : >> "$dir/$name" ) 2>/dev/null; then
+        echo "星澜浏览器正在运行（$dir/$name）。请先关闭星澜浏览器和它的管理程序，再卸载。" >&2
+        echo "Veltrana is running ($dir/$name): close it first; nothing was removed." >&2
+        exit 3
+    fi
+done
+
+# Then by the processes: a running program is one of this folder's when its executable is the
+# same file (device and inode, whatever path it was started by: a bind mount or a link of the
+# folder) or has the same path (a program file replaced while it runs). A running process of
+# another user under one of the programs' names, whose executable cannot be looked at, may be one
+# of them: then nothing is removed either. Every process is read by a few programs in all (a
+# process each is slow on a busy machine).
 ids=""
 wanted=""
 for name in $programs; do
@@ -107,9 +121,10 @@ case "$found" in
 esac
 
 # The setup program's list of what it wrote. A list that is there but cannot be read (not a
-# file, unreadable, or not naming the browser's program, as every list the setup writes does)
-# leaves everything in place: the names known without a list would take files the user put
-# into the folder, such as downloaded themes.
+# file, unreadable, or not naming each of the programs the folder holds, as every list the setup
+# writes does) leaves everything in place: the names known without a list would take files the
+# user put into the folder, such as downloaded themes, and a list cut short would leave a
+# half-removed browser behind.
 list="$dir/User/Installed.lst"
 names=""
 listed=""
@@ -117,7 +132,12 @@ if [ -e "$list" ] || [ -L "$list" ]; then
     listed=yes
     # Read whole first: the list names itself. Lines may end in CR LF.
     [ -f "$list" ] && [ -r "$list" ] && names=$(tr -d '\r' < "$list" 2>/dev/null)
-    if ! printf '%s\n' "$names" | grep -qx -e 'Veltrana4' -e '\./Veltrana4' 2>/dev/null; then
+    readable=yes
+    for name in $programs; do
+        [ -e "$dir/$name" ] || [ -L "$dir/$name" ] || continue
+        printf '%s\n' "$names" | grep -qxF -e "$name" -e "./$name" 2>/dev/null || readable=""
+    done
+    if [ -z "$readable" ]; then
         echo "无法读取安装清单 $list，没有删除任何文件。" >&2
         echo "The list of installed files ($list) cannot be read; nothing was removed." >&2
         exit 4
@@ -151,6 +171,20 @@ exec_program() {
         -e "s/$stx/\"/g" -e "s/$soh/\\\\/g" -e 's/%%/%/g'
 }
 
+# Writes the text of file $1 over file $2 in place, so that $2 keeps its mode, owner and other
+# names (a hard link). The new text is written over the old without emptying the file first, then
+# what is left of the old is cut off: an edit that only takes entries away needs no more room on
+# the disk, and the file is never empty meanwhile. Should that fail, the old text ($3) is put back.
+rewrite() {
+    size=$(wc -c < "$1") || return 1
+    if dd if="$1" of="$2" conv=notrunc,fsync status=none 2>/dev/null && truncate -s "$size" -- "$2"; then
+        return 0
+    fi
+    size=$(wc -c < "$3") && dd if="$3" of="$2" conv=notrunc,fsync status=none 2>/dev/null \
+        && truncate -s "$size" -- "$2"
+    return 1
+}
+
 # True when the desktop entry still starts this folder's browser.
 starts_this() {
     program=$(exec_program "$1") || return 1
@@ -175,8 +209,9 @@ if [ -f "$data_home/applications/$handler" ] && starts_this "$data_home/applicat
     if [ -f "$mime" ]; then
         # A link stays a link: the file it names is edited.
         mime=$(readlink -f -- "$mime") || mime="$config_home/mimeapps.list"
-        tmp="$mime.uninstall-$$"
-        awk -v id="$handler" '
+        new=$(mktemp) || new=""
+        old=$(mktemp) || old=""
+        [ -n "$new" ] && [ -n "$old" ] && awk -v id="$handler" '
             /^[[:space:]]*\[/ {
                 group = $0
                 gsub(/^[[:space:]]+|[[:space:]]+$/, "", group)
@@ -204,8 +239,10 @@ if [ -f "$data_home/applications/$handler" ] && starts_this "$data_home/applicat
                 next
             }
             { print }
-        ' "$mime" > "$tmp" && { cmp -s "$mime" "$tmp" || mv -f "$tmp" "$mime"; }
-        rm -f "$tmp"
+        ' "$mime" > "$new" && ! cmp -s "$mime" "$new" && cat -- "$mime" > "$old" && rewrite "$new" "$mime" "$old"
+        for file in "$new" "$old"; do
+            [ -n "$file" ] && rm -f -- "$file"
+        done
     fi
 fi
 

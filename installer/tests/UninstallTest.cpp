@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace installer;
@@ -340,6 +341,9 @@ TEST_F(UninstallTest, AListThatCannotBeReadRemovesNothingAndStays)
         {"CR LF only", "\r\n\r\n\r\n", false},
         {"garbage", garbage, false},
         {"a folder", "", true},
+        // Every list the setup writes names each program it put there; one that names fewer is
+        // cut short, and going by it would leave a browser without its manager.
+        {"naming only the browser", "Veltrana4\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,6 +399,53 @@ TEST_F(UninstallTest, AMimeappsListThatIsALinkIsEditedThroughIt)
     EXPECT_EQ(QString::fromUtf8(ReadAll(kept)),
         QStringLiteral("[Default Applications]\ntext/plain=editor.desktop\n\n"
                        "[Added Associations]\nx-scheme-handler/http=other.desktop;\nimage/png=viewer.desktop;\n"));
+}
+
+// A mimeapps.list of the user's own making is edited where it lies: its mode stays (a private
+// file stays private) and so do its other names (a hard link from a dotfiles folder).
+TEST_F(UninstallTest, AMimeappsListIsEditedInPlaceKeepingItsModeAndItsOtherNames)
+{
+    struct Case
+    {
+        const char* name;
+        QFileDevice::Permissions mode;
+        bool hardLink;
+    };
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const Case cases[] = {
+        {"private", owner, false},
+        {"hard-linked", owner | QFileDevice::ReadGroup | QFileDevice::ReadOther, true},
+    };
+    const QString edited = QStringLiteral("[Default Applications]\ntext/plain=editor.desktop\n\n"
+                                          "[Added Associations]\nx-scheme-handler/http=other.desktop;\nimage/png=viewer.desktop;\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home).removeRecursively();
+        QDir().mkpath(documents);
+        Install();
+        UseTheBrowser();
+        ASSERT_TRUE(QFile::setPermissions(mimeapps, c.mode));
+        const QString other = home + QStringLiteral("/dotfiles/mimeapps.list");
+        if (c.hardLink) {
+            QDir().mkpath(QFileInfo(other).absolutePath());
+            ASSERT_EQ(::link(QFile::encodeName(mimeapps).constData(), QFile::encodeName(other).constData()), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(mimeapps).constData(), &before), 0);
+
+        ASSERT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
+        EXPECT_EQ(QString::fromUtf8(ReadAll(mimeapps)), edited);
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(mimeapps).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "replaced by another file";
+        if (c.hardLink)
+            EXPECT_EQ(QString::fromUtf8(ReadAll(other)), edited);
+        EXPECT_TRUE(QDir(QFileInfo(mimeapps).absolutePath()).entryList(QDir::Files | QDir::Hidden).contains(
+            QStringLiteral("mimeapps.list")));
+        EXPECT_EQ(QDir(QFileInfo(mimeapps).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+            << "a work file was left beside it";
+    }
 }
 
 // A process under a program's name that has ended (a zombie its parent has not waited for, whose
@@ -499,6 +550,69 @@ TEST_F(UninstallTest, RefusesWhileTheFolderRunsFromABindMountOrAsAnotherUser)
 
     EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// Another user runs the folder's browser through a link of another name, which the processes
+// list shows under that name, while the folder's owner uninstalls and may not look at that
+// process: the program file itself shows that it runs. Needs root for the other users.
+TEST_F(UninstallTest, RefusesWhileAnotherUserRunsTheBrowserThroughALinkOfAnotherName)
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        GTEST_SKIP() << "needs root and setpriv for other users";
+    Install();
+    UseTheBrowser();
+    QFile::remove(target + kBrowserProgram);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), target + kBrowserProgram));
+    QFile::setPermissions(target + kBrowserProgram, QFile::permissions(target + kBrowserProgram) | QFileDevice::ExeOwner
+            | QFileDevice::ExeGroup | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    const QString link = dir.path() + QStringLiteral("/bin/browser");
+    QDir().mkpath(QFileInfo(link).absolutePath());
+    ASSERT_TRUE(QFile::link(target + kBrowserProgram, link));
+    // The folder, the home and everything in them belong to the user who uninstalls; the one
+    // who browses may pass through to the program.
+    QProcess chown;
+    chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), dir.path()});
+    ASSERT_TRUE(chown.waitForFinished(20000));
+    ASSERT_EQ(chown.exitCode(), 0);
+    QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther);
+    const QStringList before = Left(target);
+
+    other.start(setpriv, {QStringLiteral("--reuid=12345"), QStringLiteral("--regid=12345"), QStringLiteral("--clear-groups"),
+                          link, QStringLiteral("600")});
+    const QString exe = QStringLiteral("/proc/%1/exe");
+    QDeadlineTimer started(10000);
+    bool runs = false;
+    while (other.waitForStarted(5000) && other.state() == QProcess::Running && !started.hasExpired()) {
+        if ((runs = QFileInfo(exe.arg(other.processId())).symLinkTarget() == target + kBrowserProgram))
+            break;
+        QTest::qWait(20);
+    }
+    ASSERT_TRUE(runs) << "the other user's browser did not start";
+    ASSERT_EQ(QString::fromLatin1(ReadAll(QStringLiteral("/proc/%1/comm").arg(other.processId()))).trimmed(),
+              QStringLiteral("browser"));
+
+    const auto uninstallAsOwner = [&] {
+        QProcess remover;
+        remover.setProcessEnvironment(environment);
+        remover.setStandardInputFile(QProcess::nullDevice());
+        remover.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                                QStringLiteral("sh"), target + kUninstaller, QStringLiteral("--remove-user-data")});
+        EXPECT_TRUE(remover.waitForFinished(20000));
+        output = QString::fromUtf8(remover.readAllStandardOutput() + remover.readAllStandardError());
+        return remover.exitStatus() == QProcess::NormalExit ? remover.exitCode() : -1;
+    };
+    EXPECT_EQ(uninstallAsOwner(), 3) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("正在运行"))) << output.toStdString();
+    EXPECT_EQ(Listed(Left(target)), Listed(before));
+    EXPECT_TRUE(QFile::exists(menu + QLatin1Char('/') + kShortcutName));
+
+    // Once it has ended the folder goes (as root, who may look at every process: another
+    // user's browser of another folder on this machine would stop the owner's uninstaller).
+    other.kill();
+    other.waitForFinished(5000);
+    EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target)) << Listed(Left(target));
 }
 
 } // namespace

@@ -21,10 +21,12 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,14 +75,6 @@ QString EndpointPath(const QString& service, const QString& topic)
 
 namespace {
 
-QByteArray Frame(const QByteArray& payload)
-{
-    QByteArray frame(4, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(payload.size()), frame.data());
-    frame += payload;
-    return frame;
-}
-
 // True when a live endpoint answers on `path`.
 bool IsLive(const QString& path)
 {
@@ -109,7 +103,11 @@ constexpr qint64 ReadChunkBytes = 64 * 1024;
 struct Connection
 {
     int fd = -1;
-    QByteArray buffer;     // bytes read and not yet taken as a frame
+    // Bytes read; those before `head` are taken as frames already. A frame is taken (head moves
+    // past it) before its handler runs, so that an event loop the handler runs may read the link
+    // again and find only what came after it.
+    std::string buffer;
+    size_t head = 0;
     qint64 lastActivity = 0;
     int unsentReplies = 0; // "accepted" bytes the socket could not take yet
     QSocketNotifier* readable = nullptr;
@@ -144,6 +142,14 @@ struct DdeServer::Private
     QElapsedTimer clock;
     QQueue<QString> waiting; // accepted, not yet handled
     bool dispatching = false;
+    std::unique_ptr<char[]> scratch; // every read lands here first
+
+    char* Scratch()
+    {
+        if (!scratch)
+            scratch.reset(new char[size_t(ReadChunkBytes)]);
+        return scratch.get();
+    }
 
     void Drop(int fd)
     {
@@ -289,17 +295,24 @@ void DdeServer::OnNewConnection(int fd)
         if (conn->fd < 0)
             return;
         conn->lastActivity = d->clock.elapsed();
-        const qsizetype had = conn->buffer.size();
-        conn->buffer.resize(had + ReadChunkBytes);
+        // Into the endpoint's scratch space, then appended: the link keeps only what it holds.
+        // Nothing runs between the two, so a nested read cannot overwrite it.
+        char* chunk = d->Scratch();
         ssize_t n;
         do {
-            n = ::recv(conn->fd, conn->buffer.data() + had, size_t(ReadChunkBytes), 0);
+            n = ::recv(conn->fd, chunk, size_t(ReadChunkBytes), 0);
         } while (n < 0 && errno == EINTR);
-        conn->buffer.resize(had + qMax<ssize_t>(n, 0));
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
             d->Drop(conn->fd); // closed by the sender, or broken
             return;
         }
+        if (n < 0)
+            return;
+        if (conn->head > 0 && conn->head * 2 >= conn->buffer.size()) {
+            conn->buffer.erase(0, conn->head); // what is taken goes before the buffer grows
+            conn->head = 0;
+        }
+        conn->buffer.append(chunk, size_t(n));
         OnReadable(conn.get());
     });
 }
@@ -309,49 +322,63 @@ void DdeServer::OnReadable(void* link)
 {
     auto* conn = static_cast<Connection*>(link);
     QPointer<DdeServer> self(this);
-    qsizetype taken = 0;
+    bool took = false;
+    // The buffer and `head` are read afresh every round: a handler's event loop may have taken
+    // frames and moved the rest meanwhile.
     while (conn->fd >= 0 && conn->unsentReplies == 0) {
-        const qsizetype left = conn->buffer.size() - taken;
+        const size_t left = conn->buffer.size() - conn->head;
         if (left < 4)
             break;
-        const quint32 length = qFromBigEndian<quint32>(conn->buffer.constData() + taken);
+        const char* start = conn->buffer.data() + conn->head;
+        const quint32 length = qFromBigEndian<quint32>(start);
         if (length > quint32(MaxFrameBytes)) {
             d->Drop(conn->fd); // refused: no reply, the sender gives up quietly
             return;
         }
-        if (left < 4 + qsizetype(length))
+        if (left < 4 + size_t(length))
             break;
         if (d->waiting.size() >= MaxWaitingTexts) {
             d->Drop(conn->fd); // refused: better than accepted and never handled
             return;
         }
-        const QString text = QString::fromUtf8(conn->buffer.constData() + taken + 4, qsizetype(length));
-        taken += 4 + qsizetype(length);
+        const QString text = QString::fromUtf8(start + 4, qsizetype(length));
+        conn->head += 4 + size_t(length);
+        took = true;
         // The receiver takes the text and says so before it acts on it.
         ++conn->unsentReplies;
         d->FlushReplies(conn);
-        d->waiting.enqueue(text);
-        Dispatch();
+        Dispatch(text);
         if (!self)
             return; // a handler destroyed the endpoint
     }
     if (conn->fd < 0)
         return; // dropped by a handler (Close)
-    conn->buffer.remove(0, taken);
     // A frame begun must be finished within the stall time.
-    if (conn->buffer.isEmpty())
+    if (conn->head == conn->buffer.size()) {
+        conn->head = 0;
+        if (conn->buffer.capacity() > size_t(ReadChunkBytes))
+            std::string().swap(conn->buffer); // a large frame's room is not kept for an idle link
+        else
+            conn->buffer.clear();
         conn->stall->stop();
-    else if (taken > 0 || !conn->stall->isActive())
+    } else if (took || !conn->stall->isActive()) {
         conn->stall->start(m_stallTimeoutMs);
+    }
 }
 
-void DdeServer::Dispatch()
+void DdeServer::Dispatch(const QString& text)
 {
     // Called again from an event loop that a handler runs: the text waits for the outer round.
-    if (d->dispatching)
+    // Nothing waits while no handler runs, so a text then goes to its handler at once.
+    if (d->dispatching) {
+        d->waiting.enqueue(text);
         return;
+    }
     QPointer<DdeServer> self(this);
     d->dispatching = true;
+    Q_EMIT Execute(text);
+    if (!self)
+        return;
     while (!d->waiting.isEmpty()) {
         Q_EMIT Execute(d->waiting.dequeue());
         if (!self)
@@ -364,6 +391,10 @@ void DdeServer::Dispatch()
 // Sending side
 
 namespace {
+
+// Longest single wait of a blocking send inside the kernel; a shorter time left is waited for
+// with poll.
+constexpr int BlockingSliceMs = 100;
 
 qint64 NowMs()
 {
@@ -381,7 +412,9 @@ struct DdeClient::Destination
 {
     struct Item
     {
-        QByteArray frame;
+        // The frame is the header followed by the text, sent together without joining them.
+        char header[4] = {};
+        QByteArray payload;
         int timeoutMs = DefaultTimeoutMs;
         std::shared_ptr<int> outcome; // -1 waiting, 0 failed, 1 accepted; set for Execute only
     };
@@ -436,7 +469,7 @@ struct DdeClient::Private
         Destination::Item& head = x->queue.front();
         if (head.outcome)
             *head.outcome = accepted ? 1 : 0;
-        x->queuedBytes -= head.frame.size();
+        x->queuedBytes -= 4 + head.payload.size();
         x->queue.pop_front();
         if (!accepted)
             ++failures;
@@ -470,8 +503,9 @@ struct DdeClient::Private
         Settle(x, false);
     }
 
-    // Moves the destination on as far as it goes without blocking; says what it waits for.
-    Destination::Wait Step(Destination* x)
+    // Moves the destination on as far as it goes without blocking, or, with `blockUntil` set,
+    // waiting for an answer until then at most; says what it waits for.
+    Destination::Wait Step(Destination* x, qint64 blockUntil = 0)
     {
         using State = Destination::State;
         using Wait = Destination::Wait;
@@ -506,6 +540,14 @@ struct DdeClient::Private
                 std::memcpy(address.sun_path, x->path.constData(), size_t(x->path.size()));
                 if (::connect(x->fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
                     || errno == EISCONN) {
+                    // From here on every call says whether it may wait (MSG_DONTWAIT): a blocking
+                    // send waits for its answer in one call, bounded by the receive time-out.
+                    const timeval slice {0, BlockingSliceMs * 1000};
+                    if (::fcntl(x->fd, F_SETFL, 0) != 0
+                        || ::setsockopt(x->fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice) != 0) {
+                        LinkBroken(x);
+                        break;
+                    }
                     x->fresh = true;
                     x->state = State::Writing;
                     break;
@@ -520,11 +562,21 @@ struct DdeClient::Private
                 break;
             }
             case State::Writing: {
-                const ssize_t n = ::send(x->fd, head.frame.constData() + x->written,
-                                         size_t(head.frame.size() - x->written), MSG_NOSIGNAL);
+                iovec parts[2];
+                int count = 0;
+                if (x->written < 4)
+                    parts[count++] = {head.header + x->written, size_t(4 - x->written)};
+                const qint64 sent = qMax<qint64>(0, x->written - 4);
+                if (sent < head.payload.size())
+                    parts[count++] = {const_cast<char*>(head.payload.constData()) + sent,
+                                      size_t(head.payload.size() - sent)};
+                msghdr message {};
+                message.msg_iov = parts;
+                message.msg_iovlen = size_t(count);
+                const ssize_t n = ::sendmsg(x->fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
                 if (n > 0) {
                     x->written += n;
-                    if (x->written == head.frame.size())
+                    if (x->written == 4 + head.payload.size())
                         x->state = State::Awaiting;
                 } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
                     return Wait::Writable;
@@ -534,8 +586,11 @@ struct DdeClient::Private
                 break;
             }
             case State::Awaiting: {
+                // A blocking caller waits here for the answer, a slice at a time, while a whole
+                // slice is left before its limit.
+                const bool wait = blockUntil > 0 && qMin(x->deadline, blockUntil) - NowMs() >= BlockingSliceMs;
                 char reply[64];
-                const ssize_t n = ::recv(x->fd, reply, sizeof reply, 0);
+                const ssize_t n = ::recv(x->fd, reply, sizeof reply, wait ? 0 : MSG_DONTWAIT);
                 if (n > 0) {
                     if (std::memchr(reply, AcceptedByte, size_t(n)))
                         Settle(x, true);
@@ -612,7 +667,7 @@ struct DdeClient::Private
     {
         ++x->driving;
         while (!x->queue.empty() && !(until && until())) {
-            const Destination::Wait wait = Step(x);
+            const Destination::Wait wait = Step(x, end);
             if (x->queue.empty() || (until && until()))
                 break;
             const qint64 now = NowMs();
@@ -677,20 +732,22 @@ struct DdeClient::Private
     Destination* Enqueue(const QString& service, const QString& topic, const QString& text,
                          int timeoutMs, std::shared_ptr<int> outcome)
     {
-        const QByteArray payload = text.toUtf8();
+        QByteArray payload = text.toUtf8();
         if (payload.size() > MaxFrameBytes)
             return nullptr;
-        Prune();
-        const QString target = service + QLatin1Char('|') + topic;
-        const auto found = destinations.find(target);
+        QString target = service + QLatin1Char('|') + topic;
+        auto found = destinations.find(target);
         QByteArray path;
-        // A text for an open link goes over it; the folder is checked again for a new link.
+        // A text for an open link goes over it; the folder is checked again for a new link, and
+        // only then may idle links have to make room.
         if (found == destinations.end() || found->second->fd < 0) {
+            Prune();
+            found = destinations.find(target);
             path = QFile::encodeName(EndpointPath(service, topic));
             if (path.isEmpty())
                 return nullptr;
         }
-        auto& slot = destinations[target];
+        auto& slot = found != destinations.end() ? found->second : destinations[target];
         if (!slot) {
             slot = std::make_unique<Destination>();
             slot->target = target;
@@ -701,12 +758,14 @@ struct DdeClient::Private
         if (int(x->queue.size()) >= MaxQueuedTexts)
             return nullptr;
         Destination::Item item;
-        item.frame = Frame(payload);
+        qToBigEndian<quint32>(quint32(payload.size()), item.header);
+        item.payload = std::move(payload);
         item.timeoutMs = qMax(1, timeoutMs);
         item.outcome = std::move(outcome);
-        x->queuedBytes += item.frame.size();
+        x->queuedBytes += 4 + item.payload.size();
         x->queue.push_back(std::move(item));
-        lastTarget = target;
+        if (lastTarget != target)
+            lastTarget = std::move(target);
         return x;
     }
 };

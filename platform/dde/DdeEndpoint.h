@@ -74,7 +74,7 @@ Q_SIGNALS:
 private:
     void OnNewConnection(int fd);
     void OnReadable(void* link);
-    void Dispatch();
+    void Dispatch(const QString& text);
 
     QString m_service;
     QString m_topic;

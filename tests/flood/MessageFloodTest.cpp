@@ -262,6 +262,77 @@ TEST_F(MessageFlood, BrowserAnswersEveryAcceptedTextOnceAndInOrder)
         EXPECT_EQ(replies.bySender[size_t(s)], flood.accepted[size_t(s)]) << "sender " << s;
 }
 
+// An extension's link to the browser, whose texts may come pipelined. The browser's handler of an
+// installer report runs the event loop while it waits for the installer: what comes over the same
+// link meanwhile is accepted at once and handled after it, each text once and in order.
+TEST_F(MessageFlood, TextsOnTheLinkOfAHandlerThatRunsEventsAreEachHandledOnce)
+{
+    ASSERT_TRUE(m_folder.AddStub(companions::ManagerProgram()));
+    Arrivals replies;
+    platform::dde::DdeServer manager(companions::ManagerService(), companions::ManagerTopic());
+    QObject::connect(&manager, &platform::dde::DdeServer::Execute, &manager, [&](const QString& text) {
+        if (text.startsWith(QLatin1String("veltranasendtoapp://")))
+            replies.Note(text);
+    });
+    ASSERT_TRUE(manager.Listen());
+    const qint64 browser = StartBrowser();
+    ASSERT_GT(browser, 0) << "the browser did not start";
+
+    const QByteArray path = QFile::encodeName(platform::dde::EndpointPath(QStringLiteral("bravikVeltrana"),
+                                                                          QStringLiteral("VeltranaConfig")));
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const auto frame = [](const QString& text) {
+        const QByteArray payload = text.toUtf8();
+        QByteArray bytes(4, Qt::Uninitialized);
+        qToBigEndian<quint32>(quint32(payload.size()), bytes.data());
+        return bytes + payload;
+    };
+    const auto question = [&](int i) {
+        return frame(QStringLiteral("veltranaapp://APPNAME=") + Mark(0, i) + T + QStringLiteral("MSG=veltrana.re.url") + T);
+    };
+    int accepted = 0;
+    // Runs this process's events meanwhile: the browser's answers go to the manager here.
+    const auto send = [&](const QByteArray& bytes, int replies) {
+        if (::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) != bytes.size())
+            return false;
+        const int until = accepted + replies;
+        return WaitUntil([&] {
+            char reply[16];
+            const ssize_t n = ::recv(fd, reply, sizeof reply, MSG_DONTWAIT);
+            for (ssize_t k = 0; k < n; ++k)
+                accepted += reply[k] == platform::dde::AcceptedByte ? 1 : 0;
+            return accepted >= until;
+        }, 30000);
+    };
+    // A question and an installer report in one write; the report's handler is then running
+    // when the next question comes. Some rounds, so that some come while the browser has nothing
+    // else to do (a round in its busy start may find the question there only after the report).
+    const QString report = QStringLiteral("veltranainstallappback://TP=success") + T
+                           + QStringLiteral("PATH=/nonexistent/installapp.exe") + T;
+    constexpr int kRounds = 5;
+    std::vector<int> expected;
+    for (int round = 0; round < kRounds; ++round) {
+        ASSERT_TRUE(send(question(2 * round) + frame(report), 2));
+        ASSERT_TRUE(send(question(2 * round + 1), 1));
+        expected.push_back(2 * round);
+        expected.push_back(2 * round + 1);
+    }
+    // A last question, answered after anything handled twice would have been.
+    ASSERT_TRUE(send(question(2 * kRounds), 1));
+    expected.push_back(2 * kRounds);
+    ASSERT_TRUE(WaitUntil([&] {
+        return !replies.bySender[0].empty() && replies.bySender[0].back() == 2 * kRounds;
+    }, 60000));
+    ::close(fd);
+    EXPECT_EQ(replies.bySender[0], expected);
+    EXPECT_EQ(accepted, 3 * kRounds + 1);
+    EXPECT_TRUE(ProgramFolder::IsAlive(browser));
+}
+
 TEST_F(MessageFlood, ManagerRelaysEveryAcceptedTextOnceAndInOrder)
 {
     Arrivals relayed;

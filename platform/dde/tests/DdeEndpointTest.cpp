@@ -406,6 +406,49 @@ TEST_F(Receiver, AHandlerRunningItsOwnEventLoopIsNotEnteredAgain)
     EXPECT_EQ(acceptedDuringDialog, 2); // accepted at once, handled afterwards
 }
 
+// The same, with the texts that arrive meanwhile coming over the very link whose text is being
+// handled: each is taken once, the running one is not taken again, and none is cut short.
+TEST_F(Receiver, TextsOnTheLinkOfAHandlerRunningAnEventLoopAreEachHandledOnceInOrder)
+{
+    auto raw = RawConnect("bravikVeltrana", "VeltranaConfig");
+    qint64 replies = 0;
+    const auto repliesReach = [&](qint64 count) {
+        return WaitUntil([&] {
+            replies += raw->readAll().count(AcceptedByte);
+            return replies >= count;
+        });
+    };
+    int depth = 0, deepest = 0;
+    QObject::connect(server.get(), &DdeServer::Execute, server.get(), [&](const QString& text) {
+        deepest = qMax(deepest, ++depth);
+        if (text == "dialog") {
+            // Each text waits for the one before it to be accepted, so each comes in a read of
+            // its own while this handler's loop runs.
+            repliesReach(1);
+            raw->write(Header(6) + "second");
+            raw->flush();
+            repliesReach(2);
+            raw->write(Header(5) + "third");
+            raw->flush();
+            repliesReach(3);
+        }
+        --depth;
+    });
+    raw->write(Header(6) + "dialog");
+    raw->flush();
+    ASSERT_TRUE(WaitUntil([&] { return received.size() >= 3; }));
+    // Anything handled twice would show up by now.
+    raw->write(Header(4) + "last");
+    raw->flush();
+    ASSERT_TRUE(WaitUntil([&] { return received.contains("last"); }));
+    EXPECT_EQ(received.join(QLatin1Char(',')).toStdString(), "dialog,second,third,last");
+    EXPECT_EQ(deepest, 1);
+    // Every reply is written before its text's handler runs: all of them are there by now.
+    while (raw->bytesAvailable() > 0 || raw->waitForReadyRead(100))
+        replies += raw->readAll().count(AcceptedByte);
+    EXPECT_EQ(replies, 4);
+}
+
 TEST_F(Receiver, ASilentDestinationCostsOnlyItsOwnTexts)
 {
     QLocalServer silent; // accepts connections, never answers
@@ -422,8 +465,11 @@ TEST_F(Receiver, ASilentDestinationCostsOnlyItsOwnTexts)
     for (int i = 0; i < kMuted; ++i)
         ASSERT_TRUE(client.Post("mute", "veltranaapp", QString::number(i), 2000));
     ASSERT_TRUE(client.Post("bravikVeltrana", "VeltranaConfig", "not held up", 2000));
-    // The browser's text arrives while the silent app's first text is still waiting.
-    ASSERT_TRUE(WaitUntil([&] { return received.size() == 1; }));
+    // The browser's text arrives, and is settled, while the silent app's first text is still
+    // waiting. (Its handler runs before the sender has read the "accepted": wait for that too.)
+    ASSERT_TRUE(WaitUntil([&] {
+        return received.size() == 1 && settledFor.contains("bravikVeltrana|VeltranaConfig");
+    }));
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(client.Pending(), kMuted);
     // One time-out fails every text queued for the silent app, not one time-out each.

@@ -1,6 +1,8 @@
 // A message round trip between two processes, send to "accepted", through the message layer and,
 // beside it, through a plain Unix socket carrying the same bytes. The benchmark starts itself a
-// second time as the receiving process.
+// second time as the receiving process. Beside the time, each side reports the processor time
+// of a round trip in the sender (CPU) and in the receiver (receiver_cpu_ns): on a busy machine
+// the time is mostly the scheduler's, the processor time still the side's own work.
 
 #include "platform/dde/DdeEndpoint.h"
 
@@ -102,6 +104,14 @@ struct Receiver
         process.start(QCoreApplication::applicationFilePath(), arguments);
         return process.waitForReadyRead(5000) && process.readLine().trimmed() == "ready";
     }
+    // Processor time the receiving process has had so far, in ns (the scheduler's own count).
+    double CpuNs() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/schedstat").arg(process.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        return stat.readAll().split(' ').value(0).toDouble();
+    }
     ~Receiver()
     {
         process.kill();
@@ -117,12 +127,14 @@ void BM_LayerRoundTrip(benchmark::State& state)
         return;
     }
     platform::dde::DdeClient client;
+    const double cpuBefore = receiver.CpuNs();
     for (auto _ : state) {
         if (!client.Execute(kService, kTopic, kMessage)) {
             state.SkipWithError("not accepted");
             break;
         }
     }
+    state.counters["receiver_cpu_ns"] = benchmark::Counter(receiver.CpuNs() - cpuBefore, benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LayerRoundTrip)->UseRealTime();
@@ -170,6 +182,7 @@ void BM_PlainSocketRoundTrip(benchmark::State& state)
     QByteArray frame(4, Qt::Uninitialized);
     qToBigEndian<quint32>(quint32(payload.size()), frame.data());
     frame += payload;
+    const double cpuBefore = receiver.CpuNs();
     for (auto _ : state) {
         char reply = 0;
         if (::write(fd, frame.constData(), size_t(frame.size())) != frame.size() || !ReadAll(fd, &reply, 1)) {
@@ -177,6 +190,7 @@ void BM_PlainSocketRoundTrip(benchmark::State& state)
             break;
         }
     }
+    state.counters["receiver_cpu_ns"] = benchmark::Counter(receiver.CpuNs() - cpuBefore, benchmark::Counter::kAvgIterations);
     ::close(fd);
     state.SetItemsProcessed(state.iterations());
 }
