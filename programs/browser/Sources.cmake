@@ -370,7 +370,8 @@ veltrana_browser_process_test(startup_process_tests
   SOURCES browser/tests/StartupProcessTest.cpp
   TWO_CORES StartupProcessTest.AddressIsAskedForBeforeTheWindowsAreBuiltAndShownInTheFirstTab
             StartupProcessTest.AddressPageLoadsInAPageViewAlreadyOnTheScreen
-            StartupProcessTest.PageReachesTheScreenWithNoGraphicsDriverLoaded)
+            StartupProcessTest.PageReachesTheScreenWithNoGraphicsDriverLoaded
+            StartupProcessTest.StartsAfterACrashedBrowserThatHadTheSameProcessNumber)
 
 # What the start-up with an address waits for, and what it does not.
 veltrana_browser_process_test(address_start_order_process_tests
