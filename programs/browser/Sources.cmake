@@ -282,7 +282,8 @@ veltrana_browser_process_test(browser_welcome_process_tests
   TWO_CORES WelcomeProcessTest.SearchTypedOnTheWelcomePageOpensTheEnginesAddress
             WelcomeProcessTest.QuickReturnCloseStaysResidentAndTheNextLaunchBringsTheWindowBack
             WelcomeProcessTest.CloseWithoutQuickReturnEndsTheProgram
-            WelcomeProcessTest.AddressHandedOverWhileTheSettingsPageIsOnViewIsShown)
+            WelcomeProcessTest.AddressHandedOverWhileTheSettingsPageIsOnViewIsShown
+            WelcomeProcessTest.TerminationSignalEndsTheBrowserWhateverQuickReturnSays)
 if(TARGET browser_welcome_process_tests)
   target_compile_definitions(browser_welcome_process_tests PRIVATE
     DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace browsertest;
 
 namespace {
@@ -106,6 +108,38 @@ TEST_F(WelcomeProcessTest, QuickReturnCloseStaysResidentAndTheNextLaunchBringsTh
     ASSERT_TRUE(WaitUntil([&] { return withAddress->state() == QProcess::NotRunning; }, 20000));
     EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Share(window.Grab(pid), kRed) > 0.5; }, 60000));
     EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// SIGTERM (a logout, a shutdown) ends the browser as a normal end does, whatever quick return
+// says: quick return concerns the window's close button only. So with the page form on view, and
+// with the window hidden by its close button.
+TEST_F(WelcomeProcessTest, TerminationSignalEndsTheBrowserWhateverQuickReturnSays)
+{
+    const QString manager = QFileInfo(program.filePath("VeltranaManager")).canonicalFilePath();
+    for (const bool hiddenFirst : { false, true }) {
+        SCOPED_TRACE(hiddenFirst ? "hidden by its close" : "on view");
+        ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<QuickReView>=\xbf\xaa\r\n"));
+        QFile::remove(program.filePath("User/Vt4Run.dat"));
+        QProcess* browser = Launch({ server.Url("/green") });
+        const qint64 pid = browser->processId();
+        ASSERT_TRUE(WaitPainted(server, "green", hiddenFirst ? 2 : 1));
+        QRect frame = SettledWindow(window, pid);
+        ASSERT_FALSE(frame.isEmpty());
+        ASSERT_FALSE(platform::ProcessIdsOfProgramAt(manager).isEmpty());
+        if (hiddenFirst) {
+            ASSERT_TRUE(ClickAt(CloseButton(frame)));
+            ASSERT_TRUE(WaitUntil([&] { return Hidden(pid); }, 20000));
+        }
+        ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+        ASSERT_TRUE(WaitUntil([&] { return browser->state() == QProcess::NotRunning; }, 30000))
+            << "still running; its window " << (Hidden(pid) ? "hidden" : "on view");
+        EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(browser->exitCode(), 0);
+        // Saved on the way out, as at a normal end, and the manager went with it.
+        EXPECT_TRUE(ReadFile(program.filePath("User/Vt4Setting.dat")).contains("<ShowFav>="));
+        EXPECT_TRUE(ReadFile(program.filePath("User/Vt4Run.dat")).contains("<s>F</s>"));
+        EXPECT_TRUE(WaitUntil([&] { return platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000));
+    }
 }
 
 // Without quick return, the welcome page's close ends the program after the fade.
