@@ -283,7 +283,8 @@ veltrana_browser_process_test(browser_welcome_process_tests
             WelcomeProcessTest.QuickReturnCloseStaysResidentAndTheNextLaunchBringsTheWindowBack
             WelcomeProcessTest.CloseWithoutQuickReturnEndsTheProgram
             WelcomeProcessTest.AddressHandedOverWhileTheSettingsPageIsOnViewIsShown
-            WelcomeProcessTest.TerminationSignalEndsTheBrowserWhateverQuickReturnSays)
+            WelcomeProcessTest.TerminationSignalEndsTheBrowserWhateverQuickReturnSays
+            WelcomeProcessTest.QuickReturnBringsTheWindowBackMaximisedOrAtItsPlace)
 if(TARGET browser_welcome_process_tests)
   target_compile_definitions(browser_welcome_process_tests PRIVATE
     DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")

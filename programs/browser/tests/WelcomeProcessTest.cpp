@@ -36,6 +36,8 @@ protected:
     // The close button at the right end of the title bar (the welcome page's and the page
     // form's lie at the same place).
     static QPoint CloseButton(const QRect& frame) { return { frame.right() - 12, frame.top() + 14 }; }
+    // The page form's maximise button, left of its close button.
+    static QPoint MaximiseButton(const QRect& frame) { return { frame.right() - 40, frame.top() + 14 }; }
 
     bool Hidden(qint64 pid) { return window.Grab(pid).isEmpty(); }
 
@@ -140,6 +142,44 @@ TEST_F(WelcomeProcessTest, TerminationSignalEndsTheBrowserWhateverQuickReturnSay
         EXPECT_TRUE(ReadFile(program.filePath("User/Vt4Run.dat")).contains("<s>F</s>"));
         EXPECT_TRUE(WaitUntil([&] { return platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000));
     }
+}
+
+// With quick return on, the window hidden by its close comes back as it was: maximised, and after
+// the restore at its normal place and size.
+TEST_F(WelcomeProcessTest, QuickReturnBringsTheWindowBackMaximisedOrAtItsPlace)
+{
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<QuickReView>=\xbf\xaa\r\n"));
+    QProcess* browser = Launch({ server.Url("/green") });
+    const qint64 pid = browser->processId();
+    ASSERT_TRUE(WaitPainted(server, "green"));
+    const QRect normal = SettledWindow(window, pid);
+    ASSERT_FALSE(normal.isEmpty());
+    ASSERT_TRUE(ClickAt(MaximiseButton(normal)));
+    QRect maximised;
+    ASSERT_TRUE(WaitUntil([&] { return (maximised = SettledWindow(window, pid, 10000)).width() > normal.width(); }, 30000))
+        << "not maximised";
+
+    struct Round
+    {
+        const char* name;
+        QRect expected;
+    };
+    for (const Round& round : { Round { "maximised", maximised }, Round { "normal", normal } }) {
+        SCOPED_TRACE(round.name);
+        ASSERT_TRUE(ClickAt(CloseButton(round.expected)));
+        ASSERT_TRUE(WaitUntil([&] { return Hidden(pid); }, 20000));
+        QProcess* again = Launch({});
+        ASSERT_TRUE(WaitUntil([&] { return again->state() == QProcess::NotRunning; }, 20000));
+        const QRect back = SettledWindow(window, pid);
+        EXPECT_EQ(back, round.expected);
+        ASSERT_GT(WindowPixels::Share(window.GrabSized(pid, back.size()), kGreen), 0.3);
+        if (back == maximised) {
+            // The restore button takes it back to its normal place.
+            ASSERT_TRUE(ClickAt(MaximiseButton(back)));
+            ASSERT_TRUE(WaitUntil([&] { return SettledWindow(window, pid, 10000) == normal; }, 30000));
+        }
+    }
+    EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
 // Without quick return, the welcome page's close ends the program after the fade.
