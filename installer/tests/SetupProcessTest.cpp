@@ -490,6 +490,21 @@ TEST_F(SetupProcessTest, ClickedThroughItInstallsStartsTheBrowserAndUninstalls)
     EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("/Documents")));
 }
 
+// A fresh account may have no documents folder: the setup makes every missing folder of the
+// default path and installs there.
+TEST_F(SetupProcessTest, InstallsIntoTheDefaultFolderOfAnAccountWithoutDocuments)
+{
+    ASSERT_TRUE(QDir(home.path() + QStringLiteral("/Documents")).removeRecursively());
+    ReachFolderPage();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ClickWhenReady(installSize, QRect(600, 362, 110, 30), QPoint(657, 380),
+        [&] { return QFile::exists(target + kIntroVideo); }, 15000));
+    EXPECT_TRUE(WaitUntil([&] { return QFile::exists(target + kShortcutList); }, 60000));
+    EXPECT_TRUE(QFile::exists(target + kBrowserProgram));
+    EXPECT_TRUE(QFile::exists(target + kManagerProgram));
+}
+
 TEST_F(SetupProcessTest, AFolderHoldingOtherFilesIsUsedOnlyWhenTheUserSaysSoAndKeepsThem)
 {
     WriteFile(target + QStringLiteral("notes.txt"), "mine");
