@@ -1,6 +1,7 @@
 #include "installer/FrmInstall.h"
 
 #include "installer/CloseMark.h"
+#include "installer/WindowEdge.h"
 #include "controls/window/WindowUtils.h"
 #include "imaging/control/PngImage.h"
 #include "imaging/control/PngImageSettings.h"
@@ -126,6 +127,7 @@ FrmInstall::FrmInstall(InstallSource source, QWidget* parent)
 
     BuildControls();
     m_closeMark = new CloseMark(this);
+    m_edge = new WindowEdge(this);
 
     m_web = new QNetworkAccessManager(this);
     connect(m_steps.get(), &InstallSteps::VisitDownloads, this, [this] {
@@ -396,6 +398,9 @@ void FrmInstall::WelcomeTick()
     // The blue block framed the version picture and the logo, which have faded out: the folder
     // page does without it (the finish page brings it back with them).
     m_welLbBj->hide();
+    // Slid left, the welcome picture would end two thirds of the way across, where the block
+    // stood: on the folder page it reaches the right edge, beneath the band that does too.
+    m_welBj1->resize(width() - m_welBj1->x(), m_welBj1->height());
     m_fldBj->show();
     m_fldTip->show();
     m_fldBj->FadeInOut(20, 5);
@@ -495,6 +500,9 @@ void FrmInstall::ShowError(int error, const QString& title, const QString& text)
     m_lbErrorText->show();
     for (QWidget* w : {m_lbError, m_lbErrorTitle, m_lbErrorText})
         w->raise();
+    // The folder page's heading slid half out of the window with the page; above the error it
+    // stands whole again, where the folder page had it.
+    Place(m_fldTitle, 30, TopOf(m_fldTitle));
     m_timError->start();
     unsetCursor();
 }
@@ -529,6 +537,7 @@ void FrmInstall::PlayMovie(const QString& file)
     m_wmp->show();
     m_wmp->raise();
     m_closeMark->KeepOnTop();
+    m_edge->KeepOnTop();
     m_player->setSource(QUrl::fromLocalFile(file));
     m_player->play();
 }
@@ -539,6 +548,8 @@ void FrmInstall::MovieStopped()
         return;
     m_movieEnded = true;
     m_wmp->hide();
+    // The finish page has the block and the version beside the picture again.
+    m_welBj1->resize(controls::TwipsToPixels(7860), m_welBj1->height());
     m_welLbBj->show();
     // The video has had its use: it goes now, not only at the finish button or at closing,
     // so that no way of ending the setup program leaves it in the program folder.

@@ -505,6 +505,51 @@ TEST_F(SetupProcessTest, InstallsIntoTheDefaultFolderOfAnAccountWithoutDocuments
     EXPECT_TRUE(QFile::exists(target + kManagerProgram));
 }
 
+// Without a window manager (as here) nothing frames the white window: it draws an edge of its
+// own on every side. The folder page's picture runs the whole width beneath its band.
+TEST_F(SetupProcessTest, WithoutAWindowManagerTheFolderPageHasAnEdgeAndAWholePicture)
+{
+    ReachFolderPage();
+    if (HasFatalFailure())
+        return;
+    const QList<QImage> pictures = pixels.Grab(setup.processId());
+    const int w = installSize.width(), h = installSize.height();
+    for (const QRect& edge : {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)})
+        EXPECT_GT(Inked(pictures, installSize, edge), 0.9) << edge.x() << "," << edge.y() << " " << edge.width() << "x" << edge.height();
+    // The waves below the band, from two thirds of the way across to the right edge.
+    EXPECT_GT(Inked(pictures, installSize, QRect(500, 240, 220, 50)), 0.5);
+}
+
+// A documents folder that cannot be made (a file of that name): the error names it, under the
+// folder page's heading standing whole, not half slid out of the window.
+TEST_F(SetupProcessTest, AFolderThatCannotBeMadeIsNamedUnderAWholeHeading)
+{
+    ASSERT_TRUE(QDir(home.path() + QStringLiteral("/Documents")).removeRecursively());
+    WriteFile(home.path() + QStringLiteral("/Documents"), "a file");
+    ReachFolderPage();
+    if (HasFatalFailure())
+        return;
+    // The install button fades out at its click; the error panel then slides in from the left
+    // and covers the band.
+    ASSERT_TRUE(ClickWhenReady(installSize, QRect(600, 362, 110, 30), QPoint(657, 380), [&] {
+        return Inked(pixels.Grab(setup.processId()), installSize, QRect(600, 362, 110, 30)) < 0.2;
+    }, 15000));
+    ASSERT_TRUE(WaitUntil([&] {
+        const QList<QImage> now = pixels.Grab(setup.processId());
+        return Inked(now, installSize, QRect(4, 90, 30, 24)) > 0.95 && Inked(now, installSize, QRect(300, 90, 400, 24)) > 0.95;
+    }, 20000));
+    const QList<QImage> pictures = pixels.Grab(setup.processId());
+    // The heading "选择安装位置" begins well inside the window: nothing of it at the left edge.
+    EXPECT_EQ(Inked(pictures, installSize, QRect(2, 20, 16, 40)), 0);
+    EXPECT_GT(Inked(pictures, installSize, QRect(30, 20, 160, 40)), 0.05);
+    EXPECT_FALSE(QFile::exists(target));
+    const QString shots = qEnvironmentVariable("VELTRANA_SHOTS_DIR");
+    if (!shots.isEmpty())
+        for (const QImage& picture : pictures)
+            if (picture.size() == installSize)
+                picture.save(shots + QStringLiteral("/setup-error-documents.png"));
+}
+
 TEST_F(SetupProcessTest, AFolderHoldingOtherFilesIsUsedOnlyWhenTheUserSaysSoAndKeepsThem)
 {
     WriteFile(target + QStringLiteral("notes.txt"), "mine");
