@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QNetworkAccessManager>
@@ -287,6 +288,15 @@ void FrmInstall::BuildControls()
             m_welInstall->hide();
     });
 
+    // Faded out, the logo and the version leave the folder page: clear as they are, they would
+    // still take the clicks meant for the folder box beneath them.
+    for (PngImage* image : {m_welBj2, m_welVersion}) {
+        connect(image, &PngImage::FadeTerminated, image, [image](qint32 opacity) {
+            if (opacity == 0)
+                image->hide();
+        });
+    }
+
     // Folder page.
     connect(m_fldBj, &PngImage::FadeTerminated, this, [this](qint32 opacity) {
         if (opacity == 20 || opacity == 30)
@@ -315,6 +325,9 @@ void FrmInstall::BuildControls()
     }
     // Presses and the hover on the folder's text belong to the box beneath it, which picks the folder.
     m_fldPath->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // On a display without a window manager a click on the text still reaches the label: it
+    // picks the folder as the box does.
+    m_fldPath->installEventFilter(this);
     hover(m_fldInstall, [this] { return !m_installStarted; });
     connect(m_fldInstall, &PngImage::Click, this, [this](qint16) { ClickFolderInstall(); });
 
@@ -568,6 +581,8 @@ void FrmInstall::FinishTick()
         return;
     }
     m_timFinish->stop();
+    m_welVersion->show();
+    m_welBj2->show();
     m_welVersion->FadeInOut(100);
     m_welBj2->FadeInOut(100);
 }
@@ -590,6 +605,19 @@ void FrmInstall::showEvent(QShowEvent* e)
         CentreOnScreen(this);
     m_placed = true;
     QWidget::showEvent(e);
+}
+
+bool FrmInstall::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_fldPath && event->type() == QEvent::MouseButtonPress)
+        return true;
+    if (watched == m_fldPath && event->type() == QEvent::MouseButtonRelease) {
+        const auto* release = static_cast<QMouseEvent*>(event);
+        if (release->button() == Qt::LeftButton && m_fldPath->rect().contains(release->position().toPoint()))
+            ClickFolder();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FrmInstall::closeEvent(QCloseEvent* e)

@@ -506,8 +506,9 @@ TEST_F(SetupProcessTest, InstallsIntoTheDefaultFolderOfAnAccountWithoutDocuments
 }
 
 // Without a window manager (as here) nothing frames the white window: it draws an edge of its
-// own on every side. The folder page's picture runs the whole width beneath its band.
-TEST_F(SetupProcessTest, WithoutAWindowManagerTheFolderPageHasAnEdgeAndAWholePicture)
+// own on every side. The folder page's picture runs the whole width beneath its band, and one
+// click in the middle of the folder box (where the welcome page's logo stood) opens the picker.
+TEST_F(SetupProcessTest, WithoutAWindowManagerTheFolderPageIsWholeAndItsBoxOpensThePicker)
 {
     ReachFolderPage();
     if (HasFatalFailure())
@@ -518,6 +519,19 @@ TEST_F(SetupProcessTest, WithoutAWindowManagerTheFolderPageHasAnEdgeAndAWholePic
         EXPECT_GT(Inked(pictures, installSize, edge), 0.9) << edge.x() << "," << edge.y() << " " << edge.width() << "x" << edge.height();
     // The waves below the band, from two thirds of the way across to the right edge.
     EXPECT_GT(Inked(pictures, installSize, QRect(500, 240, 220, 50)), 0.5);
+
+    Window window = 0, picker = 0;
+    QPoint origin;
+    ASSERT_TRUE(FindWindow(display, setup.processId(), installSize, &window, &origin));
+    const auto pickerShown = [&] {
+        return FindNamedWindow(display, setup.processId(), FolderPrompt(5), &picker)
+            || FindNamedWindow(display, setup.processId(), FolderPrompt(6), &picker);
+    };
+    ASSERT_FALSE(pickerShown());
+    Click(display, window, origin, QPoint(400, 190));
+    EXPECT_TRUE(WaitUntil(pickerShown, 10000));
+    if (picker)
+        TypeKey(display, picker, XK_Escape);
 }
 
 // A documents folder that cannot be made (a file of that name): the error names it, under the
