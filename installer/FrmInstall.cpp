@@ -1,6 +1,7 @@
 #include "installer/FrmInstall.h"
 
 #include "installer/CloseMark.h"
+#include "installer/WindowEdge.h"
 #include "controls/window/WindowUtils.h"
 #include "imaging/control/PngImage.h"
 #include "imaging/control/PngImageSettings.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QNetworkAccessManager>
@@ -126,6 +128,7 @@ FrmInstall::FrmInstall(InstallSource source, QWidget* parent)
 
     BuildControls();
     m_closeMark = new CloseMark(this);
+    m_edge = new WindowEdge(this);
 
     m_web = new QNetworkAccessManager(this);
     connect(m_steps.get(), &InstallSteps::VisitDownloads, this, [this] {
@@ -285,6 +288,15 @@ void FrmInstall::BuildControls()
             m_welInstall->hide();
     });
 
+    // Faded out, the logo and the version leave the folder page: clear as they are, they would
+    // still take the clicks meant for the folder box beneath them.
+    for (PngImage* image : {m_welBj2, m_welVersion}) {
+        connect(image, &PngImage::FadeTerminated, image, [image](qint32 opacity) {
+            if (opacity == 0)
+                image->hide();
+        });
+    }
+
     // Folder page.
     connect(m_fldBj, &PngImage::FadeTerminated, this, [this](qint32 opacity) {
         if (opacity == 20 || opacity == 30)
@@ -313,6 +325,9 @@ void FrmInstall::BuildControls()
     }
     // Presses and the hover on the folder's text belong to the box beneath it, which picks the folder.
     m_fldPath->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // On a display without a window manager a click on the text still reaches the label: it
+    // picks the folder as the box does.
+    m_fldPath->installEventFilter(this);
     hover(m_fldInstall, [this] { return !m_installStarted; });
     connect(m_fldInstall, &PngImage::Click, this, [this](qint16) { ClickFolderInstall(); });
 
@@ -396,6 +411,9 @@ void FrmInstall::WelcomeTick()
     // The blue block framed the version picture and the logo, which have faded out: the folder
     // page does without it (the finish page brings it back with them).
     m_welLbBj->hide();
+    // Slid left, the welcome picture would end two thirds of the way across, where the block
+    // stood: on the folder page it reaches the right edge, beneath the band that does too.
+    m_welBj1->resize(width() - m_welBj1->x(), m_welBj1->height());
     m_fldBj->show();
     m_fldTip->show();
     m_fldBj->FadeInOut(20, 5);
@@ -495,6 +513,9 @@ void FrmInstall::ShowError(int error, const QString& title, const QString& text)
     m_lbErrorText->show();
     for (QWidget* w : {m_lbError, m_lbErrorTitle, m_lbErrorText})
         w->raise();
+    // The folder page's heading slid half out of the window with the page; above the error it
+    // stands whole again, where the folder page had it.
+    Place(m_fldTitle, 30, TopOf(m_fldTitle));
     m_timError->start();
     unsetCursor();
 }
@@ -529,6 +550,7 @@ void FrmInstall::PlayMovie(const QString& file)
     m_wmp->show();
     m_wmp->raise();
     m_closeMark->KeepOnTop();
+    m_edge->KeepOnTop();
     m_player->setSource(QUrl::fromLocalFile(file));
     m_player->play();
 }
@@ -539,6 +561,8 @@ void FrmInstall::MovieStopped()
         return;
     m_movieEnded = true;
     m_wmp->hide();
+    // The finish page has the block and the version beside the picture again.
+    m_welBj1->resize(controls::TwipsToPixels(7860), m_welBj1->height());
     m_welLbBj->show();
     // The video has had its use: it goes now, not only at the finish button or at closing,
     // so that no way of ending the setup program leaves it in the program folder.
@@ -557,6 +581,8 @@ void FrmInstall::FinishTick()
         return;
     }
     m_timFinish->stop();
+    m_welVersion->show();
+    m_welBj2->show();
     m_welVersion->FadeInOut(100);
     m_welBj2->FadeInOut(100);
 }
@@ -579,6 +605,19 @@ void FrmInstall::showEvent(QShowEvent* e)
         CentreOnScreen(this);
     m_placed = true;
     QWidget::showEvent(e);
+}
+
+bool FrmInstall::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_fldPath && event->type() == QEvent::MouseButtonPress)
+        return true;
+    if (watched == m_fldPath && event->type() == QEvent::MouseButtonRelease) {
+        const auto* release = static_cast<QMouseEvent*>(event);
+        if (release->button() == Qt::LeftButton && m_fldPath->rect().contains(release->position().toPoint()))
+            ClickFolder();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FrmInstall::closeEvent(QCloseEvent* e)

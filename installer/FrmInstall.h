@@ -21,6 +21,7 @@ class PngImage;
 namespace installer {
 
 class CloseMark;
+class WindowEdge;
 
 // The installation window: welcome picture, folder page, the five timed steps with the progress
 // bar and the intro video, the error panel and the finish button. Lays out in twips.
@@ -55,6 +56,7 @@ public:
     QWidget* Control(const QString& name) const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
@@ -110,6 +112,7 @@ private:
     QMediaPlayer* m_player = nullptr;
     QNetworkAccessManager* m_web = nullptr;
     CloseMark* m_closeMark = nullptr;
+    WindowEdge* m_edge = nullptr;
 
     QTimer* m_timWel = nullptr;
     QTimer* m_timFld = nullptr;

@@ -12,6 +12,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
 namespace installer {
 
 namespace {
@@ -37,6 +41,28 @@ QStringList ReadInstalledList(const QString& target)
                 names << QString::fromUtf8(line);
     }
     return names;
+}
+
+// Makes `folder` and every missing folder above it. "" when the folder is there; otherwise the
+// problem line naming the first folder that could not be made and the system's reason.
+QString MakeFolders(const QString& folder)
+{
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    qsizetype at = 0;
+    while (at >= 0) {
+        at = path.indexOf(QLatin1Char('/'), at + 1);
+        const QString part = at < 0 ? path : path.left(at);
+        const QByteArray name = QFile::encodeName(part);
+        struct stat info{};
+        if (::stat(name.constData(), &info) == 0) {
+            if (S_ISDIR(info.st_mode))
+                continue;
+            return FolderProblem(part, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+        }
+        if (::mkdir(name.constData(), 0755) != 0 && errno != EEXIST)
+            return FolderProblem(part, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    return {};
 }
 
 } // namespace
@@ -92,10 +118,10 @@ void InstallSteps::SetProgress(int progress)
     emit ProgressChanged(progress);
 }
 
-void InstallSteps::RaiseError(int error)
+void InstallSteps::RaiseError(int error, const QString& problem)
 {
     m_error = error;
-    emit ErrorRaised(error, ErrorTitle(error), ErrorText(error, m_target));
+    emit ErrorRaised(error, ErrorTitle(error), ErrorText(error, m_target, problem));
 }
 
 bool InstallSteps::RunStep(int step)
@@ -121,7 +147,9 @@ bool InstallSteps::RunStep(int step)
             if (QFileInfo::exists(m_target + name) && !unlisted && !earlier.contains(name))
                 m_foreignNames << name;
         }
-        QDir().mkdir(m_target); // an existing folder is used as it is
+        // Every missing folder of the path is made (a fresh account may have no documents
+        // folder yet); an existing folder is used as it is.
+        m_problem = MakeFolders(m_target);
         const QString movie = m_target + kIntroVideo;
         QFile file(movie);
         // Truncated: an older, longer video must not keep its tail.
@@ -134,9 +162,9 @@ bool InstallSteps::RunStep(int step)
         return true;
     }
     case 2:
-        if (!WriteArchive()) {
+        if (!m_problem.isEmpty() || !WriteArchive()) {
             m_running = false;
-            RaiseError(2);
+            RaiseError(2, m_problem);
             return false;
         }
         SetProgress(30);
@@ -180,15 +208,22 @@ bool InstallSteps::WriteArchive()
     }
     // Truncated: no older, longer archive keeps its tail. A short write fails the step.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_problem = FileProblem(path, file.errorString());
         return false;
+    }
     if (!m_source.writeArchive(file)) {
+        m_problem = FileProblem(path, file.errorString());
         file.close();
         QFile::remove(path);
         return false;
     }
     file.close();
-    return file.error() == QFileDevice::NoError;
+    if (file.error() != QFileDevice::NoError) {
+        m_problem = FileProblem(path, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 bool InstallSteps::StartUnpacker()

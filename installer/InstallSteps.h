@@ -72,7 +72,7 @@ signals:
 
 private:
     bool RunStep(int step);
-    void RaiseError(int error);
+    void RaiseError(int error, const QString& problem = QString());
     bool WriteArchive();
     bool StartUnpacker();
     void WriteInstalledList();
@@ -92,6 +92,9 @@ private:
     int m_progress = 0;
     bool m_running = true;
     int m_error = 0;
+    // What kept step 2 from writing: the folder or file and the system's reason ("" when
+    // nothing failed).
+    QString m_problem;
     QProcess* m_process = nullptr;
     bool m_unpackerFailed = false;
     // Lists the archive's names beside the unpacker, for the uninstaller's list.

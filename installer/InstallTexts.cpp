@@ -59,7 +59,17 @@ QString ErrorTitle(int error)
     }
 }
 
-QString ErrorText(int error, const QString& target)
+QString FolderProblem(const QString& folder, const QString& reason)
+{
+    return QStringLiteral("无法创建文件夹\"") + folder + QStringLiteral("\"：") + reason;
+}
+
+QString FileProblem(const QString& file, const QString& reason)
+{
+    return QStringLiteral("无法写入文件\"") + file + QStringLiteral("\"：") + reason;
+}
+
+QString ErrorText(int error, const QString& target, const QString& problem)
 {
     switch (error) {
     case 1:
@@ -67,8 +77,8 @@ QString ErrorText(int error, const QString& target)
                               "导致星澜浏览器无法正常运行。\r\n"
                               "我们建议您选择其他盘符路径重试安装，或者使用安装程序默认的用户“库”文件夹路径进行安装。");
     case 2:
-        return QStringLiteral("在目录\"") + target
-            + QStringLiteral("\"中写入安装文件时错误，\r\n请确保安装程序在该目录下有足够的写入权限。");
+        return QStringLiteral("在目录\"") + target + QStringLiteral("\"中写入安装文件时错误，\r\n")
+            + (problem.isEmpty() ? QStringLiteral("请确保安装程序在该目录下有足够的写入权限。") : problem + QStringLiteral("。"));
     case 3:
         return QStringLiteral("安装过程失败，请检查您的安全软件是否对本安装程序产生拦截操作，若有，请允许它\r\n"
                               "也有可能是安装程序在传输中损坏，您可以尝试从官网重新下载完整的安装程序。");

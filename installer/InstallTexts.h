@@ -51,6 +51,12 @@ bool BreaksDriveRule(int majorVersion, const QString& target, const QString& doc
 
 // Title and text of error 1 … 4 (2 names the target folder).
 QString ErrorTitle(int error);
-QString ErrorText(int error, const QString& target);
+// `problem`, when given, says what failed and why (error 2: the folder or file and the system's
+// reason) in place of the general advice.
+QString ErrorText(int error, const QString& target, const QString& problem = QString());
+// The problem line of error 2: the folder that could not be made, and why.
+QString FolderProblem(const QString& folder, const QString& reason);
+// The problem line of error 2: the file that could not be written, and why.
+QString FileProblem(const QString& file, const QString& reason);
 
 } // namespace installer

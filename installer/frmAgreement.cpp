@@ -1,6 +1,7 @@
 #include "installer/frmAgreement.h"
 
 #include "installer/CloseMark.h"
+#include "installer/WindowEdge.h"
 #include "controls/button/mButton.h"
 #include "controls/switch/oCheckBox.h"
 #include "controls/window/WindowUtils.h"
@@ -88,6 +89,7 @@ frmAgreement::frmAgreement(InstallSource source, QWidget* parent)
     m_mButton1->hide();
     connect(m_mButton1, &controls::mButton::Click, this, &frmAgreement::ContinueClicked);
     new CloseMark(this);
+    new WindowEdge(this);
 }
 
 bool frmAgreement::eventFilter(QObject* watched, QEvent* e)

@@ -1,5 +1,6 @@
 // Pictures of the setup program's windows at each stage, for looking at them (not part of the
 // suite). Installs into a temporary home folder with the archive of the built setup program.
+// Beside each window's own picture, screen-<name>.png shows it where it stands on the screen.
 //   installer_shots <setup program> <output folder>
 
 #include "controls/button/mButton.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +27,13 @@ void Shot(QWidget* window, const QString& file)
     const QPixmap picture = window->screen()->grabWindow(window->winId());
     if (!picture.save(file))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    // The window as it stands on the screen, with a margin of what lies around it: its edge
+    // against the background, and a window manager's frame where one runs.
+    const QRect around = window->frameGeometry().adjusted(-24, -24, 24, 24);
+    const QPixmap screen = window->screen()->grabWindow(0, around.x(), around.y(), around.width(), around.height());
+    const QString onScreen = QFileInfo(file).path() + QStringLiteral("/screen-") + QFileInfo(file).fileName();
+    if (!screen.save(onScreen))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(onScreen));
 }
 
 } // namespace

@@ -16,6 +16,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace installer;
 
 namespace {
@@ -184,12 +187,15 @@ TEST_F(InstallStepsTest, EachFailingStepRaisesItsErrorAndStops)
         QString unpacker;
     };
     const QByteArray good = MakeArchive(root, {kBrowserProgram, kManagerProgram});
-    const QString parentMissing = root + QStringLiteral("/no/such/Veltrana4/");
+    // A file stands where a folder of the path should be.
+    const QString blocker = root + QStringLiteral("/blocker");
+    Write(blocker, "a file");
+    const QString blocked = blocker + QStringLiteral("/sub/Veltrana4/");
     const QString stale = target + kArchiveFile;
     const std::vector<Case> cases = {
         {"drive C outside the documents", 1, 0,
             [](InstallSource&, QString& folder) { folder = QStringLiteral("c:/Program Files/Veltrana4/"); }, {}},
-        {"parent folder missing", 2, 2, [parentMissing](InstallSource&, QString& folder) { folder = parentMissing; }, {}},
+        {"a file in the folder's path", 2, 2, [blocked](InstallSource&, QString& folder) { folder = blocked; }, {}},
         {"no archive carried", 3, 3,
             [stale](InstallSource& s, QString&) {
                 s.writeArchive = nullptr;
@@ -222,9 +228,25 @@ TEST_F(InstallStepsTest, EachFailingStepRaisesItsErrorAndStops)
         EXPECT_FALSE(steps->Running());
         EXPECT_NE(steps->Progress(), 100);
         if (c.error == 2) {
-            EXPECT_TRUE(errors.at(0).at(2).toString().startsWith(QStringLiteral("在目录\"") + folder + QStringLiteral("\"中写入")));
+            // It names the folder that could not be made and the system's reason, not permissions.
+            EXPECT_EQ(errors.at(0).at(2).toString(),
+                QStringLiteral("在目录\"") + folder + QStringLiteral("\"中写入安装文件时错误，\r\n无法创建文件夹\"") + blocker
+                    + QStringLiteral("\"：") + QString::fromLocal8Bit(std::strerror(ENOTDIR)) + QStringLiteral("。"));
         }
     }
+}
+
+// A fresh account may have no documents folder yet: every missing folder of the path is made.
+TEST_F(InstallStepsTest, MissingFoldersOfThePathAreMade)
+{
+    ASSERT_TRUE(QDir(documents).removeRecursively());
+    const QString deep = root + QStringLiteral("/new home/Documents/Veltrana4/");
+    auto steps = Make(SourceOf(MakeArchive(root, {kBrowserProgram, kManagerProgram})));
+    QSignalSpy errors(steps.get(), &InstallSteps::ErrorRaised);
+    RunUntil(*steps, deep, 5);
+    EXPECT_EQ(errors.count(), 0) << (errors.isEmpty() ? std::string() : errors.at(0).at(2).toString().toStdString());
+    EXPECT_EQ(steps->Progress(), 100);
+    EXPECT_TRUE(InstallSteps::ProgramFilesPresent(deep));
 }
 
 TEST_F(InstallStepsTest, MissingProgramFileShowsSecurityErrorUntilItArrives)

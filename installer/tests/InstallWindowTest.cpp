@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace installer;
 
 namespace {
@@ -181,7 +184,9 @@ TEST_F(InstallWindowTest, UnwritableTargetAndMissingArchiveShowTheirErrors)
         Install(form, picked);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !form->ErrorTitleText().isEmpty(); }, 20000));
         EXPECT_EQ(form->ErrorTitleText(), ErrorTitle(c.error));
-        EXPECT_EQ(form->ErrorBodyText(), ErrorText(c.error, picked + QStringLiteral("/Veltrana4/")));
+        // Error 2 names the folder that could not be made and why.
+        const QString problem = c.error == 2 ? FolderProblem(locked, QString::fromLocal8Bit(std::strerror(ENOTDIR))) : QString();
+        EXPECT_EQ(form->ErrorBodyText(), ErrorText(c.error, picked + QStringLiteral("/Veltrana4/"), problem));
         EXPECT_TRUE(QTest::qWaitFor([&] { return form->Control(QStringLiteral("LbError"))->x() == 0; }, 5000));
         EXPECT_FALSE(form->FinishButtonShown());
         form->close();

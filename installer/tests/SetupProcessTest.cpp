@@ -491,6 +491,80 @@ TEST_F(SetupProcessTest, ClickedThroughItInstallsStartsTheBrowserAndUninstalls)
     EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("/Documents")));
 }
 
+// A fresh account may have no documents folder: the setup makes every missing folder of the
+// default path and installs there.
+TEST_F(SetupProcessTest, InstallsIntoTheDefaultFolderOfAnAccountWithoutDocuments)
+{
+    ASSERT_TRUE(QDir(home.path() + QStringLiteral("/Documents")).removeRecursively());
+    ReachFolderPage();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ClickWhenReady(installSize, QRect(600, 362, 110, 30), QPoint(657, 380),
+        [&] { return QFile::exists(target + kIntroVideo); }, 15000));
+    EXPECT_TRUE(WaitUntil([&] { return QFile::exists(target + kShortcutList); }, 60000));
+    EXPECT_TRUE(QFile::exists(target + kBrowserProgram));
+    EXPECT_TRUE(QFile::exists(target + kManagerProgram));
+}
+
+// Without a window manager (as here) nothing frames the white window: it draws an edge of its
+// own on every side. The folder page's picture runs the whole width beneath its band, and one
+// click in the middle of the folder box (where the welcome page's logo stood) opens the picker.
+TEST_F(SetupProcessTest, WithoutAWindowManagerTheFolderPageIsWholeAndItsBoxOpensThePicker)
+{
+    ReachFolderPage();
+    if (HasFatalFailure())
+        return;
+    const QList<QImage> pictures = pixels.Grab(setup.processId());
+    const int w = installSize.width(), h = installSize.height();
+    for (const QRect& edge : {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)})
+        EXPECT_GT(Inked(pictures, installSize, edge), 0.9) << edge.x() << "," << edge.y() << " " << edge.width() << "x" << edge.height();
+    // The waves below the band, from two thirds of the way across to the right edge.
+    EXPECT_GT(Inked(pictures, installSize, QRect(500, 240, 220, 50)), 0.5);
+
+    Window window = 0, picker = 0;
+    QPoint origin;
+    ASSERT_TRUE(FindWindow(display, setup.processId(), installSize, &window, &origin));
+    const auto pickerShown = [&] {
+        return FindNamedWindow(display, setup.processId(), FolderPrompt(5), &picker)
+            || FindNamedWindow(display, setup.processId(), FolderPrompt(6), &picker);
+    };
+    ASSERT_FALSE(pickerShown());
+    Click(display, window, origin, QPoint(400, 190));
+    EXPECT_TRUE(WaitUntil(pickerShown, 10000));
+    if (picker)
+        TypeKey(display, picker, XK_Escape);
+}
+
+// A documents folder that cannot be made (a file of that name): the error names it, under the
+// folder page's heading standing whole, not half slid out of the window.
+TEST_F(SetupProcessTest, AFolderThatCannotBeMadeIsNamedUnderAWholeHeading)
+{
+    ASSERT_TRUE(QDir(home.path() + QStringLiteral("/Documents")).removeRecursively());
+    WriteFile(home.path() + QStringLiteral("/Documents"), "a file");
+    ReachFolderPage();
+    if (HasFatalFailure())
+        return;
+    // The install button fades out at its click; the error panel then slides in from the left
+    // and covers the band.
+    ASSERT_TRUE(ClickWhenReady(installSize, QRect(600, 362, 110, 30), QPoint(657, 380), [&] {
+        return Inked(pixels.Grab(setup.processId()), installSize, QRect(600, 362, 110, 30)) < 0.2;
+    }, 15000));
+    ASSERT_TRUE(WaitUntil([&] {
+        const QList<QImage> now = pixels.Grab(setup.processId());
+        return Inked(now, installSize, QRect(4, 90, 30, 24)) > 0.95 && Inked(now, installSize, QRect(300, 90, 400, 24)) > 0.95;
+    }, 20000));
+    const QList<QImage> pictures = pixels.Grab(setup.processId());
+    // The heading "选择安装位置" begins well inside the window: nothing of it at the left edge.
+    EXPECT_EQ(Inked(pictures, installSize, QRect(2, 20, 16, 40)), 0);
+    EXPECT_GT(Inked(pictures, installSize, QRect(30, 20, 160, 40)), 0.05);
+    EXPECT_FALSE(QFile::exists(target));
+    const QString shots = qEnvironmentVariable("VELTRANA_SHOTS_DIR");
+    if (!shots.isEmpty())
+        for (const QImage& picture : pictures)
+            if (picture.size() == installSize)
+                picture.save(shots + QStringLiteral("/setup-error-documents.png"));
+}
+
 TEST_F(SetupProcessTest, AFolderHoldingOtherFilesIsUsedOnlyWhenTheUserSaysSoAndKeepsThem)
 {
     WriteFile(target + QStringLiteral("notes.txt"), "mine");

@@ -18,6 +18,10 @@ CloseDecision::Action CloseDecision::Decide(const Situation& s)
 {
     if (!s.pageFormShown)
         return Action::LetGo;
+    // An end already decided (the session's end, a termination signal, the fade-out's end) goes
+    // on: quick return only turns the user's close into a hide.
+    if (m_choice == LetGo)
+        return Action::LetGo;
     if (s.quickReturn)
         return Action::FadeOut;
     const auto fadeOut = [&] { return s.executableExists ? Action::FadeOut : Action::LetGo; };

@@ -2,10 +2,16 @@
 
 #include "platform/dde/DdeEndpoint.h"
 
-#include <QCoreApplication>
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -24,11 +30,51 @@ QString SafeName(const QString& name)
     return safe.isEmpty() ? QStringLiteral("_") : safe;
 }
 
+// The lines QLockFile writes, so that whatever reads them as such finds a live holder.
+QByteArray HolderLines()
+{
+    const QByteArray self = QFile::encodeName(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName());
+    return QByteArray::number(static_cast<qint64>(::getpid())) + '\n' + self + '\n'
+           + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
+           + QSysInfo::bootUniqueId() + '\n';
+}
+
+bool SameFile(int fd, const QByteArray& path)
+{
+    struct stat held{};
+    struct stat named{};
+    return ::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
+           && held.st_ino == named.st_ino;
+}
+
+void WriteAll(int fd, const QByteArray& bytes)
+{
+    if (::ftruncate(fd, 0) != 0)
+        return;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString& programName) : m_program(programName) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (m_fd < 0)
+        return;
+    // Removed while still locked: a copy that opened the old file before this removal finds,
+    // once it has the lock, that the name no longer leads to it and opens the new one.
+    ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_fd);
+}
 
 QString SingleInstance::LockFilePath() const
 {
@@ -40,23 +86,42 @@ QString SingleInstance::LockFilePath() const
 
 bool SingleInstance::TryLock()
 {
-    if (m_lock && m_lock->isLocked())
+    if (m_fd >= 0 || m_free)
         return true;
     const QString path = LockFilePath();
     if (path.isEmpty())
         return true;
-    // The lock records its holder's program name, and a live holder whose process has another
-    // name is taken for a stale lock: before any application object exists, record the
-    // executable's own name.
-    if (QCoreApplication::applicationName().isEmpty()) {
-        const QString self = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName();
-        if (!self.isEmpty())
-            QCoreApplication::setApplicationName(self);
+    const QByteArray name = QFile::encodeName(path);
+    // A few rounds: each one lost only to a holder that ended and removed the file meanwhile.
+    for (int round = 0; round < 5; ++round) {
+        // Close-on-exec: a child that kept the descriptor would keep the lock after this process.
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            // Nothing to lock, so nothing to tell apart: a copy that cannot start is worse than two.
+            m_free = true;
+            return true;
+        }
+        int locked;
+        do
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            ::close(fd);
+            if (held)
+                return false;
+            m_free = true;
+            return true;
+        }
+        if (SameFile(fd, name)) {
+            WriteAll(fd, HolderLines());
+            m_fd = fd;
+            m_path = path;
+            return true;
+        }
+        ::close(fd);
     }
-    m_lock = std::make_unique<QLockFile>(path);
-    // Only a dead owner makes a lock stale, never its age.
-    m_lock->setStaleLockTime(0);
-    return m_lock->tryLock(0);
+    return false;
 }
 
 } // namespace platform

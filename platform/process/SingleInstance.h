@@ -2,14 +2,15 @@
 
 #include <QString>
 
-#include <memory>
-
-class QLockFile;
-
 namespace platform {
 
 // The previous-instance test: a per-user lock file per program in the private runtime folder.
-// A lock left by a process that ended (a crash) is taken over.
+// The running copy is the process that holds an flock on that file; the system drops the lock
+// when its holder ends however it ends, so a file left by a crash never keeps a new copy out,
+// even when the new copy gets the dead one's process number (a fresh PID namespace, a restart).
+// The file's lines are those QLockFile writes (process number, program, host, machine and boot
+// ids), and QLockFile takes the same flock, so a copy that still locks with QLockFile and this
+// one keep each other out.
 class SingleInstance
 {
 public:
@@ -19,8 +20,8 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // False when another live instance holds it. The lock is kept for the life of this object.
-    // Without a safe runtime folder nothing can be told apart and the answer is true. Works before
-    // the application object exists (it then names the application after the executable).
+    // Without a safe runtime folder, or when the lock file cannot be opened, nothing can be told
+    // apart and the answer is true. Works before the application object exists.
     bool TryLock();
 
     // Path of the lock file, "" without a safe runtime folder.
@@ -28,7 +29,9 @@ public:
 
 private:
     QString m_program;
-    std::unique_ptr<QLockFile> m_lock;
+    QString m_path; // the file this object holds, "" when it holds none
+    int m_fd = -1;
+    bool m_free = false; // nothing to lock: every TryLock says true
 };
 
 } // namespace platform

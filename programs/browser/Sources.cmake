@@ -282,7 +282,9 @@ veltrana_browser_process_test(browser_welcome_process_tests
   TWO_CORES WelcomeProcessTest.SearchTypedOnTheWelcomePageOpensTheEnginesAddress
             WelcomeProcessTest.QuickReturnCloseStaysResidentAndTheNextLaunchBringsTheWindowBack
             WelcomeProcessTest.CloseWithoutQuickReturnEndsTheProgram
-            WelcomeProcessTest.AddressHandedOverWhileTheSettingsPageIsOnViewIsShown)
+            WelcomeProcessTest.AddressHandedOverWhileTheSettingsPageIsOnViewIsShown
+            WelcomeProcessTest.TerminationSignalEndsTheBrowserWhateverQuickReturnSays
+            WelcomeProcessTest.QuickReturnBringsTheWindowBackMaximisedOrAtItsPlace)
 if(TARGET browser_welcome_process_tests)
   target_compile_definitions(browser_welcome_process_tests PRIVATE
     DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
@@ -370,7 +372,8 @@ veltrana_browser_process_test(startup_process_tests
   SOURCES browser/tests/StartupProcessTest.cpp
   TWO_CORES StartupProcessTest.AddressIsAskedForBeforeTheWindowsAreBuiltAndShownInTheFirstTab
             StartupProcessTest.AddressPageLoadsInAPageViewAlreadyOnTheScreen
-            StartupProcessTest.PageReachesTheScreenWithNoGraphicsDriverLoaded)
+            StartupProcessTest.PageReachesTheScreenWithNoGraphicsDriverLoaded
+            StartupProcessTest.StartsAfterACrashedBrowserThatHadTheSameProcessNumber)
 
 # What the start-up with an address waits for, and what it does not.
 veltrana_browser_process_test(address_start_order_process_tests

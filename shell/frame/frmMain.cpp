@@ -193,6 +193,14 @@ void frmMain::SetWindowStateNormal()
     setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
 }
 
+void frmMain::RestoreWindowState()
+{
+    Qt::WindowStates states = windowState() & ~Qt::WindowMinimized;
+    if (!m_settings.MaximizedFlag)
+        states &= ~Qt::WindowMaximized;
+    setWindowState(states);
+}
+
 void frmMain::SetFormAlpha(int alpha)
 {
     controls::SetFormAlpha(this, alpha);

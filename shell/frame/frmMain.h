@@ -55,7 +55,7 @@ public:
 
     // MainFrameServices.
     bool IsActiveWindow() const override;
-    void SetWindowStateNormal() override;
+    void RestoreWindowState() override;
     void SetFormAlpha(int alpha) override;
     // The hand-over's re-centre: keeps the place the user gave the window, on the screen.
     void CentreOnScreen() override;
@@ -67,6 +67,9 @@ public:
     // browser frees nothing, so it is not trimmed again and again.
     void TrimSoon();
     bool TrimPending() const { return m_trimTimer.isActive(); }
+
+    // Window state normal: neither minimised nor maximised.
+    void SetWindowStateNormal();
 
     // Page buttons and title areas.
     void Drag();

@@ -14,8 +14,9 @@ public:
 
     // True when the browser's active window is the main frame.
     virtual bool IsActiveWindow() const = 0;
-    // Window state normal: neither minimised nor maximised.
-    virtual void SetWindowStateNormal() = 0;
+    // Takes the window out of the minimised state; a maximised window stays maximised (as
+    // MaximizedFlag says), a normal one stays at its normal place and size.
+    virtual void RestoreWindowState() = 0;
     // Constant opacity 0 (transparent) to 255 (opaque).
     virtual void SetFormAlpha(int alpha) = 0;
     // Centres the shadow frame on the screen, size unchanged.

@@ -136,9 +136,9 @@ MessageDispatcher::Kind MessageDispatcher::Dispatch(const QString& text)
 void MessageDispatcher::HandOver(const QString& text)
 {
     QString url = QString(text).remove(kHandOver, Qt::CaseSensitive);
-    m_settings.MaximizedFlag = false;
+    // The window comes back as it was left: maximised, or at its normal place and size.
     m_services.pageForm->SetExitChooseZero();
-    m_services.mainFrame->SetWindowStateNormal();
+    m_services.mainFrame->RestoreWindowState();
     if (m_settings.CurrentPageName != QLatin1String("frmpage"))
         m_services.pageWindows->ShowWelcomePage();
     else

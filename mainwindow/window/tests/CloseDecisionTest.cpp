@@ -41,6 +41,7 @@ const Row Rows[] = {
     { "WelcomeShownAsksNothing", 0, { false, false, true, true, 5, true }, Action::LetGo, 0 },
     { "QuickReturnNeverAsks", 0, { true, true, true, true, 5, true }, Action::FadeOut, 0 },
     { "QuickReturnKeepsAPendingChoice", -1, { true, true, false, false, 1, true }, Action::FadeOut, -1 },
+    { "QuickReturnNeverKeepsADecidedEnd", -2, { true, true, false, false, 1, true }, Action::LetGo, -2 },
     { "DownloadsFirstWhateverTheReminder", 0, { true, false, false, true, 1, true }, Action::AskDownloads, 0 },
     { "DownloadsBeforeTheTabReminder", 0, { true, false, true, true, 4, true }, Action::AskDownloads, 0 },
     { "ReminderWithTwoTabs", 0, { true, false, true, false, 2, true }, Action::AskExit, 0 },

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using platform::SingleInstance;
 
 namespace {
@@ -35,6 +41,13 @@ TEST_F(SingleInstanceTest, SecondHolderIsRefusedUntilTheFirstEnds)
     EXPECT_TRUE(other.TryLock());
     first.reset();
     EXPECT_TRUE(second.TryLock());
+    // A copy that still locks with QLockFile is kept out, and keeps this lock out.
+    QLockFile older(second.LockFilePath());
+    EXPECT_FALSE(older.tryLock(0));
+    SingleInstance third("VeltranaScreenshot");
+    QLockFile olderScreenshot(third.LockFilePath());
+    ASSERT_TRUE(olderScreenshot.tryLock(0));
+    EXPECT_FALSE(third.TryLock());
 }
 
 TEST_F(SingleInstanceTest, LockOfADeadProcessIsTakenOver)
@@ -61,6 +74,68 @@ TEST_F(SingleInstanceTest, LockOfADeadProcessIsTakenOver)
     f.write(QByteArray::number(deadPid) + lines.mid(lines.indexOf('\n')));
     f.close();
     EXPECT_TRUE(probe.TryLock());
+}
+
+// A crashed holder whose process number is now this process's own (a fresh PID namespace, a
+// restart): its lines name a live process of this very program, yet nobody holds the lock.
+TEST_F(SingleInstanceTest, LockNamingThisVeryProcessButHeldByNoneIsTaken)
+{
+    SingleInstance probe("Veltrana4");
+    QByteArray lines;
+    {
+        QLockFile real(probe.LockFilePath());
+        ASSERT_TRUE(real.tryLock(0));
+        QFile f(probe.LockFilePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        lines = f.readAll();
+    }
+    ASSERT_TRUE(lines.startsWith(QByteArray::number(qint64(::getpid())) + '\n'));
+    QFile left(probe.LockFilePath());
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write(lines);
+    left.close();
+    EXPECT_TRUE(probe.TryLock());
+}
+
+// The lock goes with its holder, not with the programs it started (the browser starts its
+// manager): a holder that ends without a word, leaving a child that runs on, keeps nobody out.
+TEST_F(SingleInstanceTest, LockEndsWithItsHolderNotWithItsChildren)
+{
+    SingleInstance probe("Veltrana4");
+    int done[2];
+    ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        SingleInstance lock("Veltrana4");
+        if (!lock.TryLock())
+            ::_exit(2);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+            ::_exit(3);
+        }
+        [[maybe_unused]] const ssize_t n = ::write(done[1], &child, sizeof child);
+        ::_exit(0); // no destructor: the file stays, as after a crash
+    }
+    ::close(done[1]);
+    // The pipe reaches its end once the holder has ended and its child runs its program.
+    pid_t child = -1;
+    ssize_t got;
+    while ((got = ::read(done[0], &child, sizeof child)) < 0 && errno == EINTR) {
+    }
+    char byte;
+    while (::read(done[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(done[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(got, ssize_t(sizeof child));
+    EXPECT_TRUE(QFile::exists(probe.LockFilePath()));
+    EXPECT_TRUE(probe.TryLock());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
 }
 
 TEST_F(SingleInstanceTest, HostileProgramNamesStayInTheRuntimeFolder)

@@ -6,6 +6,8 @@
 
 #include "RunningBrowser.h"
 
+#include "platform/process/ProcessList.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -13,6 +15,8 @@
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace browsertest;
 
@@ -32,6 +36,45 @@ protected:
         ASSERT_FALSE(frame.isEmpty());
     }
 };
+
+// A browser that crashed leaves its lock file naming its process. In a fresh PID namespace (a
+// container) every browser is process 1, so a new browser finds its own number and program in
+// that file; it starts all the same and shows its window. (Namespaces need root: skipped without.)
+TEST_F(StartupProcessTest, StartsAfterACrashedBrowserThatHadTheSameProcessNumber)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), { "--pid", "--fork", "--mount-proc", "/bin/true" });
+    if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "no PID namespace can be made here";
+    const QString executable = program.filePath("Veltrana4");
+    // Each browser as process 1 of a namespace of its own; it ends with the namespace's keeper.
+    const auto launchAlone = [&](const QString& url) {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess* p = processes.back().get();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setWorkingDirectory(runtime.path());
+        p->start(QStringLiteral("unshare"), { "--pid", "--fork", "--mount-proc", "--kill-child", executable, url });
+        EXPECT_TRUE(p->waitForStarted(5000));
+        return p;
+    };
+    WindowPixels pixels;
+    QProcess* first = launchAlone(server.Url("/green"));
+    ASSERT_TRUE(WaitPainted(server, "green"));
+    ASSERT_FALSE(SettledWindow(pixels, 1).isEmpty());
+    const QList<qint64> browsers = platform::ProcessIdsOfProgramAt(executable);
+    ASSERT_EQ(browsers.size(), 1);
+    ASSERT_EQ(::kill(pid_t(browsers.first()), SIGKILL), 0);
+    ASSERT_TRUE(first->waitForFinished(20000));
+    const QByteArray left = ReadFile(runtime.path() + "/Veltrana4.lock");
+    ASSERT_TRUE(left.startsWith("1\nVeltrana4\n")) << left.constData();
+
+    QProcess* second = launchAlone(server.Url("/red"));
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?red") >= 1 || second->state() == QProcess::NotRunning; }, 60000));
+    ASSERT_EQ(second->state(), QProcess::Running) << "ended with " << second->exitCode() << " without a window";
+    const QRect frame = SettledWindow(pixels, 1);
+    ASSERT_FALSE(frame.isEmpty());
+    EXPECT_GT(WindowPixels::Share(pixels.GrabSized(1, frame.size()), QColor("#c53030")), 0.5);
+}
 
 // The engine is asked for the address while the windows are still being built, not once the frame
 // is on the screen; the page view of the first tab takes that load over: the page is asked for

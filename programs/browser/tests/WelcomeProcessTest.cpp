@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace browsertest;
 
 namespace {
@@ -34,6 +36,8 @@ protected:
     // The close button at the right end of the title bar (the welcome page's and the page
     // form's lie at the same place).
     static QPoint CloseButton(const QRect& frame) { return { frame.right() - 12, frame.top() + 14 }; }
+    // The page form's maximise button, left of its close button.
+    static QPoint MaximiseButton(const QRect& frame) { return { frame.right() - 40, frame.top() + 14 }; }
 
     bool Hidden(qint64 pid) { return window.Grab(pid).isEmpty(); }
 
@@ -105,6 +109,76 @@ TEST_F(WelcomeProcessTest, QuickReturnCloseStaysResidentAndTheNextLaunchBringsTh
     QProcess* withAddress = Launch({ server.Url("/red") });
     ASSERT_TRUE(WaitUntil([&] { return withAddress->state() == QProcess::NotRunning; }, 20000));
     EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Share(window.Grab(pid), kRed) > 0.5; }, 60000));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// SIGTERM (a logout, a shutdown) ends the browser as a normal end does, whatever quick return
+// says: quick return concerns the window's close button only. So with the page form on view, and
+// with the window hidden by its close button.
+TEST_F(WelcomeProcessTest, TerminationSignalEndsTheBrowserWhateverQuickReturnSays)
+{
+    const QString manager = QFileInfo(program.filePath("VeltranaManager")).canonicalFilePath();
+    for (const bool hiddenFirst : { false, true }) {
+        SCOPED_TRACE(hiddenFirst ? "hidden by its close" : "on view");
+        ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<QuickReView>=\xbf\xaa\r\n"));
+        QFile::remove(program.filePath("User/Vt4Run.dat"));
+        QProcess* browser = Launch({ server.Url("/green") });
+        const qint64 pid = browser->processId();
+        ASSERT_TRUE(WaitPainted(server, "green", hiddenFirst ? 2 : 1));
+        QRect frame = SettledWindow(window, pid);
+        ASSERT_FALSE(frame.isEmpty());
+        ASSERT_FALSE(platform::ProcessIdsOfProgramAt(manager).isEmpty());
+        if (hiddenFirst) {
+            ASSERT_TRUE(ClickAt(CloseButton(frame)));
+            ASSERT_TRUE(WaitUntil([&] { return Hidden(pid); }, 20000));
+        }
+        ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+        ASSERT_TRUE(WaitUntil([&] { return browser->state() == QProcess::NotRunning; }, 30000))
+            << "still running; its window " << (Hidden(pid) ? "hidden" : "on view");
+        EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(browser->exitCode(), 0);
+        // Saved on the way out, as at a normal end, and the manager went with it.
+        EXPECT_TRUE(ReadFile(program.filePath("User/Vt4Setting.dat")).contains("<ShowFav>="));
+        EXPECT_TRUE(ReadFile(program.filePath("User/Vt4Run.dat")).contains("<s>F</s>"));
+        EXPECT_TRUE(WaitUntil([&] { return platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000));
+    }
+}
+
+// With quick return on, the window hidden by its close comes back as it was: maximised, and after
+// the restore at its normal place and size.
+TEST_F(WelcomeProcessTest, QuickReturnBringsTheWindowBackMaximisedOrAtItsPlace)
+{
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<QuickReView>=\xbf\xaa\r\n"));
+    QProcess* browser = Launch({ server.Url("/green") });
+    const qint64 pid = browser->processId();
+    ASSERT_TRUE(WaitPainted(server, "green"));
+    const QRect normal = SettledWindow(window, pid);
+    ASSERT_FALSE(normal.isEmpty());
+    ASSERT_TRUE(ClickAt(MaximiseButton(normal)));
+    QRect maximised;
+    ASSERT_TRUE(WaitUntil([&] { return (maximised = SettledWindow(window, pid, 10000)).width() > normal.width(); }, 30000))
+        << "not maximised";
+
+    struct Round
+    {
+        const char* name;
+        QRect expected;
+    };
+    for (const Round& round : { Round { "maximised", maximised }, Round { "normal", normal } }) {
+        SCOPED_TRACE(round.name);
+        ASSERT_TRUE(ClickAt(CloseButton(round.expected)));
+        ASSERT_TRUE(WaitUntil([&] { return Hidden(pid); }, 20000));
+        QProcess* again = Launch({});
+        ASSERT_TRUE(WaitUntil([&] { return again->state() == QProcess::NotRunning; }, 20000));
+        const QRect back = SettledWindow(window, pid);
+        EXPECT_EQ(back, round.expected);
+        ASSERT_GT(WindowPixels::Share(window.GrabSized(pid, back.size()), kGreen), 0.3);
+        if (back == maximised) {
+            // The restore button takes it back to its normal place.
+            ASSERT_TRUE(ClickAt(MaximiseButton(back)));
+            ASSERT_TRUE(WaitUntil([&] { return SettledWindow(window, pid, 10000) == normal; }, 30000));
+        }
+    }
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 

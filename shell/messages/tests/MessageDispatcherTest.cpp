@@ -40,10 +40,10 @@ void PrintTo(const DispatchCase& c, std::ostream* os)
 }
 
 const QString kThemeText = QStringLiteral("新的主题已经应用，尽情享受新的主题吧。");
-const QStringList kRestoreOnPageForm = {"pageForm.SetExitChooseZero", "mainFrame.SetWindowStateNormal",
+const QStringList kRestoreOnPageForm = {"pageForm.SetExitChooseZero", "mainFrame.RestoreWindowState",
                                         "pageForm.ShowPage", "mainFrame.SetFormAlpha(0)",
                                         "mainFrame.CentreOnScreen", "mainFrame.ShowFrmmain"};
-const QStringList kRestoreOnWelcome = {"pageForm.SetExitChooseZero", "mainFrame.SetWindowStateNormal",
+const QStringList kRestoreOnWelcome = {"pageForm.SetExitChooseZero", "mainFrame.RestoreWindowState",
                                        "pageWindows.ShowWelcomePage", "mainFrame.SetFormAlpha(0)",
                                        "mainFrame.CentreOnScreen", "mainFrame.ShowFrmmain"};
 
@@ -79,13 +79,9 @@ TEST_P(DispatchTest, RecognisesInOrderAndActs)
 
     EXPECT_EQ(dispatcher.Dispatch(c.text), c.kind);
     EXPECT_EQ(rec.log, c.calls) << rec.log.join("\n").toStdString();
-    if (c.kind == Kind::HandOver) {
-        EXPECT_FALSE(settings.MaximizedFlag);
-        EXPECT_FALSE(settings.MainWindowClosed);
-    } else {
-        EXPECT_TRUE(settings.MaximizedFlag);
-        EXPECT_TRUE(settings.MainWindowClosed);
-    }
+    // A hand-over shows the window again, maximised as it was.
+    EXPECT_TRUE(settings.MaximizedFlag);
+    EXPECT_EQ(settings.MainWindowClosed, c.kind != Kind::HandOver);
 }
 
 const QString kDownload = QStringLiteral(

@@ -87,7 +87,7 @@ public:
 
     // main frame
     bool IsActiveWindow() const override { return active; }
-    void SetWindowStateNormal() override { log << "mainFrame.SetWindowStateNormal"; }
+    void RestoreWindowState() override { log << "mainFrame.RestoreWindowState"; }
     void SetFormAlpha(int a) override { log << QStringLiteral("mainFrame.SetFormAlpha(%1)").arg(a); }
     void CentreOnScreen() override { log << "mainFrame.CentreOnScreen"; }
     void ShowFrmmain() override { log << "mainFrame.ShowFrmmain"; }
