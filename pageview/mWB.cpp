@@ -412,6 +412,7 @@ void mWB::ReleasePage(qint16 index)
     page->hide();
     // Not at once: the close may come from one of the page's own events.
     page->deleteLater();
+    emit PageReleased();
 }
 
 void mWB::zWebZoom(qint16 iZoom, qint16 SetIndex)

@@ -106,6 +106,8 @@ Q_SIGNALS:
     void PageProperty(const QString& mUrl, const QString& mTitle);
     void AddFav();
     void ChangeUIFinish();
+    // A closed tab's page view was let go (it is deleted right after).
+    void PageReleased();
     void DownloadnFiles(const QString& mUrl);
     void ShowQMMenu(bool iqValue);
     void QuickLink(qint16 Button, qint16 Index, const QString& QLUrl, const QString& QLCap);

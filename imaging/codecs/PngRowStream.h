@@ -34,6 +34,7 @@ public:
 private:
     bool NextPass();
     bool EmitRow();
+    void PrepareColours();
 
     const PngImageState& state_;
     uint8_t* bits_;
@@ -43,6 +44,7 @@ private:
     size_t stride_ = 1;
     size_t filled_ = 0;
     std::vector<uint8_t> cur_, prev_;
+    std::vector<uint8_t> colours_; // palette and grey pictures: each entry's 4 bytes
     bool done_ = false;
     bool failed_ = false;
 };

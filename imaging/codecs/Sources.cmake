@@ -43,4 +43,12 @@ veltrana_benchmark(imaging_codec_bench
 if(TARGET imaging_codec_bench)
   find_package(PNG REQUIRED)
   target_link_libraries(imaging_codec_bench PRIVATE PNG::PNG)
+  # libspng is a second yardstick when installed (Debian's libspng-dev).
+  find_path(SPNG_INCLUDE_DIR spng.h)
+  find_library(SPNG_LIBRARY spng)
+  if(SPNG_INCLUDE_DIR AND SPNG_LIBRARY)
+    target_include_directories(imaging_codec_bench PRIVATE ${SPNG_INCLUDE_DIR})
+    target_link_libraries(imaging_codec_bench PRIVATE ${SPNG_LIBRARY})
+    target_compile_definitions(imaging_codec_bench PRIVATE VELTRANA_BENCH_SPNG)
+  endif()
 endif()

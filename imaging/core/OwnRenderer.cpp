@@ -87,52 +87,62 @@ inline __m128i BlendTwo(__m128i s16, __m128i d16, __m128i o16, bool opaqueOpacit
 #endif
 
 #if defined(VELTRANA_HAVE_AVX2_KERNEL)
-// Each pixel's alpha into the four 16-bit lanes the unpacked pixel occupies.
-#define VELTRANA_SPREAD_LO                                                                                     \
-    _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, \
-        -1, 7, -1, 7, -1)
-#define VELTRANA_SPREAD_HI                                                                                     \
-    _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11, -1, 11, -1, 11, \
-        -1, 15, -1, 15, -1, 15, -1, 15, -1)
+// Pixels stay packed: the blue and red bytes of each pixel sit in the low bytes of its two 16-bit
+// lanes (`& 0x00FF`), green and alpha come down with `>> 8`, and each pixel's weight fills both
+// of its lanes, so no bytes are unpacked or packed again.
 
-// Eight pixels `sv` blended onto the eight at `d`. Bytes widen to 16-bit lanes with
-// unpacklo/unpackhi (pixels 0, 1, 4, 5 and 2, 3, 6, 7) and narrow back with packus; saturation
-// at 255 gives the per-pixel arithmetic's qMin(255, ...).
-template <bool OpaqueOpacity>
-__attribute__((target("avx2"))) inline void BlendEightAvx2(__m256i sv, uchar* d, __m256i o16)
+// floor(v * k / 255) for bytes v and weights k < 255 as the high half of v * (257 * k + 1): that
+// product over 65536 lies above v * k / 255 by less than 1/255, the smallest distance of any
+// other fraction of 255 to the next whole number, so the two floors are the same.
+__attribute__((target("avx2"))) inline __m256i ByteTimesWeight(__m256i v, __m256i weight257Plus1)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi16(255);
-    const __m256i spreadLo = VELTRANA_SPREAD_LO;
-    const __m256i spreadHi = VELTRANA_SPREAD_HI;
+    return _mm256_mulhi_epu16(v, weight257Plus1);
+}
+
+// Each pixel's alpha byte in all four bytes of the pixel.
+#define VELTRANA_ALPHA_EVERY_BYTE                                                                      \
+    _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7, 11, \
+        11, 11, 11, 15, 15, 15, 15)
+// Each pixel's alpha byte in the low byte of both its 16-bit lanes.
+#define VELTRANA_ALPHA_LOW_BYTES                                                                       \
+    _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7, -1, 7,   \
+        -1, 11, -1, 11, -1, 15, -1, 15, -1)
+
+// Eight pixels `sv` blended onto the eight at `d`.
+template <bool OpaqueOpacity>
+__attribute__((target("avx2"))) inline void BlendEightAvx2(__m256i sv, uchar* d, __m256i o16, __m256i oTimes257Plus1)
+{
+    const __m256i low = _mm256_set1_epi16(0x00FF);
     const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-    const __m256i dLo = _mm256_unpacklo_epi8(dv, zero), dHi = _mm256_unpackhi_epi8(dv, zero);
+    const __m256i dBR = _mm256_and_si256(dv, low), dGA = _mm256_srli_epi16(dv, 8);
     __m256i out;
     if constexpr (OpaqueOpacity) {
-        // s + d * (255 - a) / 255, the alpha lane included. 255 - a is the inverted alpha
-        // byte; the quotients fit a byte, and adding s with byte saturation is qMin(255, ...).
+        // s + d * (255 - a) / 255, the alpha lane included; adding s with byte saturation is
+        // qMin(255, ...). 255 - a is the inverted alpha byte; where it is 255 (a = 0) the weight
+        // wraps to 0, and those pixels keep the target below.
         const __m256i inverted = _mm256_xor_si256(sv, _mm256_set1_epi8(-1));
-        const __m256i iaLo = _mm256_shuffle_epi8(inverted, spreadLo);
-        const __m256i iaHi = _mm256_shuffle_epi8(inverted, spreadHi);
-        const __m256i lo = ExactDivide255(_mm256_mullo_epi16(dLo, iaLo));
-        const __m256i hi = ExactDivide255(_mm256_mullo_epi16(dHi, iaHi));
-        out = _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), sv);
+        const __m256i weight
+            = _mm256_add_epi16(_mm256_shuffle_epi8(inverted, VELTRANA_ALPHA_EVERY_BYTE), _mm256_set1_epi16(1));
+        const __m256i kept = _mm256_or_si256(
+            ByteTimesWeight(dBR, weight), _mm256_slli_epi16(ByteTimesWeight(dGA, weight), 8));
+        out = _mm256_adds_epu8(kept, sv);
     } else {
-        // c = 255 - a * o / 255; (d * c + s * o) / 255. Well-formed pixels keep the sum below
-        // 65535; a sum that saturates there divides to 257, which packus holds at 255 just
-        // as the exact quotient of any larger sum would be held.
-        const __m256i sLo = _mm256_unpacklo_epi8(sv, zero), sHi = _mm256_unpackhi_epi8(sv, zero);
-        const __m256i aLo = _mm256_shuffle_epi8(sv, spreadLo), aHi = _mm256_shuffle_epi8(sv, spreadHi);
-        const __m256i cLo = _mm256_sub_epi16(full, ExactDivide255(_mm256_mullo_epi16(aLo, o16)));
-        const __m256i cHi = _mm256_sub_epi16(full, ExactDivide255(_mm256_mullo_epi16(aHi, o16)));
-        const __m256i lo = ExactDivide255(
-            _mm256_adds_epu16(_mm256_mullo_epi16(dLo, cLo), _mm256_mullo_epi16(sLo, o16)));
-        const __m256i hi = ExactDivide255(
-            _mm256_adds_epu16(_mm256_mullo_epi16(dHi, cHi), _mm256_mullo_epi16(sHi, o16)));
-        out = _mm256_packus_epi16(lo, hi);
+        // c = 255 - a * o / 255; (d * c + s * o) / 255, held at 255. Well-formed pixels keep the
+        // sum below 65535; a sum that saturates there divides to 257, held at 255 just as the
+        // exact quotient of any larger sum would be.
+        const __m256i full = _mm256_set1_epi16(255);
+        const __m256i a16 = _mm256_shuffle_epi8(sv, VELTRANA_ALPHA_LOW_BYTES);
+        const __m256i c16 = _mm256_sub_epi16(full, ByteTimesWeight(a16, oTimes257Plus1));
+        const __m256i sBR = _mm256_and_si256(sv, low), sGA = _mm256_srli_epi16(sv, 8);
+        const __m256i br = _mm256_min_epu16(full,
+            ExactDivide255(_mm256_adds_epu16(_mm256_mullo_epi16(dBR, c16), _mm256_mullo_epi16(sBR, o16))));
+        const __m256i ga = _mm256_min_epu16(full,
+            ExactDivide255(_mm256_adds_epu16(_mm256_mullo_epi16(dGA, c16), _mm256_mullo_epi16(sGA, o16))));
+        out = _mm256_or_si256(br, _mm256_slli_epi16(ga, 8));
     }
     // Pixels with alpha 0 leave the target as it was.
-    const __m256i transparent = _mm256_cmpeq_epi32(_mm256_and_si256(sv, _mm256_set1_epi32(int(0xFF000000u))), zero);
+    const __m256i transparent
+        = _mm256_cmpeq_epi32(_mm256_and_si256(sv, _mm256_set1_epi32(int(0xFF000000u))), _mm256_setzero_si256());
     out = _mm256_blendv_epi8(out, dv, transparent);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out);
 }
@@ -140,7 +150,7 @@ __attribute__((target("avx2"))) inline void BlendEightAvx2(__m256i sv, uchar* d,
 // Eight pixels: none visible leaves the target alone, all opaque at full opacity are copied as
 // they are (alpha 255 included), any other mix is blended.
 template <bool OpaqueOpacity>
-__attribute__((target("avx2"))) inline void EightAvx2(__m256i sv, uchar* d, __m256i o16)
+__attribute__((target("avx2"))) inline void EightAvx2(__m256i sv, uchar* d, __m256i o16, __m256i oTimes257Plus1)
 {
     const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
     if (_mm256_testz_si256(sv, alphaMask))
@@ -149,7 +159,7 @@ __attribute__((target("avx2"))) inline void EightAvx2(__m256i sv, uchar* d, __m2
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), sv);
         return;
     }
-    BlendEightAvx2<OpaqueOpacity>(sv, d, o16);
+    BlendEightAvx2<OpaqueOpacity>(sv, d, o16, oTimes257Plus1);
 }
 
 // Returns how many pixels it blended. Skins are mostly runs of opaque and of fully transparent
@@ -159,6 +169,8 @@ template <bool OpaqueOpacity>
 __attribute__((target("avx2"))) qint64 BlendRowHostAvx2(const uchar* s, uchar* d, qint64 n, qint32 o)
 {
     const __m256i o16 = _mm256_set1_epi16(short(o));
+    // Only used below full opacity, where o < 255 keeps it within 16 bits.
+    const __m256i oTimes257Plus1 = _mm256_set1_epi16(short(OpaqueOpacity ? 0 : 257 * o + 1));
     const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
     qint64 i = 0;
     // Target stores on a 32-byte boundary never straddle two cache lines.
@@ -179,13 +191,13 @@ __attribute__((target("avx2"))) qint64 BlendRowHostAvx2(const uchar* s, uchar* d
             _mm256_storeu_si256(q + 3, e);
             continue;
         }
-        EightAvx2<OpaqueOpacity>(a, d + 4 * i, o16);
-        EightAvx2<OpaqueOpacity>(b, d + 4 * i + 32, o16);
-        EightAvx2<OpaqueOpacity>(c, d + 4 * i + 64, o16);
-        EightAvx2<OpaqueOpacity>(e, d + 4 * i + 96, o16);
+        EightAvx2<OpaqueOpacity>(a, d + 4 * i, o16, oTimes257Plus1);
+        EightAvx2<OpaqueOpacity>(b, d + 4 * i + 32, o16, oTimes257Plus1);
+        EightAvx2<OpaqueOpacity>(c, d + 4 * i + 64, o16, oTimes257Plus1);
+        EightAvx2<OpaqueOpacity>(e, d + 4 * i + 96, o16, oTimes257Plus1);
     }
     for (; i + 8 <= n; i += 8)
-        EightAvx2<OpaqueOpacity>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i)), d + 4 * i, o16);
+        EightAvx2<OpaqueOpacity>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i)), d + 4 * i, o16, oTimes257Plus1);
     return i;
 }
 

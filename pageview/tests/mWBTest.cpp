@@ -6,6 +6,7 @@
 #include "shell/Settings.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -331,3 +332,26 @@ TEST_F(ContainerTest, ResizeSizesOnlyTheCurrentPage)
 }
 
 } // namespace
+
+// A closed tab's page view goes (deleted once its own events are done) and says so, so that the
+// browser can give back the memory it held; the page on view is never let go.
+TEST_F(ContainerTest, ReleasingAPageDeletesItsViewAndSaysSo)
+{
+    QSignalSpy released(container.get(), &mWB::PageReleased);
+    container->OpenUrl(QStringLiteral("http://a.test/"), 2);
+    QPointer<mWN> page = container->Page(2);
+    ASSERT_TRUE(page);
+
+    container->ReleasePage(0); // the page on view stays
+    EXPECT_TRUE(container->Page(0));
+    EXPECT_EQ(released.count(), 0);
+
+    container->ReleasePage(2);
+    EXPECT_EQ(container->Page(2), nullptr);
+    EXPECT_EQ(released.count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull());
+
+    container->ReleasePage(2); // already gone: nothing more to say
+    EXPECT_EQ(released.count(), 1);
+}

@@ -518,9 +518,10 @@ void Browser::MakePageForm()
     m_container = new pageview::mWB(m_settings, std::move(pageServices), *m_engineFactory);
     m_pages = std::make_unique<PageContainerAdapter>(*m_container, m_settings);
     platform::StartMark("page container made");
-    // A load, a stop or a closed tab (which loads a blank page) leaves freed memory behind: the
-    // working set is trimmed once it has settled.
+    // A load, a stop or a closed tab leaves freed memory behind: the working set is trimmed once
+    // it has settled (a closed tab's page and its view go with it; the heap they held goes back).
     connect(m_container, &pageview::mWB::PageNavProgress, m_mainFrame.get(), &frmMain::TrimSoon);
+    connect(m_container, &pageview::mWB::PageReleased, m_mainFrame.get(), &frmMain::TrimSoon);
     m_form = new mainwindow::frmPage(m_container, m_mainFrame.get());
     m_form->SetSettings(&m_settings);
     if (m_managerCheck)

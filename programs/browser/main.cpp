@@ -8,10 +8,10 @@
 #include "resources/Resources.h"
 #include "shell/startup/BrowserInstance.h"
 #include "shell/startup/CommandLine.h"
+#include "shell/startup/LoggingRules.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -63,8 +63,8 @@ int main(int argc, char** argv)
         return ReportStartProblem(argc, argv, problem);
     InitVeltranaResources(); // the skin pictures and the icon file ":/res/ICO/ICO"
     imaging::RegisterCodecs(); // the toolkit's own PNG, GIF, ICO and BMP readers
-    // The web engine's start-up report is for its developers; QT_LOGGING_RULES still turns it on.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    // The engine's start-up report and libpng's remarks on pictures of pages are not for the user.
+    shell::UseQuietLoggingRules();
     pageview::WebEngineFactory::UseEngineSwitches(); // read once, when the engine starts
     // Drawn in software, nothing in the browser draws with GL (see UseEngineSwitches), but the
     // engine still asks the toolkit for a GL context to share, which loads the graphics driver

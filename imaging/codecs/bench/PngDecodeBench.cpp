@@ -1,6 +1,7 @@
 // PNG decoding speed on pictures like the browser's skins (16×16 to 1024×768; RGBA, palette,
 // grey with alpha, RGB; some interlaced): the own decoder with zlib and with the own inflate,
-// libpng directly, and Qt's reader. Throughput counts decoded bytes (width × height × 4).
+// libpng and libspng (where installed) directly, and Qt's reader. Throughput counts decoded
+// bytes (width × height × 4).
 
 #include "imaging/codecs/PngDecoder.h"
 #include "imaging/codecs/tests/BufferTarget.h"
@@ -10,6 +11,9 @@
 
 #include <benchmark/benchmark.h>
 #include <png.h>
+#if defined(VELTRANA_BENCH_SPNG)
+#include <spng.h>
+#endif
 
 #include <malloc.h>
 
@@ -236,6 +240,36 @@ void BM_Libpng(benchmark::State& state)
         }
     state.SetBytesProcessed(int64_t(state.iterations()) * CorpusBytes());
 }
+
+#if defined(VELTRANA_BENCH_SPNG)
+// libspng to 8-bit RGBA with the colour key and palette transparency applied, checksums tested
+// as by the other readers.
+void DecodeWithLibspng(const Sample& s, std::vector<uint8_t>& image)
+{
+    spng_ctx* ctx = spng_ctx_new(0);
+    if (!ctx)
+        return;
+    size_t size = 0;
+    if (spng_set_png_buffer(ctx, s.file.data(), s.file.size()) == 0
+        && spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0) {
+        image.assign(size, 0); // a new picture each time, as a decoder hands out
+        spng_decode_image(ctx, image.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+    }
+    spng_ctx_free(ctx);
+}
+
+void BM_Libspng(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (const Sample& s : Corpus()) {
+            std::vector<uint8_t> image;
+            DecodeWithLibspng(s, image);
+            benchmark::DoNotOptimize(image.data());
+        }
+    state.SetBytesProcessed(int64_t(state.iterations()) * CorpusBytes());
+}
+BENCHMARK(BM_Libspng)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_QImage(benchmark::State& state)
 {

@@ -13,6 +13,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace imaging;
 
@@ -107,6 +108,58 @@ Reference LibpngReference(const QByteArray& bytes)
     return ref;
 }
 
+void WriteToBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<QByteArray*>(png_get_io_ptr(png));
+    out->append(reinterpret_cast<const char*>(data), qsizetype(length));
+}
+
+void NoFlush(png_structp) {}
+
+// A picture written by libpng with one filter on every row: samples that sweep every value,
+// every alpha among them.
+QByteArray WriteWithFilter(int width, int height, int colorType, int depth, bool interlaced, int filter)
+{
+    const int channels = colorType == 6 ? 4 : colorType == 2 ? 3 : colorType == 4 ? 2 : 1;
+    const int sampleBytes = depth == 16 ? 2 : 1;
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * size_t(channels * sampleBytes));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t((i * 37 + i / 7 * 11 + (i % 5 == 0 ? 200 : 0)) & 0xFF);
+    if (colorType == 3)
+        for (uint8_t& v : pixels)
+            v = uint8_t(v % 40); // within the palette below
+    QByteArray file;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return QByteArray();
+    }
+    png_set_write_fn(png, &file, WriteToBytes, NoFlush);
+    png_set_IHDR(png, info, uint32_t(width), uint32_t(height), depth, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette(40);
+    std::vector<uint8_t> alpha(40);
+    if (colorType == 3) {
+        for (int i = 0; i < 40; ++i) {
+            palette[size_t(i)] = {uint8_t(i * 6), uint8_t(255 - i * 5), uint8_t(i * 3 + 7)};
+            alpha[size_t(i)] = uint8_t(i * 13 % 256);
+        }
+        png_set_PLTE(png, info, palette.data(), 40);
+        png_set_tRNS(png, info, alpha.data(), 40, nullptr);
+    }
+    png_set_filter(png, 0, filter);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < height; ++y)
+        rows.push_back(pixels.data() + size_t(y) * size_t(width) * size_t(channels * sampleBytes));
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return file;
+}
+
 bool Decode(const QByteArray& bytes, BufferTarget& target, bool withZlib)
 {
     LinkedZlib zlib;
@@ -151,6 +204,38 @@ TEST_P(PngSuiteGood, BothPathsMatchTheReference)
 
 INSTANTIATE_TEST_SUITE_P(Files, PngSuiteGood, ::testing::ValuesIn(SuiteFiles(false)),
                          [](const auto& info) { return info.param; });
+
+// Each filter on its own, for every colour type at 8 bits and RGBA at 16, at widths around the
+// steps the row code takes whole pixels and groups of pixels in: the same pixels as libpng's.
+TEST(PngFilters, EveryFilterAndColourTypeMatchesTheReference)
+{
+    struct Form {
+        int colorType, depth;
+    };
+    const Form forms[] = {{6, 8}, {2, 8}, {3, 8}, {0, 8}, {4, 8}, {6, 16}, {2, 16}};
+    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH};
+    for (const Form& form : forms)
+        for (int filter : filters)
+            for (int width : {1, 3, 7, 8, 9, 17, 33, 100})
+                for (bool interlaced : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << "colour type " << form.colorType << " depth " << form.depth
+                                                      << " filter " << filter << " width " << width
+                                                      << (interlaced ? " interlaced" : ""));
+                    const QByteArray bytes = WriteWithFilter(width, 11, form.colorType, form.depth, interlaced, filter);
+                    ASSERT_FALSE(bytes.isEmpty());
+                    const Reference ref = LibpngReference(bytes);
+                    ASSERT_TRUE(ref.ok);
+                    for (bool withZlib : {true, false}) {
+                        BufferTarget target;
+                        ASSERT_TRUE(Decode(bytes, target, withZlib));
+                        ASSERT_TRUE(target.HasPicture());
+                        for (int y = 0; y < target.h; ++y)
+                            for (int x = 0; x < target.w; ++x)
+                                ASSERT_EQ(target.Pixel(x, y), ref.pixels[size_t(y) * size_t(target.w) + size_t(x)])
+                                    << "pixel " << x << "," << y << (withZlib ? " zlib" : " own inflate");
+                    }
+                }
+}
 
 class PngSuiteCorrupt : public ::testing::TestWithParam<std::string> {};
 

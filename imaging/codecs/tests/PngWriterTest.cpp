@@ -91,6 +91,8 @@ std::vector<uint32_t> LibpngPixels(const Bytes& file)
     Bytes rgba(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
         return {};
+    // What the writer writes is read without a remark (no extra data after the image, say).
+    EXPECT_EQ(image.warning_or_error, 0u) << image.message;
     std::vector<uint32_t> out;
     for (size_t i = 0; i < rgba.size(); i += 4) {
         const uint32_t a = rgba[i + 3];

@@ -5,7 +5,10 @@
 #include "imaging/core/tests/PixelFixtures.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <gtest/gtest.h>
 
 using namespace imaging;
@@ -875,6 +878,74 @@ TEST(Blend, RowBlenderShortcutsForOpaqueAndTransparentRuns)
             ASSERT_TRUE(RowsAgreeWithPixels(source, host, destX, opacity)) << "at column " << destX;
 }
 
+// The wide kernels give the plain code's bytes on pictures of every kind, at every opacity class
+// and at widths around their steps of eight and thirty-two pixels (tails included), placed at
+// columns that start their rows off the 32-byte boundary.
+struct WideBlendCase
+{
+    const char* name;
+    // Source pixel (b, g, r, a) at column x, row y.
+    std::function<Px(qint32 x, qint32 y)> pixel;
+};
+
+class WideBlend : public ::testing::TestWithParam<WideBlendCase>
+{
+};
+
+TEST_P(WideBlend, AgreesWithThePlainCodeAtEveryWidth)
+{
+    const WideBlendCase& c = GetParam();
+    c32bppDIB host;
+    ASSERT_TRUE(host.InitializeDIB(300, 5));
+    for (qint64 i = 0; i < host.byteCount(); ++i)
+        host.BitsPointer()[i] = uchar(i * 131 + 7);
+    for (qint32 width : { 1, 3, 7, 8, 9, 15, 31, 32, 33, 40, 63, 64, 65, 97, 255, 257 }) {
+        c32bppDIB source;
+        ASSERT_TRUE(source.InitializeDIB(width, 5));
+        for (qint32 y = 0; y < 5; ++y)
+            for (qint32 x = 0; x < width; ++x) {
+                const Px p = c.pixel(x, y);
+                std::memcpy(source.ScanLine(y) + 4 * x, p.data(), 4);
+            }
+        for (qint32 destX : { 0, 1, 5, 42 })
+            for (qint32 opacity : { 255, 254, 200, 128, 1, 0 })
+                ASSERT_TRUE(RowsAgreeWithPixels(source, host, destX, opacity))
+                    << c.name << ": width " << width << " at column " << destX;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WideBlend,
+    ::testing::Values(
+        // Every alpha along the row, colours at most their alpha.
+        WideBlendCase { "ramp",
+            [](qint32 x, qint32 y) {
+                const quint32 a = quint32(x * 7 + y * 3) % 256;
+                return Px { uchar(a * quint32(x & 0xFF) / 255), uchar(a / 2), uchar(a), uchar(a) };
+            } },
+        // Opaque and transparent runs with antialiased edges.
+        WideBlendCase { "skin",
+            [](qint32 x, qint32 y) {
+                const qint32 k = (x + 3 * y) % 48;
+                const uchar a = k < 20 ? 255 : k < 23 ? uchar(60 * (k - 19)) : k < 45 ? 0 : uchar(250 - 40 * (k - 45));
+                return Px { uchar(a / 3), uchar(a / 2), a, a };
+            } },
+        // A damaged picture: colours above their alpha, stray colours under alpha 0.
+        WideBlendCase { "damaged",
+            [](qint32 x, qint32 y) {
+                return Px { uchar(255 - x), uchar(x * 13 + y), uchar(200 + x % 56), uchar((x * 29 + y * 11) % 256) };
+            } },
+        // Opaque but for a few pixels, so that most groups of eight take the blend.
+        WideBlendCase { "mostly opaque",
+            [](qint32 x, qint32 y) {
+                const uchar a = (x + y) % 5 == 0 ? uchar(254 - x % 7) : 255;
+                return Px { uchar(x), uchar(y * 40), uchar(a / 2), a };
+            } }),
+    [](const ::testing::TestParamInfo<WideBlendCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
 // Rows go in the order of memory for speed, but a picture blended onto itself (rows overlapping)
 // still reads each row as the picture's order leaves it: row 1 gets row 0, row 2 the new row 1.
 TEST(Blend, APictureBlendedOntoItselfReadsItsRowsInThePicturesOrder)
@@ -911,6 +982,15 @@ __attribute__((target("avx2"))) std::vector<quint16> DivideEverySixteenBitValue(
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(quotients.data() + base), ExactDivide255(x));
     }
     return quotients;
+}
+
+// The blend kernels' product of a byte and a weight below 255, divided by 255, as one high
+// multiplication: every byte against every such weight.
+TEST(Blend, ByteTimesWeightOver255IsExactForEveryByteAndWeight)
+{
+    for (quint32 v = 0; v < 256; ++v)
+        for (quint32 k = 0; k < 255; ++k)
+            ASSERT_EQ((v * (257 * k + 1)) >> 16, v * k / 255) << "v = " << v << ", k = " << k;
 }
 
 // The blend kernels' division by 255 is the plain truncating division for all 65536 inputs.

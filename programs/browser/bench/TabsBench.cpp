@@ -13,10 +13,13 @@
 // session bus, so the bench runs under dbus-run-session.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- build/bench/tabs_bench [--runs N]
-//       [--no-falkon] [--detail] [--other DIR]
+//       [--no-falkon] [--detail] [--other DIR] [--sites]
 // --detail prints the processes of both trees with their PSS at 10 tabs. --other DIR adds the
 // Veltrana4 of another build's program folder as a further side, in turn with the others (a
 // before/after comparison in one run).
+// --sites opens 25 tabs each of a site of its own (127.0.0.10 to .34) and closes 20 of them: the
+// browser process's own PSS with the first 5 (10 s after the fifth), at 25, and 10 s after the
+// closes, and each tree's cost per new-site tab (from 5 to 25 tabs), ours beside Falkon's.
 
 #include "mainwindow/tabs/TabStripLayout.h"
 #include "pageview/tests/LocalPageServer.h"
@@ -33,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -45,8 +49,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -301,52 +307,258 @@ Figures Run(pageview::LocalPageServer& server, const Browser& b, int base)
     return f;
 }
 
-// `folder`: the program folder to copy (that of this build when empty).
-Figures RunVeltrana(pageview::LocalPageServer& server, int base, const QString& folder = {})
+// Our browser from a fresh copy of `folder` (that of this build when empty), with its runtime
+// folder; both folders live as long as the side's run.
+struct VeltranaSide
 {
     QTemporaryDir program;
     QTemporaryDir runtime;
-    const QString manager = program.filePath("VeltranaManager");
-    if (!bench::MakeProgramFolder(program.path(), folder, QStringLiteral(BROWSER_BINARY), QStringLiteral(MANAGER_BINARY))) {
-        std::fprintf(stderr, "the program folder could not be made\n");
-        return {};
-    }
+    bool ok = false;
     Browser b;
-    b.name = "Veltrana4";
-    b.env = QProcessEnvironment::systemEnvironment();
-    b.env.insert("VELTRANA_RUNTIME_DIR", runtime.path());
-    b.env.insert("VELTRANA_ADDRESS_WEATHER", QString());
-    b.program = program.filePath("Veltrana4");
-    b.roots = [manager](qint64 pid) {
-        QList<qint64> roots { pid };
-        roots += platform::ProcessIdsOfProgramAt(manager);
-        return roots;
-    };
-    b.nextTab = [](Input& input, const QRect& frame, int next, int count) {
-        QStringList captions;
-        for (int i = 0; i < count; ++i)
-            captions << QStringLiteral("页 %1").arg(i);
-        const mainwindow::TabStripPlaces places = mainwindow::TabStripLayout::Lay(frame.width() * 15, captions);
-        const mainwindow::TabPlace& p = places.tabs.value(next);
-        input.Click(frame.topLeft() + QPoint(int(p.left + p.width / 2), 17));
-    };
-    const Figures f = Run(server, b, base);
-    for (qint64 left : platform::ProcessIdsOfProgramAt(manager))
-        ::kill(static_cast<pid_t>(left), SIGKILL);
-    return f;
+
+    explicit VeltranaSide(const QString& folder)
+    {
+        const QString manager = program.filePath("VeltranaManager");
+        if (!bench::MakeProgramFolder(program.path(), folder, QStringLiteral(BROWSER_BINARY), QStringLiteral(MANAGER_BINARY))) {
+            std::fprintf(stderr, "the program folder could not be made\n");
+            return;
+        }
+        ok = true;
+        b.name = "Veltrana4";
+        b.env = QProcessEnvironment::systemEnvironment();
+        b.env.insert("VELTRANA_RUNTIME_DIR", runtime.path());
+        b.env.insert("VELTRANA_ADDRESS_WEATHER", QString());
+        b.program = program.filePath("Veltrana4");
+        b.roots = [manager](qint64 pid) {
+            QList<qint64> roots { pid };
+            roots += platform::ProcessIdsOfProgramAt(manager);
+            return roots;
+        };
+        b.nextTab = [](Input& input, const QRect& frame, int next, int count) {
+            QStringList captions;
+            for (int i = 0; i < count; ++i)
+                captions << QStringLiteral("页 %1").arg(i);
+            const mainwindow::TabStripPlaces places = mainwindow::TabStripLayout::Lay(frame.width() * 15, captions);
+            const mainwindow::TabPlace& p = places.tabs.value(next);
+            input.Click(frame.topLeft() + QPoint(int(p.left + p.width / 2), 17));
+        };
+    }
+    ~VeltranaSide()
+    {
+        for (qint64 left : platform::ProcessIdsOfProgramAt(program.filePath("VeltranaManager")))
+            ::kill(static_cast<pid_t>(left), SIGKILL);
+    }
+};
+
+struct FalkonSide
+{
+    QTemporaryDir home;
+    bool ok = true;
+    Browser b;
+
+    FalkonSide()
+    {
+        b.name = "Falkon";
+        b.env = bench::FreshHome(home.path());
+        b.program = QStringLiteral("falkon");
+        b.firstArguments = { QStringLiteral("--no-extensions") };
+        b.roots = [](qint64 pid) { return QList<qint64> { pid }; };
+        b.nextTab = [](Input& input, const QRect&, int, int) { input.Press(XK_Tab, { XK_Control_L }); };
+    }
+};
+
+Figures RunVeltrana(pageview::LocalPageServer& server, int base, const QString& folder = {})
+{
+    VeltranaSide side(folder);
+    return side.ok ? Run(server, side.b, base) : Figures();
 }
 
 Figures RunFalkon(pageview::LocalPageServer& server, int base)
 {
-    QTemporaryDir home;
-    Browser b;
-    b.name = "Falkon";
-    b.env = bench::FreshHome(home.path());
-    b.program = QStringLiteral("falkon");
-    b.firstArguments = { QStringLiteral("--no-extensions") };
-    b.roots = [](qint64 pid) { return QList<qint64> { pid }; };
-    b.nextTab = [](Input& input, const QRect&, int, int) { input.Press(XK_Tab, { XK_Control_L }); };
-    return Run(server, b, base);
+    FalkonSide side;
+    return Run(server, side.b, base);
+}
+
+// ---- Tabs of different sites: memory given back after closing most of them.
+
+constexpr int kSites = 25; // tabs opened, each of a site of its own
+constexpr int kKept = 5; // tabs left after the closes
+constexpr int kSettleMs = 10000; // from the last open or close to the reading
+
+using Sites = std::vector<std::unique_ptr<pageview::LocalPageServer>>;
+
+struct SiteFigures
+{
+    bool ok = false;
+    long long own5 = 0, own25 = 0, ownAfter = 0; // the browser process alone, KiB
+    long long tree5 = 0, tree25 = 0, treeAfter = 0; // its whole tree (ours with the manager)
+};
+
+// Opens kSites tabs, one per site (the first kKept then a pause, the reading of "five tabs"),
+// then closes the last kSites - kKept with Ctrl+W and reads again after a pause as long.
+SiteFigures RunSites(const Sites& sites, const Browser& b, int base)
+{
+    SiteFigures f;
+    auto loaded = [&](int i) {
+        return Count(sites[size_t(i)]->Requested(), QStringLiteral("/loaded?%1").arg(base + i)) > 0;
+    };
+    auto page = [&](int i) { return sites[size_t(i)]->Url(QStringLiteral("/p%1").arg(base + i)); };
+    QProcess browser;
+    browser.setProcessEnvironment(b.env);
+    browser.setWorkingDirectory(QDir::tempPath());
+    browser.setStandardOutputFile(QProcess::nullDevice());
+    browser.setStandardErrorFile(QProcess::nullDevice());
+    browser.start(b.program, b.firstArguments + QStringList { page(0) });
+    if (!browser.waitForStarted(10000) || !WaitUntil([&] { return loaded(0); }, 60000)) {
+        std::fprintf(stderr, "%s did not load its first page\n", b.name);
+        End(browser, 8000);
+        return f;
+    }
+    Pause(3000);
+    const qint64 pid = browser.processId();
+    for (int i = 1; i < kSites; ++i) {
+        QProcess second;
+        second.setProcessEnvironment(b.env);
+        second.setWorkingDirectory(QDir::tempPath());
+        second.setStandardOutputFile(QProcess::nullDevice());
+        second.setStandardErrorFile(QProcess::nullDevice());
+        second.start(b.program, b.firstArguments + QStringList { page(i) });
+        second.waitForFinished(20000);
+        if (!WaitUntil([&] { return loaded(i); }, 30000)) {
+            std::fprintf(stderr, "%s: page %d did not load\n", b.name, i);
+            End(browser, 8000);
+            return f;
+        }
+        Pause(700);
+        if (i + 1 == kKept) {
+            Pause(kSettleMs);
+            f.own5 = bench::PssKb(pid);
+            f.tree5 = bench::TreePssKb(b.roots(pid));
+            if (g_detail) {
+                for (const auto& [kind, kb] : bench::PssByMapping(pid))
+                    std::printf("   %-9s at %d tabs: %-12s %7.1f MiB\n", b.name, kKept, qPrintable(kind), kb / 1024.0);
+            }
+        }
+    }
+    Pause(kSettleMs);
+    f.own25 = bench::PssKb(pid);
+    f.tree25 = bench::TreePssKb(b.roots(pid));
+    if (g_detail)
+        PrintProcesses(b.name, b.roots(pid));
+
+    WindowPixels pixels;
+    const QRect frame = MainWindow(pixels, pid);
+    Input input;
+    // Keys go to the window under the pointer, and within it to the page clicked.
+    input.Click(frame.center());
+    Pause(500);
+    for (int k = 0; k < kSites - kKept; ++k) {
+        input.Press(XK_w, { XK_Control_L });
+        Pause(700);
+    }
+    Pause(kSettleMs);
+    f.ownAfter = bench::PssKb(pid);
+    f.treeAfter = bench::TreePssKb(b.roots(pid));
+    if (g_detail) {
+        std::printf("   %s after the closes:\n", b.name);
+        PrintProcesses(b.name, b.roots(pid));
+        for (const auto& [kind, kb] : bench::PssByMapping(pid))
+            std::printf("   %-9s after the closes: %-12s %7.1f MiB\n", b.name, qPrintable(kind), kb / 1024.0);
+    }
+    f.ok = f.own5 > 0 && f.ownAfter > 0;
+    End(browser, 8000);
+    return f;
+}
+
+int RunSitesMode(int runs, bool withFalkon, const QString& other)
+{
+    // Each site a loopback address of its own, so the engine gives each its own processes.
+    Sites sites;
+    for (int i = 0; i < kSites; ++i) {
+        auto server = std::make_unique<pageview::LocalPageServer>();
+        if (!server->Start(QHostAddress(QStringLiteral("127.0.0.%1").arg(10 + i)))) {
+            std::fprintf(stderr, "no server on 127.0.0.%d\n", 10 + i);
+            return 1;
+        }
+        server->AddPage("/loaded", "", "text/plain");
+        server->AddPage("/shown", "", "text/plain");
+        sites.push_back(std::move(server));
+    }
+    const QString loadBefore = LoadAverage();
+    std::printf("%d tabs of %d sites, %d closed; %d runs; load average %s\n", kSites, kSites, kSites - kKept, runs,
+        qPrintable(loadBefore));
+    struct Side
+    {
+        const char* name = "";
+        std::function<SiteFigures(const Sites&, int)> run;
+        Spread own5, own25, ownAfter, backRatio, perTab;
+    };
+    std::vector<Side> sides;
+    const auto add = [&sides](const char* name, std::function<SiteFigures(const Sites&, int)> run) {
+        Side side;
+        side.name = name;
+        side.run = std::move(run);
+        sides.push_back(std::move(side));
+    };
+    add("Veltrana4", [](const Sites& s, int base) {
+        VeltranaSide side({});
+        return side.ok ? RunSites(s, side.b, base) : SiteFigures();
+    });
+    if (withFalkon)
+        add("Falkon", [](const Sites& s, int base) {
+            FalkonSide side;
+            return RunSites(s, side.b, base);
+        });
+    if (!other.isEmpty())
+        add("other", [other](const Sites& s, int base) {
+            VeltranaSide side(other);
+            return side.ok ? RunSites(s, side.b, base) : SiteFigures();
+        });
+    const int count = int(sides.size());
+    Spread costRatio; // our tree's cost per new-site tab over Falkon's, run by run
+    for (int r = 0; r < runs; ++r) {
+        double ours = 0, falkon = 0;
+        for (int turn = 0; turn < count; ++turn) {
+            const int k = (turn + r) % count;
+            Side& side = sides[size_t(k)];
+            const int base = 1000 * (count * r + k + 1);
+            for (int i = 0; i < kSites; ++i)
+                sites[size_t(i)]->AddPage(QStringLiteral("/p%1").arg(base + i), SmallPage(base + i));
+            const SiteFigures f = side.run(sites, base);
+            const double perTab = double(f.tree25 - f.tree5) / (kSites - kKept) / 1024.0;
+            std::printf("run %d %-9s process PSS %lld MiB at %d tabs, %lld at %d, %lld %d s after closing %d"
+                        " (%.2f×); tree %lld / %lld / %lld MiB, %.1f MiB per new-site tab  (load %s)%s\n",
+                r + 1, side.name, f.own5 / 1024, kKept, f.own25 / 1024, kSites, f.ownAfter / 1024, kSettleMs / 1000,
+                kSites - kKept, f.own5 ? double(f.ownAfter) / double(f.own5) : 0.0, f.tree5 / 1024, f.tree25 / 1024,
+                f.treeAfter / 1024, perTab, qPrintable(LoadAverage()), f.ok ? "" : "  [incomplete]");
+            std::fflush(stdout);
+            if (!f.ok)
+                continue;
+            side.own5.Add(f.own5 / 1024.0);
+            side.own25.Add(f.own25 / 1024.0);
+            side.ownAfter.Add(f.ownAfter / 1024.0);
+            side.backRatio.Add(double(f.ownAfter) / double(f.own5));
+            side.perTab.Add(perTab);
+            if (std::strcmp(side.name, "Veltrana4") == 0)
+                ours = perTab;
+            else if (std::strcmp(side.name, "Falkon") == 0)
+                falkon = perTab;
+        }
+        if (ours > 0 && falkon > 0)
+            costRatio.Add(ours / falkon);
+    }
+    std::printf("\n%d runs, mean (min–max); load average before %s, after %s\n", runs, qPrintable(loadBefore),
+        qPrintable(LoadAverage()));
+    for (const Side& side : sides) {
+        std::printf("%-10s process PSS at %d tabs         %s\n", side.name, kKept, qPrintable(side.own5.Text("MiB")));
+        std::printf("%-10s process PSS at %d tabs        %s\n", side.name, kSites, qPrintable(side.own25.Text("MiB")));
+        std::printf("%-10s process PSS after the closes  %s\n", side.name, qPrintable(side.ownAfter.Text("MiB")));
+        std::printf("%-10s  over the %d tabs before       %s\n", side.name, kKept, qPrintable(side.backRatio.Text("x")));
+        std::printf("%-10s tree PSS per new-site tab     %s\n", side.name, qPrintable(side.perTab.Text("MiB")));
+    }
+    if (!costRatio.values.empty())
+        std::printf("Veltrana4 over Falkon per new-site tab  %s\n", qPrintable(costRatio.Text("x")));
+    return 0;
 }
 
 void AddPages(pageview::LocalPageServer& server, int first)
@@ -363,6 +575,7 @@ int main(int argc, char** argv)
     int runs = 3;
     bool withFalkon = true;
     QString other;
+    bool sitesMode = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
@@ -373,10 +586,19 @@ int main(int argc, char** argv)
             g_detail = true;
         else if (args[i] == QLatin1String("--other") && i + 1 < args.size())
             other = QDir(args[++i]).absolutePath();
+        else if (args[i] == QLatin1String("--sites"))
+            sitesMode = true;
     }
     if (!other.isEmpty() && !QFileInfo(other + "/Veltrana4").isExecutable()) {
         std::fprintf(stderr, "%s holds no Veltrana4\n", qPrintable(other));
         return 1;
+    }
+    if (sitesMode) {
+        if (!Input().Ok()) {
+            std::fprintf(stderr, "no X display\n");
+            return 1;
+        }
+        return RunSitesMode(runs, withFalkon, other);
     }
     pageview::LocalPageServer server;
     if (!server.Start())
