@@ -117,6 +117,7 @@ void nMenu::BuildBookmark()
 void nMenu::aShowAddFav(
     const QPixmap& mCutScreenPic, const QString& iFavTitle, const QString& iFavUrl, bool iHave, qint16 iLeft)
 {
+    EnsureCards();
     SetPicture(mCutScreenPic);
     emit ChangeSize();
     PngImage* bj = Image(QStringLiteral("Fav_Bj"));

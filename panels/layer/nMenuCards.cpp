@@ -117,6 +117,7 @@ bool nMenu::eventFilter(QObject* watched, QEvent* e)
 
 void nMenu::aShowPagePPg(const QPixmap& mCutScreenPic, const QString& pTitle, const QString& pUrl)
 {
+    EnsureCards();
     SetPicture(mCutScreenPic);
     PngImage* bj = Image(QStringLiteral("Pg_Bj"));
     bj->SetOpacity(0);
@@ -187,6 +188,7 @@ void nMenu::BuildBanners()
 
 void nMenu::aShowYSM(const QPixmap& mCutScreenPic)
 {
+    EnsureCards();
     SetPicture(mCutScreenPic);
     emit ChangeSize();
     PngImage* bj = Image(QStringLiteral("YSM_Bj"));
@@ -225,6 +227,7 @@ void nMenu::YsmCancelPressed()
 
 void nMenu::aShowSettingTip(const QPixmap& mCutScreenPic)
 {
+    EnsureCards();
     SetPicture(mCutScreenPic);
     emit ChangeSize();
     emit ChangeVisible(true);
@@ -253,6 +256,7 @@ void nMenu::SetTipFade(qint32 opacity)
 
 void nMenu::aShowThemechange(const QPixmap& mCutScreenPic)
 {
+    EnsureCards();
     SetPicture(mCutScreenPic);
     emit ChangeSize();
     emit ChangeVisible(true);

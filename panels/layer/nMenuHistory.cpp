@@ -71,6 +71,7 @@ void nMenu::BuildHistory()
 
 void nMenu::aShowHistory(const QPixmap& mCutScreenPic)
 {
+    EnsureCards();
     SetPicture(mCutScreenPic);
     emit ChangeSize();
     PngImage* bj = Image(QStringLiteral("His_Bj"));

@@ -385,8 +385,12 @@ void Browser::MakeHiddenWindows()
 {
     StartManager();
     MakeApps();
+    m_apps->MakeManager();
     MakeAbout();
     MakeOptionPage();
+    // The panel layer's cards, none of which is on view until one is opened.
+    if (m_form)
+        m_form->mMenu()->BuildCards();
 }
 
 void Browser::JoinAboutToWelcome()
@@ -472,7 +476,8 @@ void Browser::MakePageForm()
 {
     if (m_form)
         return;
-    // The page form's app box needs the app manager, and its pages the manager's messages.
+    // The page form's app box leads to the apps (their manager window comes with the hidden
+    // windows), and its pages need the manager's messages.
     StartManager();
     MakeApps();
     platform::StartMark("page form");
