@@ -197,6 +197,12 @@ void frmPage::SetBrowsingData(shell::BrowsingData* data)
     ShowFavCmd();
 }
 
+void frmPage::FinishStartUp()
+{
+    m_mMenu->BuildCards();
+    m_mFav->FinishMeasuring();
+}
+
 bool frmPage::PrivacyMode() const
 {
     return !m_cmdTool[5]->isHidden();
@@ -355,6 +361,7 @@ void frmPage::BuildControls()
 
     m_mFav = new lists::mFavorite(nullptr, this);
     m_mFav->setGeometry(0, 9999, 949, lists::mFavorite::kHeight);
+    m_mFav->LeaveMeasuringToLater(true); // until FinishStartUp
     SyncStrip();
 }
 

@@ -388,9 +388,9 @@ void Browser::MakeHiddenWindows()
     m_apps->MakeManager();
     MakeAbout();
     MakeOptionPage();
-    // The panel layer's cards, none of which is on view until one is opened.
+    // What the page form left until its first page was on the screen.
     if (m_form)
-        m_form->mMenu()->BuildCards();
+        m_form->FinishStartUp();
 }
 
 void Browser::JoinAboutToWelcome()
