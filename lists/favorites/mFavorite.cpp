@@ -174,15 +174,48 @@ void mFavorite::AddItem(const QString& title, const QString& url, bool folder)
     item.folder = folder;
     item.text = title;
     item.url = url;
-    item.left = m_items.empty() ? 0 : m_items.back().left + m_items.back().width;
-    // As wide as MakeLabel makes the title's label, cut to kTitleMax, and the icon's room.
+    m_items.push_back(std::move(item));
+}
+
+void mFavorite::MeasureUpTo(int i)
+{
+    i = qMin(i, ItemCount() - 1);
+    if (i < m_measured)
+        return;
+    // As wide as MakeLabel makes the title's label, cut to kTitleMax, and the icon's room; one
+    // font for every title (making it for each cost more than measuring them).
     const QFontMetrics metrics(InterfaceFont(8.25).resolve(m_strip->font()));
-    item.width = qMin(metrics.horizontalAdvance(title), int(kTitleMax)) + 30;
-    m_items.push_back(item);
+    for (; m_measured <= i; ++m_measured) {
+        Item& item = m_items.at(size_t(m_measured));
+        const Item* before = m_measured > 0 ? &m_items.at(size_t(m_measured - 1)) : nullptr;
+        item.left = before ? before->left + before->width : 0;
+        item.width = qMin(metrics.horizontalAdvance(item.text), int(kTitleMax)) + 30;
+    }
+    const Item& last = m_items.at(size_t(m_measured - 1));
+    m_strip->resize(last.left + last.width, 37);
+}
+
+void mFavorite::MeasureAcross(int right)
+{
+    if (!m_measureLater) {
+        MeasureUpTo(ItemCount() - 1);
+        return;
+    }
+    // In steps, so that a far reach does not measure item by item with a font made each time.
+    while (m_measured < ItemCount()
+        && (m_measured == 0 || m_items.at(size_t(m_measured - 1)).left + m_items.at(size_t(m_measured - 1)).width < right))
+        MeasureUpTo(m_measured + 63);
+}
+
+void mFavorite::FinishMeasuring()
+{
+    m_measureLater = false;
+    MeasureUpTo(ItemCount() - 1);
 }
 
 void mFavorite::MakeItemWidgets(int i)
 {
+    MeasureUpTo(i);
     Item& item = m_items.at(size_t(i));
     if (item.hit)
         return;
@@ -219,10 +252,12 @@ void mFavorite::MakeItemWidgets(int i)
 void mFavorite::AddFavorites()
 {
     ClearItems();
+    m_measured = 0;
     if (m_data) {
+        const QStringList& names = m_data->Fav().Names();
+        m_items.reserve(size_t(m_data->FavPathName().size() + names.size()) + 1);
         for (const QString& folder : m_data->FavPathName())
             AddItem(folder, QString(), true);
-        const QStringList& names = m_data->Fav().Names();
         for (int i = 0; i < names.size(); ++i) {
             const QString& name = names.at(i);
             if (name.isEmpty() || name.startsWith(QLatin1Char('[')))
@@ -234,13 +269,15 @@ void mFavorite::AddFavorites()
     }
     if (m_items.empty())
         AddItem(Placeholder, QString(), false);
-    const Item& last = m_items.back();
-    m_strip->resize(last.left + last.width, 37);
+    // The strip reaches past the bar's right end, or holds every item.
+    MeasureAcross(2 * qMax(width(), m_viewport->width()) + 200);
     m_highlight->lower();
     DoFResize();
     // The item the menus act on keeps its widgets, wherever it lies.
-    if (m_itemIndex >= 0 && m_itemIndex < ItemCount())
+    if (m_itemIndex >= 0 && m_itemIndex < ItemCount()) {
+        MeasureUpTo(m_itemIndex);
         MakeItemWidgets(m_itemIndex);
+    }
 }
 
 bool mFavorite::IsFolderItem(int i) const
@@ -272,6 +309,7 @@ void mFavorite::DoFResize()
     m_cmdL->move(m_cmdL->x(), buttonTop);
     m_cmdR->move(width() - m_cmdR->width() + 6, buttonTop);
     PlaceStrip(0);
+    MeasureAcross(width() + 1); // whether the strip is wider than the bar
     const int inset = m_strip->width() > width() ? kInset : 0;
     m_viewport->setGeometry(inset, 0, width() - 2 * inset, 37);
     ShowItemsNearView(); // the viewport's width may have changed
@@ -306,11 +344,13 @@ void mFavorite::ShowItemsNearView()
     const int reach = qMax(m_viewport->width(), 200);
     const int from = -int(RoundHalfEven(m_stripLeft)) - reach;
     const int to = -int(RoundHalfEven(m_stripLeft)) + m_viewport->width() + reach;
+    MeasureAcross(to);
     const auto begin = m_items.begin();
-    const int first = int(std::partition_point(begin, m_items.end(),
+    const auto end = m_items.begin() + m_measured;
+    const int first = int(std::partition_point(begin, end,
                               [from](const Item& item) { return item.left + item.width <= from; })
         - begin);
-    const int last = int(std::partition_point(begin + first, m_items.end(),
+    const int last = int(std::partition_point(begin + first, end,
                              [to](const Item& item) { return item.left < to; })
         - begin);
     for (int i = m_shownFirst; i < m_shownLast && i < ItemCount(); ++i) {
@@ -349,6 +389,9 @@ void mFavorite::fMove(QWidget* zObject, double ToLeft, bool Enable)
     m_slideTimer.stop();
     m_moveObject = nullptr;
     m_moveTarget = 0;
+    // The strip's ends are those of all its items.
+    if (Enable && zObject == m_strip)
+        FinishMeasuring();
     if (ToLeft == 0)
         ToLeft = -1;
     if (Enable) {
@@ -406,6 +449,7 @@ void mFavorite::ItemDown(int i, qint16 button, float x, float y)
         return;
     m_itemIndex = i;
     m_canClick = false;
+    FinishMeasuring(); // a drag may take the strip to its end
     m_highlight->SetShadowEnabled(true);
     if (button == 1) {
         m_isDragging = true;

@@ -63,7 +63,17 @@ public:
         QString url;
     };
     int ItemCount() const { return int(m_items.size()); }
-    const Item& ItemAt(int i) const { return m_items.at(size_t(i)); }
+    const Item& ItemAt(int i) const
+    {
+        const_cast<mFavorite*>(this)->MeasureUpTo(i);
+        return m_items.at(size_t(i));
+    }
+    // Measuring the titles of tens of thousands of favourites takes a while: a bar told to leave
+    // it measures only the items up to a little past what it shows, and the rest when the strip
+    // moves or FinishMeasuring is called (the page form calls it once its first page is on the
+    // screen). What it shows is the same either way.
+    void LeaveMeasuringToLater(bool later) { m_measureLater = later; }
+    void FinishMeasuring();
     bool IsFolderItem(int i) const;
     QWidget* Viewport() const { return m_viewport; }
     QWidget* Strip() const { return m_strip; }
@@ -99,6 +109,10 @@ private:
     void BuildMenus();
     void ClearItems();
     void AddItem(const QString& title, const QString& url, bool folder);
+    // Gives items [measured, i] their place on the strip, and the strip its width so far.
+    void MeasureUpTo(int i);
+    // Measures on until the strip reaches `right` (all items when it is not left to later).
+    void MeasureAcross(int right);
     void PlaceStrip(double left);
     void ShowItemsNearView();
     void MakeItemWidgets(int i);
@@ -121,6 +135,8 @@ private:
     imaging::PngImage* m_cmdL = nullptr;
     imaging::PngImage* m_cmdR = nullptr;
     std::vector<Item> m_items;
+    int m_measured = 0; // items [0, m_measured) have their place on the strip
+    bool m_measureLater = false;
     // Items [m_shownFirst, m_shownLast) are shown; the others wait hidden.
     int m_shownFirst = 0;
     int m_shownLast = 0;

@@ -121,7 +121,8 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
     connect(m_fWeb, &pageview::mWB::QuickTitleChange, this,
         [this](qint16 pageIndex, const QString& title) { OnQuickTitle(pageIndex, title); });
 
-    m_mMenu = new panels::nMenu(this, clock);
+    // The cards are built once the window is on the screen, or when one is first needed.
+    m_mMenu = new panels::nMenu(this, clock, panels::nMenu::Build::OnFirstNeed);
     m_mMenu->hide();
     // The dialogs' veil covers the page view, not the strip and the tool bar above it.
     m_mMenu->SetPageTop(m_fWeb->y());
@@ -194,6 +195,12 @@ void frmPage::SetBrowsingData(shell::BrowsingData* data)
         data->SetPrivacyMode([form = QPointer<frmPage>(this)] { return form && form->PrivacyMode(); });
     }
     ShowFavCmd();
+}
+
+void frmPage::FinishStartUp()
+{
+    m_mMenu->BuildCards();
+    m_mFav->FinishMeasuring();
 }
 
 bool frmPage::PrivacyMode() const
@@ -354,6 +361,7 @@ void frmPage::BuildControls()
 
     m_mFav = new lists::mFavorite(nullptr, this);
     m_mFav->setGeometry(0, 9999, 949, lists::mFavorite::kHeight);
+    m_mFav->LeaveMeasuringToLater(true); // until FinishStartUp
     SyncStrip();
 }
 

@@ -148,6 +148,9 @@ public:
     // Controls by the names they carry in the design (for the form's own code and its tests).
     pageview::mWB* fWeb() const { return m_fWeb; }
     panels::nMenu* mMenu() const { return m_mMenu; }
+    // What the form leaves until its first page is on the screen, since the first picture does
+    // not show it: the panel layer's cards and the places of the favourites past the bar's end.
+    void FinishStartUp();
     controls::mScreenshot* mSC() const { return m_mSC; }
     lists::mFavorite* mFav() const { return m_mFav; }
     imaging::PngImage* WinCmd(int i) const { return m_winCmd[i]; }

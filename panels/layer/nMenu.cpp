@@ -8,8 +8,14 @@
 #include "lists/history/kHisBox.h"
 #include "panels/layer/CardPictures.h"
 #include "panels/layer/PictureBox.h"
+#include "controls/window/WindowUtils.h"
+#include "platform/StartMarks.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -20,7 +26,7 @@ namespace panels {
 
 using imaging::PngImage;
 
-nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock)
+nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock, Build build)
     : QWidget(parent)
     , m_clock(clock)
 {
@@ -36,7 +42,29 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock)
     m_timToolTipUI->setObjectName(QStringLiteral("TimToolTipUI"));
     m_timToolTipUI->setInterval(15);
     m_timToolTipUI->setAsynExecute(true);
+    // What the cards do unless the host says otherwise, set before any card is built so that
+    // the host's own choice, made whenever, holds.
+    m_touchMode = [] { return QStringLiteral("开"); };
+    m_pointer = [] { return QCursor::pos(); };
+    m_longPress = [] { controls::DoTouchRightClick(); };
+    m_dwnOpener = [](const QString& path) {
+        if (!path.isEmpty() && QFileInfo::exists(path))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    m_ndwPicker = [this](QWidget* owner, const QString& prompt) {
+        return controls::BrowseFolder(owner, prompt, NdwStartFolder());
+    };
+    if (build == Build::Now)
+        BuildCards();
+}
 
+nMenu::~nMenu() = default;
+
+void nMenu::BuildCards()
+{
+    if (m_cardsBuilt)
+        return;
+    m_cardsBuilt = true;
     // Creation order is stacking order: the veil lies below everything else.
     BuildMsgBox();
     BuildPlaceholders();
@@ -51,9 +79,8 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock)
     BuildQuickLinks();
     BuildAppBox();
     Control(QStringLiteral("Msg_Bj2"))->lower();
+    platform::StartMark("panel cards made");
 }
-
-nMenu::~nMenu() = default;
 
 // ---- registry ------------------------------------------------------------------------------
 
@@ -67,6 +94,7 @@ void nMenu::Register(QWidget* control, const QString& name)
 
 QWidget* nMenu::Control(const QString& name) const
 {
+    EnsureCards();
     for (const auto& c : m_registry)
         if (c && c->objectName() == name)
             return c;
@@ -90,6 +118,8 @@ QLabel* nMenu::Label(const QString& name) const
 
 bool nMenu::Shown(const QString& name) const
 {
+    if (!m_cardsBuilt)
+        return false; // nothing of a card is on view before it is built
     const QWidget* c = Control(name);
     return c && !c->isHidden();
 }
@@ -317,6 +347,8 @@ bool nMenu::DropInputOfAnsweredCard(QObject* watched, QEvent* e)
 
 void nMenu::aHideAll()
 {
+    if (!m_cardsBuilt)
+        return; // no card to hide
     m_fadingOut.clear(); // every card closed: the next opening takes a new answer
     for (const auto& c : m_registry) {
         if (!c || c->objectName().startsWith(QLatin1String("Mn")))
@@ -340,6 +372,7 @@ void nMenu::HideControl()
 
 void nMenu::OutsideClick()
 {
+    EnsureCards();
     const auto shown = [this](const char* name) { return Shown(QLatin1String(name)); };
     const auto opacity = [this](const QString& name) {
         PngImage* img = Image(name);
@@ -465,6 +498,8 @@ void nMenu::setOKCommand()
 
 void nMenu::SetScroll(bool ScrollUp)
 {
+    if (!m_cardsBuilt)
+        return; // no list card open
     // Each list card takes the notch on its own, only when fully open.
     const auto open = [this](const char* name) {
         PngImage* img = Image(QLatin1String(name));

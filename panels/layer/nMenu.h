@@ -14,6 +14,10 @@
 //
 // Every card starts as a hidden placeholder carrier of its name, so the registry's order, which
 // the outside click and Enter walk, is fixed before the card is built; the card takes its place.
+//
+// None of the cards is on view while the layer is hidden, so a host that shows its window before
+// any card is needed may leave them unbuilt (Build::OnFirstNeed): they are built all at once, in
+// the same order as ever, by BuildCards() or by the first member that needs one of them.
 
 #include "panels/address/FavoriteEdits.h"
 #include "shell/messages/PanelLayerServices.h"
@@ -85,8 +89,13 @@ class nMenu : public QWidget, public shell::PanelLayerServices
 {
     Q_OBJECT
 public:
-    explicit nMenu(QWidget* parent = nullptr, imaging::PngImageClock* clock = nullptr);
+    enum class Build { Now, OnFirstNeed };
+    explicit nMenu(QWidget* parent = nullptr, imaging::PngImageClock* clock = nullptr, Build build = Build::Now);
     ~nMenu() override;
+
+    // Builds every card, unless that was done; the host calls it once its window is on the screen.
+    void BuildCards();
+    bool CardsBuilt() const { return m_cardsBuilt; }
 
     // The message box's recorded answer.
     enum class Choice { None, Ok, Cancel };
@@ -146,7 +155,11 @@ public:
     // Enter presses; nullptr while no such card is open.
     controls::mButton* DefaultButton() const;
     const QPixmap& Background() const { return m_picture; }
-    const std::vector<QPointer<QWidget>>& Registry() const { return m_registry; }
+    const std::vector<QPointer<QWidget>>& Registry() const
+    {
+        EnsureCards();
+        return m_registry;
+    }
     Choice MsgChoice() const { return m_msgChoice; }
     QString MsgFlag() const { return m_msgFlag; }
     qint32 TolPendingCmd() const { return m_tolPendingCmd; }
@@ -199,6 +212,12 @@ private:
         return control;
     }
     void Register(QWidget* control, const QString& name);
+    // The cards, built now if they were left for their first need.
+    void EnsureCards() const
+    {
+        if (!m_cardsBuilt)
+            const_cast<nMenu*>(this)->BuildCards();
+    }
     imaging::PngImage* NewImage(
         QWidget* parent, const QString& name, const QImage& picture, bool stretch = false);
     // A card's picture made at its first opening; the control takes the picture's size now.
@@ -253,6 +272,7 @@ private:
     void SetTipFade(qint32 opacity);
 
     imaging::PngImageClock* m_clock = nullptr;
+    bool m_cardsBuilt = false;
     std::vector<QPointer<QWidget>> m_registry;
     QSet<QString> m_fadingOut;        // images last faded towards a closing opacity
     QPointer<QObject> m_droppedPress; // its release is dropped as well
@@ -378,7 +398,11 @@ public:
     bool CopiedPictureWaits() const { return !m_ndwCopied.isNull(); }
 
     // The list: element 0 always exists; it is the hidden template while nothing is listed.
-    int DwnCount() const { return int(m_dwnItems.size()); }
+    int DwnCount() const
+    {
+        EnsureCards();
+        return int(m_dwnItems.size());
+    }
     bool DwnHasItems() const { return m_dwnHasItems; }
     lists::jDwnList* DwnItem(int index) const;
     int DwnMenuIndex() const { return m_dwnMenuIndex; }
@@ -386,8 +410,16 @@ public:
     bool DwnSpringRunning() const;
     // One step of the list's spring-back (what its 15-ms timer runs).
     void DwnLstTimTick();
-    QMenu* DwnMenu() const { return m_dwnMenu; }
-    QMenu* NdwMenu() const { return m_ndwMenu; }
+    QMenu* DwnMenu() const
+    {
+        EnsureCards();
+        return m_dwnMenu;
+    }
+    QMenu* NdwMenu() const
+    {
+        EnsureCards();
+        return m_ndwMenu;
+    }
     bool NdwConfirmed() const { return m_ndwConfirmed; }
     // The last folder the dialog accepted (also given to the host by DownloadPathAccepted).
     QString DownloadPath() const { return m_downloadPath; }
@@ -471,14 +503,34 @@ public:
     QLineEdit* UrlText() const;
     // "W" (address) or "Q" (search): the picture in ImgIcon.
     QString UrlIconName() const { return m_urlIcon; }
-    QMenu* TextMenu() const { return m_mnTextMenu; }
+    QMenu* TextMenu() const
+    {
+        EnsureCards();
+        return m_mnTextMenu;
+    }
     QAction* TextMenuItem(const QString& name) const;
     bool TouchTimerOn() const;
     qint16 TouchStillTicks() const { return m_touchStillTicks; }
-    lists::kHisBox* HisBox() const { return m_hisBox; }
-    QLineEdit* FavTitleBox() const { return m_favTitle; }
-    controls::Combo* FavCombo() const { return m_favCombo; }
-    controls::mTextBox* NewFolderBox() const { return m_newFld; }
+    lists::kHisBox* HisBox() const
+    {
+        EnsureCards();
+        return m_hisBox;
+    }
+    QLineEdit* FavTitleBox() const
+    {
+        EnsureCards();
+        return m_favTitle;
+    }
+    controls::Combo* FavCombo() const
+    {
+        EnsureCards();
+        return m_favCombo;
+    }
+    controls::mTextBox* NewFolderBox() const
+    {
+        EnsureCards();
+        return m_newFld;
+    }
     QString FavEditUrl() const { return m_favEditUrl; }
     // The stored name and address (folder tags included) the bookmark card was opened on, so
     // that the handler of FavEdit and FavDelete changes exactly that bookmark.
@@ -609,7 +661,11 @@ private:
     QPoint m_qMenuPointer;
     // ---- app box panel (App_Bj, App_Box)
 public:
-    apps::mAppBox* AppBox() const { return m_appBox; }
+    apps::mAppBox* AppBox() const
+    {
+        EnsureCards();
+        return m_appBox;
+    }
     QString ChosenAppName() const { return m_chosenAppName; }
     // Where the app box reads the "AutoRunApp" setting ("开" is on).
     void SetAutoRunAppSource(std::function<QString()> source);
@@ -627,6 +683,7 @@ private:
     void AppFade(qint32 opacity);
 
     apps::mAppBox* m_appBox = nullptr;
+    std::function<QString()> m_autoRunSource; // given to the box when it is built
     QString m_chosenAppName;
     bool m_chosenAddTile = false;
 };

@@ -41,6 +41,8 @@ void nMenu::BuildAppBox()
     connect(bj, &PngImage::MouseDown, this, [this] { OutsideClick(); });
 
     m_appBox = Add(new apps::mAppBox(this, m_clock), QStringLiteral("App_Box"));
+    if (m_autoRunSource)
+        m_appBox->SetAutoRunSource(m_autoRunSource);
     m_appBox->move(m_appBox->x(), 41);
     connect(m_appBox, &apps::mAppBox::AppClick, this, [this](const QString& name, bool addTile) {
         OutsideClick();
@@ -59,11 +61,14 @@ void nMenu::BuildAppBox()
 
 void nMenu::SetAutoRunAppSource(std::function<QString()> source)
 {
-    m_appBox->SetAutoRunSource(std::move(source));
+    m_autoRunSource = std::move(source);
+    if (m_appBox)
+        m_appBox->SetAutoRunSource(m_autoRunSource);
 }
 
 void nMenu::aShowAppBox(const QPixmap& mCutScreenPic)
 {
+    EnsureCards();
     // Open already: its tiles were read at this opening (an install or removal reloads them);
     // building them again would make every icon fade in anew and drop the message counts.
     if (OpenOrOpening(QStringLiteral("App_Bj")))
@@ -102,16 +107,19 @@ void nMenu::AppFade(qint32 opacity)
 
 void nMenu::LoadAppData()
 {
+    EnsureCards();
     m_appBox->zGetSubDirs();
 }
 
 qint16 nMenu::ReAppAllMsgNum()
 {
+    EnsureCards();
     return qint16(qBound(-32768, m_appBox->ReAllNum(), 32767));
 }
 
 void nMenu::SetAppMsgNum(const QString& appName, int mNum)
 {
+    EnsureCards();
     m_appBox->SetAppNum(appName, mNum);
 }
 

@@ -117,6 +117,7 @@ void nMenu::BuildBookmark()
 void nMenu::aShowAddFav(
     const QPixmap& mCutScreenPic, const QString& iFavTitle, const QString& iFavUrl, bool iHave, qint16 iLeft)
 {
+    EnsureCards();
     // The same bookmark asked for again while its card opens or stands: what the person may
     // already have typed into it stays.
     if (OpenOrOpening(QStringLiteral("Fav_Bj")) && iFavTitle == m_favStoredName && iFavUrl == m_favStoredUrl)

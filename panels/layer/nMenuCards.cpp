@@ -117,6 +117,7 @@ bool nMenu::eventFilter(QObject* watched, QEvent* e)
 
 void nMenu::aShowPagePPg(const QPixmap& mCutScreenPic, const QString& pTitle, const QString& pUrl)
 {
+    EnsureCards();
     // Open already: the card shows the page asked about now, without a new fade.
     const bool standing = OpenOrOpening(QStringLiteral("Pg_Bj"));
     if (!standing)
@@ -193,6 +194,7 @@ void nMenu::BuildBanners()
 
 void nMenu::aShowYSM(const QPixmap& mCutScreenPic)
 {
+    EnsureCards();
     if (OpenOrOpening(QStringLiteral("YSM_Bj")))
         return;
     SetPicture(mCutScreenPic);
@@ -233,6 +235,7 @@ void nMenu::YsmCancelPressed()
 
 void nMenu::aShowSettingTip(const QPixmap& mCutScreenPic)
 {
+    EnsureCards();
     SetPicture(mCutScreenPic);
     emit ChangeSize();
     emit ChangeVisible(true);
@@ -261,6 +264,7 @@ void nMenu::SetTipFade(qint32 opacity)
 
 void nMenu::aShowThemechange(const QPixmap& mCutScreenPic)
 {
+    EnsureCards();
     SetPicture(mCutScreenPic);
     emit ChangeSize();
     emit ChangeVisible(true);

@@ -208,11 +208,6 @@ void nMenu::BuildDownloads()
         const QString command = QLatin1String(name);
         connect(action, &QAction::triggered, this, [this, command] { DwnMenuCommand(command); });
     }
-
-    m_dwnOpener = [](const QString& path) {
-        if (!path.isEmpty() && QFileInfo::exists(path))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
 }
 
 jDwnList* nMenu::DwnNewItem()
@@ -241,6 +236,7 @@ jDwnList* nMenu::DwnNewItem()
 
 jDwnList* nMenu::DwnItem(int index) const
 {
+    EnsureCards();
     if (index < 0 || index >= int(m_dwnItems.size()))
         return nullptr;
     return m_dwnItems[size_t(index)];
@@ -313,6 +309,7 @@ void nMenu::DwnSetListTop(double top)
 
 void nMenu::aShowDownload(const QPixmap& mCutScreenPic)
 {
+    EnsureCards();
     if (OpenOrOpening(QStringLiteral("Dwn_Bj"))) {
         // Every opening restarts the fade from nothing and the face comes only halfway: an app
         // that sends the command again and again would keep the face away for good.
@@ -402,11 +399,13 @@ void nMenu::DwnWheel(bool up)
 
 bool nMenu::DwnSpringRunning() const
 {
+    EnsureCards();
     return m_dwnLstTim && m_dwnLstTim->isActive();
 }
 
 void nMenu::DwnLstTimTick()
 {
+    EnsureCards();
     const QWidget* list = Control(QStringLiteral("Dwn_LstBox"));
     const QWidget* box = Control(QStringLiteral("Dwn_Box"));
     const double t = m_dwnListTop;
@@ -443,6 +442,7 @@ void nMenu::DwnLstTimTick()
 
 void nMenu::GetDwnMessage(const QString& iMsg)
 {
+    EnsureCards();
     // Read at field boundaries only: an address that carries "ID=" names no item.
     const QString id = platform::dde::MessageField(iMsg, QStringLiteral("ID"));
     if (id.isEmpty() || !m_dwnHasItems)
@@ -457,6 +457,7 @@ void nMenu::GetDwnMessage(const QString& iMsg)
 
 QString nMenu::DwnBasy()
 {
+    EnsureCards();
     if (m_dwnHasItems)
         for (const jDwnList* item : m_dwnItems)
             if (item->GetDwnType() == QLatin1String("d"))
@@ -520,6 +521,7 @@ QString nMenu::DwnFilePath(int index) const
 
 void nMenu::DwnOpenFinished(const QString& name, const QString& folder)
 {
+    EnsureCards();
     if (name.isEmpty() || folder.isEmpty())
         return;
     const QString path = QDir(folder).filePath(name);

@@ -71,6 +71,7 @@ void nMenu::BuildHistory()
 
 void nMenu::aShowHistory(const QPixmap& mCutScreenPic)
 {
+    EnsureCards();
     // Open already: the list was loaded at this opening and keeps where it was scrolled to.
     if (OpenOrOpening(QStringLiteral("His_Bj")))
         return;

@@ -61,6 +61,7 @@ void nMenu::BuildMsgBox()
 void nMenu::aShowMsgBox(const QPixmap& mCutScreenPic, const QString& iMsgTitle, const QString& iMessage,
     bool uChoose, const QString& iChooseflag)
 {
+    EnsureCards();
     SetPicture(mCutScreenPic);
     emit ChangeSize();
     m_tolPendingCmd = -1; // a tool box still sliding away reports no command

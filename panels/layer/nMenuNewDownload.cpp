@@ -293,18 +293,13 @@ void nMenu::BuildNewDownload()
     };
     connect(copyLink, &QAction::triggered, this, [this, copy] { copy(m_ndwUrl); });
     connect(copyAddress, &QAction::triggered, this,
-        [this, copy] { copy(Label(QStringLiteral("Ndw_Path"))->text()); });
-
-    // The picker opens in the folder the dialog shows.
-    m_ndwPicker = [this](QWidget* owner, const QString& prompt) {
-        return controls::BrowseFolder(owner, prompt, NdwStartFolder());
-    };
-}
+        [this, copy] { copy(Label(QStringLiteral("Ndw_Path"))->text()); });}
 
 // ---- opening ---------------------------------------------------------------------------------
 
 void nMenu::aShowNewDw(const QPixmap& mCutScreenPic, const QString& iUrl, const QString& iPath)
 {
+    EnsureCards();
     SetPicture(mCutScreenPic);
     emit ChangeSize();
 

@@ -30,6 +30,7 @@ void nMenu::BuildNotice()
 void nMenu::aShowNwd(const QPixmap& mCutScreenPic, const QString& nURL, const QString& nText,
     const QString& cFlag, const QString& cTemp)
 {
+    EnsureCards();
     SetPicture(mCutScreenPic);
     m_nwdTemp = cTemp;
     controls::mButton* ok = Button(QStringLiteral("Nwd_Ok"));

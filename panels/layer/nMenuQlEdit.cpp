@@ -91,16 +91,19 @@ QPoint nMenu::CursorInLayer() const
 
 controls::mTextBox* nMenu::TextBox(const QString& name) const
 {
+    EnsureCards();
     return qobject_cast<controls::mTextBox*>(Control(name));
 }
 
 bool nMenu::QleSliding() const
 {
+    EnsureCards();
     return m_timQlELst && m_timQlELst->Enabled();
 }
 
 std::vector<lists::kHisList*> nMenu::QleRows() const
 {
+    EnsureCards();
     std::vector<lists::kHisList*> rows;
     for (const auto& r : m_qleRows)
         if (r)
@@ -219,6 +222,7 @@ lists::kHisList* nMenu::QleAppendRow()
 
 void nMenu::aShowQLEdit(const QPixmap& mCutScreenPic, qint16 qIndex, const QString& qTitle, const QString& qUrl)
 {
+    EnsureCards();
     SetPicture(mCutScreenPic);
     PngImage* bj = Image(QStringLiteral("Qle_Bj"));
     bj->SetOpacity(0);
@@ -298,6 +302,7 @@ void nMenu::QleTab(int index)
 
 void nMenu::LoadList(bool lHis)
 {
+    EnsureCards();
     while (m_qleRows.size() > 1) {
         delete m_qleRows.back().data();
         m_qleRows.pop_back();

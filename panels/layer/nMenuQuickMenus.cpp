@@ -102,11 +102,13 @@ int nMenu::QmRowAt(float y) const
 
 bool nMenu::QmBandSliding() const
 {
+    EnsureCards();
     return m_timQm && m_timQm->Enabled();
 }
 
 void nMenu::aShowQMMenu(const QPixmap& mCutScreenPic, qint16 iQLIndex, const QString& iQLUrl, const QString& iQLtitle)
 {
+    EnsureCards();
     SetPicture(mCutScreenPic);
     PngImage* bj = Image(QStringLiteral("Qm_Bj"));
     PngImage* band = Image(QStringLiteral("Qm_tp"));
@@ -209,6 +211,7 @@ void nMenu::QMenuFollowPointer()
 
 void nMenu::aShowQMenu(const QPixmap& mCutScreenPic)
 {
+    EnsureCards();
     SetPicture(mCutScreenPic);
     m_qMenuCode.clear();
     emit ChangeSize();
@@ -255,6 +258,7 @@ void nMenu::aShowQMenu(const QPixmap& mCutScreenPic)
 
 void nMenu::aHideQMenu()
 {
+    EnsureCards();
     if (!Shown(QStringLiteral("Msr_R")))
         return;
     m_qMenuClosing = true;

@@ -71,9 +71,6 @@ void nMenu::BuildAddressCards()
         DropPlaceholder(QLatin1String(name));
     m_suggestions = std::make_shared<UrlSuggestions>();
     m_timTouchClick = std::make_shared<controls::RepeatingTimer>([this] { TouchTick(); }, m_clock);
-    m_touchMode = [] { return QStringLiteral("开"); };
-    m_pointer = [] { return QCursor::pos(); };
-    m_longPress = [] { controls::DoTouchRightClick(); };
     BuildUrlBox();
     BuildTextMenu();
     BuildHistory();
@@ -131,16 +128,19 @@ void nMenu::BuildUrlBox()
 
 lists::mURLList* nMenu::UrlRow(int k) const
 {
+    EnsureCards();
     return k >= 0 && k < int(m_urlRows.size()) ? m_urlRows[size_t(k)] : nullptr;
 }
 
 QLineEdit* nMenu::UrlText() const
 {
+    EnsureCards();
     return qobject_cast<QLineEdit*>(Control(QStringLiteral("Url_Txt")));
 }
 
 void nMenu::aShowUrlBox(const QPixmap& mCutScreenPic, qint16 InputboxWidth, const QString& InputText)
 {
+    EnsureCards();
     SetPicture(mCutScreenPic);
     m_urlPic->setGeometry(129, 35, InputboxWidth + 2, m_urlPic->height());
     QLineEdit* text = UrlText();
@@ -332,6 +332,7 @@ void nMenu::BuildTextMenu()
 
 QAction* nMenu::TextMenuItem(const QString& name) const
 {
+    EnsureCards();
     for (QAction* action : m_mnTextMenu->actions())
         if (action->objectName() == name)
             return action;
@@ -383,6 +384,7 @@ void nMenu::TextMenuCommand(const QString& name)
 
 bool nMenu::TouchTimerOn() const
 {
+    EnsureCards();
     return m_timTouchClick && m_timTouchClick->IsActive();
 }
 

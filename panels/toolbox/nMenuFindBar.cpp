@@ -116,8 +116,10 @@ void nMenu::FindSetButton(bool clear)
 
 void nMenu::ToolSetSearchType()
 {
-    FindSetButton(false);
     m_findText.clear();
+    // A find bar not built yet is built with its find button.
+    if (m_cardsBuilt)
+        FindSetButton(false);
 }
 
 void nMenu::FindBarReset()

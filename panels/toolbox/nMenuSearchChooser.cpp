@@ -79,6 +79,7 @@ void nMenu::BuildSearchChooser()
 
 void nMenu::aShowSearchMenu(const QPixmap& mCutScreenPic, const QString& aSearchType)
 {
+    EnsureCards();
     SetPicture(mCutScreenPic);
     emit ChangeSize();
     PngImage* card = Image(QStringLiteral("Sch_Bj"));
@@ -121,6 +122,7 @@ void nMenu::SchFade(qint32 opacity)
 
 bool nMenu::SchTimerOn() const
 {
+    EnsureCards();
     return m_schTimer && m_schTimer->IsActive();
 }
 

@@ -99,6 +99,7 @@ void nMenu::BuildToolBox()
 
 void nMenu::aShowToolBox(const QPixmap& mCutScreenPic, qint16 rType)
 {
+    EnsureCards();
     SetPicture(mCutScreenPic);
     emit ChangeSize();
     m_tolPendingCmd = -1;
@@ -146,6 +147,7 @@ void nMenu::aShowToolBox(const QPixmap& mCutScreenPic, qint16 rType)
 
 bool nMenu::TolSliding() const
 {
+    EnsureCards();
     return m_timToolUI && m_timToolUI->IsActive();
 }
 
@@ -307,6 +309,7 @@ void nMenu::TolCmdUp(int index)
 
 void nMenu::ToolShowTip(qint16 iTop, const QString& iText)
 {
+    EnsureCards();
     PngImage* bubble = Image(QStringLiteral("Tol_TipBj"));
     QLabel* text = Label(QStringLiteral("Tol_LbTip"));
     QWidget* cs = Control(QStringLiteral("Tol_CsBj"));

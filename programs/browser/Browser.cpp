@@ -393,8 +393,12 @@ void Browser::MakeHiddenWindows()
 {
     StartManager();
     MakeApps();
+    m_apps->MakeManager();
     MakeAbout();
     MakeOptionPage();
+    // What the page form left until its first page was on the screen.
+    if (m_form)
+        m_form->FinishStartUp();
 }
 
 void Browser::JoinAboutToWelcome()
@@ -480,7 +484,8 @@ void Browser::MakePageForm()
 {
     if (m_form)
         return;
-    // The page form's app box needs the app manager, and its pages the manager's messages.
+    // The page form's app box leads to the apps (their manager window comes with the hidden
+    // windows), and its pages need the manager's messages.
     StartManager();
     MakeApps();
     platform::StartMark("page form");

@@ -19,8 +19,22 @@ BrowserApps::BrowserApps(FrmLoadConfig& config, Settings& settings,
     , m_config(config)
     , m_settings(settings)
     , m_sendToManager(std::move(sendToManager))
-    , m_manager(std::make_unique<apps::AppManagerHost>())
 {
+}
+
+BrowserApps::~BrowserApps() = default;
+
+apps::AppManagerHost& BrowserApps::Manager()
+{
+    MakeManager();
+    return *m_manager;
+}
+
+void BrowserApps::MakeManager()
+{
+    if (m_manager)
+        return;
+    m_manager = std::make_unique<apps::AppManagerHost>();
     apps::FrmAppManager& window = m_manager->Window();
     // The running view lists what the configuration form's timer found running.
     window.SetRunningSource([this] { return m_config.LstAppRun(); });
@@ -34,8 +48,6 @@ BrowserApps::BrowserApps(FrmLoadConfig& config, Settings& settings,
             m_form->mMenu()->LoadAppData();
     });
 }
-
-BrowserApps::~BrowserApps() = default;
 
 void BrowserApps::JoinPageForm(mainwindow::frmPage& form)
 {
@@ -51,12 +63,12 @@ void BrowserApps::JoinPageForm(mainwindow::frmPage& form)
 
 void BrowserApps::ShowAppManager()
 {
-    m_manager->Show();
+    Manager().Show();
 }
 
 void BrowserApps::ShowAppManager(int view)
 {
-    m_manager->ShowWithView(view);
+    Manager().ShowWithView(view);
 }
 
 QString BrowserApps::StorePage()

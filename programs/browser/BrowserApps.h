@@ -18,8 +18,8 @@ namespace shell {
 class FrmLoadConfig;
 class Settings;
 
-// The app extensions in the running browser: the app manager window (made hidden at start-up,
-// its list and timer running from then on), and the app box of the page form's panel layer with
+// The app extensions in the running browser: the app manager window (made hidden once the first
+// page is on the screen, its list and timer running from then on), and the app box of the page form's panel layer with
 // what its tiles lead to.
 class BrowserApps : public QObject
 {
@@ -39,7 +39,9 @@ public:
     // Shows it, then the view: 1 all apps, 0 the running ones.
     void ShowAppManager(int view);
 
-    apps::AppManagerHost& Manager() { return *m_manager; }
+    // The app manager window, made hidden on its first need or with the other hidden windows.
+    apps::AppManagerHost& Manager();
+    void MakeManager();
 
     // What a tile chosen in the app box leads to, once the panel has closed: nothing for no tile,
     // the app store page for the add tile, else by the app's kind (its run message to the

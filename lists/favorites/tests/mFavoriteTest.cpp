@@ -353,3 +353,50 @@ TEST_F(FavoriteTest, PageMenuCommandsFollowTheirFavouriteThroughARebuild)
 }
 
 } // namespace
+
+TEST_F(FavoriteTest, ABarThatMeasuresLaterShowsWhatAnyBarShowsAndEndsWhereItEnds)
+{
+    QList<QPair<QString, QString>> many;
+    for (int i = 0; i < 3000; ++i)
+        many.append({ QStringLiteral("站点 %1 页").arg(i), QStringLiteral("www.site%1.example/").arg(i) });
+    Make(many, 900);
+    mFavorite later(nullptr);
+    later.LeaveMeasuringToLater(true);
+    later.SetData(&data);
+    later.AddFavorites();
+    later.resize(900, 40);
+    later.show();
+    QApplication::processEvents();
+    ASSERT_EQ(later.ItemCount(), bar->ItemCount());
+    EXPECT_LT(later.Strip()->width(), bar->Strip()->width()); // the far items wait
+
+    // What the bar shows: the same items, at the same places, with the same buttons.
+    EXPECT_EQ(later.Viewport()->geometry(), bar->Viewport()->geometry());
+    EXPECT_EQ(later.grab().toImage(), bar->grab().toImage());
+
+    later.FinishMeasuring();
+    EXPECT_EQ(later.Strip()->width(), bar->Strip()->width());
+    for (int i : { 0, 1, 500, 2999 }) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(later.ItemAt(i).left, bar->ItemAt(i).left);
+        EXPECT_EQ(later.ItemAt(i).width, bar->ItemAt(i).width);
+    }
+}
+
+TEST_F(FavoriteTest, ABarThatMeasuresLaterSlidesToTheEndOfAllItsItems)
+{
+    QList<QPair<QString, QString>> many;
+    for (int i = 0; i < 3000; ++i)
+        many.append({ QStringLiteral("站点 %1 页").arg(i), QStringLiteral("www.site%1.example/").arg(i) });
+    Make(many, 900);
+    mFavorite later(nullptr);
+    later.LeaveMeasuringToLater(true);
+    later.SetData(&data);
+    later.AddFavorites();
+    later.resize(900, 40);
+    later.show();
+    QApplication::processEvents();
+
+    later.fMove(later.Strip(), -1e9, true); // far past the end: it eases back to it
+    EXPECT_EQ(later.Strip()->width(), bar->Strip()->width());
+}

@@ -6,6 +6,9 @@
 #include "panels/layer/PictureBox.h"
 #include "panels/layer/tests/LayerFixture.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace panels::test {
 namespace {
 
@@ -60,6 +63,100 @@ TEST_F(LayerTest, OpenedCardDrawsItsPicturesAndItsFaceGoesWhenItCloses)
     host->grab();
     EXPECT_TRUE(face->HoldsPicture());
     EXPECT_EQ(face->Picture(), pictures::MessageBackground(354, 174));
+}
+
+// A host that shows its window before any card is needed leaves them to their first need.
+class LaterCardsTest : public LayerTest
+{
+protected:
+    void SetUp() override
+    {
+        LayerTest::SetUp();
+        later = std::make_unique<StandInHost>(&clock, QSize(1000, 700), nMenu::Build::OnFirstNeed);
+        later->move(host->pos());
+        later->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(later.get()));
+    }
+    void TearDown() override
+    {
+        later.reset();
+        LayerTest::TearDown();
+    }
+    static QStringList Names(const QObject& layer)
+    {
+        QStringList names;
+        for (const QObject* child : layer.children())
+            if (child->isWidgetType())
+                names << child->objectName();
+        return names;
+    }
+
+    std::unique_ptr<StandInHost> later;
+};
+
+TEST_F(LaterCardsTest, CardsWaitAndAreThenBuiltInTheOrderAndStackingOfAnUpFrontBuild)
+{
+    EXPECT_FALSE(later->layer->CardsBuilt());
+    EXPECT_FALSE(later->layer->Shown(QStringLiteral("Msg_Bj")));
+    later->layer->aHideAll(); // nothing to hide builds nothing
+    later->layer->SetScroll(true);
+    EXPECT_FALSE(later->layer->CardsBuilt());
+    EXPECT_TRUE(Names(*later->layer).isEmpty());
+
+    later->layer->BuildCards();
+    EXPECT_TRUE(later->layer->CardsBuilt());
+    QStringList built;
+    for (const auto& c : later->layer->Registry())
+        built << (c ? c->objectName() : QString());
+    QStringList upFront;
+    for (const auto& c : layer->Registry())
+        upFront << (c ? c->objectName() : QString());
+    EXPECT_EQ(built, upFront);
+    EXPECT_EQ(Names(*later->layer), Names(*layer)); // creation order is stacking order
+}
+
+TEST_F(LaterCardsTest, AFirstOpeningBuildsTheCardsAndShowsWhatAnUpFrontBuildShows)
+{
+    using Open = std::function<void(nMenu*, const QPixmap&)>;
+    const std::vector<std::pair<const char*, Open>> openings = {
+        { "Msg_Bj", [](nMenu* l, const QPixmap& p) { l->aShowMsgBox(p, QStringLiteral("提示"), QStringLiteral("正文"), true, "exit"); } },
+        { "Dwn_Bj", [](nMenu* l, const QPixmap& p) { l->aShowDownload(p); } },
+        { "His_Bj", [](nMenu* l, const QPixmap& p) { l->aShowHistory(p); } },
+        { "App_Bj", [](nMenu* l, const QPixmap& p) { l->aShowAppBox(p); } },
+        { "Pg_Bj", [](nMenu* l, const QPixmap& p) { l->aShowPagePPg(p, QStringLiteral("标题"), QStringLiteral("http://127.0.0.1/")); } },
+    };
+    for (const auto& [card, open] : openings) {
+        SCOPED_TRACE(card);
+        later = std::make_unique<StandInHost>(&clock, QSize(1000, 700), nMenu::Build::OnFirstNeed);
+        later->move(host->pos());
+        later->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(later.get()));
+        ASSERT_FALSE(later->layer->CardsBuilt());
+        layer->HideControl();
+        Advance(1000);
+        open(layer, Picture());
+        open(later->layer, later->ScreenPicture());
+        EXPECT_TRUE(later->layer->CardsBuilt());
+        Advance(1000);
+        EXPECT_TRUE(later->layer->Shown(QLatin1String(card)));
+        EXPECT_EQ(later->grab().toImage(), host->grab().toImage());
+    }
+}
+
+TEST_F(LaterCardsTest, WhatTheHostSetBeforeTheBuildHoldsAfterIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("a.zip")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QStringList opened;
+    later->layer->SetDwnOpener([&opened](const QString& path) { opened << path; });
+    ASSERT_FALSE(later->layer->CardsBuilt());
+
+    later->layer->DwnOpenFinished(QStringLiteral("a.zip"), folder.path());
+    EXPECT_TRUE(later->layer->CardsBuilt());
+    EXPECT_EQ(opened, QStringList { file.fileName() });
 }
 
 } // namespace

@@ -18,10 +18,11 @@ namespace panels::test {
 class StandInHost : public QWidget
 {
 public:
-    explicit StandInHost(imaging::PngImageClock* clock, QSize size = QSize(1000, 700))
+    explicit StandInHost(imaging::PngImageClock* clock, QSize size = QSize(1000, 700),
+        nMenu::Build build = nMenu::Build::Now)
     {
         resize(size);
-        layer = new nMenu(this, clock);
+        layer = new nMenu(this, clock, build);
         auto* l = layer;
         connect(l, &nMenu::ChangeSize, this, [this] {
             log << "ChangeSize";

@@ -28,7 +28,13 @@
 // start is also followed until its window is shown, "frame shown" for Veltrana4 and "view shown"
 // for the minimal view, and exec to that mark is summed up with the rest),
 // --other DIR (the Veltrana4 of another build's program folder as a further side, e.g. the
-// build before a change).
+// build before a change), --software (every side draws in software, see below).
+//
+// By default each side draws as it chooses: without a graphics chip Veltrana4 draws pages in
+// software, while Falkon and the small view compose through the software GL driver. With
+// --software every side is told to draw the same way, so that the figures compare the work of
+// the start and not the drawing path: the engine with --disable-gpu, Qt Quick's software scene
+// (QT_QUICK_BACKEND=software) and no GL on the X11 connection (QT_XCB_GL_INTEGRATION=none).
 
 #include "platform/process/ProcessList.h"
 #include "programs/browser/bench/BenchSupport.h"
@@ -320,7 +326,21 @@ struct Options
     bool trace = false;
     qint64 settleMs = 1500;
     QString frames; // folder for the pictures on the way; none when empty
+    bool software = false; // every side told to draw in software
 };
+
+// `env` told to draw in software, when the options ask for it: the same for every side.
+void DrawAlike(QProcessEnvironment& env, const Options& options)
+{
+    if (!options.software)
+        return;
+    QString flags = env.value(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+    if (!flags.split(QLatin1Char(' ')).contains(QStringLiteral("--disable-gpu")))
+        flags = (flags + QStringLiteral(" --disable-gpu")).trimmed();
+    env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+}
 
 // Starts `process` on the page of `key`, watches its window and waits for its load event and for
 // the page on view, and records the times. `roots` gives the processes whose trees count for
@@ -434,6 +454,7 @@ void RunVeltrana(Server& server, Side& side, const QString& key, const Options& 
     env.insert("VELTRANA_ADDRESS_WEATHER", QString()); // no outside service
     if (trace)
         env.insert("VELTRANA_START_TRACE", "1");
+    DrawAlike(env, options);
     browser.setProcessEnvironment(env);
     browser.setWorkingDirectory(runtime.path());
     browser.setStandardOutputFile(QProcess::nullDevice());
@@ -471,7 +492,9 @@ void RunFalkon(Server& server, Side& side, const QString& key, const Options& op
 {
     QTemporaryDir home;
     QProcess falkon;
-    falkon.setProcessEnvironment(FreshHome(home.path()));
+    QProcessEnvironment env = FreshHome(home.path());
+    DrawAlike(env, options);
+    falkon.setProcessEnvironment(env);
     falkon.setWorkingDirectory(home.path());
     falkon.setStandardOutputFile(QProcess::nullDevice());
     falkon.setStandardErrorFile(QProcess::nullDevice());
@@ -488,6 +511,7 @@ void RunMinimal(Server& server, Side& side, const QString& key, const Options& o
     QProcessEnvironment env = FreshHome(home.path());
     if (trace)
         env.insert("VELTRANA_START_TRACE", "1");
+    DrawAlike(env, options);
     view.setProcessEnvironment(env);
     view.setWorkingDirectory(home.path());
     view.setStandardOutputFile(QProcess::nullDevice());
@@ -531,6 +555,8 @@ int main(int argc, char** argv)
             options.frames = args[++i];
         else if (args[i] == QLatin1String("--other") && i + 1 < args.size())
             other = args[++i];
+        else if (args[i] == QLatin1String("--software"))
+            options.software = true;
     }
     Server server;
     server.SetPageColour(kPageColour);
@@ -546,8 +572,9 @@ int main(int argc, char** argv)
     }
     const QString loadBefore = LoadAverage();
     std::printf("exec to the page on the screen and to its load event, an address on the command line, page of "
-                "one colour on 127.0.0.1, window read every %d ms, settle %lld ms, %d runs; load average %s\n",
-        kWatchEveryMs, static_cast<long long>(options.settleMs), runs, qPrintable(loadBefore));
+                "one colour on 127.0.0.1, window read every %d ms, settle %lld ms, %d runs, %s; load average %s\n",
+        kWatchEveryMs, static_cast<long long>(options.settleMs), runs,
+        options.software ? "every side drawing in software" : "each side drawing as it chooses", qPrintable(loadBefore));
     Side v{ "Veltrana4", {}, {}, {}, {}, {}, {}, {} };
     Side f{ "Falkon", {}, {}, {}, {}, {}, {}, {} };
     Side m{ "minimal", {}, {}, {}, {}, {}, {}, {} };
