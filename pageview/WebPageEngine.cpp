@@ -29,6 +29,7 @@
 #include <QWebEngineScript>
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <utility>
@@ -84,17 +85,83 @@ qint64 ParentOf(qint64 pid)
     return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
 }
 
-// Whether `pid` is still a renderer process of this browser's engine, and not a process that
-// has taken the number since: the engine's helpers (the zygotes) are the browser's children, and
-// a renderer is forked from one of them, keeping its command line.
-bool IsOwnRenderer(qint64 pid)
+// The words of the command line of process `pid`; none when it has gone. A process that set its
+// title shows it as one text with blanks between its words.
+QList<QByteArray> CommandLineOf(qint64 pid)
 {
     QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!file.open(QIODevice::ReadOnly) || !file.readAll().contains("QtWebEngineProcess"))
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> words;
+    for (const QByteArray& word : file.readAll().replace('\0', ' ').split(' '))
+        if (!word.isEmpty())
+            words << word;
+    return words;
+}
+
+bool IsEngineProcess(const QList<QByteArray>& words)
+{
+    return !words.isEmpty() && (words.first().endsWith("/QtWebEngineProcess") || words.first() == "QtWebEngineProcess");
+}
+
+// Whether process `pid` is the first of a process namespace of its own (its number there is 1).
+bool StartsItsNamespace(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
         return false;
+    // "NSpid:" lists its number in each namespace it is in, outermost first.
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.startsWith("NSpid:"))
+            continue;
+        const QList<QByteArray> numbers = line.mid(6).simplified().split(' ');
+        return numbers.size() > 1 && numbers.last() == "1";
+    }
+    return false;
+}
+
+// Whether `pid` is a renderer process of this browser's engine, and not a process that has taken
+// the number since, nor one of another program. The engine reports its renderers by their number
+// as this browser sees them, also with its sandbox on. Its renderers are forked from its zygote,
+// whose command line they keep: without the sandbox browser → zygote → renderer; with it browser →
+// the first process of a process namespace → zygote → renderer (each renderer in a namespace of its
+// own below). Only with --no-zygote does the browser start renderers itself, named so. Neither
+// zygote is a renderer, nor is anything the other zygote (--no-zygote-sandbox) starts: ending the
+// zygote would end every page of the engine.
+bool IsOwnRenderer(qint64 pid)
+{
     const qint64 browser = ::getpid();
-    const qint64 helper = ParentOf(pid);
-    return helper > 1 && helper != browser && ParentOf(helper) == browser;
+    if (pid <= 1 || pid == browser)
+        return false;
+    const QList<QByteArray> command = CommandLineOf(pid);
+    if (!IsEngineProcess(command))
+        return false;
+    // The engine's processes between it and the browser, nearest first.
+    QList<qint64> helpers;
+    for (qint64 up = ParentOf(pid); up != browser; up = ParentOf(up)) {
+        if (up <= 1 || helpers.size() == 2 || !IsEngineProcess(CommandLineOf(up)))
+            return false;
+        helpers << up;
+    }
+    if (helpers.isEmpty())
+        return command.contains("--type=renderer");
+    if (CommandLineOf(helpers.last()).contains("--no-zygote-sandbox"))
+        return false;
+    if (helpers.size() == 1)
+        return !StartsItsNamespace(helpers.first());
+    return StartsItsNamespace(helpers.last()) && !StartsItsNamespace(helpers.first());
+}
+
+// Ends renderer `pid` when it is this browser's own. The process is held by a descriptor of its
+// own before it is looked at, so that the signal can only reach the process that was looked at.
+void EndOwnRenderer(qint64 pid)
+{
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (process < 0)
+        return;
+    if (IsOwnRenderer(pid))
+        ::syscall(SYS_pidfd_send_signal, process, SIGKILL, nullptr, 0);
+    ::close(process);
 }
 
 // How long the pages of a renderer process may take to answer a script before the process
@@ -121,7 +188,7 @@ void EndRendererIfStuck(qint64 pid, bool askedBefore = false)
     if (!asked && askedBefore)
         return;
     QTimer::singleShot(kStuckAfterMs, QCoreApplication::instance(), [pid, answered, asked] {
-        if (*answered || !IsOwnRenderer(pid))
+        if (*answered)
             return;
         // Pages that took the process since were not asked yet: they are, in their turn.
         if (!asked) {
@@ -132,7 +199,7 @@ void EndRendererIfStuck(qint64 pid, bool askedBefore = false)
                 }
             }
         }
-        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        EndOwnRenderer(pid);
     });
 }
 
