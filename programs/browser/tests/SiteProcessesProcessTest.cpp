@@ -5,6 +5,7 @@
 //
 // With VELTRANA_SHOTS_DIR set, the tests save the window's pictures there.
 
+#include "EngineProcesses.h"
 #include "PagePictures.h"
 #include "RunningBrowser.h"
 
@@ -28,36 +29,12 @@ using namespace browsertest;
 
 namespace {
 
-// The engine's processes below `pid` (its helpers and their renderers), and of them the renderers:
-// the helpers' children (a renderer forked from a helper keeps its command line).
-struct EngineProcesses
-{
-    int all = 0;
-    int renderers = 0;
-};
-
-EngineProcesses EngineProcessesOf(qint64 pid)
-{
-    const std::map<qint64, qint64> parent = bench::ParentsOfAll();
-    EngineProcesses found;
-    for (const auto& [child, up] : parent) {
-        const auto grand = parent.find(up);
-        const bool renderer = up != pid && grand != parent.end() && grand->second == pid;
-        if ((up != pid && !renderer)
-            || !ReadFile(QStringLiteral("/proc/%1/cmdline").arg(child)).contains("QtWebEngineProcess"))
-            continue;
-        ++found.all;
-        found.renderers += renderer ? 1 : 0;
-    }
-    return found;
-}
-
 // Engine processes and PSS of the browser's whole tree, for the log.
 void Report(const char* when, qint64 pid)
 {
     const EngineProcesses engine = EngineProcessesOf(pid);
-    std::printf("[ figures  ] %s: %d engine processes (%d renderers), tree PSS %.1f MB\n", when, engine.all,
-        engine.renderers, bench::TreePssKb({ pid }) / 1024.0);
+    std::printf("[ figures  ] %s: %d engine processes (%d renderers), tree PSS %.1f MB\n", when, int(engine.all.size()),
+        int(engine.renderers.size()), bench::TreePssKb({ pid }) / 1024.0);
     std::fflush(stdout);
 }
 
@@ -199,7 +176,7 @@ TEST_F(SiteProcessesProcessTest, AHungPageHoldsUpOnlyItsOwnSiteAndEndsWithItsTab
 TEST_F(SiteProcessesProcessTest, ClosedTabsLetTheirEngineProcessesGo)
 {
     const qint64 pid = Start();
-    ASSERT_TRUE(WaitUntil([&] { return EngineProcessesOf(pid).renderers >= 1; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !EngineProcessesOf(pid).renderers.isEmpty(); }, 20000));
     const EngineProcesses one = EngineProcessesOf(pid);
     Report("one tab", pid);
     for (int n = 2; n <= 11; ++n) {
@@ -208,7 +185,7 @@ TEST_F(SiteProcessesProcessTest, ClosedTabsLetTheirEngineProcessesGo)
         ASSERT_TRUE(WaitPainted(site, QStringLiteral("site%1").arg(n))) << n;
     }
     // Each site has a renderer of its own.
-    EXPECT_GE(EngineProcessesOf(pid).renderers, one.renderers + 10);
+    EXPECT_GE(EngineProcessesOf(pid).renderers.size(), one.renderers.size() + 10);
     ASSERT_TRUE(ClickAt(frame.center() + QPoint(0, 100)));
     for (int n = 12; n <= 21; ++n) {
         ASSERT_TRUE(Key(XK_t, { XK_Control_L }));
@@ -219,8 +196,8 @@ TEST_F(SiteProcessesProcessTest, ClosedTabsLetTheirEngineProcessesGo)
         ASSERT_TRUE(Key(XK_w, { XK_Control_L }));
         ASSERT_TRUE(WaitUntil([&] { return TabCount() == n; }, 20000)) << n << Titles().toStdString();
     }
-    EXPECT_TRUE(WaitUntil([&] { return EngineProcessesOf(pid).renderers <= one.renderers; }, 30000))
-        << EngineProcessesOf(pid).renderers << " renderers, " << one.renderers << " with one tab";
+    EXPECT_TRUE(WaitUntil([&] { return EngineProcessesOf(pid).renderers.size() <= one.renderers.size(); }, 30000))
+        << EngineProcessesOf(pid).renderers.size() << " renderers, " << one.renderers.size() << " with one tab";
     Report("20 tabs closed", pid);
     if (qEnvironmentVariableIsSet("VELTRANA_FIGURES")) {
         Pause(10000);
