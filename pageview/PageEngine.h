@@ -82,6 +82,10 @@ public:
     // Opens `url` as typed (internal addresses included). The client hears of it through
     // EngineBeforeNavigate first and may cancel it.
     virtual void Navigate(const QString& url) = 0;
+    // The tab's page closes while its view stays (it shows an empty page next): the page goes as
+    // a closed tab's does, with its renderer process when nothing else uses it, and a later
+    // address starts a page afresh with an empty history.
+    virtual void Discard() {}
     // Each returns false when refused (no page in that direction, nothing to stop).
     virtual bool GoBack() = 0;
     virtual bool GoForward() = 0;

@@ -265,6 +265,14 @@ int ButtonNumber(Qt::MouseButton button)
     }
 }
 
+// Renderer `pid` that a page left is looked at on the loop's next turn, once the page has gone
+// (never while the browser ends).
+void LookAtRendererLater(qint64 pid)
+{
+    if (pid > 0)
+        QTimer::singleShot(0, QCoreApplication::instance(), [pid] { EndRendererIfStuck(pid); });
+}
+
 } // namespace
 
 WebPageEngine::WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData,
@@ -332,10 +340,7 @@ void WebPageEngine::MakePage(QWebEngineProfile* profile)
 WebPageEngine::~WebPageEngine()
 {
     LivePages().remove(m_page);
-    // Looked at on the loop's next turn, once the page has gone (never while the browser ends).
-    const qint64 renderer = m_page->renderProcessPid();
-    if (renderer > 0)
-        QTimer::singleShot(0, QCoreApplication::instance(), [renderer] { EndRendererIfStuck(renderer); });
+    LookAtRendererLater(m_page->renderProcessPid());
     m_client = nullptr;
     static_cast<EngineView*>(m_view.get())->ContextMenuHook = nullptr;
     m_page->SetNavigationHook(nullptr);
@@ -345,6 +350,23 @@ WebPageEngine::~WebPageEngine()
     if (m_source.download && !m_source.download->isFinished())
         m_source.download->cancel();
     m_source = SourceFetch();
+}
+
+void WebPageEngine::Discard()
+{
+    if (!m_everLoaded)
+        return;
+    EndEarlyWait();
+    // The page that closes goes as a closed tab's does; the page that takes its place starts
+    // afresh (a page stuck in a script would otherwise keep its renderer, and with it every later
+    // page of its site, for good).
+    const qint64 renderer = m_page->renderProcessPid();
+    SwapPage(m_page->profile(), m_keepProfile);
+    m_virtualAddress.clear();
+    m_virtualBefore.clear();
+    m_failedForward.clear();
+    m_lastTitle.clear();
+    LookAtRendererLater(renderer);
 }
 
 void WebPageEngine::EnterPrivate(QWebEngineProfile* profile, std::shared_ptr<QWebEngineProfile> keepProfile)

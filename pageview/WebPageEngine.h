@@ -40,6 +40,7 @@ public:
     void StartEarly(const QUrl& url);
     QWidget* Widget() override;
     void Navigate(const QString& url) override;
+    void Discard() override;
     bool GoBack() override;
     bool GoForward() override;
     bool Reload() override;

@@ -194,6 +194,12 @@ void mWN::OpenUrl(const QString& navUrl)
     m_engine->Navigate(url);
 }
 
+void mWN::ClosePage()
+{
+    m_engine->Discard();
+    m_engine->Navigate(QStringLiteral("about:blank"));
+}
+
 void mWN::PageGoBack()
 {
     m_engine->GoBack();

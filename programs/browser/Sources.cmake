@@ -433,6 +433,7 @@ veltrana_browser_process_test(last_pages_process_tests
 # Hung and crashed renderers, closed tabs, privacy mode and a plain start, as an ordinary account.
 veltrana_sandboxed_tests(site_processes_process_tests
   SiteProcessesProcessTest.AHungPageHoldsUpOnlyItsOwnSiteAndEndsWithItsTab
+  SiteProcessesProcessTest.AHungPageInTheOnlyTabEndsWithItsPage
   SiteProcessesProcessTest.ClosedTabsLetTheirEngineProcessesGo)
 veltrana_sandboxed_tests(browser_page_features_process_tests
   PageFeaturesProcessTest.EveryTabOfACrashedRendererShowsThePanelWithItsReload)

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QImage>
 #include <QProcess>
@@ -168,6 +169,56 @@ TEST_F(SiteProcessesProcessTest, AHungPageHoldsUpOnlyItsOwnSiteAndEndsWithItsTab
     EXPECT_TRUE(WaitPainted(hung, "again")) << hung.Requested().join(' ').toStdString();
     Shot(pid, "hung-site-loads-again");
     Report("after the looping tab was closed", pid);
+}
+
+// The looping page of 127.0.0.2 in the only tab, closed by Ctrl+W: the tab becomes a new tab, the
+// looping renderer process ends a few seconds later, and the site's next page loads and gets its
+// title.
+TEST_F(SiteProcessesProcessTest, AHungPageInTheOnlyTabEndsWithItsPage)
+{
+    pageview::LocalPageServer& hung = Site(2);
+    hung.AddPage("/loop", "<!DOCTYPE html><html><head><title>loop</title></head><body>"
+                          "<script>fetch('/looping').then(() => { for (;;) {} });</script></body></html>");
+    hung.AddPage("/looping", "");
+    hung.AddPage("/again", ColourPage("again", "#c53030"));
+
+    const qint64 pid = Start();
+    ASSERT_TRUE(WaitUntil([&] { return !EngineProcessesOf(pid).renderers.isEmpty(); }, 20000));
+    const QList<qint64> before = EngineProcessesOf(pid).renderers;
+    ASSERT_TRUE(Open(hung.Url("/loop")));
+    ASSERT_TRUE(WaitUntil([&] { return Count(hung.Requested(), "/looping") >= 1; }, 60000));
+    // The site's own renderer is the one that came with its page.
+    QList<qint64> looping;
+    ASSERT_TRUE(WaitUntil([&] {
+        looping.clear();
+        for (qint64 renderer : EngineProcessesOf(pid).renderers)
+            if (!before.contains(renderer))
+                looping << renderer;
+        return looping.size() == 1;
+    }, 20000)) << looping.size() << " new renderers";
+    Report("a page looping beside the first", pid);
+
+    // The first tab is closed: the looping page's tab is the only one.
+    ASSERT_TRUE(ClickAt(Tab(0)));
+    ASSERT_TRUE(SettledWindow(window, pid).isValid());
+    ASSERT_TRUE(Key(XK_w, { XK_Control_L }));
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == "<name>loop</name>\r\n"; }, 20000)) << Titles().toStdString();
+
+    // Selected in the strip (its page takes no keys), it is closed by Ctrl+W too.
+    ASSERT_TRUE(ClickAt(Tab(0)));
+    ASSERT_TRUE(SettledWindow(window, pid).isValid());
+    ASSERT_TRUE(Key(XK_w, { XK_Control_L }));
+    ASSERT_TRUE(WaitUntil([&] { const QByteArray t = Titles(); return t.count("<name>") == 1 && !t.contains("loop"); }, 20000))
+        << Titles().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(looping.first())); }, 30000))
+        << "the looping page's renderer " << looping.first() << " still runs";
+    Shot(pid, "only-tab-hung-page-closed");
+
+    // The site's next page loads and gets its title.
+    ASSERT_TRUE(Open(hung.Url("/again")));
+    EXPECT_TRUE(WaitPainted(hung, "again")) << hung.Requested().join(' ').toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Titles().endsWith("<name>again</name>\r\n"); }, 30000)) << Titles().toStdString();
+    Report("after the only tab's looping page was closed", pid);
 }
 
 // One page, ten more of ten sites and ten empty tabs (Ctrl+T), then all but the first closed by
