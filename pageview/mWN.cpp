@@ -390,6 +390,11 @@ bool mWN::EngineBeforeNavigate(const QString& url, bool topLevel, bool followedB
     return true;
 }
 
+bool mWN::EngineActsOnlyWhenFollowed(const QString& url)
+{
+    return ParseStoreLink(url, MakerSite()).kind != StoreLink::Kind::None;
+}
+
 bool mWN::TakeStoreLink(const QString& url, bool followedByUser)
 {
     const StoreLink store = ParseStoreLink(url, MakerSite());

@@ -181,6 +181,7 @@ protected:
 
 private:
     bool EngineBeforeNavigate(const QString& url, bool topLevel, bool followedByUser) override;
+    bool EngineActsOnlyWhenFollowed(const QString& url) override;
     void EngineNavigateComplete(const QString& url) override;
     void EngineDocumentComplete(const QString& url) override;
     void EngineNavigateError(const QString& url) override;
