@@ -39,17 +39,13 @@ prepare)
   mkdir -p "$stage/bin" "$stage/tests"
   chown "root:$account" "$stage" "$stage/bin" "$stage/tests"
   chmod 0750 "$stage" "$stage/bin" "$stage/tests"
-  # The program folder's programs and the test programs, without their debugging sections.
+  # The program folder's files and the test programs, programs without their debugging sections.
+  copy() { objcopy --strip-debug "$1" "$2" 2>/dev/null || cp "$1" "$2"; }
   for file in "$build"/bin/*; do
-    [ -f "$file" ] || continue
-    if [ -x "$file" ]; then
-      objcopy --strip-debug "$file" "$stage/bin/$(basename "$file")"
-    else
-      cp "$file" "$stage/bin/"
-    fi
+    if [ -f "$file" ]; then copy "$file" "$stage/bin/$(basename "$file")"; fi
   done
   for test in "$@"; do
-    objcopy --strip-debug "$test" "$stage/tests/$(basename "$test")"
+    copy "$test" "$stage/tests/$(basename "$test")"
   done
   chgrp -R "$account" "$stage/bin" "$stage/tests"
   chmod -R g+rX,g-w,o-rwx "$stage/bin" "$stage/tests"
