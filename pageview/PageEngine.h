@@ -33,9 +33,14 @@ public:
 
     // A navigation is about to start (also one the page view asked for itself); false cancels
     // it. `topLevel` is false for a frame inside the page. `followedByUser` when the user has just
-    // followed a link of the page shown (a click on it, or Enter on it) and the top-level page
-    // goes there; never for a navigation a script or the page view starts by itself.
+    // followed a link of the page shown to `url` (a click on that link, or Enter on it) and the
+    // top-level page goes there; never for a navigation a script or the page view starts by
+    // itself, nor for one a script starts after a click or Enter that landed elsewhere.
     virtual bool EngineBeforeNavigate(const QString& url, bool topLevel, bool followedByUser) = 0;
+    // Whether `url` acts only when the user follows it (`followedByUser` above). For such an
+    // address the engine makes sure of where the user's click or Enter landed before it asks, even
+    // when that means asking a moment after the navigation began (which then waits unstarted).
+    virtual bool EngineActsOnlyWhenFollowed(const QString& /*url*/) { return false; }
     // The top-level navigation has committed.
     virtual void EngineNavigateComplete(const QString& url) = 0;
     // The top-level document has finished loading; `url` is the page's address (an internal
@@ -82,6 +87,10 @@ public:
     // Opens `url` as typed (internal addresses included). The client hears of it through
     // EngineBeforeNavigate first and may cancel it.
     virtual void Navigate(const QString& url) = 0;
+    // The tab's page closes while its view stays (it shows an empty page next): the page goes as
+    // a closed tab's does, with its renderer process when nothing else uses it, and a later
+    // address starts a page afresh with an empty history.
+    virtual void Discard() {}
     // Each returns false when refused (no page in that direction, nothing to stop).
     virtual bool GoBack() = 0;
     virtual bool GoForward() = 0;

@@ -29,6 +29,7 @@
 #include <QWebEngineScript>
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <utility>
@@ -84,17 +85,83 @@ qint64 ParentOf(qint64 pid)
     return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
 }
 
-// Whether `pid` is still a renderer process of this browser's engine, and not a process that
-// has taken the number since: the engine's helpers (the zygotes) are the browser's children, and
-// a renderer is forked from one of them, keeping its command line.
-bool IsOwnRenderer(qint64 pid)
+// The words of the command line of process `pid`; none when it has gone. A process that set its
+// title shows it as one text with blanks between its words.
+QList<QByteArray> CommandLineOf(qint64 pid)
 {
     QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!file.open(QIODevice::ReadOnly) || !file.readAll().contains("QtWebEngineProcess"))
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> words;
+    for (const QByteArray& word : file.readAll().replace('\0', ' ').split(' '))
+        if (!word.isEmpty())
+            words << word;
+    return words;
+}
+
+bool IsEngineProcess(const QList<QByteArray>& words)
+{
+    return !words.isEmpty() && (words.first().endsWith("/QtWebEngineProcess") || words.first() == "QtWebEngineProcess");
+}
+
+// Whether process `pid` is the first of a process namespace of its own (its number there is 1).
+bool StartsItsNamespace(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
         return false;
+    // "NSpid:" lists its number in each namespace it is in, outermost first.
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.startsWith("NSpid:"))
+            continue;
+        const QList<QByteArray> numbers = line.mid(6).simplified().split(' ');
+        return numbers.size() > 1 && numbers.last() == "1";
+    }
+    return false;
+}
+
+// Whether `pid` is a renderer process of this browser's engine, and not a process that has taken
+// the number since, nor one of another program. The engine reports its renderers by their number
+// as this browser sees them, also with its sandbox on. Its renderers are forked from its zygote,
+// whose command line they keep: without the sandbox browser → zygote → renderer; with it browser →
+// the first process of a process namespace → zygote → renderer (each renderer in a namespace of its
+// own below). Only with --no-zygote does the browser start renderers itself, named so. Neither
+// zygote is a renderer, nor is anything the other zygote (--no-zygote-sandbox) starts: ending the
+// zygote would end every page of the engine.
+bool IsOwnRenderer(qint64 pid)
+{
     const qint64 browser = ::getpid();
-    const qint64 helper = ParentOf(pid);
-    return helper > 1 && helper != browser && ParentOf(helper) == browser;
+    if (pid <= 1 || pid == browser)
+        return false;
+    const QList<QByteArray> command = CommandLineOf(pid);
+    if (!IsEngineProcess(command))
+        return false;
+    // The engine's processes between it and the browser, nearest first.
+    QList<qint64> helpers;
+    for (qint64 up = ParentOf(pid); up != browser; up = ParentOf(up)) {
+        if (up <= 1 || helpers.size() == 2 || !IsEngineProcess(CommandLineOf(up)))
+            return false;
+        helpers << up;
+    }
+    if (helpers.isEmpty())
+        return command.contains("--type=renderer");
+    if (CommandLineOf(helpers.last()).contains("--no-zygote-sandbox"))
+        return false;
+    if (helpers.size() == 1)
+        return !StartsItsNamespace(helpers.first());
+    return StartsItsNamespace(helpers.last()) && !StartsItsNamespace(helpers.first());
+}
+
+// Ends renderer `pid` when it is this browser's own. The process is held by a descriptor of its
+// own before it is looked at, so that the signal can only reach the process that was looked at.
+void EndOwnRenderer(qint64 pid)
+{
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (process < 0)
+        return;
+    if (IsOwnRenderer(pid))
+        ::syscall(SYS_pidfd_send_signal, process, SIGKILL, nullptr, 0);
+    ::close(process);
 }
 
 // How long the pages of a renderer process may take to answer a script before the process
@@ -121,7 +188,7 @@ void EndRendererIfStuck(qint64 pid, bool askedBefore = false)
     if (!asked && askedBefore)
         return;
     QTimer::singleShot(kStuckAfterMs, QCoreApplication::instance(), [pid, answered, asked] {
-        if (*answered || !IsOwnRenderer(pid))
+        if (*answered)
             return;
         // Pages that took the process since were not asked yet: they are, in their turn.
         if (!asked) {
@@ -132,7 +199,7 @@ void EndRendererIfStuck(qint64 pid, bool askedBefore = false)
                 }
             }
         }
-        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        EndOwnRenderer(pid);
     });
 }
 
@@ -196,6 +263,14 @@ int ButtonNumber(Qt::MouseButton button)
     default:
         return 0;
     }
+}
+
+// Renderer `pid` that a page left is looked at on the loop's next turn, once the page has gone
+// (never while the browser ends).
+void LookAtRendererLater(qint64 pid)
+{
+    if (pid > 0)
+        QTimer::singleShot(0, QCoreApplication::instance(), [pid] { EndRendererIfStuck(pid); });
 }
 
 } // namespace
@@ -265,10 +340,7 @@ void WebPageEngine::MakePage(QWebEngineProfile* profile)
 WebPageEngine::~WebPageEngine()
 {
     LivePages().remove(m_page);
-    // Looked at on the loop's next turn, once the page has gone (never while the browser ends).
-    const qint64 renderer = m_page->renderProcessPid();
-    if (renderer > 0)
-        QTimer::singleShot(0, QCoreApplication::instance(), [renderer] { EndRendererIfStuck(renderer); });
+    LookAtRendererLater(m_page->renderProcessPid());
     m_client = nullptr;
     static_cast<EngineView*>(m_view.get())->ContextMenuHook = nullptr;
     m_page->SetNavigationHook(nullptr);
@@ -278,6 +350,23 @@ WebPageEngine::~WebPageEngine()
     if (m_source.download && !m_source.download->isFinished())
         m_source.download->cancel();
     m_source = SourceFetch();
+}
+
+void WebPageEngine::Discard()
+{
+    if (!m_everLoaded)
+        return;
+    EndEarlyWait();
+    // The page that closes goes as a closed tab's does; the page that takes its place starts
+    // afresh (a page stuck in a script would otherwise keep its renderer, and with it every later
+    // page of its site, for good).
+    const qint64 renderer = m_page->renderProcessPid();
+    SwapPage(m_page->profile(), m_keepProfile);
+    m_virtualAddress.clear();
+    m_virtualBefore.clear();
+    m_failedForward.clear();
+    m_lastTitle.clear();
+    LookAtRendererLater(renderer);
 }
 
 void WebPageEngine::EnterPrivate(QWebEngineProfile* profile, std::shared_ptr<QWebEngineProfile> keepProfile)
@@ -331,6 +420,7 @@ void WebPageEngine::SwapPage(QWebEngineProfile* profile, std::shared_ptr<QWebEng
     m_progress = 0;
     m_everLoaded = false;
     m_requestedThisTurn.clear();
+    m_waitingFollow = WaitingFollow();
 }
 
 bool WebPageEngine::IsPrivate() const
@@ -531,16 +621,138 @@ bool WebPageEngine::AcceptNavigation(const QUrl& url, int type, bool isMainFrame
         return true;
     // The engine does not tell a link the user followed from a script's navigation (both come as
     // link navigations): a link navigation of the top-level page counts as followed only right
-    // after a click or Enter in the page, and only once.
-    const bool followed = isMainFrame && type == QWebEnginePage::NavigationTypeLinkClicked && m_userInput.isValid()
+    // after a click or Enter in the page, only once, and only to the link that input landed on
+    // (a script that goes somewhere after a click elsewhere follows nothing).
+    const bool afterInput = isMainFrame && type == QWebEnginePage::NavigationTypeLinkClicked && m_userInput.isValid()
         && m_userInput.elapsed() < kUserInputMs;
-    if (followed)
+    bool followed = false;
+    if (afterInput) {
         m_userInput.invalidate();
+        // The page may not have told yet where the input landed: an address that needs to know
+        // waits for it, unstarted.
+        if (m_landing.waiting > 0 && m_client && m_client->EngineActsOnlyWhenFollowed(AddressText(url))) {
+            m_waitingFollow = { m_landing.serial, url };
+            return false;
+        }
+        followed = m_landing.waiting == 0 && m_landing.answered && !m_landing.link.isEmpty() && QUrl(m_landing.link) == url;
+    }
     if (m_client && !m_client->EngineBeforeNavigate(AddressText(url), isMainFrame, followed))
         return false;
     if (isMainFrame)
         m_virtualAddress.clear();
     return true;
+}
+
+namespace {
+
+// The address of the link an element lies in (through open shadow roots), or "".
+const char kLinkOf[] = "function linkOf(e) {"
+                       "  while (e) {"
+                       "    var a = e.closest ? e.closest('a[href],area[href]') : null;"
+                       "    if (a) return typeof a.href === 'string' ? a.href : '';"
+                       "    var root = e.getRootNode ? e.getRootNode() : null;"
+                       "    e = root && root.host ? root.host : null;"
+                       "  }"
+                       "  return '';"
+                       "}";
+
+// The element at a point of the view, or the focused one, through open shadow roots and frames of
+// the page's own origin (another origin's frame is as far as the page can see).
+const char kLinkAtPoint[] = "(function(x, y) {"
+                            "  %1"
+                            "  var d = document, e = null;"
+                            "  for (var depth = 0; depth < 10; ++depth) {"
+                            "    e = d.elementFromPoint(x, y);"
+                            "    while (e && e.shadowRoot) {"
+                            "      var inner = e.shadowRoot.elementFromPoint(x, y);"
+                            "      if (!inner || inner === e) break;"
+                            "      e = inner;"
+                            "    }"
+                            "    var inside = null;"
+                            "    try { inside = e && (e.localName === 'iframe' || e.localName === 'frame') ? e.contentDocument : null; } catch (err) {}"
+                            "    if (!inside) break;"
+                            "    var r = e.getBoundingClientRect();"
+                            "    x -= r.left + e.clientLeft; y -= r.top + e.clientTop; d = inside;"
+                            "  }"
+                            "  return linkOf(e);"
+                            "})(%2, %3)";
+
+const char kLinkOfFocus[] = "(function() {"
+                            "  %1"
+                            "  var e = document.activeElement;"
+                            "  for (var depth = 0; depth < 10 && e; ++depth) {"
+                            "    if (e.shadowRoot && e.shadowRoot.activeElement) { e = e.shadowRoot.activeElement; continue; }"
+                            "    var inside = null;"
+                            "    try { inside = e.localName === 'iframe' || e.localName === 'frame' ? e.contentDocument : null; } catch (err) {}"
+                            "    if (!inside || !inside.activeElement) break;"
+                            "    e = inside.activeElement;"
+                            "  }"
+                            "  return linkOf(e);"
+                            "})()";
+
+} // namespace
+
+void WebPageEngine::NewLanding()
+{
+    const quint64 serial = m_landing.serial + 1;
+    m_landing = Landing();
+    m_landing.serial = serial;
+}
+
+void WebPageEngine::AskLanding(bool press, const QPointF& at)
+{
+    if (!m_everLoaded)
+        return;
+    // A release belongs to the press before it; one without its press is a landing of its own.
+    if (press || !m_landing.pressed)
+        NewLanding();
+    m_landing.pressed = press;
+    ++m_landing.waiting;
+    // Asked in the page's own world of the browser, which the page's scripts cannot change; the
+    // question goes to the page before the input it is about.
+    const qreal zoom = m_page->zoomFactor() > 0 ? m_page->zoomFactor() : 1.0;
+    const QString script = QString::fromLatin1(kLinkAtPoint)
+                               .arg(QLatin1String(kLinkOf))
+                               .arg(at.x() / zoom)
+                               .arg(at.y() / zoom);
+    QPointer<WebPageEngine> self(this);
+    const quint64 serial = m_landing.serial;
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, serial](const QVariant& link) {
+        if (self)
+            self->TakeLandingAnswer(serial, link.toString());
+    });
+}
+
+void WebPageEngine::AskLandingOfFocus()
+{
+    if (!m_everLoaded)
+        return;
+    NewLanding();
+    m_landing.waiting = 1;
+    QPointer<WebPageEngine> self(this);
+    const quint64 serial = m_landing.serial;
+    m_page->runJavaScript(QString::fromLatin1(kLinkOfFocus).arg(QLatin1String(kLinkOf)),
+                          QWebEngineScript::ApplicationWorld, [self, serial](const QVariant& link) {
+                              if (self)
+                                  self->TakeLandingAnswer(serial, link.toString());
+                          });
+}
+
+void WebPageEngine::TakeLandingAnswer(quint64 serial, const QString& link)
+{
+    if (serial != m_landing.serial || m_landing.waiting <= 0)
+        return;
+    // Pressed on one link and let go on another (or off it) is a click on neither.
+    m_landing.link = m_landing.answered && m_landing.link != link ? QString() : link;
+    m_landing.answered = true;
+    if (--m_landing.waiting > 0 || m_waitingFollow.serial != serial)
+        return;
+    const QUrl url = std::exchange(m_waitingFollow, WaitingFollow()).url;
+    const bool followed = !m_landing.link.isEmpty() && QUrl(m_landing.link) == url;
+    if (m_client && m_client->EngineBeforeNavigate(AddressText(url), true, followed)) {
+        m_virtualAddress.clear();
+        m_page->load(url);
+    }
 }
 
 void WebPageEngine::ReportTitle(const QString& title)
@@ -817,18 +1029,26 @@ bool WebPageEngine::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            AskLanding(true, mouse->position());
         m_client->EngineMouseDown(ButtonNumber(mouse->button()), mouse->globalPosition().toPoint());
         break;
     }
-    case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
             m_userInput.start();
-        m_client->EngineMouseUp(ButtonNumber(static_cast<QMouseEvent*>(event)->button()));
+            AskLanding(false, mouse->position());
+        }
+        m_client->EngineMouseUp(ButtonNumber(mouse->button()));
         break;
+    }
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             m_userInput.start();
+            AskLandingOfFocus();
+        }
         break;
     }
     case QEvent::Wheel:

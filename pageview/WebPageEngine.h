@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QUrl>
 #include <functional>
@@ -40,6 +41,7 @@ public:
     void StartEarly(const QUrl& url);
     QWidget* Widget() override;
     void Navigate(const QString& url) override;
+    void Discard() override;
     bool GoBack() override;
     bool GoForward() override;
     bool Reload() override;
@@ -83,6 +85,12 @@ private:
     void WatchRenderWidget();
     void OnContextMenu();
     bool AcceptNavigation(const QUrl& url, int type, bool isMainFrame);
+    // A left button press or release at `at` (render widget), or Enter: asks the page what link
+    // the input landed on.
+    void NewLanding();
+    void AskLanding(bool press, const QPointF& at);
+    void AskLandingOfFocus();
+    void TakeLandingAnswer(quint64 serial, const QString& link);
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnRendererGone(int status);
     void OnNewWindow(QWebEngineNewWindowRequest& request);
@@ -129,6 +137,22 @@ private:
     QUrl m_requestedThisTurn;
     QUrl m_early; // the early load's address until a page view asks for it
     QElapsedTimer m_userInput; // since the last click or Enter in the page not yet taken by a link
+    // Where the last click or Enter in the page landed, as the page tells: the link there (empty:
+    // none). A click lands on a link when it was pressed and let go on that link.
+    struct Landing {
+        quint64 serial = 0;
+        int waiting = 0; // answers still to come
+        bool answered = false;
+        bool pressed = false; // the click's press was asked about
+        QString link;
+    };
+    Landing m_landing;
+    // A link navigation that acts only when followed, waiting for the answer of landing `serial`.
+    struct WaitingFollow {
+        quint64 serial = 0;
+        QUrl url;
+    };
+    WaitingFollow m_waitingFollow;
     // The page view that holds the engine while the early load waits for it: it hears of that
     // load only when it asks for its address (m_client stays empty until then).
     PageEngineClient* m_waitingClient = nullptr;

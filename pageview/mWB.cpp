@@ -333,8 +333,13 @@ void mWB::OpenUrl(const QString& URL, qint16 sPageIndex)
             page->OpenUrl(URL);
         return;
     }
-    if (mWN* page = EnsurePage(sPageIndex))
-        page->OpenUrl(URL == QLatin1String("about:vtclose") ? QStringLiteral("about:blank") : URL);
+    mWN* page = EnsurePage(sPageIndex);
+    if (!page)
+        return;
+    if (URL == QLatin1String("about:vtclose"))
+        page->ClosePage();
+    else
+        page->OpenUrl(URL);
 }
 
 void mWB::zGoBack()

@@ -114,8 +114,6 @@ Q_SIGNALS:
     void InstallAppError(const QString& eAppName);
     void OpenNewPage2(const QString& nURL);
     void BlankPageNavButton(qint16 ClickNumber);
-    // Declared for a theme change; the container never raises it.
-    void ChangeTheme(const QString& iName);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -194,6 +194,12 @@ void mWN::OpenUrl(const QString& navUrl)
     m_engine->Navigate(url);
 }
 
+void mWN::ClosePage()
+{
+    m_engine->Discard();
+    m_engine->Navigate(QStringLiteral("about:blank"));
+}
+
 void mWN::PageGoBack()
 {
     m_engine->GoBack();
@@ -382,6 +388,11 @@ bool mWN::EngineBeforeNavigate(const QString& url, bool topLevel, bool followedB
         emit BeforeNav(reported, m_pageTitle);
     m_picBlank->hide();
     return true;
+}
+
+bool mWN::EngineActsOnlyWhenFollowed(const QString& url)
+{
+    return ParseStoreLink(url, MakerSite()).kind != StoreLink::Kind::None;
 }
 
 bool mWN::TakeStoreLink(const QString& url, bool followedByUser)

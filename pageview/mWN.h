@@ -66,6 +66,8 @@ public:
     // "gohome" opens the home page; "", "about:vtclose" (and a "gohome" without home page)
     // open the start page; anything else is opened as it stands.
     void OpenUrl(const QString& navUrl);
+    // The tab closes: its page goes and the view shows an empty page ("about:blank") instead.
+    void ClosePage();
     void SetNormalSearchType(const QString& scName, const QString& scUrl);
     void PageGoBack();
     void PageGoForward();
@@ -179,6 +181,7 @@ protected:
 
 private:
     bool EngineBeforeNavigate(const QString& url, bool topLevel, bool followedByUser) override;
+    bool EngineActsOnlyWhenFollowed(const QString& url) override;
     void EngineNavigateComplete(const QString& url) override;
     void EngineDocumentComplete(const QString& url) override;
     void EngineNavigateError(const QString& url) override;

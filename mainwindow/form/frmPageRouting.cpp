@@ -566,7 +566,6 @@ void frmPage::RouteContainer()
         else if (n == 2)
             Q_EMIT NavigationPageRequested();
     });
-    connect(m_fWeb, &mWB::ChangeTheme, this, [this](const QString&) { m_mMenu->aShowThemechange(Snapshot()); });
 }
 
 void frmPage::RouteLayer()

@@ -25,6 +25,7 @@ public:
         }
         navigated << url;
     }
+    void Discard() override { ++discards; }
     bool GoBack() override { ++backs; return canBack; }
     bool GoForward() override { ++forwards; return canForward; }
     bool Reload() override { ++reloads; return true; }
@@ -66,7 +67,7 @@ public:
     QString selection;
     bool canBack = false;
     bool canForward = false;
-    int backs = 0, forwards = 0, reloads = 0, stops = 0;
+    int backs = 0, forwards = 0, reloads = 0, stops = 0, discards = 0;
 
 private:
     std::unique_ptr<QWidget> m_widget;

@@ -60,6 +60,9 @@ TEST_F(ContainerTest, OpenUrlTargetsTheCurrentOrAGivenPage)
     container->OpenUrl(QStringLiteral("about:vtclose"), 3);
     EXPECT_EQ(container->PageCount(), 4);
     EXPECT_EQ(Engine(3).navigated.last(), QStringLiteral("about:blank"));
+    // The closed page goes before the empty page comes; the current page's start page keeps its page.
+    EXPECT_EQ(Engine(3).discards, 1);
+    EXPECT_EQ(Engine(0).discards, 0);
     EXPECT_FALSE(container->Page(3)->isVisible());
     container->OpenUrl(QStringLiteral("http://a.test/"), 2);
     EXPECT_EQ(Engine(2).navigated.last(), QStringLiteral("http://a.test/"));

@@ -96,6 +96,25 @@ function(veltrana_browser_process_test name)
   endif()
 endfunction()
 
+# Tests of the running browser that run once more as an ordinary account with the web engine's
+# sandbox on, when the suite runs as root (which must turn the sandbox off): its processes then
+# form other trees, in namespaces of their own. scripts/sandboxed-test.sh makes the account and
+# copies the programs for it once (Sandboxed.Prepare), runs each test as "Sandboxed.<test>", and
+# reports a machine without the sandbox as skipped, never as passed.
+function(veltrana_sandboxed_tests target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  foreach(test ${ARGN})
+    add_test(NAME Sandboxed.${test}
+      COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/sandboxed-test.sh run ${CMAKE_BINARY_DIR}
+              $<TARGET_FILE_NAME:${target}> ${test})
+    set_tests_properties(Sandboxed.${test} PROPERTIES
+      FIXTURES_REQUIRED veltrana_sandboxed SKIP_RETURN_CODE 77 PROCESSORS 2)
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY VELTRANA_SANDBOXED_PROGRAMS $<TARGET_FILE:${target}>)
+endfunction()
+
 veltrana_browser_process_test(browser_page_process_tests
   SOURCES browser/tests/BrowserPageProcessTest.cpp
   TWO_CORES BrowserPageProcessTest.AddressTypedOnTheWelcomePageOpensInATab)
@@ -413,3 +432,25 @@ veltrana_browser_process_test(last_pages_process_tests
   LIBS veltrana_mainwindow_rules
   TWO_CORES LastPagesProcessTest.BackLeavesTheErrorPanelForThePageBefore
             LastPagesProcessTest.TabsLeftOpenComeBackInOrderAfterAnEndAndACrash)
+
+# Hung and crashed renderers, closed tabs, privacy mode and a plain start, as an ordinary account.
+veltrana_sandboxed_tests(site_processes_process_tests
+  SiteProcessesProcessTest.AHungPageHoldsUpOnlyItsOwnSiteAndEndsWithItsTab
+  SiteProcessesProcessTest.AHungPageInTheOnlyTabEndsWithItsPage
+  SiteProcessesProcessTest.ClosedTabsLetTheirEngineProcessesGo)
+veltrana_sandboxed_tests(browser_page_features_process_tests
+  PageFeaturesProcessTest.EveryTabOfACrashedRendererShowsThePanelWithItsReload)
+veltrana_sandboxed_tests(browser_privacy_process_tests
+  PrivacyProcessTest.LeavingPrivacyModeAndSigtermKeepNothingOfItsPages
+  PrivacyProcessTest.EndedOrKilledInPrivacyModeKeepsNothingOfItsPages)
+veltrana_sandboxed_tests(desktop_process_tests
+  DesktopProcessTest.OrdinaryUserStartsWithTheEngineSandboxOn)
+get_property(sandboxed_programs GLOBAL PROPERTY VELTRANA_SANDBOXED_PROGRAMS)
+if(sandboxed_programs)
+  add_test(NAME Sandboxed.Prepare
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/sandboxed-test.sh prepare ${CMAKE_BINARY_DIR} ${sandboxed_programs})
+  set_tests_properties(Sandboxed.Prepare PROPERTIES FIXTURES_SETUP veltrana_sandboxed)
+  add_test(NAME Sandboxed.CleanUp
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/sandboxed-test.sh clean ${CMAKE_BINARY_DIR})
+  set_tests_properties(Sandboxed.CleanUp PROPERTIES FIXTURES_CLEANUP veltrana_sandboxed)
+endif()

@@ -3,6 +3,7 @@
 //
 // With VELTRANA_SHOTS_DIR set, the pictures of the windows the tests look at are saved there.
 
+#include "EngineProcesses.h"
 #include "RunningBrowser.h"
 
 #include <QDateTime>
@@ -479,6 +480,38 @@ TEST_F(DesktopProcessTest, RootWithoutTheSandboxVariableSaysWhatIsWrong)
         EXPECT_EQ(browser.exitCode(), 1);
         EXPECT_TRUE(browser.readAllStandardError().contains("QTWEBENGINE_DISABLE_SANDBOX=1"));
     }
+}
+
+// As an ordinary user the engine keeps its sandbox on: the browser starts as it is, draws its page,
+// and the page's renderer lives in a process namespace of its own.
+TEST_F(DesktopProcessTest, OrdinaryUserStartsWithTheEngineSandboxOn)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root must turn the engine's sandbox off; the sandboxed runs start this as an ordinary user";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QTWEBENGINE_DISABLE_SANDBOX");
+    QProcess browser;
+    browser.setProcessEnvironment(environment);
+    browser.setWorkingDirectory(runtime.path());
+    browser.start(program.filePath("Veltrana4"), { server.Url("/green") });
+    ASSERT_TRUE(browser.waitForStarted(5000));
+    if (!WaitPainted(server, "green")) {
+        browser.kill();
+        browser.waitForFinished(5000);
+        FAIL() << "no page drawn: " << browser.readAllStandardError().toStdString();
+    }
+    const QList<qint64> renderers = EngineProcessesOf(browser.processId()).renderers;
+    ASSERT_FALSE(renderers.isEmpty());
+    for (qint64 renderer : renderers) {
+        // "NSpid:" lists the process's number in each process namespace it is in, outermost first.
+        const QByteArray status = ReadFile(QStringLiteral("/proc/%1/status").arg(renderer));
+        const int at = status.indexOf("NSpid:");
+        const QByteArray line = status.mid(at, status.indexOf('\n', at) - at);
+        EXPECT_GE(line.simplified().split(' ').size(), 3) << renderer << ": " << line.toStdString();
+    }
+    EXPECT_FALSE(browser.readAllStandardError().contains("QTWEBENGINE_DISABLE_SANDBOX"));
+    browser.kill();
+    browser.waitForFinished(5000);
 }
 
 // Under a window manager, the empty part of the tab strip drags the window: it follows the pointer

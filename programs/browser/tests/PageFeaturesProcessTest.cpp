@@ -3,10 +3,12 @@
 // real manager starting the real repair worker), and the page commands an extension asks for
 // (view source, save, print).
 
+#include "EngineProcesses.h"
 #include "PagePictures.h"
 #include "RunningBrowser.h"
 
 #include "platform/process/ProcessList.h"
+#include "tests/support/ProgramCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +56,7 @@ protected:
         // Pictures of what the tests see go into this folder when it is given.
         shots = qEnvironmentVariable("VELTRANA_TEST_SHOTS");
         // The manager starts the repair worker from the program folder.
-        ASSERT_TRUE(QFile::copy(REPAIR_BINARY, program.filePath("VeltranaRepairNet")));
+        ASSERT_TRUE(QFile::copy(testsupport::ProgramFile(REPAIR_BINARY), program.filePath("VeltranaRepairNet")));
         QFile::setPermissions(program.filePath("VeltranaRepairNet"),
             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -468,31 +470,9 @@ TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
-// The engine's page processes below `pid`: its helpers' children (the helpers themselves, the
-// zygotes, are the browser's own children; a renderer forked from one keeps its command line).
-QList<qint64> Renderers(qint64 pid)
-{
-    std::map<qint64, qint64> parent;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile stat("/proc/" + entry + "/stat");
-        if (entry.toLongLong() > 0 && stat.open(QIODevice::ReadOnly)) {
-            const QByteArray text = stat.readAll();
-            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 1)
-                parent[entry.toLongLong()] = fields.at(1).toLongLong();
-        }
-    }
-    QList<qint64> found;
-    for (const auto& [child, up] : parent)
-        if (up != pid && parent.count(up) && parent.at(up) == pid
-            && ReadFile(QStringLiteral("/proc/%1/cmdline").arg(child)).contains("QtWebEngineProcess"))
-            found << child;
-    return found;
-}
-
-// The renderer process of a site dies under its four tabs (a crash, SIGSEGV): the tab on view and
-// every other tab of the site show the panel with its reload, not an empty page, and each page
-// comes back with its own reload.
+// The renderer process of a site dies under its four tabs (a crash, SIGSEGV; killed under the
+// engine's sandbox): the tab on view and every other tab of the site show the panel with its
+// reload, not an empty page, and each page comes back with its own reload.
 TEST_F(PageFeaturesProcessTest, EveryTabOfACrashedRendererShowsThePanelWithItsReload)
 {
     // 1280 × 800 in the middle of the screen: the tabs are 200 pixels wide from x = 130.
@@ -526,10 +506,12 @@ TEST_F(PageFeaturesProcessTest, EveryTabOfACrashedRendererShowsThePanelWithItsRe
 
     // The site's renderer crashes (beside it there may be the first tab's own, made as the window
     // came up: every renderer of the browser goes, so the four pages are without one).
-    const QList<qint64> renderers = Renderers(pid);
+    const QList<qint64> renderers = EngineProcessesOf(pid).renderers;
     ASSERT_FALSE(renderers.isEmpty());
+    // Under the engine's sandbox each renderer is the first process of a process namespace of its
+    // own, which takes from outside only the signals it handles, and SIGKILL: that ends it there.
     for (qint64 renderer : renderers)
-        ::kill(static_cast<pid_t>(renderer), SIGSEGV);
+        ::kill(static_cast<pid_t>(renderer), StartsItsNamespace(renderer) ? SIGKILL : SIGSEGV);
 
     auto panelShown = [&] {
         picture = FramePicture(window, pid);

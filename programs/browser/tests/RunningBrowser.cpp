@@ -1,6 +1,7 @@
 #include "RunningBrowser.h"
 
 #include "platform/process/ProcessList.h"
+#include "tests/support/ProgramCopy.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -121,7 +122,7 @@ bool ClickAt(const QPoint& at, int button)
 int Send(const QString& text)
 {
     QProcess send;
-    send.start(SEND_BINARY, { "--timeout", "20000", "bravikVeltrana", "VeltranaConfig", "-" });
+    send.start(testsupport::ProgramFile(SEND_BINARY), { "--timeout", "20000", "bravikVeltrana", "VeltranaConfig", "-" });
     send.write(text.toUtf8());
     send.closeWriteChannel();
     if (!send.waitForFinished(30000))
@@ -362,10 +363,10 @@ void RunningBrowserTest::SetUp()
     ASSERT_TRUE(program.isValid());
     ASSERT_TRUE(runtime.isValid());
     // A copy, not a link: the program folder is the folder of the executable itself.
-    ASSERT_TRUE(QFile::copy(BROWSER_BINARY, program.filePath("Veltrana4")));
+    ASSERT_TRUE(QFile::copy(testsupport::ProgramFile(BROWSER_BINARY), program.filePath("Veltrana4")));
     QFile::setPermissions(program.filePath("Veltrana4"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // The browser starts its manager and checks for it whenever its page form is shown.
-    ASSERT_TRUE(QFile::copy(MANAGER_BINARY, program.filePath("VeltranaManager")));
+    ASSERT_TRUE(QFile::copy(testsupport::ProgramFile(MANAGER_BINARY), program.filePath("VeltranaManager")));
     QFile::setPermissions(program.filePath("VeltranaManager"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     ASSERT_TRUE(server.Start());

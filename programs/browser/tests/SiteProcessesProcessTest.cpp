@@ -5,6 +5,7 @@
 //
 // With VELTRANA_SHOTS_DIR set, the tests save the window's pictures there.
 
+#include "EngineProcesses.h"
 #include "PagePictures.h"
 #include "RunningBrowser.h"
 
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QImage>
 #include <QProcess>
@@ -28,36 +30,12 @@ using namespace browsertest;
 
 namespace {
 
-// The engine's processes below `pid` (its helpers and their renderers), and of them the renderers:
-// the helpers' children (a renderer forked from a helper keeps its command line).
-struct EngineProcesses
-{
-    int all = 0;
-    int renderers = 0;
-};
-
-EngineProcesses EngineProcessesOf(qint64 pid)
-{
-    const std::map<qint64, qint64> parent = bench::ParentsOfAll();
-    EngineProcesses found;
-    for (const auto& [child, up] : parent) {
-        const auto grand = parent.find(up);
-        const bool renderer = up != pid && grand != parent.end() && grand->second == pid;
-        if ((up != pid && !renderer)
-            || !ReadFile(QStringLiteral("/proc/%1/cmdline").arg(child)).contains("QtWebEngineProcess"))
-            continue;
-        ++found.all;
-        found.renderers += renderer ? 1 : 0;
-    }
-    return found;
-}
-
 // Engine processes and PSS of the browser's whole tree, for the log.
 void Report(const char* when, qint64 pid)
 {
     const EngineProcesses engine = EngineProcessesOf(pid);
-    std::printf("[ figures  ] %s: %d engine processes (%d renderers), tree PSS %.1f MB\n", when, engine.all,
-        engine.renderers, bench::TreePssKb({ pid }) / 1024.0);
+    std::printf("[ figures  ] %s: %d engine processes (%d renderers), tree PSS %.1f MB\n", when, int(engine.all.size()),
+        int(engine.renderers.size()), bench::TreePssKb({ pid }) / 1024.0);
     std::fflush(stdout);
 }
 
@@ -193,13 +171,63 @@ TEST_F(SiteProcessesProcessTest, AHungPageHoldsUpOnlyItsOwnSiteAndEndsWithItsTab
     Report("after the looping tab was closed", pid);
 }
 
+// The looping page of 127.0.0.2 in the only tab, closed by Ctrl+W: the tab becomes a new tab, the
+// looping renderer process ends a few seconds later, and the site's next page loads and gets its
+// title.
+TEST_F(SiteProcessesProcessTest, AHungPageInTheOnlyTabEndsWithItsPage)
+{
+    pageview::LocalPageServer& hung = Site(2);
+    hung.AddPage("/loop", "<!DOCTYPE html><html><head><title>loop</title></head><body>"
+                          "<script>fetch('/looping').then(() => { for (;;) {} });</script></body></html>");
+    hung.AddPage("/looping", "");
+    hung.AddPage("/again", ColourPage("again", "#c53030"));
+
+    const qint64 pid = Start();
+    ASSERT_TRUE(WaitUntil([&] { return !EngineProcessesOf(pid).renderers.isEmpty(); }, 20000));
+    const QList<qint64> before = EngineProcessesOf(pid).renderers;
+    ASSERT_TRUE(Open(hung.Url("/loop")));
+    ASSERT_TRUE(WaitUntil([&] { return Count(hung.Requested(), "/looping") >= 1; }, 60000));
+    // The site's own renderer is the one that came with its page.
+    QList<qint64> looping;
+    ASSERT_TRUE(WaitUntil([&] {
+        looping.clear();
+        for (qint64 renderer : EngineProcessesOf(pid).renderers)
+            if (!before.contains(renderer))
+                looping << renderer;
+        return looping.size() == 1;
+    }, 20000)) << looping.size() << " new renderers";
+    Report("a page looping beside the first", pid);
+
+    // The first tab is closed: the looping page's tab is the only one.
+    ASSERT_TRUE(ClickAt(Tab(0)));
+    ASSERT_TRUE(SettledWindow(window, pid).isValid());
+    ASSERT_TRUE(Key(XK_w, { XK_Control_L }));
+    ASSERT_TRUE(WaitUntil([&] { return Titles() == "<name>loop</name>\r\n"; }, 20000)) << Titles().toStdString();
+
+    // Selected in the strip (its page takes no keys), it is closed by Ctrl+W too.
+    ASSERT_TRUE(ClickAt(Tab(0)));
+    ASSERT_TRUE(SettledWindow(window, pid).isValid());
+    ASSERT_TRUE(Key(XK_w, { XK_Control_L }));
+    ASSERT_TRUE(WaitUntil([&] { const QByteArray t = Titles(); return t.count("<name>") == 1 && !t.contains("loop"); }, 20000))
+        << Titles().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(looping.first())); }, 30000))
+        << "the looping page's renderer " << looping.first() << " still runs";
+    Shot(pid, "only-tab-hung-page-closed");
+
+    // The site's next page loads and gets its title.
+    ASSERT_TRUE(Open(hung.Url("/again")));
+    EXPECT_TRUE(WaitPainted(hung, "again")) << hung.Requested().join(' ').toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Titles().endsWith("<name>again</name>\r\n"); }, 30000)) << Titles().toStdString();
+    Report("after the only tab's looping page was closed", pid);
+}
+
 // One page, ten more of ten sites and ten empty tabs (Ctrl+T), then all but the first closed by
 // Ctrl+W: the closed tabs' renderer processes go with them, and the last closed page reopens
 // from its record.
 TEST_F(SiteProcessesProcessTest, ClosedTabsLetTheirEngineProcessesGo)
 {
     const qint64 pid = Start();
-    ASSERT_TRUE(WaitUntil([&] { return EngineProcessesOf(pid).renderers >= 1; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !EngineProcessesOf(pid).renderers.isEmpty(); }, 20000));
     const EngineProcesses one = EngineProcessesOf(pid);
     Report("one tab", pid);
     for (int n = 2; n <= 11; ++n) {
@@ -208,7 +236,7 @@ TEST_F(SiteProcessesProcessTest, ClosedTabsLetTheirEngineProcessesGo)
         ASSERT_TRUE(WaitPainted(site, QStringLiteral("site%1").arg(n))) << n;
     }
     // Each site has a renderer of its own.
-    EXPECT_GE(EngineProcessesOf(pid).renderers, one.renderers + 10);
+    EXPECT_GE(EngineProcessesOf(pid).renderers.size(), one.renderers.size() + 10);
     ASSERT_TRUE(ClickAt(frame.center() + QPoint(0, 100)));
     for (int n = 12; n <= 21; ++n) {
         ASSERT_TRUE(Key(XK_t, { XK_Control_L }));
@@ -219,8 +247,8 @@ TEST_F(SiteProcessesProcessTest, ClosedTabsLetTheirEngineProcessesGo)
         ASSERT_TRUE(Key(XK_w, { XK_Control_L }));
         ASSERT_TRUE(WaitUntil([&] { return TabCount() == n; }, 20000)) << n << Titles().toStdString();
     }
-    EXPECT_TRUE(WaitUntil([&] { return EngineProcessesOf(pid).renderers <= one.renderers; }, 30000))
-        << EngineProcessesOf(pid).renderers << " renderers, " << one.renderers << " with one tab";
+    EXPECT_TRUE(WaitUntil([&] { return EngineProcessesOf(pid).renderers.size() <= one.renderers.size(); }, 30000))
+        << EngineProcessesOf(pid).renderers.size() << " renderers, " << one.renderers.size() << " with one tab";
     Report("20 tabs closed", pid);
     if (qEnvironmentVariableIsSet("VELTRANA_FIGURES")) {
         Pause(10000);

@@ -4,6 +4,7 @@
 // without running. The maker's site is a server of this test; over https it presents the tests'
 // own certificate, which only the programs started here trust.
 
+#include "PagePictures.h"
 #include "RunningBrowser.h"
 
 #include "tests/support/TestTls.h"
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +159,71 @@ TEST_F(StoreProcessTest, StoreLinksThatNoPersonFollowedInstallNothing)
     EXPECT_FALSE(ReadFile(program.filePath("User/Vt4Setting.dat")).contains("eviltheme"));
     EXPECT_EQ(InstallerRequests(), 0) << maker.Requested().join(' ').toStdString();
     EXPECT_TRUE(Trace(browser).contains("store link not followed on the maker's site: " + AppLink("evilapp")));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// On a page of the maker's own site, a script goes to store links a moment after the person's click
+// on the page's ground, after a click on a link to another page and after Enter on that link: none
+// of them installs anything. Enter on a focused store link does.
+TEST_F(StoreProcessTest, StoreLinkActsOnlyWhereTheClickOrEnterLanded)
+{
+    StartMaker(false);
+    for (const char* name : { "groundapp", "otherapp", "enterapp", "focusedapp" })
+        ServeInstaller(name);
+    maker.AddPage("/elsewhere", "");
+    maker.AddPage("/lure",
+        "<!DOCTYPE html><html><head><meta charset='utf-8'><title>lure</title></head>"
+        "<body style='margin:0;height:100vh;overflow:hidden;background:#3fa34d'>"
+        "<a id='other' href='/elsewhere' style='position:absolute;left:0;top:0;width:50vw;height:30vh;background:#c53030'></a>"
+        "<a id='store' href='" + AppLink("focusedapp").toUtf8() + "'"
+        " style='position:absolute;left:0;bottom:0;width:30vw;height:20vh;background:#2b6cb0'></a><script>"
+        "const afterClicks = ['" + AppLink("groundapp").toUtf8() + "', '" + AppLink("otherapp").toUtf8() + "'];"
+        "document.addEventListener('click', e => {"
+        "  if (e.target.id === 'other') e.preventDefault();"
+        "  const to = afterClicks.shift();"
+        "  if (to) setTimeout(() => { location.href = to; }, 1500);"
+        "});"
+        "document.addEventListener('keydown', e => {"
+        "  if (e.key !== 'Enter' || document.activeElement.id === 'store') return;"
+        "  e.preventDefault();"
+        "  setTimeout(() => { location.href = '" + AppLink("enterapp").toUtf8() + "';"
+        "    setTimeout(() => { document.getElementById('store').focus(); fetch('/painted?focused'); }, 300); }, 300);"
+        "});"
+        "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?lure')));"
+        "</script></body></html>");
+    QProcess* browser = LaunchOn(maker.Url("/lure"));
+    ASSERT_TRUE(WaitPainted(maker, "lure"));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const QImage page = FramePicture(pixels, pid);
+    const QRect other = AreaOf(page, QColor(0xc5, 0x30, 0x30));
+    const QRect ground = AreaOf(page, QColor(0x3f, 0xa3, 0x4d));
+    ASSERT_TRUE(other.width() > 100 && ground.width() > 300) << other.width() << " " << ground.width();
+    const QString refused = QStringLiteral("store link not followed on the maker's site: ");
+
+    // The page's ground, where no link is.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(ground.right() - 100, ground.center().y())));
+    EXPECT_TRUE(WaitUntil([&] { return Trace(browser).contains(refused + AppLink("groundapp")); }, 30000))
+        << Trace(browser).toStdString();
+    // A link to another page, which the script keeps from opening.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + other.center()));
+    EXPECT_TRUE(WaitUntil([&] { return Trace(browser).contains(refused + AppLink("otherapp")); }, 30000))
+        << Trace(browser).toStdString();
+    // Enter on that link, now focused, which the script takes for itself; then it focuses the store link.
+    ASSERT_TRUE(Key(XK_Return));
+    EXPECT_TRUE(WaitUntil([&] { return Trace(browser).contains(refused + AppLink("enterapp")); }, 30000))
+        << Trace(browser).toStdString();
+    for (const char* name : { "groundapp", "otherapp", "enterapp" })
+        EXPECT_FALSE(QFileInfo::exists(program.filePath(QStringLiteral("Apps/") + name))) << name;
+    EXPECT_EQ(InstallerRequests(), 0) << maker.Requested().join(' ').toStdString();
+
+    // Enter on the focused store link acts: the app's folder is made and its installer fetched.
+    ASSERT_TRUE(WaitUntil([&] { return maker.Requested().contains("/painted?focused"); }, 30000));
+    ASSERT_TRUE(Key(XK_Return));
+    EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == 1; }, 30000)) << Trace(browser).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(AppFile("focusedapp", "App_Icon.png")));
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
