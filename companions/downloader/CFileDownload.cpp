@@ -158,6 +158,8 @@ PlainHttpReader::Outcome CFileDownload::FetchPlain(const QUrl& url, QUrl* redire
             m_writeFailed = true; // a full disk or a vanished folder
             return false;
         }
+    if (m_nameCheck && !m_serverName.isEmpty() && !m_nameCheck(m_serverName))
+        m_serverName.clear();
         m_received += size;
         return true;
     });

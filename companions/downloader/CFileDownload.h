@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,9 @@ public:
     // The name the server gives in a Content-Disposition header stands in for the target's name
     // (in the target's folder); only with SetKeepExisting.
     void SetNameFromServer(bool take) { m_nameFromServer = take; }
+    // A server's name that `check` refuses counts as none (the target keeps its own name).
+    using NameCheck = std::function<bool(const QString& name)>;
+    void SetNameCheck(NameCheck check) { m_nameCheck = std::move(check); }
     // Where the last successful transfer put its file.
     QString SavedPath() const { return m_savedPath; }
     // The name the answer's Content-Disposition gives (made safe), known from the moment the
@@ -113,6 +117,7 @@ private:
     bool m_badRedirect = false; // to plain http from https, to another kind of address, or too many
     QString m_serverName; // from the answer's Content-Disposition
     bool m_serverNameRead = false;
+    NameCheck m_nameCheck;
     QString m_failure;
     int m_status = 0; // of the last answer's head; 0 when none came
     int m_networkError = 0; // QNetworkReply::NetworkError of the network layer's transfer

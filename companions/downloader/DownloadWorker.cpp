@@ -62,6 +62,23 @@ bool IsInstallerPlace(const QString& replyScheme, const QString& folder, const Q
     return !rootInfo.isSymLink() && rootInfo.isDir() && !placeInfo.isSymLink() && placeInfo.isDir();
 }
 
+// Whether `folder` lies in the program folder (itself or any folder below it, links resolved).
+bool IsInProgramFolder(const QString& folder)
+{
+    const QString program = QFileInfo(platform::AppPath()).canonicalFilePath();
+    const QString place = QFileInfo(folder).canonicalFilePath();
+    if (program.isEmpty() || place.isEmpty())
+        return false;
+    return place == program || place.startsWith(program + QLatin1Char('/'));
+}
+
+// An ordinary download never takes a name the manager or the browser acts on (the update, the
+// installers, their records) in the program folder: there such a file would be run.
+bool IsProgramFilePlace(const QString& folder, const QString& name)
+{
+    return IsProgramFileName(name) && IsInProgramFolder(folder);
+}
+
 } // namespace
 
 DownloadWorker::DownloadWorker(QObject* parent, EndFunction end, Probe managerRunning, Sender send)
@@ -198,7 +215,11 @@ void DownloadWorker::DownloadStep()
     const bool installer = IsInstallerScheme(m_replyScheme);
     const bool runnable = installer || (m_id == QLatin1String("update") && m_targetName == UpdateFileName());
     const bool placeOk = IsPlainName(m_targetName) && !folder.isEmpty() && QFileInfo(folder).isDir()
-        && (!installer || IsInstallerPlace(m_replyScheme, folder, m_targetName));
+        && (!installer || IsInstallerPlace(m_replyScheme, folder, m_targetName))
+        && (runnable || !IsProgramFilePlace(folder, m_targetName));
+    // Nor does a name the server gives take such a place: the file keeps the one it was asked for.
+    m_transfer->SetNameCheck(runnable ? CFileDownload::NameCheck()
+                                      : [folder](const QString& name) { return !IsProgramFilePlace(folder, name); });
     if (runnable && placeOk)
         QFile::remove(platform::FetchRecordPath(m_targetPath));
     bool ok = false;

@@ -200,9 +200,11 @@ void CMain::WatchBrowser()
         // The update runs as a program: only the very bytes the worker fetched over https from
         // the update host.
         QString why;
-        if (platform::FetchedFileMayRun(shell::OutsideAddress("updateprogram"), update, &why)) {
-            QFile::setPermissions(update, QFile::permissions(update) | QFileDevice::ExeOwner);
-            platform::StartProgram(update, {}, platform::AppPath());
+        const int fd = platform::OpenFetchedFileToRun(shell::OutsideAddress("updateprogram"), update, &why);
+        if (fd >= 0) {
+            if (!platform::SpawnOpenProgram(fd, update, {}, platform::AppPath()))
+                qWarning("VeltranaManager: the program update could not be started");
+            ::close(fd);
         } else {
             QFile::remove(update);
             qWarning("VeltranaManager: the program update was removed without running: %s", qUtf8Printable(why));
@@ -213,6 +215,7 @@ void CMain::WatchBrowser()
 }
 
 void CMain::WaitForBrowserEnd()
+        // The file is checked and run as one open file: what takes its name meanwhile never runs.
 {
     if (m_browserEnd)
         return;

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -798,6 +799,64 @@ TEST_F(DownloadsProcessTest, PickersOpenInTheHomeFolderAndInTheDownloadFolder)
     }, 20000));
     EXPECT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "sub/into-sub.bin", 4000); }, 30000))
         << QDir(folder + "sub").entryList(QDir::Files).join(' ').toStdString();
+}
+
+
+// An answer that gives the file a name of the server's.
+QByteArray NamedAnswer(const QByteArray& name, const QByteArray& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\nContent-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n" + body;
+}
+
+// The download folder is the program folder, and two links offer a "program update" and the
+// record that would vouch for it (its SHA-256 and the update program's address): the record under
+// its own name in the address, the program under the name its server gives. Neither name is taken
+// there: the record is refused as its row says, the program keeps the address's name, and at the
+// browser's end the manager runs nothing.
+TEST_F(DownloadsProcessTest, DownloadsNeverPlantTheProgramUpdateInTheProgramFolder)
+{
+    const QByteArray updateAddress = "https://veltrana.example/Downloads/update_v4.exe";
+    qputenv("VELTRANA_ADDRESS_UPDATEPROGRAM", updateAddress);
+    struct Unset {
+        ~Unset() { qunsetenv("VELTRANA_ADDRESS_UPDATEPROGRAM"); }
+    } unset;
+    const QByteArray update = "#!/bin/sh\necho ran > update-ran\n";
+    const QByteArray record = "sha256:" + QCryptographicHash::hash(update, QCryptographicHash::Sha256).toHex() + "\n"
+        + updateAddress + "\n";
+    files.Serve("veltranaupdate.from", record);
+    files.ServeRaw("update", NamedAnswer("veltranaupdate.exe", update));
+    const QString app = program.path() + QLatin1Char('/');
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<DownloadPath>=" + QFile::encodeName(app) + "\r\n"));
+    Open({ { QStringLiteral("/served/veltranaupdate.from"), QColor(0x16, 0xa0, 0x85) },
+        { QStringLiteral("/raw/update?id=2"), QColor(0x8e, 0x44, 0xad) } });
+
+    // The record: its file in the program folder, or its row failed.
+    ASSERT_TRUE(OpenDialog(0));
+    ClickStart();
+    ASSERT_TRUE(WaitUntil([&] {
+        if (QFileInfo::exists(app + "veltranaupdate.from"))
+            return true;
+        const QImage p = Picture();
+        return PanelShown(p) && FailedRows(p) == 1;
+    }, 60000));
+    EXPECT_FALSE(QFileInfo::exists(app + "veltranaupdate.from"));
+    // The program: saved under one name or the other.
+    ASSERT_TRUE(OpenDialog(1));
+    ClickStart();
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(app + "veltranaupdate.exe") == update || ReadFile(app + "update") == update; },
+        60000));
+    EXPECT_FALSE(QFileInfo::exists(app + "veltranaupdate.exe"));
+    EXPECT_EQ(ReadFile(app + "update"), update);
+    Shot("program-files-refused.png");
+
+    // The browser ends; its manager looks for a waiting update and ends too.
+    browser->kill();
+    ASSERT_TRUE(browser->waitForFinished(10000));
+    const QString manager = program.filePath("VeltranaManager");
+    ASSERT_TRUE(WaitUntil([&] { return platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000));
+    EXPECT_FALSE(QFileInfo::exists(app + "veltranaupdate.exe"));
+    EXPECT_FALSE(QFileInfo::exists(app + "update-ran"));
 }
 
 } // namespace
