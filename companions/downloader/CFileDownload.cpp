@@ -51,6 +51,7 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
     m_status = 0;
     m_networkError = QNetworkReply::NoError;
     m_badRedirect = false;
+    m_redirectLoop = false;
     const QUrl url(sourceUrl.trimmed());
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
@@ -92,9 +93,15 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
         // Never from https down to plain http, never to another kind of address, and not for ever.
         const bool lessSafe = current.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
             && scheme != QLatin1String("https");
-        if (lessSafe || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || hops >= MaxRedirects) {
+        if (lessSafe || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
             handedOver = false;
             m_badRedirect = true;
+            break;
+        }
+        // Back to an address already asked for, or on and on: the server sends the request round.
+        if (m_sources.contains(next.toString()) || hops >= MaxRedirects) {
+            handedOver = false;
+            m_redirectLoop = true;
             break;
         }
         m_sources.append(next.toString());
@@ -123,6 +130,8 @@ QString CFileDownload::FailureWords() const
 {
     if (m_writeFailed)
         return QStringLiteral("无法写入文件");
+    if (m_redirectLoop || m_networkError == QNetworkReply::TooManyRedirectsError)
+        return QStringLiteral("服务器的转向绕成了圈，无法下载");
     if (m_badRedirect)
         return QStringLiteral("服务器转到了不能下载的地址");
     if (m_status >= 300)
@@ -149,6 +158,8 @@ void CFileDownload::TakeServerName(const QByteArray& disposition)
         return;
     m_serverNameRead = true;
     m_serverName = DownloadNameFromDisposition(disposition);
+    if (m_nameCheck && !m_serverName.isEmpty() && !m_nameCheck(m_serverName))
+        m_serverName.clear();
 }
 
 PlainHttpReader::Outcome CFileDownload::FetchPlain(const QUrl& url, QUrl* redirect)
@@ -158,8 +169,6 @@ PlainHttpReader::Outcome CFileDownload::FetchPlain(const QUrl& url, QUrl* redire
             m_writeFailed = true; // a full disk or a vanished folder
             return false;
         }
-    if (m_nameCheck && !m_serverName.isEmpty() && !m_nameCheck(m_serverName))
-        m_serverName.clear();
         m_received += size;
         return true;
     });

@@ -114,10 +114,11 @@ private:
     bool m_raising = false;
     bool m_keepExisting = false;
     bool m_nameFromServer = false;
-    bool m_badRedirect = false; // to plain http from https, to another kind of address, or too many
+    bool m_badRedirect = false; // to plain http from https, or to another kind of address
+    bool m_redirectLoop = false; // back to an address already asked for, or too many
     QString m_serverName; // from the answer's Content-Disposition
-    bool m_serverNameRead = false;
     NameCheck m_nameCheck;
+    bool m_serverNameRead = false;
     QString m_failure;
     int m_status = 0; // of the last answer's head; 0 when none came
     int m_networkError = 0; // QNetworkReply::NetworkError of the network layer's transfer

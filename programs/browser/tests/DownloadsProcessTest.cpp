@@ -859,4 +859,33 @@ TEST_F(DownloadsProcessTest, DownloadsNeverPlantTheProgramUpdateInTheProgramFold
     EXPECT_FALSE(QFileInfo::exists(app + "update-ran"));
 }
 
+
+// Names as they are meant: a '%' of the server's name that starts no escape stays as written,
+// with the extension after it; dots and blanks at the end of the address's name go.
+TEST_F(DownloadsProcessTest, NamesKeepBadEscapesAndLoseTrailingDots)
+{
+    const QByteArray body = "a file whose name has a stray percent sign\n";
+    files.ServeRaw("bad", "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nContent-Disposition: attachment; filename*=UTF-8''bad%zz%.bin\r\n\r\n"
+            + body);
+    // Held at half until both have started, so that no finished notice takes the layer meanwhile.
+    const QString dotted = QStringLiteral("/gate/70000/name.bin.");
+    Open({ { dotted, QColor(0x16, 0xa0, 0x85) }, { QStringLiteral("/raw/bad?id=2"), QColor(0x8e, 0x44, 0xad) } });
+
+    ASSERT_TRUE(OpenDialog(0));
+    const int engineAsked = files.RequestCount(dotted);
+    ClickStart();
+    ASSERT_TRUE(WaitUntil([&] { return files.RequestCount(dotted) > engineAsked; }, 30000));
+    ASSERT_TRUE(OpenDialog(1));
+    ClickStart();
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(folder + "bad%zz%.bin") == body; }, 30000)) << Saved().join(' ').toStdString();
+    files.ReleaseGates();
+    EXPECT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "name.bin", 70000); }, 30000))
+        << Saved().join(' ').toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Workers() == 0; }, 20000));
+    QStringList all = Saved();
+    all.sort();
+    EXPECT_EQ(all, (QStringList { "bad%zz%.bin", "name.bin" }));
+}
+
 } // namespace
