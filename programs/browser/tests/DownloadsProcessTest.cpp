@@ -888,4 +888,30 @@ TEST_F(DownloadsProcessTest, NamesKeepBadEscapesAndLoseTrailingDots)
     EXPECT_EQ(all, (QStringList { "bad%zz%.bin", "name.bin" }));
 }
 
+
+// An app asks the browser to open a file's address: the download dialog comes over the page on
+// view, the file arrives, and no tab is added for it (no empty 新标签页 stays behind).
+TEST_F(DownloadsProcessTest, AFileAnAppOpensIsDownloadedWithoutATab)
+{
+    Open({ { QStringLiteral("/file/1000/unused.bin"), QColor(0x2c, 0x3e, 0x50) } });
+    const QImage before = Picture();
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + files.Url("/file/4000/by-app.zip")), 0);
+    ASSERT_TRUE(WaitUntil([&] { return DialogShown(Picture()); }, 30000));
+    ClickStart();
+    ASSERT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "by-app.zip", 4000); }, 30000))
+        << Saved().join(' ').toStdString();
+    Shot("app-download-tabs.png");
+
+    const QString titles = program.filePath("Temp/pagetitle.tmp");
+    QFile::remove(titles);
+    ASSERT_EQ(SendAppCommand("veltrana.re.allpagetitle"), 0);
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(titles); }, 15000));
+    EXPECT_EQ(platform::ReadAnsiFile(titles), QStringLiteral("<name>下载</name>\r\n"));
+    // The tab strip (above the address bar) looks as it did before.
+    const QImage after = Picture();
+    const QRect strip(0, 0, frame.width(), 32);
+    EXPECT_EQ(before.copy(strip), after.copy(strip));
+}
+
+
 } // namespace
