@@ -181,7 +181,7 @@ PlainHttpReader::Outcome CFileDownload::FetchPlain(const QUrl& url, QUrl* redire
     connect(&reader, &PlainHttpReader::Progressed, this, progressed);
     QEventLoop loop;
     connect(&reader, &PlainHttpReader::Finished, &loop, &QEventLoop::quit);
-    reader.Start(url, m_stallTimeoutMs);
+    reader.Start(url, m_stallTimeoutMs, HeadersFor(url));
     if (reader.State() == PlainHttpReader::Outcome::Running)
         loop.exec();
     m_plain = nullptr;
@@ -208,6 +208,8 @@ bool CFileDownload::FetchThroughNetwork(const QUrl& url)
     // The file's own bytes: a compressed transfer would make the body length differ from them.
     request.setRawHeader("Accept-Encoding", "identity");
     request.setTransferTimeout(m_stallTimeoutMs);
+    for (const auto& [name, value] : HeadersFor(url))
+        request.setRawHeader(name, value);
 
     QNetworkReply* reply = m_network->get(request);
     m_reply = reply;
@@ -237,6 +239,19 @@ bool CFileDownload::FetchThroughNetwork(const QUrl& url)
     }
     m_reply = nullptr;
     return ok;
+}
+
+CFileDownload::Headers CFileDownload::HeadersFor(const QUrl& url) const
+{
+    const QUrl first(m_sources.value(0));
+    const bool sameSite = url.scheme().compare(first.scheme(), Qt::CaseInsensitive) == 0
+        && url.host().compare(first.host(), Qt::CaseInsensitive) == 0 && url.port() == first.port();
+    Headers headers;
+    for (const auto& header : m_headers) {
+        if (sameSite || header.first.compare("cookie", Qt::CaseInsensitive) != 0)
+            headers.append(header);
+    }
+    return headers;
 }
 
 bool CFileDownload::Place(const QString& destinationPath)

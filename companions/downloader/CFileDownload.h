@@ -5,7 +5,10 @@
 #include "companions/downloader/ProgressThrottle.h"
 
 #include <QElapsedTimer>
+#include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -64,6 +67,10 @@ public:
     // The name the server gives in a Content-Disposition header stands in for the target's name
     // (in the target's folder); only with SetKeepExisting.
     void SetNameFromServer(bool take) { m_nameFromServer = take; }
+    // Header fields every request of a transfer carries besides its own (the page's user agent,
+    // languages and address); a Cookie field goes only to the host of the address asked for.
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    void SetRequestHeaders(Headers headers) { m_headers = std::move(headers); }
     // A server's name that `check` refuses counts as none (the target keeps its own name).
     using NameCheck = std::function<bool(const QString& name)>;
     void SetNameCheck(NameCheck check) { m_nameCheck = std::move(check); }
@@ -118,6 +125,9 @@ private:
     bool m_redirectLoop = false; // back to an address already asked for, or too many
     QString m_serverName; // from the answer's Content-Disposition
     NameCheck m_nameCheck;
+    Headers m_headers;
+    // The headers for a request to `url`: the cookies only for the host first asked.
+    Headers HeadersFor(const QUrl& url) const;
     bool m_serverNameRead = false;
     QString m_failure;
     int m_status = 0; // of the last answer's head; 0 when none came

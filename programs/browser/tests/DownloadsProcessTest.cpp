@@ -18,7 +18,9 @@
 #include <QProcess>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QHash>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -913,5 +915,64 @@ TEST_F(DownloadsProcessTest, AFileAnAppOpensIsDownloadedWithoutATab)
     EXPECT_EQ(before.copy(strip), after.copy(strip));
 }
 
+
+// A server of files behind a log-in: it answers a file only to a request that carries the
+// session's cookie, a browser's user agent and its languages, and keeps every request's head.
+class SessionFileServer : public QObject
+{
+public:
+    bool Start()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    QByteArray& head = m_pending[socket];
+                    head += socket->readAll();
+                    if (!head.contains("\r\n\r\n"))
+                        return;
+                    m_heads << head;
+                    const bool allowed = head.contains("\r\nCookie: session=s3cret") && head.contains("\r\nAccept-Language: ")
+                        && head.contains("\r\nUser-Agent: Mozilla/5.0 (");
+                    socket->write(allowed ? "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                                      + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body
+                                          : QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+                    socket->disconnectFromHost();
+                    m_pending.remove(socket);
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        return m_server.listen(QHostAddress::LocalHost);
+    }
+    QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path); }
+    const QList<QByteArray>& Heads() const { return m_heads; }
+    QByteArray m_body = "a file only a logged-in visitor may have\n";
+
+private:
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_pending;
+    QList<QByteArray> m_heads;
+};
+
+// A file behind a log-in: the page has the session's cookie, and the download worker asks for the
+// file as the page would, with that cookie, the engine's user agent, its languages and the page's
+// address as Referer. The file arrives, asked for by the worker once.
+TEST_F(DownloadsProcessTest, ADownloadCarriesThePagesSession)
+{
+    SessionFileServer session;
+    ASSERT_TRUE(session.Start());
+    Open({ { session.Url("/private/report.zip"), QColor(0x16, 0xa0, 0x85) } },
+        "document.cookie = 'session=s3cret; path=/';");
+    ASSERT_TRUE(OpenDialog(0));
+    ClickStart();
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(folder + "report.zip") == session.m_body; }, 30000))
+        << Saved().join(' ').toStdString() << "\n" << session.Heads().join("----\n").toStdString();
+    ASSERT_EQ(session.Heads().size(), 1) << session.Heads().join("----\n").toStdString();
+    const QByteArray head = session.Heads().first();
+    EXPECT_TRUE(head.contains("\r\nReferer: " + server.Url("/links").toUtf8() + "\r\n")) << head.toStdString();
+    EXPECT_TRUE(head.contains("QtWebEngine/")) << head.toStdString();
+    // The hand-over file is gone from the runtime folder.
+    EXPECT_TRUE(QDir(runtime.path()).entryList({ "downloadhead-*" }, QDir::Files | QDir::Hidden).isEmpty());
+}
 
 } // namespace
