@@ -268,6 +268,46 @@ TEST_F(DownloadWorkerTest, ProgramFileNamesAreNeverWrittenIntoTheProgramFolder)
     EXPECT_EQ(ReadAll(m_target.path() + "/veltranaupdate.from"), "hello");
 }
 
+// The head the browser hands over is read once and removed; a name that is no head file of the
+// runtime folder, or a link there, is never read, and a start without one is fetched as before.
+TEST_F(DownloadWorkerTest, HandedOverHeadIsTakenOnceAndLinksAreNeverRead)
+{
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray before = qgetenv("VELTRANA_RUNTIME_DIR");
+    qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QTemporaryDir elsewhere;
+    const QString secret = elsewhere.filePath("secret");
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Cookie: other=1\n");
+    file.close();
+    const QString head = runtime.filePath("downloadhead-1");
+    QFile own(head);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("Cookie: session=s3cret\nHost: evil.example\nX-Other: 1\n");
+    own.close();
+    ASSERT_TRUE(QFile::link(secret, runtime.filePath("downloadhead-link")));
+
+    int id = 50;
+    for (const QString& name : { QStringLiteral("downloadhead-1"), QStringLiteral("downloadhead-link"),
+             QStringLiteral("../secret"), QString() }) {
+        m_worker = std::make_unique<DownloadWorker>(
+            nullptr, [this] { ++m_ends; }, [this] { return m_managerRuns; },
+            [this](const QString& text) { m_reports << text; });
+        m_reports.clear();
+        m_worker->iGetMessage("veltranadownload://ID=" + QString::number(++id) + T + "URL=" + m_server.Url("/file/2000/w.bin")
+            + T + "TYPE=start" + T + "PATH=" + m_target.path() + T + "NAME=w" + QString::number(id) + ".bin" + T
+            + "HEAD=" + name + T);
+        ASSERT_FALSE(m_reports.isEmpty());
+        EXPECT_TRUE(m_reports.last().contains("TP=success")) << name.toStdString() << m_reports.last().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(head));
+    EXPECT_TRUE(QFileInfo(runtime.filePath("downloadhead-link")).isSymLink());
+    EXPECT_EQ(ReadAll(secret), "Cookie: other=1\n");
+    qputenv("VELTRANA_RUNTIME_DIR", before);
+}
+
 struct FolderCase {
     const char* name;
     QString fields; // after TYPE
