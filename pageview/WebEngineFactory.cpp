@@ -1,5 +1,6 @@
 #include "pageview/WebEngineFactory.h"
 
+#include "pageview/EngineCookies.h"
 #include "pageview/EnginePage.h"
 #include "pageview/PrivateFiles.h"
 #include "pageview/ProfileData.h"
@@ -136,6 +137,7 @@ WebEngineFactory::WebEngineFactory(QObject* parent)
     QDir().mkpath(data);
     m_profile = new QWebEngineProfile(QStringLiteral("Veltrana"), this);
     m_profile->setPersistentStoragePath(data);
+    m_cookies = std::make_unique<EngineCookies>(m_profile->cookieStore());
     // A clearing of the cache moves it to a new folder for the rest of the run; each run
     // starts in the first one again, which the clearing emptied.
     // What a run that ended in privacy mode could not delete.
@@ -153,6 +155,8 @@ WebEngineFactory::~WebEngineFactory()
     // A page started early and never taken goes before its profile.
     m_early.reset();
     m_storedData.reset();
+    m_privateCookies.reset();
+    m_cookies.reset();
     m_private.reset();
     delete m_profile;
     m_profile = nullptr;
@@ -193,6 +197,7 @@ void WebEngineFactory::SetPrivacyMode(bool on)
         // Every private page ends; with the last of them the profile goes, and all it held.
         for (const QPointer<WebPageEngine>& engine : std::as_const(m_engines))
             engine->LeavePrivate(m_profile);
+        m_privateCookies.reset();
         m_private.reset();
         RemovePrivateFiles();
         return;
@@ -201,8 +206,21 @@ void WebEngineFactory::SetPrivacyMode(bool on)
     // memory only, and shares nothing with the stored profile.
     m_private = std::shared_ptr<QWebEngineProfile>(new QWebEngineProfile());
     SetUpProfile(m_private.get(), PrivateFolder());
+    m_privateCookies = std::make_unique<EngineCookies>(m_private->cookieStore());
     for (const QPointer<WebPageEngine>& engine : std::as_const(m_engines))
         engine->EnterPrivate(m_private.get(), m_private);
+}
+
+RequestHead WebEngineFactory::HeadFor(const QUrl& url) const
+{
+    QWebEngineProfile* profile = m_private ? m_private.get() : m_profile;
+    const EngineCookies* cookies = m_private ? m_privateCookies.get() : m_cookies.get();
+    RequestHead head;
+    if (cookies)
+        head.cookie = cookies->HeaderFor(url);
+    head.userAgent = profile->httpUserAgent().toUtf8();
+    head.acceptLanguage = profile->httpAcceptLanguage().toUtf8();
+    return head;
 }
 
 shell::EngineDataServices& WebEngineFactory::StoredData()

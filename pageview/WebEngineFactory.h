@@ -2,6 +2,7 @@
 
 #include "pageview/PageEngine.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,8 +17,17 @@ class EngineDataServices;
 
 namespace pageview {
 
+class EngineCookies;
 class ProfileData;
 class WebPageEngine;
+
+// What a download fetched outside the engine sends so that it is asked for as the page's own
+// request would be: the engine's cookies for the address, its user agent and its languages.
+struct RequestHead {
+    QByteArray cookie;
+    QByteArray userAgent;
+    QByteArray acceptLanguage;
+};
 
 // Makes QtWebEngine pages that share one profile whose cache and cookies live under
 // "User\WebData\" of the program folder, or, in privacy mode, a profile that keeps nothing.
@@ -60,6 +70,9 @@ public:
     // all it held, and the private folder.
     void SetPrivacyMode(bool on);
     bool PrivacyMode() const { return m_private != nullptr; }
+    // The request head for `url` from the profile pages use now (privacy mode's while it is on,
+    // whose cookies exist only in memory and go with it).
+    RequestHead HeadFor(const QUrl& url) const;
 
 Q_SIGNALS:
     // The early load has ended (see EarlyLoadEnded), whichever page view holds it by then.
@@ -81,6 +94,8 @@ private:
     bool m_earlySent = true;
     bool m_earlyEnded = true;
     std::unique_ptr<ProfileData> m_storedData;
+    std::unique_ptr<EngineCookies> m_cookies;
+    std::unique_ptr<EngineCookies> m_privateCookies;
 };
 
 } // namespace pageview

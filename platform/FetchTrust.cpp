@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,22 +59,49 @@ QString FetchRecordPath(const QString& file)
     return base + QStringLiteral(".from");
 }
 
+namespace {
+
+// SHA-256 of what the regular file open as `fd` holds, read from its start; empty when it cannot
+// be read or is larger than `limit` bytes.
+QByteArray DigestOfOpenFile(int fd, qint64 limit)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit)
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    char block[64 * 1024];
+    qint64 at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, block, sizeof block, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        at += n;
+        if (at > limit)
+            return {};
+        hash.addData(QByteArrayView(block, n));
+    }
+    return hash.result().toHex();
+}
+
+int OpenNoLink(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+} // namespace
+
 QByteArray FileDigest(const QString& path, qint64 limit)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenNoLink(path);
     if (fd < 0)
         return {};
-    struct stat st;
-    QFile file;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {};
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return {};
-    return hash.result().toHex();
+    const QByteArray digest = DigestOfOpenFile(fd, limit);
+    ::close(fd);
+    return digest;
 }
 
 bool WriteFetchRecord(const QString& file, const QStringList& fetchedFrom)
@@ -93,9 +121,17 @@ bool WriteFetchRecord(const QString& file, const QStringList& fetchedFrom)
 FetchRecord ReadFetchRecord(const QString& recordPath)
 {
     FetchRecord record;
-    QFile file(recordPath);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a record the worker wrote: a regular file, never reached through a link.
+    const int fd = OpenNoLink(recordPath);
+    struct stat st;
+    if (fd < 0)
         return record;
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return record;
+    }
     for (const QByteArray& raw : file.read(64 * 1024).split('\n')) {
         const QByteArray line = raw.trimmed();
         if (line.startsWith(kDigestKey))
@@ -106,18 +142,55 @@ FetchRecord ReadFetchRecord(const QString& recordPath)
     return record;
 }
 
-bool FetchedFileMayRun(const QString& configured, const QString& file, QString* why)
+namespace {
+
+bool CheckedAgainstRecord(const QString& configured, const QString& file, int fd, QString* why)
 {
     const FetchRecord record = ReadFetchRecord(FetchRecordPath(file));
     if (!FetchedFromHostOverHttps(configured, record.fetchedFrom, why))
         return false;
-    const QByteArray digest = FileDigest(file);
+    const QByteArray digest = fd >= 0 ? DigestOfOpenFile(fd, qint64(1) << 31) : QByteArray();
     if (record.sha256.isEmpty() || digest != record.sha256) {
         if (why)
             *why = QStringLiteral("%1 is not the file that was fetched").arg(file);
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool FetchedFileMayRun(const QString& configured, const QString& file, QString* why)
+{
+    const int fd = OpenNoLink(file);
+    const bool ok = CheckedAgainstRecord(configured, file, fd, why);
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+int OpenFetchedFileToRun(const QString& configured, const QString& file, QString* why)
+{
+    const int fd = OpenNoLink(file);
+    if (!CheckedAgainstRecord(configured, file, fd, why)) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    // Executable for its owner, changed through the open file itself.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || (!(st.st_mode & S_IXUSR) && ::fchmod(fd, (st.st_mode & 07777) | S_IXUSR) != 0)) {
+        if (why)
+            *why = QStringLiteral("%1 cannot be made executable").arg(file);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+QString ProgramPathOfOpenFile(int fd)
+{
+    return QStringLiteral("/proc/self/fd/%1").arg(fd);
 }
 
 } // namespace platform

@@ -40,4 +40,14 @@ QByteArray FileDigest(const QString& path, qint64 limit = qint64(1) << 31);
 // `configured`'s host and its bytes are still the ones fetched. When not, `why` says so.
 bool FetchedFileMayRun(const QString& configured, const QString& file, QString* why = nullptr);
 
+// The same check on the bytes of `file` opened once (never through a link), for running it: the
+// open file, made executable for its owner, or -1 when it may not run (`why` says why). The
+// caller starts the program from this descriptor (ProgramPathOfOpenFile, the descriptor left open
+// in the child), so the bytes checked are the bytes that run whatever takes the name meanwhile,
+// and closes it afterwards. The descriptor is closed on exec.
+int OpenFetchedFileToRun(const QString& configured, const QString& file, QString* why = nullptr);
+
+// The path through which a child that inherits the descriptor `fd` executes that very file.
+QString ProgramPathOfOpenFile(int fd);
+
 } // namespace platform

@@ -83,6 +83,32 @@ QString WithoutLeadingDots(const QString& name)
     return name.mid(from);
 }
 
+// `text` with every "%XX" of two hexadecimal digits decoded; a '%' that starts no such escape
+// stays as it was typed, so "bad%zz%.bin" keeps its letters and its extension.
+QByteArray PercentDecoded(const QByteArray& text)
+{
+    const auto hex = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == '%' && i + 2 < text.size() && hex(text.at(i + 1)) >= 0 && hex(text.at(i + 2)) >= 0) {
+            out += char(hex(text.at(i + 1)) * 16 + hex(text.at(i + 2)));
+            i += 2;
+            continue;
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
 } // namespace
 
 QString WithoutControlCharacters(const QString& name)
@@ -102,8 +128,10 @@ QString SafeFileName(const QString& name)
     out.replace(QLatin1Char('/'), QLatin1Char('_'));
     out.replace(QLatin1Char('\\'), QLatin1Char('_'));
     out = out.trimmed();
-    if (out == QLatin1String(".") || out == QLatin1String(".."))
-        return QString();
+    // Dots and blanks at the end are no part of a name (other systems drop them, and a name
+    // that ends so hides its real extension).
+    while (!out.isEmpty() && (out.endsWith(QLatin1Char('.')) || out.back().isSpace()))
+        out.chop(1);
     return FitLength(out);
 }
 
@@ -117,7 +145,7 @@ QString DownloadNameFromAddress(const QString& address)
     const qsizetype cut = qMax(text.lastIndexOf(QLatin1Char('\\')), text.lastIndexOf(QLatin1Char('/')));
     if (cut < 0)
         return QString();
-    const QString element = SafeFileName(QUrl::fromPercentEncoding(text.mid(cut + 1).toUtf8()));
+    const QString element = SafeFileName(QString::fromUtf8(PercentDecoded(text.mid(cut + 1).toUtf8())));
     if (element.lastIndexOf(QLatin1Char('.')) <= 0)
         return QString();
     return WithoutLeadingDots(element);
@@ -175,7 +203,7 @@ QString DownloadNameFromDisposition(const QByteArray& value)
             if (second < 0)
                 continue;
             const QByteArray charset = text.left(first).toLower();
-            const QByteArray bytes = QByteArray::fromPercentEncoding(text.mid(second + 1));
+            const QByteArray bytes = PercentDecoded(text.mid(second + 1));
             extended = charset == "utf-8" ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
         } else if (key == "filename") {
             if (text.size() >= 2 && text.startsWith('"') && text.endsWith('"')) {

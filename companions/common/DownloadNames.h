@@ -14,12 +14,14 @@ namespace companions {
 QString WithoutControlCharacters(const QString& name);
 
 // A name made fit for one file of a folder: control characters dropped, separators and NUL
-// turned into '_', blanks around it trimmed; "." and ".." become empty. A name longer than the
+// turned into '_', blanks around it trimmed, dots and blanks at its end dropped ("." and ".."
+// become empty). A name longer than the
 // file system takes (255 bytes) is cut before its extension.
 QString SafeFileName(const QString& name);
 
 // The name an address suggests: the last element of its path (after the last '/' or '\'),
-// never anything of its query or fragment, percent-decoded and made safe, without leading dots.
+// never anything of its query or fragment, percent-decoded (a '%' that starts no escape stays as
+// it is) and made safe, without leading dots.
 // Empty when the address has no path element or the element has no dot (a page rather than a
 // file).
 QString DownloadNameFromAddress(const QString& address);
@@ -30,7 +32,7 @@ QString DownloadNameFromAddress(const QString& address);
 QString FallbackDownloadName(const QString& address);
 
 // The file name a Content-Disposition header value gives ("filename*=UTF-8''…" before
-// "filename=…"), made safe and without leading dots (a server never makes a hidden file); empty
+// "filename=…", a '%' that starts no escape kept as it is), made safe and without leading dots (a server never makes a hidden file); empty
 // when it names none.
 QString DownloadNameFromDisposition(const QByteArray& value);
 

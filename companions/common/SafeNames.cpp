@@ -13,4 +13,11 @@ bool IsPlainName(const QString& name)
     return true;
 }
 
+bool IsProgramFileName(const QString& name)
+{
+    const QString lower = name.toLower();
+    return lower.startsWith(QLatin1String("veltranaupdate.")) || lower.startsWith(QLatin1String("installapp."))
+        || lower.startsWith(QLatin1String("installtheme.")) || lower.endsWith(QLatin1String(".from"));
+}
+
 } // namespace companions

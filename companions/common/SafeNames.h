@@ -9,4 +9,9 @@ namespace companions {
 // they become part of a path.
 bool IsPlainName(const QString& name);
 
+// True for the names of the files the program itself acts on when it finds them in its folder:
+// the program update and its record ("veltranaupdate.*"), the app and theme installers
+// ("installapp.*", "installtheme.*") and any fetch record ("*.from"). Letters in either case.
+bool IsProgramFileName(const QString& name);
+
 } // namespace companions

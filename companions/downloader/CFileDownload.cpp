@@ -51,6 +51,7 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
     m_status = 0;
     m_networkError = QNetworkReply::NoError;
     m_badRedirect = false;
+    m_redirectLoop = false;
     const QUrl url(sourceUrl.trimmed());
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
@@ -92,9 +93,15 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
         // Never from https down to plain http, never to another kind of address, and not for ever.
         const bool lessSafe = current.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
             && scheme != QLatin1String("https");
-        if (lessSafe || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || hops >= MaxRedirects) {
+        if (lessSafe || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
             handedOver = false;
             m_badRedirect = true;
+            break;
+        }
+        // Back to an address already asked for, or on and on: the server sends the request round.
+        if (m_sources.contains(next.toString()) || hops >= MaxRedirects) {
+            handedOver = false;
+            m_redirectLoop = true;
             break;
         }
         m_sources.append(next.toString());
@@ -123,6 +130,8 @@ QString CFileDownload::FailureWords() const
 {
     if (m_writeFailed)
         return QStringLiteral("无法写入文件");
+    if (m_redirectLoop || m_networkError == QNetworkReply::TooManyRedirectsError)
+        return QStringLiteral("服务器的转向绕成了圈，无法下载");
     if (m_badRedirect)
         return QStringLiteral("服务器转到了不能下载的地址");
     if (m_status >= 300)
@@ -149,6 +158,8 @@ void CFileDownload::TakeServerName(const QByteArray& disposition)
         return;
     m_serverNameRead = true;
     m_serverName = DownloadNameFromDisposition(disposition);
+    if (m_nameCheck && !m_serverName.isEmpty() && !m_nameCheck(m_serverName))
+        m_serverName.clear();
 }
 
 PlainHttpReader::Outcome CFileDownload::FetchPlain(const QUrl& url, QUrl* redirect)
@@ -170,7 +181,7 @@ PlainHttpReader::Outcome CFileDownload::FetchPlain(const QUrl& url, QUrl* redire
     connect(&reader, &PlainHttpReader::Progressed, this, progressed);
     QEventLoop loop;
     connect(&reader, &PlainHttpReader::Finished, &loop, &QEventLoop::quit);
-    reader.Start(url, m_stallTimeoutMs);
+    reader.Start(url, m_stallTimeoutMs, HeadersFor(url));
     if (reader.State() == PlainHttpReader::Outcome::Running)
         loop.exec();
     m_plain = nullptr;
@@ -197,6 +208,8 @@ bool CFileDownload::FetchThroughNetwork(const QUrl& url)
     // The file's own bytes: a compressed transfer would make the body length differ from them.
     request.setRawHeader("Accept-Encoding", "identity");
     request.setTransferTimeout(m_stallTimeoutMs);
+    for (const auto& [name, value] : HeadersFor(url))
+        request.setRawHeader(name, value);
 
     QNetworkReply* reply = m_network->get(request);
     m_reply = reply;
@@ -226,6 +239,19 @@ bool CFileDownload::FetchThroughNetwork(const QUrl& url)
     }
     m_reply = nullptr;
     return ok;
+}
+
+CFileDownload::Headers CFileDownload::HeadersFor(const QUrl& url) const
+{
+    const QUrl first(m_sources.value(0));
+    const bool sameSite = url.scheme().compare(first.scheme(), Qt::CaseInsensitive) == 0
+        && url.host().compare(first.host(), Qt::CaseInsensitive) == 0 && url.port() == first.port();
+    Headers headers;
+    for (const auto& header : m_headers) {
+        if (sameSite || header.first.compare("cookie", Qt::CaseInsensitive) != 0)
+            headers.append(header);
+    }
+    return headers;
 }
 
 bool CFileDownload::Place(const QString& destinationPath)

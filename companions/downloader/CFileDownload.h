@@ -5,12 +5,16 @@
 #include "companions/downloader/ProgressThrottle.h"
 
 #include <QElapsedTimer>
+#include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +67,13 @@ public:
     // The name the server gives in a Content-Disposition header stands in for the target's name
     // (in the target's folder); only with SetKeepExisting.
     void SetNameFromServer(bool take) { m_nameFromServer = take; }
+    // Header fields every request of a transfer carries besides its own (the page's user agent,
+    // languages and address); a Cookie field goes only to the host of the address asked for.
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    void SetRequestHeaders(Headers headers) { m_headers = std::move(headers); }
+    // A server's name that `check` refuses counts as none (the target keeps its own name).
+    using NameCheck = std::function<bool(const QString& name)>;
+    void SetNameCheck(NameCheck check) { m_nameCheck = std::move(check); }
     // Where the last successful transfer put its file.
     QString SavedPath() const { return m_savedPath; }
     // The name the answer's Content-Disposition gives (made safe), known from the moment the
@@ -110,8 +121,13 @@ private:
     bool m_raising = false;
     bool m_keepExisting = false;
     bool m_nameFromServer = false;
-    bool m_badRedirect = false; // to plain http from https, to another kind of address, or too many
+    bool m_badRedirect = false; // to plain http from https, or to another kind of address
+    bool m_redirectLoop = false; // back to an address already asked for, or too many
     QString m_serverName; // from the answer's Content-Disposition
+    NameCheck m_nameCheck;
+    Headers m_headers;
+    // The headers for a request to `url`: the cookies only for the host first asked.
+    Headers HeadersFor(const QUrl& url) const;
     bool m_serverNameRead = false;
     QString m_failure;
     int m_status = 0; // of the last answer's head; 0 when none came

@@ -11,12 +11,18 @@
 #include "platform/AnsiCodec.h"
 #include "platform/AppPath.h"
 #include "platform/FetchTrust.h"
+#include "platform/dde/DdeEndpoint.h"
 #include "platform/dde/MessageFields.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace companions {
 namespace {
@@ -60,6 +66,58 @@ bool IsInstallerPlace(const QString& replyScheme, const QString& folder, const Q
     const QFileInfo rootInfo(root);
     const QFileInfo placeInfo(place);
     return !rootInfo.isSymLink() && rootInfo.isDir() && !placeInfo.isSymLink() && placeInfo.isDir();
+}
+
+// Whether `folder` lies in the program folder (itself or any folder below it, links resolved).
+bool IsInProgramFolder(const QString& folder)
+{
+    const QString program = QFileInfo(platform::AppPath()).canonicalFilePath();
+    const QString place = QFileInfo(folder).canonicalFilePath();
+    if (program.isEmpty() || place.isEmpty())
+        return false;
+    return place == program || place.startsWith(program + QLatin1Char('/'));
+}
+
+// An ordinary download never takes a name the manager or the browser acts on (the update, the
+// installers, their records) in the program folder: there such a file would be run.
+bool IsProgramFilePlace(const QString& folder, const QString& name)
+{
+    return IsProgramFileName(name) && IsInProgramFolder(folder);
+}
+
+// The request head the browser handed over for a start: the file `name` of the runtime folder
+// (never through a link, this user's own), read and removed at once. Only the fields a page's
+// own request carries are taken, each on one line.
+CFileDownload::Headers TakeRequestHead(const QString& name)
+{
+    CFileDownload::Headers headers;
+    const QString folder = platform::dde::RuntimeDir();
+    if (folder.isEmpty() || !IsPlainName(name) || !name.startsWith(QLatin1String("downloadhead-")))
+        return headers;
+    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return headers;
+    ::unlink(path.constData());
+    struct stat st;
+    QByteArray content;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && st.st_size <= 64 * 1024) {
+        content.resize(qsizetype(st.st_size));
+        const ssize_t n = ::read(fd, content.data(), size_t(content.size()));
+        content.resize(n > 0 ? qsizetype(n) : 0);
+    }
+    ::close(fd);
+    static const QByteArray allowed[] = {"cookie", "user-agent", "accept-language", "referer"};
+    for (const QByteArray& line : content.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0 || line.contains('\r') || line.contains('\0'))
+            continue;
+        const QByteArray key = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (!value.isEmpty() && std::find(std::begin(allowed), std::end(allowed), key.toLower()) != std::end(allowed))
+            headers.append({key, value});
+    }
+    return headers;
 }
 
 } // namespace
@@ -133,6 +191,8 @@ void DownloadWorker::Take(const QString& text, bool fromHandOver)
             m_nameFromAddress = false;
             m_targetFolder = fromHandOver ? KeptThroughCodePage(m_targetFolder, path) : path;
             m_url = url;
+            // The page's session, when the browser handed it over (an app's start has none).
+            m_transfer->SetRequestHeaders(TakeRequestHead(platform::dde::MessageField(text, QStringLiteral("HEAD"))));
         } else {
             // A resume goes where the start put it, under the start's name: the resume command
             // carries no folder, and a name read back from the file has lost every character the
@@ -198,7 +258,11 @@ void DownloadWorker::DownloadStep()
     const bool installer = IsInstallerScheme(m_replyScheme);
     const bool runnable = installer || (m_id == QLatin1String("update") && m_targetName == UpdateFileName());
     const bool placeOk = IsPlainName(m_targetName) && !folder.isEmpty() && QFileInfo(folder).isDir()
-        && (!installer || IsInstallerPlace(m_replyScheme, folder, m_targetName));
+        && (!installer || IsInstallerPlace(m_replyScheme, folder, m_targetName))
+        && (runnable || !IsProgramFilePlace(folder, m_targetName));
+    // Nor does a name the server gives take such a place: the file keeps the one it was asked for.
+    m_transfer->SetNameCheck(runnable ? CFileDownload::NameCheck()
+                                      : [folder](const QString& name) { return !IsProgramFilePlace(folder, name); });
     if (runnable && placeOk)
         QFile::remove(platform::FetchRecordPath(m_targetPath));
     bool ok = false;

@@ -47,7 +47,7 @@ bool PlainHttpReader::Takes(const QUrl& url)
         && !url.host().isEmpty() && url.userInfo().isEmpty();
 }
 
-void PlainHttpReader::Start(const QUrl& url, int stallMs)
+void PlainHttpReader::Start(const QUrl& url, int stallMs, const QList<QPair<QByteArray, QByteArray>>& headers)
 {
     if (m_started)
         return;
@@ -73,8 +73,16 @@ void PlainHttpReader::Start(const QUrl& url, int stallMs)
         host = '[' + host + ']';
     if (url.port() != -1 && url.port() != defaultPort)
         host += ':' + QByteArray::number(url.port());
-    m_request = "GET " + target + " HTTP/1.1\r\nHost: " + host
-        + "\r\nUser-Agent: Mozilla/5.0\r\nAccept: */*\r\n"
+    QByteArray extra;
+    bool agent = false;
+    for (const auto& [name, value] : headers) {
+        agent = agent || name.compare("user-agent", Qt::CaseInsensitive) == 0;
+        extra += name + ": " + value + "\r\n";
+    }
+    if (!agent)
+        extra += "User-Agent: Mozilla/5.0\r\n";
+    m_request = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n" + extra
+        + "Accept: */*\r\n"
           // The file's own bytes: a compressed transfer would make the body length differ.
           "Accept-Encoding: identity\r\nConnection: close\r\n\r\n";
 

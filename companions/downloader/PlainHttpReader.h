@@ -40,7 +40,8 @@ public:
     static bool Takes(const QUrl& url);
 
     // Begins the transfer; `stallMs` without any progress (connecting included) fails it.
-    void Start(const QUrl& url, int stallMs);
+    // `headers` go with the request; a User-Agent among them stands for the reader's own.
+    void Start(const QUrl& url, int stallMs, const QList<QPair<QByteArray, QByteArray>>& headers = {});
     // Ends a running transfer as failed. Nothing happens once it has ended.
     void Abort();
 

@@ -175,14 +175,28 @@ void CMain::ArmAppStart()
         m_appStart.start(int(qBound<qint64>(0, m_pendingApps.first().due - m_clock.elapsed(), kAppStartDelayMs)));
 }
 
+QString CMain::AppProgramInItsFolder(const QString& name)
+{
+    // An app's program is a file of its own folder: a link that leads out of it (to any program
+    // of the system or of another folder) is never started.
+    const QString appFolder = QFileInfo(platform::AppPath() + QStringLiteral("Apps/") + name).canonicalFilePath();
+    const QString program = QFileInfo(platform::AppPath() + QStringLiteral("Apps/") + name + QLatin1Char('/') + name)
+                                .canonicalFilePath();
+    if (appFolder.isEmpty() || program.isEmpty() || !program.startsWith(appFolder + QLatin1Char('/'))) {
+        qWarning("VeltranaManager: the program of the app %s lies outside its folder", qUtf8Printable(name));
+        return {};
+    }
+    return program;
+}
+
 void CMain::StartAppProgram()
 {
     const QString folder = platform::AppPath();
     const qint64 now = m_clock.elapsed();
     while (!m_pendingApps.isEmpty() && m_pendingApps.first().due <= now) {
-        const QString name = m_pendingApps.takeFirst().name;
-        platform::StartProgram(folder + QStringLiteral("Apps/") + name + QLatin1Char('/') + name,
-                               {QStringLiteral("run")}, folder);
+        const QString program = AppProgramInItsFolder(m_pendingApps.takeFirst().name);
+        if (!program.isEmpty())
+            platform::StartProgram(program, {QStringLiteral("run")}, folder);
     }
     ArmAppStart();
 }
@@ -199,10 +213,13 @@ void CMain::WatchBrowser()
     if (QFileInfo::exists(update) || QFileInfo(update).isSymLink()) {
         // The update runs as a program: only the very bytes the worker fetched over https from
         // the update host.
+        // The file is checked and run as one open file: what takes its name meanwhile never runs.
         QString why;
-        if (platform::FetchedFileMayRun(shell::OutsideAddress("updateprogram"), update, &why)) {
-            QFile::setPermissions(update, QFile::permissions(update) | QFileDevice::ExeOwner);
-            platform::StartProgram(update, {}, platform::AppPath());
+        const int fd = platform::OpenFetchedFileToRun(shell::OutsideAddress("updateprogram"), update, &why);
+        if (fd >= 0) {
+            if (!platform::SpawnOpenProgram(fd, update, {}, platform::AppPath()))
+                qWarning("VeltranaManager: the program update could not be started");
+            ::close(fd);
         } else {
             QFile::remove(update);
             qWarning("VeltranaManager: the program update was removed without running: %s", qUtf8Printable(why));

@@ -58,6 +58,8 @@ Q_SIGNALS:
 private:
     void OnExecute(const QString& text);
     void StartAppProgram(); // TimYCRunAPP
+    // The program of the app `name`, links resolved, when it lies inside the app's folder; else "".
+    static QString AppProgramInItsFolder(const QString& name);
     void ArmAppStart();
     void WatchBrowser();    // TimVeltranaRun
     // While the browser runs, waits for its process to end instead of asking on every tick.

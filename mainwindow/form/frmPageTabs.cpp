@@ -9,6 +9,7 @@
 #include "mainwindow/form/FormLooks.h"
 #include "mainwindow/form/SearchRule.h"
 #include "mainwindow/tabs/TabStripLayout.h"
+#include "pageview/DownloadLinks.h"
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
 #include "panels/layer/nMenu.h"
@@ -414,6 +415,13 @@ void frmPage::aOpenURL(const QString& url)
     // at once, a second address that follows before the first page has answered gets a tab of
     // its own.
     const QString address = SearchOrAddress(url);
+    // A file to download opens no tab (one would stay empty): the download dialog takes it over
+    // the page on view, as it does a download link of that page.
+    QString link;
+    if (pageview::MatchDownloadType(address, &link)) {
+        m_mMenu->aShowNewDw(Snapshot(), link, m_settings->DownloadPath);
+        return;
+    }
     if (!CurrentTabShowsNothing()) {
         m_fWeb->OpenNewPage(address);
         return;

@@ -269,14 +269,15 @@ bool StartProgram(const QString& program, const QStringList& arguments,
     return QProcess::startDetached(info.absoluteFilePath(), arguments, workingFolder);
 }
 
-bool SpawnProgram(const QString& program, const QStringList& arguments, const QString& workingFolder)
+namespace {
+
+// posix_spawn of `path` with `argv0` first among the arguments; `keepOpen` (when not -1) is left
+// open in the program, its close-on-exec flag cleared there.
+bool Spawn(const QByteArray& path, const QString& argv0, const QStringList& arguments, const QString& workingFolder,
+           int keepOpen)
 {
-    const QFileInfo info(program);
-    if (!info.isFile() || !info.isExecutable())
-        return false;
-    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
     const QByteArray folder = QFile::encodeName(workingFolder);
-    std::vector<QByteArray> words{ path };
+    std::vector<QByteArray> words{ QFile::encodeName(argv0) };
     for (const QString& argument : arguments)
         words.push_back(argument.toLocal8Bit());
     std::vector<char*> argv;
@@ -287,6 +288,9 @@ bool SpawnProgram(const QString& program, const QStringList& arguments, const QS
     posix_spawn_file_actions_init(&actions);
     if (!folder.isEmpty())
         posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+    // A descriptor duplicated onto itself loses its close-on-exec flag in the child only.
+    if (keepOpen >= 0)
+        posix_spawn_file_actions_adddup2(&actions, keepOpen, keepOpen);
     // As a detached start has it: a session of its own, and a broken pipe ending it again (the
     // web engine ignores that signal in this process).
     posix_spawnattr_t attributes;
@@ -307,6 +311,26 @@ bool SpawnProgram(const QString& program, const QStringList& arguments, const QS
         }
     }).detach();
     return true;
+}
+
+} // namespace
+
+bool SpawnProgram(const QString& program, const QStringList& arguments, const QString& workingFolder)
+{
+    const QFileInfo info(program);
+    if (!info.isFile() || !info.isExecutable())
+        return false;
+    return Spawn(QFile::encodeName(info.absoluteFilePath()), info.absoluteFilePath(), arguments, workingFolder, -1);
+}
+
+bool SpawnOpenProgram(int fd, const QString& name, const QStringList& arguments, const QString& workingFolder)
+{
+    if (fd < 0)
+        return false;
+    // The kernel runs the file the descriptor holds open; a script's interpreter reads it through
+    // the same path, which is why the descriptor stays open in the program.
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(fd);
+    return Spawn(path, name, arguments, workingFolder, fd);
 }
 
 } // namespace platform

@@ -54,4 +54,9 @@ bool StartProgram(const QString& program, const QStringList& arguments,
 // program is this process's child; a thread waiting for its end takes its exit status.
 bool SpawnProgram(const QString& program, const QStringList& arguments, const QString& workingFolder);
 
+// Starts, as SpawnProgram does, the program file open as `fd`: the bytes of that open file run,
+// whatever its name holds by then. `name` is the program's first argument. The descriptor stays
+// open in the program; the caller may close its own once this returns.
+bool SpawnOpenProgram(int fd, const QString& name, const QStringList& arguments, const QString& workingFolder);
+
 } // namespace platform

@@ -1,9 +1,16 @@
 #include "platform/FetchTrust.h"
 
+#include "platform/process/ProcessList.h"
+
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +91,54 @@ TEST(FetchTrust, FileRunsOnlyWithTheBytesItsRecordNames)
     // Nor is a missing record.
     ASSERT_TRUE(QFile::remove(dir.filePath("installapp.from")));
     EXPECT_FALSE(FetchedFileMayRun(home, file));
+}
+
+// A record reached through a link is no record, whatever it says.
+TEST(FetchTrust, RecordReachedThroughALinkIsRefused)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString home = QStringLiteral("https://site.example/");
+    const QString file = dir.filePath("veltranaupdate.exe");
+    ASSERT_TRUE(Write(file, "#!/bin/sh\necho fetched\n"));
+    ASSERT_TRUE(platform::WriteFetchRecord(file, {"https://site.example/u.exe"}));
+    ASSERT_TRUE(QFile::rename(dir.filePath("veltranaupdate.from"), elsewhere.filePath("record")));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("record"), dir.filePath("veltranaupdate.from")));
+    QString why;
+    EXPECT_FALSE(FetchedFileMayRun(home, file, &why));
+    EXPECT_TRUE(platform::ReadFetchRecord(dir.filePath("veltranaupdate.from")).fetchedFrom.isEmpty());
+    EXPECT_EQ(platform::OpenFetchedFileToRun(home, file, &why), -1);
+    EXPECT_FALSE(why.isEmpty());
+}
+
+// The bytes checked are the bytes that run: a file that takes the name after the check never runs.
+TEST(FetchTrust, TheCheckedOpenFileRunsWhateverTakesItsNameAfterwards)
+{
+    QTemporaryDir dir;
+    const QString home = QStringLiteral("https://site.example/");
+    const QString file = dir.filePath("veltranaupdate.exe");
+    ASSERT_TRUE(Write(file, "#!/bin/sh\necho fetched > ran.txt\n"));
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(platform::WriteFetchRecord(file, {"https://site.example/u.exe"}));
+    QString why;
+    const int fd = platform::OpenFetchedFileToRun(home, file, &why);
+    ASSERT_GE(fd, 0) << why.toStdString();
+    EXPECT_TRUE(QFileInfo(file).isExecutable());
+
+    ASSERT_TRUE(Write(dir.filePath("other"), "#!/bin/sh\necho replaced > ran.txt\n"));
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath("other"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("other")).constData(), QFile::encodeName(file).constData()), 0);
+    ASSERT_TRUE(platform::SpawnOpenProgram(fd, file, {}, dir.path()));
+    ::close(fd);
+    QByteArray ran;
+    QDeadlineTimer deadline(10000);
+    while (!ran.endsWith('\n') && !deadline.hasExpired()) {
+        QThread::msleep(10);
+        QFile f(dir.filePath("ran.txt"));
+        if (f.open(QIODevice::ReadOnly))
+            ran = f.readAll();
+    }
+    EXPECT_EQ(ran, QByteArray("fetched\n"));
 }
 
 } // namespace

@@ -9,12 +9,15 @@
 #include "pages/welcome/WelcomeFrameLink.h"
 #include "pageview/WebEngineFactory.h"
 #include "pageview/mWB.h"
+#include "pageview/mWN.h"
 #include "pageview/tint/FrmBrowserMode.h"
 #include "panels/layer/QuickLinkSlots.h"
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
 #include "platform/ProductVersion.h"
 #include "platform/StartMarks.h"
+#include "platform/dde/DdeEndpoint.h"
+#include "platform/dde/MessageFields.h"
 #include "platform/process/ProcessList.h"
 #include "programs/browser/BrowserApps.h"
 #include "programs/browser/LastPagesKeeper.h"
@@ -37,10 +40,61 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QOpenGLWidget>
 #include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A download's start as the download worker should make its request: the page's session goes
+// with it. The cookies, user agent, languages and the address of the page on view are handed
+// over in a private file of the runtime folder (mode 0600) that the worker reads and removes at
+// once; the command names it in its HEAD field. Other commands pass as they are.
+QString WithRequestHead(const QString& text, const pageview::WebEngineFactory& engines, const QString& pageAddress)
+{
+    if (!text.startsWith(QLatin1String("veltranadownload://"))
+        || platform::dde::MessageField(text, QStringLiteral("TYPE")) != QLatin1String("start"))
+        return text;
+    const QUrl url(platform::dde::MessageField(text, QStringLiteral("URL")));
+    if (!url.isValid())
+        return text;
+    const pageview::RequestHead head = engines.HeadFor(url);
+    const auto line = [](const char* name, const QByteArray& value) {
+        // A value that would break its line is no value.
+        if (value.isEmpty() || value.contains('\r') || value.contains('\n') || value.contains('\0'))
+            return QByteArray();
+        return QByteArray(name) + ": " + value + '\n';
+    };
+    QByteArray content = line("Cookie", head.cookie) + line("User-Agent", head.userAgent)
+        + line("Accept-Language", head.acceptLanguage);
+    const QUrl page(pageAddress);
+    if (page.scheme() == QLatin1String("http") || page.scheme() == QLatin1String("https"))
+        content += line("Referer", page.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment));
+    const QString folder = platform::dde::RuntimeDir();
+    if (folder.isEmpty() || content.isEmpty())
+        return text;
+    const QString name = QStringLiteral("downloadhead-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + name).constData(),
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return text;
+    const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    ::close(fd);
+    if (!written) {
+        QFile::remove(folder + QLatin1Char('/') + name);
+        return text;
+    }
+    return text + QStringLiteral("HEAD=") + name + QStringLiteral("\\\\\\");
+}
+
+} // namespace
 
 namespace shell {
 
@@ -538,8 +592,11 @@ void Browser::MakePageForm()
     panels::nMenu* layer = m_form->mMenu();
     layer->SetBrowsingData(&m_configForm->Data());
     layer->SetTouchModeSource([this] { return m_settings.TouchMode; }); // the address box's long press
-    connect(layer, &panels::nMenu::DwnSendToManager, this,
-        [this](const QString& text) { m_sender->SendMessageToManager(text); });
+    connect(layer, &panels::nMenu::DwnSendToManager, this, [this](const QString& text) {
+        const pageview::mWN* page = m_container->CurrentPage();
+        m_sender->SendMessageToManager(
+            WithRequestHead(text, *m_engineFactory, page ? page->Engine().Location() : QString()));
+    });
     connect(layer, &panels::nMenu::AppSendToManager, this,
         [this](const QString& text) { m_sender->SendMessageToManager(text); });
     connect(layer, &panels::nMenu::DownloadPathAccepted, this, [this](const QString& folder) {

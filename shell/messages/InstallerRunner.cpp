@@ -20,31 +20,6 @@
 
 namespace shell {
 
-namespace {
-
-// Adds the owner's execute bit to exactly the regular file `path` names, following no link on
-// the way: the folder and the file are opened without following links, and the mode is changed
-// through the opened file.
-bool MakeExecutableForOwner(const QString& path)
-{
-    const QFileInfo info(path);
-    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0)
-        return false;
-    const int fd = ::openat(folder, QFile::encodeName(info.fileName()).constData(),
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    ::close(folder);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-                    && ((st.st_mode & S_IXUSR) || ::fchmod(fd, (st.st_mode & 07777) | S_IXUSR) == 0);
-    ::close(fd);
-    return ok;
-}
-
-} // namespace
 
 InstallerRunner::InstallerRunner(platform::Trace& trace) : m_trace(trace) {}
 
@@ -93,8 +68,10 @@ InstallerRunner::Outcome InstallerRunner::Run(const QString& message, Kind kind)
     }
     // It runs only as the very bytes the download worker fetched over https from the product's
     // host; anything else in its place is removed unrun.
+    // It is checked and run as one open file: whatever takes its name meanwhile never runs.
     QString why;
-    if (!platform::FetchedFileMayRun(shell::OutsideAddress("producthome"), installer, &why)) {
+    const int fd = platform::OpenFetchedFileToRun(shell::OutsideAddress("producthome"), installer, &why);
+    if (fd < 0) {
         m_trace.AddDebugLine(QStringLiteral("installer removed without running: ") + why);
         QFile::remove(installer);
         QFile::remove(platform::FetchRecordPath(installer));
@@ -102,15 +79,15 @@ InstallerRunner::Outcome InstallerRunner::Run(const QString& message, Kind kind)
     }
 
     auto* process = new QProcess;
-    process->setProgram(installer);
+    process->setProgram(platform::ProgramPathOfOpenFile(fd));
     process->setWorkingDirectory(QFileInfo(installer).absolutePath());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
-    bool started = MakeExecutableForOwner(installer);
-    if (started) {
-        process->start();
-        started = process->waitForStarted();
-    }
+    // The descriptor stays open in the installer (a script's interpreter reads it through it).
+    process->setChildProcessModifier([fd] { ::fcntl(fd, F_SETFD, 0); });
+    process->start();
+    const bool started = process->waitForStarted();
+    ::close(fd);
     if (!started) {
         m_trace.AddDebugLine(QStringLiteral("installer not started: ") + installer);
         delete process;

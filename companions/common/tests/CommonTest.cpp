@@ -106,7 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
         AddressNameCase{"BlanksTrimmed", "  http://h/a.txt  ", "a.txt"},
         AddressNameCase{"LaterSeparatorWins", "C:\\dl\\x.exe/y.txt", "y.txt"},
         // A page never makes a hidden file either.
-        AddressNameCase{"LeadingDotsDropped", "http://h/..config.tar", "config.tar"}),
+        AddressNameCase{"LeadingDotsDropped", "http://h/..config.tar", "config.tar"},
+        // A '%' that starts no escape stays as typed; the extension is kept.
+        AddressNameCase{"BadEscapesKept", "http://h/bad%zz%.bin", "bad%zz%.bin"},
+        AddressNameCase{"EscapeCutShortKept", "http://h/a%4.bin%2", "a%4.bin%2"},
+        // Dots and blanks at the end are no part of the name.
+        AddressNameCase{"TrailingDotsAndBlanksDropped", "http://h/name.bin.%20.", "name.bin"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DownloadNameTest, ControlCharactersAndOverlongNames)
@@ -117,6 +122,9 @@ TEST(DownloadNameTest, ControlCharactersAndOverlongNames)
     EXPECT_EQ(companions::WithoutControlCharacters(QString("a") + QChar(0x202E) + "txt.exe"), "atxt.exe");
     EXPECT_EQ(companions::SafeFileName(" \t\r\n.. "), "");
     EXPECT_EQ(companions::SafeFileName("a/b\\c.txt"), "a_b_c.txt");
+    EXPECT_EQ(companions::SafeFileName("name.bin."), "name.bin");
+    EXPECT_EQ(companions::SafeFileName("a . . "), "a");
+    EXPECT_EQ(companions::SafeFileName("..."), "");
     // Cut to 255 bytes before the extension, whole characters only.
     const QString longName = QString(200, QChar(0x661F)) + ".gz";
     const QString cut = companions::SafeFileName(longName);
@@ -140,6 +148,11 @@ TEST(DownloadNameTest, FromContentDisposition)
     EXPECT_EQ(DownloadNameFromDisposition("attachment; filename=\"x/.ssh\""), "ssh");
     EXPECT_EQ(DownloadNameFromDisposition("attachment; filename=\"...\""), "");
     EXPECT_EQ(DownloadNameFromDisposition(""), "");
+    // Bad escapes stay as the server wrote them; dots and blanks at the end go.
+    EXPECT_EQ(DownloadNameFromDisposition("attachment; filename*=UTF-8''bad%zz%.bin"), "bad%zz%.bin");
+    EXPECT_EQ(DownloadNameFromDisposition("attachment; filename*=UTF-8''%E6%98%9F%.bin%"), "星%.bin%");
+    EXPECT_EQ(DownloadNameFromDisposition("attachment; filename=\"name.bin. \""), "name.bin");
+    EXPECT_EQ(DownloadNameFromDisposition("attachment; filename*=UTF-8''name.bin.%20.."), "name.bin");
 }
 
 // A download nobody named still gets a name: the path's last element, the host, or "download".

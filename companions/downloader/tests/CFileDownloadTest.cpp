@@ -132,6 +132,35 @@ TEST_F(CFileDownloadTest, FollowsARedirectAndTakesABodyWithoutLength)
         EXPECT_EQ(e.maximum, 0);
 }
 
+// Redirects that come round to an address already asked for fail with words of their own; a
+// redirect to an address that cannot be downloaded keeps its own.
+TEST_F(CFileDownloadTest, RedirectLoopFailsSayingSo)
+{
+    const auto to = [](const QByteArray& where) {
+        return "HTTP/1.1 302 Found\r\nLocation: " + where + "\r\nContent-Length: 0\r\n\r\n";
+    };
+    m_server.ServeRaw("self", to("/raw/self"));
+    m_server.ServeRaw("ping", to("/raw/pong?x=1"));
+    m_server.ServeRaw("pong", to("/raw/ping"));
+    m_server.ServeRaw("ftp", to("ftp://127.0.0.1/a.bin"));
+    struct Case {
+        const char* path;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"/raw/self", "服务器的转向绕成了圈，无法下载"},
+        {"/raw/ping", "服务器的转向绕成了圈，无法下载"},
+        {"/raw/ftp", "服务器转到了不能下载的地址"},
+    };
+    for (const Case& c : cases) {
+        CFileDownload d;
+        EXPECT_FALSE(d.StartDownloading(m_server.Url(c.path), Target())) << c.path;
+        EXPECT_EQ(d.FailureText(), QString::fromUtf8(c.words)) << c.path;
+        EXPECT_TRUE(FolderEntries().isEmpty()) << c.path;
+    }
+    EXPECT_LE(m_server.RequestCount("/raw/ping"), 2);
+}
+
 TEST_F(CFileDownloadTest, AbortFromTheProgressHandlerFailsTheRunningTransfer)
 {
     CFileDownload d;

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -19,6 +20,12 @@ using companions::DownloadWorker;
 using companions::HandOverFile;
 
 const QString T = QStringLiteral("\\\\\\");
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // The worker in this process: its end, its manager test and its reports are the fixture's.
 class DownloadWorkerTest : public ::testing::Test {
@@ -185,6 +192,120 @@ TEST_F(DownloadWorkerTest, AFileNobodyNamedTakesTheServersNameOrOneFromTheAddres
     QStringList all = QDir(m_target.path()).entryList(QDir::Files | QDir::Hidden);
     all.sort();
     EXPECT_EQ(all, (QStringList { "plain", "report.pdf" }));
+}
+
+// The names the program acts on in its own folder (the update, the installers, their records) are
+// never written there, nor in any folder below it, by an ordinary download: refused like a bad
+// folder. Elsewhere they are names like any other.
+TEST_F(DownloadWorkerTest, ProgramFileNamesAreNeverWrittenIntoTheProgramFolder)
+{
+    m_server.Serve("payload", "#!/bin/sh\necho ran\n");
+    struct Case {
+        const char* folder; // under the program folder; "" for it, "-" for a folder elsewhere
+        const char* name;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"", "veltranaupdate.exe", false},
+        {"", "veltranaupdate.from", false},
+        {"", "VeltranaUpdate.EXE", false},
+        {"", "notes.from", false},
+        {"", "installapp.exe", false},
+        {"Apps/demo", "installapp.exe", false},
+        {"Apps/demo", "installapp.from", false},
+        {"Theme/blue", "installtheme.exe", false},
+        {"Theme/blue", "installtheme.from", false},
+        {"Apps", "anything.from", false},
+        {"", "veltranaupdate", true},
+        {"", "report.pdf", true},
+        {"-", "veltranaupdate.exe", true},
+        {"-", "installapp.from", true},
+    };
+    int id = 10;
+    for (const Case& c : cases) {
+        const QString folder = QString(c.folder) == "-" ? m_target.path()
+            : QDir::cleanPath(m_program.path() + "/" + c.folder);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        m_worker = std::make_unique<DownloadWorker>(
+            nullptr, [this] { ++m_ends; }, [this] { return m_managerRuns; },
+            [this](const QString& text) { m_reports << text; });
+        m_reports.clear();
+        const QString sid = QString::number(++id);
+        m_worker->iGetMessage("veltranadownload://ID=" + sid + T + "URL=" + m_server.Url("/served/payload") + T
+            + "TYPE=start" + T + "PATH=" + folder + T + "NAME=" + c.name + T);
+        ASSERT_FALSE(m_reports.isEmpty()) << c.folder << " " << c.name;
+        const QString path = folder + "/" + c.name;
+        if (c.saved) {
+            EXPECT_TRUE(m_reports.last().contains("TP=success" + T + "PATH=" + path + T)) << m_reports.last().toStdString();
+            EXPECT_TRUE(QFile::remove(path)) << c.folder << " " << c.name;
+        } else {
+            EXPECT_EQ(m_reports.last(), "veltranadownloaderback://ID=" + sid + T + "PGS=0" + T + "SPD=0" + T + "SIZE=0"
+                    + T + "TP=failed" + T + "ERR=保存位置无效" + T)
+                << c.folder << " " << c.name;
+            EXPECT_FALSE(QFileInfo::exists(path)) << c.folder << " " << c.name;
+        }
+    }
+
+    // Nor does the server's name take such a place: the file keeps the address's name.
+    m_server.ServeRaw("named", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Disposition: attachment; "
+                               "filename=\"veltranaupdate.from\"\r\n\r\nhello");
+    m_worker = std::make_unique<DownloadWorker>(
+        nullptr, [this] { ++m_ends; }, [this] { return m_managerRuns; },
+        [this](const QString& text) { m_reports << text; });
+    m_reports.clear();
+    m_worker->iGetMessage("veltranadownload://ID=40" + T + "URL=" + m_server.Url("/raw/named") + T + "TYPE=start" + T
+        + "PATH=" + m_program.path() + T + "NAME=" + T);
+    ASSERT_FALSE(m_reports.isEmpty());
+    EXPECT_TRUE(m_reports.last().endsWith("TP=success" + T + "PATH=" + m_program.path() + "/named" + T))
+        << m_reports.last().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_program.path() + "/veltranaupdate.from"));
+    // Elsewhere the server's name stands.
+    m_worker = std::make_unique<DownloadWorker>(
+        nullptr, [this] { ++m_ends; }, [this] { return m_managerRuns; },
+        [this](const QString& text) { m_reports << text; });
+    m_worker->iGetMessage("veltranadownload://ID=41" + T + "URL=" + m_server.Url("/raw/named") + T + "TYPE=start" + T
+        + "PATH=" + m_target.path() + T + "NAME=" + T);
+    EXPECT_EQ(ReadAll(m_target.path() + "/veltranaupdate.from"), "hello");
+}
+
+// The head the browser hands over is read once and removed; a name that is no head file of the
+// runtime folder, or a link there, is never read, and a start without one is fetched as before.
+TEST_F(DownloadWorkerTest, HandedOverHeadIsTakenOnceAndLinksAreNeverRead)
+{
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray before = qgetenv("VELTRANA_RUNTIME_DIR");
+    qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QTemporaryDir elsewhere;
+    const QString secret = elsewhere.filePath("secret");
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Cookie: other=1\n");
+    file.close();
+    const QString head = runtime.filePath("downloadhead-1");
+    QFile own(head);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("Cookie: session=s3cret\nHost: evil.example\nX-Other: 1\n");
+    own.close();
+    ASSERT_TRUE(QFile::link(secret, runtime.filePath("downloadhead-link")));
+
+    int id = 50;
+    for (const QString& name : { QStringLiteral("downloadhead-1"), QStringLiteral("downloadhead-link"),
+             QStringLiteral("../secret"), QString() }) {
+        m_worker = std::make_unique<DownloadWorker>(
+            nullptr, [this] { ++m_ends; }, [this] { return m_managerRuns; },
+            [this](const QString& text) { m_reports << text; });
+        m_reports.clear();
+        m_worker->iGetMessage("veltranadownload://ID=" + QString::number(++id) + T + "URL=" + m_server.Url("/file/2000/w.bin")
+            + T + "TYPE=start" + T + "PATH=" + m_target.path() + T + "NAME=w" + QString::number(id) + ".bin" + T
+            + "HEAD=" + name + T);
+        ASSERT_FALSE(m_reports.isEmpty());
+        EXPECT_TRUE(m_reports.last().contains("TP=success")) << name.toStdString() << m_reports.last().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(head));
+    EXPECT_TRUE(QFileInfo(runtime.filePath("downloadhead-link")).isSymLink());
+    EXPECT_EQ(ReadAll(secret), "Cookie: other=1\n");
+    qputenv("VELTRANA_RUNTIME_DIR", before);
 }
 
 struct FolderCase {

@@ -190,4 +190,27 @@ TEST(PlainHttpReaderTest, ResolvesANameAndFailsAtOnceWhenRefused)
     EXPECT_FALSE(QFile::exists(dir.filePath("b.bin")));
 }
 
+// The page's head goes with every request of a transfer; its cookie only to the host first asked,
+// never after a redirect to another one. A User-Agent of its own stands for the reader's.
+TEST(PlainHttpReaderTest, RequestHeadersGoWithTheRequestAndTheCookieOnlyToTheFirstHost)
+{
+    QTemporaryDir dir;
+    CannedServer target({ "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok" }, true);
+    CannedServer first({ "HTTP/1.1 302 Found\r\nLocation: " + target.Url(QStringLiteral("localhost")).toUtf8()
+            + "\r\nContent-Length: 0\r\n\r\n" },
+        true);
+    CFileDownload d;
+    d.SetRequestHeaders({ { "Cookie", "session=s3cret" }, { "User-Agent", "Agent/1.0" }, { "Referer", "http://p.example/" } });
+    ASSERT_TRUE(d.StartDownloading(first.Url(), dir.filePath("a.bin")));
+    EXPECT_EQ(ReadAll(dir.filePath("a.bin")), "ok");
+    const QByteArray asked = first.m_requests.value(0);
+    EXPECT_TRUE(asked.contains("\r\nCookie: session=s3cret\r\n")) << asked.toStdString();
+    EXPECT_TRUE(asked.contains("\r\nUser-Agent: Agent/1.0\r\n")) << asked.toStdString();
+    EXPECT_EQ(asked.count("User-Agent:"), 1) << asked.toStdString();
+    const QByteArray redirected = target.m_requests.value(0);
+    EXPECT_FALSE(redirected.contains("Cookie:")) << redirected.toStdString();
+    EXPECT_TRUE(redirected.contains("\r\nUser-Agent: Agent/1.0\r\n")) << redirected.toStdString();
+    EXPECT_TRUE(redirected.contains("\r\nReferer: http://p.example/\r\n")) << redirected.toStdString();
+}
+
 } // namespace

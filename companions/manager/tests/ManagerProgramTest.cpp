@@ -10,8 +10,10 @@
 #include "BrowserStandIn.h"
 #include "ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -199,6 +201,24 @@ TEST_F(ManagerFixture, EveryAppStartSentCloseTogetherRunsAndHostileNamesAreRefus
     EXPECT_EQ(m_folder.StartedLog("Apps/other"), QStringList{"other\trun"});
     EXPECT_EQ(m_folder.StartedLog("Apps/notes"), (QStringList{"notes\trun", "notes\trun"}));
     EXPECT_TRUE(hostile.Received().isEmpty());
+}
+
+// An app's program that is a link leading out of its folder is never started; the next app's,
+// asked for after it, is.
+TEST_F(ManagerFixture, AppProgramThatLeadsOutOfItsFolderIsNotStarted)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::copy(ProgramFolder::StubPath(), outside.filePath("elsewhere")));
+    ASSERT_TRUE(QFile::setPermissions(outside.filePath("elsewhere"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QDir().mkpath(m_folder.File("Apps/linked")));
+    ASSERT_TRUE(QFile::link(outside.filePath("elsewhere"), m_folder.File("Apps/linked/linked")));
+    ASSERT_TRUE(m_folder.AddStub("notes", "Apps/notes"));
+    StartManager();
+    Send("veltranasendtoapp://NAME=linked" + T + "MSG=run" + T);
+    Send("veltranasendtoapp://NAME=notes" + T + "MSG=run" + T);
+    ASSERT_TRUE(WaitUntil([&] { return !m_folder.StartedLog("Apps/notes").isEmpty(); }, 5000));
+    EXPECT_FALSE(QFileInfo::exists(outside.filePath("started.log")));
+    EXPECT_TRUE(m_folder.StartedLog("Apps/linked").isEmpty());
 }
 
 TEST_F(ManagerFixture, SecondStartEndsAtOnceAndSendsNothing)

@@ -303,6 +303,37 @@ TEST_F(AppsProcessTest, ProgramAppStartedFromItsTileIsEndedAndUninstalledInTheMa
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+// An app whose program is a link to a program outside its folder is never started by its
+// automatic start when the box is built. The sample app's start from its tile, asked for after
+// it, shows the manager has passed it by.
+TEST_F(AppsProcessTest, AppProgramLinkedOutOfItsFolderIsNeverStarted)
+{
+    InstallSampleApp();
+    QTemporaryDir outside;
+    const QString ran = outside.filePath("ran.txt");
+    ASSERT_TRUE(WriteFile(outside.filePath("tool"), "#!/bin/sh\necho \"$1\" >> '" + QFile::encodeName(ran) + "'\n"));
+    QFile::setPermissions(outside.filePath("tool"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString name = QStringLiteral("linked");
+    ASSERT_TRUE(QDir().mkpath(program.filePath("Apps/" + name)));
+    ASSERT_TRUE(QFile::link(outside.filePath("tool"), AppFile(name, name)));
+    ASSERT_TRUE(WriteFile(AppFile(name, "app.ini"), "type=EXE\r\nversion=1.0\r\ncompany=Sample Maker\r\nautorun=true\r\n"));
+    ASSERT_TRUE(SolidIcon(QColor(0, 200, 200)).save(AppFile(name, "App_Icon.png")));
+
+    QProcess* browser = Launch({ server.Url("/green") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    ASSERT_FALSE(SettledWindow(pixels, pid).isEmpty());
+
+    // The box is built (the linked app's automatic start goes out), then the sample's tile is clicked.
+    const QRect tile = OpenAppBoxOnTile(pixels, pid);
+    ASSERT_FALSE(tile.isEmpty());
+    ASSERT_TRUE(ClickAt(tile.center()));
+    ASSERT_TRUE(WaitUntil([&] { return !AppProcesses().isEmpty(); }, 30000)) << "the sample app was not started";
+    EXPECT_FALSE(QFileInfo::exists(ran)) << ReadFile(ran).toStdString();
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
 // A program app written in Python, started through "#!/usr/bin/env python3" with the interpreter
 // found by a launcher on the path (as a version manager's shim finds it: the process runs an
 // interpreter of another name than the one on the path): the manager lists it as running, and

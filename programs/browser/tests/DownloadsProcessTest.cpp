@@ -18,7 +18,10 @@
 #include <QImage>
 #include <QProcess>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QHash>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -831,6 +834,177 @@ TEST_F(DownloadsProcessTest, TheDownloadPanelAskedForAgainAndAgainShowsItsFaceAn
     EXPECT_EQ(lostAfterwards, 0) << "the face went again in " << lostAfterwards << " of " << sent << " pictures";
     Shot("panel-asked-again.png");
     EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// An answer that gives the file a name of the server's.
+QByteArray NamedAnswer(const QByteArray& name, const QByteArray& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\nContent-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n" + body;
+}
+
+// The download folder is the program folder, and two links offer a "program update" and the
+// record that would vouch for it (its SHA-256 and the update program's address): the record under
+// its own name in the address, the program under the name its server gives. Neither name is taken
+// there: the record is refused as its row says, the program keeps the address's name, and at the
+// browser's end the manager runs nothing.
+TEST_F(DownloadsProcessTest, DownloadsNeverPlantTheProgramUpdateInTheProgramFolder)
+{
+    const QByteArray updateAddress = "https://veltrana.example/Downloads/update_v4.exe";
+    qputenv("VELTRANA_ADDRESS_UPDATEPROGRAM", updateAddress);
+    struct Unset {
+        ~Unset() { qunsetenv("VELTRANA_ADDRESS_UPDATEPROGRAM"); }
+    } unset;
+    const QByteArray update = "#!/bin/sh\necho ran > update-ran\n";
+    const QByteArray record = "sha256:" + QCryptographicHash::hash(update, QCryptographicHash::Sha256).toHex() + "\n"
+        + updateAddress + "\n";
+    files.Serve("veltranaupdate.from", record);
+    files.ServeRaw("update", NamedAnswer("veltranaupdate.exe", update));
+    const QString app = program.path() + QLatin1Char('/');
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<DownloadPath>=" + QFile::encodeName(app) + "\r\n"));
+    Open({ { QStringLiteral("/served/veltranaupdate.from"), QColor(0x16, 0xa0, 0x85) },
+        { QStringLiteral("/raw/update?id=2"), QColor(0x8e, 0x44, 0xad) } });
+
+    // The record: its file in the program folder, or its row failed.
+    ASSERT_TRUE(OpenDialog(0));
+    ClickStart();
+    ASSERT_TRUE(WaitUntil([&] {
+        if (QFileInfo::exists(app + "veltranaupdate.from"))
+            return true;
+        const QImage p = Picture();
+        return PanelShown(p) && FailedRows(p) == 1;
+    }, 60000));
+    EXPECT_FALSE(QFileInfo::exists(app + "veltranaupdate.from"));
+    // The program: saved under one name or the other.
+    ASSERT_TRUE(OpenDialog(1));
+    ClickStart();
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(app + "veltranaupdate.exe") == update || ReadFile(app + "update") == update; },
+        60000));
+    EXPECT_FALSE(QFileInfo::exists(app + "veltranaupdate.exe"));
+    EXPECT_EQ(ReadFile(app + "update"), update);
+    Shot("program-files-refused.png");
+
+    // The browser ends; its manager looks for a waiting update and ends too.
+    browser->kill();
+    ASSERT_TRUE(browser->waitForFinished(10000));
+    const QString manager = program.filePath("VeltranaManager");
+    ASSERT_TRUE(WaitUntil([&] { return platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000));
+    EXPECT_FALSE(QFileInfo::exists(app + "veltranaupdate.exe"));
+    EXPECT_FALSE(QFileInfo::exists(app + "update-ran"));
+}
+
+
+// Names as they are meant: a '%' of the server's name that starts no escape stays as written,
+// with the extension after it; dots and blanks at the end of the address's name go.
+TEST_F(DownloadsProcessTest, NamesKeepBadEscapesAndLoseTrailingDots)
+{
+    const QByteArray body = "a file whose name has a stray percent sign\n";
+    files.ServeRaw("bad", "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nContent-Disposition: attachment; filename*=UTF-8''bad%zz%.bin\r\n\r\n"
+            + body);
+    // Held at half until both have started, so that no finished notice takes the layer meanwhile.
+    const QString dotted = QStringLiteral("/gate/70000/name.bin.");
+    Open({ { dotted, QColor(0x16, 0xa0, 0x85) }, { QStringLiteral("/raw/bad?id=2"), QColor(0x8e, 0x44, 0xad) } });
+
+    ASSERT_TRUE(OpenDialog(0));
+    const int engineAsked = files.RequestCount(dotted);
+    ClickStart();
+    ASSERT_TRUE(WaitUntil([&] { return files.RequestCount(dotted) > engineAsked; }, 30000));
+    ASSERT_TRUE(OpenDialog(1));
+    ClickStart();
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(folder + "bad%zz%.bin") == body; }, 30000)) << Saved().join(' ').toStdString();
+    files.ReleaseGates();
+    EXPECT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "name.bin", 70000); }, 30000))
+        << Saved().join(' ').toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Workers() == 0; }, 20000));
+    QStringList all = Saved();
+    all.sort();
+    EXPECT_EQ(all, (QStringList { "bad%zz%.bin", "name.bin" }));
+}
+
+
+// An app asks the browser to open a file's address: the download dialog comes over the page on
+// view, the file arrives, and no tab is added for it (no empty 新标签页 stays behind).
+TEST_F(DownloadsProcessTest, AFileAnAppOpensIsDownloadedWithoutATab)
+{
+    Open({ { QStringLiteral("/file/1000/unused.bin"), QColor(0x2c, 0x3e, 0x50) } });
+    const QImage before = Picture();
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + files.Url("/file/4000/by-app.zip")), 0);
+    ASSERT_TRUE(WaitUntil([&] { return DialogShown(Picture()); }, 30000));
+    ClickStart();
+    ASSERT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "by-app.zip", 4000); }, 30000))
+        << Saved().join(' ').toStdString();
+    Shot("app-download-tabs.png");
+
+    const QString titles = program.filePath("Temp/pagetitle.tmp");
+    QFile::remove(titles);
+    ASSERT_EQ(SendAppCommand("veltrana.re.allpagetitle"), 0);
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(titles); }, 15000));
+    EXPECT_EQ(platform::ReadAnsiFile(titles), QStringLiteral("<name>下载</name>\r\n"));
+    // The tab strip (above the address bar) looks as it did before.
+    const QImage after = Picture();
+    const QRect strip(0, 0, frame.width(), 32);
+    EXPECT_EQ(before.copy(strip), after.copy(strip));
+}
+
+
+// A server of files behind a log-in: it answers a file only to a request that carries the
+// session's cookie, a browser's user agent and its languages, and keeps every request's head.
+class SessionFileServer : public QObject
+{
+public:
+    bool Start()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    QByteArray& head = m_pending[socket];
+                    head += socket->readAll();
+                    if (!head.contains("\r\n\r\n"))
+                        return;
+                    m_heads << head;
+                    const bool allowed = head.contains("\r\nCookie: session=s3cret") && head.contains("\r\nAccept-Language: ")
+                        && head.contains("\r\nUser-Agent: Mozilla/5.0 (");
+                    socket->write(allowed ? "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                                      + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body
+                                          : QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+                    socket->disconnectFromHost();
+                    m_pending.remove(socket);
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        return m_server.listen(QHostAddress::LocalHost);
+    }
+    QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path); }
+    const QList<QByteArray>& Heads() const { return m_heads; }
+    QByteArray m_body = "a file only a logged-in visitor may have\n";
+
+private:
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_pending;
+    QList<QByteArray> m_heads;
+};
+
+// A file behind a log-in: the page has the session's cookie, and the download worker asks for the
+// file as the page would, with that cookie, the engine's user agent, its languages and the page's
+// address as Referer. The file arrives, asked for by the worker once.
+TEST_F(DownloadsProcessTest, ADownloadCarriesThePagesSession)
+{
+    SessionFileServer session;
+    ASSERT_TRUE(session.Start());
+    Open({ { session.Url("/private/report.zip"), QColor(0x16, 0xa0, 0x85) } },
+        "document.cookie = 'session=s3cret; path=/';");
+    ASSERT_TRUE(OpenDialog(0));
+    ClickStart();
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(folder + "report.zip") == session.m_body; }, 30000))
+        << Saved().join(' ').toStdString() << "\n" << session.Heads().join("----\n").toStdString();
+    ASSERT_EQ(session.Heads().size(), 1) << session.Heads().join("----\n").toStdString();
+    const QByteArray head = session.Heads().first();
+    EXPECT_TRUE(head.contains("\r\nReferer: " + server.Url("/links").toUtf8() + "\r\n")) << head.toStdString();
+    EXPECT_TRUE(head.contains("QtWebEngine/")) << head.toStdString();
+    // The hand-over file is gone from the runtime folder.
+    EXPECT_TRUE(QDir(runtime.path()).entryList({ "downloadhead-*" }, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 } // namespace
