@@ -1,6 +1,8 @@
 #include "pageview/WebPageEngine.h"
 
+#include "pageview/AddressText.h"
 #include "pageview/EnginePage.h"
+#include "pageview/RendererWatch.h"
 #include "pageview/ProfileData.h"
 #include "platform/StartMarks.h"
 
@@ -22,15 +24,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QRandomGenerator>
-#include <QSet>
-#include <QStringDecoder>
 #include <QTimer>
 #include <QWebEngineScript>
 
-#include <signal.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <utility>
 
@@ -41,166 +37,10 @@ const QString kStartPage = QStringLiteral("about:startpage");
 const QString kClosedPage = QStringLiteral("about:vtclose");
 // Chromium's code for a load that was stopped or replaced by another one.
 constexpr int kErrAborted = -3;
-// How long after a click or Enter in the page a link navigation is taken as its result (the
-// engine's own time for a transient user activation).
-constexpr qint64 kUserInputMs = 5000;
-
-// The address as text. Escapes that spell UTF-8 characters show as those characters (the
-// engine's own way of showing an address); an address whose escapes stand for other bytes (a
-// search sent in a legacy code page such as GB2312) shows fully escaped, exactly as it was
-// sent, never half decoded into unrelated letters. Either form opens the same address again.
-QString AddressText(const QUrl& url)
-{
-    const QByteArray sent = url.toEncoded();
-    if (!sent.contains('%'))
-        return url.toString();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString bytesAsUtf8 = utf8(QByteArray::fromPercentEncoding(sent));
-    Q_UNUSED(bytesAsUtf8) // only whether they are UTF-8 counts
-    return utf8.hasError() ? QString::fromLatin1(sent) : url.toString();
-}
 
 bool IsBlank(const QUrl& url)
 {
     return url.toString() == QLatin1String("about:blank");
-}
-
-// Every engine page of a page view that is alive: the pages a renderer process serves are
-// found among them.
-QSet<QWebEnginePage*>& LivePages()
-{
-    static QSet<QWebEnginePage*> pages;
-    return pages;
-}
-
-// The parent of process `pid`; 0 when it cannot be read.
-qint64 ParentOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
-}
-
-// The words of the command line of process `pid`; none when it has gone. A process that set its
-// title shows it as one text with blanks between its words.
-QList<QByteArray> CommandLineOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<QByteArray> words;
-    for (const QByteArray& word : file.readAll().replace('\0', ' ').split(' '))
-        if (!word.isEmpty())
-            words << word;
-    return words;
-}
-
-bool IsEngineProcess(const QList<QByteArray>& words)
-{
-    return !words.isEmpty() && (words.first().endsWith("/QtWebEngineProcess") || words.first() == "QtWebEngineProcess");
-}
-
-// Whether process `pid` is the first of a process namespace of its own (its number there is 1).
-bool StartsItsNamespace(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // "NSpid:" lists its number in each namespace it is in, outermost first.
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.startsWith("NSpid:"))
-            continue;
-        const QList<QByteArray> numbers = line.mid(6).simplified().split(' ');
-        return numbers.size() > 1 && numbers.last() == "1";
-    }
-    return false;
-}
-
-// Whether `pid` is a renderer process of this browser's engine, and not a process that has taken
-// the number since, nor one of another program. The engine reports its renderers by their number
-// as this browser sees them, also with its sandbox on. Its renderers are forked from its zygote,
-// whose command line they keep: without the sandbox browser → zygote → renderer; with it browser →
-// the first process of a process namespace → zygote → renderer (each renderer in a namespace of its
-// own below). Only with --no-zygote does the browser start renderers itself, named so. Neither
-// zygote is a renderer, nor is anything the other zygote (--no-zygote-sandbox) starts: ending the
-// zygote would end every page of the engine.
-bool IsOwnRenderer(qint64 pid)
-{
-    const qint64 browser = ::getpid();
-    if (pid <= 1 || pid == browser)
-        return false;
-    const QList<QByteArray> command = CommandLineOf(pid);
-    if (!IsEngineProcess(command))
-        return false;
-    // The engine's processes between it and the browser, nearest first.
-    QList<qint64> helpers;
-    for (qint64 up = ParentOf(pid); up != browser; up = ParentOf(up)) {
-        if (up <= 1 || helpers.size() == 2 || !IsEngineProcess(CommandLineOf(up)))
-            return false;
-        helpers << up;
-    }
-    if (helpers.isEmpty())
-        return command.contains("--type=renderer");
-    if (CommandLineOf(helpers.last()).contains("--no-zygote-sandbox"))
-        return false;
-    if (helpers.size() == 1)
-        return !StartsItsNamespace(helpers.first());
-    return StartsItsNamespace(helpers.last()) && !StartsItsNamespace(helpers.first());
-}
-
-// Ends renderer `pid` when it is this browser's own. The process is held by a descriptor of its
-// own before it is looked at, so that the signal can only reach the process that was looked at.
-void EndOwnRenderer(qint64 pid)
-{
-    const int process = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
-    if (process < 0)
-        return;
-    if (IsOwnRenderer(pid))
-        ::syscall(SYS_pidfd_send_signal, process, SIGKILL, nullptr, 0);
-    ::close(process);
-}
-
-// How long the pages of a renderer process may take to answer a script before the process
-// counts as stuck.
-constexpr int kStuckAfterMs = 5000;
-
-// A closed page's renderer process ends when it is stuck, so that the pages of its site, open
-// and to come, are not held up by it for good. The engine ends a renderer that no page uses any
-// more by itself, busy or not. One that other pages of the site still share stays: when none of
-// them answers a script in time, its one thread is held (by a page looping in a script, say)
-// and it is ended; the pages it served show their crash panel with its reload, and the site's
-// next pages get a new process.
-void EndRendererIfStuck(qint64 pid, bool askedBefore = false)
-{
-    auto answered = std::make_shared<bool>(false);
-    bool asked = false;
-    for (QWebEnginePage* page : std::as_const(LivePages())) {
-        if (page->renderProcessPid() != pid)
-            continue;
-        asked = true;
-        page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
-                            [answered](const QVariant&) { *answered = true; });
-    }
-    if (!asked && askedBefore)
-        return;
-    QTimer::singleShot(kStuckAfterMs, QCoreApplication::instance(), [pid, answered, asked] {
-        if (*answered)
-            return;
-        // Pages that took the process since were not asked yet: they are, in their turn.
-        if (!asked) {
-            for (QWebEnginePage* page : std::as_const(LivePages())) {
-                if (page->renderProcessPid() == pid) {
-                    EndRendererIfStuck(pid, true);
-                    return;
-                }
-            }
-        }
-        EndOwnRenderer(pid);
-    });
 }
 
 // The view hands its context menu to the page view instead of showing the engine's own.
@@ -263,14 +103,6 @@ int ButtonNumber(Qt::MouseButton button)
     default:
         return 0;
     }
-}
-
-// Renderer `pid` that a page left is looked at on the loop's next turn, once the page has gone
-// (never while the browser ends).
-void LookAtRendererLater(qint64 pid)
-{
-    if (pid > 0)
-        QTimer::singleShot(0, QCoreApplication::instance(), [pid] { EndRendererIfStuck(pid); });
 }
 
 } // namespace
@@ -612,147 +444,6 @@ void WebPageEngine::OnStoredDataSettled()
     // it starts again (a private page's profile renewed nothing).
     if (m_loading && !IsPrivate() && !m_page->requestedUrl().isEmpty())
         m_page->load(m_page->requestedUrl());
-}
-
-bool WebPageEngine::AcceptNavigation(const QUrl& url, int type, bool isMainFrame)
-{
-    // Loads we asked for ourselves were reported by Navigate; a reload is no new navigation.
-    if (isMainFrame && (type == QWebEnginePage::NavigationTypeTyped || type == QWebEnginePage::NavigationTypeReload))
-        return true;
-    // The engine does not tell a link the user followed from a script's navigation (both come as
-    // link navigations): a link navigation of the top-level page counts as followed only right
-    // after a click or Enter in the page, only once, and only to the link that input landed on
-    // (a script that goes somewhere after a click elsewhere follows nothing).
-    const bool afterInput = isMainFrame && type == QWebEnginePage::NavigationTypeLinkClicked && m_userInput.isValid()
-        && m_userInput.elapsed() < kUserInputMs;
-    bool followed = false;
-    if (afterInput) {
-        m_userInput.invalidate();
-        // The page may not have told yet where the input landed: an address that needs to know
-        // waits for it, unstarted.
-        if (m_landing.waiting > 0 && m_client && m_client->EngineActsOnlyWhenFollowed(AddressText(url))) {
-            m_waitingFollow = { m_landing.serial, url };
-            return false;
-        }
-        followed = m_landing.waiting == 0 && m_landing.answered && !m_landing.link.isEmpty() && QUrl(m_landing.link) == url;
-    }
-    if (m_client && !m_client->EngineBeforeNavigate(AddressText(url), isMainFrame, followed))
-        return false;
-    if (isMainFrame)
-        m_virtualAddress.clear();
-    return true;
-}
-
-namespace {
-
-// The address of the link an element lies in (through open shadow roots), or "".
-const char kLinkOf[] = "function linkOf(e) {"
-                       "  while (e) {"
-                       "    var a = e.closest ? e.closest('a[href],area[href]') : null;"
-                       "    if (a) return typeof a.href === 'string' ? a.href : '';"
-                       "    var root = e.getRootNode ? e.getRootNode() : null;"
-                       "    e = root && root.host ? root.host : null;"
-                       "  }"
-                       "  return '';"
-                       "}";
-
-// The element at a point of the view, or the focused one, through open shadow roots and frames of
-// the page's own origin (another origin's frame is as far as the page can see).
-const char kLinkAtPoint[] = "(function(x, y) {"
-                            "  %1"
-                            "  var d = document, e = null;"
-                            "  for (var depth = 0; depth < 10; ++depth) {"
-                            "    e = d.elementFromPoint(x, y);"
-                            "    while (e && e.shadowRoot) {"
-                            "      var inner = e.shadowRoot.elementFromPoint(x, y);"
-                            "      if (!inner || inner === e) break;"
-                            "      e = inner;"
-                            "    }"
-                            "    var inside = null;"
-                            "    try { inside = e && (e.localName === 'iframe' || e.localName === 'frame') ? e.contentDocument : null; } catch (err) {}"
-                            "    if (!inside) break;"
-                            "    var r = e.getBoundingClientRect();"
-                            "    x -= r.left + e.clientLeft; y -= r.top + e.clientTop; d = inside;"
-                            "  }"
-                            "  return linkOf(e);"
-                            "})(%2, %3)";
-
-const char kLinkOfFocus[] = "(function() {"
-                            "  %1"
-                            "  var e = document.activeElement;"
-                            "  for (var depth = 0; depth < 10 && e; ++depth) {"
-                            "    if (e.shadowRoot && e.shadowRoot.activeElement) { e = e.shadowRoot.activeElement; continue; }"
-                            "    var inside = null;"
-                            "    try { inside = e.localName === 'iframe' || e.localName === 'frame' ? e.contentDocument : null; } catch (err) {}"
-                            "    if (!inside || !inside.activeElement) break;"
-                            "    e = inside.activeElement;"
-                            "  }"
-                            "  return linkOf(e);"
-                            "})()";
-
-} // namespace
-
-void WebPageEngine::NewLanding()
-{
-    const quint64 serial = m_landing.serial + 1;
-    m_landing = Landing();
-    m_landing.serial = serial;
-}
-
-void WebPageEngine::AskLanding(bool press, const QPointF& at)
-{
-    if (!m_everLoaded)
-        return;
-    // A release belongs to the press before it; one without its press is a landing of its own.
-    if (press || !m_landing.pressed)
-        NewLanding();
-    m_landing.pressed = press;
-    ++m_landing.waiting;
-    // Asked in the page's own world of the browser, which the page's scripts cannot change; the
-    // question goes to the page before the input it is about.
-    const qreal zoom = m_page->zoomFactor() > 0 ? m_page->zoomFactor() : 1.0;
-    const QString script = QString::fromLatin1(kLinkAtPoint)
-                               .arg(QLatin1String(kLinkOf))
-                               .arg(at.x() / zoom)
-                               .arg(at.y() / zoom);
-    QPointer<WebPageEngine> self(this);
-    const quint64 serial = m_landing.serial;
-    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, serial](const QVariant& link) {
-        if (self)
-            self->TakeLandingAnswer(serial, link.toString());
-    });
-}
-
-void WebPageEngine::AskLandingOfFocus()
-{
-    if (!m_everLoaded)
-        return;
-    NewLanding();
-    m_landing.waiting = 1;
-    QPointer<WebPageEngine> self(this);
-    const quint64 serial = m_landing.serial;
-    m_page->runJavaScript(QString::fromLatin1(kLinkOfFocus).arg(QLatin1String(kLinkOf)),
-                          QWebEngineScript::ApplicationWorld, [self, serial](const QVariant& link) {
-                              if (self)
-                                  self->TakeLandingAnswer(serial, link.toString());
-                          });
-}
-
-void WebPageEngine::TakeLandingAnswer(quint64 serial, const QString& link)
-{
-    if (serial != m_landing.serial || m_landing.waiting <= 0)
-        return;
-    // Pressed on one link and let go on another (or off it) is a click on neither.
-    m_landing.link = m_landing.answered && m_landing.link != link ? QString() : link;
-    m_landing.answered = true;
-    if (--m_landing.waiting > 0 || m_waitingFollow.serial != serial)
-        return;
-    const QUrl url = std::exchange(m_waitingFollow, WaitingFollow()).url;
-    const bool followed = !m_landing.link.isEmpty() && QUrl(m_landing.link) == url;
-    if (m_client && m_client->EngineBeforeNavigate(AddressText(url), true, followed)) {
-        m_virtualAddress.clear();
-        m_page->load(url);
-    }
 }
 
 void WebPageEngine::ReportTitle(const QString& title)
@@ -1135,102 +826,6 @@ void WebPageEngine::Print(QPrinter* printer, std::function<void(bool)> done)
 void WebPageEngine::SavePage(const QString& file)
 {
     m_page->save(file, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
-}
-
-void WebPageEngine::FetchSource(const QString& address, const QString& file, qint64 limit,
-                                std::function<void(bool)> done)
-{
-    EndSourceFetch(false);
-    const QUrl url = QUrl::fromUserInput(address);
-    if (address.isEmpty() || !url.isValid() || file.isEmpty()) {
-        if (done)
-            done(false);
-        return;
-    }
-    m_source.file = file;
-    m_source.limit = limit;
-    m_source.done = done ? std::move(done) : [](bool) {};
-    m_source.serial = ++m_sourceSerial;
-    m_source.name = QStringLiteral("source-%1-%2.txt")
-                        .arg(m_source.serial)
-                        .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-    // The engine's own download of the address: the request goes out as the page's own would,
-    // with its cookies. It comes back through the profile as a download of this page.
-    m_page->download(url, m_source.name);
-    // A download the engine never starts (an address it will not fetch) ends the wait.
-    const quint64 serial = m_source.serial;
-    QTimer::singleShot(15000, this, [this, serial] {
-        if (m_source.serial == serial && m_source.done && !m_source.download)
-            EndSourceFetch(false);
-    });
-}
-
-bool WebPageEngine::IsSourceDownload(const QWebEngineDownloadRequest* request) const
-{
-    // The engine names a download asked for with a name by that name, whatever the server says;
-    // the page cannot know the name (a redirect may have changed the address).
-    return m_source.done && !m_source.download && request->suggestedFileName() == m_source.name;
-}
-
-void WebPageEngine::TakeSourceDownload(QWebEngineDownloadRequest* request)
-{
-    m_source.download = request;
-    if (request->totalBytes() > m_source.limit) {
-        request->cancel();
-        EndSourceFetch(false);
-        return;
-    }
-    // Next to the file it becomes, under a name of its own until it is whole.
-    const QFileInfo target(m_source.file);
-    const QString partial = target.fileName() + QStringLiteral(".part");
-    QFile::remove(target.absoluteDir().filePath(partial));
-    request->setDownloadDirectory(target.absolutePath());
-    request->setDownloadFileName(partial);
-    const quint64 serial = m_source.serial;
-    auto over = [this, request, serial] {
-        return m_source.serial != serial || m_source.download != request;
-    };
-    connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, [this, request, over] {
-        if (over())
-            return;
-        if (request->receivedBytes() > m_source.limit || request->totalBytes() > m_source.limit) {
-            request->cancel();
-            EndSourceFetch(false);
-        }
-    });
-    connect(request, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, request, over] {
-        if (!request->isFinished())
-            return;
-        const QString written = QDir(request->downloadDirectory()).filePath(request->downloadFileName());
-        // A fetch given up (too large, replaced) leaves no part of its file behind.
-        if (over()) {
-            QFile::remove(written);
-            return;
-        }
-        const bool whole = request->state() == QWebEngineDownloadRequest::DownloadCompleted
-            && request->receivedBytes() <= m_source.limit;
-        const QString file = m_source.file;
-        bool ok = false;
-        if (whole) {
-            QFile::remove(file);
-            ok = QFile::rename(written, file);
-        }
-        if (!ok)
-            QFile::remove(written);
-        EndSourceFetch(ok);
-    });
-    request->accept();
-}
-
-void WebPageEngine::EndSourceFetch(bool ok)
-{
-    if (!m_source.done)
-        return;
-    if (m_source.download && !m_source.download->isFinished())
-        m_source.download->cancel();
-    const std::function<void(bool)> done = std::move(m_source.done);
-    m_source = SourceFetch();
-    done(ok);
 }
 
 } // namespace pageview

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringDecoder>
+#include <QUrl>
+
+namespace pageview {
+
+// The address as text. Escapes that spell UTF-8 characters show as those characters (the
+// engine's own way of showing an address); an address whose escapes stand for other bytes (a
+// search sent in a legacy code page such as GB2312) shows fully escaped, exactly as it was
+// sent, never half decoded into unrelated letters. Either form opens the same address again.
+inline QString AddressText(const QUrl& url)
+{
+    const QByteArray sent = url.toEncoded();
+    if (!sent.contains('%'))
+        return url.toString();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString bytesAsUtf8 = utf8(QByteArray::fromPercentEncoding(sent));
+    Q_UNUSED(bytesAsUtf8) // only whether they are UTF-8 counts
+    return utf8.hasError() ? QString::fromLatin1(sent) : url.toString();
+}
+
+} // namespace pageview
