@@ -99,12 +99,9 @@ protected:
     // The browser on `path`, drawn and still; the frame's place on the screen.
     QRect StartOn(const QString& path, const char* title)
     {
-        browser = Launch({ server.Url(path) });
+        const QRect frame = StartSettled(path, QLatin1String(title), window, &browser);
         pid = browser->processId();
-        const QString painted = QStringLiteral("/painted?") + QLatin1String(title);
-        if (!WaitUntil([&] { return Count(server.Requested(), painted) >= 1; }, 60000))
-            return {};
-        return SettledWindow(window, pid);
+        return frame;
     }
 
     // Waits until the frame's picture has changed over `share` of `region` against `before`

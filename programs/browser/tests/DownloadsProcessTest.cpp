@@ -117,9 +117,7 @@ protected:
         body += "<script>requestAnimationFrame(() => requestAnimationFrame(() =>"
                 " fetch('/painted?links').catch(() => {})));" + script + "</script></body></html>";
         server.AddPage("/links", body);
-        browser = Launch({ server.Url("/links") });
-        ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
-        frame = SettledWindow(pixels, browser->processId());
+        frame = StartSettled("/links", "links", pixels, &browser);
         ASSERT_FALSE(frame.isEmpty());
     }
 

@@ -59,9 +59,9 @@ protected:
 // came has the keyboard: a key typed next reaches it, not the box nor the bar.
 TEST_F(EnterProcessTest, AddressOpenedByEnterTakesTheKeysThatFollow)
 {
-    pid = Launch({ server.Url("/first") })->processId();
-    ASSERT_TRUE(WaitUntil([&] { return server.Requested().contains("/painted?first"); }, 60000));
-    frame = SettledWindow(window, pid);
+    QProcess* browser = nullptr;
+    frame = StartSettled("/first", "first", window, &browser);
+    pid = browser->processId();
     ASSERT_FALSE(frame.isEmpty());
 
     const QPoint bar = frame.topLeft() + QPoint(420, 49);

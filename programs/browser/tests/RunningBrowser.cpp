@@ -390,6 +390,17 @@ void RunningBrowserTest::TearDown()
     qunsetenv("VELTRANA_RUNTIME_DIR");
 }
 
+QRect RunningBrowserTest::StartSettled(const QString& path, const QString& title, WindowPixels& pixels,
+                                       QProcess** started)
+{
+    QProcess* browser = Launch({ server.Url(path) });
+    if (started)
+        *started = browser;
+    if (!WaitPainted(server, title))
+        return {};
+    return SettledWindow(pixels, browser->processId());
+}
+
 QProcess* RunningBrowserTest::Launch(const QStringList& arguments)
 {
     processes.push_back(std::make_unique<QProcess>());

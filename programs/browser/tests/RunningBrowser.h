@@ -120,6 +120,12 @@ protected:
     // Starts the program folder's Veltrana4 with `arguments`, working in the runtime folder.
     QProcess* Launch(const QStringList& arguments);
 
+    // Starts Veltrana4 on the served page `path`, which reports "/painted?<title>" once drawn (a
+    // ColourPage, say), and waits for that report and for the window to hold still (see
+    // SettledWindow); the window's place on the screen, or an empty rectangle when it did not
+    // come. The started browser goes to `started` when asked for.
+    QRect StartSettled(const QString& path, const QString& title, WindowPixels& pixels, QProcess** started = nullptr);
+
     QTemporaryDir program;
     QTemporaryDir runtime;
     pageview::LocalPageServer server;

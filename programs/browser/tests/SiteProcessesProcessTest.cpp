@@ -88,12 +88,10 @@ protected:
     // Starts the browser on the white page of 127.0.0.1 and waits until it is drawn and still.
     qint64 Start()
     {
-        QProcess* browser = Launch({ server.Url("/white") });
-        const qint64 pid = browser->processId();
-        EXPECT_TRUE(WaitPainted(server, "white"));
-        frame = SettledWindow(window, pid);
+        QProcess* browser = nullptr;
+        frame = StartSettled("/white", "white", window, &browser);
         EXPECT_FALSE(frame.isEmpty());
-        return pid;
+        return browser->processId();
     }
 
     // Opens `url` in a new tab by the documented message.

@@ -130,10 +130,9 @@ protected:
 // last one brings the welcome page.
 TEST_F(TabsProcessTest, ShortcutsTypedWhileThePageHasFocusOpenAndCloseTabs)
 {
-    QProcess* browser = Launch({ server.Url("/green") });
-    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    QProcess* browser = nullptr;
     WindowPixels window;
-    const QRect frame = SettledWindow(window, browser->processId());
+    const QRect frame = StartSettled("/green", "green", window, &browser);
     ASSERT_FALSE(frame.isEmpty());
     ASSERT_EQ(Titles(), "<name>green</name>\r\n");
 
