@@ -239,6 +239,7 @@ endif()
 veltrana_browser_process_test(browser_proven_surfaces_process_tests
   SOURCES browser/tests/ProvenSurfacesProcessTest.cpp
   TWO_CORES ProvenSurfacesProcessTest.FavouritesBarShowsTitlesOpensFavouritesAndFoldersAndDeletes
+            ProvenSurfacesProcessTest.FavouritesBarStandsWhileTheHistoryBoxAndTheFindBoxAreOpen
             ProvenSurfacesProcessTest.QuickLinkEditorCancelsRejectsABadAddressAndTakesAPickedBookmark
             ProvenSurfacesProcessTest.PagePropertiesCardAndSettingsTipShowAndThemeLinksBringNoHint)
 

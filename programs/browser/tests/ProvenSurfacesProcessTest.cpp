@@ -196,6 +196,57 @@ TEST_F(ProvenSurfacesProcessTest, FavouritesBarShowsTitlesOpensFavouritesAndFold
     Keep("favourites-after-delete");
 }
 
+// The favourites bar stands as it was while the history drop-down and the tool box's find box
+// are open: the layer over the page form shows the form's picture, bar and titles included.
+TEST_F(ProvenSurfacesProcessTest, FavouritesBarStandsWhileTheHistoryBoxAndTheFindBoxAreOpen)
+{
+    QByteArray favourites;
+    for (int i = 0; i < 6; ++i)
+        favourites += "<name>Favourite page number " + QByteArray::number(i) + " of the bar</name><url>"
+            + server.Url("/pick/one").toLatin1() + "?" + QByteArray::number(i) + "</url>\r\n";
+    ASSERT_TRUE(WriteFile(program.filePath("User/Favorites/Vt4favorites.dat"), favourites));
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), platform::ToAnsi(QStringLiteral("<ShowFav>=开\r\n"))));
+    ASSERT_TRUE(StartOn("/green", "green"));
+    const QImage before = StillPicture();
+    const int bar = frame.height() - 28;
+    const auto title = [&](int i) { return QRect(150 * i + 24, bar + 4, 118, 20); };
+    for (int i = 0; i < 6; ++i)
+        ASSERT_GT(Ink(before, title(i)), 40) << "no title on item " << i;
+
+    // The right button on the back button drops the history down along the left edge; the bar
+    // right of it stands as it was.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(30, 30), 3));
+    const QImage history = ChangedPicture(before, 0.3, QRect(10, 64, 300, 200));
+    ASSERT_FALSE(history.isNull()) << "no history drop-down";
+    Keep("favourites-bar-under-the-history-box");
+    const QRect rightOfTheBox(500, frame.height() - 37, frame.width() - 500, 37);
+    EXPECT_LT(Changed(before, history, rightOfTheBox), 0.02) << "the bar changed beside the history box";
+    for (int i = 4; i < 6; ++i)
+        EXPECT_GT(Ink(history, title(i)), 40) << "no title on item " << i << " beside the history box";
+
+    // A click on the page beside it closes it.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(700, 300)));
+    ASSERT_TRUE(WaitUntil([&] { return Changed(before, Frame(), QRect(10, 64, 300, 200)) < 0.02; }, 20000))
+        << "the history box stayed";
+
+    // The tool box's find command brings the find box over the page's picture; the bar stands in
+    // that picture beside the box, titles and all (pushed left by the box's card when it slides).
+    const QImage closed = StillPicture();
+    ASSERT_TRUE(ClickAt(QPoint(frame.right() - 36, frame.top() + 46)));
+    const QImage toolBox = ChangedPicture(closed, 0.3, QRect(frame.width() - 60, 120, 50, 400));
+    ASSERT_FALSE(toolBox.isNull()) << "no tool box";
+    ASSERT_TRUE(ClickAt(QPoint(frame.right() - 33, frame.top() + 96 + 52 * 2)));
+    const QImage find = ChangedPicture(toolBox, 0.2, QRect(frame.width() - 400, 150, 300, 80));
+    ASSERT_FALSE(find.isNull()) << "no find box";
+    Keep("favourites-bar-under-the-find-box");
+    int titles = 0;
+    for (int x = 0; x + 118 < frame.width() - 100; x += 150)
+        titles += Ink(find, QRect(x, bar + 4, 150, 20)) > 40;
+    EXPECT_GE(titles, 5) << "the bar's titles are gone beside the find box";
+    EXPECT_LT(WindowPixels::Share(find.copy(QRect(0, frame.height() - 37, frame.width() - 100, 37)), Qt::white), 0.5)
+        << "the bar is blank beside the find box";
+}
+
 // The quick-link editor over the start panel's first, empty tile. Cancel closes it and stores
 // nothing, whatever was typed; OK with no address closes it and the error box comes instead;
 // the bookmark tab of its pick list fills both boxes from the clicked row, which OK stores.
