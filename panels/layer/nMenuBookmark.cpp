@@ -118,26 +118,25 @@ void nMenu::aShowAddFav(
     const QPixmap& mCutScreenPic, const QString& iFavTitle, const QString& iFavUrl, bool iHave, qint16 iLeft)
 {
     EnsureCards();
-    // The same bookmark asked for again while its card opens or stands: what the person may
-    // already have typed into it stays.
-    if (OpenOrOpening(QStringLiteral("Fav_Bj")) && iFavTitle == m_favStoredName && iFavUrl == m_favStoredUrl)
+    PngImage* bj = Image(QStringLiteral("Fav_Bj"));
+    const QImage card = CardPicture(iHave);
+    const QSize size = card.isNull() ? bj->size() : card.size();
+    const QPoint place = iHave ? QPoint(qBound(0, int(iLeft), qMax(0, width() - size.width())), height() - size.height())
+                               : QPoint(61, 41);
+    // The same bookmark asked for again, at the same place, while its card opens or stands: what
+    // the person may already have typed into it stays.
+    if (OpenOrOpening(QStringLiteral("Fav_Bj")) && iFavTitle == m_favStoredName && iFavUrl == m_favStoredUrl
+        && bj->pos() == place && bj->size() == size)
         return;
     SetPicture(mCutScreenPic);
     emit ChangeSize();
-    PngImage* bj = Image(QStringLiteral("Fav_Bj"));
     auto* pic = static_cast<PictureBox*>(Control(QStringLiteral("Fav_Pic")));
-    const QImage card = CardPicture(iHave);
     if (!card.isNull()) {
         bj->LoadImage_FromStdPicture(card);
         bj->resize(card.size());
         pic->SetPicture(card.copy(QRect(kContentOffset, kContentSize)));
     }
-    if (iHave) {
-        const int left = qBound(0, int(iLeft), qMax(0, width() - bj->width()));
-        bj->move(left, height() - bj->height());
-    } else {
-        bj->move(61, 41);
-    }
+    bj->move(place);
     pic->move(bj->pos() + kContentOffset);
     bj->SetOpacity(0);
 

@@ -215,7 +215,8 @@ TEST_F(DownloadsTest, ListSpringsBackIntoRangeAfterADrag)
 
 TEST_F(DownloadsTest, AWheelNotchMovesAnOpenListOnlyOnceThePanelStands)
 {
-    Download(kUrlA);
+    Download(kUrlA); // opens the panel
+    layer->HideControl();
     layer->aShowDownload(Picture());
     layer->SetScroll(true); // still fading in
     EXPECT_DOUBLE_EQ(layer->DwnListTop(), 0);
