@@ -245,6 +245,20 @@ protected:
     }
     // The dialog's start button, and the panel standing afterwards.
     void ClickStart() { ClickAt(Screen(DialogFace().topLeft() + QPoint(308, 178))); }
+    // Starts the download of the open dialog once it stands (its picture still: a click while it
+    // fades in may find its buttons not there yet, and a click on the veil beside it cancels it);
+    // the button is clicked again only when the dialog still stands once the first click has had
+    // its time.
+    bool StartFromDialog()
+    {
+        return WaitUntil([&] {
+            if (!DialogShown(Picture()))
+                return true;
+            SettlePicture([&] { return Picture(); }, 0);
+            ClickStart();
+            return WaitUntil([&] { return !DialogShown(Picture()); }, 10000);
+        }, 40000);
+    }
     bool StartInDialog()
     {
         ClickStart();
@@ -906,10 +920,10 @@ TEST_F(DownloadsProcessTest, NamesKeepBadEscapesAndLoseTrailingDots)
 
     ASSERT_TRUE(OpenDialog(0));
     const int engineAsked = files.RequestCount(dotted);
-    ClickStart();
+    ASSERT_TRUE(StartFromDialog());
     ASSERT_TRUE(WaitUntil([&] { return files.RequestCount(dotted) > engineAsked; }, 30000));
     ASSERT_TRUE(OpenDialog(1));
-    ClickStart();
+    ASSERT_TRUE(StartFromDialog());
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(folder + "bad%zz%.bin") == body; }, 30000)) << Saved().join(' ').toStdString();
     files.ReleaseGates();
     EXPECT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "name.bin", 70000); }, 30000))
