@@ -579,7 +579,11 @@ TEST_F(SetupProcessTest, AFolderHoldingOtherFilesIsUsedOnlyWhenTheUserSaysSoAndK
     ASSERT_TRUE(ClickWhenReady(installSize, QRect(600, 362, 110, 30), QPoint(657, 380), asked, 15000));
     TypeKey(display, question, XK_n);
     ASSERT_TRUE(WaitUntil([&] { return !asked(); }, 10000));
-    ASSERT_TRUE(ClickWhenReady(installSize, QRect(600, 362, 110, 30), QPoint(657, 380), asked, 15000));
+    // The question's window may still hold the pointer for a moment after it went: a click then
+    // does nothing, and the button is clicked again only once the first has had its time to ask.
+    ASSERT_TRUE(WaitUntil([&] {
+        return asked() || ClickWhenReady(installSize, QRect(600, 362, 110, 30), QPoint(657, 380), asked, 5000);
+    }, 30000));
     EXPECT_EQ(Listed(Left(target)), Listed(QStringList({QStringLiteral("Theme"), QStringLiteral("Theme/mine.png"), QStringLiteral("notes.txt")})));
     // With VELTRANA_SHOTS_DIR set, the windows as they are while the question stands.
     const QString shots = qEnvironmentVariable("VELTRANA_SHOTS_DIR");
