@@ -231,8 +231,14 @@ TEST_F(DataFolder, RunningAppsFindAScriptAppWhoseInterpreterALauncherStarted)
     while (started && QFileInfo(QStringLiteral("/proc/%1/exe").arg(app.processId())).symLinkTarget() != interpreter
         && !deadline.hasExpired())
         QTest::qWait(10);
+    // The interpreter's command line comes a moment after its program at the exec: a look in
+    // between sees a process without arguments, and the next look finds the app.
     RunningApps apps;
     apps.Refresh();
+    while (started && apps.LstAppRun().isEmpty() && !deadline.hasExpired()) {
+        QTest::qWait(10);
+        apps.Refresh();
+    }
     qputenv("PATH", path);
     EXPECT_TRUE(started);
     EXPECT_EQ(apps.LstAppRun(), QStringList { QStringLiteral("launched") });
