@@ -314,8 +314,12 @@ protected:
         QPoint o;
         ASSERT_TRUE(FindWindow(display, setup.processId(), agreement, &w, &o));
         ExpectCentred(agreement, o, "the agreement window");
-        ASSERT_TRUE(ClickWhenReady(agreement, QRect(28, 404, 60, 20), QPoint(330, 472),
-            [&] { return FindWindow(display, setup.processId(), installSize, &w, &o); }, 15000));
+        // The go-on button comes in after the switch: a click before it stands finds nothing, and
+        // it is clicked again only once the first has had its time to bring the next window.
+        const auto installShown = [&] { return FindWindow(display, setup.processId(), installSize, &w, &o); };
+        ASSERT_TRUE(WaitUntil([&] {
+            return installShown() || ClickWhenReady(agreement, QRect(28, 404, 60, 20), QPoint(330, 472), installShown, 5000);
+        }, 30000));
         ExpectCentred(installSize, o, "the installation window");
 
         // Installation window: the welcome page's button, then the folder page's one at the same place.
