@@ -287,6 +287,22 @@ void WebPageEngine::SetClient(PageEngineClient* client)
     m_client = client;
 }
 
+void WebPageEngine::ReportOwedStartPage()
+{
+    const QString owed = std::exchange(m_startPageOwed, QString());
+    if (owed.isEmpty())
+        return;
+    // The engine's page, its address and title stay the early load's; only the view hears.
+    const quint64 navigation = m_navigation;
+    QTimer::singleShot(0, this, [this, navigation, owed] {
+        if (navigation != m_navigation || !m_client)
+            return;
+        m_client->EngineNavigateComplete(owed);
+        m_client->EngineTitleChange(owed);
+        m_client->EngineDocumentComplete(owed);
+    });
+}
+
 void WebPageEngine::EndEarlyWait()
 {
     if (m_early.isEmpty())
@@ -306,6 +322,7 @@ void WebPageEngine::StartEarly(const QUrl& url)
 void WebPageEngine::TakeOverEarlyLoad(const QUrl& url)
 {
     EndEarlyWait();
+    m_startPageOwed.clear();
     m_requestedThisTurn = url;
     QTimer::singleShot(0, this, [this] { m_requestedThisTurn.clear(); });
     // What the page view would have heard of the load so far, in the order it would have heard it.
@@ -333,6 +350,7 @@ void WebPageEngine::Navigate(const QString& text)
         if (!m_early.isEmpty() && QUrl::fromUserInput(text) == m_early) {
             EndEarlyWait();
             m_page->triggerAction(QWebEnginePage::Stop);
+            ReportOwedStartPage();
         }
         return;
     }
@@ -342,18 +360,10 @@ void WebPageEngine::Navigate(const QString& text)
     QUrl url;
     if (lower == kStartPage || lower == kClosedPage) {
         if (!m_early.isEmpty()) {
-            // While an early load waits for its page view the start page is only reported to
-            // the view, on the next turn of the loop; the engine's page, its address and title
-            // stay the early load's.
-            const quint64 navigation = m_navigation;
-            QTimer::singleShot(0, this, [this, navigation, lower] {
-                PageEngineClient* view = m_early.isEmpty() ? m_client : m_waitingClient;
-                if (navigation != m_navigation || !view)
-                    return;
-                view->EngineNavigateComplete(lower);
-                view->EngineTitleChange(lower);
-                view->EngineDocumentComplete(lower);
-            });
+            // A page view made for an early load is on its way to that load's address: the
+            // start page it is made with is not reported (its panel would be made and shown for
+            // a moment), unless the view refuses the address.
+            m_startPageOwed = lower;
             return;
         }
         m_virtualAddress = lower;

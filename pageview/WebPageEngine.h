@@ -105,6 +105,7 @@ private:
     void TakeOverEarlyLoad(const QUrl& url);
     // The early load is no longer waited for: the page view hears of everything from now.
     void EndEarlyWait();
+    void ReportOwedStartPage();
     // Keeps `start` for the end of a cache clearing under way (false when none is).
     bool Hold(std::function<void()> start);
     void OnStoredDataSettled();
@@ -156,6 +157,7 @@ private:
     // The page view that holds the engine while the early load waits for it: it hears of that
     // load only when it asks for its address (m_client stays empty until then).
     PageEngineClient* m_waitingClient = nullptr;
+    QString m_startPageOwed; // the start page a view waiting for the early load was made with
     int m_progress = 0; // the engine's last progress report
     QString m_beforePrivate; // the address shown when privacy mode began, shown again after it
     ProfileData* m_storedData = nullptr;

@@ -53,35 +53,38 @@ QByteArray ResourceAppIcon()
 }
 
 // Every page view shows its theme's one background picture: it is decoded once and shared by all
-// of them (one copy, not one per tab). The file's bytes are read each time (they are few; the
-// decoding is what costs): a picture written over the file is decoded again.
-QPixmap SharedThemePicture(const QString& file)
+// of them (one copy, not one per tab). Each view keeps the file's bytes as it read them (they are
+// few, and shared too; the decoding is what costs): a picture written over the file is decoded
+// again. The last few pictures are kept, so that views that read the file before and after a
+// change each share theirs.
+struct ThemePicture
 {
-    struct Cached
-    {
-        QString file;
-        QByteArray bytes;
-        QPixmap picture;
-    };
-    static Cached* cached = nullptr;
+    QString file;
+    QByteArray bytes;
+    QPixmap picture;
+    bool decoded = false;
+};
+
+ThemePicture& SharedThemePicture(const QString& file, const QByteArray& bytes)
+{
+    static std::vector<ThemePicture>* cached = nullptr;
     if (!cached) {
-        cached = new Cached;
+        cached = new std::vector<ThemePicture>;
         // Pictures go before the application that made them.
         qAddPostRoutine([] {
             delete cached;
             cached = nullptr;
         });
     }
-    QFile in;
-    if (!platform::OpenRegularFile(in, file))
-        return QPixmap();
-    const QByteArray bytes = in.readAll();
-    if (cached->file != file || cached->bytes != bytes) {
-        QPixmap picture;
-        picture.loadFromData(bytes);
-        *cached = Cached { file, bytes, picture };
+    for (ThemePicture& entry : *cached) {
+        if (entry.file == file && entry.bytes == bytes)
+            return entry;
     }
-    return cached->picture;
+    constexpr size_t kKept = 3;
+    if (cached->size() >= kKept)
+        cached->erase(cached->begin());
+    cached->push_back(ThemePicture { file, bytes, QPixmap(), false });
+    return cached->back();
 }
 
 bool HasOrdinaryFile(const QString& folder)
@@ -112,7 +115,6 @@ mWN::mWN(shell::Settings& settings, const PageServices& services, std::unique_pt
     view->setParent(m_picWebZeph);
     view->show();
     m_engine->SetClient(this);
-    BuildPanels();
     BuildMenus();
     // A new page has no history yet. (Asking the engine now would start a renderer process
     // for the empty page, which the page keeps whatever site it shows later.)
@@ -137,8 +139,6 @@ mWN::mWN(shell::Settings& settings, const PageServices& services, std::unique_pt
     if (startNow)
         m_engine->Navigate(kStartPage);
     m_picError->hide();
-    if (!platform::AppPath().isEmpty())
-        LoadQl();
     DoZephLoadTheme();
 }
 
@@ -302,7 +302,14 @@ void mWN::DoZephLoadTheme()
                          (isDefault ? QStringLiteral("default") : theme) + QStringLiteral("/backpicture.jpg");
     // A theme without a background picture leaves pictures, colours and alignment alone.
     if (QFileInfo(file).isFile()) {
-        m_backPicture = SharedThemePicture(file);
+        // Decoded when a panel first shows it: most tabs never show one.
+        QFile in;
+        m_backPictureFile = file;
+        m_backPictureBytes = platform::OpenRegularFile(in, file) ? in.readAll() : QByteArray();
+        if (!m_backPictureBytes.isEmpty())
+            m_backPictureBytes = SharedThemePicture(file, m_backPictureBytes).bytes;
+        m_backPicture = QPixmap();
+        m_backPictureDecoded = m_backPictureBytes.isEmpty();
         if (isDefault) {
             ApplyBackColor(Qt::white);
             m_settings.BackPicAlign = QStringLiteral("right");
@@ -313,6 +320,20 @@ void mWN::DoZephLoadTheme()
     }
     ApplyPanelBackgrounds();
     DoWebZephResize();
+}
+
+QPixmap mWN::BackPicture() const
+{
+    if (!m_backPictureDecoded) {
+        m_backPictureDecoded = true;
+        ThemePicture& shared = SharedThemePicture(m_backPictureFile, m_backPictureBytes);
+        if (!shared.decoded) {
+            shared.decoded = true;
+            shared.picture.loadFromData(shared.bytes);
+        }
+        m_backPicture = shared.picture;
+    }
+    return m_backPicture;
 }
 
 void mWN::DoWebZephResize()
@@ -501,7 +522,7 @@ void mWN::DocumentCompleted(const QString& address, bool errorPage)
         m_pageTitle = QStringLiteral("起始页");
         m_pageUrl.clear();
         if (!m_skipStartPanel)
-            m_picBlank->show();
+            ShowStartPanel();
         m_skipStartPanel = false;
         LoadQl();
     } else {
@@ -513,9 +534,7 @@ void mWN::DocumentCompleted(const QString& address, bool errorPage)
 
     if (errorPage) {
         m_pageTitle = kErrorTitle;
-        m_errorPanel->ShowCause(ErrorPanel::Cause::LoadFailed);
-        m_picError->show();
-        m_picError->raise();
+        ShowErrorPanel(ErrorPanel::Cause::LoadFailed);
     } else {
         m_picError->hide();
     }
@@ -533,9 +552,7 @@ void mWN::DocumentCompleted(const QString& address, bool errorPage)
 void mWN::EngineNavigateError(const QString&)
 {
     emit RePageNavProgress(QStringLiteral("error"), -1.0f);
-    m_errorPanel->ShowCause(ErrorPanel::Cause::LoadFailed);
-    m_picError->show();
-    m_picError->raise();
+    ShowErrorPanel(ErrorPanel::Cause::LoadFailed);
     m_picError->setGeometry(0, 0, width(), height());
     DoWebZephResize();
 }
@@ -547,9 +564,7 @@ void mWN::EngineRendererGone(bool wasLoading)
         return;
     // A panel already shown (a failed load, a repair under way) says enough and reloads alike.
     if (m_picError->isHidden()) {
-        m_errorPanel->ShowCause(ErrorPanel::Cause::RendererGone);
-        m_picError->show();
-        m_picError->raise();
+        ShowErrorPanel(ErrorPanel::Cause::RendererGone);
         m_picError->setGeometry(0, 0, width(), height());
         DoWebZephResize();
     }

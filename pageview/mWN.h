@@ -6,6 +6,7 @@
 #include "pageview/gestures/SmoothScroll.h"
 #include "pageview/menus/CopyHistory.h"
 #include "pageview/menus/PageMenus.h"
+#include "pageview/panels/ErrorPanel.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -24,7 +25,6 @@ class Settings;
 
 namespace pageview {
 
-class ErrorPanel;
 class StartPanel;
 
 // The page view: the content of one browser tab. It drives one web page through our own
@@ -102,7 +102,7 @@ public:
     // Captions of the selection-search menu items (set by the search settings).
     QString NormalSearchCaption() const { return m_normalSearchCaption; }
     QString SelectSearchCaption() const { return m_selectSearchCaption; }
-    QPixmap BackPicture() const { return m_backPicture; }
+    QPixmap BackPicture() const;
     bool CanGoBack() const;
     bool CanGoForward() const;
 
@@ -111,8 +111,9 @@ public:
     QWidget* ErrorPanel() const { return m_picError; }
     QWidget* PageHolder() const { return m_picWebZeph; }
     PageEngine& Engine() const { return *m_engine; }
-    pageview::StartPanel& StartPanelParts() const { return *m_startPanel; }
-    pageview::ErrorPanel& ErrorPanelParts() const { return *m_errorPanel; }
+    // The panels' parts, made on first use.
+    pageview::StartPanel& StartPanelParts();
+    pageview::ErrorPanel& ErrorPanelParts();
 
     // ---- context menus and page commands
     void AddCopyConfig(const QString& Text);
@@ -197,7 +198,8 @@ private:
     bool EngineWheel() override;
     void EngineRendererGone(bool wasLoading) override;
 
-    void BuildPanels();
+    void ShowStartPanel();
+    void ShowErrorPanel(ErrorPanel::Cause cause);
     void ApplyPanelBackgrounds();
     void LayoutPanels();
     void BuildMenus();
@@ -228,7 +230,11 @@ private:
     QWidget* m_picWebZeph = nullptr;
     QWidget* m_picBlank = nullptr;
     QWidget* m_picError = nullptr;
-    QPixmap m_backPicture;
+    // The theme's background picture: the bytes read at the theme's load, decoded on first use.
+    QString m_backPictureFile;
+    QByteArray m_backPictureBytes;
+    mutable QPixmap m_backPicture;
+    mutable bool m_backPictureDecoded = true;
 
     QString m_pageTitle;
     QString m_pageUrl;
@@ -245,6 +251,7 @@ private:
 
     pageview::StartPanel* m_startPanel = nullptr;
     pageview::ErrorPanel* m_errorPanel = nullptr;
+    bool m_themeApplied = false; // the panels' background is m_backPicture
 
     PageMenus* m_menus = nullptr;
     CopyHistory m_copyHistory;

@@ -430,7 +430,7 @@ TEST_F(PageViewTest, PanelsWithoutAThemePictureShareOneBuiltInPicture)
     ASSERT_TRUE(view->BackPicture().isNull());
     const QPixmap shown = view->StartPanelParts().Background()->pixmap();
     ASSERT_FALSE(shown.isNull());
-    for (const mWN* page : { view.get(), &second }) {
+    for (mWN* page : { view.get(), &second }) {
         EXPECT_EQ(page->StartPanelParts().Background()->pixmap().cacheKey(), shown.cacheKey());
         EXPECT_EQ(page->ErrorPanelParts().Background()->pixmap().cacheKey(), shown.cacheKey());
     }

@@ -581,6 +581,11 @@ void Browser::MakePageForm()
     // it has settled (a closed tab's page and its view go with it; the heap they held goes back).
     connect(m_container, &pageview::mWB::PageNavProgress, m_mainFrame.get(), &frmMain::TrimSoon);
     connect(m_container, &pageview::mWB::PageReleased, m_mainFrame.get(), &frmMain::TrimSoon);
+    connect(m_container, &pageview::mWB::PageNavProgress, m_mainFrame.get(),
+        [frame = m_mainFrame.get()](const QString& type, float, qint16) {
+            if (type == QLatin1String("finish") || type == QLatin1String("error"))
+                frame->PageLoaded();
+        });
     m_form = new mainwindow::frmPage(m_container, m_mainFrame.get());
     m_form->SetSettings(&m_settings);
     if (m_managerCheck)

@@ -26,11 +26,14 @@ FrmLoadConfig::FrmLoadConfig(platform::Trace& trace, QWidget* parent, bool loadF
     // Closing the data window only hides it; it must never end the browser.
     setAttribute(Qt::WA_QuitOnClose, false);
     m_mnClose->setObjectName(QStringLiteral("MnClose"));
-    BuildWindow();
+    // The window's lists and trace box are made when it is first shown (few ever open it).
 
     connect(m_data.get(), &BrowsingData::OpenUrlRequested, this, &FrmLoadConfig::OpenUrlRequested);
     connect(&m_trace, &platform::Trace::LineAdded, this,
-        [this](const QString& line) { m_txBug->appendPlainText(line); });
+        [this](const QString& line) {
+            if (m_txBug)
+                m_txBug->appendPlainText(line);
+        });
     // Today's lists start empty after midnight: a wait aimed at midnight notices the new day.
     connect(&m_newDay, &platform::MidnightTimer::DayChanged, m_data.get(), &BrowsingData::CheckNewDay);
     m_newDay.Start();
@@ -175,6 +178,13 @@ void FrmLoadConfig::RefreshViews()
     m_refreshPending = false;
     for (const ListView& view : m_views)
         view.model->setStringList(view.items());
+}
+
+void FrmLoadConfig::setVisible(bool visible)
+{
+    if (visible && !m_txBug)
+        BuildWindow();
+    QWidget::setVisible(visible);
 }
 
 void FrmLoadConfig::showEvent(QShowEvent* event)

@@ -35,6 +35,8 @@ class FrmLoadConfig : public QWidget
 {
     Q_OBJECT
 public:
+    // Makes the window's parts on its first show.
+    void setVisible(bool visible) override;
     // Loads the favourites, the history and the quick links, in that order, unless loadFiles
     // is false, and starts TimAppLst.
     explicit FrmLoadConfig(platform::Trace& trace, QWidget* parent = nullptr, bool loadFiles = true);

@@ -25,6 +25,10 @@ public:
     static constexpr int kFadeStep = 17;
     // The working set is trimmed this long after the last activity that frees memory.
     static constexpr int kTrimMilliseconds = 3000;
+    // With an address given at the start: how long after its page has loaded the rest of the
+    // start follows (the page's first picture comes in between), and how long it waits at most.
+    static constexpr int kStartPageDrawMilliseconds = 150;
+    static constexpr int kStartPageWaitMilliseconds = 3000;
 
     // `settings` outlives the frame.
     explicit frmMain(Settings& settings, QWidget* parent = nullptr);
@@ -84,6 +88,9 @@ public:
     void FadeTick();
     // The first-activation work (queued from the first show or activation).
     void FirstActivation();
+    // A page of the page form has loaded (or failed to): with an address given at the start,
+    // the first one lets the start finish (see FinishStart).
+    void PageLoaded();
 
     frmMain_Shadow* Shadow() const { return m_shadow.get(); }
     Settings& settings() { return m_settings; }
@@ -102,6 +109,8 @@ private:
     void ShowPageWindow(QWidget* page);
     void LayoutPages();
     void TrimWorkingSet();
+    // What the first picture does without: the shadow frame, and a trim of what start-up left.
+    void FinishStart();
 
     Settings& m_settings;
     MainFramePages* m_pages = nullptr;
@@ -112,6 +121,7 @@ private:
     std::unique_ptr<frmMain_Shadow> m_shadow;
     bool m_activated = false;
     bool m_activationQueued = false;
+    bool m_startFinished = false;
     bool m_shuttingDown = false;
     qint16 m_fadeAlpha = 255;
     bool m_fadeOut = false;

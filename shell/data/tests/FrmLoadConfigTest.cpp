@@ -45,6 +45,10 @@ TEST_F(DataFolder, FormLoadsTheFilesAtCreationAndShowsThemAsTheDataWindow)
     EXPECT_EQ(form.Data().Fav().Names(), QStringList { U("[W]fav") });
     EXPECT_EQ(form.Data().QuickLink().QLUrl(0), U("q.example"));
 
+    EXPECT_TRUE(form.findChildren<QGroupBox*>().isEmpty()); // made when first shown
+
+    form.ShowMonitor();
+    EXPECT_TRUE(form.isVisible());
     QStringList captions;
     for (auto* box : form.findChildren<QGroupBox*>())
         captions.append(box->title());
@@ -53,9 +57,6 @@ TEST_F(DataFolder, FormLoadsTheFilesAtCreationAndShowsThemAsTheDataWindow)
             U("历史记录"), U("最近关闭"), U("快速链接"), U("搜索扩展"), U("书签"), U("正在运行") }));
     EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("mButton1"))->text(), U("关闭(&C)"));
     EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("mButton2"))->text(), U("检查更新"));
-
-    form.ShowMonitor();
-    EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.pos(), QPoint(0, 0));
     EXPECT_EQ(Shown(form, "FavName"), QStringList { U("[W]fav") });
     EXPECT_EQ(Shown(form, "FavPathName"), QStringList { U("W") });
