@@ -262,10 +262,15 @@ void frmMain::FirstActivation()
     platform::StartMark("first activation");
     DoNoShape();
     LoadFrms();
+    m_shadow = std::make_unique<frmMain_Shadow>(*this, m_settings);
+    m_shadow->show();
+    m_shadow->TimerTick();
     m_activated = true;
-    // An address given at the start loads on this thread too (the engine's steps run between
-    // the toolkit's events): the rest of the start waits until its page has loaded and had a
-    // moment to be drawn, or until it has had its time.
+    // Start-up has built and drawn what the first page needs: what it left behind goes after
+    // the first picture (queued behind it), not at the trim's first tick. An address given at
+    // the start loads on this thread too (the engine's steps run between the toolkit's events):
+    // then the trim waits until its page has loaded and had a moment to be drawn, or until it
+    // has had its time.
     if (m_startUrl.isEmpty())
         FinishStart();
     else
@@ -283,11 +288,6 @@ void frmMain::FinishStart()
     if (m_startFinished || m_shuttingDown)
         return;
     m_startFinished = true;
-    m_shadow = std::make_unique<frmMain_Shadow>(*this, m_settings);
-    m_shadow->show();
-    m_shadow->TimerTick();
-    // Start-up has built and drawn what the first page needs: what it left behind goes now,
-    // after the first picture (queued behind it), not at the trim's first tick.
     QTimer::singleShot(0, this, &frmMain::TrimWorkingSet);
 }
 

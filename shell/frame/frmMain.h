@@ -25,8 +25,8 @@ public:
     static constexpr int kFadeStep = 17;
     // The working set is trimmed this long after the last activity that frees memory.
     static constexpr int kTrimMilliseconds = 3000;
-    // With an address given at the start: how long after its page has loaded the rest of the
-    // start follows (the page's first picture comes in between), and how long it waits at most.
+    // With an address given at the start: how long after its page has loaded start-up's trim
+    // follows (the page's first picture comes in between), and how long it waits at most.
     static constexpr int kStartPageDrawMilliseconds = 150;
     static constexpr int kStartPageWaitMilliseconds = 3000;
 
@@ -89,7 +89,7 @@ public:
     // The first-activation work (queued from the first show or activation).
     void FirstActivation();
     // A page of the page form has loaded (or failed to): with an address given at the start,
-    // the first one lets the start finish (see FinishStart).
+    // the first one lets start-up's trim follow (see FinishStart).
     void PageLoaded();
 
     frmMain_Shadow* Shadow() const { return m_shadow.get(); }
@@ -109,7 +109,7 @@ private:
     void ShowPageWindow(QWidget* page);
     void LayoutPages();
     void TrimWorkingSet();
-    // What the first picture does without: the shadow frame, and a trim of what start-up left.
+    // The trim of what start-up left behind, once the first page is on the screen.
     void FinishStart();
 
     Settings& m_settings;
