@@ -4,6 +4,7 @@
 #include "pageview/WebEngineFactory.h"
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
+#include "pageview/panels/StartPanel.h"
 #include "pageview/tests/LocalPageServer.h"
 #include "platform/AppPath.h"
 #include "shell/Settings.h"
@@ -67,10 +68,45 @@ TEST(EarlyLoadWebTest, PageViewTakesTheEarlyLoadOverWithoutAskingAgain)
         // its own request had been answered).
         EXPECT_EQ(Count(server.Requested(), "/early.html"), 1) << c.name;
         EXPECT_EQ(Count(server.Requested(), "/loaded"), 1) << c.name;
+        // The start page the view was made with never showed: no start panel was even made.
+        EXPECT_EQ(container->CurrentPage()->findChild<StartPanel*>(), nullptr) << c.name;
         main.reset();
         factory.reset();
         platform::SetAppPath(QString());
     }
+}
+
+// An early address the page view does not open as a page (a download link, handed on) leaves
+// the view on the start page it was made with.
+TEST(EarlyLoadWebTest, PageViewThatHandsTheEarlyAddressOnShowsTheStartPage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::SetAppPath(dir.path());
+    LocalPageServer server;
+    ASSERT_TRUE(server.Start());
+    server.AddPage(QStringLiteral("/setup.zip"), "PK", "application/zip");
+    const QString address = server.Url(QStringLiteral("/setup.zip"));
+
+    shell::Settings settings;
+    auto factory = std::make_unique<WebEngineFactory>();
+    factory->StartEarly(address);
+    auto main = std::make_unique<QWidget>();
+    main->resize(900, 600);
+    auto* container = new mWB(settings, PageServices {}, *factory, main.get());
+    container->setGeometry(0, 0, 900, 600);
+    main->show();
+    QString handedOn;
+    QObject::connect(container->CurrentPage(), &mWN::ReFileDownload, [&](const QString& link) { handedOn = link; });
+    container->OpenUrl(address);
+    EXPECT_FALSE(handedOn.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return container->CurrentPage()->PageTitle() == QStringLiteral("起始页")
+            && container->CurrentPage()->StartPanel()->isVisible();
+    }, 30000)) << container->CurrentPage()->PageTitle().toStdString();
+    main.reset();
+    factory.reset();
+    platform::SetAppPath(QString());
 }
 
 } // namespace
