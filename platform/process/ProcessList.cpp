@@ -203,6 +203,14 @@ QString ProgramFileInside(qint64 pid, const QString& folder)
     return {};
 }
 
+bool HasCommandLine(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    const QList<QByteArray> args = Arguments(QByteArray::number(pid), 1);
+    return !args.isEmpty() && !args.first().isEmpty();
+}
+
 QList<qint64> ProcessIdsRunningInside(const QString& folder)
 {
     QList<qint64> ids;

@@ -37,6 +37,9 @@ QList<qint64> ProcessIdsOfProgramAt(const QString& executablePath);
 // its own first argument bears, perhaps with a version after it, wherever a launcher found it). A path given back has its folders resolved, not its last part (a link stays the link).
 // An unrelated program that only reads a file inside the folder never counts.
 QString ProgramFileInside(qint64 pid, const QString& folder);
+// Whether the process's command line names its program yet: right after an exec the new
+// program's command line comes a moment after the program itself.
+bool HasCommandLine(qint64 pid);
 
 // This user's processes whose program file (as ProgramFileInside) lies inside `folder`.
 QList<qint64> ProcessIdsRunningInside(const QString& folder);

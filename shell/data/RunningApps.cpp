@@ -105,6 +105,10 @@ private:
                     seen.executable = executable;
                     const QString program = platform::ProgramFileInside(pid, folder);
                     seen.app = program.mid(folder.size()).section(QLatin1Char('/'), 0, 0);
+                    // Looked at between an exec and the new program's command line: the process
+                    // is looked at again next time, not remembered as no app's.
+                    if (seen.app.isEmpty() && !platform::HasCommandLine(pid))
+                        continue;
                 }
             }
             if (!seen.app.isEmpty())
