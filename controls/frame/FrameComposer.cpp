@@ -1,5 +1,7 @@
 #include "controls/frame/FrameComposer.h"
 
+#include "platform/process/WorkingSet.h"
+
 #include <QVector>
 #include <cmath>
 #include <cstring>
@@ -26,7 +28,19 @@ QImage FrameComposer::LoadFrameSkin(const QString& path)
 
 QImage FrameComposer::MakeCanvas(QSize size)
 {
-    QImage canvas(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    size = size.expandedTo(QSize(1, 1));
+    // A window's canvas is several megabytes, all of it filled as the window first shows: in
+    // large pages where the system gives them, that is a few page faults instead of hundreds.
+    if (size.width() <= 32767 && size.height() <= 32767) {
+        const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+        const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
+        if (void* buffer = platform::AllocateLargeBuffer(bytes)) {
+            std::memset(buffer, 0, bytes);
+            return QImage(static_cast<uchar*>(buffer), size.width(), size.height(), bytesPerLine,
+                QImage::Format_ARGB32_Premultiplied, &platform::FreeLargeBuffer, buffer);
+        }
+    }
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
     if (!canvas.isNull())
         canvas.fill(0);
     return canvas;

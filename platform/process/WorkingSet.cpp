@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QList>
 
+#include <cstdlib>
 #include <malloc.h>
 #include <sys/mman.h>
 
@@ -58,6 +59,23 @@ void TrimWorkingSet()
 {
     malloc_trim(0);
     ReleaseReadOnlyFileMappings(IsFontFile);
+}
+
+void* AllocateLargeBuffer(std::size_t bytes)
+{
+    if (bytes < kLargeBufferMinimum || bytes > (std::size_t(1) << 40))
+        return nullptr;
+    // Whole large pages, each starting on a large-page boundary.
+    const std::size_t rounded = (bytes + kLargeBufferMinimum - 1) / kLargeBufferMinimum * kLargeBufferMinimum;
+    void* buffer = std::aligned_alloc(kLargeBufferMinimum, rounded);
+    if (buffer)
+        ::madvise(buffer, rounded, MADV_HUGEPAGE); // a hint: without it the pages are ordinary ones
+    return buffer;
+}
+
+void FreeLargeBuffer(void* buffer)
+{
+    std::free(buffer);
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 
 namespace platform {
@@ -22,5 +23,13 @@ int ReleaseReadOnlyFileMappings(const std::function<bool(const QString& path)>& 
 // True for the font files the toolkit's font engine maps (TrueType, OpenType and their
 // collections).
 bool IsFontFile(const QString& path);
+
+// A buffer of `bytes` that the system may back with large pages where it gives them on request:
+// a large buffer filled as soon as it is made then costs a few page faults, not one for every
+// 4 KB. Only for buffers of at least kLargeBufferMinimum bytes; nullptr otherwise, or when none
+// can be had. Freed with FreeLargeBuffer.
+constexpr std::size_t kLargeBufferMinimum = std::size_t(2) << 20;
+void* AllocateLargeBuffer(std::size_t bytes);
+void FreeLargeBuffer(void* buffer);
 
 } // namespace platform
