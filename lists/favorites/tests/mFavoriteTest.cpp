@@ -45,6 +45,22 @@ protected:
         bar->show();
     }
 
+    // 3,000 favourites under a bar 900 pixels wide that measures them all at once, and under
+    // `later`, as wide, that leaves measuring the far ones to later.
+    void ShowBarsThatMeasureNowAndLater(mFavorite& later)
+    {
+        QList<QPair<QString, QString>> many;
+        for (int i = 0; i < 3000; ++i)
+            many.append({ QStringLiteral("站点 %1 页").arg(i), QStringLiteral("www.site%1.example/").arg(i) });
+        Make(many, 900);
+        later.LeaveMeasuringToLater(true);
+        later.SetData(&data);
+        later.AddFavorites();
+        later.resize(900, 40);
+        later.show();
+        QApplication::processEvents();
+    }
+
     QStringList Titles() const
     {
         QStringList titles;
@@ -356,17 +372,8 @@ TEST_F(FavoriteTest, PageMenuCommandsFollowTheirFavouriteThroughARebuild)
 
 TEST_F(FavoriteTest, ABarThatMeasuresLaterShowsWhatAnyBarShowsAndEndsWhereItEnds)
 {
-    QList<QPair<QString, QString>> many;
-    for (int i = 0; i < 3000; ++i)
-        many.append({ QStringLiteral("站点 %1 页").arg(i), QStringLiteral("www.site%1.example/").arg(i) });
-    Make(many, 900);
     mFavorite later(nullptr);
-    later.LeaveMeasuringToLater(true);
-    later.SetData(&data);
-    later.AddFavorites();
-    later.resize(900, 40);
-    later.show();
-    QApplication::processEvents();
+    ShowBarsThatMeasureNowAndLater(later);
     ASSERT_EQ(later.ItemCount(), bar->ItemCount());
     EXPECT_LT(later.Strip()->width(), bar->Strip()->width()); // the far items wait
 
@@ -385,17 +392,8 @@ TEST_F(FavoriteTest, ABarThatMeasuresLaterShowsWhatAnyBarShowsAndEndsWhereItEnds
 
 TEST_F(FavoriteTest, ABarThatMeasuresLaterSlidesToTheEndOfAllItsItems)
 {
-    QList<QPair<QString, QString>> many;
-    for (int i = 0; i < 3000; ++i)
-        many.append({ QStringLiteral("站点 %1 页").arg(i), QStringLiteral("www.site%1.example/").arg(i) });
-    Make(many, 900);
     mFavorite later(nullptr);
-    later.LeaveMeasuringToLater(true);
-    later.SetData(&data);
-    later.AddFavorites();
-    later.resize(900, 40);
-    later.show();
-    QApplication::processEvents();
+    ShowBarsThatMeasureNowAndLater(later);
 
     later.fMove(later.Strip(), -1e9, true); // far past the end: it eases back to it
     EXPECT_EQ(later.Strip()->width(), bar->Strip()->width());

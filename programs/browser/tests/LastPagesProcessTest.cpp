@@ -116,6 +116,19 @@ protected:
         return text;
     }
 
+    // Privacy mode by its app command, on a still window; its notice comes and goes with a click
+    // beside it.
+    void EnterPrivacyModePastItsNotice()
+    {
+        const QImage before = Frame();
+        ASSERT_EQ(SendAppCommand("veltrana.do.privacymode"), 0);
+        const QRect notice(frame.width() - 220, 70, 210, 200);
+        ASSERT_FALSE(WaitChangedPicture([&] { return Frame(); }, before, 0.3, notice).isNull()) << "no privacy notice";
+        const QImage shown = Frame();
+        ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(100, frame.height() - 100)));
+        ASSERT_FALSE(WaitChangedPicture([&] { return Frame(); }, shown, 0.3, notice).isNull()) << "the privacy notice stayed";
+    }
+
     QString KeptFile() const { return program.filePath("User/Vt4LastPages.dat"); }
 
     WindowPixels window;
@@ -316,14 +329,7 @@ TEST_F(LastPagesProcessTest, TabsOfBeforePrivacyModeStayKeptThroughIt)
         // Privacy mode, a private page in a new tab, then the second tab on view.
         const int privateAsks = Count(server.Requested(), "/private");
         Still();
-        const QImage before = Frame();
-        ASSERT_EQ(SendAppCommand("veltrana.do.privacymode"), 0);
-        // Its notice goes with a click beside it.
-        const QRect notice(frame.width() - 220, 70, 210, 200);
-        ASSERT_FALSE(WaitChangedPicture([&] { return Frame(); }, before, 0.3, notice).isNull()) << "no privacy notice";
-        const QImage shown = Frame();
-        ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(100, frame.height() - 100)));
-        ASSERT_FALSE(WaitChangedPicture([&] { return Frame(); }, shown, 0.3, notice).isNull()) << "the privacy notice stayed";
+        ASSERT_NO_FATAL_FAILURE(EnterPrivacyModePastItsNotice());
         ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/private")), 0);
         ASSERT_TRUE(WaitPainted(server, "private", privateAsks + 1));
         ASSERT_TRUE(ClickTab(1, 4));
@@ -386,14 +392,7 @@ TEST_F(LastPagesProcessTest, TabsOfPrivacyModeShowTheStartPanelAfterIt)
     ASSERT_FALSE(frame.isEmpty());
     ASSERT_TRUE(WaitPainted(server, "p0"));
     Still();
-    const QImage before = Frame();
-    ASSERT_EQ(SendAppCommand("veltrana.do.privacymode"), 0);
-    // Its notice goes with a click beside it.
-    const QRect notice(frame.width() - 220, 70, 210, 200);
-    ASSERT_FALSE(WaitChangedPicture([&] { return Frame(); }, before, 0.3, notice).isNull()) << "no privacy notice";
-    const QImage shown = Frame();
-    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(100, frame.height() - 100)));
-    ASSERT_FALSE(WaitChangedPicture([&] { return Frame(); }, shown, 0.3, notice).isNull()) << "the privacy notice stayed";
+    ASSERT_NO_FATAL_FAILURE(EnterPrivacyModePastItsNotice());
     ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/opener")), 0);
     ASSERT_TRUE(WaitPainted(server, "opener"));
     Still();
