@@ -1,8 +1,10 @@
 #pragma once
 
 #include "pageview/PageEngine.h"
+#include "pageview/ShelvedPicture.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -15,6 +17,9 @@ class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
 class QWebEngineView;
+class QLabel;
+class QQuickWidget;
+class QTimer;
 
 namespace pageview {
 
@@ -83,6 +88,12 @@ private:
     // Loads wait for the stored profile's cache clearing under way.
     bool HeldByClearing() const;
     void WatchRenderWidget();
+    // Drawing in software: the render widget's picture let go while the page is hidden (true:
+    // `event` was handled here).
+    bool KeepRenderPictureWhileShown(QQuickWidget* render, QEvent* event);
+    void GiveRenderPictureUp();
+    void ShowStillPicture(QQuickWidget* render, const QImage& picture);
+    void EndStillPicture();
     void OnContextMenu();
     bool AcceptNavigation(const QUrl& url, int type, bool isMainFrame);
     // A left button press or release at `at` (render widget), or Enter: asks the page what link
@@ -134,6 +145,15 @@ private:
     // The start or closed page shown before the last address was asked for.
     QString m_virtualBefore;
     bool m_everLoaded = false; // the engine has been given a document to load
+    // The render widget let its picture go as the page hid; the page's last picture waits on the
+    // shelf, and stands still over the page as it shows again until the engine draws it anew.
+    QPointer<QQuickWidget> m_pictureGivenBy;
+    QPointer<QQuickWidget> m_hiddenRender; // hidden, still holding its picture
+    QTimer* m_giveUpTimer = nullptr;
+    ShelvedPicture m_shelved;
+    QPointer<QLabel> m_still;
+    QTimer* m_stillTimer = nullptr;
+    QMetaObject::Connection m_drawnWatch;
     quint64 m_navigation = 0;  // counts Navigate calls
     QUrl m_requestedThisTurn;
     QUrl m_early; // the early load's address until a page view asks for it

@@ -6,6 +6,7 @@ veltrana_test(pageview_tests GUI
     tests/mWNTest.cpp
     tests/mWBTest.cpp
     tests/SlidePictureTest.cpp
+    tests/ShelvedPictureTest.cpp
     tests/PageFeaturesTest.cpp
     tests/RepairProgressTest.cpp
   LIBS veltrana_pageview Qt6::Test)
