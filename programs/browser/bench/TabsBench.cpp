@@ -176,11 +176,13 @@ struct Spread
         for (double v : values)
             sum += v;
         const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+        // Ratios ("x") to the hundredth: their goals are set that finely.
+        const int decimals = std::strcmp(unit, "x") == 0 ? 2 : 1;
         return QStringLiteral("%1 %2 (%3–%4, n=%5)")
-            .arg(sum / double(values.size()), 0, 'f', 1)
+            .arg(sum / double(values.size()), 0, 'f', decimals)
             .arg(QLatin1String(unit))
-            .arg(*lo, 0, 'f', 1)
-            .arg(*hi, 0, 'f', 1)
+            .arg(*lo, 0, 'f', decimals)
+            .arg(*hi, 0, 'f', decimals)
             .arg(values.size());
     }
 };
