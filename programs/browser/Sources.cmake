@@ -446,6 +446,8 @@ veltrana_sandboxed_tests(browser_privacy_process_tests
   PrivacyProcessTest.EndedOrKilledInPrivacyModeKeepsNothingOfItsPages)
 veltrana_sandboxed_tests(desktop_process_tests
   DesktopProcessTest.OrdinaryUserStartsWithTheEngineSandboxOn)
+veltrana_sandboxed_tests(tabs_process_tests
+  TabsProcessTest.ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
 get_property(sandboxed_programs GLOBAL PROPERTY VELTRANA_SANDBOXED_PROGRAMS)
 if(sandboxed_programs)
   add_test(NAME Sandboxed.Prepare
