@@ -303,17 +303,41 @@ protected:
         setup.start(program, {});
         ASSERT_TRUE(setup.waitForStarted(5000));
 
-        // Agreement window 670 × 516: the switch shows after the eighth picture; on, then go on.
+        // Agreement window 670 × 516: the switch and the (disabled) go-on button show once the
+        // eighth picture has faded in; the switch on, then go on.
         const QSize agreement(670, 516);
         const QPoint switchCentre(28 + 32, 404 + 12);
-        bool clickedSwitch = ClickWhenReady(agreement, QRect(28, 404, 60, 20), switchCentre, [&] {
-            return Inked(pixels.Grab(setup.processId()), agreement, QRect(222, 454, 216, 38)) > 0.02;
-        }, 30000);
-        ASSERT_TRUE(clickedSwitch);
+        // The switch as drawn: off, its white knob on the left and the grey track on the right;
+        // on, the blue track on the left. (A window not drawn yet is neither.)
+        const auto switchColours = [&](QColor* left, QColor* right) {
+            for (const QImage& p : pixels.Grab(setup.processId())) {
+                if (p.size() == agreement) {
+                    *left = p.pixelColor(28 + 10, 404 + 12);
+                    *right = p.pixelColor(28 + 50, 404 + 12);
+                    return true;
+                }
+            }
+            return false;
+        };
+        const auto switchOff = [&] {
+            QColor left, right;
+            return switchColours(&left, &right) && left.lightness() > 240 && std::abs(right.red() - 0xE0) < 12
+                && std::abs(right.blue() - 0xE0) < 12;
+        };
+        const auto switchOn = [&] {
+            QColor left, right;
+            return switchColours(&left, &right) && left.blue() - left.red() > 40;
+        };
         Window w = 0;
         QPoint o;
-        ASSERT_TRUE(FindWindow(display, setup.processId(), agreement, &w, &o));
+        ASSERT_TRUE(WaitUntil([&] { return FindWindow(display, setup.processId(), agreement, &w, &o) && switchOff(); }, 30000));
         ExpectCentred(agreement, o, "the agreement window");
+        // Only a switch turned on lets the go-on button take clicks. A click the switch did not
+        // take is given again, once the first has had its time to turn it.
+        ASSERT_TRUE(WaitUntil([&] {
+            Click(display, w, o, switchCentre);
+            return WaitUntil(switchOn, 3000);
+        }, 30000));
         // The go-on button comes in after the switch: a click before it stands finds nothing, and
         // it is clicked again only once the first has had its time to bring the next window.
         const auto installShown = [&] { return FindWindow(display, setup.processId(), installSize, &w, &o); };
