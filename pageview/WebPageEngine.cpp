@@ -795,7 +795,7 @@ void WebPageEngine::GiveRenderPictureUp()
     m_pictureGivenBy = render;
 }
 
-void WebPageEngine::ShowStillPicture(QQuickWidget* render, const QImage& picture)
+void WebPageEngine::ShowStillPicture(QQuickWidget* render, QImage picture)
 {
     if (picture.isNull())
         return;
@@ -808,7 +808,7 @@ void WebPageEngine::ShowStillPicture(QQuickWidget* render, const QImage& picture
         connect(m_stillTimer, &QTimer::timeout, this, &WebPageEngine::EndStillPicture);
     }
     m_still->setGeometry(render->geometry());
-    m_still->setPixmap(QPixmap::fromImage(picture));
+    m_still->setPixmap(QPixmap::fromImage(std::move(picture))); // taken over, not copied
     m_still->show();
     m_still->raise();
     // The scene's next drawing after the show is the engine's frame.

@@ -92,7 +92,7 @@ private:
     // `event` was handled here).
     bool KeepRenderPictureWhileShown(QQuickWidget* render, QEvent* event);
     void GiveRenderPictureUp();
-    void ShowStillPicture(QQuickWidget* render, const QImage& picture);
+    void ShowStillPicture(QQuickWidget* render, QImage picture);
     void EndStillPicture();
     void OnContextMenu();
     bool AcceptNavigation(const QUrl& url, int type, bool isMainFrame);
