@@ -270,6 +270,11 @@ protected:
         ASSERT_NE(shadow, nullptr);
         shadow->TimerTick();
         ASSERT_TRUE(WaitFor([this] { return shadow->isVisible() && main->isVisible(); }));
+        // A manager takes a mapped window over a moment later, and marks it normal then; it drops
+        // a request about a window it does not know yet.
+        if (controls::WindowManagerRunning()) {
+            ASSERT_TRUE(WaitFor([this] { return AtomList(Window(main->winId()), "WM_STATE").value(0) == 1; }));
+        }
     }
     // The screen's pixel `distance` pixels out from the window's left edge, half way down.
     static QRgb BesideLeft(const QImage& screen, const QRect& window, int distance)
