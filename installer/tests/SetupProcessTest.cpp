@@ -490,9 +490,18 @@ TEST_F(SetupProcessTest, ClickedThroughItInstallsStartsTheBrowserAndUninstalls)
         for (qint64 pid : ProcessesOf(target + name))
             ::kill(pid_t(pid), SIGKILL);
     // The engine's helper processes end with the browser; they must be gone before the files go.
-    if (!WaitUntil([&] { return ProcessesOf(target + kBrowserProgram).isEmpty() && ProcessesMentioning(target).isEmpty(); }, 10000))
+    // A killed process stays listed until the kernel has taken it down, and the uninstaller
+    // rightly refuses while any program of the folder still runs: wait until none does.
+    const auto goneAll = [&] {
+        for (const QString& name : {kBrowserProgram, kManagerProgram, QStringLiteral("VeltranaDownloader")})
+            if (!ProcessesOf(target + name).isEmpty())
+                return false;
+        return ProcessesMentioning(target).isEmpty();
+    };
+    if (!WaitUntil(goneAll, 10000))
         for (qint64 pid : ProcessesMentioning(target))
             ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(WaitUntil(goneAll, 10000));
 
     // The uninstaller named in the registry, run without a terminal, removes the program, the
     // shortcuts and the registration, and keeps what the browser stored for the user.
