@@ -244,6 +244,7 @@ bool Browser::StartBrowser(const QStringList& arguments)
         if (QWidget* form = PageForm())
             form->setGeometry(m_mainFrame->rect());
     }
+    m_mainFrame->MakeShadow();
     m_mainFrame->show();
     platform::StartMark("frame shown");
 

@@ -255,6 +255,19 @@ void frmMain::QueueFirstActivation()
     QTimer::singleShot(0, this, &frmMain::FirstActivation);
 }
 
+void frmMain::MakeShadow()
+{
+    if (m_shadow)
+        return;
+    m_shadow = std::make_unique<frmMain_Shadow>(*this, m_settings);
+    // An address given at the start loads on this thread: its page comes first, the frame
+    // once it has loaded and been drawn (or has had its time).
+    if (!m_startUrl.isEmpty() && !m_startPageLoaded)
+        m_shadow->HoldBack();
+    if (!isVisible())
+        m_shadow->PlaceMain();
+}
+
 void frmMain::FirstActivation()
 {
     if (m_activated)
@@ -262,8 +275,7 @@ void frmMain::FirstActivation()
     platform::StartMark("first activation");
     DoNoShape();
     LoadFrms();
-    m_shadow = std::make_unique<frmMain_Shadow>(*this, m_settings);
-    m_shadow->show();
+    MakeShadow();
     m_shadow->TimerTick();
     m_activated = true;
     // Start-up has built and drawn what the first page needs: what it left behind goes after
@@ -279,6 +291,7 @@ void frmMain::FirstActivation()
 
 void frmMain::PageLoaded()
 {
+    m_startPageLoaded = true;
     if (m_activated && !m_startFinished)
         QTimer::singleShot(kStartPageDrawMilliseconds, this, &frmMain::FinishStart);
 }
@@ -288,6 +301,8 @@ void frmMain::FinishStart()
     if (m_startFinished || m_shuttingDown)
         return;
     m_startFinished = true;
+    if (m_shadow)
+        m_shadow->LetShow();
     QTimer::singleShot(0, this, &frmMain::TrimWorkingSet);
 }
 

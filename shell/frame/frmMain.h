@@ -88,6 +88,10 @@ public:
     void FadeTick();
     // The first-activation work (queued from the first show or activation).
     void FirstActivation();
+    // The shadow frame around the window (made by the first activation unless made before). Made
+    // before the window first shows, it puts the window in its place first: a window moved
+    // after it was mapped would be drawn twice, and seen to jump.
+    void MakeShadow();
     // A page of the page form has loaded (or failed to): with an address given at the start,
     // the first one lets start-up's trim follow (see FinishStart).
     void PageLoaded();
@@ -109,12 +113,14 @@ private:
     void ShowPageWindow(QWidget* page);
     void LayoutPages();
     void TrimWorkingSet();
-    // The trim of what start-up left behind, once the first page is on the screen.
+    // Once the first page is on the screen: the shadow frame held back for it shows, and what
+    // start-up left behind is trimmed.
     void FinishStart();
 
     Settings& m_settings;
     MainFramePages* m_pages = nullptr;
     QString m_startUrl;
+    bool m_startPageLoaded = false;
     std::function<void()> m_openLastPages;
     std::function<void()> m_shutdownSteps;
     std::function<void()> m_midnightClear;

@@ -305,8 +305,8 @@ void frmMain_Shadow::TimerTick()
             move(pos() + (main.topLeft() - place.topLeft()));
         else
             SetMainGeometry(place);
-        if (!isVisible())
-            show();
+        if (!isVisible() && !m_heldBack)
+            ShowBelowMain();
         KeepBelowMain();
     }
     const QTime now = m_clock ? m_clock() : QTime::currentTime();
@@ -362,6 +362,29 @@ void frmMain_Shadow::AgreeWithWindowManager()
     m_maximiseSeen = true;
     m_seenShown = m_main.windowState().testFlag(Qt::WindowMaximized);
     m_seenWanted = m_settings.MaximizedFlag;
+}
+
+void frmMain_Shadow::LetShow()
+{
+    if (!m_heldBack)
+        return;
+    m_heldBack = false;
+    Wake();
+    TimerTick();
+}
+
+void frmMain_Shadow::PlaceMain()
+{
+    if (!m_settings.MaximizedFlag)
+        SetMainGeometry(MainPlace(geometry()));
+}
+
+void frmMain_Shadow::ShowBelowMain()
+{
+    if (!testAttribute(Qt::WA_WState_Created))
+        winId();
+    controls::StackBelow(this, &m_main);
+    show();
 }
 
 void frmMain_Shadow::RestackSoon()

@@ -53,6 +53,13 @@ public:
     void ApplyEdgeRules(const QPoint& cursor, const QRect& work);
     // One tick of the follow timer.
     void TimerTick();
+    // While held back the frame follows the window without showing: a start with an address
+    // leaves the thread to the page until it has loaded. Let go, it shows at once.
+    void HoldBack() { m_heldBack = true; }
+    void LetShow();
+    // Puts the window inside the frame, as the follow timer does (a maximised window stays
+    // where it is: the timer gives it the work area).
+    void PlaceMain();
     // Something changed (a window moved, sized, shown, hidden or changed state): the timer runs
     // at its fast period again.
     void Wake();
@@ -95,6 +102,9 @@ private:
     // The frame lies below the window it surrounds: after a show, an activation or a drag, the
     // ticks that follow put it back there until the display says it is.
     void KeepBelowMain();
+    // Shows the frame already below the window: mapped on top and lowered after, it would
+    // make the display ask the whole window to be drawn again.
+    void ShowBelowMain();
     void RestackSoon();
     // Empties today's history for the day `day`, once a day, unless the main window is closed.
     void MidnightClear(const QDate& day);
@@ -109,6 +119,7 @@ private:
     std::function<QTime()> m_clock;
     std::function<QPoint()> m_pointer;
     bool m_inTick = false;
+    bool m_heldBack = false;
     int m_restackTries = 0; // ticks left in which the frame is put below the window
     QElapsedTimer m_sinceChange;
     QRect m_lastMainGeometry;

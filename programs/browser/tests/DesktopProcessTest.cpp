@@ -638,6 +638,34 @@ TEST_F(DesktopProcessTest, ShadowStaysBelowTheWindowUnderACompositorAtStartDragA
     XCloseDisplay(display);
 }
 
+// A start with an address, as a person sees it: the window comes up where it stays (the shadow
+// frame places it before it is first on the screen, not a moment after), and the shadow frame
+// comes once the page has been drawn, not while the page is still on its way.
+TEST_F(DesktopProcessTest, StartWindowShowsInItsPlaceAndItsShadowFrameAfterThePage)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const qint64 pid = Launch({ server.Url("/green") })->processId();
+    QRect firstPlace;
+    bool shadowBeforePage = false;
+    TopWindow frame, shadow;
+    ASSERT_TRUE(WaitUntil([&] {
+        const bool painted = Count(server.Requested(), QStringLiteral("/painted?green")) >= 1;
+        QList<QRect> shown;
+        for (const TopWindow& window : WindowsOf(display, pid))
+            if (window.viewable && window.place.width() >= 400)
+                shown << window.place;
+        if (shown.size() == 1 && firstPlace.isNull())
+            firstPlace = shown.first();
+        if (shown.size() > 1 && !painted)
+            shadowBeforePage = true;
+        return painted && FrameAndShadow(display, pid, &frame, &shadow);
+    }, 60000));
+    EXPECT_FALSE(shadowBeforePage) << "the shadow frame showed before the page was drawn";
+    EXPECT_EQ(firstPlace, frame.place) << "the window moved after it was first shown";
+    XCloseDisplay(display);
+}
+
 // The usual close (quick return on: the window fades out and hides) while the frame's follow
 // timer rests: the shadow frame leaves with the window, before the window's fade has ended.
 TEST_F(DesktopProcessTest, ShadowFrameLeavesWithTheWindowWhenItClosesAtRest)
