@@ -6,6 +6,7 @@
 #include "imaging/codecs/PngDecoder.h"
 #include "imaging/codecs/tests/BufferTarget.h"
 #include "imaging/codecs/tests/LinkedZlib.h"
+#include "tests/support/BenchTakingTurns.h"
 
 #include <QImage>
 
@@ -292,17 +293,5 @@ BENCHMARK(BM_QImage)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     Corpus(); // built once, outside the timings
-    // Own and the toolkit's take turns, repetition by repetition, so that a change in the
-    // machine's load falls on both sides alike; arguments given on the command line come after
-    // these and win.
-    std::vector<char*> arguments(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=10";
-    char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    arguments.insert(arguments.begin() + 1, {repetitions, interleaving, aggregates});
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunTakingTurns(argc, argv);
 }

@@ -3,10 +3,10 @@
 #include "imaging/core/OwnRenderer.h"
 #include "imaging/core/c32bppDIB.h"
 #include "imaging/core/cGDIPlus.h"
+#include "tests/support/BenchTakingTurns.h"
 
 #include <QPainter>
 #include <cstring>
-#include <vector>
 #include <benchmark/benchmark.h>
 
 using namespace imaging;
@@ -187,17 +187,5 @@ BENCHMARK(OwnRotate30)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(QtRotate30)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
-    // Own and the toolkit's take turns, repetition by repetition, so that a change in the
-    // machine's load falls on both sides alike; arguments given on the command line come after
-    // these and win.
-    std::vector<char*> arguments(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=10";
-    char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    arguments.insert(arguments.begin() + 1, {repetitions, interleaving, aggregates});
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunTakingTurns(argc, argv);
 }

@@ -5,6 +5,7 @@
 // the time is mostly the scheduler's, the processor time still the side's own work.
 
 #include "platform/dde/DdeEndpoint.h"
+#include "tests/support/BenchTakingTurns.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -206,17 +207,6 @@ int main(int argc, char** argv)
         return RunLayerReceiver();
     if (args.size() >= 3 && args[1] == QLatin1String("--receive-plain"))
         return RunPlainReceiver(QFile::encodeName(args[2]));
-    // The layer and the plain socket take turns, repetition by repetition, so that a change in the
-    // machine's load falls on both sides alike; arguments given on the command line come after
-    // these and win.
-    std::vector<char*> arguments(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=10";
-    char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    arguments.insert(arguments.begin() + 1, {repetitions, interleaving, aggregates});
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The layer and the plain socket take turns, repetition by repetition.
+    return benchsupport::RunTakingTurns(argc, argv);
 }
