@@ -10,7 +10,7 @@ packages=(
   # Qt's own Chinese texts (qtbase_zh_CN.qm, qtwebengine_zh_CN.qm); the web engine's zh-CN.pak
   # comes with libqt6webengine6-data.
   qt6-translations-l10n libqt6webengine6-data
-  zlib1g-dev libx11-dev libxi-dev libxtst-dev libxcomposite-dev libxfixes-dev
+  zlib1g-dev libx11-dev libxcb1-dev libxi-dev libxtst-dev libxcomposite-dev libxfixes-dev
   # A compositing manager and a window manager for the frame's tests on a display of their own.
   xcompmgr openbox
   libgtest-dev libbenchmark-dev

@@ -1,5 +1,6 @@
 #include "shell/frame/frmMain.h"
 
+#include "controls/window/FirstPictureHold.h"
 #include "controls/window/WindowUtils.h"
 #include "shell/Settings.h"
 #include "shell/ThemeFiles.h"
@@ -31,6 +32,10 @@ frmMain::frmMain(Settings& settings, QWidget* parent)
     resize(frmMain_Shadow::MainPlace(QRect(QPoint(0, 0), frmMain_Shadow::DesignSize())).size());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+    // What comes in just after the first show (the start page's title, its first frame) is drawn
+    // once the server has taken in the window's first picture; meanwhile the interface thread
+    // keeps serving the web engine instead of waiting on the server.
+    controls::FirstPictureHold::Install(this);
 
     m_fadeTimer.setInterval(kFadeMilliseconds);
     connect(&m_fadeTimer, &QTimer::timeout, this, &frmMain::FadeTick);
