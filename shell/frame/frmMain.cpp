@@ -111,6 +111,10 @@ void frmMain::ShowPageWindow(QWidget* page)
     page->setGeometry(rect());
     page->show();
     page->raise();
+    // Each part shown asks to be drawn on the event loop's next pass. Marked now, they are drawn
+    // in the window's next picture: a first show's picture may come before that pass, and they
+    // would all be drawn a second time after it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     // The page shown decides the maximise button the frame's timer keeps up to date.
     if (m_shadow)
         m_shadow->Wake();

@@ -1,5 +1,6 @@
 #include "shell/frame/frmMain.h"
 
+#include "controls/window/FirstPictureHold.h"
 #include "controls/window/WindowUtils.h"
 #include "platform/AppPath.h"
 #include "resources/Resources.h"
@@ -10,6 +11,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPaintEvent>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -175,6 +179,39 @@ TEST_F(MainFrameTest, FirstActivationRunsOnceAfterStartUpReturns)
     QApplication::processEvents();
     EXPECT_EQ(frame->Shadow(), shadow);
     EXPECT_EQ(PageOnView(), "frmoption");
+}
+
+// A part of the page that counts its drawings.
+class CountedPart : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int drawings = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++drawings; }
+};
+
+// The page the first activation shows right after the frame's first show is in the window's
+// first picture, and is not drawn all over again just after it.
+TEST_F(MainFrameTest, PageShownAtTheFirstActivationIsDrawnOnce)
+{
+    settings.StartPage = QStringLiteral("空白页面");
+    auto* part = new CountedPart;
+    pages->SetPageContainer(part, [](const QString&) {}, [](const QString&) {});
+    auto* hold = frame->findChild<controls::FirstPictureHold*>();
+    ASSERT_NE(hold, nullptr);
+    QSignalSpy released(hold, &controls::FirstPictureHold::Released);
+    frame->resize(900, 600);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return part->drawings > 0; }, 10000));
+    // The hold lets go once the server has the first picture, and then draws what was asked
+    // meanwhile.
+    ASSERT_TRUE(released.count() > 0 || released.wait(10000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PageOnView(), "frmpage");
+    EXPECT_EQ(part->drawings, 1);
 }
 
 TEST_F(MainFrameTest, FadeOutThenShutdownSavesTheWindowState)
