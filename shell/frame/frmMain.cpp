@@ -35,7 +35,7 @@ frmMain::frmMain(Settings& settings, QWidget* parent)
     // What comes in just after the first show (the start page's title, its first frame) is drawn
     // once the server has taken in the window's first picture; meanwhile the interface thread
     // keeps serving the web engine instead of waiting on the server.
-    controls::FirstPictureHold::Install(this);
+    m_firstPicture = controls::FirstPictureHold::Install(this);
 
     m_fadeTimer.setInterval(kFadeMilliseconds);
     connect(&m_fadeTimer, &QTimer::timeout, this, &frmMain::FadeTick);
@@ -301,8 +301,16 @@ void frmMain::FirstActivation()
 void frmMain::PageLoaded()
 {
     m_startPageLoaded = true;
-    if (m_activated && !m_startFinished)
-        QTimer::singleShot(kStartPageDrawMilliseconds, this, &frmMain::FinishStart);
+    if (!m_activated || m_startFinished)
+        return;
+    // The page is drawn once the window's drawing is no longer held for its first picture.
+    if (m_firstPicture && m_firstPicture->Holding()) {
+        connect(m_firstPicture, &controls::FirstPictureHold::Released, this,
+            [this] { QTimer::singleShot(kStartPageDrawMilliseconds, this, &frmMain::FinishStart); },
+            Qt::SingleShotConnection);
+        return;
+    }
+    QTimer::singleShot(kStartPageDrawMilliseconds, this, &frmMain::FinishStart);
 }
 
 void frmMain::FinishStart()

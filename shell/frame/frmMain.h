@@ -2,10 +2,15 @@
 
 #include "shell/messages/MainFrameServices.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+
+namespace controls {
+class FirstPictureHold;
+}
 
 namespace shell {
 
@@ -25,8 +30,9 @@ public:
     static constexpr int kFadeStep = 17;
     // The working set is trimmed this long after the last activity that frees memory.
     static constexpr int kTrimMilliseconds = 3000;
-    // With an address given at the start: how long after its page has loaded start-up's trim
-    // follows (the page's first picture comes in between), and how long it waits at most.
+    // With an address given at the start: how long after its page has loaded (and the window's
+    // drawing is no longer held for its first picture) start-up's trim follows (the page's first
+    // picture comes in between), and how long it waits at most.
     static constexpr int kStartPageDrawMilliseconds = 150;
     static constexpr int kStartPageWaitMilliseconds = 3000;
 
@@ -125,6 +131,8 @@ private:
     std::function<void()> m_shutdownSteps;
     std::function<void()> m_midnightClear;
     std::unique_ptr<frmMain_Shadow> m_shadow;
+    // Holds the window's drawing while the server takes in its first picture; gone after.
+    QPointer<controls::FirstPictureHold> m_firstPicture;
     bool m_activated = false;
     bool m_activationQueued = false;
     bool m_startFinished = false;
