@@ -125,8 +125,8 @@ private:
 // The longest the start waits for the early load's request before it builds the windows.
 constexpr qint64 kEarlyRequestWaitMs = 3000;
 // A start on an address makes the welcome and settings pages this long after the frame is
-// shown (or when one of them is asked for first), once the page is on the screen; a page still
-// loading by then is waited for, up to the second span.
+// shown (or when one of them is asked for first), once the page is on the screen; a start that
+// has not finished by then (its page loaded and drawn) is waited for, up to the second span.
 constexpr int kOtherPagesAfterMs = 1000;
 constexpr int kOtherPagesLongestWaitMs = 3000;
 
@@ -415,12 +415,13 @@ void Browser::MakeOtherPagesAfterTheFirstLoad()
         MakeOtherPages();
         MakeHiddenWindows();
     };
-    if (!m_engineFactory || m_engineFactory->EarlyLoadEnded()) {
+    if (m_mainFrame->StartFinished()) {
         makeAll();
         return;
     }
-    // Making them holds the engine's steps back (they run on this thread): the page goes first.
-    connect(m_engineFactory.get(), &pageview::WebEngineFactory::EarlyLoadFinished, this,
+    // Making them holds the engine's steps back (they run on this thread), and with them the
+    // drawing of the page: the page is on the screen first.
+    connect(m_mainFrame.get(), &frmMain::StartHasFinished, this,
         [this, makeAll] { QTimer::singleShot(0, this, makeAll); }, Qt::SingleShotConnection);
     QTimer::singleShot(kOtherPagesLongestWaitMs, this, makeAll);
 }

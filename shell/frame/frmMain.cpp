@@ -321,6 +321,7 @@ void frmMain::FinishStart()
     if (m_shadow)
         m_shadow->LetShow();
     QTimer::singleShot(0, this, &frmMain::TrimWorkingSet);
+    Q_EMIT StartHasFinished();
 }
 
 void frmMain::showEvent(QShowEvent* event)

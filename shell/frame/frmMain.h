@@ -31,9 +31,11 @@ public:
     // The working set is trimmed this long after the last activity that frees memory.
     static constexpr int kTrimMilliseconds = 3000;
     // With an address given at the start: how long after its page has loaded (and the window's
-    // drawing is no longer held for its first picture) start-up's trim follows (the page's first
-    // picture comes in between), and how long it waits at most.
-    static constexpr int kStartPageDrawMilliseconds = 150;
+    // drawing is no longer held for its first picture) the shadow frame shows and start-up's trim
+    // follows (the page's first picture comes in between, also on a busy machine, where the
+    // engine's frames can come a few hundred milliseconds after the load), and how long it waits
+    // at most.
+    static constexpr int kStartPageDrawMilliseconds = 400;
     static constexpr int kStartPageWaitMilliseconds = 3000;
 
     // `settings` outlives the frame.
@@ -101,9 +103,15 @@ public:
     // A page of the page form has loaded (or failed to): with an address given at the start,
     // the first one lets start-up's trim follow (see FinishStart).
     void PageLoaded();
+    // Whether start-up has finished: the first page is on the screen (see FinishStart).
+    bool StartFinished() const { return m_startFinished; }
 
     frmMain_Shadow* Shadow() const { return m_shadow.get(); }
     Settings& settings() { return m_settings; }
+
+Q_SIGNALS:
+    // Start-up has finished (once).
+    void StartHasFinished();
 
 protected:
     void showEvent(QShowEvent* event) override;
