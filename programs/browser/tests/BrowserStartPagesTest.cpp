@@ -115,15 +115,23 @@ TEST_F(BrowserStartPagesTest, AddressStartMakesTheSettingsAndWelcomePagesWhenFir
     EXPECT_TRUE(browser->PageForm()->isVisible());
 }
 
-// Left alone, a start on an address makes the two pages by itself once its page is up; a start
-// without one makes the welcome page at once and the settings page and about box after the
-// welcome page's opening.
+// Left alone, a start on an address makes the two pages by itself once its page is up (loaded
+// and given its moment to be drawn: the making holds the thread the page is drawn on), also when
+// the page loads just before the usual time for them; a start without one makes the welcome
+// page at once and the settings page and about box after the welcome page's opening.
 TEST_F(BrowserStartPagesTest, WelcomeAndSettingsPagesAreMadeAfterTheAddressOrAtOnceWithout)
 {
-    shell::frmMain* frame = Start({ server.Url("/one") });
+    server.AddPage("/late", "<!DOCTYPE html><html><head><title>late</title></head><body></body></html>",
+        "text/html; charset=utf-8", 800);
+    shell::frmMain* frame = Start({ server.Url("/late") });
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(Made<welcome::FrmWelPage>(*frame), nullptr);
+    bool madeBeforeThePageWasUp = false;
+    QObject::connect(frame, &shell::frmMain::StartHasFinished, frame,
+        [&] { madeBeforeThePageWasUp = Made<welcome::FrmWelPage>(*frame) != nullptr; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return Made<welcome::FrmWelPage>(*frame) != nullptr; }, 30000));
+    EXPECT_TRUE(frame->StartFinished());
+    EXPECT_FALSE(madeBeforeThePageWasUp);
     EXPECT_NE(Made<pages::FrmOption>(*frame), nullptr);
     EXPECT_NE(browser->About(), nullptr);
     EXPECT_FALSE(Made<welcome::FrmWelPage>(*frame)->isVisible());
