@@ -235,13 +235,8 @@ void WebEngineFactory::StartEarly(const QString& address)
         return;
     auto engine = MakeEngine();
     m_earlySent = false;
-    m_earlyEnded = false;
     QWebEnginePage* page = engine->View()->page();
     page->setUrlRequestInterceptor(new FirstRequestWatch(m_earlySent, page));
-    connect(page, &QWebEnginePage::loadFinished, this, [this] {
-        m_earlyEnded = true;
-        Q_EMIT EarlyLoadFinished();
-    }, Qt::SingleShotConnection);
     engine->StartEarly(url);
     m_early = std::move(engine);
 }

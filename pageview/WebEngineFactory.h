@@ -57,9 +57,6 @@ public:
     void StartEarly(const QString& address);
     // Whether the early load's request has gone to the network (or there is none to wait for).
     bool EarlyRequestSent() const { return m_earlySent; }
-    // Whether the early load has ended, with the page's load event or a failure (or there is
-    // none to wait for).
-    bool EarlyLoadEnded() const { return m_earlyEnded; }
     QWebEngineProfile* Profile() const { return m_profile; }
     // The profile's stored data (cache, cookies), cleared through the engine.
     shell::EngineDataServices& StoredData();
@@ -73,10 +70,6 @@ public:
     // The request head for `url` from the profile pages use now (privacy mode's while it is on,
     // whose cookies exist only in memory and go with it).
     RequestHead HeadFor(const QUrl& url) const;
-
-Q_SIGNALS:
-    // The early load has ended (see EarlyLoadEnded), whichever page view holds it by then.
-    void EarlyLoadFinished();
 
 private:
     // The profiles' common ways: languages, error pages, downloads handed to their pages.
@@ -92,7 +85,6 @@ private:
     QList<QPointer<WebPageEngine>> m_engines;
     std::unique_ptr<PageEngine> m_early;
     bool m_earlySent = true;
-    bool m_earlyEnded = true;
     std::unique_ptr<ProfileData> m_storedData;
     std::unique_ptr<EngineCookies> m_cookies;
     std::unique_ptr<EngineCookies> m_privateCookies;
