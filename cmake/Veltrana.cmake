@@ -39,6 +39,10 @@ function(veltrana_test name)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} GTest::gtest veltrana_warnings)
+  # The tests' own code is compiled lightly: most of its time goes to the optimiser and the
+  # debugging information of the test macros, while the code under test comes optimised from its
+  # libraries. Line tables are kept for the backtraces of a failing test.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1 -g1>)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     VELTRANA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"

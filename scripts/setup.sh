@@ -5,6 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  # A linker many times faster than the system's on the test programs, and a compiler cache the
+  # sanitizer build takes the rest of the programs from.
+  mold ccache
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-declarative-dev
   qt6-webengine-dev qt6-webengine-dev-tools libqt6opengl6-dev libgl-dev
   # Qt's own Chinese texts (qtbase_zh_CN.qm, qtwebengine_zh_CN.qm); the web engine's zh-CN.pak

@@ -28,6 +28,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "tests/support/XPicture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -237,12 +239,7 @@ QImage ScreenPicture(Display* display)
         ZPixmap);
     if (!image)
         return QImage();
-    QImage copy(attributes.width, attributes.height, QImage::Format_RGB32);
-    for (int y = 0; y < attributes.height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(copy.scanLine(y));
-        for (int x = 0; x < attributes.width; ++x)
-            line[x] = QRgb(XGetPixel(image, x, y)) | 0xFF000000u;
-    }
+    QImage copy = testsupport::ToQImage(image);
     XDestroyImage(image);
     return copy;
 }

@@ -1,5 +1,7 @@
 #include "WindowPixels.h"
 
+#include "tests/support/XPicture.h"
+
 #include <functional>
 
 #include <QColor>
@@ -50,19 +52,6 @@ QString WindowTitle(Display* display, Window window)
     return title;
 }
 
-// The 8-bit value of the channel that `mask` selects in `pixel`.
-int Channel(unsigned long pixel, unsigned long mask)
-{
-    if (!mask)
-        return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1))
-        ++shift;
-    const unsigned long value = (pixel & mask) >> shift;
-    const unsigned long max = mask >> shift;
-    return int(value * 255 / max);
-}
-
 // A window may go between the question and the picture: its errors are expected, not fatal.
 int IgnoreErrors(Display*, XErrorEvent*)
 {
@@ -102,15 +91,7 @@ QImage WindowPixels::Picture(unsigned long window, int width, int height)
     XImage* image = XGetImage(display, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (!image)
         return {};
-    QImage result(image->width, image->height, QImage::Format_RGB32);
-    for (int y = 0; y < image->height; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < image->width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            row[x] = qRgb(Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
-                          Channel(pixel, image->blue_mask));
-        }
-    }
+    QImage result = testsupport::ToQImage(image);
     XDestroyImage(image);
     return result;
 }

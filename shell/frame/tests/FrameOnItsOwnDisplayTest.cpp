@@ -26,6 +26,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+
+#include "tests/support/XPicture.h"
 #include <X11/extensions/XTest.h>
 // clang-format on
 
@@ -75,12 +77,7 @@ QImage GrabRoot()
         ZPixmap);
     if (!image)
         return QImage();
-    QImage copy(attributes.width, attributes.height, QImage::Format_RGB32);
-    for (int y = 0; y < attributes.height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(copy.scanLine(y));
-        for (int x = 0; x < attributes.width; ++x)
-            line[x] = QRgb(XGetPixel(image, x, y)) | 0xFF000000u;
-    }
+    QImage copy = testsupport::ToQImage(image);
     XDestroyImage(image);
     return copy;
 }
