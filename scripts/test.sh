@@ -5,8 +5,13 @@
 # build-asan/); VELTRANA_ASAN=1 runs that part with a chosen subset too, VELTRANA_ASAN=0 skips it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Each part says how long it took, so a slow one shows in CI's output.
+phase() { echo "== $1 took $((SECONDS - phase_start)) s"; phase_start=$SECONDS; }
+phase_start=$SECONDS
 bash scripts/setup.sh
+phase "setup"
 bash scripts/build.sh
+phase "build"
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update"
 export LIBGL_ALWAYS_SOFTWARE=1
@@ -19,6 +24,7 @@ trap 'rm -rf "$VELTRANA_RUNTIME_DIR"' EXIT
 # that the suite's own summary closes the output.
 if [ "${VELTRANA_ASAN:-$([ $# -eq 0 ] && echo 1 || echo 0)}" = 1 ]; then
   xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" bash scripts/test-asan.sh
+  phase "sanitizer build and tests"
 fi
 cd build
 # -noreset: the server must not reset in the gaps between test programs, or a test starting
