@@ -28,6 +28,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -145,6 +146,17 @@ protected:
         return ShareIn(p, face.adjusted(10, 50, -200, -80), Qt::white, 4) > 0.8
             && ShareIn(p, QRect(face.topLeft() + QPoint(26, 16), QSize(14, 14)), QColor(46, 134, 222), 12) > 0.4;
     }
+    // Nothing over the page: the links' own colours all over it, below the bars.
+    bool PageBare(const QImage& p) const
+    {
+        for (int y = 80; y < frame.height() - 10; y += (frame.height() - 90) / 6)
+            for (int x = 4; x < frame.width() - 4; x += (frame.width() - 8) / 9) {
+                const QRgb pixel = p.pixel(x, y);
+                if (std::none_of(links.cbegin(), links.cend(), [&](const Link& l) { return Near(pixel, l.colour, 2); }))
+                    return false;
+            }
+        return true;
+    }
     bool PanelShown(const QImage& p) const
     {
         const int x0 = frame.width() - kPanelWidth;
@@ -220,8 +232,24 @@ protected:
             for (int y = frame.height() / 2; y < frame.height() - 10; y += 7)
                 for (int x = 0; x < p.width(); x += 7)
                     if (Near(p.pixel(x, y), colour, 2)) {
+                        // A card over the page (a notice, the dialog before still fading out)
+                        // or the panel, standing or on its way, takes the click: then what the
+                        // click does is end it, and the link is looked for again once the page
+                        // shows bare or the panel stands, unless the link was asked for.
+                        const bool bare = PageBare(p);
+                        const bool panel = PanelShown(p);
+                        const int requests = files.TotalRequests();
                         ClickAt(Screen(QPoint(x, y)));
-                        return WaitUntil([&] { return DialogShown(Picture()); }, 20000);
+                        bool over = false;
+                        const bool shown = WaitUntil([&] {
+                            const QImage now = Picture();
+                            if (DialogShown(now))
+                                return true;
+                            over = !bare && files.TotalRequests() == requests
+                                && (PageBare(now) || (!panel && PanelShown(now)));
+                            return over;
+                        }, 20000) && !over;
+                        return shown;
                     }
             // The link is under the open panel: a click beside the panel closes it.
             if (PanelShown(p)) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
@@ -22,6 +23,29 @@
 #include <X11/extensions/XTest.h>
 
 namespace browsertest {
+
+bool Unmoved(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || a.size() != b.size() || a.format() != b.format())
+        return false;
+    // Where the two differ: a text caret's blink (a line a few pixels wide) is no movement.
+    QRect changed;
+    const qsizetype bytes = qsizetype(a.bytesPerLine());
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* p = a.constScanLine(y);
+        const uchar* q = b.constScanLine(y);
+        if (std::memcmp(p, q, size_t(bytes)) == 0)
+            continue;
+        const auto* r = reinterpret_cast<const QRgb*>(p);
+        const auto* t = reinterpret_cast<const QRgb*>(q);
+        for (int x = 0; x < a.width(); ++x)
+            if (r[x] != t[x])
+                changed |= QRect(x, y, 1, 1);
+        if (changed.width() > 3 || changed.height() > 40)
+            return false;
+    }
+    return true;
+}
 
 bool WaitUntil(const std::function<bool()>& done, int ms)
 {
@@ -159,7 +183,7 @@ QRect SettledWindow(WindowPixels& pixels, qint64 pid, int ms)
         for (const QImage& p : pictures)
             if (p.width() * p.height() > now.width() * now.height())
                 now = p;
-        still = !now.isNull() && now == last ? still + 1 : 0;
+        still = !now.isNull() && Unmoved(now, last) ? still + 1 : 0;
         last = now;
         QThread::msleep(250);
         return still >= 4;
@@ -253,7 +277,7 @@ void SettlePicture(const std::function<QImage()>& picture, int ms)
     WaitUntil([&] {
         Pause(200);
         const QImage now = picture();
-        const bool still = now == last;
+        const bool still = now.isNull() ? last.isNull() : Unmoved(now, last);
         last = now;
         return still;
     }, 15000);
@@ -266,7 +290,7 @@ void WaitStill(WindowPixels& pixels, qint64 pid, const QSize& size)
     WaitUntil([&] {
         QThread::msleep(150);
         const QImage now = pixels.GrabSized(pid, size);
-        same = !now.isNull() && now == last ? same + 1 : 0;
+        same = !now.isNull() && Unmoved(now, last) ? same + 1 : 0;
         last = now;
         return same >= 3;
     }, 15000);

@@ -53,6 +53,10 @@ int SendAppCommand(const QString& message, const QString& app = QStringLiteral("
 bool WriteFile(const QString& path, const QByteArray& bytes);
 QByteArray ReadFile(const QString& path);
 
+// Two pictures of one window that show the same, but for a blinking text caret (a change no
+// more than 3 pixels wide and 40 high).
+bool Unmoved(const QImage& a, const QImage& b);
+
 // Waits until the top-level window of `pid` has kept the same picture for a second (its opening
 // animation is over and it takes input); its screen place, or an empty rectangle.
 QRect SettledWindow(WindowPixels& pixels, qint64 pid, int ms = 60000);
@@ -83,11 +87,11 @@ private:
 };
 
 // After at least `ms`, waits (up to 15 s) for `picture` to hold still, two pictures 200 ms apart
-// the same: a slide or fade has ended, however slowly a loaded machine draws it.
+// the same (see Unmoved): a slide or fade has ended, however slowly a loaded machine draws it.
 void SettlePicture(const std::function<QImage()>& picture, int ms);
 
-// Waits (up to 15 s) until the window of `pid` that has `size` keeps its picture over three
-// rounds of 150 ms (slides and fades are over; two clicks are never taken for a double click).
+// Waits (up to 15 s) until the window of `pid` that has `size` keeps its picture (see Unmoved) over
+// three rounds of 150 ms (slides and fades are over; two clicks are never taken for a double click).
 void WaitStill(WindowPixels& pixels, qint64 pid, const QSize& size);
 
 // The smallest rectangle holding every pixel of `image` (of `within`, when given) whose red,
