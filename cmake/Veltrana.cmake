@@ -43,6 +43,19 @@ function(veltrana_test name)
   # debugging information of the test macros, while the code under test comes optimised from its
   # libraries. Line tables are kept for the backtraces of a failing test.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1 -g1>)
+  # A test program's sources are compiled together, a few to a unit: they share most of their
+  # headers (the test framework, Qt's widgets), which are then read once. A source that includes
+  # Xlib's headers stays on its own: their macros (None, Bool, KeyPress...) break Qt's headers.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+  foreach(source IN LISTS ARG_SOURCES)
+    if(source MATCHES "\\.cpp$")
+      get_filename_component(path ${source} ABSOLUTE)
+      file(STRINGS ${path} xlib REGEX "^#include <X11/" LIMIT_COUNT 1)
+      if(xlib)
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     VELTRANA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"

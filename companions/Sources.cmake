@@ -116,3 +116,5 @@ endif()
 veltrana_benchmark(companions_transfer_cpu_bench
   SOURCES downloader/bench/TransferCpuBench.cpp
   LIBS veltrana_downloader veltrana_companions_testkit)
+# Compiled on its own in the tests' units: its helpers share the relay rules test's names.
+set_source_files_properties(manager/tests/ManagerProgramTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

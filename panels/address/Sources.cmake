@@ -37,3 +37,5 @@ if(TARGET panels_address_tests)
     "set_tests_properties([=[UrlBoxTest.MenuCommandsWorkOnTheSelectionAndTheClipboard]=] PROPERTIES RUN_SERIAL TRUE)\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${address_serial_file})
 endif()
+# Compiled on its own in the tests' units: its helpers share the address box test's names.
+set_source_files_properties(address/tests/BookmarkCardTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -22,3 +22,5 @@ veltrana_test(shell_messages_tests
           messages/tests/InstallerRunnerTest.cpp
           messages/tests/MessageSenderTest.cpp
   LIBS veltrana_shell)
+# Its short names for the runner's kinds and outcomes would meet the dispatcher test's.
+set_source_files_properties(messages/tests/InstallerRunnerTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -88,7 +88,7 @@ private:
     Route m_route;
 };
 
-QByteArray ReadAll(const QString& path)
+QByteArray ReadSaved(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
@@ -118,7 +118,7 @@ TEST_P(PlainHttpAnswerTest, FileHoldsExactlyTheBodyOrNothing)
     const QString target = dir.filePath(QStringLiteral("out.bin"));
     EXPECT_EQ(d.StartDownloading(server.Url(), target), c.ok);
     if (c.ok)
-        EXPECT_EQ(ReadAll(target), c.file);
+        EXPECT_EQ(ReadSaved(target), c.file);
     else
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(d.FailureText().isEmpty(), c.ok) << d.FailureText().toStdString();
@@ -178,7 +178,7 @@ TEST(PlainHttpReaderTest, ResolvesANameAndFailsAtOnceWhenRefused)
     d.SetStallTimeout(3000);
     // Whatever order the names come in (::1 first is refused here), 127.0.0.1 is reached.
     ASSERT_TRUE(d.StartDownloading(server.Url(QStringLiteral("localhost")), dir.filePath("a.bin")));
-    EXPECT_EQ(ReadAll(dir.filePath("a.bin")), "ok");
+    EXPECT_EQ(ReadSaved(dir.filePath("a.bin")), "ok");
     EXPECT_TRUE(server.m_requests.value(0).contains("\r\nHost: localhost:"));
 
     QTcpServer closed;
@@ -202,7 +202,7 @@ TEST(PlainHttpReaderTest, RequestHeadersGoWithTheRequestAndTheCookieOnlyToTheFir
     CFileDownload d;
     d.SetRequestHeaders({ { "Cookie", "session=s3cret" }, { "User-Agent", "Agent/1.0" }, { "Referer", "http://p.example/" } });
     ASSERT_TRUE(d.StartDownloading(first.Url(), dir.filePath("a.bin")));
-    EXPECT_EQ(ReadAll(dir.filePath("a.bin")), "ok");
+    EXPECT_EQ(ReadSaved(dir.filePath("a.bin")), "ok");
     const QByteArray asked = first.m_requests.value(0);
     EXPECT_TRUE(asked.contains("\r\nCookie: session=s3cret\r\n")) << asked.toStdString();
     EXPECT_TRUE(asked.contains("\r\nUser-Agent: Agent/1.0\r\n")) << asked.toStdString();

@@ -3,16 +3,15 @@
 #include <QImage>
 #include <QSignalSpy>
 
+#include "tests/support/Utf8.h"
+
+using testsupport::U;
+
 using datatest::DataFolder;
 using shell::BrowsingData;
 using shell::PairedList;
 
 namespace {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // ---- AddHistory
 

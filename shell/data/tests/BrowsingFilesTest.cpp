@@ -7,15 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/Utf8.h"
+
+using testsupport::U;
+
 using datatest::DataFolder;
 using shell::BrowsingData;
 
 namespace {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 const QString kFav = QStringLiteral("User/Favorites/Vt4favorites.dat");
 const QString kQuick = QStringLiteral("User/QuickLink/Vt4QuickLink.dat");

@@ -13,16 +13,15 @@
 #include <QStringListModel>
 #include <QTest>
 
+#include "tests/support/Utf8.h"
+
+using testsupport::U;
+
 using datatest::DataFolder;
 using shell::FrmLoadConfig;
 using shell::RunningApps;
 
 namespace {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QStringList Shown(FrmLoadConfig& form, const char* list)
 {

@@ -10,16 +10,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "tests/support/Utf8.h"
+
+using testsupport::U;
+
 using datatest::DataFolder;
 using shell::FrmLoadConfig;
 using shell::RunningApps;
 
 namespace {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // Lets the program work until `done` holds; false when it never does (the limit only ends a test
 // that would hang).
