@@ -9,5 +9,7 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_NOHASHDIR=1
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+# The benchmarks are built unless VELTRANA_BENCHMARKS=OFF (the test command does without them).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVELTRANA_BUILD_BENCHMARKS="${VELTRANA_BENCHMARKS:-ON}" "${launcher[@]}" >/dev/null
 cmake --build build --parallel "$(nproc)"

@@ -12,7 +12,7 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_NOHASHDIR=1
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+sanitize="-O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 tests=(platform_dde_tests shell_messages_tests companions_manager_tests message_flood_tests)
 # The message layer's own code is instrumented: the endpoint, the browser's and the manager's
 # senders and handlers, the workers' link, the programs and the tests. The rest of the programs

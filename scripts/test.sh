@@ -10,7 +10,8 @@ phase() { echo "== $1 took $((SECONDS - phase_start)) s"; phase_start=$SECONDS; 
 phase_start=$SECONDS
 bash scripts/setup.sh
 phase "setup"
-bash scripts/build.sh
+# The suite runs no benchmark, so they are left out of its build (scripts/run.sh builds them).
+VELTRANA_BENCHMARKS=OFF bash scripts/build.sh
 phase "build"
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update"

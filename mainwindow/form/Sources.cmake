@@ -10,7 +10,7 @@ veltrana_test(mainwindow_form_tests GUI
   LIBS veltrana_mainwindow Qt6::Test)
 
 # Pictures of the form with one, five and twenty tabs, for looking at it (not part of the suite).
-if(VELTRANA_BUILD_TESTS)
+if(VELTRANA_BUILD_TESTS AND VELTRANA_BUILD_BENCHMARKS)
   add_executable(mainwindow_form_shots form/tests/FormShots.cpp
     ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.cpp ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.h)
   target_include_directories(mainwindow_form_shots PRIVATE ${PROJECT_SOURCE_DIR})

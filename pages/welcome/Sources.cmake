@@ -27,7 +27,7 @@ veltrana_test(welcome_page_tests GUI
   LIBS veltrana_welcome veltrana_resources Qt6::Test)
 
 # Pictures of the welcome page, for looking at it (not part of the suite).
-if(VELTRANA_BUILD_TESTS)
+if(VELTRANA_BUILD_TESTS AND VELTRANA_BUILD_BENCHMARKS)
   add_executable(welcome_shots welcome/tests/WelcomeShots.cpp)
   target_include_directories(welcome_shots PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(welcome_shots PRIVATE veltrana_welcome veltrana_resources veltrana_warnings)

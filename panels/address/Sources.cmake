@@ -22,7 +22,7 @@ veltrana_benchmark(panels_address_bench
   LIBS veltrana_panels)
 
 # Pictures of the three cards over the stand-in host, for looking at them (not part of the suite).
-if(VELTRANA_BUILD_TESTS)
+if(VELTRANA_BUILD_TESTS AND VELTRANA_BUILD_BENCHMARKS)
   add_executable(panels_address_shots address/tests/AddressShots.cpp layer/tests/StandInHost.h)
   target_include_directories(panels_address_shots PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(panels_address_shots PRIVATE veltrana_panels veltrana_imaging Qt6::Test veltrana_warnings)

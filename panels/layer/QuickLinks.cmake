@@ -14,7 +14,7 @@ veltrana_test(panels_quicklinks_tests GUI
   LIBS veltrana_panels veltrana_imaging Qt6::Test)
 
 # Pictures of the quick-link cards over the stand-in host, for looking at them (not part of the suite).
-if(VELTRANA_BUILD_TESTS)
+if(VELTRANA_BUILD_TESTS AND VELTRANA_BUILD_BENCHMARKS)
   add_executable(panels_quicklinks_shots layer/tests/QuickLinkShots.cpp layer/tests/StandInHost.h)
   target_include_directories(panels_quicklinks_shots PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(panels_quicklinks_shots PRIVATE veltrana_panels veltrana_imaging veltrana_warnings)

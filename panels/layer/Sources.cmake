@@ -21,7 +21,7 @@ veltrana_test(panels_layer_tests GUI
   LIBS veltrana_panels veltrana_imaging veltrana_resources Qt6::Test)
 
 # Pictures of every card over the stand-in host, for looking at them (not part of the suite).
-if(VELTRANA_BUILD_TESTS)
+if(VELTRANA_BUILD_TESTS AND VELTRANA_BUILD_BENCHMARKS)
   add_executable(panels_layer_shots layer/tests/LayerShots.cpp layer/tests/StandInHost.h)
   target_include_directories(panels_layer_shots PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(panels_layer_shots PRIVATE veltrana_panels veltrana_imaging veltrana_warnings)
@@ -48,7 +48,7 @@ if(TARGET panels_downloads_road_tests)
 endif()
 
 # Pictures of the new-download dialog and of the panel, for looking at them (not part of the suite).
-if(VELTRANA_BUILD_TESTS)
+if(VELTRANA_BUILD_TESTS AND VELTRANA_BUILD_BENCHMARKS)
   add_executable(panels_downloads_shots layer/tests/DownloadShots.cpp layer/tests/StandInHost.h)
   target_include_directories(panels_downloads_shots PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(panels_downloads_shots PRIVATE veltrana_panels veltrana_imaging veltrana_companions_common
@@ -57,7 +57,7 @@ if(VELTRANA_BUILD_TESTS)
 endif()
 
 # Twenty downloads at once through the real programs, beside twenty curl runs: a timing program.
-if(VELTRANA_BUILD_TESTS)
+if(VELTRANA_BUILD_TESTS AND VELTRANA_BUILD_BENCHMARKS)
   add_executable(panels_downloads_bench layer/bench/DownloadsBench.cpp layer/tests/StandInHost.h)
   target_include_directories(panels_downloads_bench PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(panels_downloads_bench PRIVATE veltrana_panels veltrana_imaging veltrana_companions_testkit
@@ -93,7 +93,7 @@ if(TARGET panels_appbox_road_tests)
 endif()
 
 # Pictures of the app box panel and the app manager, for looking at them (not part of the suite).
-if(VELTRANA_BUILD_TESTS)
+if(VELTRANA_BUILD_TESTS AND VELTRANA_BUILD_BENCHMARKS)
   add_executable(panels_appbox_shots layer/tests/AppShots.cpp layer/tests/StandInHost.h)
   target_include_directories(panels_appbox_shots PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(panels_appbox_shots PRIVATE veltrana_panels veltrana_imaging veltrana_resources veltrana_warnings)
