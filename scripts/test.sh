@@ -29,15 +29,20 @@ if [ "${VELTRANA_ASAN:-$([ $# -eq 0 ] && echo 1 || echo 0)}" = 1 ]; then
 fi
 cd build
 # Most tests spend much of their time waiting on other processes (the browser, its engine, the
-# servers), so half as many again as there are processors run at once; the tests that type, click
-# and sample animations take two of the places each. On a fresh build the longest tests go first,
-# by the times of an earlier run (ctest keeps them up to date after each run).
+# servers), so twice as many tests as there are processors run at once. The tests that type, click
+# and sample animations each take a "desktop", of which there are as many as processors, so that
+# they never crowd one another onto a busy core. On a fresh build the longest tests go first, by
+# the times of an earlier run (ctest keeps them up to date after each run).
 if [ ! -f Testing/Temporary/CTestCostData.txt ] && [ -f ../tests/ctest-costs.txt ]; then
   mkdir -p Testing/Temporary
   cp ../tests/ctest-costs.txt Testing/Temporary/CTestCostData.txt
 fi
-jobs=$(( $(nproc) * 3 / 2 ))
+cores=$(nproc)
+jobs=$(( cores * 2 ))
+printf '{"version":{"major":1,"minor":0},"local":[{"desktop":[{"id":"0","slots":%d}]}]}\n' "$cores" \
+  > Testing/desktops.json
 # -noreset: the server must not reset in the gaps between test programs, or a test starting
 # at that moment finds no display. A test that fails for such a passing reason gets one more run.
 xvfb-run -a -s "-screen 0 1600x1000x24 -noreset -maxclients 512" \
-  ctest --output-on-failure --timeout 300 --parallel "$jobs" --repeat until-pass:2 "$@"
+  ctest --output-on-failure --timeout 300 --parallel "$jobs" --resource-spec-file Testing/desktops.json \
+  --repeat until-pass:2 "$@"

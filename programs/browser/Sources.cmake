@@ -66,12 +66,12 @@ veltrana_benchmark(dde_round_trip_bench
 # program folder, pages from 127.0.0.1, keys and clicks on the test display, the documented
 # messages. Each such test executable is made by this function. Every test runs on an X display
 # of its own (the test program starts it), so keys, clicks and focus of one never reach another's
-# windows and they run side by side; tests named in TWO_CORES type, click and wait on animations
-# and window pictures, and take two of the parallel slots so that a crowded machine does not
-# starve them.
+# windows and they run side by side; tests named in OWN_CORE type, click and wait on animations
+# and window pictures: no more of them run at once than there are processors (the "desktop"
+# resource of the test command's resource file), so that a crowded machine does not starve them.
 pkg_check_modules(XCOMPOSITE IMPORTED_TARGET xcomposite xtst x11)
 function(veltrana_browser_process_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;TWO_CORES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;OWN_CORE;DEPENDS" ${ARGN})
   veltrana_test(${name} OWN_DISPLAY
     SOURCES ${ARG_SOURCES}
             browser/tests/RunningBrowser.cpp browser/tests/RunningBrowser.h
@@ -85,11 +85,11 @@ function(veltrana_browser_process_test name)
   target_compile_definitions(${name} PRIVATE
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>"
     SEND_BINARY="$<TARGET_FILE:veltrana-send>")
-  if(ARG_TWO_CORES)
-    set(slots_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_two_cores_tests.cmake)
+  if(ARG_OWN_CORE)
+    set(slots_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_own_core_tests.cmake)
     set(lines "")
-    foreach(test ${ARG_TWO_CORES})
-      string(APPEND lines "set_tests_properties([=[${test}]=] PROPERTIES PROCESSORS 2)\n")
+    foreach(test ${ARG_OWN_CORE})
+      string(APPEND lines "set_tests_properties([=[${test}]=] PROPERTIES RESOURCE_GROUPS desktop:1)\n")
     endforeach()
     file(WRITE ${slots_file} "${lines}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${slots_file})
@@ -110,14 +110,14 @@ function(veltrana_sandboxed_tests target)
       COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/sandboxed-test.sh run ${CMAKE_BINARY_DIR}
               $<TARGET_FILE_NAME:${target}> ${test})
     set_tests_properties(Sandboxed.${test} PROPERTIES
-      FIXTURES_REQUIRED veltrana_sandboxed SKIP_RETURN_CODE 77 PROCESSORS 2)
+      FIXTURES_REQUIRED veltrana_sandboxed SKIP_RETURN_CODE 77 RESOURCE_GROUPS desktop:1)
   endforeach()
   set_property(GLOBAL APPEND PROPERTY VELTRANA_SANDBOXED_PROGRAMS $<TARGET_FILE:${target}>)
 endfunction()
 
 veltrana_browser_process_test(browser_page_process_tests
   SOURCES browser/tests/BrowserPageProcessTest.cpp
-  TWO_CORES BrowserPageProcessTest.AddressTypedOnTheWelcomePageOpensInATab)
+  OWN_CORE BrowserPageProcessTest.AddressTypedOnTheWelcomePageOpensInATab)
 
 # The start from exec to the welcome page's first complete picture, and the memory of the process
 # tree at that moment, beside Falkon's start; needs the GUI display (and dbus-run-session).
@@ -150,7 +150,7 @@ endif()
 veltrana_browser_process_test(browser_apps_process_tests
   SOURCES browser/tests/AppsProcessTest.cpp
   DEPENDS veltrana_sample_app
-  TWO_CORES AppsProcessTest.ProgramAppStartedFromItsTileIsEndedAndUninstalledInTheManager
+  OWN_CORE AppsProcessTest.ProgramAppStartedFromItsTileIsEndedAndUninstalledInTheManager
             AppsProcessTest.WebAppAndAddTileOpenTheirPages)
 if(TARGET browser_apps_process_tests)
   target_compile_definitions(browser_apps_process_tests PRIVATE SAMPLE_APP_BINARY="$<TARGET_FILE:veltrana_sample_app>")
@@ -161,7 +161,7 @@ endif()
 veltrana_browser_process_test(browser_store_process_tests
   SOURCES browser/tests/StoreProcessTest.cpp
   DEPENDS VeltranaDownloader
-  TWO_CORES StoreProcessTest.StoreLinkFollowedOnTheMakersHttpsSiteInstallsOverHttps
+  OWN_CORE StoreProcessTest.StoreLinkFollowedOnTheMakersHttpsSiteInstallsOverHttps
             StoreProcessTest.InstallerFetchedOverPlainHttpIsRemovedUnrun)
 if(TARGET browser_store_process_tests)
   target_compile_definitions(browser_store_process_tests PRIVATE
@@ -173,7 +173,7 @@ endif()
 veltrana_browser_process_test(browser_cards_process_tests
   SOURCES browser/tests/CardsProcessTest.cpp
   DEPENDS VeltranaScreenshot
-  TWO_CORES CardsProcessTest.AddFavouriteCommandOpensTheBookmarkCardWhoseOkSavesTheFavourite
+  OWN_CORE CardsProcessTest.AddFavouriteCommandOpensTheBookmarkCardWhoseOkSavesTheFavourite
             CardsProcessTest.LettersTypedInTheAddressBoxSuggestHistoryAndDownEnterOpensTheChosenRow
             CardsProcessTest.HistoryDropDownOfTheBackButtonOpensTheClickedPage
             CardsProcessTest.QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
@@ -192,7 +192,7 @@ veltrana_browser_process_test(browser_downloads_process_tests
   SOURCES browser/tests/DownloadsProcessTest.cpp
   LIBS veltrana_companions_testkit
   DEPENDS VeltranaDownloader
-  TWO_CORES DownloadsProcessTest.LinkIsConfirmedArrivesWholeAndCannotBeAddedTwice
+  OWN_CORE DownloadsProcessTest.LinkIsConfirmedArrivesWholeAndCannotBeAddedTwice
             DownloadsProcessTest.ItemsPauseContinueCancelAndDeleteWhileOthersRun)
 if(TARGET browser_downloads_process_tests)
   target_compile_definitions(browser_downloads_process_tests PRIVATE
@@ -204,7 +204,7 @@ endif()
 veltrana_browser_process_test(browser_page_features_process_tests
   SOURCES browser/tests/PageFeaturesProcessTest.cpp
   DEPENDS VeltranaRepairNet
-  TWO_CORES PageFeaturesProcessTest.TintAppCommandsTintTheWindowOverAPage
+  OWN_CORE PageFeaturesProcessTest.TintAppCommandsTintTheWindowOverAPage
             PageFeaturesProcessTest.ErrorPanelReloadsAndRepairsTheNetworkTwice
             PageFeaturesProcessTest.PageCommandsOfAnExtensionViewSaveAndPrint
             PageFeaturesProcessTest.LinkMenuAndStartPanelInTheRunningBrowser
@@ -221,7 +221,7 @@ endif()
 veltrana_browser_process_test(browser_toolset_process_tests
   SOURCES browser/tests/ToolsetProcessTest.cpp
   DEPENDS VeltranaScreenshot
-  TWO_CORES ToolsetProcessTest.ToolBoxFindsClearsAndZoomsThePage
+  OWN_CORE ToolsetProcessTest.ToolBoxFindsClearsAndZoomsThePage
             ToolsetProcessTest.WordsPastedIntoTheFindBarAreWhatItFinds
             ToolsetProcessTest.BrowseModeChoiceAndCloseWithNothingChosenCloseTheToolBox
             ToolsetProcessTest.SearchChooserChangesTheEngineOfSearchesTypedInTheAddressBar
@@ -238,7 +238,7 @@ endif()
 # the theme links.
 veltrana_browser_process_test(browser_proven_surfaces_process_tests
   SOURCES browser/tests/ProvenSurfacesProcessTest.cpp
-  TWO_CORES ProvenSurfacesProcessTest.FavouritesBarShowsTitlesOpensFavouritesAndFoldersAndDeletes
+  OWN_CORE ProvenSurfacesProcessTest.FavouritesBarShowsTitlesOpensFavouritesAndFoldersAndDeletes
             ProvenSurfacesProcessTest.FavouritesBarStandsWhileTheHistoryBoxAndTheFindBoxAreOpen
             ProvenSurfacesProcessTest.QuickLinkEditorCancelsRejectsABadAddressAndTakesAPickedBookmark
             ProvenSurfacesProcessTest.PagePropertiesCardAndSettingsTipShowAndThemeLinksBringNoHint)
@@ -248,7 +248,7 @@ veltrana_browser_process_test(browser_proven_surfaces_process_tests
 # cards over the page form's own picture.
 veltrana_browser_process_test(browser_focus_process_tests
   SOURCES browser/tests/FocusProcessTest.cpp
-  TWO_CORES FocusProcessTest.NoFocusRingAfterAFavouriteOpensOrACardClosesButAfterTheUsersTab
+  OWN_CORE FocusProcessTest.NoFocusRingAfterAFavouriteOpensOrACardClosesButAfterTheUsersTab
             FocusProcessTest.CardsLieOverThePictureOfThePageFormTakenAsTheyOpen
             FocusProcessTest.BackButtonLosesItsHoverFaceWhenTheWindowSnapsAwayFromThePointer)
 
@@ -259,7 +259,7 @@ veltrana_browser_process_test(browser_proven_commands_process_tests
   SOURCES browser/tests/ProvenCommandsProcessTest.cpp
   LIBS veltrana_companions_testkit
   DEPENDS VeltranaDownloader
-  TWO_CORES ProvenCommandsProcessTest.ToolBoxTogglesTheFavouritesBarOpensTheDownloadPanelSavesAndPrints
+  OWN_CORE ProvenCommandsProcessTest.ToolBoxTogglesTheFavouritesBarOpensTheDownloadPanelSavesAndPrints
             ProvenCommandsProcessTest.PrivacyModeFromTheToolBoxEndsWithTheBannersButton
             ProvenCommandsProcessTest.EachRowOfTheSearchChooserSearchesAgainWithItsEngine
             ProvenCommandsProcessTest.CloseAsksWithTheDownloadBoxAndThenTheExitBoxAndOkEnds
@@ -275,7 +275,7 @@ endif()
 veltrana_browser_process_test(browser_running_commands_process_tests
   SOURCES browser/tests/RunningCommandsProcessTest.cpp
   DEPENDS VeltranaDownloader
-  TWO_CORES RunningCommandsProcessTest.DataWindowsCheckForUpdatesHasTheManagerFetchTheNewerVersion
+  OWN_CORE RunningCommandsProcessTest.DataWindowsCheckForUpdatesHasTheManagerFetchTheNewerVersion
             RunningCommandsProcessTest.HomeTitleAndZoomCommandsAndTheUpdateNoticeReachTheRunningBrowser)
 if(TARGET browser_running_commands_process_tests)
   target_compile_definitions(browser_running_commands_process_tests PRIVATE
@@ -288,7 +288,7 @@ veltrana_browser_process_test(browser_menu_commands_process_tests
   SOURCES browser/tests/MenuCommandsProcessTest.cpp
   LIBS veltrana_companions_testkit
   DEPENDS VeltranaDownloader
-  TWO_CORES MenuCommandsProcessTest.OpenOnTheFinishedDownloadNoticeOpensTheFile)
+  OWN_CORE MenuCommandsProcessTest.OpenOnTheFinishedDownloadNoticeOpensTheFile)
 if(TARGET browser_menu_commands_process_tests)
   target_compile_definitions(browser_menu_commands_process_tests PRIVATE
     DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
@@ -299,7 +299,7 @@ endif()
 veltrana_browser_process_test(browser_welcome_process_tests
   SOURCES browser/tests/WelcomeProcessTest.cpp
   DEPENDS VeltranaDownloader
-  TWO_CORES WelcomeProcessTest.SearchTypedOnTheWelcomePageOpensTheEnginesAddress
+  OWN_CORE WelcomeProcessTest.SearchTypedOnTheWelcomePageOpensTheEnginesAddress
             WelcomeProcessTest.QuickReturnCloseStaysResidentAndTheNextLaunchBringsTheWindowBack
             WelcomeProcessTest.CloseWithoutQuickReturnEndsTheProgram
             WelcomeProcessTest.AddressHandedOverWhileTheSettingsPageIsOnViewIsShown
@@ -325,7 +325,7 @@ endif()
 # of the page form.
 veltrana_browser_process_test(browsing_process_tests
   SOURCES browser/tests/BrowsingProcessTest.cpp
-  TWO_CORES BrowsingProcessTest.AddressesAndWordsTypedInTheBarAndTheToolbarsBackAndForward
+  OWN_CORE BrowsingProcessTest.AddressesAndWordsTypedInTheBarAndTheToolbarsBackAndForward
             BrowsingProcessTest.AppCommandsShowPrivacyModeAndTheCards
             BrowsingProcessTest.PageEventsReachTheirReactions
             BrowsingProcessTest.BackButtonLightsUnderThePointerAndItsRightButtonOpensTheHistoryBox)
@@ -335,7 +335,7 @@ veltrana_browser_process_test(browsing_process_tests
 # right button and the closed pages in the data window.
 veltrana_browser_process_test(page_form_wiring_process_tests
   SOURCES browser/tests/PageFormWiringProcessTest.cpp
-  TWO_CORES PageFormWiringProcessTest.StartPanelNavigationButtonShowsTheNavigationSubPageWhoseLinksOpen
+  OWN_CORE PageFormWiringProcessTest.StartPanelNavigationButtonShowsTheNavigationSubPageWhoseLinksOpen
             PageFormWiringProcessTest.AddressClearedInTheBarTakesTheNextAddressInTheSameTab
             PageFormWiringProcessTest.BackButtonDragsTheWindowAndToolbarButtonsTakeTheRightButton
             PageFormWiringProcessTest.MovedTabsKeepTheirPagesIconAndTheTabOnViewRestsAfterItsSlide
@@ -358,7 +358,7 @@ endif()
 # folder chooser.
 veltrana_browser_process_test(controls_wiring_process_tests
   SOURCES browser/tests/ControlsWiringProcessTest.cpp
-  TWO_CORES ControlsWiringProcessTest.EnterAndSpacePressTheDefaultButtonOfTheNoticeAndTheMessageBox
+  OWN_CORE ControlsWiringProcessTest.EnterAndSpacePressTheDefaultButtonOfTheNoticeAndTheMessageBox
             ControlsWiringProcessTest.TouchSettingFromTheSlideSwitchDecidesTheAddressBoxLongPress
             ControlsWiringProcessTest.FolderChosenInTheBookmarkCardsListIsWhereTheBookmarkIsStored)
 
@@ -378,19 +378,19 @@ endif()
 # The page form's tabs in the running browser: keys typed into the page, tabs opened by messages.
 veltrana_browser_process_test(tabs_process_tests
   SOURCES browser/tests/TabsProcessTest.cpp
-  TWO_CORES TabsProcessTest.ShortcutsTypedWhileThePageHasFocusOpenAndCloseTabs
+  OWN_CORE TabsProcessTest.ShortcutsTypedWhileThePageHasFocusOpenAndCloseTabs
             TabsProcessTest.ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
 
 # Sites and their engine processes in the running browser: a hung page, closed tabs, Ctrl+W.
 veltrana_browser_process_test(site_processes_process_tests
   SOURCES browser/tests/SiteProcessesProcessTest.cpp
-  TWO_CORES SiteProcessesProcessTest.AHungPageHoldsUpOnlyItsOwnSiteAndEndsWithItsTab
+  OWN_CORE SiteProcessesProcessTest.AHungPageHoldsUpOnlyItsOwnSiteAndEndsWithItsTab
             SiteProcessesProcessTest.ClosedTabsLetTheirEngineProcessesGo)
 
 # The start of the running browser with an address on its command line.
 veltrana_browser_process_test(startup_process_tests
   SOURCES browser/tests/StartupProcessTest.cpp
-  TWO_CORES StartupProcessTest.AddressIsAskedForBeforeTheWindowsAreBuiltAndShownInTheFirstTab
+  OWN_CORE StartupProcessTest.AddressIsAskedForBeforeTheWindowsAreBuiltAndShownInTheFirstTab
             StartupProcessTest.AddressPageLoadsInAPageViewAlreadyOnTheScreen
             StartupProcessTest.PageReachesTheScreenWithNoGraphicsDriverLoaded
             StartupProcessTest.StartsAfterACrashedBrowserThatHadTheSameProcessNumber)
@@ -398,24 +398,24 @@ veltrana_browser_process_test(startup_process_tests
 # What the start-up with an address waits for, and what it does not.
 veltrana_browser_process_test(address_start_order_process_tests
   SOURCES browser/tests/AddressStartOrderProcessTest.cpp
-  TWO_CORES AddressStartOrderProcessTest.SlowPageDoesNotHoldTheWindowsBackAndStillFillsTheFirstTab)
+  OWN_CORE AddressStartOrderProcessTest.SlowPageDoesNotHoldTheWindowsBackAndStillFillsTheFirstTab)
 
 # Enter in the address box of the running browser: the page opens and takes the keys that follow.
 veltrana_browser_process_test(enter_process_tests
   SOURCES browser/tests/EnterProcessTest.cpp
-  TWO_CORES EnterProcessTest.AddressOpenedByEnterTakesTheKeysThatFollow)
+  OWN_CORE EnterProcessTest.AddressOpenedByEnterTakesTheKeysThatFollow)
 
 # What the running browser stores of a page (favourite, history, tab titles), read back after a
 # restart.
 veltrana_browser_process_test(stored_records_process_tests
   SOURCES browser/tests/StoredRecordsProcessTest.cpp
-  TWO_CORES StoredRecordsProcessTest.PageTitleWithRecordTagsStaysATitleAcrossARestart)
+  OWN_CORE StoredRecordsProcessTest.PageTitleWithRecordTagsStaysATitleAcrossARestart)
 
 # The running browser on the desktop: its language to pages and in dialogs, a start that cannot
 # work, the frame under a window manager.
 veltrana_browser_process_test(desktop_process_tests
   SOURCES browser/tests/DesktopProcessTest.cpp
-  TWO_CORES DesktopProcessTest.PagesAreAskedForInChineseAndTheirAlertIsChinese
+  OWN_CORE DesktopProcessTest.PagesAreAskedForInChineseAndTheirAlertIsChinese
             DesktopProcessTest.EmptyTabStripDragsTheWindowUnderAWindowManager
             DesktopProcessTest.ShadowStaysBelowTheWindowUnderACompositorAtStartDragAndPress
             DesktopProcessTest.ShadowFrameLeavesWithTheWindowWhenItClosesAtRest
@@ -431,7 +431,7 @@ veltrana_browser_process_test(browser_privacy_process_tests
 veltrana_browser_process_test(last_pages_process_tests
   SOURCES browser/tests/LastPagesProcessTest.cpp
   LIBS veltrana_mainwindow_rules
-  TWO_CORES LastPagesProcessTest.BackLeavesTheErrorPanelForThePageBefore
+  OWN_CORE LastPagesProcessTest.BackLeavesTheErrorPanelForThePageBefore
             LastPagesProcessTest.TabsLeftOpenComeBackInOrderAfterAnEndAndACrash)
 
 # Hung and crashed renderers, closed tabs, privacy mode and a plain start, as an ordinary account.
