@@ -4,7 +4,11 @@
 # senders, the manager's relay, the browser's command answers and the message floods against
 # the real browser and manager). Called by scripts/test.sh after the main suite, under the same
 # display and environment; may also be run on its own (it then needs a display).
+#   test-asan.sh          builds, then runs the tests
+#   test-asan.sh build    only builds (no display needed)
+#   test-asan.sh run      only runs the tests of an earlier build
 set -euo pipefail
+step="${1:-all}"
 cd "$(dirname "$0")/.."
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
@@ -20,11 +24,14 @@ tests=(platform_dde_tests shell_messages_tests companions_manager_tests message_
 instrumented="veltrana_platform;veltrana_shell;veltrana_companions_common;veltrana_manager"
 instrumented+=";VeltranaManager;Veltrana4;veltrana_companions_testkit;${tests[*]}"
 instrumented="${instrumented// /;}"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELTRANA_SANITIZE_TARGETS="$instrumented" -DVELTRANA_SANITIZE_FLAGS="$sanitize" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DVELTRANA_BUILD_BENCHMARKS=OFF \
-  "${launcher[@]}" >/dev/null
-cmake --build build-asan --parallel "$(nproc)" --target "${tests[@]}"
+if [ "$step" != run ]; then
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVELTRANA_SANITIZE_TARGETS="$instrumented" -DVELTRANA_SANITIZE_FLAGS="$sanitize" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DVELTRANA_BUILD_BENCHMARKS=OFF \
+    "${launcher[@]}" >/dev/null
+  cmake --build build-asan --parallel "$(nproc)" --target "${tests[@]}"
+fi
+[ "$step" = build ] && exit 0
 
 # Leaks of the libraries at exit are not this layer's business; memory errors and undefined
 # behaviour end the program with a report.

@@ -21,12 +21,16 @@ export VELTRANA_ADDRESS_WEATHER=
 export VELTRANA_RUNTIME_DIR="$(mktemp -d /tmp/veltrana-test-XXXXXX)"
 chmod 700 "$VELTRANA_RUNTIME_DIR"
 trap 'rm -rf "$VELTRANA_RUNTIME_DIR"' EXIT
-# The message layer under the sanitizers first (skipped when only some tests are asked for), so
-# that the suite's own summary closes the output.
-if [ "${VELTRANA_ASAN:-$([ $# -eq 0 ] && echo 1 || echo 0)}" = 1 ]; then
-  xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" bash scripts/test-asan.sh
-  phase "sanitizer build and tests"
+# The message layer under the sanitizers (skipped when only some tests are asked for): its build
+# runs beside the suite at the lowest priority, on what the tests leave of the processors (they
+# spend much of their time waiting), and its tests after the suite.
+asan="${VELTRANA_ASAN:-$([ $# -eq 0 ] && echo 1 || echo 0)}"
+if [ "$asan" = 1 ]; then
+  nice -n 19 bash scripts/test-asan.sh build > build/asan-build.log 2>&1 &
+  asan_build=$!
 fi
+status=0
+(
 cd build
 # Most tests spend much of their time waiting on other processes (the browser, its engine, the
 # servers), so twice as many tests as there are processors run at once. The tests that type, click
@@ -37,6 +41,7 @@ if [ ! -f Testing/Temporary/CTestCostData.txt ] && [ -f ../tests/ctest-costs.txt
   mkdir -p Testing/Temporary
   cp ../tests/ctest-costs.txt Testing/Temporary/CTestCostData.txt
 fi
+mkdir -p Testing
 cores=$(nproc)
 jobs=$(( cores * 2 ))
 printf '{"version":{"major":1,"minor":0},"local":[{"desktop":[{"id":"0","slots":%d}]}]}\n' "$cores" \
@@ -46,3 +51,19 @@ printf '{"version":{"major":1,"minor":0},"local":[{"desktop":[{"id":"0","slots":
 xvfb-run -a -s "-screen 0 1600x1000x24 -noreset -maxclients 512" \
   ctest --output-on-failure --timeout 300 --parallel "$jobs" --resource-spec-file Testing/desktops.json \
   --repeat until-pass:2 "$@"
+) 2>&1 | tee build/ctest-output.log || status=1
+phase "tests"
+if [ "$asan" = 1 ]; then
+  if wait "$asan_build"; then
+    phase "rest of the sanitizer build"
+    xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" bash scripts/test-asan.sh run || status=1
+    phase "sanitizer tests"
+  else
+    tail -n 60 build/asan-build.log
+    echo "== the sanitizer build failed (build/asan-build.log)"
+    status=1
+  fi
+  # The suite's own summary closes the output.
+  sed -n '/tests passed, /,$p' build/ctest-output.log
+fi
+exit $status
