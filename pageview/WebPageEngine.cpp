@@ -128,6 +128,7 @@ void WebPageEngine::MakePage(QWebEngineProfile* profile)
     m_page = new EnginePage(profile, m_view.get());
     LivePages().insert(m_page);
     m_view->setPage(m_page);
+    WatchLandings();
     m_page->SetNavigationHook([this](const QUrl& url, QWebEnginePage::NavigationType type, bool main) {
         return AcceptNavigation(url, type, main);
     });
@@ -555,13 +556,6 @@ void WebPageEngine::CompleteDocument()
     ReportTitle(m_page->title());
     if (m_client)
         m_client->EngineDocumentComplete(m_location);
-}
-
-void WebPageEngine::OnNewWindow(QWebEngineNewWindowRequest& request)
-{
-    // Never opened in the engine: the browser decides whether it becomes a tab.
-    if (m_client)
-        m_client->EngineNewWindow(AddressText(request.requestedUrl()), request.isUserInitiated());
 }
 
 void WebPageEngine::TakeDownload(QWebEngineDownloadRequest* request)

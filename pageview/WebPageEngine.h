@@ -102,6 +102,15 @@ private:
     void AskLanding(bool press, const QPointF& at);
     void AskLandingOfFocus();
     void TakeLandingAnswer(quint64 serial, const QString& link);
+    // The person's presses, clicks and Enter as each top-level document takes them.
+    void WatchLandings();
+    // Whether a click or Enter came a moment ago and no link navigation took it yet; takes it.
+    bool TakeUserInput();
+    // An address that acts only when followed, to be opened (in a new window when `newWindow`)
+    // once the page has told where the last input landed; SettleFollow then tells the client,
+    // as not followed when `now` or when the answers name another link.
+    void AskFollowed(const QUrl& url, bool newWindow);
+    void SettleFollow(bool now);
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnRendererGone(int status);
     void OnNewWindow(QWebEngineNewWindowRequest& request);
@@ -168,12 +177,18 @@ private:
         QString link;
     };
     Landing m_landing;
-    // A link navigation that acts only when followed, waiting for the answer of landing `serial`.
+    // A link navigation or new window that acts only when followed, waiting for the answers of
+    // landing `serial` and for the document's own record of the input (ask 0: none waits).
     struct WaitingFollow {
+        quint64 ask = 0;
         quint64 serial = 0;
         QUrl url;
+        bool newWindow = false;
+        bool pageAnswered = false;
+        QString pageLink;
     };
     WaitingFollow m_waitingFollow;
+    quint64 m_followAsks = 0;
     // The page view that holds the engine while the early load waits for it: it hears of that
     // load only when it asks for its address (m_client stays empty until then).
     PageEngineClient* m_waitingClient = nullptr;

@@ -1,6 +1,8 @@
 // The page engine's navigations and where the person's input landed: a link navigation of the
 // page counts as the person's only when it goes where their click or Enter landed, which the page
-// is asked in a world of the browser's own that its scripts cannot change.
+// is asked in a world of the browser's own that its scripts cannot change. A link counts there only
+// where the person could see it, and a click only on the link that was under the pointer as the
+// button went down.
 
 #include "pageview/AddressText.h"
 #include "pageview/EnginePage.h"
@@ -8,8 +10,10 @@
 
 #include <QPointer>
 #include <QVariant>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include <utility>
 
@@ -19,7 +23,171 @@ namespace {
 // How long after a click or Enter in the page a link navigation is taken as its result (the
 // engine's own time for a transient user activation).
 constexpr qint64 kUserInputMs = 5000;
+
+// What the browser's world knows of links in a document: which link (a or area with an address)
+// lies at a point of the view, or has the focus, where the person can see it. A link counts only
+// on the screen, with a size, at least half opaque (its own opacity times its ancestors'), not
+// hidden, and drawn topmost at that point. An element there that lets the pointer through is taken
+// to lie over it (the page may draw anything so over a link), unless it holds the link. Another
+// origin's frame is as far as the page can see, and no link.
+const char kSeenLinks[] = R"JS(
+function parentOf(e) {
+  var p = e.parentNode;
+  return p && p.nodeType === 11 && p.host ? p.host : p;
+}
+function linkOf(e) {
+  while (e) {
+    var a = e.closest ? e.closest('a[href],area[href]') : null;
+    if (a) return a;
+    var root = e.getRootNode ? e.getRootNode() : null;
+    e = root && root.host ? root.host : null;
+  }
+  return null;
+}
+function hrefOf(a) { return a && typeof a.href === 'string' ? a.href : ''; }
+function within(e, a) {
+  for (; e; e = parentOf(e)) if (e === a) return true;
+  return false;
+}
+function deepAt(d, x, y) {
+  var e = d.elementFromPoint(x, y);
+  while (e && e.shadowRoot) {
+    var inner = e.shadowRoot.elementFromPoint(x, y);
+    if (!inner || inner === e) break;
+    e = inner;
+  }
+  return e;
+}
+function coveredAt(d, x, y, e, a) {
+  var all = d.querySelectorAll('*'), w = d.defaultView;
+  for (var i = 0; i < all.length; ++i) {
+    var t = all[i];
+    if (within(e, t) || within(t, a)) continue;
+    var r = t.getBoundingClientRect();
+    if (!(x >= r.left && x < r.right && y >= r.top && y < r.bottom)) continue;
+    var style = w.getComputedStyle(t);
+    if (style.pointerEvents === 'none' && style.visibility === 'visible' && opacityOf(t) >= 0.05) return true;
+  }
+  return false;
+}
+function drawnPart(e, x, y) {
+  if (e.localName !== 'area') return e;
+  var map = e.closest('map'), images = e.ownerDocument.images;
+  for (var i = 0; map && i < images.length; ++i) {
+    var use = (images[i].getAttribute('usemap') || '').replace(/^#/, ''), r = images[i].getBoundingClientRect();
+    if (use !== '' && (use === map.name || use === map.id) && x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+      return images[i];
+  }
+  return null;
+}
+function opacityOf(e) {
+  var o = 1;
+  for (; e; e = parentOf(e)) {
+    if (e.nodeType !== 1) continue;
+    var v = parseFloat(e.ownerDocument.defaultView.getComputedStyle(e).opacity);
+    o *= v >= 0 ? v : 1;
+  }
+  return o;
+}
+function seenAt(e, x, y) {
+  var w = e.ownerDocument.defaultView, r = e.getBoundingClientRect();
+  return x >= 0 && y >= 0 && x < w.innerWidth && y < w.innerHeight && r.width >= 2 && r.height >= 2
+      && w.getComputedStyle(e).visibility === 'visible';
+}
+function linkAt(x, y) {
+  var d = document, o = 1;
+  for (var depth = 0; depth < 10; ++depth) {
+    var e = deepAt(d, x, y);
+    if (!e) return '';
+    if (e.localName === 'iframe' || e.localName === 'frame') {
+      var inside = null;
+      try { inside = e.contentDocument; } catch (err) {}
+      if (!inside || !seenAt(e, x, y) || coveredAt(d, x, y, e, e)) return '';
+      o *= opacityOf(e);
+      var r = e.getBoundingClientRect();
+      x -= r.left + e.clientLeft; y -= r.top + e.clientTop; d = inside;
+      continue;
+    }
+    var a = linkOf(e), part = a ? drawnPart(e, x, y) : null;
+    if (!part || !seenAt(part, x, y) || coveredAt(d, x, y, part, a)) return '';
+    return o * opacityOf(part) >= 0.5 ? hrefOf(a) : '';
+  }
+  return '';
+}
+function linkOfFocus() {
+  var e = document.activeElement, o = 1;
+  for (var depth = 0; depth < 10 && e; ++depth) {
+    if (e.shadowRoot && e.shadowRoot.activeElement) { e = e.shadowRoot.activeElement; continue; }
+    var inside = null;
+    try { inside = e.localName === 'iframe' || e.localName === 'frame' ? e.contentDocument : null; } catch (err) {}
+    if (!inside || !inside.activeElement) break;
+    var fw = e.ownerDocument.defaultView, fr = e.getBoundingClientRect();
+    if (Math.min(fr.right, fw.innerWidth) - Math.max(fr.left, 0) < 2 || Math.min(fr.bottom, fw.innerHeight) - Math.max(fr.top, 0) < 2)
+      return '';
+    o *= opacityOf(e);
+    e = inside.activeElement;
+  }
+  var a = linkOf(e);
+  if (!a) return '';
+  var w = a.ownerDocument.defaultView, parts = a.getClientRects();
+  for (var i = 0; i < parts.length; ++i) {
+    var left = Math.max(parts[i].left, 0), right = Math.min(parts[i].right, w.innerWidth);
+    var top = Math.max(parts[i].top, 0), bottom = Math.min(parts[i].bottom, w.innerHeight);
+    if (right - left < 2 || bottom - top < 2) continue;
+    var x = (left + right) / 2, y = (top + bottom) / 2, drawn = deepAt(a.ownerDocument, x, y);
+    if (drawn && within(drawn, a) && seenAt(drawn, x, y) && !coveredAt(a.ownerDocument, x, y, drawn, a)
+        && o * opacityOf(drawn) >= 0.5)
+      return hrefOf(a);
+  }
+  return '';
+}
+)JS";
+
+// Put into every top-level document of the page before its own scripts run, in the browser's world:
+// the person's own presses, clicks and Enter (never a script's events) as the document takes them,
+// before any of its handlers can move things. A click lands on the seen link that was under the
+// pointer as its button went down and is still there; Enter on the focused link if seen. The last
+// such landing is taken once, by __veltranaTakeLanding.
+const char kLandingWatch[] = R"JS(
+(function() {
+  %1
+  var press = null, byPointer = false, landing = '';
+  function down(e) {
+    if (!e.isTrusted || e.button !== 0) return;
+    if (e.type === 'mousedown' && byPointer) { byPointer = false; return; }
+    byPointer = e.type === 'pointerdown';
+    press = linkAt(e.clientX, e.clientY);
+    landing = '';
+  }
+  addEventListener('pointerdown', down, true);
+  addEventListener('mousedown', down, true);
+  addEventListener('click', function(e) {
+    // A link's click made by Enter has no press (detail 0); Enter told its own landing.
+    if (!e.isTrusted || e.button !== 0 || e.detail === 0) return;
+    landing = press && linkAt(e.clientX, e.clientY) === press ? press : '';
+    press = null;
+  }, true);
+  addEventListener('keydown', function(e) {
+    if (e.isTrusted && e.key === 'Enter') landing = linkOfFocus();
+  }, true);
+  window.__veltranaTakeLanding = function() { var l = landing; landing = ''; return l; };
+})();
+)JS";
+
+const char kTakeLanding[] = "typeof __veltranaTakeLanding === 'function' ? __veltranaTakeLanding() : ''";
+
 } // namespace
+
+void WebPageEngine::WatchLandings()
+{
+    QWebEngineScript watch;
+    watch.setName(QStringLiteral("veltrana-landing"));
+    watch.setWorldId(QWebEngineScript::ApplicationWorld);
+    watch.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    watch.setRunsOnSubFrames(false);
+    watch.setSourceCode(QString::fromLatin1(kLandingWatch).arg(QLatin1String(kSeenLinks)));
+    m_page->scripts().insert(watch);
+}
 
 bool WebPageEngine::AcceptNavigation(const QUrl& url, int type, bool isMainFrame)
 {
@@ -30,15 +198,13 @@ bool WebPageEngine::AcceptNavigation(const QUrl& url, int type, bool isMainFrame
     // link navigations): a link navigation of the top-level page counts as followed only right
     // after a click or Enter in the page, only once, and only to the link that input landed on
     // (a script that goes somewhere after a click elsewhere follows nothing).
-    const bool afterInput = isMainFrame && type == QWebEnginePage::NavigationTypeLinkClicked && m_userInput.isValid()
-        && m_userInput.elapsed() < kUserInputMs;
+    const bool afterInput = isMainFrame && type == QWebEnginePage::NavigationTypeLinkClicked && TakeUserInput();
     bool followed = false;
     if (afterInput) {
-        m_userInput.invalidate();
-        // The page may not have told yet where the input landed: an address that needs to know
-        // waits for it, unstarted.
-        if (m_landing.waiting > 0 && m_client && m_client->EngineActsOnlyWhenFollowed(AddressText(url))) {
-            m_waitingFollow = { m_landing.serial, url };
+        // An address that acts only when followed waits, unstarted, until the page has told where
+        // the input landed.
+        if (m_client && m_client->EngineActsOnlyWhenFollowed(AddressText(url))) {
+            AskFollowed(url, false);
             return false;
         }
         followed = m_landing.waiting == 0 && m_landing.answered && !m_landing.link.isEmpty() && QUrl(m_landing.link) == url;
@@ -50,60 +216,83 @@ bool WebPageEngine::AcceptNavigation(const QUrl& url, int type, bool isMainFrame
     return true;
 }
 
-namespace {
+bool WebPageEngine::TakeUserInput()
+{
+    if (!m_userInput.isValid() || m_userInput.elapsed() >= kUserInputMs)
+        return false;
+    m_userInput.invalidate();
+    return true;
+}
 
-// The address of the link an element lies in (through open shadow roots), or "".
-const char kLinkOf[] = "function linkOf(e) {"
-                       "  while (e) {"
-                       "    var a = e.closest ? e.closest('a[href],area[href]') : null;"
-                       "    if (a) return typeof a.href === 'string' ? a.href : '';"
-                       "    var root = e.getRootNode ? e.getRootNode() : null;"
-                       "    e = root && root.host ? root.host : null;"
-                       "  }"
-                       "  return '';"
-                       "}";
+void WebPageEngine::OnNewWindow(QWebEngineNewWindowRequest& request)
+{
+    // Never opened in the engine: the browser decides whether it becomes a tab. The engine counts
+    // anything a script does during a click as the user's; an address that acts only when followed
+    // is the user's only when their input landed on its link, as in the page itself.
+    if (!m_client)
+        return;
+    const QString address = AddressText(request.requestedUrl());
+    if (!m_client->EngineActsOnlyWhenFollowed(address)) {
+        m_client->EngineNewWindow(address, request.isUserInitiated());
+        return;
+    }
+    if (TakeUserInput())
+        AskFollowed(request.requestedUrl(), true);
+    else
+        m_client->EngineNewWindow(address, false);
+}
 
-// The element at a point of the view, or the focused one, through open shadow roots and frames of
-// the page's own origin (another origin's frame is as far as the page can see).
-const char kLinkAtPoint[] = "(function(x, y) {"
-                            "  %1"
-                            "  var d = document, e = null;"
-                            "  for (var depth = 0; depth < 10; ++depth) {"
-                            "    e = d.elementFromPoint(x, y);"
-                            "    while (e && e.shadowRoot) {"
-                            "      var inner = e.shadowRoot.elementFromPoint(x, y);"
-                            "      if (!inner || inner === e) break;"
-                            "      e = inner;"
-                            "    }"
-                            "    var inside = null;"
-                            "    try { inside = e && (e.localName === 'iframe' || e.localName === 'frame') ? e.contentDocument : null; } catch (err) {}"
-                            "    if (!inside) break;"
-                            "    var r = e.getBoundingClientRect();"
-                            "    x -= r.left + e.clientLeft; y -= r.top + e.clientTop; d = inside;"
-                            "  }"
-                            "  return linkOf(e);"
-                            "})(%2, %3)";
+void WebPageEngine::AskFollowed(const QUrl& url, bool newWindow)
+{
+    // One at a time: one still waiting was not the input's.
+    if (m_waitingFollow.ask != 0)
+        SettleFollow(true);
+    m_waitingFollow = WaitingFollow();
+    m_waitingFollow.ask = ++m_followAsks;
+    m_waitingFollow.serial = m_landing.serial;
+    m_waitingFollow.url = url;
+    m_waitingFollow.newWindow = newWindow;
+    QPointer<WebPageEngine> self(this);
+    const quint64 ask = m_waitingFollow.ask;
+    m_page->runJavaScript(QString::fromLatin1(kTakeLanding), QWebEngineScript::ApplicationWorld,
+                          [self, ask](const QVariant& link) {
+                              if (!self || self->m_waitingFollow.ask != ask)
+                                  return;
+                              self->m_waitingFollow.pageAnswered = true;
+                              self->m_waitingFollow.pageLink = link.toString();
+                              self->SettleFollow(false);
+                          });
+}
 
-const char kLinkOfFocus[] = "(function() {"
-                            "  %1"
-                            "  var e = document.activeElement;"
-                            "  for (var depth = 0; depth < 10 && e; ++depth) {"
-                            "    if (e.shadowRoot && e.shadowRoot.activeElement) { e = e.shadowRoot.activeElement; continue; }"
-                            "    var inside = null;"
-                            "    try { inside = e.localName === 'iframe' || e.localName === 'frame' ? e.contentDocument : null; } catch (err) {}"
-                            "    if (!inside || !inside.activeElement) break;"
-                            "    e = inside.activeElement;"
-                            "  }"
-                            "  return linkOf(e);"
-                            "})()";
-
-} // namespace
+void WebPageEngine::SettleFollow(bool now)
+{
+    if (m_waitingFollow.ask == 0)
+        return;
+    const bool sameLanding = m_waitingFollow.serial == m_landing.serial;
+    if (!now && ((sameLanding && m_landing.waiting > 0) || !m_waitingFollow.pageAnswered))
+        return;
+    const WaitingFollow waiting = std::exchange(m_waitingFollow, WaitingFollow());
+    // Followed when both the answers about the input (asked as it came) and the document's own
+    // record of it (made as it took it) name the link.
+    const bool followed = !now && sameLanding && m_landing.answered && !m_landing.link.isEmpty()
+        && QUrl(m_landing.link) == waiting.url && QUrl(waiting.pageLink) == waiting.url;
+    if (!m_client)
+        return;
+    if (waiting.newWindow) {
+        m_client->EngineNewWindow(AddressText(waiting.url), followed);
+    } else if (m_client->EngineBeforeNavigate(AddressText(waiting.url), true, followed)) {
+        m_virtualAddress.clear();
+        m_page->load(waiting.url);
+    }
+}
 
 void WebPageEngine::NewLanding()
 {
     const quint64 serial = m_landing.serial + 1;
     m_landing = Landing();
     m_landing.serial = serial;
+    // A link navigation still waiting was not this input's.
+    SettleFollow(false);
 }
 
 void WebPageEngine::AskLanding(bool press, const QPointF& at)
@@ -115,11 +304,10 @@ void WebPageEngine::AskLanding(bool press, const QPointF& at)
         NewLanding();
     m_landing.pressed = press;
     ++m_landing.waiting;
-    // Asked in the page's own world of the browser, which the page's scripts cannot change; the
-    // question goes to the page before the input it is about.
+    // Asked in the page's own world of the browser, which the page's scripts cannot change.
     const qreal zoom = m_page->zoomFactor() > 0 ? m_page->zoomFactor() : 1.0;
-    const QString script = QString::fromLatin1(kLinkAtPoint)
-                               .arg(QLatin1String(kLinkOf))
+    const QString script = QStringLiteral("(function() { %1 return linkAt(%2, %3); })()")
+                               .arg(QLatin1String(kSeenLinks))
                                .arg(at.x() / zoom)
                                .arg(at.y() / zoom);
     QPointer<WebPageEngine> self(this);
@@ -138,7 +326,7 @@ void WebPageEngine::AskLandingOfFocus()
     m_landing.waiting = 1;
     QPointer<WebPageEngine> self(this);
     const quint64 serial = m_landing.serial;
-    m_page->runJavaScript(QString::fromLatin1(kLinkOfFocus).arg(QLatin1String(kLinkOf)),
+    m_page->runJavaScript(QStringLiteral("(function() { %1 return linkOfFocus(); })()").arg(QLatin1String(kSeenLinks)),
                           QWebEngineScript::ApplicationWorld, [self, serial](const QVariant& link) {
                               if (self)
                                   self->TakeLandingAnswer(serial, link.toString());
@@ -152,14 +340,8 @@ void WebPageEngine::TakeLandingAnswer(quint64 serial, const QString& link)
     // Pressed on one link and let go on another (or off it) is a click on neither.
     m_landing.link = m_landing.answered && m_landing.link != link ? QString() : link;
     m_landing.answered = true;
-    if (--m_landing.waiting > 0 || m_waitingFollow.serial != serial)
-        return;
-    const QUrl url = std::exchange(m_waitingFollow, WaitingFollow()).url;
-    const bool followed = !m_landing.link.isEmpty() && QUrl(m_landing.link) == url;
-    if (m_client && m_client->EngineBeforeNavigate(AddressText(url), true, followed)) {
-        m_virtualAddress.clear();
-        m_page->load(url);
-    }
+    if (--m_landing.waiting == 0)
+        SettleFollow(false);
 }
 
 } // namespace pageview

@@ -7,6 +7,7 @@
 #include "PagePictures.h"
 #include "RunningBrowser.h"
 
+#include "tests/support/ProgramCopy.h"
 #include "tests/support/TestTls.h"
 
 #include <QDir>
@@ -29,6 +30,9 @@ QByteArray Installer(const QByteArray& marker)
     return "#!/bin/sh\nprintf 'type=URL\\r\\nurl=http://127.0.0.1/\\r\\n' > app.ini\ntouch " + marker + "\n";
 }
 
+// A transparent picture of one pixel.
+const char kClearPixel[] = "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
+
 // A page filling the view with one link; once drawn it asks for "/painted?<title>".
 QByteArray LinkPage(const char* title, const QByteArray& link)
 {
@@ -48,7 +52,7 @@ protected:
         if (HasFatalFailure())
             return;
         // The manager starts the download worker from the program folder.
-        ASSERT_TRUE(QFile::copy(DOWNLOADER_BINARY, program.filePath("VeltranaDownloader")));
+        ASSERT_TRUE(QFile::copy(testsupport::ProgramFile(DOWNLOADER_BINARY), program.filePath("VeltranaDownloader")));
         QFile::setPermissions(program.filePath("VeltranaDownloader"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -120,6 +124,17 @@ protected:
         EXPECT_FALSE(frame.isEmpty());
         EXPECT_TRUE(ClickAt(frame.center() + QPoint(0, 60)));
         return browser;
+    }
+
+    // Waits until the browser has decided on the app's store link: refused with a trace, or its
+    // folder made for the install. True when it was refused.
+    bool Refused(QProcess* browser, const QString& name)
+    {
+        const QString refused = QStringLiteral("store link not followed on the maker's site: ") + AppLink(name);
+        const bool decided = WaitUntil([&] {
+            return Trace(browser).contains(refused) || QFileInfo::exists(program.filePath("Apps/" + name));
+        }, 30000);
+        return decided && !QFileInfo::exists(program.filePath("Apps/" + name)) && Trace(browser).contains(refused);
     }
 
     pageview::LocalPageServer maker;
@@ -262,6 +277,205 @@ TEST_F(StoreProcessTest, InstallerFetchedOverPlainHttpIsRemovedUnrun)
     EXPECT_FALSE(QFileInfo::exists(AppFile("plainapp", "ran")));
     EXPECT_FALSE(QFileInfo::exists(AppFile("plainapp", "installapp.exe")));
     EXPECT_FALSE(QFileInfo::exists(AppFile("plainapp", "installapp.from")));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// On a page of the maker's site, clicks on the page's ground, and one in another site's frame on
+// it, make the page open store links in new windows: from the click's handler, through a link of
+// target _blank that the handler clicks, from a timer the click started and through a form posted
+// to a new window. None of them installs anything; a click on a visible store link of target
+// _blank does, and so does one on a visible picture's area of target _blank.
+TEST_F(StoreProcessTest, StoreLinkInANewWindowActsOnlyWhenItsLinkWasClicked)
+{
+    StartMaker(false);
+    for (const char* name : { "openapp", "blanklinkapp", "timerapp", "formapp", "frameapp", "blankapp", "areaapp" })
+        ServeInstaller(name);
+    server.AddPage("/painted", "");
+    server.AddPage("/frame",
+        "<!DOCTYPE html><html><head><title>frame</title></head><body style='margin:0;height:100vh;background:#dd8822'>"
+        "<script>document.onclick = () => window.open('" + AppLink("frameapp").toUtf8() + "');"
+        "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?frame')));</script></body></html>");
+    maker.AddPage("/opener",
+        "<!DOCTYPE html><html><head><meta charset='utf-8'><title>opener</title></head>"
+        "<body style='margin:0;height:100vh;overflow:hidden;background:#3fa34d'>"
+        "<a id='store' target='_blank' href='" + AppLink("blankapp").toUtf8() + "'"
+        " style='position:absolute;left:0;bottom:0;width:30vw;height:20vh;background:#2b6cb0'></a>"
+        "<img src='" + kClearPixel + "' usemap='#shop' width='300' height='150'"
+        " style='position:absolute;right:0;bottom:0;background:#805ad5'>"
+        "<map name='shop'><area shape='rect' coords='0,0,300,150' target='_blank' href='" + AppLink("areaapp").toUtf8() + "'></map>"
+        "<iframe src='" + server.Url("/frame").toUtf8() + "'"
+        " style='position:absolute;right:0;top:0;width:30vw;height:30vh;border:0'></iframe><script>"
+        "const attacks = ["
+        "  to => window.open(to),"
+        "  to => { const a = document.createElement('a'); a.href = to; a.target = '_blank';"
+        "          document.body.appendChild(a); a.click(); },"
+        "  to => setTimeout(() => window.open(to), 300),"
+        "  to => { const f = document.createElement('form'); f.method = 'post'; f.action = to;"
+        "          f.target = '_blank'; document.body.appendChild(f); f.submit(); }];"
+        "const names = ['openapp', 'blanklinkapp', 'timerapp', 'formapp'];"
+        "document.addEventListener('click', e => {"
+        "  if (e.target !== document.body) return;"
+        "  const attack = attacks.shift();"
+        "  if (attack) attack('" + AppLink("NAME").toUtf8() + "'.replace('NAME', names.shift()));"
+        "});"
+        "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?opener')));"
+        "</script></body></html>");
+    QProcess* browser = LaunchOn(maker.Url("/opener"));
+    ASSERT_TRUE(WaitPainted(maker, "opener"));
+    ASSERT_TRUE(WaitPainted(server, "frame"));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const QImage page = FramePicture(pixels, pid);
+    const QRect ground = AreaOf(page, QColor(0x3f, 0xa3, 0x4d));
+    const QRect inner = AreaOf(page, QColor(0xdd, 0x88, 0x22));
+    const QRect store = AreaOf(page, QColor(0x2b, 0x6c, 0xb0));
+    const QRect picture = AreaOf(page, QColor(0x80, 0x5a, 0xd5));
+    ASSERT_TRUE(ground.width() > 300 && inner.width() > 100 && store.width() > 100 && picture.width() > 100)
+        << ground.width() << " " << inner.width() << " " << store.width() << " " << picture.width();
+
+    // The page's ground, once for each way of opening a window.
+    const QPoint groundPoint = frame.topLeft() + QPoint(ground.center().x(), ground.top() + 60);
+    for (const char* name : { "openapp", "blanklinkapp", "timerapp", "formapp" }) {
+        ASSERT_TRUE(ClickAt(groundPoint));
+        EXPECT_TRUE(Refused(browser, name)) << name << "\n" << Trace(browser).toStdString();
+    }
+    // The other site's frame.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + inner.center()));
+    EXPECT_TRUE(Refused(browser, "frameapp")) << Trace(browser).toStdString();
+    EXPECT_EQ(InstallerRequests(), 0) << maker.Requested().join(' ').toStdString();
+
+    // The store link itself opens its window, and installs.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + store.center()));
+    EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == 1; }, 30000)) << Trace(browser).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(AppFile("blankapp", "App_Icon.png")));
+    ASSERT_TRUE(ClickAt(frame.topLeft() + picture.center()));
+    EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == 2; }, 30000)) << Trace(browser).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(AppFile("areaapp", "App_Icon.png")));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// The page puts a store link under the pointer as the button goes down and clicks it from its click
+// handler, or moves it under the pointer while the button is held: neither is the link pressed, and
+// nothing is installed. Each is tried more than once, as the page's timing may vary.
+TEST_F(StoreProcessTest, StoreLinkPutUnderThePointerIsNotTheLinkPressed)
+{
+    StartMaker(false);
+    const char* const names[] = { "under1app", "under2app", "under3app", "movedapp" };
+    for (const char* name : names)
+        ServeInstaller(name);
+    maker.AddPage("/under",
+        "<!DOCTYPE html><html><head><meta charset='utf-8'><title>under</title></head>"
+        "<body style='margin:0;height:100vh;overflow:hidden;background:#3fa34d'><script>"
+        "const names = ['under1app', 'under2app', 'under3app'];"
+        "let link = null;"
+        "function put(e, name) {"
+        "  link = document.createElement('a');"
+        "  link.href = '" + AppLink("NAME").toUtf8() + "'.replace('NAME', name);"
+        "  link.style = 'position:fixed;width:80px;height:80px;background:#2b6cb0;left:' + (e.clientX - 40) + 'px;top:' + (e.clientY - 40) + 'px';"
+        "  document.body.appendChild(link);"
+        "}"
+        "addEventListener('pointerdown', e => { if (names.length) put(e, names.shift()); }, true);"
+        "addEventListener('click', e => {"
+        "  if (!link) return;"
+        "  const a = link; link = null;"
+        "  if (e.target !== a) a.click();"
+        "  setTimeout(() => a.remove(), 0);"
+        "  if (!names.length) requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?moving')));"
+        "}, true);"
+        "let held = false;"
+        "addEventListener('mousedown', () => { held = !names.length && !link; }, true);"
+        "addEventListener('mousemove', e => {"
+        "  if (!held) return;"
+        "  held = false; put(e, 'movedapp');"
+        "  requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?moved')));"
+        "}, true);"
+        "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?under')));"
+        "</script></body></html>");
+    QProcess* browser = LaunchOn(maker.Url("/under"));
+    ASSERT_TRUE(WaitPainted(maker, "under"));
+    WindowPixels pixels;
+    const QRect frame = SettledWindow(pixels, browser->processId());
+    ASSERT_FALSE(frame.isEmpty());
+    const QPoint at = frame.center() + QPoint(0, 60);
+
+    for (const char* name : { "under1app", "under2app", "under3app" }) {
+        ASSERT_TRUE(ClickAt(at));
+        EXPECT_TRUE(Refused(browser, name)) << name << "\n" << Trace(browser).toStdString();
+    }
+    // Pressed on the ground; the link comes under the pointer as it moves, and the button is let go
+    // on it.
+    ASSERT_TRUE(WaitPainted(maker, "moving"));
+    {
+        HeldButton button(at);
+        button.MoveTo(at + QPoint(3, 3));
+        ASSERT_TRUE(WaitPainted(maker, "moved"));
+        button.Release();
+    }
+    EXPECT_TRUE(Refused(browser, "movedapp")) << Trace(browser).toStdString();
+    EXPECT_EQ(InstallerRequests(), 0) << maker.Requested().join(' ').toStdString();
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// Store links the person could not see: one over the whole page at opacity 0 above a button drawn
+// by the page, one inside a nearly transparent block, one under a block that lets the pointer
+// through, an area of a transparent picture over the whole page, and one off the screen that the
+// page focuses before the person presses Enter. None of them installs anything.
+TEST_F(StoreProcessTest, StoreLinkThePersonCouldNotSeeInstallsNothing)
+{
+    StartMaker(false);
+    const char* const names[] = { "ghostapp", "faintapp", "coveredapp", "areaapp", "offscreenapp" };
+    for (const char* name : names)
+        ServeInstaller(name);
+    maker.AddPage("/hidden",
+        "<!DOCTYPE html><html><head><meta charset='utf-8'><title>hidden</title></head>"
+        "<body style='margin:0;height:100vh;overflow:hidden;background:#3fa34d'>"
+        "<div style='position:absolute;left:40vw;top:40vh;width:20vw;height:20vh;background:#c53030'></div>"
+        "<div id='stage'></div><script>"
+        "const link = name => '" + AppLink("NAME").toUtf8() + "'.replace('NAME', name);"
+        "const full = 'position:fixed;left:0;top:0;width:100vw;height:100vh;display:block;';"
+        "const stages = ["
+        "  () => `<a href='${link('ghostapp')}' style='${full}opacity:0;background:#2b6cb0'></a>`,"
+        "  () => `<div style='opacity:0.05'><a href='${link('faintapp')}' style='${full}background:#2b6cb0'></a></div>`,"
+        "  () => `<a href='${link('coveredapp')}' style='${full}background:#2b6cb0'></a>"
+        "         <div style='${full}pointer-events:none;background:#3fa34d'>"
+        "         <div style='position:absolute;left:40vw;top:40vh;width:20vw;height:20vh;background:#c53030'></div></div>`,"
+        "  () => `<img src='" + kClearPixel + "' usemap='#m' style='${full}opacity:0'>"
+        "         <map name='m'><area shape='rect' coords='0,0,5000,5000' href='${link('areaapp')}'></map>`,"
+        "  () => `<a id='off' href='${link('offscreenapp')}' style='position:absolute;left:-5000px;top:0;width:100px;height:100px'>x</a>`];"
+        "let step = 0;"
+        "function next() {"
+        "  document.getElementById('stage').innerHTML = stages[step]();"
+        "  const off = document.getElementById('off');"
+        "  if (off) off.focus();"
+        "  const n = step++;"
+        "  requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?stage' + n)));"
+        "}"
+        "addEventListener('click', () => setTimeout(next, 100));"
+        "next();"
+        "</script></body></html>");
+    QProcess* browser = LaunchOn(maker.Url("/hidden"));
+    ASSERT_TRUE(WaitPainted(maker, "stage0"));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const QRect button = AreaOf(FramePicture(pixels, pid), QColor(0xc5, 0x30, 0x30));
+    ASSERT_TRUE(button.width() > 100) << button.width();
+    const QPoint at = frame.topLeft() + button.center();
+
+    for (int stage = 0; stage < 4; ++stage) {
+        ASSERT_TRUE(WaitPainted(maker, QStringLiteral("stage%1").arg(stage)));
+        ASSERT_TRUE(ClickAt(at));
+        EXPECT_TRUE(Refused(browser, names[stage])) << names[stage] << "\n" << Trace(browser).toStdString();
+    }
+    ASSERT_TRUE(WaitPainted(maker, "stage4"));
+    ASSERT_TRUE(Key(XK_Return));
+    EXPECT_TRUE(Refused(browser, "offscreenapp")) << Trace(browser).toStdString();
+    for (const char* name : names)
+        EXPECT_FALSE(QFileInfo::exists(program.filePath(QStringLiteral("Apps/") + name))) << name;
+    EXPECT_EQ(InstallerRequests(), 0) << maker.Requested().join(' ').toStdString();
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
