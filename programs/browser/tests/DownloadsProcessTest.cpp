@@ -1027,8 +1027,8 @@ private:
 };
 
 // A file behind a log-in: the page has the session's cookie, and the download worker asks for the
-// file as the page would, with that cookie, the engine's user agent, its languages and the page's
-// address as Referer. The file arrives, asked for by the worker once.
+// file as the page would, with that cookie, the engine's user agent, its languages and the
+// page's origin as Referer. The file arrives, asked for by the worker once.
 TEST_F(DownloadsProcessTest, ADownloadCarriesThePagesSession)
 {
     SessionFileServer session;
@@ -1041,7 +1041,9 @@ TEST_F(DownloadsProcessTest, ADownloadCarriesThePagesSession)
         << Saved().join(' ').toStdString() << "\n" << session.Heads().join("----\n").toStdString();
     ASSERT_EQ(session.Heads().size(), 1) << session.Heads().join("----\n").toStdString();
     const QByteArray head = session.Heads().first();
-    EXPECT_TRUE(head.contains("\r\nReferer: " + server.Url("/links").toUtf8() + "\r\n")) << head.toStdString();
+    // The file's server is another origin (another port): the Referer is the page's origin alone,
+    // as the engine itself would send it.
+    EXPECT_TRUE(head.contains("\r\nReferer: " + server.Url("/").toUtf8() + "\r\n")) << head.toStdString();
     EXPECT_TRUE(head.contains("QtWebEngine/")) << head.toStdString();
     // The hand-over file is gone from the runtime folder.
     EXPECT_TRUE(QDir(runtime.path()).entryList({ "downloadhead-*" }, QDir::Files | QDir::Hidden).isEmpty());
