@@ -180,6 +180,10 @@ void DownloadWorker::Take(const QString& text, bool fromHandOver)
     const QString name = WithoutControlCharacters(platform::dde::MessageField(text, QStringLiteral("NAME")));
 
     if (type == QLatin1String("start") || type == QLatin1String("continue")) {
+        // The page's session, when the browser handed it over (an app's start has none): taken
+        // out of the runtime folder at once, whether the command is carried out or refused.
+        const QString headName = platform::dde::MessageField(text, QStringLiteral("HEAD"));
+        const CFileDownload::Headers head = TakeRequestHead(headName);
         // A restart asked for while the transfer still runs is refused: the running transfer
         // goes on with its own file, and the refused start gets its failure report.
         if (m_transfer && m_transfer->IsBusy()) {
@@ -191,8 +195,7 @@ void DownloadWorker::Take(const QString& text, bool fromHandOver)
             m_nameFromAddress = false;
             m_targetFolder = fromHandOver ? KeptThroughCodePage(m_targetFolder, path) : path;
             m_url = url;
-            // The page's session, when the browser handed it over (an app's start has none).
-            m_transfer->SetRequestHeaders(TakeRequestHead(platform::dde::MessageField(text, QStringLiteral("HEAD"))));
+            m_transfer->SetRequestHeaders(head);
         } else {
             // A resume goes where the start put it, under the start's name: the resume command
             // carries no folder, and a name read back from the file has lost every character the

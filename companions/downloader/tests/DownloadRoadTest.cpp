@@ -658,6 +658,21 @@ INSTANTIATE_TEST_SUITE_P(
         RefererCase{"SecurePageToHttp", "https://127.0.0.1:%1/account?token=abc", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The page's session handed over for a start is gone from the runtime folder once the start is
+// handled, also when the worker refuses it (its download already runs).
+TEST_F(DownloadRoad, RefusedStartLeavesNoSessionBehind)
+{
+    const QString url = m_server.Url("/slow/4194304/16384/h.bin");
+    Send(Start("42", url, m_target, "h.bin") + "HEAD=" + HeadFile("Cookie: session=s3cret\n") + T);
+    ASSERT_TRUE(WaitForProgress("42"));
+    EXPECT_TRUE(HeadFiles().isEmpty()) << HeadFiles().join(",").toStdString();
+    Send(Start("42", url, m_target, "h.bin") + "HEAD=" + HeadFile("Cookie: session=s3cret\n") + T);
+    ASSERT_TRUE(WaitUntil([&] { return Reports("42").filter("TP=failed").size() == 1; }));
+    EXPECT_TRUE(HeadFiles().isEmpty()) << HeadFiles().join(",").toStdString();
+    EXPECT_EQ(MessageField(WaitForFinal("42", 30000), "TP"), "failed");
+    ASSERT_TRUE(WaitUntil([&] { return !Reports("42").filter("TP=success").isEmpty(); }, 30000));
+}
+
 // The real manager and worker: an update served over plain http is fetched into the program
 // folder with its record of where it came from, but once the browser has ended the manager
 // removes it without running it.
