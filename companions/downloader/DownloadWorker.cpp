@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,12 +100,29 @@ CFileDownload::Headers TakeRequestHead(const QString& name)
     if (fd < 0)
         return headers;
     ::unlink(path.constData());
-    struct stat st;
+    struct stat st {};
     QByteArray content;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && st.st_size <= 64 * 1024) {
+    constexpr qsizetype MaxHeadBytes = 64 * 1024;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && st.st_size <= MaxHeadBytes) {
         content.resize(qsizetype(st.st_size));
         const ssize_t n = ::read(fd, content.data(), size_t(content.size()));
         content.resize(n > 0 ? qsizetype(n) : 0);
+    } else if (S_ISFIFO(st.st_mode) && st.st_uid == ::getuid()) {
+        // A private session's head comes through a pipe, never written to a disk: all of it
+        // waits in the pipe already (its writer keeps it open until the name is gone).
+        char block[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, block, sizeof block);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            if (content.size() + n > MaxHeadBytes) {
+                content.clear(); // no head of a page is that long
+                break;
+            }
+            content.append(block, qsizetype(n));
+        }
     }
     ::close(fd);
     static const QByteArray allowed[] = {"cookie", "user-agent", "accept-language", "referer"};

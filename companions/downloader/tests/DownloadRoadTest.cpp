@@ -21,6 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using platform::dde::MessageField;
@@ -657,6 +661,27 @@ INSTANTIATE_TEST_SUITE_P(
         RefererCase{"OtherPort", "http://127.0.0.1:1/private/view?id=7", "http://127.0.0.1:1/"},
         RefererCase{"SecurePageToHttp", "https://127.0.0.1:%1/account?token=abc", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A private session's head comes through a pipe of the runtime folder (its writer holds it
+// open): the worker reads the session from it and takes the name away.
+TEST_F(DownloadRoad, SessionHandedOverThroughAPipeGoesWithTheRequest)
+{
+    const QByteArray pipe = QFile::encodeName(Runtime() + "/downloadhead-pipe");
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    const int fd = ::open(pipe.constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    const QByteArray head = "Cookie: session=private\n";
+    ASSERT_EQ(::write(fd, head.constData(), size_t(head.size())), head.size());
+    const QString path = "/file/2000/p.bin";
+    Send(Start("44", m_server.Url(path), m_target, "p.bin") + "HEAD=downloadhead-pipe" + T);
+    const QString final = WaitForFinal("44");
+    ::close(fd);
+    ASSERT_EQ(MessageField(final, "TP"), "success") << final.toStdString();
+    const QList<QByteArray> asked = m_server.RequestHeads(path);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains("\r\nCookie: session=private\r\n")) << asked.first().toStdString();
+    EXPECT_TRUE(HeadFiles().isEmpty()) << HeadFiles().join(",").toStdString();
+}
 
 // The page's session handed over for a start is gone from the runtime folder once the start is
 // handled, also when the worker refuses it (its download already runs).

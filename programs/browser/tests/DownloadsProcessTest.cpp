@@ -32,6 +32,10 @@
 #include <cmath>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace browsertest;
 
 namespace {
@@ -1047,6 +1051,45 @@ TEST_F(DownloadsProcessTest, ADownloadCarriesThePagesSession)
     EXPECT_TRUE(head.contains("QtWebEngine/")) << head.toStdString();
     // The hand-over file is gone from the runtime folder.
     EXPECT_TRUE(QDir(runtime.path()).entryList({ "downloadhead-*" }, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// In privacy mode the page's session is handed to the download worker through a pipe of the
+// runtime folder, never through a file whose bytes could reach a disk (the folder lies in /tmp
+// where the system has no runtime folder). A worker that stays without reading keeps the hand-over
+// waiting there to be looked at.
+TEST_F(DownloadsProcessTest, APrivateSessionsCookiesNeverGoIntoAFile)
+{
+    const QString worker = program.filePath("VeltranaDownloader");
+    ASSERT_TRUE(QFile::remove(worker));
+    ASSERT_TRUE(QFile::copy(COMPANION_STUB, worker));
+    QFile::setPermissions(worker, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(WriteFile(worker + ".stay", ""));
+    Open({ { QStringLiteral("/file/3000/private.bin"), QColor(0x8e, 0x44, 0xad) } },
+        "document.cookie = 'session=s3cret; path=/';");
+    // The page shows again in the private profile, where its script sets the cookie anew.
+    const int painted = int(server.Requested().count(QStringLiteral("/painted?links")));
+    ASSERT_EQ(SendAppCommand("veltrana.do.privacymode"), 0);
+    ASSERT_TRUE(WaitPainted(server, "links", painted + 1));
+    ASSERT_TRUE(OpenDialog(0));
+    ClickStart();
+    const auto heads = [&] {
+        return QDir(runtime.path()).entryList({ "downloadhead-*" }, QDir::Files | QDir::System | QDir::Hidden);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !heads().isEmpty(); }, 30000));
+    ASSERT_EQ(heads().size(), 1);
+    const QByteArray path = QFile::encodeName(runtime.path() + "/" + heads().first());
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.constData(), &st), 0);
+    EXPECT_FALSE(S_ISREG(st.st_mode)) << "the private session was written into " << path.constData();
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // What the worker would read: the private page's cookie.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    char text[4096] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    EXPECT_GT(n, 0);
+    EXPECT_TRUE(QByteArray(text).contains("Cookie: session=s3cret")) << text;
 }
 
 } // namespace
