@@ -215,13 +215,19 @@ void DownloadWorker::Take(const QString& text, bool fromHandOver)
             m_url = url;
             m_transfer->SetRequestHeaders(head);
         } else {
-            // A resume goes where the start put it, under the start's name: the resume command
-            // carries no folder, and a name read back from the file has lost every character the
-            // code page cannot hold.
+            // A resume goes where the start put it, under the start's name: a name read back from
+            // the file has lost every character the code page cannot hold. A worker started for
+            // the resume (the one of the start has ended) takes the row's name, folder and address
+            // from the command.
             if (m_targetName.isEmpty())
                 m_targetName = name;
             if (m_targetFolder.isEmpty())
                 m_targetFolder = path;
+            if (m_url.isEmpty())
+                m_url = url;
+            // The session as the page has it now.
+            if (!headName.isEmpty())
+                m_transfer->SetRequestHeaders(head);
         }
         DownloadStep();
     } else if (type == QLatin1String("stop")) {

@@ -145,15 +145,16 @@ private:
     QElapsedTimer m_clock;
 };
 
-// A download's start as the download worker should make its request: the page's session goes
-// with it. The cookies, user agent, languages and the address of the page on view
+// A download's start or resume as the download worker should make its request: the page's
+// session goes with it. The cookies, user agent, languages and the address of the page on view
 // are handed over in a private file of the runtime folder (mode 0600; a pipe in privacy mode)
 // that the worker reads and removes at once; the command names it in its HEAD field. Other
 // commands pass as they are.
 QString WithRequestHead(const QString& text, const pageview::WebEngineFactory& engines, const QString& pageAddress)
 {
+    const QString type = platform::dde::MessageField(text, QStringLiteral("TYPE"));
     if (!text.startsWith(QLatin1String("veltranadownload://"))
-        || platform::dde::MessageField(text, QStringLiteral("TYPE")) != QLatin1String("start"))
+        || (type != QLatin1String("start") && type != QLatin1String("continue")))
         return text;
     const QUrl url(platform::dde::MessageField(text, QStringLiteral("URL")));
     if (!url.isValid())

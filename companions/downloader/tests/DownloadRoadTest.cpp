@@ -698,6 +698,35 @@ TEST_F(DownloadRoad, RefusedStartLeavesNoSessionBehind)
     ASSERT_TRUE(WaitUntil([&] { return !Reports("42").filter("TP=success").isEmpty(); }, 30000));
 }
 
+// A paused download whose worker has ended is resumed through a new worker: the resume (as the
+// panel sends it, with the row's name and folder and the page's session) fetches the file again
+// from its first byte into the row's folder, with the session's cookie.
+TEST_F(DownloadRoad, ResumeThroughANewWorkerFetchesIntoTheRowsFolderWithTheSession)
+{
+    const QString path = "/slow/2097152/16384/n.bin";
+    const QString url = m_server.Url(path);
+    Send(Start("43", url, m_target, "n.bin") + "HEAD=" + HeadFile("Cookie: session=s3cret\n") + T);
+    ASSERT_TRUE(WaitForProgress("43"));
+    Send(Command("43", url, "stop"));
+    ASSERT_EQ(MessageField(WaitForFinal("43"), "TP"), "failed");
+    // The worker ends (a crash, a manager that ended): the manager forgets the ID.
+    const QList<qint64> workers = m_folder.RunningHere(companions::DownloaderProgram());
+    ASSERT_EQ(workers.size(), 1);
+    m_folder.Kill(workers.first());
+    ASSERT_TRUE(WorkerEnds());
+
+    m_browser.Clear();
+    Send(Command("43", url, "continue", "n.bin") + "PATH=" + m_target + T + "HEAD=" + HeadFile("Cookie: session=s3cret\n") + T);
+    const QString resumed = WaitForFinal("43");
+    ASSERT_EQ(MessageField(resumed, "TP"), "success") << resumed.toStdString();
+    EXPECT_EQ(MessageField(resumed, "PATH"), m_target + "n.bin");
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "n.bin", 2097152));
+    const QList<QByteArray> asked = m_server.RequestHeads(path);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked.last().contains("\r\nCookie: session=s3cret\r\n")) << asked.last().toStdString();
+    EXPECT_TRUE(HeadFiles().isEmpty()) << HeadFiles().join(",").toStdString();
+}
+
 // The real manager and worker: an update served over plain http is fetched into the program
 // folder with its record of where it came from, but once the browser has ended the manager
 // removes it without running it.

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <functional>
 
 #include <fcntl.h>
@@ -1051,6 +1052,42 @@ TEST_F(DownloadsProcessTest, ADownloadCarriesThePagesSession)
     EXPECT_TRUE(head.contains("QtWebEngine/")) << head.toStdString();
     // The hand-over file is gone from the runtime folder.
     EXPECT_TRUE(QDir(runtime.path()).entryList({ "downloadhead-*" }, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A paused download whose worker has ended (a crash, a manager that ended) goes on with ▶: a
+// new worker fetches the file again from its first byte into the row's folder, with the page's
+// session.
+TEST_F(DownloadsProcessTest, APausedRowWhoseWorkerEndedResumesIntoItsFolderWithTheSession)
+{
+    const qint64 size = 1024 * 1024 + 7;
+    const QString path = QStringLiteral("/gate/%1/resumed.bin").arg(size);
+    Open({ { path, QColor(0x27, 0xae, 0x60) } }, "document.cookie = 'session=s3cret; path=/';");
+    const auto running = [&] { return files.OpenConnections(path) == 1; };
+    ASSERT_TRUE(OpenDialog(0));
+    ASSERT_TRUE(StartInDialog());
+    ASSERT_TRUE(WaitUntil(running, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return Items() == 1; }, 10000));
+    ClickAt(ItemPoint(0, Spot::Button));
+    ASSERT_TRUE(WaitUntil([&] { return files.OpenConnections(path) == 0; }, 20000));
+    for (const qint64 pid : platform::ProcessIdsOfProgramAt(program.filePath("VeltranaDownloader")))
+        ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(WaitUntil([&] { return Workers() == 0; }, 20000));
+
+    // ▶ on the row, once it has the focus (a press on a row that has not moves the row first) and
+    // the panel stands still (the row shows itself paused, and the click on ▶ where ⏸ was clicked
+    // is never taken for the second of a double click).
+    ASSERT_TRUE(FocusItem(0));
+    WaitStill(pixels, browser->processId(), frame.size());
+    const int before = files.RequestCount(path);
+    ClickAt(ItemPoint(0, Spot::Button));
+    ASSERT_TRUE(WaitUntil([&] { return files.RequestCount(path) > before && running(); }, 30000))
+        << "the resume asked for nothing";
+    files.ReleaseGates();
+    ASSERT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "resumed.bin", size); }, 60000))
+        << Saved().join(' ').toStdString();
+    const QByteArray head = files.RequestHeads(path).last();
+    EXPECT_TRUE(head.contains("\r\nCookie: session=s3cret")) << head.toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Saved() == QStringList { "resumed.bin" }; }, 20000)) << Saved().join(' ').toStdString();
 }
 
 // In privacy mode the page's session is handed to the download worker through a pipe of the
