@@ -25,6 +25,39 @@ constexpr qint64 ChunkBytes = ReadBufferBytes;
 // Redirects followed for one transfer before it counts as failed.
 constexpr int MaxRedirects = 20;
 
+bool IsRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The port an address is reached on, its scheme's own when it names none.
+int PortOf(const QUrl& url)
+{
+    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+bool SameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && PortOf(a) == PortOf(b);
+}
+
+// The Referer a page's own request to `target` carries, as the engine sends it by default: the
+// page's whole address to its own origin, only the origin to another one, and nothing from a
+// secure page to a plain http address.
+QByteArray RefererFor(const QByteArray& page, const QUrl& target)
+{
+    const QUrl from = QUrl::fromEncoded(page);
+    const QString scheme = from.scheme().toLower();
+    if (!from.isValid() || from.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    if (scheme == QLatin1String("https") && target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return {};
+    if (SameOrigin(from, target))
+        return from.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+    return from.toEncoded(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment) + '/';
+}
+
 } // namespace
 
 CFileDownload::CFileDownload(QObject* parent)
@@ -78,37 +111,42 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
     m_sources = QStringList { url.toString() };
     Notify(0, 0, Connecting, sourceUrl);
     bool ok = false;
-    bool handedOver = true;
     QUrl current = url;
-    // Redirects are followed here, so that every body, wherever it comes from, is read by the
-    // same strict reader.
-    for (int hops = 0; PlainHttpReader::Takes(current); ++hops) {
+    // Redirects are followed here, whichever reader met them, so that every request (the first
+    // and each redirect's) gets the head meant for its own address: the page's cookies never go
+    // to another host, nor its full address.
+    for (int hops = 0;; ++hops) {
         QUrl next;
-        const PlainHttpReader::Outcome outcome = FetchPlain(current, &next);
-        handedOver = outcome == PlainHttpReader::Outcome::HandOver;
-        ok = outcome == PlainHttpReader::Outcome::Complete;
-        if (!handedOver || next.isEmpty() || m_aborted || !m_file)
+        bool handedOver = true;
+        if (PlainHttpReader::Takes(current)) {
+            // Every body the direct reader can take is read by the same strict reader.
+            const PlainHttpReader::Outcome outcome = FetchPlain(current, &next);
+            handedOver = outcome == PlainHttpReader::Outcome::HandOver;
+            ok = outcome == PlainHttpReader::Outcome::Complete;
+        }
+        if (!handedOver || m_aborted || !m_file)
             break;
+        if (next.isEmpty())
+            ok = FetchThroughNetwork(current, &next);
+        if (next.isEmpty() || m_aborted || !m_file)
+            break;
+        ok = false;
         const QString scheme = next.scheme().toLower();
         // Never from https down to plain http, never to another kind of address, and not for ever.
         const bool lessSafe = current.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
             && scheme != QLatin1String("https");
-        if (lessSafe || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-            handedOver = false;
+        if (lessSafe || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || next.host().isEmpty()) {
             m_badRedirect = true;
             break;
         }
         // Back to an address already asked for, or on and on: the server sends the request round.
         if (m_sources.contains(next.toString()) || hops >= MaxRedirects) {
-            handedOver = false;
             m_redirectLoop = true;
             break;
         }
         m_sources.append(next.toString());
         current = next;
     }
-    if (handedOver && !m_aborted && m_file)
-        ok = FetchThroughNetwork(current);
     ok = ok && !m_writeFailed;
     // The transfer's own end is reported by the caller: nothing held back comes after it.
     m_heldBackTimer.stop();
@@ -197,12 +235,14 @@ PlainHttpReader::Outcome CFileDownload::FetchPlain(const QUrl& url, QUrl* redire
     return outcome;
 }
 
-bool CFileDownload::FetchThroughNetwork(const QUrl& url)
+bool CFileDownload::FetchThroughNetwork(const QUrl& url, QUrl* redirect)
 {
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A redirect comes back to the caller, which follows it with the head for the new address (the
+    // network layer would send this request's head, cookies included, wherever it is sent).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, false);
     // The file's own bytes: a compressed transfer would make the body length differ from them.
@@ -215,8 +255,6 @@ bool CFileDownload::FetchThroughNetwork(const QUrl& url)
     m_reply = reply;
     reply->setReadBufferSize(ReadBufferBytes);
     connect(reply, &QNetworkReply::readyRead, this, &CFileDownload::TakeData);
-    connect(reply, &QNetworkReply::redirected, this,
-        [this, reply](const QUrl& to) { m_sources.append(reply->url().resolved(to).toString()); });
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
@@ -229,8 +267,11 @@ bool CFileDownload::FetchThroughNetwork(const QUrl& url)
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         m_status = status;
         m_networkError = reply->error();
+        const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        if (IsRedirectStatus(status) && target.isValid())
+            *redirect = reply->url().resolved(target.toUrl());
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
+        ok = redirect->isEmpty() && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
             && (!length.isValid() || length.toLongLong() == m_received);
     }
     if (m_reply) {
@@ -243,13 +284,19 @@ bool CFileDownload::FetchThroughNetwork(const QUrl& url)
 
 CFileDownload::Headers CFileDownload::HeadersFor(const QUrl& url) const
 {
-    const QUrl first(m_sources.value(0));
-    const bool sameSite = url.scheme().compare(first.scheme(), Qt::CaseInsensitive) == 0
-        && url.host().compare(first.host(), Qt::CaseInsensitive) == 0 && url.port() == first.port();
+    const bool sameSite = SameOrigin(url, QUrl(m_sources.value(0)));
     Headers headers;
     for (const auto& header : m_headers) {
-        if (sameSite || header.first.compare("cookie", Qt::CaseInsensitive) != 0)
+        if (header.first.compare("cookie", Qt::CaseInsensitive) == 0) {
+            if (sameSite)
+                headers.append(header);
+        } else if (header.first.compare("referer", Qt::CaseInsensitive) == 0) {
+            const QByteArray referer = RefererFor(header.second, url);
+            if (!referer.isEmpty())
+                headers.append({header.first, referer});
+        } else {
             headers.append(header);
+        }
     }
     return headers;
 }

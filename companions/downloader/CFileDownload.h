@@ -68,7 +68,10 @@ public:
     // (in the target's folder); only with SetKeepExisting.
     void SetNameFromServer(bool take) { m_nameFromServer = take; }
     // Header fields every request of a transfer carries besides its own (the page's user agent,
-    // languages and address); a Cookie field goes only to the host of the address asked for.
+    // languages and address); a Cookie field goes only to the host of the address asked for, on
+    // every request of the transfer, and a Referer (the page's whole address) is cut down per
+    // request as the engine does: whole to the page's own origin, the origin alone to another,
+    // nothing from https to http.
     using Headers = QList<QPair<QByteArray, QByteArray>>;
     void SetRequestHeaders(Headers headers) { m_headers = std::move(headers); }
     // A server's name that `check` refuses counts as none (the target keeps its own name).
@@ -95,7 +98,8 @@ private:
     void RaiseHeldBack();
     // `redirect` receives where a redirect answer points (empty for any other answer).
     PlainHttpReader::Outcome FetchPlain(const QUrl& url, QUrl* redirect);
-    bool FetchThroughNetwork(const QUrl& url);
+    // `redirect` receives where a redirect answer points (empty for any other answer).
+    bool FetchThroughNetwork(const QUrl& url, QUrl* redirect);
     void TakeData();
     bool IsErrorAnswer() const;
     bool Place(const QString& destinationPath);
@@ -126,7 +130,8 @@ private:
     QString m_serverName; // from the answer's Content-Disposition
     NameCheck m_nameCheck;
     Headers m_headers;
-    // The headers for a request to `url`: the cookies only for the host first asked.
+    // The headers for a request to `url`: the cookies only for the host first asked, the Referer
+    // as the page would send it there.
     Headers HeadersFor(const QUrl& url) const;
     bool m_serverNameRead = false;
     QString m_failure;

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,12 +100,29 @@ CFileDownload::Headers TakeRequestHead(const QString& name)
     if (fd < 0)
         return headers;
     ::unlink(path.constData());
-    struct stat st;
+    struct stat st {};
     QByteArray content;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && st.st_size <= 64 * 1024) {
+    constexpr qsizetype MaxHeadBytes = 64 * 1024;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && st.st_size <= MaxHeadBytes) {
         content.resize(qsizetype(st.st_size));
         const ssize_t n = ::read(fd, content.data(), size_t(content.size()));
         content.resize(n > 0 ? qsizetype(n) : 0);
+    } else if (S_ISFIFO(st.st_mode) && st.st_uid == ::getuid()) {
+        // A private session's head comes through a pipe, never written to a disk: all of it
+        // waits in the pipe already (its writer keeps it open until the name is gone).
+        char block[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, block, sizeof block);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            if (content.size() + n > MaxHeadBytes) {
+                content.clear(); // no head of a page is that long
+                break;
+            }
+            content.append(block, qsizetype(n));
+        }
     }
     ::close(fd);
     static const QByteArray allowed[] = {"cookie", "user-agent", "accept-language", "referer"};
@@ -180,6 +198,10 @@ void DownloadWorker::Take(const QString& text, bool fromHandOver)
     const QString name = WithoutControlCharacters(platform::dde::MessageField(text, QStringLiteral("NAME")));
 
     if (type == QLatin1String("start") || type == QLatin1String("continue")) {
+        // The page's session, when the browser handed it over (an app's start has none): taken
+        // out of the runtime folder at once, whether the command is carried out or refused.
+        const QString headName = platform::dde::MessageField(text, QStringLiteral("HEAD"));
+        const CFileDownload::Headers head = TakeRequestHead(headName);
         // A restart asked for while the transfer still runs is refused: the running transfer
         // goes on with its own file, and the refused start gets its failure report.
         if (m_transfer && m_transfer->IsBusy()) {
@@ -191,16 +213,21 @@ void DownloadWorker::Take(const QString& text, bool fromHandOver)
             m_nameFromAddress = false;
             m_targetFolder = fromHandOver ? KeptThroughCodePage(m_targetFolder, path) : path;
             m_url = url;
-            // The page's session, when the browser handed it over (an app's start has none).
-            m_transfer->SetRequestHeaders(TakeRequestHead(platform::dde::MessageField(text, QStringLiteral("HEAD"))));
+            m_transfer->SetRequestHeaders(head);
         } else {
-            // A resume goes where the start put it, under the start's name: the resume command
-            // carries no folder, and a name read back from the file has lost every character the
-            // code page cannot hold.
+            // A resume goes where the start put it, under the start's name: a name read back from
+            // the file has lost every character the code page cannot hold. A worker started for
+            // the resume (the one of the start has ended) takes the row's name, folder and address
+            // from the command.
             if (m_targetName.isEmpty())
                 m_targetName = name;
             if (m_targetFolder.isEmpty())
                 m_targetFolder = path;
+            if (m_url.isEmpty())
+                m_url = url;
+            // The session as the page has it now.
+            if (!headName.isEmpty())
+                m_transfer->SetRequestHeaders(head);
         }
         DownloadStep();
     } else if (type == QLatin1String("stop")) {

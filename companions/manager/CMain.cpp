@@ -8,9 +8,11 @@
 #include "platform/AppPath.h"
 #include "platform/FetchTrust.h"
 #include "platform/dde/DdeEndpoint.h"
+#include "platform/dde/MessageFields.h"
 #include "platform/process/ProcessList.h"
 #include "shell/OutsideAddresses.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -24,6 +26,30 @@ namespace {
 
 // How long after its "run" message an app's program is started.
 constexpr qint64 kAppStartDelayMs = 300;
+
+constexpr QLatin1String kHeadPrefix("downloadhead-");
+
+// The file of the runtime folder in which the browser handed over the page's session for a
+// download command (its HEAD field); "" when the command names none (or names no such file).
+QString HeadOf(const QString& command)
+{
+    const QString name = platform::dde::MessageField(command, QStringLiteral("HEAD"));
+    return name.startsWith(kHeadPrefix) && IsPlainName(name) ? name : QString();
+}
+
+// The worker that takes a command reads its head file and removes it at once; a command that no
+// worker takes (or a worker that ends first) leaves it to the manager.
+void RemoveHead(const QString& name)
+{
+    const QString folder = platform::dde::RuntimeDir();
+    if (!name.isEmpty() && !folder.isEmpty())
+        ::unlink(QFile::encodeName(folder + QLatin1Char('/') + name).constData());
+}
+
+void RemoveHeadOf(const QString& command)
+{
+    RemoveHead(HeadOf(command));
+}
 
 } // namespace
 
@@ -46,8 +72,16 @@ bool CMain::Start()
 {
     QFile::remove(platform::AppPath() + UpdateFileName());
     QFile::remove(platform::AppPath() + UpdateSourceFileName());
-    // Commands left by the last run were for workers that ended with it.
+    // Commands left by the last run were for workers that ended with it, and so were the sessions
+    // handed over for them.
     HandOverFile::Remove();
+    const QString runtime = platform::dde::RuntimeDir();
+    if (!runtime.isEmpty()) {
+        const QStringList heads = QDir(runtime).entryList({kHeadPrefix + QLatin1Char('*')},
+            QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& name : heads)
+            RemoveHead(name);
+    }
     const bool listening = m_server->Listen();
     SendMessageToVeltrana(QStringLiteral("VeltranaManagerIsRunning"));
     m_browserWatch.start();
@@ -79,7 +113,7 @@ void CMain::Relay(const QString& text)
         SendMessageToVeltrana(action.text);
         break;
     case RelayAction::ToHandOver:
-        HandOverFile::Write(action.text);
+        PassOn(action.text);
         break;
     case RelayAction::StartWorker:
         if (action.program == DownloaderProgram())
@@ -111,8 +145,10 @@ void CMain::StartDownloadWorker(const QString& request, const QString& id, bool 
 {
     // A command left in the file for this ID belongs to no running worker: the new one must not
     // take it for its own.
-    if (!WorkerRunsFor(id))
-        HandOverFile::Take(id);
+    if (!WorkerRunsFor(id)) {
+        if (const std::optional<QString> old = HandOverFile::Take(id))
+            RemoveHeadOf(*old);
+    }
     // Started as a child (detached in every other respect: no pipes, own working folder) so that
     // the manager learns when it ends.
     auto* process = new QProcess(this);
@@ -121,7 +157,9 @@ void CMain::StartDownloadWorker(const QString& request, const QString& id, bool 
     process->setWorkingDirectory(platform::AppPath());
     process->setProgram(platform::AppPath() + DownloaderProgram());
     process->setArguments({request});
-    m_workers.append({process, id, request, remember});
+    m_workers.append({process, id, request, remember, {}});
+    if (const QString head = HeadOf(request); !head.isEmpty())
+        m_workers.last().heads.append(head);
     if (remember)
         m_downloadIds.append(id);
     connect(process, &QProcess::finished, this, [this, process] { WorkerEnded(process, true); });
@@ -151,13 +189,56 @@ void CMain::WorkerEnded(QProcess* process, bool started)
         SendMessageToVeltrana(DownloadReports::Failure(DownloadReports::ReplySchemeFor(worker.request.toLower()),
                                                        worker.id, 0, 0));
     }
-    if (WorkerRunsFor(worker.id))
-        return;
     // A command that came for the ID while its worker was ending waits in the file for nobody:
     // handled again now, it starts a new worker as it would have a moment later.
-    const std::optional<QString> leftOver = HandOverFile::Take(worker.id);
-    if (leftOver && DecideRelay(*leftOver, m_downloadIds).kind == RelayAction::StartWorker)
+    if (WorkerRunsFor(worker.id)) {
+        // Another worker of the ID runs on (an app's start): what waits in the file is for it.
+        for (DownloadWorkerProcess& other : m_workers) {
+            if (other.id == worker.id) {
+                other.heads += worker.heads;
+                break;
+            }
+        }
+        return;
+    }
+    std::optional<QString> leftOver = HandOverFile::Take(worker.id);
+    const bool again = leftOver && DecideRelay(*leftOver, m_downloadIds).kind == RelayAction::StartWorker;
+    // The sessions handed over for this worker are of no use any more (it read each one it took);
+    // the one of a command handled again goes on with it.
+    const QString kept = again ? HeadOf(*leftOver) : QString();
+    for (const QString& head : worker.heads) {
+        if (head != kept)
+            RemoveHead(head);
+    }
+    if (leftOver && !again)
+        RemoveHeadOf(*leftOver);
+    if (again)
         OnExecute(*leftOver);
+}
+
+void CMain::PassOn(const QString& command)
+{
+    const QString id = HandOverFile::IdOf(command);
+    // A command still waiting for the ID is replaced, and with it goes its session.
+    QString replaced;
+    for (const QString& waiting : HandOverFile::Entries()) {
+        if (HandOverFile::IdOf(waiting) == id)
+            replaced = HeadOf(waiting);
+    }
+    const QString head = HeadOf(command);
+    const bool written = HandOverFile::Write(command);
+    if (replaced != head)
+        RemoveHead(replaced);
+    if (head.isEmpty())
+        return;
+    // The session waits for the worker of the ID; without one (or unwritten) nobody reads it.
+    for (DownloadWorkerProcess& worker : m_workers) {
+        if (written && worker.id == id) {
+            worker.heads.append(head);
+            return;
+        }
+    }
+    RemoveHead(head);
 }
 
 bool CMain::WorkerRunsFor(const QString& id) const

@@ -69,6 +69,8 @@ private:
     // started gets the failure report its worker would have sent.
     void StartDownloadWorker(const QString& request, const QString& id, bool remember);
     void WorkerEnded(QProcess* process, bool started);
+    // Writes `command` to the hand-over file for the running worker of its ID.
+    void PassOn(const QString& command);
     bool WorkerRunsFor(const QString& id) const;
 
     struct DownloadWorkerProcess {
@@ -76,6 +78,8 @@ private:
         QString id;
         QString request;
         bool remembered;
+        // The head files (the page's session) of the commands handed to it, removed once it ends.
+        QStringList heads;
     };
     QList<DownloadWorkerProcess> m_workers;
 

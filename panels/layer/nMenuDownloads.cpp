@@ -474,8 +474,11 @@ void nMenu::DwnRequest(int index, const QString& type)
         return;
     QString text = QStringLiteral("veltranadownload://ID=") + item->DwnId() + kTerminator
         + QStringLiteral("URL=") + item->URL() + kTerminator + QStringLiteral("TYPE=") + type + kTerminator;
+    // A resume may reach a worker of its own (the start's has ended): it carries the row's name
+    // and folder, the folder last so that readers of the older form find their fields as before.
     if (type == QLatin1String("continue"))
-        text += QStringLiteral("NAME=") + item->Caption() + kTerminator;
+        text += QStringLiteral("NAME=") + item->Caption() + kTerminator + QStringLiteral("PATH=") + item->gFilePath()
+            + kTerminator;
     emit DwnSendToManager(text);
 }
 

@@ -49,18 +49,112 @@
 #include <QUuid>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// A download's start as the download worker should make its request: the page's session goes
-// with it. The cookies, user agent, languages and the address of the page on view are handed
-// over in a private file of the runtime folder (mode 0600) that the worker reads and removes at
-// once; the command names it in its HEAD field. Other commands pass as they are.
+// A private session's head never reaches a disk: it goes through a named pipe of the runtime
+// folder, whose bytes the kernel keeps in memory only while some process holds the pipe open. The
+// browser holds each one until the worker took its name away (or the manager removed it for a
+// start no worker read), two minutes at most.
+class HeadPipes : public QObject
+{
+public:
+    static HeadPipes& Instance()
+    {
+        static HeadPipes* pipes = new HeadPipes(QCoreApplication::instance());
+        return *pipes;
+    }
+
+    // Makes the pipe `path` holding `content`; false when it cannot (nothing is left behind).
+    bool Make(const QByteArray& path, const QByteArray& content)
+    {
+        if (::mkfifo(path.constData(), 0600) != 0)
+            return false;
+        // Opened for reading too, so that the open does not wait for a reader and the bytes
+        // stay when none has come yet.
+        const int fd = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) {
+            if (fd >= 0)
+                ::close(fd);
+            ::unlink(path.constData());
+            return false;
+        }
+        if (::fcntl(fd, F_GETPIPE_SZ) < content.size())
+            ::fcntl(fd, F_SETPIPE_SZ, int(content.size()));
+        if (::write(fd, content.constData(), size_t(content.size())) != content.size()) {
+            ::close(fd);
+            ::unlink(path.constData());
+            return false;
+        }
+        m_held.append({fd, path, st.st_dev, st.st_ino, m_clock.elapsed() + kLongestHoldMs});
+        if (!m_check.isActive())
+            m_check.start();
+        return true;
+    }
+
+private:
+    static constexpr qint64 kLongestHoldMs = 120000;
+    struct Held {
+        int fd;
+        QByteArray path;
+        dev_t device;
+        ino_t inode;
+        qint64 until;
+    };
+
+    explicit HeadPipes(QObject* parent)
+        : QObject(parent)
+    {
+        m_clock.start();
+        m_check.setInterval(250);
+        connect(&m_check, &QTimer::timeout, this, &HeadPipes::Check);
+    }
+    ~HeadPipes() override
+    {
+        for (const Held& h : std::as_const(m_held))
+            Release(h, true);
+    }
+
+    void Check()
+    {
+        const qint64 now = m_clock.elapsed();
+        for (qsizetype i = m_held.size() - 1; i >= 0; --i) {
+            const Held& h = m_held.at(i);
+            struct stat st {};
+            const bool there = ::lstat(h.path.constData(), &st) == 0 && st.st_dev == h.device && st.st_ino == h.inode;
+            if (there && now < h.until)
+                continue;
+            Release(h, there);
+            m_held.removeAt(i);
+        }
+        if (m_held.isEmpty())
+            m_check.stop();
+    }
+    static void Release(const Held& h, bool unlinkToo)
+    {
+        if (unlinkToo)
+            ::unlink(h.path.constData());
+        ::close(h.fd);
+    }
+
+    QList<Held> m_held;
+    QTimer m_check;
+    QElapsedTimer m_clock;
+};
+
+// A download's start or resume as the download worker should make its request: the page's
+// session goes with it. The cookies, user agent, languages and the address of the page on view
+// are handed over in a private file of the runtime folder (mode 0600; a pipe in privacy mode)
+// that the worker reads and removes at once; the command names it in its HEAD field. Other
+// commands pass as they are.
 QString WithRequestHead(const QString& text, const pageview::WebEngineFactory& engines, const QString& pageAddress)
 {
+    const QString type = platform::dde::MessageField(text, QStringLiteral("TYPE"));
     if (!text.startsWith(QLatin1String("veltranadownload://"))
-        || platform::dde::MessageField(text, QStringLiteral("TYPE")) != QLatin1String("start"))
+        || (type != QLatin1String("start") && type != QLatin1String("continue")))
         return text;
     const QUrl url(platform::dde::MessageField(text, QStringLiteral("URL")));
     if (!url.isValid())
@@ -75,20 +169,26 @@ QString WithRequestHead(const QString& text, const pageview::WebEngineFactory& e
     QByteArray content = line("Cookie", head.cookie) + line("User-Agent", head.userAgent)
         + line("Accept-Language", head.acceptLanguage);
     const QUrl page(pageAddress);
+    // (The worker cuts it down for each request as the engine would.)
     if (page.scheme() == QLatin1String("http") || page.scheme() == QLatin1String("https"))
         content += line("Referer", page.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment));
     const QString folder = platform::dde::RuntimeDir();
     if (folder.isEmpty() || content.isEmpty())
         return text;
     const QString name = QStringLiteral("downloadhead-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
-    const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + name).constData(),
-        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+    if (engines.PrivacyMode()) {
+        if (!HeadPipes::Instance().Make(path, content))
+            return text;
+        return text + QStringLiteral("HEAD=") + name + QStringLiteral("\\\\\\");
+    }
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return text;
     const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
     ::close(fd);
     if (!written) {
-        QFile::remove(folder + QLatin1Char('/') + name);
+        ::unlink(path.constData());
         return text;
     }
     return text + QStringLiteral("HEAD=") + name + QStringLiteral("\\\\\\");

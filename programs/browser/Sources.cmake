@@ -191,12 +191,13 @@ endif()
 veltrana_browser_process_test(browser_downloads_process_tests
   SOURCES browser/tests/DownloadsProcessTest.cpp
   LIBS veltrana_companions_testkit
-  DEPENDS VeltranaDownloader
+  DEPENDS VeltranaDownloader companions_stub
   OWN_CORE DownloadsProcessTest.LinkIsConfirmedArrivesWholeAndCannotBeAddedTwice
             DownloadsProcessTest.ItemsPauseContinueCancelAndDeleteWhileOthersRun)
 if(TARGET browser_downloads_process_tests)
   target_compile_definitions(browser_downloads_process_tests PRIVATE
-    DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
+    DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>"
+    COMPANION_STUB="$<TARGET_FILE:companions_stub>")
 endif()
 
 # The page view's features in the running browser: tints, the error panel with the network repair

@@ -51,6 +51,7 @@ private:
         const QString target = line.size() > 1 ? QString::fromLatin1(line.at(1)) : QString();
         const QString path = target.section(QLatin1Char('?'), 0, 0);
         m_server->m_counts[path] += 1;
+        m_server->m_heads[path].append(m_head.left(end + 4));
         m_server->m_open[path] += 1;
         m_path = path;
         m_server->m_total.fetch_add(1);
@@ -75,8 +76,9 @@ private:
             m_socket->disconnectFromHost();
             return;
         }
-        if (kind == QLatin1String("raw") && m_server->m_raw.contains(parts.value(1))) {
-            m_socket->write(m_server->m_raw.value(parts.value(1)));
+        if (kind == QLatin1String("raw") && !m_server->m_raw.value(parts.value(1)).isEmpty()) {
+            QList<QByteArray>& answers = m_server->m_raw[parts.value(1)];
+            m_socket->write(answers.size() > 1 ? answers.takeFirst() : answers.first());
             m_socket->disconnectFromHost();
             return;
         }

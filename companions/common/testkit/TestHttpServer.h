@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -21,7 +23,8 @@
 //   /gate/<size>/…             sends half, the rest only after ReleaseGates()
 //   /redirect/<path>           302 to /<path>
 //   /served/<name>             bytes given to Serve()
-//   /raw/<name>                the whole answer (status line and head included) given to ServeRaw()
+//   /raw/<name>                the whole answer (status line and head included) given to ServeRaw(),
+//                              or the next of those given to ServeRawInTurn() (the last repeats)
 //   /fast/<size>/…             a body that repeats one 1 MiB block: costs the server nothing
 class TestHttpServer : public QObject
 {
@@ -42,12 +45,15 @@ public:
     // Requests seen for a path (query left out); safe to read from another thread.
     int RequestCount(const QString& path) const;
     int TotalRequests() const { return m_total.load(); }
+    // The heads of the requests seen for a path (query left out), in their order.
+    QList<QByteArray> RequestHeads(const QString& path) const { return m_heads.value(path); }
     // Connections for a path whose client is still there (a paused or cancelled download
     // closes its own).
     int OpenConnections(const QString& path) const { return m_open.value(path); }
     void ReleaseGates();
     void Serve(const QString& name, const QByteArray& bytes) { m_served.insert(name, bytes); }
-    void ServeRaw(const QString& name, const QByteArray& answer) { m_raw.insert(name, answer); }
+    void ServeRaw(const QString& name, const QByteArray& answer) { m_raw.insert(name, {answer}); }
+    void ServeRawInTurn(const QString& name, const QList<QByteArray>& answers) { m_raw.insert(name, answers); }
 
     // Byte `index` of every generated body.
     static char PatternByte(qint64 index);
@@ -66,7 +72,8 @@ private:
     QHash<QString, int> m_counts;
     QHash<QString, int> m_open;
     QHash<QString, QByteArray> m_served;
-    QHash<QString, QByteArray> m_raw;
+    QHash<QString, QList<QByteArray>> m_raw;
+    QHash<QString, QList<QByteArray>> m_heads;
     std::atomic<int> m_total{0};
     bool m_gatesOpen = false;
     friend class TestHttpConnection;

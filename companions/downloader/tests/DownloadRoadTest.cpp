@@ -15,10 +15,15 @@
 #include "TestHttpServer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,9 +136,26 @@ protected:
         }
     }
 
+    // The page's session as the browser hands it over: a head file of the runtime folder, named
+    // in the command's HEAD field.
+    QString Runtime() const { return QFile::decodeName(qgetenv("VELTRANA_RUNTIME_DIR")); }
+    QString HeadFile(const QByteArray& content)
+    {
+        const QString name = "downloadhead-" + QString::number(++m_heads);
+        QFile file(Runtime() + '/' + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return name;
+    }
+    QStringList HeadFiles() const
+    {
+        return QDir(Runtime()).entryList({"downloadhead-*"}, QDir::Files | QDir::System | QDir::Hidden);
+    }
+
     ProgramFolder m_folder;
     TestHttpServer m_server;
     BrowserStandIn m_browser;
+    int m_heads = 0;
     platform::dde::DdeClient m_client;
     qint64 m_manager = 0;
     QString m_target;
@@ -539,6 +561,170 @@ TEST_F(DownloadRoad, StopsForTwoDownloadsBackToBackBothArrive)
     EXPECT_EQ(MessageField(WaitForFinal("21"), "TP"), "failed");
     EXPECT_TRUE(Files(m_target).isEmpty()) << Files(m_target).join(',').toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_folder.File("dwnmessage.ini"))) << "a command was left untaken";
+}
+
+// Answers the direct reader hands over to the network layer (an address with a user name, a
+// log-in asked for, a body in another transfer coding) are followed there; a redirect to another
+// host never takes the page's cookies along (HttpOnly ones included) nor more of the page's
+// address than its origin, while the request to the first host still has them.
+struct HandOverCase {
+    const char* name;
+    const char* user; // put in the address
+    QByteArray first; // the first answer for the address; the redirect comes after it
+};
+
+void PrintTo(const HandOverCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HandedOverRedirectTest : public DownloadRoad, public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(HandedOverRedirectTest, CookiesStayWithTheirHost)
+{
+    const HandOverCase& c = GetParam();
+    const QString hop = QString("hop-") + c.name;
+    const QByteArray elsewhere = QString("http://localhost:%1/served/away.bin").arg(m_server.Port()).toUtf8();
+    const QByteArray redirect = "HTTP/1.1 302 Found\r\nLocation: " + elsewhere + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    m_server.ServeRawInTurn(hop, c.first.isEmpty() ? QList<QByteArray>{redirect} : QList<QByteArray>{c.first, redirect});
+    m_server.Serve("away.bin", "the file from the other host");
+    const QByteArray page = m_server.Url("/page/view?q=1").toUtf8();
+    const QString head = HeadFile("Cookie: session=s3cret; login=HttpOnlyToken\nReferer: " + page + "\n");
+    QString url = m_server.Url("/raw/" + hop);
+    if (*c.user)
+        url.replace("http://", QString("http://") + c.user + "@");
+    Send(Start("40", url, m_target, "away.bin") + "HEAD=" + head + T);
+    const QString final = WaitForFinal("40");
+    EXPECT_EQ(MessageField(final, "TP"), "success") << final.toStdString();
+    const QList<QByteArray> asked = m_server.RequestHeads("/raw/" + hop);
+    ASSERT_FALSE(asked.isEmpty());
+    // The host the cookies belong to has them on every request, the network layer's too.
+    for (const QByteArray& h : asked) {
+        EXPECT_TRUE(h.contains("\r\nCookie: session=s3cret; login=HttpOnlyToken\r\n")) << h.toStdString();
+        EXPECT_TRUE(h.contains("\r\nReferer: " + page + "\r\n")) << h.toStdString();
+    }
+    const QList<QByteArray> away = m_server.RequestHeads("/served/away.bin");
+    ASSERT_EQ(away.size(), 1);
+    EXPECT_FALSE(away.first().toLower().contains("cookie")) << away.first().toStdString();
+    EXPECT_FALSE(away.first().contains("HttpOnlyToken")) << away.first().toStdString();
+    EXPECT_TRUE(away.first().contains("\r\nReferer: " + m_server.Url("/").toUtf8() + "\r\n")) << away.first().toStdString();
+    EXPECT_EQ(platform::ReadAnsiFile(m_target + "away.bin"), "the file from the other host");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, HandedOverRedirectTest,
+    ::testing::Values(HandOverCase{"UserInTheAddress", "visitor", {}},
+                      HandOverCase{"LogInAskedFor", "",
+                                   "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"files\"\r\n"
+                                   "Content-Length: 0\r\nConnection: close\r\n\r\n"},
+                      HandOverCase{"GzipTransferCoding", "",
+                                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nConnection: close\r\n\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The Referer is what the engine would send from the page on view: the whole address to the
+// page's own origin, only the origin to another site, nothing from an https page to http.
+struct RefererCase {
+    const char* name;
+    QString page; // "%1" stands for the server's port
+    QString expected; // "" for no Referer at all
+};
+
+void PrintTo(const RefererCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefererTest : public DownloadRoad, public ::testing::WithParamInterface<RefererCase> {};
+
+TEST_P(RefererTest, IsCutDownAsTheEngineWould)
+{
+    const RefererCase& c = GetParam();
+    const QString port = QString::number(m_server.Port());
+    const QString path = QString("/file/1000/%1.bin").arg(c.name);
+    const QString head = HeadFile("Referer: " + c.page.arg(port).toUtf8() + "\n");
+    Send(Start("41", m_server.Url(path), m_target, "r.bin") + "HEAD=" + head + T);
+    ASSERT_EQ(MessageField(WaitForFinal("41"), "TP"), "success");
+    const QList<QByteArray> asked = m_server.RequestHeads(path);
+    ASSERT_EQ(asked.size(), 1);
+    if (c.expected.isEmpty())
+        EXPECT_FALSE(asked.first().toLower().contains("referer")) << asked.first().toStdString();
+    else
+        EXPECT_TRUE(asked.first().contains("\r\nReferer: " + c.expected.arg(port).toUtf8() + "\r\n"))
+            << asked.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RefererTest,
+    ::testing::Values(
+        RefererCase{"SameOrigin", "http://127.0.0.1:%1/shop/list?page=2&q=a", "http://127.0.0.1:%1/shop/list?page=2&q=a"},
+        RefererCase{"OtherSite", "http://localhost:%1/account/orders?token=abc", "http://localhost:%1/"},
+        RefererCase{"OtherPort", "http://127.0.0.1:1/private/view?id=7", "http://127.0.0.1:1/"},
+        RefererCase{"SecurePageToHttp", "https://127.0.0.1:%1/account?token=abc", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A private session's head comes through a pipe of the runtime folder (its writer holds it
+// open): the worker reads the session from it and takes the name away.
+TEST_F(DownloadRoad, SessionHandedOverThroughAPipeGoesWithTheRequest)
+{
+    const QByteArray pipe = QFile::encodeName(Runtime() + "/downloadhead-pipe");
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    const int fd = ::open(pipe.constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    const QByteArray head = "Cookie: session=private\n";
+    ASSERT_EQ(::write(fd, head.constData(), size_t(head.size())), head.size());
+    const QString path = "/file/2000/p.bin";
+    Send(Start("44", m_server.Url(path), m_target, "p.bin") + "HEAD=downloadhead-pipe" + T);
+    const QString final = WaitForFinal("44");
+    ::close(fd);
+    ASSERT_EQ(MessageField(final, "TP"), "success") << final.toStdString();
+    const QList<QByteArray> asked = m_server.RequestHeads(path);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains("\r\nCookie: session=private\r\n")) << asked.first().toStdString();
+    EXPECT_TRUE(HeadFiles().isEmpty()) << HeadFiles().join(",").toStdString();
+}
+
+// The page's session handed over for a start is gone from the runtime folder once the start is
+// handled, also when the worker refuses it (its download already runs).
+TEST_F(DownloadRoad, RefusedStartLeavesNoSessionBehind)
+{
+    const QString url = m_server.Url("/slow/4194304/16384/h.bin");
+    Send(Start("42", url, m_target, "h.bin") + "HEAD=" + HeadFile("Cookie: session=s3cret\n") + T);
+    ASSERT_TRUE(WaitForProgress("42"));
+    EXPECT_TRUE(HeadFiles().isEmpty()) << HeadFiles().join(",").toStdString();
+    Send(Start("42", url, m_target, "h.bin") + "HEAD=" + HeadFile("Cookie: session=s3cret\n") + T);
+    ASSERT_TRUE(WaitUntil([&] { return Reports("42").filter("TP=failed").size() == 1; }));
+    EXPECT_TRUE(HeadFiles().isEmpty()) << HeadFiles().join(",").toStdString();
+    EXPECT_EQ(MessageField(WaitForFinal("42", 30000), "TP"), "failed");
+    ASSERT_TRUE(WaitUntil([&] { return !Reports("42").filter("TP=success").isEmpty(); }, 30000));
+}
+
+// A paused download whose worker has ended is resumed through a new worker: the resume (as the
+// panel sends it, with the row's name and folder and the page's session) fetches the file again
+// from its first byte into the row's folder, with the session's cookie.
+TEST_F(DownloadRoad, ResumeThroughANewWorkerFetchesIntoTheRowsFolderWithTheSession)
+{
+    const QString path = "/slow/2097152/16384/n.bin";
+    const QString url = m_server.Url(path);
+    Send(Start("43", url, m_target, "n.bin") + "HEAD=" + HeadFile("Cookie: session=s3cret\n") + T);
+    ASSERT_TRUE(WaitForProgress("43"));
+    Send(Command("43", url, "stop"));
+    ASSERT_EQ(MessageField(WaitForFinal("43"), "TP"), "failed");
+    // The worker ends (a crash, a manager that ended): the manager forgets the ID.
+    const QList<qint64> workers = m_folder.RunningHere(companions::DownloaderProgram());
+    ASSERT_EQ(workers.size(), 1);
+    m_folder.Kill(workers.first());
+    ASSERT_TRUE(WorkerEnds());
+
+    m_browser.Clear();
+    Send(Command("43", url, "continue", "n.bin") + "PATH=" + m_target + T + "HEAD=" + HeadFile("Cookie: session=s3cret\n") + T);
+    const QString resumed = WaitForFinal("43");
+    ASSERT_EQ(MessageField(resumed, "TP"), "success") << resumed.toStdString();
+    EXPECT_EQ(MessageField(resumed, "PATH"), m_target + "n.bin");
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "n.bin", 2097152));
+    const QList<QByteArray> asked = m_server.RequestHeads(path);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked.last().contains("\r\nCookie: session=s3cret\r\n")) << asked.last().toStdString();
+    EXPECT_TRUE(HeadFiles().isEmpty()) << HeadFiles().join(",").toStdString();
 }
 
 // The real manager and worker: an update served over plain http is fetched into the program

@@ -68,6 +68,20 @@ protected:
 
     QString Line(const QString& program, const QString& argument) { return program + '\t' + argument; }
 
+    // A head file the browser hands a download's session over in (named in the HEAD field).
+    QString Runtime() const { return QFile::decodeName(qgetenv("VELTRANA_RUNTIME_DIR")); }
+    QString HeadFile(const QString& name)
+    {
+        QFile file(Runtime() + '/' + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Cookie: session=s3cret\n");
+        return name;
+    }
+    QStringList HeadFiles() const
+    {
+        return QDir(Runtime()).entryList({"downloadhead-*"}, QDir::Files | QDir::System | QDir::Hidden);
+    }
+
     ProgramFolder m_folder;
     BrowserStandIn m_browser;
     platform::dde::DdeClient m_client;
@@ -349,6 +363,44 @@ TEST_F(ManagerFixture, NewWorkerNeverFindsAnOldCommandForItsId)
     Send(start8);
     Settle();
     EXPECT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains(Line("VeltranaDownloader", start8)); }, 5000));
+    EXPECT_FALSE(QFileInfo::exists(m_folder.File("dwnmessage.ini")));
+}
+
+// The session handed over for a download is gone once its start is handled, however it ends: a
+// worker that cannot start, a worker that ends without reading it (its own start, and a start that
+// was passed on to it through the file and then to a new worker after it ended), a waiting command
+// replaced by a newer one. Those a manager left behind are gone when the next one starts.
+TEST_F(ManagerFixture, HandedOverSessionsNeverOutliveTheirStart)
+{
+    // Left by the last run.
+    HeadFile("downloadhead-old");
+    StartManager();
+    EXPECT_TRUE(HeadFiles().isEmpty()) << HeadFiles().join(',').toStdString();
+
+    // A worker that cannot start.
+    ASSERT_TRUE(QFile::rename(m_folder.File(companions::DownloaderProgram()), m_folder.File("away")));
+    Send(kStart7 + "HEAD=" + HeadFile("downloadhead-nostart") + T);
+    ASSERT_TRUE(m_browser.WaitFor([](const QString& m) { return m.contains("TP=failed"); }));
+    EXPECT_TRUE(HeadFiles().isEmpty()) << HeadFiles().join(',').toStdString();
+    ASSERT_TRUE(QFile::rename(m_folder.File("away"), m_folder.File(companions::DownloaderProgram())));
+
+    // A worker (staying, it reads nothing) gets a start; two more for its ID wait in the file,
+    // the second replacing the first.
+    const QString start = kStart7 + "HEAD=" + HeadFile("downloadhead-first") + T;
+    Send(start);
+    ASSERT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains(Line("VeltranaDownloader", start)); }, 5000));
+    Send(kStart7 + "HEAD=" + HeadFile("downloadhead-replaced") + T);
+    const QString again = kStart7 + "HEAD=" + HeadFile("downloadhead-again") + T;
+    Send(again);
+    Settle();
+    EXPECT_EQ(HeadFiles(), (QStringList{"downloadhead-again", "downloadhead-first"}));
+    // The worker ends without taking the waiting start: it goes to a new worker, which ends at once.
+    ASSERT_TRUE(QFile::remove(m_folder.File("VeltranaDownloader.stay")));
+    const QList<qint64> workers = m_folder.RunningHere(companions::DownloaderProgram());
+    ASSERT_EQ(workers.size(), 1);
+    m_folder.Kill(workers.first());
+    ASSERT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains(Line("VeltranaDownloader", again)); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return HeadFiles().isEmpty(); }, 5000)) << HeadFiles().join(',').toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_folder.File("dwnmessage.ini")));
 }
 

@@ -246,9 +246,9 @@ TEST_F(DownloadsTest, ButtonsAndMenuSendTheSameRequests)
 
     const QStringList expected = {
         Request("0", kUrlA, "stop"),
-        Request("0", kUrlA, "continue", "a.zip"),
+        Request("0", kUrlA, "continue", "a.zip", target),
         Request("0", kUrlA, "stop"),
-        Request("0", kUrlA, "continue", "a.zip"),
+        Request("0", kUrlA, "continue", "a.zip", target),
     };
     EXPECT_EQ(sent, expected);
 }

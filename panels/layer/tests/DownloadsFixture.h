@@ -74,12 +74,13 @@ protected:
     {
         return companions::DownloadReports::Success(Back, id, 4096, path);
     }
-    static QString Request(
-        const QString& id, const QString& url, const QString& type, const QString& name = {})
+    // A resume names the row's file and folder too (a new worker may take it).
+    static QString Request(const QString& id, const QString& url, const QString& type, const QString& name = {},
+        const QString& folder = {})
     {
         const QString t = QStringLiteral("\\\\\\");
         return "veltranadownload://ID=" + id + t + "URL=" + url + t + "TYPE=" + type + t
-            + (type == "continue" ? "NAME=" + name + t : QString());
+            + (type == "continue" ? "NAME=" + name + t + "PATH=" + folder + t : QString());
     }
 
     inline static const QString Back = QStringLiteral("veltranadownloaderback://");

@@ -30,7 +30,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace browsertest;
 
@@ -1027,8 +1032,8 @@ private:
 };
 
 // A file behind a log-in: the page has the session's cookie, and the download worker asks for the
-// file as the page would, with that cookie, the engine's user agent, its languages and the page's
-// address as Referer. The file arrives, asked for by the worker once.
+// file as the page would, with that cookie, the engine's user agent, its languages and the
+// page's origin as Referer. The file arrives, asked for by the worker once.
 TEST_F(DownloadsProcessTest, ADownloadCarriesThePagesSession)
 {
     SessionFileServer session;
@@ -1041,10 +1046,87 @@ TEST_F(DownloadsProcessTest, ADownloadCarriesThePagesSession)
         << Saved().join(' ').toStdString() << "\n" << session.Heads().join("----\n").toStdString();
     ASSERT_EQ(session.Heads().size(), 1) << session.Heads().join("----\n").toStdString();
     const QByteArray head = session.Heads().first();
-    EXPECT_TRUE(head.contains("\r\nReferer: " + server.Url("/links").toUtf8() + "\r\n")) << head.toStdString();
+    // The file's server is another origin (another port): the Referer is the page's origin alone,
+    // as the engine itself would send it.
+    EXPECT_TRUE(head.contains("\r\nReferer: " + server.Url("/").toUtf8() + "\r\n")) << head.toStdString();
     EXPECT_TRUE(head.contains("QtWebEngine/")) << head.toStdString();
     // The hand-over file is gone from the runtime folder.
     EXPECT_TRUE(QDir(runtime.path()).entryList({ "downloadhead-*" }, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A paused download whose worker has ended (a crash, a manager that ended) goes on with ▶: a
+// new worker fetches the file again from its first byte into the row's folder, with the page's
+// session.
+TEST_F(DownloadsProcessTest, APausedRowWhoseWorkerEndedResumesIntoItsFolderWithTheSession)
+{
+    const qint64 size = 1024 * 1024 + 7;
+    const QString path = QStringLiteral("/gate/%1/resumed.bin").arg(size);
+    Open({ { path, QColor(0x27, 0xae, 0x60) } }, "document.cookie = 'session=s3cret; path=/';");
+    const auto running = [&] { return files.OpenConnections(path) == 1; };
+    ASSERT_TRUE(OpenDialog(0));
+    ASSERT_TRUE(StartInDialog());
+    ASSERT_TRUE(WaitUntil(running, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return Items() == 1; }, 10000));
+    ClickAt(ItemPoint(0, Spot::Button));
+    ASSERT_TRUE(WaitUntil([&] { return files.OpenConnections(path) == 0; }, 20000));
+    for (const qint64 pid : platform::ProcessIdsOfProgramAt(program.filePath("VeltranaDownloader")))
+        ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(WaitUntil([&] { return Workers() == 0; }, 20000));
+
+    // ▶ on the row, once it has the focus (a press on a row that has not moves the row first) and
+    // the panel stands still (the row shows itself paused, and the click on ▶ where ⏸ was clicked
+    // is never taken for the second of a double click).
+    ASSERT_TRUE(FocusItem(0));
+    WaitStill(pixels, browser->processId(), frame.size());
+    const int before = files.RequestCount(path);
+    ClickAt(ItemPoint(0, Spot::Button));
+    ASSERT_TRUE(WaitUntil([&] { return files.RequestCount(path) > before && running(); }, 30000))
+        << "the resume asked for nothing";
+    files.ReleaseGates();
+    ASSERT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "resumed.bin", size); }, 60000))
+        << Saved().join(' ').toStdString();
+    const QByteArray head = files.RequestHeads(path).last();
+    EXPECT_TRUE(head.contains("\r\nCookie: session=s3cret")) << head.toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Saved() == QStringList { "resumed.bin" }; }, 20000)) << Saved().join(' ').toStdString();
+}
+
+// In privacy mode the page's session is handed to the download worker through a pipe of the
+// runtime folder, never through a file whose bytes could reach a disk (the folder lies in /tmp
+// where the system has no runtime folder). A worker that stays without reading keeps the hand-over
+// waiting there to be looked at.
+TEST_F(DownloadsProcessTest, APrivateSessionsCookiesNeverGoIntoAFile)
+{
+    const QString worker = program.filePath("VeltranaDownloader");
+    ASSERT_TRUE(QFile::remove(worker));
+    ASSERT_TRUE(QFile::copy(COMPANION_STUB, worker));
+    QFile::setPermissions(worker, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(WriteFile(worker + ".stay", ""));
+    Open({ { QStringLiteral("/file/3000/private.bin"), QColor(0x8e, 0x44, 0xad) } },
+        "document.cookie = 'session=s3cret; path=/';");
+    // The page shows again in the private profile, where its script sets the cookie anew.
+    const int painted = int(server.Requested().count(QStringLiteral("/painted?links")));
+    ASSERT_EQ(SendAppCommand("veltrana.do.privacymode"), 0);
+    ASSERT_TRUE(WaitPainted(server, "links", painted + 1));
+    ASSERT_TRUE(OpenDialog(0));
+    ClickStart();
+    const auto heads = [&] {
+        return QDir(runtime.path()).entryList({ "downloadhead-*" }, QDir::Files | QDir::System | QDir::Hidden);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !heads().isEmpty(); }, 30000));
+    ASSERT_EQ(heads().size(), 1);
+    const QByteArray path = QFile::encodeName(runtime.path() + "/" + heads().first());
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.constData(), &st), 0);
+    EXPECT_FALSE(S_ISREG(st.st_mode)) << "the private session was written into " << path.constData();
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // What the worker would read: the private page's cookie.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    char text[4096] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    EXPECT_GT(n, 0);
+    EXPECT_TRUE(QByteArray(text).contains("Cookie: session=s3cret")) << text;
 }
 
 } // namespace
