@@ -980,6 +980,40 @@ TEST_F(DownloadsProcessTest, DownloadsNeverPlantTheProgramUpdateThroughABindMoun
     ExpectNoUpdatePlantedAt(elsewhere.path() + QLatin1Char('/'));
 }
 
+// The download folder is the program folder, and two links offer what Qt reads there before the
+// window is up: its configuration (where its plugins are) under its own name in the address, and
+// a platform plugin under the name its server gives. Neither name is taken: the configuration is
+// refused as its row says, and the plugin keeps the address's name.
+TEST_F(DownloadsProcessTest, DownloadsNeverPlantWhatQtReadsInTheProgramFolder)
+{
+    const QByteArray conf = "[Paths]\nPrefix=/nonexistent\nPlugins=/nonexistent/plugins\n";
+    const QByteArray plugin = "\x7f" "ELF not really a plugin\n";
+    files.Serve("qt.conf", conf);
+    files.ServeRaw("plugin", NamedAnswer("libqxcb.so", plugin));
+    const QString app = program.path() + QLatin1Char('/');
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<DownloadPath>=" + QFile::encodeName(app) + "\r\n"));
+    Open({ { QStringLiteral("/served/qt.conf"), QColor(0x16, 0xa0, 0x85) },
+        { QStringLiteral("/raw/plugin?id=2"), QColor(0x8e, 0x44, 0xad) } });
+
+    ASSERT_TRUE(OpenDialog(0));
+    ClickStart();
+    ASSERT_TRUE(WaitUntil([&] {
+        if (QFileInfo::exists(app + "qt.conf"))
+            return true;
+        const QImage p = Picture();
+        return PanelShown(p) && FailedRows(p) == 1;
+    }, 60000));
+    EXPECT_FALSE(QFileInfo::exists(app + "qt.conf"));
+    ASSERT_TRUE(OpenDialog(1));
+    ClickStart();
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(app + "libqxcb.so") == plugin || ReadFile(app + "plugin") == plugin; },
+        60000));
+    EXPECT_FALSE(QFileInfo::exists(app + "libqxcb.so"));
+    EXPECT_EQ(ReadFile(app + "plugin"), plugin);
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+
 // Names as they are meant: a '%' of the server's name that starts no escape stays as written,
 // with the extension after it; dots and blanks at the end of the address's name go.
 TEST_F(DownloadsProcessTest, NamesKeepBadEscapesAndLoseTrailingDots)
