@@ -11,6 +11,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/AppPath.h"
 #include "platform/FetchTrust.h"
+#include "platform/FolderIdentity.h"
 #include "platform/dde/DdeEndpoint.h"
 #include "platform/dde/MessageFields.h"
 
@@ -69,14 +70,11 @@ bool IsInstallerPlace(const QString& replyScheme, const QString& folder, const Q
     return !rootInfo.isSymLink() && rootInfo.isDir() && !placeInfo.isSymLink() && placeInfo.isDir();
 }
 
-// Whether `folder` lies in the program folder (itself or any folder below it, links resolved).
+// Whether `folder` lies in the program folder (itself or any folder below it), however it is
+// reached: through a link, a bind mount or any other path to the same folder.
 bool IsInProgramFolder(const QString& folder)
 {
-    const QString program = QFileInfo(platform::AppPath()).canonicalFilePath();
-    const QString place = QFileInfo(folder).canonicalFilePath();
-    if (program.isEmpty() || place.isEmpty())
-        return false;
-    return place == program || place.startsWith(program + QLatin1Char('/'));
+    return platform::IsInFolder(folder, platform::AppPath());
 }
 
 // An ordinary download never takes a name the manager or the browser acts on (the update, the

@@ -194,9 +194,9 @@ TEST_F(DownloadWorkerTest, AFileNobodyNamedTakesTheServersNameOrOneFromTheAddres
     EXPECT_EQ(all, (QStringList { "plain", "report.pdf" }));
 }
 
-// The names the program acts on in its own folder (the update, the installers, their records) are
-// never written there, nor in any folder below it, by an ordinary download: refused like a bad
-// folder. Elsewhere they are names like any other.
+// The names the program acts on in its own folder (the update, the installers, their records, and
+// what Qt and the loader read there) are never written there, nor in any folder below it, by an
+// ordinary download: refused like a bad folder. Elsewhere they are names like any other.
 TEST_F(DownloadWorkerTest, ProgramFileNamesAreNeverWrittenIntoTheProgramFolder)
 {
     m_server.Serve("payload", "#!/bin/sh\necho ran\n");
@@ -216,10 +216,26 @@ TEST_F(DownloadWorkerTest, ProgramFileNamesAreNeverWrittenIntoTheProgramFolder)
         {"Theme/blue", "installtheme.exe", false},
         {"Theme/blue", "installtheme.from", false},
         {"Apps", "anything.from", false},
+        // What Qt and the loader read from the program folder: Qt's configuration, the modules
+        // and plugins (shared objects, with or without a version) and the programs themselves.
+        {"", "qt.conf", false},
+        {"", "qt6.conf", false},
+        {"", "Qt.Conf", false},
+        {"platforms", "libqxcb.so", false},
+        {"", "VeltranaDownloaderWindow.so", false},
+        {"", "libextra.so.1.2", false},
+        {"", "Veltrana4", false},
+        {"", "VeltranaManager", false},
+        {"", "QtWebEngineProcess", false},
         {"", "veltranaupdate", true},
         {"", "report.pdf", true},
+        {"", "qt.conf.txt", true},
+        {"", "notes.so.txt", true},
+        {"", "Veltrana4.png", true},
         {"-", "veltranaupdate.exe", true},
         {"-", "installapp.from", true},
+        {"-", "qt.conf", true},
+        {"-", "libqxcb.so", true},
     };
     int id = 10;
     for (const Case& c : cases) {

@@ -29,9 +29,12 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <functional>
+#include <sys/mount.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -327,6 +330,7 @@ protected:
         return WaitUntil([&] { return ShowPanel() && FailedRows(Picture()) == rows; }, 60000);
     }
     int Workers() const { return platform::ProcessIdsOfProgramAt(program.filePath("VeltranaDownloader")).size(); }
+    void ExpectNoUpdatePlantedAt(const QString& app);
     // Files in the chosen folder (a worker writes through a hidden file, named only when whole).
     QStringList Saved() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
@@ -888,12 +892,40 @@ QByteArray NamedAnswer(const QByteArray& name, const QByteArray& body)
         + "\r\nContent-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n" + body;
 }
 
-// The download folder is the program folder, and two links offer a "program update" and the
-// record that would vouch for it (its SHA-256 and the update program's address): the record under
-// its own name in the address, the program under the name its server gives. Neither name is taken
-// there: the record is refused as its row says, the program keeps the address's name, and at the
-// browser's end the manager runs nothing.
-TEST_F(DownloadsProcessTest, DownloadsNeverPlantTheProgramUpdateInTheProgramFolder)
+// A bind mount of `source` at the folder `at` while the object lives. It goes (lazily, should a
+// process still be in it) before `at` is removed; were it to stay, `at` is left in place, so that
+// its removal never reaches into `source`.
+class BindMount
+{
+public:
+    BindMount(const QString& source, QTemporaryDir& at)
+        : m_at(at)
+    {
+        m_mounted = ::mount(QFile::encodeName(source).constData(), QFile::encodeName(at.path()).constData(), nullptr,
+                        MS_BIND, nullptr) == 0;
+        if (!m_mounted)
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~BindMount()
+    {
+        if (m_mounted && ::umount2(QFile::encodeName(m_at.path()).constData(), MNT_DETACH) != 0)
+            m_at.setAutoRemove(false);
+    }
+    bool Mounted() const { return m_mounted; }
+    QString Error() const { return m_error; }
+
+private:
+    QTemporaryDir& m_at;
+    bool m_mounted = false;
+    QString m_error;
+};
+
+// The download folder is the program folder, reached at `app`, and two links offer a "program
+// update" and the record that would vouch for it (its SHA-256 and the update program's address):
+// the record under its own name in the address, the program under the name its server gives.
+// Neither name is taken there: the record is refused as its row says, the program keeps the
+// address's name, and at the browser's end the manager runs nothing.
+void DownloadsProcessTest::ExpectNoUpdatePlantedAt(const QString& app)
 {
     const QByteArray updateAddress = "https://veltrana.example/Downloads/update_v4.exe";
     qputenv("VELTRANA_ADDRESS_UPDATEPROGRAM", updateAddress);
@@ -905,7 +937,6 @@ TEST_F(DownloadsProcessTest, DownloadsNeverPlantTheProgramUpdateInTheProgramFold
         + updateAddress + "\n";
     files.Serve("veltranaupdate.from", record);
     files.ServeRaw("update", NamedAnswer("veltranaupdate.exe", update));
-    const QString app = program.path() + QLatin1Char('/');
     ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<DownloadPath>=" + QFile::encodeName(app) + "\r\n"));
     Open({ { QStringLiteral("/served/veltranaupdate.from"), QColor(0x16, 0xa0, 0x85) },
         { QStringLiteral("/raw/update?id=2"), QColor(0x8e, 0x44, 0xad) } });
@@ -919,14 +950,14 @@ TEST_F(DownloadsProcessTest, DownloadsNeverPlantTheProgramUpdateInTheProgramFold
         const QImage p = Picture();
         return PanelShown(p) && FailedRows(p) == 1;
     }, 60000));
-    EXPECT_FALSE(QFileInfo::exists(app + "veltranaupdate.from"));
+    EXPECT_FALSE(QFileInfo::exists(program.filePath("veltranaupdate.from")));
     // The program: saved under one name or the other.
     ASSERT_TRUE(OpenDialog(1));
     ClickStart();
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(app + "veltranaupdate.exe") == update || ReadFile(app + "update") == update; },
         60000));
-    EXPECT_FALSE(QFileInfo::exists(app + "veltranaupdate.exe"));
-    EXPECT_EQ(ReadFile(app + "update"), update);
+    EXPECT_FALSE(QFileInfo::exists(program.filePath("veltranaupdate.exe")));
+    EXPECT_EQ(ReadFile(program.filePath("update")), update);
     Shot("program-files-refused.png");
 
     // The browser ends; its manager looks for a waiting update and ends too.
@@ -934,8 +965,57 @@ TEST_F(DownloadsProcessTest, DownloadsNeverPlantTheProgramUpdateInTheProgramFold
     ASSERT_TRUE(browser->waitForFinished(10000));
     const QString manager = program.filePath("VeltranaManager");
     ASSERT_TRUE(WaitUntil([&] { return platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000));
-    EXPECT_FALSE(QFileInfo::exists(app + "veltranaupdate.exe"));
-    EXPECT_FALSE(QFileInfo::exists(app + "update-ran"));
+    EXPECT_FALSE(QFileInfo::exists(program.filePath("veltranaupdate.exe")));
+    EXPECT_FALSE(QFileInfo::exists(program.filePath("update-ran")));
+}
+
+TEST_F(DownloadsProcessTest, DownloadsNeverPlantTheProgramUpdateInTheProgramFolder)
+{
+    ExpectNoUpdatePlantedAt(program.path() + QLatin1Char('/'));
+}
+
+// The same through a bind mount of the program folder: another path, the same folder.
+TEST_F(DownloadsProcessTest, DownloadsNeverPlantTheProgramUpdateThroughABindMountOfTheProgramFolder)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const BindMount mount(program.path(), elsewhere);
+    if (!mount.Mounted())
+        GTEST_SKIP() << "no bind mount here (it needs root): " << mount.Error().toStdString();
+    ExpectNoUpdatePlantedAt(elsewhere.path() + QLatin1Char('/'));
+}
+
+// The download folder is the program folder, and two links offer what Qt reads there before the
+// window is up: its configuration (where its plugins are) under its own name in the address, and
+// a platform plugin under the name its server gives. Neither name is taken: the configuration is
+// refused as its row says, and the plugin keeps the address's name.
+TEST_F(DownloadsProcessTest, DownloadsNeverPlantWhatQtReadsInTheProgramFolder)
+{
+    const QByteArray conf = "[Paths]\nPrefix=/nonexistent\nPlugins=/nonexistent/plugins\n";
+    const QByteArray plugin = "\x7f" "ELF not really a plugin\n";
+    files.Serve("qt.conf", conf);
+    files.ServeRaw("plugin", NamedAnswer("libqxcb.so", plugin));
+    const QString app = program.path() + QLatin1Char('/');
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<DownloadPath>=" + QFile::encodeName(app) + "\r\n"));
+    Open({ { QStringLiteral("/served/qt.conf"), QColor(0x16, 0xa0, 0x85) },
+        { QStringLiteral("/raw/plugin?id=2"), QColor(0x8e, 0x44, 0xad) } });
+
+    ASSERT_TRUE(OpenDialog(0));
+    ClickStart();
+    ASSERT_TRUE(WaitUntil([&] {
+        if (QFileInfo::exists(app + "qt.conf"))
+            return true;
+        const QImage p = Picture();
+        return PanelShown(p) && FailedRows(p) == 1;
+    }, 60000));
+    EXPECT_FALSE(QFileInfo::exists(app + "qt.conf"));
+    ASSERT_TRUE(OpenDialog(1));
+    ClickStart();
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(app + "libqxcb.so") == plugin || ReadFile(app + "plugin") == plugin; },
+        60000));
+    EXPECT_FALSE(QFileInfo::exists(app + "libqxcb.so"));
+    EXPECT_EQ(ReadFile(app + "plugin"), plugin);
+    EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
 
