@@ -448,6 +448,9 @@ veltrana_sandboxed_tests(desktop_process_tests
   DesktopProcessTest.OrdinaryUserStartsWithTheEngineSandboxOn)
 veltrana_sandboxed_tests(tabs_process_tests
   TabsProcessTest.ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
+# Kept tabs first shown in privacy mode move between the engine's profiles.
+veltrana_sandboxed_tests(last_pages_process_tests
+  LastPagesProcessTest.KeptTabsFirstShownInPrivacyModeShowTheirPagesAfterIt)
 get_property(sandboxed_programs GLOBAL PROPERTY VELTRANA_SANDBOXED_PROGRAMS)
 if(sandboxed_programs)
   add_test(NAME Sandboxed.Prepare

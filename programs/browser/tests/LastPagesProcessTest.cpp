@@ -427,6 +427,58 @@ TEST_F(LastPagesProcessTest, TabsOfPrivacyModeShowTheStartPanelAfterIt)
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+// Kept tabs that have not loaded yet and first come on view in privacy mode show their pages in
+// private, and once the mode ends their pages again, as the tab shown before it does: the first
+// tab (whose page view the start made) and a later one (made as it first comes on view). They
+// stay kept with their pages.
+TEST_F(LastPagesProcessTest, KeptTabsFirstShownInPrivacyModeShowTheirPagesAfterIt)
+{
+    ASSERT_TRUE(ChooseLastPages());
+    ASSERT_TRUE(WriteFile(KeptFile(), KeptText({ 0, 1, 2 }, 2)));
+    const auto asked = [&](int i) { return Count(server.Requested(), "/p" + QString::number(i)); };
+    const auto painted = [&](int i) { return Count(server.Requested(), "/painted?p" + QString::number(i)); };
+    Start({});
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(WaitPainted(server, "p2"));
+    ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[2]); }, 30000));
+    ASSERT_EQ(asked(0) + asked(1), 0);
+    Still();
+    const int shownBefore = painted(2);
+    ASSERT_NO_FATAL_FAILURE(EnterPrivacyModePastItsNotice());
+    // The tab on view loads its page again in private.
+    ASSERT_TRUE(WaitPainted(server, "p2", shownBefore + 1));
+
+    // The waiting tabs come on view, the second and then the first: each loads now, in private.
+    for (const int tab : { 1, 0 }) {
+        SCOPED_TRACE(tab);
+        const int before = painted(tab);
+        ASSERT_TRUE(ClickTab(tab, 3));
+        ASSERT_TRUE(WaitPainted(server, QString::fromLatin1(Title(tab)), before + 1));
+        ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[tab]); }, 30000));
+    }
+    ASSERT_EQ(asked(0), 1);
+    ASSERT_EQ(asked(1), 1);
+    EXPECT_EQ(ReadFile(KeptFile()), KeptText({ 0, 1, 2 }, 0));
+
+    // Out of privacy mode every tab shows its page again, from the stored profile.
+    const int firstShown = painted(0);
+    ASSERT_EQ(SendAppCommand("veltrana.do.closeprivacymode"), 0);
+    QByteArray titles;
+    EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines({ 0, 1, 2 }); }, 30000))
+        << titles.toStdString();
+    EXPECT_TRUE(WaitPainted(server, "p0", firstShown + 1));
+    EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[0]); }, 30000)) << "the first tab lost its page";
+    Still();
+    Shot("kept-tab-after-privacy-mode");
+    ASSERT_TRUE(ClickTab(1, 3));
+    EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[1]); }, 30000)) << "the second tab lost its page";
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0, 1, 2 }, 1); }, 10000))
+        << ReadFile(KeptFile()).toStdString();
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(browser->waitForFinished(30000));
+    EXPECT_EQ(ReadFile(KeptFile()), KeptText({ 0, 1, 2 }, 1));
+}
+
 // Of the kept tabs only the one on view loads at the start; each other one keeps its caption and
 // address, is listed and kept with them, and loads when it first comes on view or is refreshed by
 // its title. A file of ten thousand entries opens its first 500 tabs with one page asked for.
