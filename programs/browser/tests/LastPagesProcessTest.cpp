@@ -7,15 +7,18 @@
 
 #include "mainwindow/tabs/TabStripLayout.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include <X11/keysym.h>
 
@@ -477,6 +480,79 @@ TEST_F(LastPagesProcessTest, KeptTabsFirstShownInPrivacyModeShowTheirPagesAfterI
     ::kill(pid_t(pid), SIGTERM);
     ASSERT_TRUE(browser->waitForFinished(30000));
     EXPECT_EQ(ReadFile(KeptFile()), KeptText({ 0, 1, 2 }, 1));
+}
+
+// Two starts on one program folder while the browser's lock in the runtime folder cannot be taken:
+// its file is a symbolic link or a folder, or the runtime folder is read-only. The second start
+// never runs beside the first: it hands its address to the first one where that one listens (the
+// runtime folder's endpoints, when it can hold them) and ends. The kept tabs at the end are the
+// first copy's, with the handed-over address among them. (Root may write to a read-only folder:
+// that case then says so and is left to the run as an ordinary account.)
+TEST_F(LastPagesProcessTest, ASecondStartNeverRunsBesideTheFirstWithoutTheRuntimeLock)
+{
+    enum class Lock { Link, Folder, ReadOnlyRuntime };
+    const struct
+    {
+        const char* name;
+        Lock lock;
+    } cases[] = { { "lock file a symbolic link", Lock::Link }, { "lock file a folder", Lock::Folder },
+                  { "runtime folder read-only", Lock::ReadOnlyRuntime } };
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString lockFile = runtime.filePath("Veltrana4.lock");
+    const QString planted = elsewhere.filePath("planted");
+    ASSERT_TRUE(WriteFile(planted, "planted\n"));
+    const auto writable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(KeptFile());
+        QFile::remove(lockFile);
+        QDir().rmdir(lockFile);
+        if (c.lock == Lock::Link) {
+            ASSERT_TRUE(QFile::link(planted, lockFile));
+        } else if (c.lock == Lock::Folder) {
+            ASSERT_TRUE(QDir().mkdir(lockFile));
+        } else {
+            ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::ExeOwner));
+            QFile probe(runtime.filePath("probe"));
+            if (probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                QFile::setPermissions(runtime.path(), writable);
+                std::printf("[ info ] %s: this account writes into a read-only folder; not tried\n", c.name);
+                continue;
+            }
+        }
+        const bool handsOver = c.lock != Lock::ReadOnlyRuntime;
+
+        const int firstShown = Count(server.Requested(), "/painted?p0");
+        Start({ server.Url("/p0") });
+        ASSERT_FALSE(frame.isEmpty());
+        ASSERT_TRUE(WaitPainted(server, "p0", firstShown + 1));
+        ASSERT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0 }, 0); }, 10000))
+            << ReadFile(KeptFile()).toStdString();
+        const int secondAsked = Count(server.Requested(), "/p1");
+        QProcess* second = Launch({ server.Url("/p1") });
+        EXPECT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 60000))
+            << "the second start runs beside the first";
+        if (handsOver) {
+            EXPECT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0, 1 }, 1); }, 30000))
+                << "the first copy did not open the second start's address: " << ReadFile(KeptFile()).toStdString();
+        }
+        // Each copy still running ends, the first one first.
+        for (QProcess* p : { browser, second }) {
+            if (p->state() != QProcess::NotRunning) {
+                ::kill(pid_t(p->processId()), SIGTERM);
+                EXPECT_TRUE(p->waitForFinished(30000));
+            }
+        }
+        EXPECT_EQ(ReadFile(KeptFile()).toStdString(), (handsOver ? KeptText({ 0, 1 }, 1) : KeptText({ 0 }, 0)).toStdString());
+        EXPECT_EQ(Count(server.Requested(), "/p1"), secondAsked + (handsOver ? 1 : 0));
+        EXPECT_EQ(ReadFile(planted), "planted\n");
+        QFile::setPermissions(runtime.path(), writable);
+        processes.clear();
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 // Of the kept tabs only the one on view loads at the start; each other one keeps its caption and
