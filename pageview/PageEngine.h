@@ -102,6 +102,11 @@ public:
     // The page runs in privacy mode's profile: nothing it sets is kept, no other page sees it,
     // and nothing of it is to be recorded.
     virtual bool IsPrivate() const { return false; }
+    // The tab held `url` from before privacy mode without having loaded it yet (a kept tab that
+    // waits for its first showing) and loads it now: in privacy mode it is loaded in private,
+    // and once the mode ends the tab shows `url` again, as a tab shown before the mode shows
+    // its page then. Outside privacy mode nothing changes.
+    virtual void HeldFromBeforePrivacy(const QString& /*url*/) {}
 
     // The address of the page shown; empty while nothing has been loaded.
     virtual QString Location() const = 0;

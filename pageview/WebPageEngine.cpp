@@ -239,6 +239,14 @@ void WebPageEngine::LeavePrivate(QWebEngineProfile* stored)
         Navigate(kStartPage);
 }
 
+void WebPageEngine::HeldFromBeforePrivacy(const QString& url)
+{
+    // A page shown before privacy mode keeps what it showed then; the start page is no page.
+    if (!IsPrivate() || !m_beforePrivate.isEmpty() || url.isEmpty() || url.startsWith(QLatin1String("about:")))
+        return;
+    m_beforePrivate = url;
+}
+
 void WebPageEngine::SwapPage(QWebEngineProfile* profile, std::shared_ptr<QWebEngineProfile> keepProfile)
 {
     // Nothing of the old page goes on: its source fetch, a load held for a cache clearing.

@@ -61,6 +61,7 @@ public:
     // Privacy mode left: the private page ends; the tab shows again, from `stored`, the page it
     // had before privacy mode, or the start page when it was opened in privacy mode.
     void LeavePrivate(QWebEngineProfile* stored);
+    void HeldFromBeforePrivacy(const QString& url) override;
     QString Location() const override { return m_location; }
     QString Title() const override;
     QString SelectedText() const override;

@@ -199,6 +199,8 @@ void mWB::ChangePage(qint16 Index, qint16 AnimationDirection, const QString& pag
     // A page not loaded yet asks for its address as it comes on view.
     const QString waitingUrl = TakeWaiting(Index);
     const QString sPageUrl = pageUrl.isEmpty() ? waitingUrl : pageUrl;
+    if (pageUrl.isEmpty() && !waitingUrl.isEmpty())
+        next->Engine().HeldFromBeforePrivacy(waitingUrl);
     mWN* old = Page(m_oldPageIndex);
     if (OpensAddress(sPageUrl))
         next->setNoNav();
@@ -376,8 +378,10 @@ void mWB::zSelectRefresh(const QString& TitleName)
                 continue;
             mWN* made = EnsurePage(i);
             const QString url = TakeWaiting(i);
-            if (made)
+            if (made) {
+                made->Engine().HeldFromBeforePrivacy(url);
                 made->OpenUrl(url);
+            }
             m_services.Trace(QStringLiteral("<<<index=%1;title=%2").arg(i).arg(TitleName));
             return;
         }

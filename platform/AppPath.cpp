@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace platform {
 namespace {
@@ -28,6 +29,14 @@ QString AppPath()
     if (QCoreApplication::instance())
         return WithSlash(QCoreApplication::applicationDirPath());
     return WithSlash(QDir::currentPath());
+}
+
+QString AppPathBeforeApplication()
+{
+    if (!Override().isEmpty() || QCoreApplication::instance())
+        return AppPath();
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return program.isEmpty() ? QString() : WithSlash(QFileInfo(program).absolutePath());
 }
 
 void SetAppPath(const QString& folder)

@@ -8,6 +8,10 @@ namespace platform {
 // Every file name the browser and its companions use is relative to it.
 QString AppPath();
 
+// AppPath(), also before the application object exists: then the folder of the executable, as
+// the application object will find it (unless the program folder was set); "" when unknown.
+QString AppPathBeforeApplication();
+
 // Points the program folder elsewhere (tests, or a program that knows better).
 // An empty path returns to the executable's folder.
 void SetAppPath(const QString& folder);

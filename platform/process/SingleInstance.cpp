@@ -3,6 +3,7 @@
 #include "platform/dde/DdeEndpoint.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -64,7 +65,11 @@ void WriteAll(int fd, const QByteArray& bytes)
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& programName) : m_program(programName) {}
+SingleInstance::SingleInstance(const QString& programName, const QString& folder)
+    : m_program(programName)
+    , m_folder(folder)
+{
+}
 
 SingleInstance::~SingleInstance()
 {
@@ -78,7 +83,7 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::LockFilePath() const
 {
-    const QString dir = dde::RuntimeDir();
+    const QString dir = m_folder.isEmpty() ? dde::RuntimeDir() : m_folder;
     if (dir.isEmpty())
         return {};
     return dir + QStringLiteral("/") + SafeName(m_program) + QStringLiteral(".lock");
@@ -91,6 +96,8 @@ bool SingleInstance::TryLock()
     const QString path = LockFilePath();
     if (path.isEmpty())
         return true;
+    if (!m_folder.isEmpty())
+        QDir().mkpath(m_folder);
     const QByteArray name = QFile::encodeName(path);
     // A few rounds: each one lost only to a holder that ended and removed the file meanwhile.
     for (int round = 0; round < 5; ++round) {

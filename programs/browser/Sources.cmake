@@ -451,6 +451,11 @@ veltrana_sandboxed_tests(browser_store_process_tests
   StoreProcessTest.StoreLinkInANewWindowActsOnlyWhenItsLinkWasClicked)
 veltrana_sandboxed_tests(tabs_process_tests
   TabsProcessTest.ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
+# Kept tabs first shown in privacy mode move between the engine's profiles; a read-only runtime
+# folder is one only for an ordinary account.
+veltrana_sandboxed_tests(last_pages_process_tests
+  LastPagesProcessTest.KeptTabsFirstShownInPrivacyModeShowTheirPagesAfterIt
+  LastPagesProcessTest.ASecondStartNeverRunsBesideTheFirstWithoutTheRuntimeLock)
 get_property(sandboxed_programs GLOBAL PROPERTY VELTRANA_SANDBOXED_PROGRAMS)
 if(sandboxed_programs)
   add_test(NAME Sandboxed.Prepare

@@ -1,5 +1,6 @@
 #include "shell/startup/BrowserInstance.h"
 
+#include "platform/AppPath.h"
 #include "platform/Trace.h"
 #include "platform/dde/DdeEndpoint.h"
 #include "shell/messages/Endpoints.h"
@@ -40,14 +41,30 @@ bool WaitForEndpoint(const QString& path, int ms)
     }
 }
 
+// The browser's data folder, "User/" of the program folder.
+QString DataFolder()
+{
+    const QString program = platform::AppPathBeforeApplication();
+    return program.isEmpty() ? QString() : program + QStringLiteral("User");
+}
+
 } // namespace
 
-BrowserInstance::BrowserInstance() : m_lock(QStringLiteral("Veltrana4")) {}
+BrowserInstance::BrowserInstance()
+    : m_lock(QStringLiteral("Veltrana4"))
+    , m_dataFolder(DataFolder())
+    , m_dataLock(QStringLiteral("Veltrana4"), m_dataFolder)
+{
+}
 
 bool BrowserInstance::IsSecondLaunch()
 {
     if (!m_tested) {
-        m_second = !m_lock.TryLock();
+        // The runtime folder's lock first: a copy that holds it serves the endpoint a second
+        // launch hands over to. A copy that could not take it still holds the one beside the
+        // data, and a second launch that finds that one held hands over all the same (the
+        // running copy listens when it can).
+        m_second = !m_lock.TryLock() || (!m_dataFolder.isEmpty() && !m_dataLock.TryLock());
         m_tested = true;
     }
     return m_second;

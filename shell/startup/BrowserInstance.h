@@ -13,9 +13,10 @@ class BrowserInstance
 public:
     BrowserInstance();
 
-    // True when another browser of this user already runs; otherwise this process now holds the
-    // browser's lock for as long as this object lives. Asked once; later calls repeat the answer.
-    // Works before any application object exists.
+    // True when another browser of this user already runs, or another copy of this program
+    // folder's browser, whose data it writes; otherwise this process now holds the browser's
+    // locks for as long as this object lives. Asked once; later calls repeat the answer. Works
+    // before any application object exists.
     bool IsSecondLaunch();
 
     // Sends "openveltrana://" + the command line, exactly as received, to the running browser's
@@ -28,7 +29,13 @@ public:
     static void SetHandOverWaits(int endpointMs, int acceptedMs);
 
 private:
+    // In the runtime folder, beside the endpoint a second launch hands over to.
     platform::SingleInstance m_lock;
+    // Beside the data ("User/" of the program folder): two copies never write the same data,
+    // even where the runtime folder's lock cannot be had (its file replaced by a symbolic link
+    // or a folder, the folder read-only). None when the program folder is unknown.
+    QString m_dataFolder;
+    platform::SingleInstance m_dataLock;
     bool m_tested = false;
     bool m_second = false;
 };

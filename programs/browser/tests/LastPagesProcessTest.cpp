@@ -7,15 +7,18 @@
 
 #include "mainwindow/tabs/TabStripLayout.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include <X11/keysym.h>
 
@@ -425,6 +428,131 @@ TEST_F(LastPagesProcessTest, TabsOfPrivacyModeShowTheStartPanelAfterIt)
     EXPECT_LT(WindowPixels::Differing(messageTab, fresh, panel), 0.02) << "the tab a message opened";
     EXPECT_LT(WindowPixels::Share(fresh.copy(panel), QColor(Qt::white)), 0.9);
     EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// Kept tabs that have not loaded yet and first come on view in privacy mode show their pages in
+// private, and once the mode ends their pages again, as the tab shown before it does: the first
+// tab (whose page view the start made) and a later one (made as it first comes on view). They
+// stay kept with their pages.
+TEST_F(LastPagesProcessTest, KeptTabsFirstShownInPrivacyModeShowTheirPagesAfterIt)
+{
+    ASSERT_TRUE(ChooseLastPages());
+    ASSERT_TRUE(WriteFile(KeptFile(), KeptText({ 0, 1, 2 }, 2)));
+    const auto asked = [&](int i) { return Count(server.Requested(), "/p" + QString::number(i)); };
+    const auto painted = [&](int i) { return Count(server.Requested(), "/painted?p" + QString::number(i)); };
+    Start({});
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(WaitPainted(server, "p2"));
+    ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[2]); }, 30000));
+    ASSERT_EQ(asked(0) + asked(1), 0);
+    Still();
+    const int shownBefore = painted(2);
+    ASSERT_NO_FATAL_FAILURE(EnterPrivacyModePastItsNotice());
+    // The tab on view loads its page again in private.
+    ASSERT_TRUE(WaitPainted(server, "p2", shownBefore + 1));
+
+    // The waiting tabs come on view, the second and then the first: each loads now, in private.
+    for (const int tab : { 1, 0 }) {
+        SCOPED_TRACE(tab);
+        const int before = painted(tab);
+        ASSERT_TRUE(ClickTab(tab, 3));
+        ASSERT_TRUE(WaitPainted(server, QString::fromLatin1(Title(tab)), before + 1));
+        ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[tab]); }, 30000));
+    }
+    ASSERT_EQ(asked(0), 1);
+    ASSERT_EQ(asked(1), 1);
+    EXPECT_EQ(ReadFile(KeptFile()), KeptText({ 0, 1, 2 }, 0));
+
+    // Out of privacy mode every tab shows its page again, from the stored profile.
+    const int firstShown = painted(0);
+    ASSERT_EQ(SendAppCommand("veltrana.do.closeprivacymode"), 0);
+    QByteArray titles;
+    EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines({ 0, 1, 2 }); }, 30000))
+        << titles.toStdString();
+    EXPECT_TRUE(WaitPainted(server, "p0", firstShown + 1));
+    EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[0]); }, 30000)) << "the first tab lost its page";
+    Still();
+    Shot("kept-tab-after-privacy-mode");
+    ASSERT_TRUE(ClickTab(1, 3));
+    EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[1]); }, 30000)) << "the second tab lost its page";
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0, 1, 2 }, 1); }, 10000))
+        << ReadFile(KeptFile()).toStdString();
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(browser->waitForFinished(30000));
+    EXPECT_EQ(ReadFile(KeptFile()), KeptText({ 0, 1, 2 }, 1));
+}
+
+// Two starts on one program folder while the browser's lock in the runtime folder cannot be taken:
+// its file is a symbolic link or a folder, or the runtime folder is read-only. The second start
+// never runs beside the first: it hands its address to the first one where that one listens (the
+// runtime folder's endpoints, when it can hold them) and ends. The kept tabs at the end are the
+// first copy's, with the handed-over address among them. (Root may write to a read-only folder:
+// that case then says so and is left to the run as an ordinary account.)
+TEST_F(LastPagesProcessTest, ASecondStartNeverRunsBesideTheFirstWithoutTheRuntimeLock)
+{
+    enum class Lock { Link, Folder, ReadOnlyRuntime };
+    const struct
+    {
+        const char* name;
+        Lock lock;
+    } cases[] = { { "lock file a symbolic link", Lock::Link }, { "lock file a folder", Lock::Folder },
+                  { "runtime folder read-only", Lock::ReadOnlyRuntime } };
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString lockFile = runtime.filePath("Veltrana4.lock");
+    const QString planted = elsewhere.filePath("planted");
+    ASSERT_TRUE(WriteFile(planted, "planted\n"));
+    const auto writable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(KeptFile());
+        QFile::remove(lockFile);
+        QDir().rmdir(lockFile);
+        if (c.lock == Lock::Link) {
+            ASSERT_TRUE(QFile::link(planted, lockFile));
+        } else if (c.lock == Lock::Folder) {
+            ASSERT_TRUE(QDir().mkdir(lockFile));
+        } else {
+            ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::ExeOwner));
+            QFile probe(runtime.filePath("probe"));
+            if (probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                QFile::setPermissions(runtime.path(), writable);
+                std::printf("[ info ] %s: this account writes into a read-only folder; not tried\n", c.name);
+                continue;
+            }
+        }
+        const bool handsOver = c.lock != Lock::ReadOnlyRuntime;
+
+        const int firstShown = Count(server.Requested(), "/painted?p0");
+        Start({ server.Url("/p0") });
+        ASSERT_FALSE(frame.isEmpty());
+        ASSERT_TRUE(WaitPainted(server, "p0", firstShown + 1));
+        ASSERT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0 }, 0); }, 10000))
+            << ReadFile(KeptFile()).toStdString();
+        const int secondAsked = Count(server.Requested(), "/p1");
+        QProcess* second = Launch({ server.Url("/p1") });
+        EXPECT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 60000))
+            << "the second start runs beside the first";
+        if (handsOver) {
+            EXPECT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0, 1 }, 1); }, 30000))
+                << "the first copy did not open the second start's address: " << ReadFile(KeptFile()).toStdString();
+        }
+        // Each copy still running ends, the first one first.
+        for (QProcess* p : { browser, second }) {
+            if (p->state() != QProcess::NotRunning) {
+                ::kill(pid_t(p->processId()), SIGTERM);
+                EXPECT_TRUE(p->waitForFinished(30000));
+            }
+        }
+        EXPECT_EQ(ReadFile(KeptFile()).toStdString(), (handsOver ? KeptText({ 0, 1 }, 1) : KeptText({ 0 }, 0)).toStdString());
+        EXPECT_EQ(Count(server.Requested(), "/p1"), secondAsked + (handsOver ? 1 : 0));
+        EXPECT_EQ(ReadFile(planted), "planted\n");
+        QFile::setPermissions(runtime.path(), writable);
+        processes.clear();
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 // Of the kept tabs only the one on view loads at the start; each other one keeps its caption and
