@@ -119,15 +119,19 @@ void frmMain_Shadow::CentreOnScreen()
 
 void frmMain_Shadow::FirstPlacement()
 {
-    if (m_settings.WindowX.isEmpty()) {
-        CentreOnScreen();
-        RememberPlace();
-        return;
-    }
     // A maximised start keeps the saved normal place and size for the restore: the frame stays
     // there, hidden, while the window covers the work area.
     if (m_settings.WindowS == QStringLiteral("T"))
         m_settings.MaximizedFlag = true;
+    if (m_settings.WindowX.isEmpty()) {
+        // No place kept yet (the first start, or a window never moved since): centred, and that
+        // place is kept from now on, so that a window ended maximised restores to it next time.
+        CentreOnScreen();
+        m_settings.WindowX = QString::number(PixelsToTwips(x()));
+        m_settings.WindowY = QString::number(PixelsToTwips(y()));
+        RememberPlace();
+        return;
+    }
     qint32 x = 0, y = 0, w = 0, h = 0;
     if (!ReadTwips(m_settings.WindowX, &x) || !ReadTwips(m_settings.WindowY, &y)
         || !ReadTwips(m_settings.WindowW, &w) || !ReadTwips(m_settings.WindowH, &h)) {

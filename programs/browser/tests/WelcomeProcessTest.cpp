@@ -182,6 +182,33 @@ TEST_F(WelcomeProcessTest, QuickReturnBringsTheWindowBackMaximisedOrAtItsPlace)
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+// A window ended maximised starts maximised, also after a first start that only centred it (no
+// place kept yet); its restore goes back to that centred place and size.
+TEST_F(WelcomeProcessTest, AWindowEndedMaximisedStartsMaximisedAndRestoresToItsPlace)
+{
+    QFile::remove(program.filePath("User/Vt4Run.dat"));
+    QProcess* first = Launch({ server.Url("/green") });
+    ASSERT_TRUE(WaitPainted(server, "green"));
+    const QRect normal = SettledWindow(window, first->processId());
+    ASSERT_FALSE(normal.isEmpty());
+    ASSERT_TRUE(ClickAt(MaximiseButton(normal)));
+    QRect maximised;
+    ASSERT_TRUE(WaitUntil([&] {
+        return (maximised = SettledWindow(window, first->processId(), 10000)).width() > normal.width();
+    }, 30000)) << "not maximised";
+    ASSERT_EQ(::kill(pid_t(first->processId()), SIGTERM), 0);
+    ASSERT_TRUE(WaitUntil([&] { return first->state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(ReadFile(program.filePath("User/Vt4Run.dat")).contains("<s>T</s>"));
+
+    QProcess* second = Launch({ server.Url("/green") });
+    ASSERT_TRUE(WaitPainted(server, "green", 2));
+    const QRect back = SettledWindow(window, second->processId());
+    EXPECT_EQ(back, maximised) << "the window came back at " << back.x() << "," << back.y() << " "
+                               << back.width() << "x" << back.height();
+    ASSERT_TRUE(ClickAt(MaximiseButton(back)));
+    EXPECT_TRUE(WaitUntil([&] { return SettledWindow(window, second->processId(), 10000) == normal; }, 30000));
+}
+
 // Without quick return, the welcome page's close ends the program after the fade.
 TEST_F(WelcomeProcessTest, CloseWithoutQuickReturnEndsTheProgram)
 {

@@ -139,6 +139,28 @@ TEST_F(ShadowFrameTest, SavedMaximisedCoversTheWorkAreaWithTheFrameHidden)
     EXPECT_LE(qAbs(shadow->geometry().center().x() - Screen().center().x()), 1);
 }
 
+// A window maximised after a first, centred start has no place kept: it still starts maximised,
+// and the centred place it restores to is kept from then on.
+TEST_F(ShadowFrameTest, MaximisedWithoutAKeptPlaceStartsMaximisedAndKeepsTheCentredPlace)
+{
+    settings.WindowS = "T";
+    Make();
+    ShowBoth();
+    EXPECT_TRUE(settings.MaximizedFlag);
+    EXPECT_FALSE(shadow->isVisible());
+    EXPECT_EQ(main->geometry(), controls::WorkArea());
+    const QRect centred = shadow->geometry();
+    EXPECT_LE(qAbs(centred.center().x() - Screen().center().x()), 1);
+
+    main->close();
+    shell::Settings reread;
+    reread.LoadDefaultSettings();
+    reread.LoadSettings();
+    EXPECT_EQ(reread.WindowS, "T");
+    EXPECT_EQ(reread.WindowX, QString::number(centred.x() * 15));
+    EXPECT_EQ(reread.WindowY, QString::number(centred.y() * 15));
+}
+
 // A start in the maximised state keeps the saved normal place: the restore goes back to it (not
 // to a window as large as the screen), and the next save still holds it.
 TEST_F(ShadowFrameTest, MaximisedStartRestoresAndSavesTheNormalPlace)
