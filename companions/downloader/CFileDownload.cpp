@@ -85,6 +85,7 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
     m_networkError = QNetworkReply::NoError;
     m_badRedirect = false;
     m_redirectLoop = false;
+    m_throttle.Restart();
     const QUrl url(sourceUrl.trimmed());
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {

@@ -8,8 +8,8 @@ namespace companions {
 
 // Turns the stream of transfer notifications into at most one progress event per 100 ms, and
 // only once data has arrived. Times are milliseconds of a monotonic clock. The start time is
-// taken at the first notification the throttle ever sees and kept for its whole life, so the
-// speed of a restarted transfer is measured from the first one's start.
+// taken at the first notification of a transfer: the speed is that transfer's bytes over its own
+// time, also after a pause and a resume started the transfer again.
 class ProgressThrottle
 {
 public:
@@ -22,6 +22,10 @@ public:
 
     // Called once the event handler has returned: the next event waits 100 ms from here.
     void Raised(qint64 nowMs) { m_lastRaise = nowMs; }
+
+    // A new transfer begins (the first, or one started again after a pause): its speed is
+    // measured from its own first notification.
+    void Restart() { m_start.reset(); }
 
     std::optional<qint64> StartTime() const { return m_start; }
 

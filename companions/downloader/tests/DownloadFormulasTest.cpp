@@ -101,15 +101,22 @@ TEST(ProgressThrottleTest, RaisesAtMostEveryHundredMillisecondsOnceDataArrived)
     EXPECT_EQ(t.StartTime().value_or(-1), 1000);
 }
 
-TEST(ProgressThrottleTest, StartTimeSurvivesARestartAndDataAtTheStartTickHasSpeedZero)
+TEST(ProgressThrottleTest, ARestartedTransferMeasuresItsSpeedFromItsOwnStart)
 {
     ProgressThrottle t;
     ProgressThrottle::Decision d = t.Notify(500, 4096);
     EXPECT_TRUE(d.raise);
-    EXPECT_EQ(d.speed, 0);
+    EXPECT_EQ(d.speed, 0); // data at the start tick has no time to divide by
     t.Raised(500);
-    // A second transfer 10 s later measures from the first one's start.
-    d = t.Notify(10500, 1024 * 1000);
+    d = t.Notify(2500, 1024 * 200);
+    EXPECT_EQ(d.speed, 100);
+    t.Raised(2500);
+    // Paused, and started again 10 s later from byte 0: 100 KB/s is 100 KB/s again, not the
+    // bytes of the new transfer over the time since the first one began (about 8 KB/s).
+    t.Restart();
+    d = t.Notify(12500, 0);
+    EXPECT_FALSE(d.raise);
+    d = t.Notify(13500, 1024 * 100);
     EXPECT_TRUE(d.raise);
     EXPECT_EQ(d.speed, 100);
 }

@@ -15,6 +15,7 @@
 #include "TestHttpServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -439,6 +440,41 @@ TEST_F(DownloadRoad, PauseReportsFailedAndResumeStartsAgainInTheSameFolder)
     EXPECT_EQ(m_server.RequestCount(path), 2) << "a resume fetches from the first byte again";
     EXPECT_TRUE(TestHttpServer::FileHoldsPattern(m_target + "p.bin", 2097152));
     EXPECT_EQ(Files(m_target), QStringList{"p.bin"});
+}
+
+// After a pause and a resume the speed is the resumed transfer's own: its bytes over its time,
+// not over the time since the first transfer began (which counts the pause).
+TEST_F(DownloadRoad, SpeedAfterAResumeIsTheResumedTransfersOwn)
+{
+    const QString path = "/slow/8388608/2048/r.bin"; // about 200 KB/s
+    const QString url = m_server.Url(path);
+    Send(Start("7", url, m_target, "r.bin"));
+    ASSERT_TRUE(WaitForProgress("7"));
+    Send(Command("7", url, "stop"));
+    ASSERT_EQ(MessageField(WaitForFinal("7"), "TP"), "failed");
+    // The person looks away for a while before pressing resume.
+    WaitUntil([] { return false; }, 3000);
+
+    m_browser.Clear();
+    QElapsedTimer sinceResume;
+    sinceResume.start();
+    Send(Command("7", url, "continue", "r.bin"));
+    // A report at least a second into the resumed transfer: its speed against the bytes that
+    // arrived since the resume was sent (a time a little longer than the transfer's own).
+    QString report;
+    qint64 ownSpeed = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        const QStringList reports = Reports("7");
+        if (reports.isEmpty() || sinceResume.elapsed() < 1500)
+            return false;
+        report = reports.last();
+        const qint64 bytes = MessageField(report, "PGS").toLongLong() * 8388608 / 100;
+        ownSpeed = bytes * 1000 / 1024 / sinceResume.elapsed();
+        return MessageField(report, "TP") == "Downloading" && ownSpeed > 0;
+    }, 20000)) << Reports("7").join('\n').toStdString();
+    EXPECT_GE(MessageField(report, "SPD").toLongLong(), ownSpeed * 3 / 4) << report.toStdString();
+    Send(Command("7", url, "cancel"));
+    EXPECT_TRUE(WorkerEnds());
 }
 
 TEST_F(DownloadRoad, CancelEndsTheWorkerWithoutReportOrFile)
