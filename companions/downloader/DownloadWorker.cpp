@@ -77,11 +77,24 @@ bool IsInProgramFolder(const QString& folder)
     return platform::IsInFolder(folder, platform::AppPath());
 }
 
+// An app's own program, "Apps/<name>/<name>" of the program folder (however the folder is
+// reached), which the manager starts by name.
+bool IsAppProgramPlace(const QString& folder, const QString& name)
+{
+    const QFileInfo app(QFileInfo(folder).canonicalFilePath());
+    if (app.filePath().isEmpty() || app.fileName().compare(name, Qt::CaseInsensitive) != 0)
+        return false;
+    const QString apps = app.path();
+    const QString ownApps = platform::AppPath() + QStringLiteral("Apps");
+    return platform::IsInFolder(apps, ownApps) && platform::IsInFolder(ownApps, apps);
+}
+
 // An ordinary download never takes a name the manager or the browser acts on (the update, the
-// installers, their records) in the program folder: there such a file would be run.
+// installers, their records, an app's program) in the program folder: there such a file would be
+// run.
 bool IsProgramFilePlace(const QString& folder, const QString& name)
 {
-    return IsProgramFileName(name) && IsInProgramFolder(folder);
+    return (IsProgramFileName(name) && IsInProgramFolder(folder)) || IsAppProgramPlace(folder, name);
 }
 
 // The request head the browser handed over for a start: the file `name` of the runtime folder

@@ -227,6 +227,11 @@ TEST_F(DownloadWorkerTest, ProgramFileNamesAreNeverWrittenIntoTheProgramFolder)
         {"", "Veltrana4", false},
         {"", "VeltranaManager", false},
         {"", "QtWebEngineProcess", false},
+        // An app's program, which the manager starts by name; another name in its folder is a file.
+        {"Apps/demo", "demo", false},
+        {"Apps/demo", "Demo", false},
+        {"Apps/demo", "readme.txt", true},
+        {"Apps/demo/demo", "demo", true},
         {"", "veltranaupdate", true},
         {"", "report.pdf", true},
         {"", "qt.conf.txt", true},
