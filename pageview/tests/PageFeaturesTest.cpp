@@ -630,6 +630,45 @@ TEST(FrmBrowserModeTest, TintsByModeAndLetsClicksThrough)
 
 } // namespace
 
+// The night tint leaves a dialog of the browser's own (the message box) as it is, and tints it
+// again once the dialog has gone.
+TEST(FrmBrowserModeTest, NightLeavesTheBrowsersOwnDialogUntinted)
+{
+    shell::Settings settings;
+    settings.NightOnciont = QStringLiteral("66");
+    QWidget main;
+    main.resize(600, 400);
+    main.setStyleSheet(QStringLiteral("background: white"));
+    QRect dialog;
+    FrmBrowserMode::Inputs inputs {[] { return true; }, [] { return 80; }, [] { return true; }};
+    inputs.OwnDialogArea = [&dialog] { return dialog; };
+    FrmBrowserMode tint(&main, settings, inputs);
+    tint.SetTimersRunning(false);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    settings.BrowserModeState = -1;
+    const auto refresh = [&tint] {
+        tint.RefreshSize();
+        for (int i = 0; i < 100; ++i)
+            tint.FadeTick();
+    };
+    const int tinted = 255 - 255 * 66 / 255;
+
+    dialog = QRect(200, 100, 200, 150);
+    refresh();
+    QImage picture = main.grab().toImage();
+    EXPECT_EQ(picture.pixelColor(300, 175).red(), 255) << "the dialog is tinted";
+    EXPECT_EQ(picture.pixelColor(210, 110).red(), 255);
+    EXPECT_NEAR(picture.pixelColor(200, 100).red(), tinted, 3) << "the face's corners are round";
+    EXPECT_NEAR(picture.pixelColor(199, 175).red(), tinted, 3);
+    EXPECT_NEAR(picture.pixelColor(20, 20).red(), tinted, 3);
+
+    dialog = QRect();
+    refresh();
+    picture = main.grab().toImage();
+    EXPECT_NEAR(picture.pixelColor(300, 175).red(), tinted, 3);
+}
+
 // Unloaded, the overlay fades out and rests: a mode set meanwhile shows nothing until the
 // overlay is shown again.
 TEST(FrmBrowserModeTest, UnloadFadesOutAndRestsUntilShownAgain)

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
 
 namespace pageview {
@@ -102,6 +103,13 @@ void FrmBrowserMode::RefreshSize()
     // Stay above everything the main window holds (a window added later would cover it).
     if (m_main->children().last() != this)
         raise();
+    QRect dialog = m_inputs.OwnDialogArea ? m_inputs.OwnDialogArea() : QRect();
+    if (!dialog.isEmpty())
+        dialog.translate(-pos());
+    if (dialog != m_dialog) {
+        m_dialog = dialog;
+        update();
+    }
 }
 
 void FrmBrowserMode::GAlpha(qint16 nNum)
@@ -129,7 +137,17 @@ void FrmBrowserMode::paintEvent(QPaintEvent*)
     QPainter painter(this);
     QColor colour = m_colour;
     colour.setAlpha(qBound(0, static_cast<int>(m_alpha), 255));
-    painter.fillRect(rect(), colour);
+    if (m_dialog.isEmpty()) {
+        painter.fillRect(rect(), colour);
+        return;
+    }
+    // Around the dialog's face, whose corners are rounded as the cards' are.
+    QPainterPath tinted;
+    tinted.addRect(rect());
+    QPainterPath face;
+    face.addRoundedRect(QRectF(m_dialog), kDialogRadius, kDialogRadius);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(tinted.subtracted(face), colour);
 }
 
 } // namespace pageview

@@ -30,10 +30,15 @@ public:
         std::function<int()> PageContainerTop;
         // Whether the main window is the program's active window; unset: asks the application.
         std::function<bool()> MainWindowActive;
+        // Where a dialog of the browser's own stands (the message box), in the main window's
+        // coordinates; empty while none is on view. The tint leaves it as it is.
+        std::function<QRect()> OwnDialogArea;
     };
 
     static const QColor kEyeCareColour; // red 133, green 216, blue 143
     static constexpr qint16 kEyeCareAlpha = 60;
+    // The corner radius of a dialog's face left untinted.
+    static constexpr int kDialogRadius = 6;
 
     // `mainWindow` and `settings` must outlive the overlay.
     FrmBrowserMode(QWidget* mainWindow, shell::Settings& settings, Inputs inputs);
@@ -55,6 +60,8 @@ public:
     const TintFade& Fade() const { return m_fade; }
     qint16 AppliedAlpha() const { return m_alpha; }
     QColor Colour() const { return m_colour; }
+    // The part left untinted for a dialog of the browser's own, in the overlay's coordinates.
+    QRect LeftOut() const { return m_dialog; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,6 +75,7 @@ private:
     TintFade m_fade;
     qint16 m_alpha = 0;
     QColor m_colour = Qt::black;
+    QRect m_dialog; // left untinted, in the overlay's coordinates
     QTimer* m_timRefresh;
     QTimer* m_timAlpha;
     bool m_timersAllowed = true;

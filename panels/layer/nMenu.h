@@ -154,6 +154,9 @@ public:
     // The default button of the open card (message box, notice, new-download dialog): the one
     // Enter presses; nullptr while no such card is open.
     controls::mButton* DefaultButton() const;
+    // Where the message box's face stands in the layer, empty while it is not on view: a dialog of the
+    // browser's own, which the night tint leaves as it is.
+    QRect MsgBoxArea() const;
     const QPixmap& Background() const { return m_picture; }
     const std::vector<QPointer<QWidget>>& Registry() const
     {
@@ -338,6 +341,8 @@ private:
     qint16 TolPageZoom() const;
     void ZoomPress(float y);
     void ZoomDrag(float y);
+    // Where the zoom preview's top left corner stands: the page's own, as it is once the box has gone.
+    QPoint ZoomCorner() const;
     void ZoomRelease();
     void ZoomTick();
     void FindBarReset();

@@ -133,6 +133,14 @@ void nMenu::MsgFade(qint32 opacity)
     }
 }
 
+QRect nMenu::MsgBoxArea() const
+{
+    if (isHidden() || !Shown(QStringLiteral("Msg_Bj")))
+        return {};
+    // The box's face, inside the shadow drawn around it (which is tinted as the page under it).
+    return Image(QStringLiteral("Msg_Bj"))->geometry().adjusted(14, 14, -14, -14);
+}
+
 void nMenu::MsgAnswer(Choice choice)
 {
     m_msgChoice = choice;

@@ -396,15 +396,14 @@ void nMenu::ZoomPress(float y)
 
     auto* page = static_cast<PlainImage*>(Control(QStringLiteral("Tol_CsBj2")));
     auto* preview = static_cast<PlainImage*>(Control(QStringLiteral("Tol_CsBj3")));
-    QWidget* cs = Control(QStringLiteral("Tol_CsBj"));
     preview->SetPicture(page->Picture());
     m_tolZoomPressY = Nearest(y);
     m_timZoomPage->Stop();
     m_tolZoomBaseWidth = Nearest(page->width() * 100.0 / z);
     m_tolZoomBaseHeight = Nearest(page->height() * 100.0 / z);
-    preview->resize(page->size());
-    preview->move(Nearest(cs->width() / 2.0 - preview->width() / 2.0),
-        Nearest(cs->height() / 2.0 - preview->height() / 2.0));
+    // The preview grows from the page's top left corner where the page stands once the box has
+    // gone (the box pushes the page's picture aside meanwhile): there the page's own zoom keeps it.
+    preview->setGeometry(QRect(ZoomCorner(), page->size()));
     m_tolZoomDragging = true;
     if (Image(QStringLiteral("Tol_SearchTextBj"))->Opacity() != 0)
         FadeTo(QStringLiteral("Tol_SearchTextBj"), 49);
@@ -444,10 +443,16 @@ void nMenu::ZoomDrag(float y)
     ToolShowTip(qint16(top), QString::number(level) + QLatin1Char('%'));
 }
 
+QPoint nMenu::ZoomCorner() const
+{
+    // In the page picture's frame (Tol_CsBj), which the box may have pushed to the left.
+    return { -Control(QStringLiteral("Tol_CsBj"))->x(), Control(QStringLiteral("Tol_CsBj2"))->y() };
+}
+
 void nMenu::ZoomTick()
 {
     QWidget* preview = Control(QStringLiteral("Tol_CsBj3"));
-    QWidget* cs = Control(QStringLiteral("Tol_CsBj"));
+    const QPoint corner = ZoomCorner();
     const int a = Nearest(Nearest(double(m_tolZoomWidth - preview->width())) / 6.0);
     const int b = Nearest(Nearest(double(m_tolZoomHeight - preview->height())) / 6.0);
     const bool shown = !preview->isHidden(); // a restored page picture keeps the preview hidden
@@ -458,8 +463,7 @@ void nMenu::ZoomTick()
         w = m_tolZoomWidth;
     if (b == 0)
         h = m_tolZoomHeight;
-    preview->setGeometry(
-        Nearest(cs->width() / 2.0 - w / 2.0), Nearest(cs->height() / 2.0 - h / 2.0), qMax(0, w), qMax(0, h));
+    preview->setGeometry(corner.x(), corner.y(), qMax(0, w), qMax(0, h));
     preview->setVisible(shown);
     if (a == 0 && b == 0)
         m_timZoomPage->Stop();

@@ -846,6 +846,13 @@ void Browser::ShowBrowserMode()
     inputs.PageContainerTop = [this] {
         return m_container ? m_container->mapTo(m_mainFrame.get(), QPoint(0, 0)).y() : 0;
     };
+    inputs.OwnDialogArea = [this] {
+        if (!m_form)
+            return QRect();
+        const panels::nMenu* layer = m_form->mMenu();
+        const QRect box = layer->MsgBoxArea();
+        return box.isEmpty() ? box : QRect(layer->mapTo(m_mainFrame.get(), box.topLeft()), box.size());
+    };
     m_browserMode = new pageview::FrmBrowserMode(m_mainFrame.get(), m_settings, std::move(inputs));
 }
 

@@ -244,7 +244,8 @@ TEST_F(ToolBoxTest, ZoomLevelFollowsTheThumbOnTheTrack)
     EXPECT_TRUE(Shown("Tol_CsBj2"));
 }
 
-TEST_F(ToolBoxTest, ZoomPreviewStretchesTheCentredPageAndReleaseZooms)
+// The preview grows from the page's top left corner, as the page itself zooms.
+TEST_F(ToolBoxTest, ZoomPreviewGrowsFromThePagesCornerAndReleaseZooms)
 {
     Open();
     const QSize page = Ctl("Tol_CsBj2")->size();
@@ -256,7 +257,7 @@ TEST_F(ToolBoxTest, ZoomPreviewStretchesTheCentredPageAndReleaseZooms)
     Advance(2000);
     QWidget* preview = Ctl("Tol_CsBj3");
     EXPECT_EQ(preview->size(), page * 2);
-    EXPECT_EQ(preview->pos(), QPoint(-page.width() / 2, -page.height() / 2));
+    EXPECT_EQ(preview->pos(), QPoint(-Ctl("Tol_CsBj")->x(), Ctl("Tol_CsBj2")->y()));
 
     emit Cmd(5)->MouseUp(1, 0, 20, 20);
     EXPECT_EQ(Ints(*zooms), QList<int> { 200 });

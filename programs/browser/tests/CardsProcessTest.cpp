@@ -495,6 +495,49 @@ TEST_F(CardsProcessTest, CancelOfTheExitBoxStandsAgainstAnEnterDuringItsFadeOut)
     EXPECT_TRUE(boxShown());
 }
 
+// Night mode darkens the page, but the browser's own exit box is drawn as it is without night
+// mode: its buttons do not look disabled.
+TEST_F(CardsProcessTest, NightModeLeavesTheExitBoxAsItIsWithoutIt)
+{
+    const QRect frame = StartOn("/green", "green");
+    ASSERT_FALSE(frame.isEmpty());
+    QProcess* second = Launch({ server.Url("/red") });
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?red") >= 1; }, 60000));
+    ASSERT_FALSE(SettledWindow(window, pid).isEmpty());
+    const QImage page = FramePicture(window, pid, frame);
+
+    const int boxLeft = qRound(frame.width() / 2.0 - 206);
+    const int boxTop = qRound(frame.height() / 2.0 - 115.5);
+    const QRect box(boxLeft, boxTop, 412, 231);
+    // The box itself, inside its shadow.
+    const QRect inner(boxLeft + 29, boxTop + 20, 412 - 58, 231 - 40);
+    const QPoint cancel = frame.topLeft() + QPoint(boxLeft + 29 + 6 + 84, boxTop + 20 + 131 + 18);
+    const QPoint closeButton(frame.right() - 14, frame.top() + 17);
+    const QRect pageCorner(20, frame.height() - 120, 200, 100);
+
+    // The box as it is without night mode, then Cancel.
+    ASSERT_TRUE(ClickAt(closeButton));
+    const QImage plain = ChangedPicture(page, frame, 0.3, box);
+    ASSERT_FALSE(plain.isNull()) << "no exit box";
+    ASSERT_TRUE(ClickAt(cancel));
+    const QImage back = ChangedPicture(plain, frame, 0.3, inner);
+    ASSERT_FALSE(back.isNull()) << "the box stayed";
+    ASSERT_LT(Changed(page, back, box), 0.05);
+
+    // Night mode: the page darkens; the box asked for now is the same box.
+    ASSERT_EQ(SendAppCommand("veltrana.do.nightmode"), 0);
+    const QImage night = ChangedPicture(back, frame, 0.5, pageCorner);
+    ASSERT_FALSE(night.isNull()) << "no night tint";
+    ASSERT_TRUE(ClickAt(closeButton));
+    const QImage asked = ChangedPicture(night, frame, 0.3, box);
+    ASSERT_FALSE(asked.isNull()) << "no exit box in night mode";
+    Shot(window, pid, frame, "exit-box-night");
+    EXPECT_LT(Changed(plain, asked, inner), 0.02) << "the box is tinted";
+    EXPECT_GT(Changed(plain, asked, pageCorner), 0.5) << "the page around it is not";
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
 // A person's click right after a card was closed lands where it was aimed, although the card is
 // still fading out: the app box closed by a click beside it, and at once a click on the address
 // bar opens the address box over it.

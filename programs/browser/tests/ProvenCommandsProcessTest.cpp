@@ -285,6 +285,52 @@ TEST_F(ProvenCommandsProcessTest, ToolBoxTogglesTheFavouritesBarOpensTheDownload
 // pages seen meanwhile stay out of the history and leave nothing in the program folder;
 // the banner closed beside its button leaves the mode on; after leaving, pages are recorded
 // again.
+// Zoom by dragging the tool box's thumb: the picture during the drag shows the page as the zoom
+// will leave it, so nothing jumps at the release. A red block near the page's top left corner
+// stands at the same place and size in both.
+TEST_F(ProvenCommandsProcessTest, ZoomDraggedOnTheToolBoxShowsThePageAsTheZoomLeavesIt)
+{
+    server.AddPage("/zoomed", "<!DOCTYPE html><html><head><title>zoomed</title></head>"
+                              "<body style='margin:0;background:#3fa34d'>"
+                              "<div style='position:absolute;left:40px;top:40px;width:120px;height:80px;"
+                              "background:#c53030'></div><script>requestAnimationFrame(() => requestAnimationFrame("
+                              "() => fetch('/painted?zoomed').catch(() => {})));</script></body></html>");
+    ASSERT_TRUE(Start({ server.Url("/zoomed") }, "zoomed"));
+    const QColor red(0xc5, 0x30, 0x30);
+    const QRect pageArea(0, 100, frame.width() - 80, frame.height() - 110);
+    const QRect before = AreaOf(Shot(), red, 12, pageArea);
+    ASSERT_EQ(before.size(), QSize(120, 80));
+    OpenToolBox();
+
+    // The thumb held and moved up to 200 %, where the preview grows and then stands.
+    const QPoint thumb = ToolCommand(5);
+    HeldButton hand(thumb);
+    for (int step = 1; step <= 4; ++step)
+        hand.MoveTo(thumb - QPoint(0, 82 * step / 4));
+    QRect during;
+    ASSERT_TRUE(WaitUntil([&] { return (during = AreaOf(Shot(), red, 12, pageArea)).width() > 200; }, 20000))
+        << "no preview at 200 %";
+    Settle(200, pageArea);
+    during = AreaOf(Shot(), red, 12, pageArea);
+    Keep("zoom-drag");
+    hand.Release();
+
+    // The page's own zoom, once the box has gone.
+    QRect after;
+    ASSERT_TRUE(WaitUntil([&] {
+        const QImage shot = Shot();
+        after = AreaOf(shot, red, 12, pageArea);
+        return ShareIn(shot, kGreen, QRect(frame.width() - 60, 120, 50, 400)) > 0.8;
+    }, 20000)) << "the tool box stayed";
+    Settle(300, pageArea);
+    after = AreaOf(Shot(), red, 12, pageArea);
+    Keep("zoom-after");
+    EXPECT_EQ(after.size(), QSize(240, 160));
+    EXPECT_LE((during.topLeft() - after.topLeft()).manhattanLength(), 4)
+        << "during the drag at " << during.x() << "," << during.y() << ", after it at " << after.x() << "," << after.y();
+    EXPECT_LE(qAbs(during.width() - after.width()) + qAbs(during.height() - after.height()), 6);
+}
+
 TEST_F(ProvenCommandsProcessTest, PrivacyModeFromTheToolBoxEndsWithTheBannersButton)
 {
     server.AddPage("/sized", SizedPage("sized"));
