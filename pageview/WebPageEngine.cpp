@@ -14,8 +14,6 @@
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineView>
 #include <QQuickWidget>
-#include <QQuickWindow>
-#include <QChildEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,8 +21,6 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QLabel>
-#include <QResizeEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineScript>
@@ -708,144 +704,10 @@ QPixmap WebPageEngine::Grab()
     return m_view->grab();
 }
 
-} // namespace pageview
-
-namespace pageview {
-
-void WebPageEngine::WatchRenderWidget()
-{
-    // The engine makes its render widget (the view's focus proxy) when a page first shows;
-    // the view's child events tell us when.
-    for (QObject* child : m_view->children()) {
-        if (child->isWidgetType())
-            child->installEventFilter(this);
-    }
-}
-
-namespace {
-
-// How long the page's last picture stands at most after it shows again, should the engine not
-// draw it by then.
-constexpr int kStillAtMostMs = 1000;
-// A page hidden for less keeps its picture: a tab switched away from and back at once, a page
-// that is hidden as its tab closes.
-constexpr int kGiveUpAfterMs = 250;
-
-} // namespace
-
-// Drawing in software, the render widget holds a picture of the page as large as the view (some
-// 4 MB at 1280 × 800) beside the engine's own last frame, and keeps it while the page is hidden.
-// A page in a tab behind others lets that picture go and keeps its last picture packed (pages
-// pack to a small part of their size). As the page shows again the render widget makes its
-// picture anew at once; the engine draws into it some frames later, and until then the page's
-// last picture stands over it, so that the page, and the picture a tab's slide takes of it, are
-// never empty.
-bool WebPageEngine::KeepRenderPictureWhileShown(QQuickWidget* render, QEvent* event)
-{
-    QSGRendererInterface* drawing = render->quickWindow()->rendererInterface();
-    if (!drawing || drawing->graphicsApi() != QSGRendererInterface::Software)
-        return false;
-    switch (event->type()) {
-    case QEvent::Hide:
-        if (!m_pictureGivenBy) {
-            m_hiddenRender = render;
-            if (!m_giveUpTimer) {
-                m_giveUpTimer = new QTimer(this);
-                m_giveUpTimer->setSingleShot(true);
-                connect(m_giveUpTimer, &QTimer::timeout, this, &WebPageEngine::GiveRenderPictureUp);
-            }
-            m_giveUpTimer->start(kGiveUpAfterMs);
-        }
-        return false;
-    case QEvent::Resize: {
-        // Standing over a view of another size, the last picture would be out of place.
-        const auto* resize = static_cast<QResizeEvent*>(event);
-        if (m_still && !m_still->isHidden() && resize->size() != resize->oldSize())
-            EndStillPicture();
-        return false;
-    }
-    case QEvent::Show:
-        if (m_giveUpTimer)
-            m_giveUpTimer->stop();
-        if (m_pictureGivenBy != render)
-            return false;
-        m_pictureGivenBy = nullptr;
-        static_cast<QObject*>(render)->event(event);
-        {
-            // Told it has its own size, the widget makes its picture anew and draws into it.
-            QResizeEvent resize(render->size(), render->size());
-            QCoreApplication::sendEvent(render, &resize);
-        }
-        ShowStillPicture(render, m_shelved.Take());
-        return true;
-    default:
-        return false;
-    }
-}
-
-void WebPageEngine::GiveRenderPictureUp()
-{
-    QQuickWidget* render = m_hiddenRender;
-    if (!render || render->isVisible() || m_pictureGivenBy)
-        return;
-    // Hidden again before the engine drew: the picture standing over the page is the last.
-    const bool standing = m_still && !m_still->isHidden();
-    const QImage last = standing ? m_still->pixmap().toImage() : render->grab().toImage();
-    EndStillPicture();
-    m_shelved.Put(last);
-    QMetaObject::invokeMethod(render, "destroyFramebufferObject", Qt::DirectConnection);
-    m_pictureGivenBy = render;
-}
-
-void WebPageEngine::ShowStillPicture(QQuickWidget* render, QImage picture)
-{
-    if (picture.isNull())
-        return;
-    if (!m_still) {
-        m_still = new QLabel(m_view.get());
-        m_still->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_still->setFocusPolicy(Qt::NoFocus);
-        m_stillTimer = new QTimer(this);
-        m_stillTimer->setSingleShot(true);
-        connect(m_stillTimer, &QTimer::timeout, this, &WebPageEngine::EndStillPicture);
-    }
-    m_still->setGeometry(render->geometry());
-    m_still->setPixmap(QPixmap::fromImage(std::move(picture))); // taken over, not copied
-    m_still->show();
-    m_still->raise();
-    // The scene's next drawing after the show is the engine's frame.
-    disconnect(m_drawnWatch);
-    m_drawnWatch = connect(render->quickWindow(), &QQuickWindow::afterRendering, this,
-                           &WebPageEngine::EndStillPicture, Qt::QueuedConnection);
-    m_stillTimer->start(kStillAtMostMs);
-}
-
-void WebPageEngine::EndStillPicture()
-{
-    disconnect(m_drawnWatch);
-    if (m_stillTimer)
-        m_stillTimer->stop();
-    if (m_still && !m_still->isHidden()) {
-        m_still->hide();
-        m_still->clear();
-    }
-}
-
 bool WebPageEngine::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view.get()) {
-        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
-            QObject* child = static_cast<QChildEvent*>(event)->child();
-            if (child && child->isWidgetType()) {
-                child->removeEventFilter(this);
-                child->installEventFilter(this);
-            }
-            // The render widget draws through a scene of its own with its own frame buffers,
-            // about 10 MB at a common window size. A page in a tab behind others lets them go
-            // while it is hidden; the engine draws the page anew when it shows again.
-            if (auto* render = qobject_cast<QQuickWidget*>(child); render && event->type() == QEvent::ChildPolished)
-                render->quickWindow()->setPersistentSceneGraph(false);
-        }
+        WatchRenderChild(event);
         return QObject::eventFilter(watched, event);
     }
     if (auto* render = qobject_cast<QQuickWidget*>(watched); render && KeepRenderPictureWhileShown(render, event))
@@ -930,37 +792,6 @@ void WebPageEngine::Edit(EditCommand command)
         m_page->triggerAction(QWebEnginePage::CopyImageToClipboard);
         break;
     }
-}
-
-void WebPageEngine::PrintToPdf(const QString& file, std::function<void(bool)> done)
-{
-    QPointer<WebPageEngine> self(this);
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(m_page, &QWebEnginePage::pdfPrintingFinished, this,
-                          [connection, done, file](const QString& path, bool ok) {
-                              if (path != file)
-                                  return;
-                              QObject::disconnect(*connection);
-                              if (done)
-                                  done(ok);
-                          });
-    m_page->printToPdf(file);
-}
-
-void WebPageEngine::Print(QPrinter* printer, std::function<void(bool)> done)
-{
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(m_view.get(), &QWebEngineView::printFinished, this, [connection, done](bool ok) {
-        QObject::disconnect(*connection);
-        if (done)
-            done(ok);
-    });
-    m_view->print(printer);
-}
-
-void WebPageEngine::SavePage(const QString& file)
-{
-    m_page->save(file, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
 }
 
 } // namespace pageview

@@ -89,6 +89,8 @@ private:
     // Loads wait for the stored profile's cache clearing under way.
     bool HeldByClearing() const;
     void WatchRenderWidget();
+    // A child event of the view: its render widget is watched, and lets its frame buffers go while hidden.
+    void WatchRenderChild(QEvent* event);
     // Drawing in software: the render widget's picture let go while the page is hidden (true:
     // `event` was handled here).
     bool KeepRenderPictureWhileShown(QQuickWidget* render, QEvent* event);

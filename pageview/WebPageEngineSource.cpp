@@ -1,5 +1,6 @@
-// The page engine's fetch of a page's source: the engine's own download of the address, as the
-// page's own request would go (with its cookies), into a file, within a size limit.
+// The page engine's page written out: the fetch of its source (the engine's own download of the
+// address, as the page's own request would go, with its cookies, into a file, within a size
+// limit), the page printed and saved.
 
 #include "pageview/EnginePage.h"
 #include "pageview/WebPageEngine.h"
@@ -11,6 +12,9 @@
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <memory>
 
 namespace pageview {
 
@@ -108,6 +112,37 @@ void WebPageEngine::EndSourceFetch(bool ok)
     const std::function<void(bool)> done = std::move(m_source.done);
     m_source = SourceFetch();
     done(ok);
+}
+
+void WebPageEngine::PrintToPdf(const QString& file, std::function<void(bool)> done)
+{
+    QPointer<WebPageEngine> self(this);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(m_page, &QWebEnginePage::pdfPrintingFinished, this,
+                          [connection, done, file](const QString& path, bool ok) {
+                              if (path != file)
+                                  return;
+                              QObject::disconnect(*connection);
+                              if (done)
+                                  done(ok);
+                          });
+    m_page->printToPdf(file);
+}
+
+void WebPageEngine::Print(QPrinter* printer, std::function<void(bool)> done)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(m_view.get(), &QWebEngineView::printFinished, this, [connection, done](bool ok) {
+        QObject::disconnect(*connection);
+        if (done)
+            done(ok);
+    });
+    m_view->print(printer);
+}
+
+void WebPageEngine::SavePage(const QString& file)
+{
+    m_page->save(file, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
 }
 
 } // namespace pageview
