@@ -1,9 +1,11 @@
 #pragma once
 
-// The web engine's processes below a running browser. Its renderers are forked from its zygote and
-// keep the zygote's command line: without the engine's sandbox browser → zygote → renderer; with
-// it (an ordinary user) browser → the first process of a process namespace → zygote → renderer.
-// The other zygote (--no-zygote-sandbox) starts the engine's services, no renderers.
+// The web engine's processes below a running browser, as anyone can see them from outside: every
+// process of the engine's program whose line of parents reaches the browser through the engine's
+// processes only, and of them the pages' renderers, told by their type: a renderer runs the
+// compositor thread of the pages it draws ("Compositor"), which no zygote, service or utility
+// process of the engine runs. (Renderers are forked from a zygote and keep its command line, so
+// that says nothing of their type.)
 
 #include <QByteArray>
 #include <QDir>
@@ -42,6 +44,18 @@ inline bool StartsItsNamespace(qint64 pid)
     return false;
 }
 
+// Whether one of process `pid`'s threads is named `name`.
+inline bool RunsThread(qint64 pid, const QByteArray& name)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + QLatin1Char('/') + task + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            return true;
+    }
+    return false;
+}
+
 inline EngineProcesses EngineProcessesOf(qint64 browser)
 {
     std::map<qint64, qint64> parent;
@@ -56,35 +70,20 @@ inline EngineProcesses EngineProcessesOf(qint64 browser)
         if (fields.size() > 1)
             parent[pid] = fields.at(1).toLongLong();
     }
+    const auto isEngine = [](qint64 pid) { return CommandLineOf(pid).contains("QtWebEngineProcess"); };
     EngineProcesses found;
     for (const auto& [pid, up] : parent) {
-        const QByteArray command = CommandLineOf(pid);
-        if (!command.contains("QtWebEngineProcess"))
+        if (!isEngine(pid))
             continue;
-        // The engine's processes between it and the browser, nearest first (at most two).
-        QList<qint64> helpers;
-        bool below = false;
-        for (qint64 above = up; above > 1 && helpers.size() <= 2; ) {
-            if (above == browser) {
-                below = true;
-                break;
-            }
-            if (!CommandLineOf(above).contains("QtWebEngineProcess"))
-                break;
-            helpers << above;
+        qint64 above = up;
+        while (above > 1 && above != browser && isEngine(above)) {
             const auto it = parent.find(above);
             above = it != parent.end() ? it->second : 0;
         }
-        if (!below || helpers.size() > 2)
+        if (above != browser)
             continue;
         found.all << pid;
-        bool renderer = false;
-        if (helpers.isEmpty())
-            renderer = command.contains("--type=renderer");
-        else if (!CommandLineOf(helpers.last()).contains("--no-zygote-sandbox"))
-            renderer = helpers.size() == 1 ? !StartsItsNamespace(helpers.first())
-                                           : StartsItsNamespace(helpers.last()) && !StartsItsNamespace(helpers.first());
-        if (renderer)
+        if (RunsThread(pid, "Compositor"))
             found.renderers << pid;
     }
     return found;
