@@ -505,13 +505,6 @@ TEST_F(BrowsingProcessTest, AClosedEmptyTabIsNotReopened)
     Start({ server.Url("/one") });
     ASSERT_FALSE(frame.isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
-    const auto titles = [&] {
-        const QString file = program.filePath("Temp/pagetitle.tmp");
-        QFile::remove(file);
-        SendAppCommand("veltrana.re.allpagetitle");
-        WaitUntil([&] { return QFile::exists(file); }, 10000);
-        return ReadFile(file);
-    };
 
     ASSERT_TRUE(ClickStill(frame.center() + QPoint(0, 100)));
     ASSERT_TRUE(Key(XK_t, { XK_Control_L }));
@@ -523,10 +516,10 @@ TEST_F(BrowsingProcessTest, AClosedEmptyTabIsNotReopened)
     // The reopen button, left of the tabs.
     ASSERT_TRUE(ClickStill(frame.topLeft() + QPoint(107, 17)));
     Still();
-    EXPECT_EQ(titles(), QByteArray("<name>") + QByteArray::fromHex("bcd7") + "</name>\r\n");
+    EXPECT_EQ(TabTitles(), QByteArray("<name>") + QByteArray::fromHex("bcd7") + "</name>\r\n");
     ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/two")), 0);
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 2; }, 60000));
-    EXPECT_EQ(titles(), QByteArray("<name>") + QByteArray::fromHex("bcd7") + "</name>\r\n<name>"
+    EXPECT_EQ(TabTitles(), QByteArray("<name>") + QByteArray::fromHex("bcd7") + "</name>\r\n<name>"
             + QByteArray::fromHex("d2d2") + "</name>\r\n");
     EXPECT_EQ(Count(server.Requested(), "/s"), 0) << server.Requested().join(' ').toStdString();
     Shot("empty-tab-not-reopened.png");

@@ -8,6 +8,7 @@
 
 #include "TestHttpServer.h"
 #include "tests/support/TestTls.h"
+#include "platform/AnsiCodec.h"
 #include "platform/dde/DdeEndpoint.h"
 #include "platform/TextFile.h"
 #include "platform/process/ProcessList.h"
@@ -620,16 +621,9 @@ TEST_F(DownloadsProcessTest, TheBarAndTheTabKeepThePageWhenALinkOrATypedAddressI
         EXPECT_TRUE(same) << last.toStdString() << " in place of " << expected.toStdString();
     };
     const auto titlesAre = [&](const QString& expected) {
-        const QString file = program.filePath("Temp/pagetitle.tmp");
-        QString last;
-        const bool same = WaitUntil([&] {
-            QFile::remove(file);
-            SendAppCommand("veltrana.re.allpagetitle");
-            WaitUntil([&] { return QFile::exists(file); }, 10000);
-            last = platform::ReadAnsiFile(file);
-            return last == expected;
-        }, 40000);
-        EXPECT_TRUE(same) << last.toStdString();
+        const QString last = platform::FromAnsi(
+            TabTitlesOnce([&](const QByteArray& titles) { return platform::FromAnsi(titles) == expected; }, 40000));
+        EXPECT_EQ(last, expected);
     };
 
     Open({ { QStringLiteral("/file/1000/link.bin"), QColor(0x2c, 0x3e, 0x50) } });

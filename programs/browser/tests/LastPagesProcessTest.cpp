@@ -72,15 +72,7 @@ protected:
 
     void Shot(const char* name) { KeepWindows(window, pid, frame, "VELTRANA_TEST_SHOTS", name); }
 
-    // The tab captions in order, as an extension asks for them.
-    QByteArray Titles()
-    {
-        const QString file = program.filePath("Temp/pagetitle.tmp");
-        QFile::remove(file);
-        SendAppCommand("veltrana.re.allpagetitle");
-        WaitUntil([&] { return QFile::exists(file); }, 10000);
-        return ReadFile(file);
-    }
+    QByteArray Titles() { return TabTitles(); }
 
     static QByteArray TitleLines(const QList<int>& pages)
     {

@@ -254,15 +254,8 @@ TEST_F(MenuCommandsProcessTest, ViewSourceFetchesThePageWithItsCookies)
     EXPECT_TRUE(server.CookiesSent("/private").at(1).contains("vsid=k93q")) << server.CookiesSent("/private").at(1).toStdString();
 
     // The source opens in a second tab.
-    const QString titles = program.filePath("Temp/pagetitle.tmp");
-    QByteArray listed;
-    EXPECT_TRUE(WaitUntil([&] {
-        QFile::remove(titles);
-        SendAppCommand("veltrana.re.allpagetitle");
-        WaitUntil([&] { return QFileInfo::exists(titles); }, 10000);
-        listed = ReadFile(titles);
-        return listed.count("<name>") == 2;
-    }, 30000)) << listed.toStdString();
+    const QByteArray listed = TabTitlesOnce([](const QByteArray& titles) { return titles.count("<name>") == 2; });
+    EXPECT_EQ(listed.count("<name>"), 2) << listed.toStdString();
     SettledWindow(window, pid);
     Shot(Picture(), "view-source-tab");
     EXPECT_EQ(browser->state(), QProcess::Running);

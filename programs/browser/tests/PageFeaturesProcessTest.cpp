@@ -303,18 +303,11 @@ TEST_F(PageFeaturesProcessTest, PageCommandsOfAnExtensionViewSaveAndPrint)
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(out.filePath("printed.pdf")).startsWith("%PDF"); }, 30000));
 
     // View source: the source as served, in a second tab.
-    const QString titles = program.filePath("Temp/pagetitle.tmp");
     const QString code = program.filePath("ViewCode.txt");
     EXPECT_EQ(SendAppCommand("veltrana.do.viewcode"), 0);
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(code) == source; }, 30000)) << ReadFile(code).toStdString();
-    QByteArray listed;
-    EXPECT_TRUE(WaitUntil([&] {
-        QFile::remove(titles);
-        SendAppCommand("veltrana.re.allpagetitle");
-        WaitUntil([&] { return QFileInfo::exists(titles); }, 10000);
-        listed = ReadFile(titles);
-        return listed.count("<name>") == 2;
-    }, 30000)) << listed.toStdString();
+    const QByteArray listed = TabTitlesOnce([](const QByteArray& titles) { return titles.count("<name>") == 2; });
+    EXPECT_EQ(listed.count("<name>"), 2) << listed.toStdString();
     EXPECT_TRUE(listed.startsWith("<name>sourcepage</name>\r\n")) << listed.toStdString();
 
     EXPECT_EQ(browser->state(), QProcess::Running);

@@ -140,15 +140,7 @@ protected:
         return {};
     }
 
-    // The tab titles, one "<name>…</name>" line each, as an extension asks for them.
-    QByteArray Titles()
-    {
-        const QString file = program.filePath("Temp/pagetitle.tmp");
-        QFile::remove(file);
-        SendAppCommand("veltrana.re.allpagetitle");
-        WaitUntil([&] { return QFile::exists(file) && !ReadFile(file).isEmpty(); }, 10000);
-        return ReadFile(file);
-    }
+    QByteArray Titles() { return TabTitles(); }
 
     int TabCount() { return Titles().count("<name>"); }
 

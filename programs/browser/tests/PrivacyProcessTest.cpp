@@ -131,16 +131,9 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return ReadFile(program.filePath(privateCode)) == privateSource; }, 30000))
             << ReadFile(program.filePath(privateCode)).toStdString();
         EXPECT_FALSE(QFileInfo::exists(program.filePath("ViewCode.txt")));
-        const QString titles = program.filePath("Temp/pagetitle.tmp");
-        QByteArray listed;
-        EXPECT_TRUE(WaitUntil([&] {
-            QFile::remove(titles);
-            SendAppCommand("veltrana.re.allpagetitle");
-            WaitUntil([&] { return QFileInfo::exists(titles); }, 10000);
-            listed = ReadFile(titles);
-            return listed.count("<name>") == 3;
-        }, 30000)) << listed.toStdString();
-        QFile::remove(titles);
+        const QByteArray listed = TabTitlesOnce([](const QByteArray& titles) { return titles.count("<name>") == 3; });
+        EXPECT_EQ(listed.count("<name>"), 3) << listed.toStdString();
+        QFile::remove(program.filePath("Temp/pagetitle.tmp"));
         EXPECT_EQ(Holding("Temp/Private").join(' ').toStdString(), "");
     }
 
@@ -259,14 +252,11 @@ TEST_F(PrivacyProcessTest, PrivateTabTitlesDoNotOutlivePrivacyMode)
         const int privateLoads = Painted("private");
         ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/private?" + marker)), 0);
         ASSERT_TRUE(WaitPainted(server, "private", privateLoads + 1));
-        QByteArray listed;
-        ASSERT_TRUE(WaitUntil([&] {
-            QFile::remove(titles);
-            SendAppCommand("veltrana.re.allpagetitle");
-            WaitUntil([&] { return QFileInfo::exists(titles); }, 5000);
-            listed = ReadFile(titles);
+        const auto listsThePrivatePage = [](const QByteArray& listed) {
             return listed.endsWith("<name>private</name>\r\n") && listed.count("<name>") == 2;
-        }, 30000)) << listed.toStdString();
+        };
+        const QByteArray listed = TabTitlesOnce(listsThePrivatePage);
+        ASSERT_TRUE(listsThePrivatePage(listed)) << listed.toStdString();
 
         const QByteArray emptied = "<name></name>\r\n<name></name>\r\n";
         if (end == End::Leave) {

@@ -425,6 +425,23 @@ QRect RunningBrowserTest::StartSettled(const QString& path, const QString& title
     return SettledWindow(pixels, browser->processId());
 }
 
+QByteArray RunningBrowserTest::TabTitles()
+{
+    const QString file = program.filePath(QStringLiteral("Temp/pagetitle.tmp"));
+    QFile::remove(file);
+    SendAppCommand(QStringLiteral("veltrana.re.allpagetitle"));
+    // The file is written whole once the browser has the answer (an empty one is no answer yet).
+    WaitUntil([&] { return QFile::exists(file) && !ReadFile(file).isEmpty(); }, 10000);
+    return ReadFile(file);
+}
+
+QByteArray RunningBrowserTest::TabTitlesOnce(const std::function<bool(const QByteArray&)>& wanted, int ms)
+{
+    QByteArray titles;
+    WaitUntil([&] { return wanted(titles = TabTitles()); }, ms);
+    return titles;
+}
+
 QProcess* RunningBrowserTest::Launch(const QStringList& arguments)
 {
     processes.push_back(std::make_unique<QProcess>());

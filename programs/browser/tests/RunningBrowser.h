@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -129,6 +131,13 @@ protected:
     // SettledWindow); the window's place on the screen, or an empty rectangle when it did not
     // come. The started browser goes to `started` when asked for.
     QRect StartSettled(const QString& path, const QString& title, WindowPixels& pixels, QProcess** started = nullptr);
+
+    // The tab captions in order, one "<name>…</name>\r\n" line per tab (in the system's ANSI code
+    // page), as an extension asks for them with "veltrana.re.allpagetitle"; empty when no answer
+    // came within 10 s.
+    QByteArray TabTitles();
+    // Asks for the captions until `wanted` holds of them or `ms` have passed; the last answer.
+    QByteArray TabTitlesOnce(const std::function<bool(const QByteArray&)>& wanted, int ms = 30000);
 
     QTemporaryDir program;
     QTemporaryDir runtime;

@@ -70,16 +70,7 @@ protected:
         return *sites.back();
     }
 
-    // The tab titles, one line "<name>TITLE</name>" each, through the app command.
-    QByteArray Titles()
-    {
-        const QString file = program.filePath("Temp/pagetitle.tmp");
-        QFile::remove(file);
-        if (SendAppCommand(QStringLiteral("veltrana.re.allpagetitle")) != 0)
-            return {};
-        WaitUntil([&] { return QFile::exists(file); }, 10000);
-        return ReadFile(file);
-    }
+    QByteArray Titles() { return TabTitles(); }
 
     int TabCount() { return int(Titles().count("<name>")); }
 

@@ -83,16 +83,9 @@ TEST_F(StoredRecordsProcessTest, PageTitleWithRecordTagsStaysATitleAcrossARestar
     ASSERT_FALSE(frame.isEmpty());
 
     // The tab-title file for extensions: one line, one entry, the title in it as written.
-    const QString titles = program.filePath("Temp/pagetitle.tmp");
-    ASSERT_TRUE(WaitUntil([&] {
-        // Asked again only once the list has been written.
-        QFile::remove(titles);
-        SendAppCommand("veltrana.re.allpagetitle");
-        WaitUntil([&] { return QFileInfo::exists(titles); }, 10000);
-        return ReadFile(titles).contains("Shop");
-    }, 60000)) << ReadFile(titles).toStdString();
-    const QList<QByteArray> titleLines = Lines(ReadFile(titles));
-    ASSERT_EQ(titleLines.size(), 1) << ReadFile(titles).toStdString();
+    const QByteArray listed = TabTitlesOnce([](const QByteArray& titles) { return titles.contains("Shop"); }, 60000);
+    const QList<QByteArray> titleLines = Lines(listed);
+    ASSERT_EQ(titleLines.size(), 1) << listed.toStdString();
     EXPECT_EQ(titleLines.at(0).count("<name>"), 1) << titleLines.at(0).toStdString();
     EXPECT_EQ(titleLines.at(0).count("</name>"), 1) << titleLines.at(0).toStdString();
     EXPECT_FALSE(titleLines.at(0).contains("<url>")) << titleLines.at(0).toStdString();

@@ -79,16 +79,7 @@ protected:
             "<x>-1</x><y>-1</y><w>19470</w><h>12315</h><s>F</s>\r\n"));
     }
 
-    // The tab titles, one line "<name>TITLE</name>" each, through the app command.
-    QByteArray Titles()
-    {
-        const QString file = program.filePath("Temp/pagetitle.tmp");
-        QFile::remove(file);
-        if (SendAppCommand(QStringLiteral("veltrana.re.allpagetitle")) != 0)
-            return {};
-        WaitUntil([&] { return QFile::exists(file); }, 10000);
-        return ReadFile(file);
-    }
+    QByteArray Titles() { return TabTitles(); }
 
     int TabCount()
     {
