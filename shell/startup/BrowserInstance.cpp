@@ -52,8 +52,6 @@ QString DataFolder()
 
 BrowserInstance::BrowserInstance()
     : m_lock(QStringLiteral("Veltrana4"))
-    , m_dataFolder(DataFolder())
-    , m_dataLock(QStringLiteral("Veltrana4"), m_dataFolder)
 {
 }
 
@@ -64,7 +62,9 @@ bool BrowserInstance::IsSecondLaunch()
         // launch hands over to. A copy that could not take it still holds the one beside the
         // data, and a second launch that finds that one held hands over all the same (the
         // running copy listens when it can).
-        m_second = !m_lock.TryLock() || (!m_dataFolder.isEmpty() && !m_dataLock.TryLock());
+        if (const QString data = DataFolder(); !data.isEmpty())
+            m_dataLock.emplace(QStringLiteral("Veltrana4"), data);
+        m_second = !m_lock.TryLock() || (m_dataLock && !m_dataLock->TryLock());
         m_tested = true;
     }
     return m_second;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace shell {
 
 // The previous-instance test of the browser program and the hand-over of a second launch. It
@@ -33,9 +35,9 @@ private:
     platform::SingleInstance m_lock;
     // Beside the data ("User/" of the program folder): two copies never write the same data,
     // even where the runtime folder's lock cannot be had (its file replaced by a symbolic link
-    // or a folder, the folder read-only). None when the program folder is unknown.
-    QString m_dataFolder;
-    platform::SingleInstance m_dataLock;
+    // or a folder, the folder read-only). Its folder is that of the program folder as it stands
+    // when the test is made; none when the program folder is unknown.
+    std::optional<platform::SingleInstance> m_dataLock;
     bool m_tested = false;
     bool m_second = false;
 };
