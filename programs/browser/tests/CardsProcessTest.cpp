@@ -65,6 +65,8 @@ void MoveTo(const QPoint& at)
         XSync(display, False);
         XCloseDisplay(display);
     }
+    // The hand comes to rest before it goes on (the display keeps the order of the pointer's
+    // moves and the keys: this is the person's pace, no wait for the program).
     QThread::msleep(60);
 }
 
@@ -203,9 +205,10 @@ TEST_F(CardsProcessTest, LettersTypedInTheAddressBoxSuggestHistoryAndDownEnterOp
     Shot(window, pid, frame, "address-box-suggestions");
 
     // The right button in the box: its own text menu.
+    const QList<QRect> known = window.Places(pid);
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(300, 48), 3));
     EXPECT_TRUE(WaitUntil([&] { return window.Grab(pid).size() >= 3; }, 10000)) << "no text menu";
-    QThread::msleep(400);
+    WaitNewWindow(window, pid, known); // drawn whole, it takes the keys
     Shot(window, pid, frame, "address-text-menu");
     ASSERT_TRUE(Key(XK_Escape));
     ASSERT_TRUE(WaitUntil([&] { return window.Grab(pid).size() <= 2; }, 10000));
@@ -275,7 +278,7 @@ TEST_F(CardsProcessTest, QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
     ASSERT_TRUE(TypeAt(frame.topLeft() + QPoint(592, 205), "Tile", false));
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(592, 246)));
     ASSERT_TRUE(TypeAt(frame.topLeft() + QPoint(592, 246), address.toLatin1(), false));
-    QThread::msleep(300);
+    SettlePicture([&] { return FramePicture(window, pid, frame); }, 0);
     Shot(window, pid, frame, "quick-link-editor-typed");
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(669, 148)));
 
@@ -290,7 +293,7 @@ TEST_F(CardsProcessTest, QuickLinkSetInTheEditorShowsTheScreenshotWorkersPicture
     EXPECT_TRUE(WaitUntil([&] { return (share = PurpleIn(FramePicture(window, pid, frame), tile)) > 0.5; }, 60000))
         << share;
     EXPECT_TRUE(QFile::exists(program.filePath("User/QuickLink/Vt4QuickLinkPic0.jpg")));
-    QThread::msleep(500);
+    SettlePicture([&] { return FramePicture(window, pid, frame); }, 0);
     Shot(window, pid, frame, "quick-link-tile");
 
     // A tab opened now shows the new tile in its start panel too, though its page view may have
@@ -371,7 +374,7 @@ TEST_F(CardsProcessTest, TileMenuEditRowChangesTheLinkWhichGetsANewPicture)
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(592, 246)));
     ASSERT_TRUE(Key(XK_End));
     ASSERT_TRUE(TypeAt(frame.topLeft() + QPoint(592, 246), "2", false));
-    QThread::msleep(300);
+    SettlePicture([&] { return FramePicture(window, pid, frame); }, 0);
     Shot(window, pid, frame, "tile-menu-editor-changed");
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(669, 148)));
 
@@ -389,7 +392,7 @@ TEST_F(CardsProcessTest, TileMenuEditRowChangesTheLinkWhichGetsANewPicture)
     EXPECT_TRUE(WaitUntil([&] { return (share = PurpleIn(FramePicture(window, pid, frame), tile)) < 0.05; }, 60000))
         << share;
     EXPECT_EQ(Count(server.Requested(), "/tile"), 0);
-    QThread::msleep(500);
+    SettlePicture([&] { return FramePicture(window, pid, frame); }, 0);
     Shot(window, pid, frame, "tile-menu-edited-tile");
 }
 
@@ -437,7 +440,7 @@ TEST_F(CardsProcessTest, FourWayMenuFollowsTheRightButtonGestureOverAPage)
 
     // The right button held and moved on the page: the four arms open around the pointer.
     HeldButton right(middle, 3);
-    QThread::msleep(60);
+    QThread::msleep(60); // the hand's own pace between pressing and moving
     right.MoveTo(middle + QPoint(3, 3));
     const QImage menu = ChangedPicture(page, frame, 0.1, QRect(middle - frame.topLeft() - QPoint(150, 150), QSize(300, 300)));
     Shot(window, pid, frame, "four-way-menu");
@@ -446,9 +449,10 @@ TEST_F(CardsProcessTest, FourWayMenuFollowsTheRightButtonGestureOverAPage)
     EXPECT_EQ(Count(server.Requested(), "/scrolled"), 0);
     for (int step = 1; step <= 8; ++step) {
         right.MoveTo(middle + QPoint(3, 3 + step * 8));
-        QThread::msleep(40);
+        QThread::msleep(40); // the steps of the hand's move
     }
-    QThread::msleep(400);
+    // The lower arm lit under the pointer, before the button goes up.
+    SettlePicture([&] { return FramePicture(window, pid, frame); }, 0);
     Shot(window, pid, frame, "four-way-menu-down");
     right.Release();
     EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/scrolled") >= 1; }, 20000))

@@ -280,6 +280,13 @@ protected:
         }
         return opened;
     }
+    // A click on the address bar at `bar`, and the box that opens over it standing (the picture
+    // changed and held still): it takes the keys.
+    bool OpenAddressBox(const QPoint& bar)
+    {
+        const QImage before = Picture();
+        return ClickAt(bar) && !WaitChangedPicture([&] { return Picture(); }, before, 0).isNull();
+    }
     // The dialog's start button, and the panel standing afterwards.
     void ClickStart() { ClickAt(Screen(DialogFace().topLeft() + QPoint(308, 178))); }
     // Starts the download of the open dialog once it stands (its picture still: a click while it
@@ -457,8 +464,9 @@ TEST_F(DownloadsProcessTest, ItemsPauseContinueCancelAndDeleteWhileOthersRun)
     Shot("panel-paused.png");
     // Continue it from the item menu ("开始/继续下载(&S)"): the file is asked for again.
     const int before = files.RequestCount(list[0].path);
+    QList<QRect> known = pixels.Places(browser->processId());
     ClickAt(ItemPoint(0, Spot::Middle), 3);
-    QThread::msleep(300); // the menu maps
+    ASSERT_FALSE(WaitNewWindow(pixels, browser->processId(), known).isEmpty()); // the menu takes the keys
     Key(XK_s);
     ASSERT_TRUE(WaitUntil([&] { return files.RequestCount(list[0].path) > before && running(0); }, 20000));
 
@@ -476,8 +484,9 @@ TEST_F(DownloadsProcessTest, ItemsPauseContinueCancelAndDeleteWhileOthersRun)
     ASSERT_TRUE(WaitUntil([&] { return running(0) && running(2) && running(3) && Workers() == 3; }, 30000));
     ASSERT_TRUE(WaitUntil([&] { return Items() == 3; }, 10000));
     ASSERT_TRUE(FocusItem(1));
+    known = pixels.Places(browser->processId());
     ClickAt(ItemPoint(1, Spot::Middle), 3);
-    QThread::msleep(300);
+    ASSERT_FALSE(WaitNewWindow(pixels, browser->processId(), known).isEmpty());
     Key(XK_d);
     ASSERT_TRUE(WaitUntil([&] { return stopped(2) && Workers() == 2; }, 20000));
     ASSERT_TRUE(WaitUntil([&] { return Items() == 2; }, 10000));
@@ -640,8 +649,7 @@ TEST_F(DownloadsProcessTest, TheBarAndTheTabKeepThePageWhenALinkOrATypedAddressI
 
     // A download address typed into the bar.
     const QPoint bar = Screen(QPoint(420, 49));
-    ASSERT_TRUE(ClickAt(bar));
-    QThread::msleep(300); // the box opens over the bar
+    ASSERT_TRUE(OpenAddressBox(bar));
     ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
     ASSERT_TRUE(TypeAt(bar, files.Url("/file/1000/typed.zip").toLatin1()));
     ASSERT_TRUE(WaitUntil([&] { return DialogShown(Picture()); }, 20000));
@@ -696,8 +704,7 @@ TEST_F(DownloadsProcessTest, ATypedAddressWithoutSchemeIsCompletedAndFetched)
     Open({ { QStringLiteral("/file/1000/unused.bin"), QColor(0x2c, 0x3e, 0x50) } });
     const QString typed = QStringLiteral("127.0.0.1:%1/file/70000/data.zip").arg(files.Port());
     const QPoint bar = Screen(QPoint(420, 49));
-    ASSERT_TRUE(ClickAt(bar));
-    QThread::msleep(300); // the box opens over the bar
+    ASSERT_TRUE(OpenAddressBox(bar));
     ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
     ASSERT_TRUE(TypeAt(bar, typed.toLatin1()));
     ASSERT_TRUE(WaitUntil([&] { return DialogShown(Picture()); }, 20000));
@@ -817,8 +824,7 @@ TEST_F(DownloadsProcessTest, PickersOpenInTheHomeFolderAndInTheDownloadFolder)
         return QRect();
     };
     const QPoint bar = Screen(QPoint(420, 49));
-    ASSERT_TRUE(ClickAt(bar));
-    QThread::msleep(300);
+    ASSERT_TRUE(OpenAddressBox(bar));
     ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
     ASSERT_TRUE(TypeAt(bar, server.Url("/upload").toLatin1()));
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 2; }, 30000));
@@ -833,8 +839,7 @@ TEST_F(DownloadsProcessTest, PickersOpenInTheHomeFolderAndInTheDownloadFolder)
         << dialog.width() << "x" << dialog.height() << " titles " << pixels.Titles(pid).join('|').toStdString();
 
     // The new-download dialog's 浏览: the folder picker starts in the folder shown.
-    ASSERT_TRUE(ClickAt(bar));
-    QThread::msleep(300);
+    ASSERT_TRUE(OpenAddressBox(bar));
     ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
     ASSERT_TRUE(TypeAt(bar, server.Url("/links").toLatin1()));
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 3; }, 30000));

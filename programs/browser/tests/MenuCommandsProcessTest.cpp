@@ -152,9 +152,9 @@ protected:
                     menu = r;
             return !menu.isEmpty();
         }, 20000);
-        // The menu takes the keys once it is up.
+        // The menu takes the keys once it is up: drawn whole, its picture still.
         if (!menu.isEmpty())
-            Pause(300);
+            WaitStill(window, pid, menu.size());
         return menu;
     }
     bool MenuGone(const QRect& menu)
@@ -183,9 +183,11 @@ protected:
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         const QPoint bar = Screen(QPoint(431, 48));
+        const QImage before = Picture();
         if (!ClickAt(bar))
             return QString();
-        Pause(1200); // the box fades in
+        // The box has faded in (the picture changed and holds still): it takes the keys.
+        WaitChangedPicture([&] { return Picture(); }, before, 0);
         Key(XK_a, { XK_Control_L });
         Key(XK_c, { XK_Control_L });
         QString text;
@@ -290,7 +292,8 @@ TEST_F(MenuCommandsProcessTest, SavePictureWaitsOnceForItsOwnPicture)
     ASSERT_TRUE(Key(XK_Down));
     ASSERT_TRUE(Key(XK_Return));
     ASSERT_TRUE(MenuGone(menu));
-    // Nothing reached the clipboard; the wait for it is over after five seconds.
+    // Nothing reached the clipboard; the wait for it is over after five seconds. (A wait that checks
+    // that no dialog comes in that time, not one for the program to be ready.)
     Pause(5000 + 1500);
     EXPECT_FALSE(DialogShown(Picture()));
 
@@ -321,8 +324,8 @@ TEST_F(MenuCommandsProcessTest, StartPanelButtonsFadeAndTheSearchButtonOpensTheS
     ASSERT_TRUE(Start({ server.Url("/green") }, "green"));
 
     // A new tab (Ctrl+T in the page, which a click gave the keys) shows the start panel.
+    // (The display delivers the click before the key, and the press gives the page the focus.)
     ASSERT_TRUE(ClickAt(Screen(QPoint(frame.width() / 2, frame.height() / 2))));
-    Pause(300);
     ASSERT_TRUE(Key(XK_t, { XK_Control_L }));
     // The three buttons at rest: a blue disc at a fifth of its strength over white, in the bottom
     // band of the panel; the middle one is the search button.
@@ -388,7 +391,7 @@ TEST_F(MenuCommandsProcessTest, AddressOfAGb2312SearchShowsAsItWasSent)
     ASSERT_TRUE(Start({ QStringLiteral("强度测试") }, "results"));
     const QString sent = QStringLiteral("/baidu?ie=GB2312&wd=%C7%BF%B6%C8%B2%E2%CA%D4");
     ASSERT_TRUE(server.Requested().contains(sent)) << server.Requested().join(' ').toStdString();
-    Pause(1000);
+    SettlePicture([&] { return Picture(); }, 0);
     Shot(Picture().copy(0, 0, frame.width(), 100), "gb2312-address-bar");
 
     const QString shown = AddressBarText();

@@ -588,7 +588,7 @@ TEST_F(PageFeaturesProcessTest, LinkMenuAndStartPanelInTheRunningBrowser)
                 menu = r;
         return !menu.isEmpty();
     }, 20000));
-    QThread::msleep(300);
+    WaitStill(window, pid, menu.size()); // drawn whole, it takes the click
     Shot(ScreenPicture(frame.united(menu)), "link-menu");
     // Its first row opens the link in a tab behind this one.
     ASSERT_TRUE(ClickAt(QPoint(menu.center().x(), menu.top() + 14)));

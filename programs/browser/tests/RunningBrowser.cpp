@@ -296,6 +296,20 @@ void WaitStill(WindowPixels& pixels, qint64 pid, const QSize& size)
     }, 15000);
 }
 
+QRect WaitNewWindow(WindowPixels& pixels, qint64 pid, const QList<QRect>& known, const QSize& most)
+{
+    QRect window;
+    WaitUntil([&] {
+        for (const QRect& r : pixels.Places(pid))
+            if (!known.contains(r) && r.width() <= most.width() && r.height() <= most.height())
+                window = r;
+        return !window.isEmpty();
+    }, 20000);
+    if (!window.isEmpty())
+        WaitStill(pixels, pid, window.size());
+    return window;
+}
+
 QRect AreaOf(const QImage& image, const QColor& colour, int steps, QRect within)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);

@@ -96,6 +96,11 @@ void SettlePicture(const std::function<QImage()>& picture, int ms);
 // three rounds of 150 ms (slides and fades are over; two clicks are never taken for a double click).
 void WaitStill(WindowPixels& pixels, qint64 pid, const QSize& size);
 
+// Waits (up to 20 s) for a top-level window of `pid` that is not among `known` (a menu, a pop-up)
+// and fits in `most`, and then for its picture to hold still (see WaitStill): it is drawn whole and
+// takes the keys. Its screen place, or an empty rectangle when none came.
+QRect WaitNewWindow(WindowPixels& pixels, qint64 pid, const QList<QRect>& known, const QSize& most = QSize(400, 400));
+
 // The smallest rectangle holding every pixel of `image` (of `within`, when given) whose red,
 // green and blue are each within `steps` of `colour`; empty when there is none.
 QRect AreaOf(const QImage& image, const QColor& colour, int steps = 4, QRect within = {});
