@@ -83,11 +83,13 @@ bool TypeText(const QPoint& at, const QString& text)
         KeySym both[2] = { sym, sym };
         XChangeKeyboardMapping(display, spare, 2, both, 1);
         XSync(display, False);
-        QThread::msleep(120); // the program takes the new map before the key
+        // The program takes the new map before the key: nothing of it shows outside, so this
+        // stays a fixed time (the one wait here that is not the typing hand's own pace).
+        QThread::msleep(120);
         XTestFakeKeyEvent(display, KeyCode(spare), True, CurrentTime);
         XTestFakeKeyEvent(display, KeyCode(spare), False, CurrentTime);
         XSync(display, False);
-        QThread::msleep(60);
+        QThread::msleep(60); // the typing hand's pace between two keys
     }
     KeySym none[2] = { NoSymbol, NoSymbol };
     XChangeKeyboardMapping(display, spare, 2, none, 1);
@@ -186,7 +188,7 @@ protected:
         // The box opens over the bar with the address chosen: typing replaces it.
         if (!WaitUntil([&] { return Differing(Frame(), before, QRect(130, 30, 600, 40)) > 0.05; }, 10000))
             return false;
-        QThread::msleep(300);
+        Still(); // its fade is over: it takes the keys
         Key(XK_a, { XK_Control_L });
         if (!TypeText(frame.topLeft() + QPoint(420, 49), text))
             return false;

@@ -457,7 +457,7 @@ TEST_F(DesktopProcessTest, RootWithoutTheSandboxVariableSaysWhatIsWrong)
                 || browser.state() == QProcess::NotRunning;
         }, 30000));
         ASSERT_FALSE(title.isEmpty()) << "ended with: " << browser.readAllStandardError().toStdString();
-        QThread::msleep(300);
+        SettledWindow(pixels, browser.processId()); // the box drawn whole: it takes the key
         KeepPictures(pixels.Grab(browser.processId()), "root-without-sandbox");
         ASSERT_TRUE(Key(XK_Return));
         ASSERT_TRUE(browser.waitForFinished(20000));
@@ -530,7 +530,10 @@ TEST_F(DesktopProcessTest, EmptyTabStripDragsTheWindowUnderAWindowManager)
         const QRect shadow = ShadowPlace(display, pid);
         return !frame.isEmpty() && frame.topLeft() - shadow.topLeft() == QPoint(9, 8);
     }, 30000));
-    QThread::msleep(500); // the opening fade
+    {
+        WindowPixels pixels;
+        SettledWindow(pixels, pid); // the opening fade is over
+    }
     const QPoint moves[] = { QPoint(50, 30), QPoint(-120, 60) };
     for (const QPoint& by : moves) {
         frame = FramePlace(display, pid);
@@ -538,6 +541,7 @@ TEST_F(DesktopProcessTest, EmptyTabStripDragsTheWindowUnderAWindowManager)
         const QPoint grip = frame.topLeft() + QPoint(600, 15);
         XTestFakeMotionEvent(display, -1, grip.x(), grip.y(), CurrentTime);
         XSync(display, False);
+        // The pauses of the drag are the hand's own timing, not waits for the program.
         QThread::msleep(50);
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
         XSync(display, False);

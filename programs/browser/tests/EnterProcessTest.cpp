@@ -70,7 +70,7 @@ TEST_F(EnterProcessTest, AddressOpenedByEnterTakesTheKeysThatFollow)
     ASSERT_TRUE(ClickAt(bar));
     // The box opens over the bar with the address chosen: typing replaces it.
     ASSERT_TRUE(WaitUntil([&] { return Differing(Frame(), closed, barArea) > 0.05; }, 10000));
-    QThread::msleep(300);
+    WaitStill(window, pid, frame.size()); // its fade is over: it takes the keys
     ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
     ASSERT_TRUE(TypeAt(bar, server.Url("/second").toLatin1()));
     ASSERT_TRUE(WaitUntil([&] { return server.Requested().contains("/painted?second"); }, 30000))
@@ -78,7 +78,7 @@ TEST_F(EnterProcessTest, AddressOpenedByEnterTakesTheKeysThatFollow)
 
     if (const QString dir = qEnvironmentVariable("VELTRANA_SHOTS_DIR"); !dir.isEmpty()) {
         QDir().mkpath(dir);
-        QThread::msleep(600); // fades settle
+        SettlePicture([&] { return Frame(); }, 0); // fades settle
         Frame().save(dir + QStringLiteral("/enter-page-opened.png"));
     }
 

@@ -263,6 +263,7 @@ TEST_F(FocusProcessTest, BackButtonLosesItsHoverFaceWhenTheWindowSnapsAwayFromTh
     Pause(1500); // a hand resting on the button, until its tip shows
 
     {
+        // The pauses below are the hand's own timing in its drag, not waits for the program.
         HeldButton hand(back);
         QThread::msleep(150);
         hand.MoveTo(back + QPoint(1, 0)); // the window follows the pointer from here on
@@ -274,7 +275,7 @@ TEST_F(FocusProcessTest, BackButtonLosesItsHoverFaceWhenTheWindowSnapsAwayFromTh
         }
         QThread::msleep(50);
         hand.MoveTo(QPoint(0, 400));
-        QThread::msleep(300);
+        QThread::msleep(300); // the hand stays a moment at the edge before it lets go
         hand.Release();
     }
     QRect snapped;

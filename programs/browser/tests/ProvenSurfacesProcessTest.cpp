@@ -167,9 +167,10 @@ TEST_F(ProvenSurfacesProcessTest, FavouritesBarShowsTitlesOpensFavouritesAndFold
 
     // The folder pops up its favourites (a menu window of its own); the first one opens.
     const int windows = window.Grab(pid).size();
+    QList<QRect> known = window.Places(pid);
     ASSERT_TRUE(ClickAt(item(0)));
     ASSERT_TRUE(WaitUntil([&] { return window.Grab(pid).size() > windows; }, 10000)) << "no folder pop-up";
-    QThread::msleep(300);
+    WaitNewWindow(window, pid, known, frame.size()); // drawn whole, it takes the keys
     Keep("favourites-folder-pop-up");
     ASSERT_TRUE(Key(XK_Down));
     ASSERT_TRUE(Key(XK_Return));
@@ -181,9 +182,10 @@ TEST_F(ProvenSurfacesProcessTest, FavouritesBarShowsTitlesOpensFavouritesAndFold
 
     // The right button on the red favourite: its menu, whose "删除(&D)" deletes it.
     ASSERT_TRUE(WaitUntil([&] { return window.Grab(pid).size() == windows; }, 10000));
+    known = window.Places(pid);
     ASSERT_TRUE(ClickAt(item(2), 3));
     ASSERT_TRUE(WaitUntil([&] { return window.Grab(pid).size() > windows; }, 10000)) << "no favourite menu";
-    QThread::msleep(300);
+    WaitNewWindow(window, pid, known, frame.size());
     Keep("favourites-item-menu");
     ASSERT_TRUE(Key(XK_d));
     EXPECT_TRUE(WaitUntil([&] { return !ReadFile(file).contains(gone); }, 20000)) << ReadFile(file).toStdString();
@@ -350,9 +352,10 @@ TEST_F(ProvenSurfacesProcessTest, PagePropertiesCardAndSettingsTipShowAndThemeLi
 
     // The right button on the page: its menu; Up reaches the last row, "查看网页属性".
     const int windows = window.Grab(pid).size();
+    const QList<QRect> known = window.Places(pid);
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(frame.width() / 2, 220), 3));
     ASSERT_TRUE(WaitUntil([&] { return window.Grab(pid).size() > windows; }, 10000)) << "no page menu";
-    QThread::msleep(300);
+    WaitNewWindow(window, pid, known, frame.size()); // drawn whole, it takes the keys
     Keep("page-menu");
     ASSERT_TRUE(Key(XK_Up));
     ASSERT_TRUE(Key(XK_Return));
