@@ -112,6 +112,7 @@ bool DragHolding(const QPoint& from, const QPoint& to, const std::function<void(
         return false;
     XTestFakeMotionEvent(display, -1, from.x(), from.y(), CurrentTime);
     XSync(display, False);
+    // The 40 ms steps are the hand's own pace in its drag, not waits for the program.
     QThread::msleep(40);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XSync(display, False);
@@ -155,11 +156,25 @@ protected:
         return !frame.isEmpty();
     }
     QImage Shot() { return FramePicture(window.Grab(pid), frame.size()); }
-    // After at least `ms`, waits (up to 15 s) for the frame's picture to hold still: a slide or
-    // fade has ended, however slowly a loaded machine draws it.
-    void Settle(int ms)
+    // Waits (up to 15 s) for the frame's picture to hold still: a slide or fade has ended, however
+    // slowly a loaded machine draws it. It is asked for once a condition showed that what was sent
+    // has taken effect.
+    void Settle()
     {
-        SettlePicture([&] { return Shot(); }, ms);
+        SettlePicture([&] { return Shot(); }, 0);
+    }
+    // Waits for the frame's picture to differ from `before` (taken before a click or a key) in over
+    // `share` of it and then to hold still: what the input brought (a bar, a page, a slide) stands.
+    void SettleFrom(const QImage& before, double share = 0)
+    {
+        WaitChangedPicture([&] { return Shot(); }, before, share);
+    }
+    // Clicks at `at` and waits for what the click brought to stand (see SettleFrom).
+    void ClickSettled(const QPoint& at, double share = 0)
+    {
+        const QImage before = Shot();
+        ASSERT_TRUE(ClickAt(at));
+        SettleFrom(before, share);
     }
     bool Reported(const QString& report) const { return server.Requested().contains("/report?" + report); }
 
@@ -176,13 +191,12 @@ protected:
         ASSERT_TRUE(ClickAt(ToolBoxButton()));
         // The page is pushed aside by the card's width.
         ASSERT_TRUE(WaitUntil([&] { return BlueRight(Shot()) < pageBoxRight - 50; }, 20000));
-        Settle(600);
+        Settle();
     }
     // Types an address or words into the address bar, as a person does.
     void TypeInAddressBar(const QByteArray& text)
     {
-        ASSERT_TRUE(ClickAt(AddressBar()));
-        Settle(800);
+        ClickSettled(AddressBar()); // the address box stands: it takes the keys
         ASSERT_TRUE(TypeAt(AddressBar(), text));
     }
 
@@ -203,8 +217,7 @@ TEST_F(ToolsetProcessTest, ToolBoxFindsClearsAndZoomsThePage)
     // Find: the command opens the find bar, the typed word and Enter mark it on the page.
     OpenToolBox();
     Keep(Shot(), "toolbox-open");
-    ASSERT_TRUE(ClickAt(ToolCommand(2)));
-    Settle(1000);
+    ClickSettled(ToolCommand(2));
     ASSERT_TRUE(TypeAt(ToolCommand(2), "comet"));
     EXPECT_TRUE(WaitUntil([&] { return Reported("find=4&zoom=100"); }, 20000)) << server.Requested().join(' ').toStdString();
     // The box slid away: the page is back in its place.
@@ -212,8 +225,7 @@ TEST_F(ToolsetProcessTest, ToolBoxFindsClearsAndZoomsThePage)
 
     // The find bar again offers to clear the marks; its button takes them away.
     OpenToolBox();
-    ASSERT_TRUE(ClickAt(ToolCommand(2)));
-    Settle(1200);
+    ClickSettled(ToolCommand(2));
     Keep(Shot(), "findbar-with-highlighted-word");
     ASSERT_TRUE(ClickAt({ frame.right() - 101, frame.top() + 203 }));
     EXPECT_TRUE(WaitUntil([&] { return server.Requested().count("/report?find=0&zoom=100") >= 2; }, 20000))
@@ -249,8 +261,7 @@ TEST_F(ToolsetProcessTest, WordsPastedIntoTheFindBarAreWhatItFinds)
 
     QGuiApplication::clipboard()->setText(QStringLiteral("harbour"), QClipboard::Selection);
     OpenToolBox();
-    ASSERT_TRUE(ClickAt(ToolCommand(2)));
-    Settle(1000);
+    ClickSettled(ToolCommand(2));
     // The bar's text box, left of its button: the middle button pastes the selection.
     const QRect box(frame.right() - 300, frame.top() + 185, 170, 28);
     const QImage empty = Shot();
@@ -270,8 +281,7 @@ TEST_F(ToolsetProcessTest, BrowseModeChoiceAndCloseWithNothingChosenCloseTheTool
 
     // The command opens the strip; the eye-care button is chosen.
     OpenToolBox();
-    ASSERT_TRUE(ClickAt(ToolCommand(6)));
-    Settle(800);
+    ClickSettled(ToolCommand(6));
     {
         // Over the eye-care button the bubble names it.
         Display* display = XOpenDisplay(nullptr);
@@ -280,7 +290,10 @@ TEST_F(ToolsetProcessTest, BrowseModeChoiceAndCloseWithNothingChosenCloseTheTool
         XSync(display, False);
         XCloseDisplay(display);
     }
-    Settle(800);
+    // A hand resting on the button until its bubble shows (the person's timing, not a wait for
+    // the program), and the bubble standing.
+    Pause(800);
+    Settle();
     Keep(Shot(), "browse-mode-strip");
     ASSERT_TRUE(ClickAt({ frame.right() - 101, frame.top() + 368 }));
     // The eye-care tint lies over the page: its blue is blue no more.
@@ -288,12 +301,10 @@ TEST_F(ToolsetProcessTest, BrowseModeChoiceAndCloseWithNothingChosenCloseTheTool
 
     // With the tint on, the strip opened and the box closed by a press on the page picture with
     // nothing chosen: the tint stays.
-    Settle(800);
+    Settle();
     OpenToolBox();
-    ASSERT_TRUE(ClickAt(ToolCommand(6)));
-    Settle(800);
-    ASSERT_TRUE(ClickAt({ frame.left() + 500, frame.top() + 500 }));
-    Settle(1500);
+    ClickSettled(ToolCommand(6));
+    ClickSettled({ frame.left() + 500, frame.top() + 500 }); // the box has slid away
     Keep(Shot(), "browse-mode-kept");
     EXPECT_LT(BlueRight(Shot()), 0) << "the eye-care tint went with nothing chosen";
 
@@ -303,8 +314,7 @@ TEST_F(ToolsetProcessTest, BrowseModeChoiceAndCloseWithNothingChosenCloseTheTool
 
     // Opened again, and closed by a press on the page picture with nothing chosen.
     OpenToolBox();
-    ASSERT_TRUE(ClickAt(ToolCommand(6)));
-    Settle(800);
+    ClickSettled(ToolCommand(6));
     ASSERT_TRUE(ClickAt({ frame.left() + 500, frame.top() + 500 }));
     EXPECT_TRUE(WaitUntil([&] { return BlueRight(Shot()) == pageBoxRight; }, 20000));
     EXPECT_EQ(browser->state(), QProcess::Running);
@@ -321,23 +331,28 @@ TEST_F(ToolsetProcessTest, SearchChooserChangesTheEngineOfSearchesTypedInTheAddr
 
     ASSERT_TRUE(Start({ server.Url("/words") }));
     ASSERT_TRUE(WaitUntil([&] { return Reported("find=0&zoom=100"); }, 60000));
+    int reports = Count(server.Requested(), "/report");
     TypeInAddressBar("comet");
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/baidu") >= 1; }, 30000))
         << server.Requested().join(' ').toStdString();
     EXPECT_TRUE(server.Requested().contains("/baidu?ie=GB2312&wd=comet")) << server.Requested().join(' ').toStdString();
-    Settle(2500); // the result page's title turns the address bar's icon into the engine's
+    // The result page runs (its title came with it) and turns the address bar's icon into the
+    // engine's.
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/report") > reports; }, 30000));
+    Settle();
 
     // The icon opens the chooser; its second row is Google, which searches the words again.
-    ASSERT_TRUE(ClickAt(AddressIcon()));
-    Settle(1200);
+    ClickSettled(AddressIcon());
     Keep(Shot(), "search-chooser");
+    reports = Count(server.Requested(), "/report");
     ASSERT_TRUE(ClickAt({ frame.left() + 148, frame.top() + 119 }));
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/search") >= 1; }, 30000))
         << server.Requested().join(' ').toStdString();
     EXPECT_TRUE(server.Requested().contains("/search?&ie=GB2312&q=comet")) << server.Requested().join(' ').toStdString();
 
     // A new search typed in the address bar goes to the chosen engine.
-    Settle(1500);
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/report") > reports; }, 30000));
+    Settle();
     TypeInAddressBar("harbour");
     EXPECT_TRUE(WaitUntil([&] { return server.Requested().contains("/search?&ie=GB2312&q=harbour"); }, 30000))
         << server.Requested().join(' ').toStdString();
@@ -357,23 +372,24 @@ TEST_F(ToolsetProcessTest, SettingsPageSavesTheChosenEngineWhichSearchesUseAfter
 
     // The tool box's settings command shows the settings page; each tab is looked at.
     OpenToolBox();
-    ASSERT_TRUE(ClickAt(ToolCommand(8)));
-    Settle(2500);
+    ClickSettled(ToolCommand(8), 0.3); // the settings page over the page
     const char* tabs[] = { "settings-tab-basic", "settings-tab-page", "settings-tab-apps", "settings-tab-safety" };
     const int tabLeft[] = { 247, 327, 408, 493 };
     for (int i = 3; i >= 0; --i) {
-        ASSERT_TRUE(ClickAt({ frame.left() + tabLeft[i], frame.top() + 21 }));
-        Settle(1200);
+        ClickSettled({ frame.left() + tabLeft[i], frame.top() + 21 });
         Keep(Shot(), tabs[i]);
     }
 
     // The engine row opens its list; the first entry is Google.
-    ASSERT_TRUE(ClickAt({ frame.left() + 540, frame.top() + 326 }));
-    Settle(1000);
+    // (Its list may be a window of its own: the frame's picture shows the row opened all the same.)
+    const QList<QRect> known = window.Places(pid);
+    ClickSettled({ frame.left() + 540, frame.top() + 326 });
+    WaitNewWindow(window, pid, known, frame.size());
+    // The display keeps the keys' order: Home has moved the choice before Return takes it.
     ASSERT_TRUE(Key(XK_Home));
-    Settle(300);
     ASSERT_TRUE(Key(XK_Return));
-    Settle(800);
+    WaitUntil([&] { return window.Places(pid).size() <= known.size(); }, 20000);
+    Settle();
     // "返回浏览" saves the settings and goes back to the page.
     ASSERT_TRUE(ClickAt({ frame.right() - 64, frame.top() + 21 }));
     const QString settingsFile = program.filePath("User/Vt4Setting.dat");
@@ -383,7 +399,7 @@ TEST_F(ToolsetProcessTest, SettingsPageSavesTheChosenEngineWhichSearchesUseAfter
     ASSERT_TRUE(WaitUntil([&] { return BlueRight(Shot()) == pageBoxRight; }, 20000));
 
     // Applied at once: words typed in the address bar search with Google.
-    Settle(2000); // the page form's return slide
+    Settle(); // the page form's return slide
     TypeInAddressBar("harbour");
     EXPECT_TRUE(WaitUntil([&] { return server.Requested().contains("/search?&ie=GB2312&q=harbour"); }, 30000))
         << server.Requested().join(' ').toStdString();
@@ -424,7 +440,7 @@ TEST_F(ToolsetProcessTest, AboutBoxOpensFromTheMenuAndTheAddressAndOffersTheNewe
     QRect box;
     ASSERT_TRUE(WaitUntil([&] { return !(box = aboutBox()).isEmpty(); }, 20000));
     EXPECT_LE((box.center() - frame.center()).manhattanLength(), 4);
-    Settle(1500);
+    WaitStill(window, pid, box.size()); // drawn whole: it takes the key
     Keep(FramePicture(window.Grab(pid), box.size()), "about-box");
     // Esc closes it.
     ASSERT_TRUE(Key(XK_Escape));
@@ -434,7 +450,7 @@ TEST_F(ToolsetProcessTest, AboutBoxOpensFromTheMenuAndTheAddressAndOffersTheNewe
     const int before = server.Requested().size();
     TypeInAddressBar("veltrana://about/");
     ASSERT_TRUE(WaitUntil([&] { return !(box = aboutBox()).isEmpty(); }, 20000));
-    Settle(1000);
+    WaitStill(window, pid, box.size()); // drawn whole: it takes the click
     // The found version's caption opens its page in a new tab and closes the box.
     ASSERT_TRUE(ClickAt(box.topLeft() + QPoint(112 + 40, 316 + 8)));
     EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?new") >= 1; }, 30000))
@@ -451,7 +467,7 @@ TEST_F(ToolsetProcessTest, HistoryTilesGetPicturesOfTheVisitedPages)
 
     // A visited page goes into today's history, kept at the end of the session.
     ASSERT_TRUE(Start({ server.Url("/green") }, "green"));
-    Settle(1500);
+    Settle();
     browser->terminate();
     ASSERT_TRUE(browser->waitForFinished(30000));
     processes.clear();
@@ -465,7 +481,7 @@ TEST_F(ToolsetProcessTest, HistoryTilesGetPicturesOfTheVisitedPages)
     double share = 0;
     EXPECT_TRUE(WaitUntil([&] { return (share = GreenShare(Shot())) > 0.01; }, 60000))
         << share;
-    Settle(1000);
+    Settle();
     Keep(Shot(), "history-subpage");
 
     // A new picture of the tile's page, written where the worker writes it and reported by its
@@ -491,8 +507,9 @@ TEST_F(ToolsetProcessTest, HistoryTilesGetPicturesOfTheVisitedPages)
 
     // Two drags to the left: the Home sub-page, then the Navigation sub-page.
     for (int i = 0; i < 2; ++i) {
+        const QImage before = Shot();
         ASSERT_TRUE(Drag({ frame.left() + 940, frame.top() + 571 }, { frame.left() + 440, frame.top() + 571 }));
-        Settle(2500);
+        SettleFrom(before, 0.1); // the next sub-page has slid in
     }
     Keep(Shot(), "navigation-subpage");
     EXPECT_LT(GreenShare(Shot()), 0.001);
