@@ -32,6 +32,8 @@ void MoveTo(const QPoint& at)
         XSync(display, False);
         XCloseDisplay(display);
     }
+    // The hand comes to rest before it goes on (the person's pace; the display keeps the order
+    // of the pointer's moves and the keys).
     Pause(60);
 }
 
@@ -68,17 +70,18 @@ protected:
                 return p;
         return {};
     }
-    // After at least `ms`, waits (up to 15 s) for the frame's picture to hold still.
-    void Settle(int ms)
+    // Waits (up to 15 s) for the frame's picture to hold still; asked for once a condition showed
+    // that what was sent has taken effect.
+    void Settle()
     {
-        SettlePicture([&] { return Shot(); }, ms);
+        SettlePicture([&] { return Shot(); }, 0);
     }
     // Waits until `region` of the frame differs from `before` over `share` and has settled.
     QImage ChangedFrom(const QImage& before, double share, const QRect& region = QRect())
     {
         if (!WaitUntil([&] { return Changed(before, Shot(), region) > share; }, 20000))
             return {};
-        Settle(300);
+        Settle();
         return Shot();
     }
     // Windows of the process on view: the frame and its shadow, and a pop-up menu over them.
@@ -121,7 +124,7 @@ TEST_F(ControlsWiringProcessTest, EnterAndSpacePressTheDefaultButtonOfTheNoticeA
     ASSERT_TRUE(Start({ server.Url("/green") }, "green"));
     // A click on the page: the window has the keyboard (no window manager gives it here).
     ASSERT_TRUE(ClickAt(frame.center()));
-    Settle(300);
+    Settle();
     // The bar comes over the top of the page, under the toolbar.
     const QImage page = Shot();
     ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/opener")), 0);
@@ -133,7 +136,7 @@ TEST_F(ControlsWiringProcessTest, EnterAndSpacePressTheDefaultButtonOfTheNoticeA
     ASSERT_TRUE(Key(XK_Return));
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?popped") >= 1; }, 30000))
         << server.Requested().join(' ').toStdString();
-    Settle(500);
+    Settle();
 
     // The exit box stands in the middle of the frame.
     const QImage twoTabs = Shot();
@@ -182,8 +185,9 @@ TEST_F(ControlsWiringProcessTest, TouchSettingFromTheSlideSwitchDecidesTheAddres
     Keep(Shot(), "address-box");
     EXPECT_FALSE(longPress()) << "a long press opened the menu with the touch setting off";
     // A click on the page beside the box closes it.
+    const QImage withBox = Shot();
     ASSERT_TRUE(ClickAt(frame.center()));
-    Settle(800);
+    ChangedFrom(withBox, 0, QRect(130, 35, 400, 28));
 
     // The settings page from the tool box, its "页面设置" tab.
     const QImage page = Shot();
@@ -193,15 +197,15 @@ TEST_F(ControlsWiringProcessTest, TouchSettingFromTheSlideSwitchDecidesTheAddres
     ASSERT_FALSE(toolBox.isNull()) << "no tool box";
     Keep(toolBox, "tool-box");
     ASSERT_TRUE(ClickAt({ frame.right() - 33, frame.top() + 96 + 52 * 8 }));
-    Settle(2500);
+    const QImage settings = ChangedFrom(toolBox, 0.3); // the settings page over the page
     ASSERT_TRUE(ClickAt({ frame.left() + 327, frame.top() + 21 }));
-    Settle(1200);
+    ChangedFrom(settings, 0); // its tab
     const QImage before = Shot();
     Keep(before, "settings-touch-off");
     // The third row's switch, its knob at the left: dragged to the right end.
     const QPoint knob = frame.topLeft() + QPoint(frame.width() - 16 - 65 + 12, 41 + 2 * 68 + 34);
     ASSERT_TRUE(Drag(knob, knob + QPoint(45, 0)));
-    Settle(600);
+    ChangedFrom(before, 0, QRect(knob - frame.topLeft() - QPoint(20, 15), QSize(80, 30)));
     const QImage after = Shot();
     Keep(after, "settings-touch-on");
     EXPECT_GT(Changed(before, after, QRect(knob - frame.topLeft() - QPoint(20, 15), QSize(80, 30))), 0.1)
@@ -211,7 +215,7 @@ TEST_F(ControlsWiringProcessTest, TouchSettingFromTheSlideSwitchDecidesTheAddres
     const QString file = program.filePath("User/Vt4Setting.dat");
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(file).contains(kTouchOn); }, 20000))
         << platform::FromAnsi(ReadFile(file)).toStdString();
-    Settle(2000);
+    Settle();
 
     ASSERT_TRUE(openBox()) << "no address box the second time";
     EXPECT_TRUE(longPress()) << "a long press opened no menu with the touch setting on";
@@ -243,7 +247,8 @@ TEST_F(ControlsWiringProcessTest, FolderChosenInTheBookmarkCardsListIsWhereTheBo
     // A press on its text drops the list; the third entry is the second folder.
     ASSERT_TRUE(ClickAt(frame.topLeft() + chooser + QPoint(60, 14)));
     ASSERT_TRUE(WaitUntil([&] { return Windows() >= 3; }, 10000)) << "no list";
-    Settle(400);
+    ASSERT_FALSE(PopUps().isEmpty());
+    WaitStill(window, pid, PopUps().first().size()); // drawn whole: it takes the click
     const QImage dropped = ShotWithPopUps();
     Keep(dropped, "bookmark-card-list");
     const QList<QRect> popUps = PopUps();
@@ -256,7 +261,7 @@ TEST_F(ControlsWiringProcessTest, FolderChosenInTheBookmarkCardsListIsWhereTheBo
     EXPECT_LT(Changed(shown, dropped, label), 0.02) << "the list covers the face's text";
     ASSERT_TRUE(ClickAt({ list.left() + 40, list.top() + list.height() * 5 / 8 }));
     ASSERT_TRUE(WaitUntil([&] { return Windows() <= 2; }, 10000));
-    Settle(400);
+    Settle();
     Keep(Shot(), "bookmark-card-news");
 
     // The card's OK, right of the title box.
