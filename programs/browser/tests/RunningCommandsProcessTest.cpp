@@ -69,14 +69,18 @@ protected:
         return !frame.isEmpty();
     }
     QImage Shot() { return window.GrabSized(pid, frame.size()); }
+    // After at least `ms`, waits for the frame's picture to hold still; `ms` is 0 where a
+    // condition already showed that what was sent has taken effect.
     void Settle(int ms) { SettlePicture([&] { return Shot(); }, ms); }
 
     // The address bar of the page form.
     QPoint AddressBar() const { return { frame.left() + 431, frame.top() + 48 }; }
     void TypeInAddressBar(const QByteArray& text)
     {
+        const QImage before = Shot();
         ASSERT_TRUE(ClickAt(AddressBar()));
-        Settle(800);
+        // The address box stands (the picture changed and holds still): it takes the keys.
+        WaitChangedPicture([&] { return Shot(); }, before, 0);
         ASSERT_TRUE(TypeAt(AddressBar(), text));
     }
 
@@ -113,7 +117,7 @@ TEST_F(RunningCommandsProcessTest, DataWindowsCheckForUpdatesHasTheManagerFetchT
 
     ASSERT_TRUE(Start({ server.Url("/page") }, "page"));
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/Veltrana4Update.html") >= 1; }, 60000));
-    Settle(500);
+    Settle(0);
     // Nothing has asked for the update yet.
     EXPECT_EQ(Count(server.Requested(), "/Downloads/update_v4.exe"), 0);
 
@@ -127,7 +131,7 @@ TEST_F(RunningCommandsProcessTest, DataWindowsCheckForUpdatesHasTheManagerFetchT
         return !data.isEmpty();
     }, 20000)) << "no data window";
     EXPECT_EQ(data.topLeft(), QPoint(0, 0));
-    SettlePicture([&] { return window.GrabSized(pid, data.size()); }, 500);
+    WaitStill(window, pid, data.size()); // drawn whole: it takes the clicks
     Keep(window.GrabSized(pid, data.size()), "data-window");
 
     // "检查更新", left of "关闭(&C)" in the window's lower right corner. The check's answer may
@@ -191,7 +195,7 @@ TEST_F(RunningCommandsProcessTest, HomeTitleAndZoomCommandsAndTheUpdateNoticeRea
     EXPECT_TRUE(WaitUntil([&] { return ReportedZoom() == 100; }, 30000)) << ReportedZoom();
 
     // The finished update's notice: the message box comes over the middle of the page.
-    Settle(500);
+    Settle(0);
     const QImage before = Shot();
     const QRect box(qRound(frame.width() / 2.0 - 206), qRound(frame.height() / 2.0 - 115.5), 412, 231);
     ASSERT_EQ(Send("veltranaupdatedownloadfinish"), 0);
@@ -305,6 +309,8 @@ TEST_F(RunningCommandsProcessTest, NoLoadStartNeitherReadsNorWritesTheSettingsFi
         // A setting changed, as an extension changes it; it reaches the browser once the
         // manager answers.
         EXPECT_TRUE(WaitUntil([&] { return SendAppCommand("veltrana.do.nightconcentration=40") == 0; }, 20000));
+        // (No key or click follows: the setting is given half a second to be taken, which
+        // nothing shows, before the signal.)
         Settle(500);
         ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
         ASSERT_TRUE(WaitUntil([&] { return browser->state() == QProcess::NotRunning; }, 30000));
