@@ -78,6 +78,7 @@ void Pointer(const QPoint& at, int press = 0)
         return;
     XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
     XSync(display, False);
+    // The 40 ms are the hand's own pace between its moves and presses, not waits for the program.
     QThread::msleep(40);
     if (press != 0) {
         XTestFakeButtonEvent(display, 1, press > 0 ? True : False, CurrentTime);
@@ -272,13 +273,14 @@ TEST_F(PageFormWiringProcessTest, AddressClearedInTheBarTakesTheNextAddressInThe
     const auto clear = [&] {
         Still();
         const QImage before = Frame();
+        const QList<QRect> known = window.Places(pid);
         EXPECT_TRUE(ClickAt(bar, 3));
-        QThread::msleep(500);
+        EXPECT_FALSE(WaitNewWindow(window, pid, known).isEmpty()) << "no menu"; // it takes the key
         EXPECT_TRUE(Key(XK_d));
         double changed = 0;
         EXPECT_TRUE(WaitUntil([&] { return (changed = WindowPixels::Differing(Frame(), before, QRect(130, 30, 600, 40))) > 0.02; }, 10000))
             << changed;
-        QThread::msleep(300);
+        Still();
     };
 
     clear();
@@ -312,8 +314,11 @@ TEST_F(PageFormWiringProcessTest, BackButtonDragsTheWindowAndToolbarButtonsTakeT
     ASSERT_TRUE(Painted("one"));
     // A second page in this tab, so that going back would show.
     Still();
+    const QImage closed = Frame();
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(420, 49)));
-    QThread::msleep(800);
+    // The box opens over the bar; once it stands it takes the keys.
+    ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Frame(), closed, QRect(130, 30, 600, 40)) > 0.05; }, 10000));
+    Still();
     ASSERT_TRUE(TypeAt(frame.topLeft() + QPoint(420, 49), server.Url("/two").toLatin1()));
     ASSERT_TRUE(Painted("two"));
     Still();
@@ -335,7 +340,7 @@ TEST_F(PageFormWiringProcessTest, BackButtonDragsTheWindowAndToolbarButtonsTakeT
     Pointer(back + by, -1);
     EXPECT_TRUE(followed) << "the window stood at " << FramePlace().x() << "," << FramePlace().y() << " from "
                           << start.x() << "," << start.y();
-    QThread::msleep(500);
+    QThread::msleep(500); // a while for the window to go back if it were to (that must not happen)
     EXPECT_TRUE(movedAlong()) << "the window stood at " << FramePlace().x() << "," << FramePlace().y();
     EXPECT_EQ(AddressUntil(server.Url("/two")), "url=" + server.Url("/two"));
     EXPECT_EQ(Count(server.Requested(), "/painted?one"), 1);
@@ -348,7 +353,7 @@ TEST_F(PageFormWiringProcessTest, BackButtonDragsTheWindowAndToolbarButtonsTakeT
     Pointer(back2 + QPoint(5, 5));
     for (int i = 1; i <= 10; ++i)
         Pointer(back2 + QPoint(5, 5) + by * i / 10);
-    QThread::msleep(500);
+    QThread::msleep(500); // a while for the window to follow if it were to (that must not happen)
     EXPECT_EQ(FramePlace().topLeft(), frame.topLeft());
     Pointer(back2 + QPoint(5, 5) + by, -1);
     EXPECT_EQ(FramePlace().topLeft(), frame.topLeft());
@@ -457,7 +462,7 @@ TEST_F(PageFormWiringProcessTest, AppMessageBadgeOpensItsPanelsOnReleaseAndByADr
 
     // Left button: nothing while it is down, the app box once it is up.
     Pointer(at, 1);
-    QThread::msleep(1000);
+    QThread::msleep(1000); // the button held down a second: nothing must come meanwhile
     EXPECT_LT(WindowPixels::Differing(Frame(), badged, QRect(0, 70, frame.width(), frame.height() - 70)), 0.01);
     Pointer(at, -1);
     EXPECT_TRUE(WaitUntil(appBox, 20000));
@@ -500,7 +505,7 @@ TEST_F(PageFormWiringProcessTest, ClosedTabIsListedInTheDataWindow)
     ASSERT_EQ(SendAppCommand("veltrana.do.openurl=veltrana://monitor/"), 0);
     QImage data;
     ASSERT_TRUE(WaitUntil([&] { return !(data = window.GrabSized(pid, QSize(900, 700))).isNull(); }, 20000));
-    QThread::msleep(1000);
+    WaitStill(window, pid, QSize(900, 700)); // drawn whole
     data = window.GrabSized(pid, QSize(900, 700));
     Shot("data-window.png", data);
     EXPECT_GT(DarkPixels(data, closedList), 20);
