@@ -135,11 +135,17 @@ void TypeKey(Display* display, Window window, KeySym key)
     XRaiseWindow(display, window);
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
-    QThread::msleep(50);
+    // The key goes where the focus is: the window, once the display says so.
+    WaitUntil([&] {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return focus == window;
+    }, 5000);
     const KeyCode code = XKeysymToKeycode(display, key);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XSync(display, False);
-    QThread::msleep(30);
+    QThread::msleep(30); // the finger on the key (the person's timing)
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     XSync(display, False);
 }
@@ -150,9 +156,41 @@ void Click(Display* display, Window window, QPoint origin, QPoint point)
 {
     XRaiseWindow(display, window);
     XSync(display, False);
-    QThread::msleep(50);
+    // The window (its top-level one) on top of the others, once the display says so.
+    Window topLevel = window;
+    for (;;) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, topLevel, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            break;
+        topLevel = parent;
+    }
+    WaitUntil([&] {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return false;
+        bool top = false;
+        for (unsigned i = count; i-- > 0;) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
+                top = children[i] == topLevel;
+                break;
+            }
+        }
+        if (children)
+            XFree(children);
+        return top;
+    }, 5000);
     XTestFakeMotionEvent(display, -1, origin.x() + point.x(), origin.y() + point.y(), CurrentTime);
     XSync(display, False);
+    // The hand's own pace: it comes to rest over the point, and the button is down a moment.
     QThread::msleep(60);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XSync(display, False);
