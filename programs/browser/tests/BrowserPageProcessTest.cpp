@@ -67,7 +67,7 @@ TEST_F(BrowserPageProcessTest, SecondLaunchInTheFirstMomentsOpensItsAddress)
 {
     // The second launch comes while the first is still building its windows and web engine.
     QProcess* first = Launch({server.Url("/green")});
-    QThread::msleep(50);
+    QThread::msleep(50); // the second launch a moment after the first: the case under test
     QProcess* second = Launch({server.Url("/red")});
 
     // Whichever took the lock first runs on; the other hands its address over and ends.

@@ -88,7 +88,7 @@ void Press(Display* display, KeySym sym)
     if (shifted)
         XTestFakeKeyEvent(display, shift, False, CurrentTime);
     XSync(display, False);
-    QThread::msleep(15);
+    QThread::msleep(15); // the typing hand's pace between two keys
 }
 
 } // namespace
@@ -132,6 +132,8 @@ bool ClickAt(const QPoint& at, int button)
         return false;
     XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
     XSync(display, False);
+    // The pauses of a click are the hand's own timing (it comes to rest, the button is down a
+    // moment), not waits for the program: what a click needs is waited for before it is given.
     QThread::msleep(30);
     XTestFakeButtonEvent(display, unsigned(button), True, CurrentTime);
     XSync(display, False);
@@ -215,6 +217,7 @@ bool Drag(const QPoint& from, const QPoint& to, int steps)
         return false;
     XTestFakeMotionEvent(display, -1, from.x(), from.y(), CurrentTime);
     XSync(display, False);
+    // The 40 ms steps (and the rest before the release) are the hand's own pace in its drag.
     QThread::msleep(40);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XSync(display, False);
@@ -240,7 +243,7 @@ HeldButton::HeldButton(const QPoint& at, unsigned button)
         return;
     XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
     XSync(display, False);
-    QThread::msleep(40);
+    QThread::msleep(40); // the hand comes to rest before it presses
     XTestFakeButtonEvent(display, m_button, True, CurrentTime);
     XSync(display, False);
 }

@@ -240,7 +240,7 @@ TEST_F(SiteProcessesProcessTest, ClosedTabsLetTheirEngineProcessesGo)
         << EngineProcessesOf(pid).renderers.size() << " renderers, " << one.renderers.size() << " with one tab";
     Report("20 tabs closed", pid);
     if (qEnvironmentVariableIsSet("VELTRANA_FIGURES")) {
-        Pause(10000);
+        Pause(10000); // figures only: what the processes hold ten seconds on, whatever happens
         Report("10 s after closing 20 tabs", pid);
     }
 
