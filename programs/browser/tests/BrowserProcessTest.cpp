@@ -218,7 +218,7 @@ TEST_F(BrowserProcessTest, SecondLaunchWaitsForTheEndpointOfABrowserStillStartin
     platform::SingleInstance lock("Veltrana4");
     ASSERT_TRUE(lock.TryLock());
     QProcess* second = Launch({"http://127.0.0.1/late"});
-    WaitUntil([] { return false; }, 300);
+    WaitUntil([] { return false; }, 300); // the endpoint comes late: the case under test
     DdeServer server(kService, kTopic);
     QStringList received;
     QObject::connect(&server, &DdeServer::Execute, &server, [&](const QString& text) { received << text; });
@@ -315,7 +315,7 @@ TEST_F(BrowserProcessTest, AppCommandsAreAnsweredThroughTheManager)
     // A command without an answer sends nothing.
     toManager.clear();
     EXPECT_EQ(Send("veltranaapp://APPNAME=天气\\\\\\MSG=veltrana.do.eyemode\\\\\\"), 0);
-    WaitUntil([] { return false; }, 300);
+    WaitUntil([] { return false; }, 300); // a while for an answer that must not come
     EXPECT_TRUE(toManager.isEmpty());
 }
 

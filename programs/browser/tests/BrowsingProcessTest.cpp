@@ -258,13 +258,13 @@ TEST_F(BrowsingProcessTest, AddressesAndWordsTypedInTheBarAndTheToolbarsBackAndF
     const QImage page = Frame();
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(420, 49)));
     ASSERT_TRUE(WaitUntil([&] { return Differing(Frame(), page, QRect(130, 30, 600, 40)) > 0.05; }, 10000));
-    WaitUntil([] { return false; }, 300);
+    Still(); // the box stands: it takes the keys
     Key(XK_a, { XK_Control_L });
     ASSERT_TRUE(TypeAt(frame.topLeft() + QPoint(420, 49), "127.0.0", false));
     double listed = 0;
     EXPECT_TRUE(WaitUntil([&] { return (listed = Differing(Frame(), page, QRect(130, 70, 600, 150))) > 0.2; }, 10000))
         << listed;
-    WaitUntil([] { return false; }, 800);
+    Still();
     Shot("address-suggestions.png");
     // Away from the box, the bar keeps what was typed.
     ClickAt(frame.topLeft() + QPoint(12, frame.height() - 12));
@@ -347,7 +347,7 @@ TEST_F(BrowsingProcessTest, AppCommandsShowPrivacyModeAndTheCards)
     EXPECT_TRUE(WaitUntil([&] { return (banner = Differing(Frame(), plain)) > 0.03; }, 15000)) << banner;
     Shot("privacy-banner.png");
     // Once the banner has gone (a click on it), the badge stays.
-    WaitUntil([] { return false; }, 1500);
+    Still(); // the banner stands: it takes the click
     ClickAt(frame.center());
     double badgeShown = 0;
     EXPECT_TRUE(WaitUntil([&] {
@@ -406,7 +406,7 @@ TEST_F(BrowsingProcessTest, PageEventsReachTheirReactions)
     const auto cardShown = [&](const char* name) {
         double changed = 0;
         const bool shown = WaitUntil([&] { return (changed = Differing(Frame(), plain)) > 0.2; }, 15000);
-        WaitUntil([] { return false; }, 800);
+        Still();
         Shot(name);
         EXPECT_TRUE(shown) << name << " " << changed;
         return shown;
