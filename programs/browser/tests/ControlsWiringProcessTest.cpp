@@ -76,6 +76,29 @@ protected:
     {
         SettlePicture([&] { return Shot(); }, 0);
     }
+    // "返回浏览" brings the settings tip over the page (a moment after the page is back), which
+    // goes by itself and takes a click while it stands: it is waited for to come and go. Its blue
+    // disc shows it.
+    void WaitSettingsTip()
+    {
+        const QRect hint(qRound(frame.width() / 2.0 - 253 / 2.0), qRound(frame.height() / 2.0 - 78 / 2.0), 253, 78);
+        const QRect disc(hint.left() + 32, hint.center().y() - 8, 16, 16);
+        const auto shown = [&] {
+            const QImage picture = Shot();
+            if (picture.isNull())
+                return false;
+            int blue = 0;
+            for (int y = disc.top(); y <= disc.bottom(); ++y)
+                for (int x = disc.left(); x <= disc.right(); ++x) {
+                    const QRgb p = picture.pixel(x, y);
+                    blue += qAbs(qRed(p) - 46) <= 16 && qAbs(qGreen(p) - 134) <= 16 && qAbs(qBlue(p) - 222) <= 16 ? 1 : 0;
+                }
+            return blue > disc.width() * disc.height() * 3 / 10;
+        };
+        EXPECT_TRUE(WaitUntil(shown, 30000)) << "no settings tip";
+        EXPECT_TRUE(WaitUntil([&] { return !shown(); }, 30000)) << "the settings tip stayed";
+        Settle();
+    }
     // Waits until `region` of the frame differs from `before` over `share` and has settled.
     QImage ChangedFrom(const QImage& before, double share, const QRect& region = QRect())
     {
@@ -215,7 +238,7 @@ TEST_F(ControlsWiringProcessTest, TouchSettingFromTheSlideSwitchDecidesTheAddres
     const QString file = program.filePath("User/Vt4Setting.dat");
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(file).contains(kTouchOn); }, 20000))
         << platform::FromAnsi(ReadFile(file)).toStdString();
-    Settle();
+    WaitSettingsTip();
 
     ASSERT_TRUE(openBox()) << "no address box the second time";
     EXPECT_TRUE(longPress()) << "a long press opened no menu with the touch setting on";

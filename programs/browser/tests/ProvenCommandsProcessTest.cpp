@@ -128,11 +128,33 @@ protected:
         QDir().mkpath(QString::fromLocal8Bit(dir));
         Shot().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) + ".png");
     }
-    // After at least `ms`, waits for the frame's picture (of `area`, when given) to hold still: a
-    // slide or fade is over. A box's pulsing default button never holds still: its area is left out.
-    void Settle(int ms, const QRect& area = {})
+    // Waits for the frame's picture (of `area`, when given) to hold still: a slide or fade is over.
+    // A box's pulsing default button never holds still: its area is left out. It is asked for once
+    // a condition showed that what was sent has taken effect.
+    void Settle(const QRect& area = {})
     {
-        SettlePicture([&] { return area.isEmpty() ? Shot() : Shot().copy(area); }, ms);
+        SettlePicture([&] { return area.isEmpty() ? Shot() : Shot().copy(area); }, 0);
+    }
+    // Waits for the frame's picture to differ from `before` (taken before a click or a key) in over
+    // `share` of it and then to hold still: what the input brought (a box, a page, a slide) stands.
+    void SettleFrom(const QImage& before, double share = 0)
+    {
+        WaitChangedPicture([&] { return Shot(); }, before, share);
+    }
+    // Where `colour` lies within `area` once it has stood in the same place for three looks 200 ms
+    // apart (a preview that grows and then moves into place has ended both).
+    QRect StandingArea(const QColor& colour, const QRect& area)
+    {
+        QRect seen;
+        int same = 0;
+        WaitUntil([&] {
+            Pause(200);
+            const QRect now = AreaOf(Shot(), colour, 12, area);
+            same = !now.isEmpty() && now == seen ? same + 1 : 0;
+            seen = now;
+            return same >= 3;
+        }, 15000);
+        return AreaOf(Shot(), colour, 12, area);
     }
     // The last height the sized page reported (-1: none yet).
     int ReportedHeight() const
@@ -173,7 +195,7 @@ protected:
         ASSERT_TRUE(ClickAt(ToolBoxButton()));
         const QRect card(frame.width() - 60, 120, 50, 400);
         ASSERT_TRUE(WaitUntil([&] { return ShareIn(Shot(), kGreen, card) < 0.2; }, 20000));
-        Settle(600);
+        Settle();
     }
 
     // The first new window of the browser of at least 200 × 150 (a dialog), after `known`.
@@ -234,24 +256,24 @@ TEST_F(ProvenCommandsProcessTest, ToolBoxTogglesTheFavouritesBarOpensTheDownload
     ASSERT_TRUE(ClickAt(ToolCommand(4)));
     EXPECT_TRUE(WaitUntil([&] { return ReportedHeight() > 0 && ReportedHeight() < full; }, 20000))
         << server.Requested().join(' ').toStdString();
-    Settle(1000);
+    Settle();
     Keep("toolbox-favourites-bar-shown");
     OpenToolBox();
     ASSERT_TRUE(ClickAt(ToolCommand(4)));
     EXPECT_TRUE(WaitUntil([&] { return ReportedHeight() == full; }, 20000)) << server.Requested().join(' ').toStdString();
-    Settle(1000);
+    Settle();
 
     // "下载管理": the download panel stands at the right edge, white over the green page.
     const QRect panel(frame.width() - 240, frame.height() / 2, 228, frame.height() / 2 - 12);
     OpenToolBox();
     ASSERT_TRUE(ClickAt(ToolCommand(3)));
     EXPECT_TRUE(WaitUntil([&] { return ShareIn(Shot(), Qt::white, panel) > 0.95; }, 20000));
-    Settle(800);
+    Settle();
     Keep("toolbox-download-panel");
     // A click beside it closes it.
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(200, frame.height() - 40)));
     EXPECT_TRUE(WaitUntil([&] { return ShareIn(Shot(), kGreen, panel) > 0.9; }, 20000));
-    Settle(800);
+    Settle();
 
     // "保存网页": the file dialog, and the page in the file chosen.
     QTemporaryDir out;
@@ -267,7 +289,7 @@ TEST_F(ProvenCommandsProcessTest, ToolBoxTogglesTheFavouritesBarOpensTheDownload
     AnswerFileDialog(dialog, out.filePath("saved.html"));
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(out.filePath("saved.html")).contains("q8w3z"); }, 30000));
     ASSERT_TRUE(WaitUntil([&] { return !window.Places(pid).contains(dialog); }, 20000));
-    Settle(800);
+    Settle();
 
     // "打印网页": no printer here, so the dialog asks for the PDF file the page goes into.
     OpenToolBox();
@@ -310,8 +332,7 @@ TEST_F(ProvenCommandsProcessTest, ZoomDraggedOnTheToolBoxShowsThePageAsTheZoomLe
     QRect during;
     ASSERT_TRUE(WaitUntil([&] { return (during = AreaOf(Shot(), red, 12, pageArea)).width() > 200; }, 20000))
         << "no preview at 200 %";
-    Settle(200, pageArea);
-    during = AreaOf(Shot(), red, 12, pageArea);
+    during = StandingArea(red, pageArea);
     Keep("zoom-drag");
     hand.Release();
 
@@ -322,8 +343,7 @@ TEST_F(ProvenCommandsProcessTest, ZoomDraggedOnTheToolBoxShowsThePageAsTheZoomLe
         after = AreaOf(shot, red, 12, pageArea);
         return ShareIn(shot, kGreen, QRect(frame.width() - 60, 120, 50, 400)) > 0.8;
     }, 20000)) << "the tool box stayed";
-    Settle(300, pageArea);
-    after = AreaOf(Shot(), red, 12, pageArea);
+    after = StandingArea(red, pageArea);
     Keep("zoom-after");
     EXPECT_EQ(after.size(), QSize(240, 160));
     EXPECT_LE((during.topLeft() - after.topLeft()).manhattanLength(), 4)
@@ -349,34 +369,34 @@ TEST_F(ProvenCommandsProcessTest, PrivacyModeFromTheToolBoxEndsWithTheBannersBut
     OpenToolBox();
     ASSERT_TRUE(ClickAt(ToolCommand(0)));
     ASSERT_TRUE(WaitUntil([&] { return MessageShown(); }, 20000));
-    Settle(800, MessageText());
+    Settle(MessageText());
     Keep("privacy-notice");
     ASSERT_TRUE(ClickAt(MessageOk()));
     EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Shot(), plain, badge) > 0.02; }, 20000));
-    Settle(800);
+    Settle();
     Keep("privacy-badge");
 
     // A page seen in privacy mode: never in the history.
     ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/private")), 0);
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?private") >= 1; }, 60000));
-    Settle(1500);
+    Settle();
 
     // The badge opens the banner; a click beside it closes it and the mode stays.
     const QImage inPrivacy = Shot();
     ASSERT_TRUE(ClickAt(PrivacyBadge()));
     ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Shot(), inPrivacy) > 0.03; }, 20000));
-    Settle(800);
+    Settle();
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(200, frame.height() - 40)));
     ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Shot(), inPrivacy) < 0.01; }, 20000));
 
     // Again, and "退出隐私模式": the badge goes.
     ASSERT_TRUE(ClickAt(PrivacyBadge()));
     ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Shot(), inPrivacy) > 0.03; }, 20000));
-    Settle(800);
+    Settle();
     Keep("privacy-banner");
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(frame.width() - 109, 225)));
     EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Shot(), plain, badge) < 0.005; }, 20000));
-    Settle(800);
+    Settle();
     Keep("privacy-left");
     EXPECT_EQ(Holding("User", host + "/private"), QStringList());
 
@@ -411,8 +431,10 @@ TEST_F(ProvenCommandsProcessTest, EachRowOfTheSearchChooserSearchesAgainWithItsE
     server.AddPage("/sized", SizedPage("sized"));
 
     ASSERT_TRUE(Start({ server.Url("/sized") }, "sized"));
+    QImage beforeClick = Shot();
     ASSERT_TRUE(ClickAt(AddressBar()));
-    Settle(800);
+    SettleFrom(beforeClick); // the address box stands: it takes the keys
+    int painted = Count(server.Requested(), "/painted");
     ASSERT_TRUE(TypeAt(AddressBar(), "comet"));
     ASSERT_TRUE(WaitUntil([&] { return server.Requested().contains("/baidu?ie=GB2312&wd=comet"); }, 30000))
         << server.Requested().join(' ').toStdString();
@@ -431,10 +453,15 @@ TEST_F(ProvenCommandsProcessTest, EachRowOfTheSearchChooserSearchesAgainWithItsE
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.row);
-        Settle(2500); // the results page's title turns the address bar's icon into its engine's
+        // The results page drawn: its title (set before it is drawn) turns the address bar's icon
+        // into its engine's.
+        ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") > painted; }, 60000));
+        Settle();
         const int before = server.Requested().count(r.request);
+        beforeClick = Shot();
         ASSERT_TRUE(ClickAt(AddressIcon()));
-        Settle(1200);
+        SettleFrom(beforeClick); // the chooser stands
+        painted = Count(server.Requested(), "/painted");
         if (r.row == 2)
             Keep("search-chooser-bing-row");
         ASSERT_TRUE(ClickAt(ChooserRow(r.row)));
@@ -474,24 +501,28 @@ TEST_F(ProvenCommandsProcessTest, CloseAsksWithTheDownloadBoxAndThenTheExitBoxAn
     const QRect face(int(std::nearbyint((frame.width() - 449) / 2.0)) + 29, int(std::nearbyint((frame.height() - 265) / 2.0)) + 20, 389, 207);
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(frame.width() / 2, frame.height() - 60)));
     ASSERT_TRUE(WaitUntil([&] { return ShareIn(Shot(), Qt::white, face.adjusted(10, 50, -200, -80)) > 0.8; }, 20000));
-    Settle(600, face.adjusted(0, 0, 0, -60));
+    Settle(face.adjusted(0, 0, 0, -60));
     ASSERT_TRUE(ClickAt(frame.topLeft() + face.topLeft() + QPoint(308, 178)));
     ASSERT_TRUE(WaitUntil([&] { return files.OpenConnections(file) == 1; }, 30000));
     const auto workers = [&] { return platform::ProcessIdsOfProgramAt(program.filePath("VeltranaDownloader")).size(); };
     EXPECT_EQ(workers(), 1);
     // The download panel that came with it goes with a click beside it.
-    Settle(800);
+    const QRect panel(frame.width() - 240, frame.height() / 2, 228, frame.height() / 2 - 12);
+    EXPECT_TRUE(WaitUntil([&] { return ShareIn(Shot(), Qt::white, panel) > 0.95; }, 20000));
+    Settle();
+    const QImage withPanel = Shot();
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(200, frame.height() - 40)));
-    Settle(1200);
+    SettleFrom(withPanel);
     const QImage page = Shot();
 
     // Close: the download box. Cancel: the browser and the download stay.
     ASSERT_TRUE(ClickAt(CloseButton()));
     ASSERT_TRUE(WaitUntil([&] { return MessageShown(); }, 20000));
-    Settle(800, MessageText());
+    Settle(MessageText());
     Keep("close-download-box");
     ASSERT_TRUE(ClickAt(MessageCancel()));
     ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Shot(), page) < 0.01; }, 20000));
+    // A while for the browser to end if it were to (a wait that checks that nothing happens).
     Pause(1500);
     EXPECT_EQ(browser->state(), QProcess::Running);
     EXPECT_EQ(files.OpenConnections(file), 1);
@@ -499,7 +530,7 @@ TEST_F(ProvenCommandsProcessTest, CloseAsksWithTheDownloadBoxAndThenTheExitBoxAn
     // Close again: asked again. OK: the browser ends, and the download with it.
     ASSERT_TRUE(ClickAt(CloseButton()));
     ASSERT_TRUE(WaitUntil([&] { return MessageShown(); }, 20000));
-    Settle(800, MessageText());
+    Settle(MessageText());
     ASSERT_TRUE(ClickAt(MessageConfirm()));
     ASSERT_TRUE(browser->waitForFinished(30000));
     EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
@@ -514,10 +545,10 @@ TEST_F(ProvenCommandsProcessTest, CloseAsksWithTheDownloadBoxAndThenTheExitBoxAn
     QProcess* second = Launch({ server.Url("/link") });
     ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 20000));
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?link") >= 2; }, 60000));
-    Settle(1500);
+    Settle();
     ASSERT_TRUE(ClickAt(CloseButton()));
     ASSERT_TRUE(WaitUntil([&] { return MessageShown(); }, 20000));
-    Settle(800, MessageText());
+    Settle(MessageText());
     Keep("close-exit-box");
     ASSERT_TRUE(ClickAt(MessageConfirm()));
     ASSERT_TRUE(browser->waitForFinished(30000));
@@ -553,7 +584,7 @@ TEST_F(ProvenCommandsProcessTest, WelcomeShowsTheWeatherAndTheSettingsRowMakesTh
         const QImage now = Shot();
         if (WindowPixels::Differing(now, before, QRect(0, 400, 400, frame.height() - 400)) < 0.01)
             return false;
-        Settle(300);
+        Settle();
         shown = Shot();
         return true;
     }, 30000));
@@ -563,17 +594,19 @@ TEST_F(ProvenCommandsProcessTest, WelcomeShowsTheWeatherAndTheSettingsRowMakesTh
     server.AddPage("/sized", SizedPage("sized"));
     ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/sized")), 0);
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?sized") >= 1; }, 60000));
-    Settle(1500);
+    Settle();
     OpenToolBox();
+    const QImage toolBox = Shot();
     ASSERT_TRUE(ClickAt(ToolCommand(8)));
-    Settle(2500);
+    SettleFrom(toolBox, 0.3); // the settings page over the page
+    const QImage settings = Shot();
     ASSERT_TRUE(ClickAt({ frame.left() + 493, frame.top() + 21 }));
-    Settle(1200);
+    SettleFrom(settings);
     Keep("settings-before-default");
     ASSERT_TRUE(ClickAt({ frame.left() + 540, frame.top() + 41 + 3 * 68 + 34 }));
     const QString desktop = home.filePath(".local/share/applications/veltrana4-browser.desktop");
     EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(desktop); }, 20000));
-    Settle(1000);
+    Settle();
     Keep("settings-after-default");
     EXPECT_TRUE(ReadFile(desktop).contains("\nExec=" + QFile::encodeName(program.filePath("Veltrana4")) + " %u\n"))
         << ReadFile(desktop).toStdString();
@@ -638,17 +671,19 @@ protected:
         ASSERT_TRUE(StartFrom(folder, {}));
         ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/sized")), 0);
         ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?sized") >= 1; }, 60000));
-        Settle(1500);
+        Settle();
         OpenToolBox();
+        const QImage toolBox = Shot();
         ASSERT_TRUE(ClickAt(ToolCommand(8)));
-        Settle(2500);
+        SettleFrom(toolBox, 0.3); // the settings page over the page
+        const QImage settings = Shot();
         ASSERT_TRUE(ClickAt({ frame.left() + 493, frame.top() + 21 }));
-        Settle(1200);
+        SettleFrom(settings);
         ASSERT_TRUE(ClickAt({ frame.left() + 540, frame.top() + 41 + 3 * 68 + 34 }));
         const QString desktop = home.filePath(".local/share/applications/veltrana4-browser.desktop");
         EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(desktop) && ReadFile(kept).contains("veltrana4-browser"); }, 20000))
             << ReadFile(kept).toStdString();
-        Settle(1000);
+        Settle();
         Keep("settings-default-registered");
 
         EXPECT_EQ(handler(), "veltrana4-browser.desktop") << ReadFile(desktop).toStdString();
