@@ -568,7 +568,7 @@ TEST_F(DesktopProcessTest, EmptyTabStripDragsTheWindowUnderAWindowManager)
                    << FramePlace(display, pid).y();
     }
     if (const QString dir = qEnvironmentVariable("VELTRANA_SHOTS_DIR"); !dir.isEmpty()) {
-        QThread::msleep(300);
+        QThread::msleep(300); // only for the picture kept; no input follows
         QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath("tab-strip-drag-under-openbox.png"));
     }
     XCloseDisplay(display);

@@ -141,7 +141,7 @@ TEST_F(RunningCommandsProcessTest, DataWindowsCheckForUpdatesHasTheManagerFetchT
         ClickAt(button);
         return WaitUntil([&] { return Count(server.Requested(), "/Downloads/update_v4.exe") >= 1; }, 10000);
     }, 60000)) << server.Requested().join(' ').toStdString();
-    SettlePicture([&] { return window.GrabSized(pid, data.size()); }, 300);
+    SettlePicture([&] { return window.GrabSized(pid, data.size()); }, 0);
     Keep(window.GrabSized(pid, data.size()), "data-window-checked");
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
