@@ -113,6 +113,29 @@ protected:
         return WaitChangedPicture([&] { return FramePicture(window, pid, frame); }, before, share, region);
     }
 
+    // A second launch hands "/red" over as a second tab: the frame's picture once that page is
+    // drawn and the window stands, or an empty picture when it did not come.
+    QImage SecondTabShown(const QRect& frame)
+    {
+        QProcess* second = Launch({ server.Url("/red") });
+        if (!WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 20000)
+            || !WaitUntil([&] { return Count(server.Requested(), "/painted?red") >= 1; }, 60000)
+            || SettledWindow(window, pid).isEmpty())
+            return {};
+        return FramePicture(window, pid, frame);
+    }
+
+    // The exit box stands in the middle of the frame (in its coordinates); its Cancel is the left
+    // one of its two buttons (on the screen).
+    static QRect ExitBox(const QRect& frame)
+    {
+        return { qRound(frame.width() / 2.0 - 206), qRound(frame.height() / 2.0 - 115.5), 412, 231 };
+    }
+    static QPoint ExitBoxCancel(const QRect& frame)
+    {
+        return frame.topLeft() + ExitBox(frame).topLeft() + QPoint(29 + 6 + 84, 20 + 131 + 18);
+    }
+
     QProcess* browser = nullptr;
     qint64 pid = 0;
     WindowPixels window;
@@ -466,18 +489,11 @@ TEST_F(CardsProcessTest, CancelOfTheExitBoxStandsAgainstAnEnterDuringItsFadeOut)
 {
     const QRect frame = StartOn("/green", "green");
     ASSERT_FALSE(frame.isEmpty());
-    // A second launch hands its page over as a second tab.
-    QProcess* second = Launch({ server.Url("/red") });
-    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 20000));
-    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?red") >= 1; }, 60000));
-    ASSERT_FALSE(SettledWindow(window, pid).isEmpty());
-    const QImage page = FramePicture(window, pid, frame);
+    const QImage page = SecondTabShown(frame);
+    ASSERT_FALSE(page.isNull()) << "no second tab";
 
-    // The box stands in the middle of the frame; its Cancel is the left one of its two buttons.
-    const int boxLeft = qRound(frame.width() / 2.0 - 206);
-    const int boxTop = qRound(frame.height() / 2.0 - 115.5);
-    const QRect box(boxLeft, boxTop, 412, 231);
-    const QPoint cancel = frame.topLeft() + QPoint(boxLeft + 29 + 6 + 84, boxTop + 20 + 131 + 18);
+    const QRect box = ExitBox(frame);
+    const QPoint cancel = ExitBoxCancel(frame);
     const QPoint closeButton(frame.right() - 14, frame.top() + 17);
     const auto boxShown = [&] { return Changed(page, FramePicture(window, pid, frame), box) > 0.3; };
 
@@ -505,18 +521,13 @@ TEST_F(CardsProcessTest, NightModeLeavesTheExitBoxAsItIsWithoutIt)
 {
     const QRect frame = StartOn("/green", "green");
     ASSERT_FALSE(frame.isEmpty());
-    QProcess* second = Launch({ server.Url("/red") });
-    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 20000));
-    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?red") >= 1; }, 60000));
-    ASSERT_FALSE(SettledWindow(window, pid).isEmpty());
-    const QImage page = FramePicture(window, pid, frame);
+    const QImage page = SecondTabShown(frame);
+    ASSERT_FALSE(page.isNull()) << "no second tab";
 
-    const int boxLeft = qRound(frame.width() / 2.0 - 206);
-    const int boxTop = qRound(frame.height() / 2.0 - 115.5);
-    const QRect box(boxLeft, boxTop, 412, 231);
+    const QRect box = ExitBox(frame);
     // The box itself, inside its shadow.
-    const QRect inner(boxLeft + 29, boxTop + 20, 412 - 58, 231 - 40);
-    const QPoint cancel = frame.topLeft() + QPoint(boxLeft + 29 + 6 + 84, boxTop + 20 + 131 + 18);
+    const QRect inner = box.adjusted(29, 20, -29, -20);
+    const QPoint cancel = ExitBoxCancel(frame);
     const QPoint closeButton(frame.right() - 14, frame.top() + 17);
     const QRect pageCorner(20, frame.height() - 120, 200, 100);
 

@@ -76,27 +76,10 @@ protected:
     {
         SettlePicture([&] { return Shot(); }, 0);
     }
-    // "返回浏览" brings the settings tip over the page (a moment after the page is back), which
-    // goes by itself and takes a click while it stands: it is waited for to come and go. Its blue
-    // disc shows it.
+    // "返回浏览" brings the settings tip over the page: it is waited for to come and go.
     void WaitSettingsTip()
     {
-        const QRect hint(qRound(frame.width() / 2.0 - 253 / 2.0), qRound(frame.height() / 2.0 - 78 / 2.0), 253, 78);
-        const QRect disc(hint.left() + 32, hint.center().y() - 8, 16, 16);
-        const auto shown = [&] {
-            const QImage picture = Shot();
-            if (picture.isNull())
-                return false;
-            int blue = 0;
-            for (int y = disc.top(); y <= disc.bottom(); ++y)
-                for (int x = disc.left(); x <= disc.right(); ++x) {
-                    const QRgb p = picture.pixel(x, y);
-                    blue += qAbs(qRed(p) - 46) <= 16 && qAbs(qGreen(p) - 134) <= 16 && qAbs(qBlue(p) - 222) <= 16 ? 1 : 0;
-                }
-            return blue > disc.width() * disc.height() * 3 / 10;
-        };
-        EXPECT_TRUE(WaitUntil(shown, 30000)) << "no settings tip";
-        EXPECT_TRUE(WaitUntil([&] { return !shown(); }, 30000)) << "the settings tip stayed";
+        WaitSettingsTipComeAndGo([&] { return Shot(); });
         Settle();
     }
     // Waits until `region` of the frame differs from `before` over `share` and has settled.

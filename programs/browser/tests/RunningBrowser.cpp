@@ -365,6 +365,29 @@ QImage WaitChangedPicture(const std::function<QImage()>& picture, const QImage& 
     return Changed(before, now, region) > share ? now : QImage();
 }
 
+bool WaitSettingsTipComeAndGo(const std::function<QImage()>& framePicture)
+{
+    const auto shown = [&] {
+        const QImage picture = framePicture();
+        if (picture.isNull())
+            return false;
+        const QRect hint(qRound(picture.width() / 2.0 - 253 / 2.0), qRound(picture.height() / 2.0 - 78 / 2.0), 253, 78);
+        const QRect disc(hint.left() + 32, hint.center().y() - 8, 16, 16);
+        int blue = 0;
+        for (int y = disc.top(); y <= disc.bottom(); ++y)
+            for (int x = disc.left(); x <= disc.right(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                blue += qAbs(qRed(p) - 46) <= 16 && qAbs(qGreen(p) - 134) <= 16 && qAbs(qBlue(p) - 222) <= 16 ? 1 : 0;
+            }
+        return blue > disc.width() * disc.height() * 3 / 10;
+    };
+    const bool came = WaitUntil(shown, 30000);
+    EXPECT_TRUE(came) << "no settings tip";
+    const bool went = came && WaitUntil([&] { return !shown(); }, 30000);
+    EXPECT_TRUE(!came || went) << "the settings tip stayed";
+    return came && went;
+}
+
 void Keep(const QImage& picture, const char* name)
 {
     const QByteArray dir = qgetenv("VELTRANA_SHOT_DIR");
