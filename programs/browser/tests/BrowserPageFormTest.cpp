@@ -164,12 +164,14 @@ TEST_F(BrowserPageFormTest, TabsOpenSelectCloseReopenAndAllClose)
     form->SelectTab(0);
     form->SelectTab(2);
     ASSERT_TRUE(WaitUntil([&] { return form->fWeb()->CurrentPage() && form->fWeb()->CurrentPage()->isVisible(); }));
+    // Clicked again only when a click brought no window for a long while (the page did not take
+    // clicks yet): a slow machine's window must not be asked for twice.
     ASSERT_TRUE(WaitUntil([&] {
-        if (Titles().size() == 4)
+        if (Titles().size() >= 4)
             return true;
         if (QWidget* w = FocusPage())
             QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(40, 40));
-        return WaitUntil([&] { return Titles().size() == 4; }, 1500);
+        return WaitUntil([&] { return Titles().size() >= 4; }, 20000);
     }, 60000));
     ASSERT_TRUE(WaitUntil([&] { return Titles() == QStringList({ "甲", "乙", "开窗", "子页" }); }))
         << Titles().join('|').toStdString();

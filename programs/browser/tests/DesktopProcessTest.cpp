@@ -382,15 +382,21 @@ TEST_F(DesktopProcessTest, PagesAreAskedForInChineseAndTheirAlertIsChinese)
     EXPECT_FALSE(title.contains(QRegularExpression("[A-Za-z]{2,}"))) << title.toStdString();
     // No window manager runs here, so nobody draws the dialog a frame or a title bar: it draws its
     // own frame, and is wide enough for a manager's title bar to show the whole title.
-    const QStringList titles = pixels.Titles(pid);
-    const QList<QImage> pictures = pixels.Grab(pid);
-    const int at = titles.indexOf(title);
-    ASSERT_TRUE(at >= 0 && at < pictures.size());
-    const QImage dialog = pictures.at(at);
     const auto frameColour = [](QRgb pixel) { return qAbs(qRed(pixel) - 0x8f) <= 6 && qAbs(qGreen(pixel) - 0xa3) <= 6 && qAbs(qBlue(pixel) - 0xb8) <= 6; };
-    EXPECT_TRUE(frameColour(dialog.pixel(0, dialog.height() / 2)) && frameColour(dialog.pixel(dialog.width() - 1, dialog.height() / 2))
-        && frameColour(dialog.pixel(dialog.width() / 2, 0)) && frameColour(dialog.pixel(dialog.width() / 2, dialog.height() - 1)))
-        << "edge " << QColor(dialog.pixel(0, dialog.height() / 2)).name().toStdString();
+    const auto framed = [&](const QImage& d) {
+        return !d.isNull() && frameColour(d.pixel(0, d.height() / 2)) && frameColour(d.pixel(d.width() - 1, d.height() / 2))
+            && frameColour(d.pixel(d.width() / 2, 0)) && frameColour(d.pixel(d.width() / 2, d.height() - 1));
+    };
+    // The dialog's picture once it has drawn itself (its window comes before its first drawing).
+    QImage dialog;
+    EXPECT_TRUE(WaitUntil([&] {
+        const QStringList titles = pixels.Titles(pid);
+        const QList<QImage> pictures = pixels.Grab(pid);
+        const int at = titles.indexOf(title);
+        dialog = at >= 0 && at < pictures.size() ? pictures.at(at) : QImage();
+        return framed(dialog);
+    }, 20000)) << "edge " << (dialog.isNull() ? std::string("none") : QColor(dialog.pixel(0, dialog.height() / 2)).name().toStdString());
+    ASSERT_FALSE(dialog.isNull());
     QFont bold = QGuiApplication::font();
     bold.setBold(true);
     EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance(title) + 100) << dialog.width();
