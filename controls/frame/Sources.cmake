@@ -11,10 +11,11 @@ veltrana_benchmark(frame_compose_bench
   SOURCES frame/bench/FrameComposeBench.cpp
   LIBS veltrana_controls veltrana_resources)
 
-# The move and size loops driven by synthetic pointer input on the test display.
+# The move and size loops driven by synthetic pointer input, on an X display of the test program's
+# own: no other test moves its pointer meanwhile.
 pkg_check_modules(FRAME_XTST IMPORTED_TARGET xtst)
 if(FRAME_XTST_FOUND)
-  veltrana_test(controls_frame_loop_tests GUI
+  veltrana_test(controls_frame_loop_tests OWN_DISPLAY
     SOURCES frame/tests/FrameLoopsTest.cpp
     LIBS veltrana_controls veltrana_resources PkgConfig::FRAME_XTST)
 endif()

@@ -83,9 +83,8 @@ bool TypeText(const QPoint& at, const QString& text)
         KeySym both[2] = { sym, sym };
         XChangeKeyboardMapping(display, spare, 2, both, 1);
         XSync(display, False);
-        // The program takes the new map before the key: nothing of it shows outside, so this
-        // stays a fixed time (the one wait here that is not the typing hand's own pace).
-        QThread::msleep(120);
+        // The server tells every client of the new map before the key it sends after it, in
+        // order, and the program reads the new map as it takes that notice: no wait is needed.
         XTestFakeKeyEvent(display, KeyCode(spare), True, CurrentTime);
         XTestFakeKeyEvent(display, KeyCode(spare), False, CurrentTime);
         XSync(display, False);
