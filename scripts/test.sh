@@ -7,6 +7,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # Each part says how long it took, so a slow one shows in CI's output.
 phase() { echo "== $1 took $((SECONDS - phase_start)) s"; phase_start=$SECONDS; }
+# The lines where the failing tests said what went wrong (gtest's "Failure", a timeout, a crash),
+# a few after each, out of the suite's output: a failure is seen at the end, under its summary.
+failures() {
+  grep -q 'tests FAILED:' build/ctest-output.log 2>/dev/null || return 0
+  echo "== what the failing tests said"
+  grep -E -A4 ': Failure$|\*\*\*(Timeout|Exception)|Segmentation fault|^\[  FAILED  \]' build/ctest-output.log \
+    | head -n 80 || true
+}
 phase_start=$SECONDS
 bash scripts/setup.sh
 phase "setup"
@@ -63,7 +71,10 @@ if [ "$asan" = 1 ]; then
     echo "== the sanitizer build failed (build/asan-build.log)"
     status=1
   fi
-  # The suite's own summary closes the output.
+fi
+# What the failing tests said, then the suite's own summary, close the output.
+failures
+if [ "$asan" = 1 ]; then
   sed -n '/tests passed, /,$p' build/ctest-output.log
 fi
 exit $status

@@ -52,49 +52,105 @@ QByteArray ArticlePage(const char* title, const char* heading, const char* colou
           " fetch('/painted?" + title + "').catch(() => {})));</script></body></html>";
 }
 
-// Keys of any character: a spare key code is given the character's keysym for each press, as an
-// input method would hand the text over; the code is emptied again afterwards.
-bool TypeText(const QPoint& at, const QString& text)
+KeySym SymOf(uint character)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
+    return character < 0x100 ? KeySym(character) : KeySym(0x01000000 | character);
+}
+
+// Gives each character of `text` that the keyboard has no key for a spare key code of its own, in
+// one change of the keyboard map, as an input method would hand such text over. A program started
+// afterwards reads these keys with the rest of the map. The codes given; false when the spare codes
+// ran out.
+bool GiveKeys(Display* display, const QString& text, QList<int>* given)
+{
+    QList<uint> characters;
+    for (const uint cp : text.toUcs4())
+        if (!XKeysymToKeycode(display, SymOf(cp)) && !characters.contains(cp))
+            characters << cp;
+    if (characters.isEmpty())
+        return true;
     int low = 0;
     int high = 0;
     XDisplayKeycodes(display, &low, &high);
     int perCode = 0;
     KeySym* map = XGetKeyboardMapping(display, KeyCode(low), high - low + 1, &perCode);
-    int spare = 0;
-    for (int code = high; code >= low && !spare; --code) {
+    QList<int> spare;
+    for (int code = high; code >= low && spare.size() < characters.size(); --code) {
         bool empty = true;
         for (int i = 0; i < perCode; ++i)
             empty = empty && map[(code - low) * perCode + i] == NoSymbol;
         if (empty)
-            spare = code;
+            spare << code;
     }
     XFree(map);
-    if (!spare) {
+    if (spare.size() < characters.size())
+        return false;
+    for (int i = 0; i < characters.size(); ++i) {
+        KeySym both[2] = { SymOf(characters.at(i)), SymOf(characters.at(i)) };
+        XChangeKeyboardMapping(display, spare.at(i), 2, both, 1);
+    }
+    XSync(display, False);
+    *given = spare;
+    return true;
+}
+
+// Keys for the characters of `text` the keyboard lacks, kept for the rest of the test: given
+// before the browser starts, they are in the map it reads.
+bool KeepKeysFor(const QString& text)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    QList<int> given;
+    const bool done = GiveKeys(display, text, &given);
+    XCloseDisplay(display);
+    return done;
+}
+
+// Keys of any character. Characters the keyboard has no key for get spare codes for this text
+// (see GiveKeys), emptied again afterwards; KeepKeysFor spares the running program that change.
+bool TypeText(const QPoint& at, const QString& text)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    QList<int> given;
+    if (!GiveKeys(display, text, &given)) {
         XCloseDisplay(display);
         return false;
     }
+    if (!given.isEmpty()) {
+        // The running program fetches a changed map from the server once told of it, on its own
+        // time, and nothing outside it shows when it has: keys sent at once after the change came
+        // through as the old map's under load. A key sent later finds the new one.
+        QThread::msleep(150);
+    }
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
     XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
+    bool typed = true;
     for (const uint cp : text.toUcs4()) {
-        KeySym sym = cp < 0x100 ? KeySym(cp) : KeySym(0x01000000 | cp);
-        KeySym both[2] = { sym, sym };
-        XChangeKeyboardMapping(display, spare, 2, both, 1);
-        XSync(display, False);
-        // The server tells every client of the new map before the key it sends after it, in
-        // order, and the program reads the new map as it takes that notice: no wait is needed.
-        XTestFakeKeyEvent(display, KeyCode(spare), True, CurrentTime);
-        XTestFakeKeyEvent(display, KeyCode(spare), False, CurrentTime);
+        const KeySym sym = SymOf(cp);
+        const KeyCode code = XKeysymToKeycode(display, sym);
+        if (!code) {
+            typed = false;
+            break;
+        }
+        const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != sym;
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, False, CurrentTime);
         XSync(display, False);
         QThread::msleep(60); // the typing hand's pace between two keys
     }
     KeySym none[2] = { NoSymbol, NoSymbol };
-    XChangeKeyboardMapping(display, spare, 2, none, 1);
+    for (const int code : given)
+        XChangeKeyboardMapping(display, code, 2, none, 1);
     XSync(display, False);
     XCloseDisplay(display);
-    return true;
+    return typed;
 }
 
 class BrowsingProcessTest : public RunningBrowserTest
@@ -211,6 +267,8 @@ TEST_F(BrowsingProcessTest, AddressesAndWordsTypedInTheBarAndTheToolbarsBackAndF
     // The search engine of the settings is the stand-in served here, with a GB2312 template.
     ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"),
         "<SearchUrl>=" + server.Url("/s?ie=GB2312&wd=[URL]").toLatin1() + "\r\n"));
+    // The words typed below have their keys before the browser starts, as an input method's.
+    ASSERT_TRUE(KeepKeysFor(QStringLiteral("天气")));
     Start({ server.Url("/one") });
     ASSERT_FALSE(frame.isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
