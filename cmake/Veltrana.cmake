@@ -3,6 +3,34 @@
 add_library(veltrana_warnings INTERFACE)
 target_compile_options(veltrana_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
 
+# veltrana_unity(<target>): a target's sources are compiled together, a few to a unit: they share
+# most of their headers (Qt's, the project's own), which are then read once. The sources that
+# include Xlib's headers are left out once every target has its sources (veltrana_unity_finish).
+function(veltrana_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  set_property(GLOBAL APPEND PROPERTY VELTRANA_UNITY_TARGETS ${target})
+endfunction()
+
+# A source that includes Xlib's headers stays on its own: their macros (None, Bool, KeyPress...)
+# break Qt's headers. Called at the end of the top-level list, when the parts have added theirs.
+function(veltrana_unity_finish)
+  get_property(targets GLOBAL PROPERTY VELTRANA_UNITY_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      get_filename_component(path "${source}" ABSOLUTE BASE_DIR ${folder})
+      if(source MATCHES "\\.cpp$" AND NOT source MATCHES "^\\$<" AND EXISTS "${path}")
+        file(STRINGS ${path} xlib REGEX "^#include <X11/" LIMIT_COUNT 1)
+        if(xlib)
+          set_source_files_properties(${path} TARGET_DIRECTORY ${target}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # veltrana_library(<name> SOURCES ... LIBS ...)
 # One static library per subsystem folder; includes are rooted at the source root.
 function(veltrana_library name)
@@ -10,6 +38,7 @@ function(veltrana_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE veltrana_warnings)
+  veltrana_unity(${name})
 endfunction()
 
 # veltrana_program(<name> SOURCES ... LIBS ...): an executable of the program folder.
@@ -43,19 +72,9 @@ function(veltrana_test name)
   # debugging information of the test macros, while the code under test comes optimised from its
   # libraries. Line tables are kept for the backtraces of a failing test.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1 -g1>)
-  # A test program's sources are compiled together, a few to a unit: they share most of their
-  # headers (the test framework, Qt's widgets), which are then read once. A source that includes
-  # Xlib's headers stays on its own: their macros (None, Bool, KeyPress...) break Qt's headers.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
-  foreach(source IN LISTS ARG_SOURCES)
-    if(source MATCHES "\\.cpp$")
-      get_filename_component(path ${source} ABSOLUTE)
-      file(STRINGS ${path} xlib REGEX "^#include <X11/" LIMIT_COUNT 1)
-      if(xlib)
-        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endif()
-  endforeach()
+  # Its sources are compiled a few to a unit, as the libraries' are (the test framework's headers
+  # are read once too).
+  veltrana_unity(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     VELTRANA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"

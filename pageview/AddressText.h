@@ -6,6 +6,10 @@
 
 namespace pageview {
 
+// The browser's own pages: the start page, and the page a closed tab's engine is left on.
+inline const QString kStartPage = QStringLiteral("about:startpage");
+inline const QString kClosedPage = QStringLiteral("about:vtclose");
+
 // The address as text. Escapes that spell UTF-8 characters show as those characters (the
 // engine's own way of showing an address); an address whose escapes stand for other bytes (a
 // search sent in a legacy code page such as GB2312) shows fully escaped, exactly as it was

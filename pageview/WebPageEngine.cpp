@@ -31,8 +31,6 @@
 namespace pageview {
 namespace {
 
-const QString kStartPage = QStringLiteral("about:startpage");
-const QString kClosedPage = QStringLiteral("about:vtclose");
 // Chromium's code for a load that was stopped or replaced by another one.
 constexpr int kErrAborted = -3;
 

@@ -1,6 +1,7 @@
 #include "pageview/mWN.h"
 
 
+#include "pageview/AddressText.h"
 #include "pageview/DownloadLinks.h"
 #include "pageview/StoreLinks.h"
 #include "pageview/panels/ErrorPanel.h"
@@ -23,8 +24,6 @@ namespace pageview {
 namespace {
 
 const QString kDefaultTheme = QStringLiteral("默认蓝雅");
-const QString kStartPage = QStringLiteral("about:startpage");
-const QString kClosedPage = QStringLiteral("about:vtclose");
 const QString kErrorTitle = QStringLiteral("无法载入这个网页");
 
 QWidget* MakePanel(QWidget* parent, bool visible)

@@ -32,7 +32,7 @@ QImage HighlightPicture()
     return img;
 }
 
-imaging::PngImage* MakeLayer(QWidget* parent)
+imaging::PngImage* MakeOptionLayer(QWidget* parent)
 {
     auto* img = new imaging::PngImage(parent);
     img->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -40,7 +40,7 @@ imaging::PngImage* MakeLayer(QWidget* parent)
     return img;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QFont& font, const QColor& colour, const QString& text)
+QLabel* MakeOptionLabel(QWidget* parent, const QFont& font, const QColor& colour, const QString& text)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
@@ -68,20 +68,20 @@ mOptBtn::mOptBtn(QWidget* parent)
     imaging::PngImage::MarkAsContainer(this);
     imaging::PngImage::SetContainerScaleMode(this, 3);
 
-    m_editLight = MakeLayer(this);
+    m_editLight = MakeOptionLayer(this);
     m_editLight->LoadImage_FromStdPicture(HighlightPicture());
     m_editLight->SetOpacity(0);
-    m_rowLight = MakeLayer(this);
+    m_rowLight = MakeOptionLayer(this);
     m_rowLight->LoadImage_FromStdPicture(HighlightPicture());
     m_rowLight->SetOpacity(0);
 
-    m_title = MakeLabel(this, InterfaceFont(10.5), QColor(0x22, 0x22, 0x22), kTitleDefault);
+    m_title = MakeOptionLabel(this, InterfaceFont(10.5), QColor(0x22, 0x22, 0x22), kTitleDefault);
     m_title->move(20, 0);
-    m_tip = MakeLabel(this, InterfaceFont(9), QColor(192, 192, 192), kTipDefault);
+    m_tip = MakeOptionLabel(this, InterfaceFont(9), QColor(192, 192, 192), kTipDefault);
     m_tip->move(20, 0);
-    m_value = MakeLabel(this, InterfaceFont(9), QColor(128, 128, 128), kValueDefault);
+    m_value = MakeOptionLabel(this, InterfaceFont(9), QColor(128, 128, 128), kValueDefault);
 
-    m_chevron = MakeLayer(this);
+    m_chevron = MakeOptionLayer(this);
     m_chevron->resize(20, 30);
     m_chevron->LoadImage_FromResource(QStringLiteral("CONTROLS"), QStringLiteral("OPTCMD"));
     m_chevron->SetGrayScale(1);

@@ -11,8 +11,8 @@ namespace controls {
 
 namespace {
 
-constexpr int kWidth = 65;
-constexpr int kHeight = 25;
+constexpr int kBoxWidth = 65;
+constexpr int kBoxHeight = 25;
 constexpr int kKnobTop = -12;
 // The knob's drawn part (body and shadow) within its picture: presses elsewhere reach the track.
 constexpr int kKnobHitLeft = 3;
@@ -25,7 +25,7 @@ oCheckBox::oCheckBox(QWidget* parent, imaging::PngImageClock* clock)
     , m_knob(KnobPicture())
 {
     m_timer = std::make_unique<RepeatingTimer>([this] { Tick(); }, clock);
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kBoxWidth, kBoxHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -33,8 +33,8 @@ oCheckBox::~oCheckBox() = default;
 
 void oCheckBox::DocbResize()
 {
-    if (size() != QSize(kWidth, kHeight))
-        resize(kWidth, kHeight);
+    if (size() != QSize(kBoxWidth, kBoxHeight))
+        resize(kBoxWidth, kBoxHeight);
 }
 
 bool oCheckBox::Gliding() const
@@ -118,7 +118,7 @@ void oCheckBox::paintEvent(QPaintEvent*)
     p.drawImage(knob, kKnobTop, m_knob);
     // The border lies over the knob, so the switch keeps a clean edge at both ends.
     p.setPen(OleColour(0xC0C0C0));
-    p.drawRect(QRectF(0.5, 0.5, kWidth - 1, kHeight - 1));
+    p.drawRect(QRectF(0.5, 0.5, kBoxWidth - 1, kBoxHeight - 1));
 }
 
 } // namespace controls

@@ -23,7 +23,7 @@ namespace {
 using imaging::ShiftCode;
 using imaging::ClassicKeyCode;
 
-constexpr int kHeight = 35;
+constexpr int kBoxHeight = 35;
 constexpr int kLabelLeft = 8;
 constexpr int kLabelTop = 8;
 constexpr int kLabelHeight = 22;
@@ -66,7 +66,7 @@ mTextBox::mTextBox(QWidget* parent, imaging::PngImageClock* clock)
     m_touchTimer = std::make_unique<RepeatingTimer>([this] { LongPressTick(); }, m_clock);
     m_longPress = [] { DoTouchRightClick(); };
     ApplyTipRule();
-    resize(173, kHeight);
+    resize(173, kBoxHeight);
     DoTextboxResize();
 }
 
@@ -144,8 +144,8 @@ void mTextBox::WriteProperties(imaging::PngImagePropertyBag& bag) const
 
 void mTextBox::DoTextboxResize()
 {
-    if (height() != kHeight) {
-        resize(width(), kHeight);
+    if (height() != kBoxHeight) {
+        resize(width(), kBoxHeight);
         return; // the resize lays the control out again
     }
     m_label->setGeometry(kLabelLeft, kLabelTop, qMax(0, width() - 2 * kLabelLeft), kLabelHeight);
@@ -164,7 +164,7 @@ void mTextBox::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     p.setPen(OleColour(m_border));
-    p.drawRect(QRectF(0.5, 0.5, width() - 1, kHeight - 1));
+    p.drawRect(QRectF(0.5, 0.5, width() - 1, kBoxHeight - 1));
 }
 
 void mTextBox::focusInEvent(QFocusEvent* e)

@@ -25,7 +25,7 @@ inline uint8_t Unpremultiply(uint32_t c, uint32_t a)
     return uint8_t(std::min<uint32_t>(255, c * 255 / a));
 }
 
-inline uint8_t Paeth(int a, int b, int c)
+inline uint8_t PaethOf(int a, int b, int c)
 {
     const int p = a + b - c;
     const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
@@ -264,7 +264,7 @@ private:
                 const int a = x >= bpp ? row[x - bpp] : 0;
                 const int b = above ? above[x] : 0;
                 const int c = (above && x >= bpp) ? above[x - bpp] : 0;
-                dst[1 + x] = uint8_t(row[x] - Paeth(a, b, c));
+                dst[1 + x] = uint8_t(row[x] - PaethOf(a, b, c));
             }
         }
         std::vector<uint8_t>().swap(image_);

@@ -8,7 +8,7 @@ namespace imaging {
 
 namespace {
 
-int BitsPerPixel(const PngImageState& s)
+int ScanlineBitsPerPixel(const PngImageState& s)
 {
     switch (s.colorType) {
     case 2: return 3 * s.sampleDepth;
@@ -22,7 +22,7 @@ int BitsPerPixel(const PngImageState& s)
 
 uint64_t PngScanlines::RowBytes(const PngImageState& state, uint64_t pixels)
 {
-    return (pixels * uint64_t(BitsPerPixel(state)) + 7) / 8;
+    return (pixels * uint64_t(ScanlineBitsPerPixel(state)) + 7) / 8;
 }
 
 uint64_t PngScanlines::ExpectedSize(const PngImageState& state)

@@ -203,7 +203,7 @@ __attribute__((target("avx2"))) qint64 BlendRowHostAvx2(const uchar* s, uchar* d
 
 std::atomic<bool> wideKernelsEnabled { true };
 
-bool HaveAvx2()
+bool RendererHasAvx2()
 {
     static const bool have = __builtin_cpu_supports("avx2");
     return have && wideKernelsEnabled.load(std::memory_order_relaxed);
@@ -215,7 +215,7 @@ void BlendRowHost(const uchar* s, uchar* d, qint64 n, qint32 o)
 {
     qint64 i = 0;
 #if defined(VELTRANA_HAVE_AVX2_KERNEL)
-    if (HaveAvx2())
+    if (RendererHasAvx2())
         i = o >= 255 ? BlendRowHostAvx2<true>(s, d, n, o) : BlendRowHostAvx2<false>(s, d, n, o);
 #endif
 #if defined(__SSE2__)
@@ -569,7 +569,7 @@ bool OwnRenderer::ScaleImage(PreparedCopy& out, PreparedCopy* source, const c32b
         // product with its row weight is made once per row and shared by the columns reading it.
         std::vector<double> weighted;
 #if defined(VELTRANA_HAVE_AVX2_KERNEL)
-        if (HaveAvx2() && srcWidth <= 2 * w)
+        if (RendererHasAvx2() && srcWidth <= 2 * w)
             weighted.resize(size_t(srcWidth) * 8);
 #endif
         for (qint64 r = 0; r < h; ++r) {
@@ -598,7 +598,7 @@ bool OwnRenderer::ScaleImage(PreparedCopy& out, PreparedCopy* source, const c32b
             uchar* dst = target + r * w * 4;
             qint64 done = 0;
 #if defined(VELTRANA_HAVE_AVX2_KERNEL)
-            if (HaveAvx2()) {
+            if (RendererHasAvx2()) {
                 done = weighted.empty()
                     ? BilinearRowAvx2(rowA, rowB, wa, wb, cols.data(), w, dst)
                     : BilinearRowWeightedAvx2(rowA, rowB, wa, wb, srcWidth, weighted.data(), cols.data(), w, dst);
@@ -673,7 +673,7 @@ void OwnRenderer::RotateRow(const PixelSource& src, uchar* out, qint64 count, do
     double stepX, double stepY, qint64 left, qint64 top, qint64 right, qint64 bottom, bool bilinear)
 {
 #if defined(VELTRANA_HAVE_AVX2_KERNEL)
-    if (HaveAvx2()) {
+    if (RendererHasAvx2()) {
         if (bilinear)
             RotateRowAvx2<true>(src, out, count, px, py, stepX, stepY, left, top, right, bottom);
         else

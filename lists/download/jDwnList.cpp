@@ -13,8 +13,8 @@ namespace lists {
 
 namespace {
 
-const QString DefaultCaption = QStringLiteral("下载名");
-const QString DefaultUrl = QStringLiteral("URL");
+const QString kRowCaption = QStringLiteral("下载名");
+const QString kRowUrl = QStringLiteral("URL");
 
 imaging::PngImage* MakeButton(QWidget* parent, const QImage& glyph, int opacity)
 {
@@ -97,9 +97,9 @@ jDwnList::jDwnList(QWidget* parent)
     m_title->setFont(font);
     m_title->setAttribute(Qt::WA_TranslucentBackground);
     SetLabelColour(m_title, ButtonTextColour());
-    SetLabelText(m_title, DefaultCaption);
+    SetLabelText(m_title, kRowCaption);
     m_title->move(32, 0);
-    m_url = MakeLabel(this, DefaultUrl, font, AddressGrey());
+    m_url = MakeLabel(this, kRowUrl, font, AddressGrey());
     m_url->move(40, 60); // holds the address; below both heights, never seen
     m_speed = MakeLabel(this, QString(), font, QColor(128, 128, 128));
     m_hit = MakePicture(this, QImage(), 100, true);
@@ -266,8 +266,8 @@ void jDwnList::setgFilePath(const QString& New_Path)
 
 void jDwnList::ReadProperties(const imaging::PngImagePropertyBag& bag)
 {
-    m_title->setText(bag.ReadProperty(QStringLiteral("Caption"), DefaultCaption).toString());
-    SetLabelText(m_url, bag.ReadProperty(QStringLiteral("Url"), DefaultUrl).toString());
+    m_title->setText(bag.ReadProperty(QStringLiteral("Caption"), kRowCaption).toString());
+    SetLabelText(m_url, bag.ReadProperty(QStringLiteral("Url"), kRowUrl).toString());
     m_record.Id = bag.ReadProperty(QStringLiteral("DwnId"), QString()).toString();
     m_filePath = bag.ReadProperty(QStringLiteral("gFilePath"), QString()).toString();
     doHisListResize();
@@ -275,8 +275,8 @@ void jDwnList::ReadProperties(const imaging::PngImagePropertyBag& bag)
 
 void jDwnList::WriteProperties(imaging::PngImagePropertyBag& bag) const
 {
-    bag.WriteProperty(QStringLiteral("Caption"), Caption(), DefaultCaption);
-    bag.WriteProperty(QStringLiteral("Url"), URL(), DefaultUrl);
+    bag.WriteProperty(QStringLiteral("Caption"), Caption(), kRowCaption);
+    bag.WriteProperty(QStringLiteral("Url"), URL(), kRowUrl);
     bag.WriteProperty(QStringLiteral("DwnId"), m_record.Id, QString());
     bag.WriteProperty(QStringLiteral("gFilePath"), m_filePath, QString());
 }

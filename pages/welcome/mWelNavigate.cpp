@@ -13,7 +13,7 @@ namespace welcome {
 
 namespace {
 
-constexpr int kTwips = 15;
+constexpr int kNavTwips = 15;
 constexpr int kColumnCentre[7] = { 2400, 3840, 5220, 6660, 8160, 9660, 11220 }; // twips of PicNp
 
 const char* const kCategoryNames[mWelNavigate::kCategories] = { "视频", "音乐", "游戏", "购物", "银行", "社交" };
@@ -65,8 +65,8 @@ protected:
         painter.fillRect(rect(), QColor(255, 255, 255, 10));
         painter.setPen(QColor(255, 255, 255, 26));
         for (int r = 1; r < mWelNavigate::kCategories; ++r) {
-            const int y = (120 + 720 * r) / kTwips;
-            painter.drawLine(480 / kTwips, y, width() - 480 / kTwips, y);
+            const int y = (120 + 720 * r) / kNavTwips;
+            painter.drawLine(480 / kNavTwips, y, width() - 480 / kNavTwips, y);
         }
     }
 };
@@ -159,7 +159,7 @@ mWelNavigate::mWelNavigate(QWidget* parent)
 
     m_title = new imaging::PngImage(this);
     m_title->LoadImage_FromStdPicture(TitlePicture());
-    m_title->resize(2850 / kTwips, 1125 / kTwips);
+    m_title->resize(2850 / kNavTwips, 1125 / kNavTwips);
     m_title->installEventFilter(this);
     m_title->setMouseTracking(true);
     PlaceTitle();
@@ -169,24 +169,24 @@ mWelNavigate::mWelNavigate(QWidget* parent)
         button->SetPicture(FeaturedPicture(k));
         button->Setnc_Caption(FeaturedName(k));
         button->Setnc_Url(FeaturedUrl(k));
-        button->move((900 + 2340 * k) / kTwips, 1740 / kTwips);
+        button->move((900 + 2340 * k) / kNavTwips, 1740 / kNavTwips);
         connect(button, &mWelNavigateCmd::iClick, this, [this, k] { FeaturedClick(k); });
         m_nav[k] = button;
     }
 
     m_panel = new QWidget(this);
-    m_panel->setGeometry(660 / kTwips, 3060 / kTwips, 12255 / kTwips, 4935 / kTwips);
+    m_panel->setGeometry(660 / kNavTwips, 3060 / kNavTwips, 12255 / kNavTwips, 4935 / kNavTwips);
     auto* surface = new DirectorySurface(m_panel);
-    surface->setGeometry(0, 60 / kTwips, 12255 / kTwips, 4875 / kTwips);
+    surface->setGeometry(0, 60 / kNavTwips, 12255 / kNavTwips, 4875 / kNavTwips);
     surface->setMouseTracking(true);
     surface->installEventFilter(this);
     m_surface = surface;
 
-    const QImage pill = RoundedPicture(QSize(840 / kTwips, 405 / kTwips), QColor(0x3A, 0x8E, 0xE6), 13);
+    const QImage pill = RoundedPicture(QSize(840 / kNavTwips, 405 / kNavTwips), QColor(0x3A, 0x8E, 0xE6), 13);
     for (int r = 0; r < kCategories; ++r) {
         auto* back = new imaging::PngImage(m_surface);
         back->LoadImage_FromStdPicture(pill);
-        back->setGeometry(480 / kTwips, (180 + 720 * r) / kTwips, pill.width(), pill.height());
+        back->setGeometry(480 / kNavTwips, (180 + 720 * r) / kNavTwips, pill.width(), pill.height());
         back->SetOpacity(50);
         back->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_titlePills[r] = back;
@@ -201,8 +201,8 @@ mWelNavigate::mWelNavigate(QWidget* parent)
 
     // The highlight lies under the links.
     m_highlight = new imaging::PngImage(m_surface);
-    m_highlight->LoadImage_FromStdPicture(RoundedPicture(QSize(1215 / kTwips, 345 / kTwips), Qt::white, 11));
-    m_highlight->resize(1215 / kTwips, 345 / kTwips);
+    m_highlight->LoadImage_FromStdPicture(RoundedPicture(QSize(1215 / kNavTwips, 345 / kNavTwips), Qt::white, 11));
+    m_highlight->resize(1215 / kNavTwips, 345 / kNavTwips);
     m_highlight->SetOpacity(0);
     m_highlight->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -214,9 +214,9 @@ mWelNavigate::mWelNavigate(QWidget* parent)
         link->setCursor(Qt::PointingHandCursor);
         link->setMouseTracking(true);
         link->adjustSize();
-        const int height = 285 / kTwips;
-        const int centre = kColumnCentre[LinkColumn(i)] / kTwips;
-        link->setGeometry(centre - link->width() / 2, (240 + 720 * LinkRow(i)) / kTwips, link->width(), height);
+        const int height = 285 / kNavTwips;
+        const int centre = kColumnCentre[LinkColumn(i)] / kNavTwips;
+        link->setGeometry(centre - link->width() / 2, (240 + 720 * LinkRow(i)) / kNavTwips, link->width(), height);
         link->installEventFilter(this);
         m_links[i] = link;
     }
@@ -248,7 +248,7 @@ void mWelNavigate::FeaturedClick(int k)
 void mWelNavigate::mComicStart()
 {
     m_comic.stop();
-    m_titleLeft = width() * kTwips + 1600;
+    m_titleLeft = width() * kNavTwips + 1600;
     PlaceTitle();
     m_comic.start();
 }
@@ -264,7 +264,7 @@ void mWelNavigate::ComicTick()
 
 void mWelNavigate::PlaceTitle()
 {
-    m_title->move(qRound(m_titleLeft / kTwips), 540 / kTwips);
+    m_title->move(qRound(m_titleLeft / kNavTwips), 540 / kNavTwips);
 }
 
 void mWelNavigate::CentreHighlight(QLabel* link)

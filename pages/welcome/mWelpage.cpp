@@ -27,7 +27,7 @@ enum RelayKind { RelayPress, RelayMove, RelayRelease };
 
 const QColor kLabelColour(0xE0, 0xE0, 0xE0);
 
-QFont InterfaceFont(qreal points)
+QFont WelcomeFont(qreal points)
 {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPointSizeF(points);
@@ -45,7 +45,7 @@ QLabel* NewLabel(QWidget* parent, const QRect& place, qreal points, const QColor
 {
     auto* label = new QLabel(parent);
     label->setGeometry(place);
-    label->setFont(InterfaceFont(points));
+    label->setFont(WelcomeFont(points));
     label->setTextFormat(Qt::PlainText); // ampersands are shown as they are
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -213,7 +213,7 @@ void mWelpage::BuildControls()
 
     m_txUrl = new QLineEdit(this);
     m_txUrl->setGeometry(332, 60, 330, 28);
-    m_txUrl->setFont(InterfaceFont(10.5));
+    m_txUrl->setFont(WelcomeFont(10.5));
     m_txUrl->setFrame(false);
     m_txUrl->setStyleSheet(QStringLiteral(
         "QLineEdit { background: transparent; color: #2B4A6B; selection-background-color: #80B1E8; }"));

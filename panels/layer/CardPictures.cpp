@@ -13,7 +13,7 @@ namespace panels::pictures {
 namespace {
 
 const QColor kFace(255, 255, 255);
-const QColor kBlue(46, 134, 222);
+const QColor kCardBlue(46, 134, 222);
 
 // A soft shadow: rings of falling alpha around the face, heavier below it as if lit from above.
 void DrawShadow(QPainter& p, const QRectF& face, int margin, int radius)
@@ -154,7 +154,7 @@ QImage Hint(int w, int h, const QString& text)
     // A blue tick in a disc, then the text.
     const QPointF c(margin + 32, h / 2.0);
     p.setPen(Qt::NoPen);
-    p.setBrush(kBlue);
+    p.setBrush(kCardBlue);
     p.drawEllipse(c, 14, 14);
     p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);

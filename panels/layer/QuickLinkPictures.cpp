@@ -12,7 +12,7 @@ namespace panels::pictures {
 namespace {
 
 const QColor kHeader(232, 242, 252);
-const QColor kBlue(46, 134, 222);
+const QColor kLinkBlue(46, 134, 222);
 const QColor kBand(62, 128, 196);
 const QColor kLabel(70, 80, 96);
 
@@ -33,7 +33,7 @@ void DrawFace(QPainter& p, const QPointF& origin)
     ribbon.lineTo(18, 34);
     ribbon.closeSubpath();
     p.setPen(Qt::NoPen);
-    p.setBrush(kBlue);
+    p.setBrush(kLinkBlue);
     p.drawPath(ribbon);
     DrawText(p, QRectF(42, 8, 200, 30), 12, QColor(30, 60, 100), QStringLiteral("编辑快速链接"),
         Qt::AlignVCenter | Qt::AlignLeft, true);

@@ -45,7 +45,7 @@ const QString kPictureCaption = QStringLiteral("网页图像");
 const QString kBadFolder = QStringLiteral("存储地址不合法");
 const QString kBadName = QStringLiteral("存储名称不合法");
 const QString kServerNames = QStringLiteral("（由服务器命名）");
-const QString kTerminator = platform::dde::FieldTerminator;
+const QString kFieldEnd = platform::dde::FieldTerminator;
 constexpr int kAddressWidth = 226;
 
 // A label that reports its presses (the address, folder and name labels of the dialog).
@@ -552,9 +552,9 @@ void nMenu::NdwCreate()
     DwnRestack();
     item->setVisible(true);
 
-    emit DwnSendToManager(QStringLiteral("veltranadownload://ID=") + id + kTerminator + QStringLiteral("URL=")
-        + address + kTerminator + QStringLiteral("TYPE=start") + kTerminator + QStringLiteral("PATH=")
-        + folder + kTerminator + QStringLiteral("NAME=") + name + kTerminator);
+    emit DwnSendToManager(QStringLiteral("veltranadownload://ID=") + id + kFieldEnd + QStringLiteral("URL=")
+        + address + kFieldEnd + QStringLiteral("TYPE=start") + kFieldEnd + QStringLiteral("PATH=")
+        + folder + kFieldEnd + QStringLiteral("NAME=") + name + kFieldEnd);
 }
 
 } // namespace panels

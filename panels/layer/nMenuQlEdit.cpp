@@ -23,7 +23,7 @@ const QString kNone = QStringLiteral("无");
 constexpr int kHistoryRows = 20;
 constexpr int kRowLeft = -28;
 
-int Centre(int outer, int inner)
+int CentredIn(int outer, int inner)
 {
     return int(std::nearbyint(outer / 2.0 - inner / 2.0));
 }
@@ -237,7 +237,7 @@ void nMenu::aShowQLEdit(const QPixmap& mCutScreenPic, qint16 qIndex, const QStri
     emit ChangeVisible(true);
     aHideAll();
     ShowPrefix(QStringLiteral("Qle_"), { QStringLiteral("Qle_Pic") });
-    bj->move(Centre(width(), bj->width()), Centre(height(), bj->height()));
+    bj->move(CentredIn(width(), bj->width()), CentredIn(height(), bj->height()));
     Control(QStringLiteral("Qle_Pic"))->move(bj->x() + 14, bj->y() + 10);
     bj->FadeInOut(50);
 }

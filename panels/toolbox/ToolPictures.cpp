@@ -11,8 +11,8 @@ namespace panels::pictures {
 
 namespace {
 
-const QColor kInk(20, 24, 32);
-const QColor kBlue(58, 142, 230);
+const QColor kToolInk(20, 24, 32);
+const QColor kToolBlue(58, 142, 230);
 
 void SoftShadow(QPainter& p, const QPainterPath& face, int rings)
 {
@@ -29,7 +29,7 @@ void SoftShadow(QPainter& p, const QPainterPath& face, int rings)
 
 QPen Line(double width = 2.6)
 {
-    return RoundPen(kInk, width);
+    return RoundPen(kToolInk, width);
 }
 
 void Magnifier(QPainter& p, QPointF centre, double r, double handle)
@@ -53,7 +53,7 @@ void Gear(QPainter& p)
         teeth.addPath(t.map(tooth));
     }
     p.setPen(Qt::NoPen);
-    p.setBrush(kInk);
+    p.setBrush(kToolInk);
     p.drawPath(teeth);
     p.setBrush(Qt::NoBrush);
     p.setPen(Line(3.2));
@@ -129,7 +129,7 @@ QImage ToolCommand(int index)
         moon.addEllipse(QPointF(20, 20), 12, 12);
         QPainterPath bite;
         bite.addEllipse(QPointF(26, 15), 10, 10);
-        p.setBrush(kInk);
+        p.setBrush(kToolInk);
         p.setPen(Qt::NoPen);
         p.drawPath(moon.subtracted(bite));
         break;

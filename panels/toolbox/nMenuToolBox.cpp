@@ -16,7 +16,7 @@ using imaging::PngImage;
 
 namespace {
 
-int Nearest(double x)
+int NearestStep(double x)
 {
     return int(std::nearbyint(x)); // halves go to the even neighbour
 }
@@ -141,7 +141,7 @@ void nMenu::aShowToolBox(const QPixmap& mCutScreenPic, qint16 rType)
     emit ChangeVisible(true);
     aHideAll();
     ShowPrefix(QStringLiteral("Tol_")); // "TOL…" (the browse-mode bubble) stays hidden
-    m_tolSlideTarget = Nearest(width() - card->width());
+    m_tolSlideTarget = NearestStep(width() - card->width());
     TolRestartSlide();
 }
 
@@ -166,8 +166,8 @@ void nMenu::TolSlideTick()
         m_timToolUI->Stop();
         return;
     }
-    const int d = Nearest(card->x() - m_tolSlideTarget);
-    const int s = Nearest(d / 4.0);
+    const int d = NearestStep(card->x() - m_tolSlideTarget);
+    const int s = NearestStep(d / 4.0);
     card->move(card->x() - s, card->y());
     if (m_tolPushMode)
         cs->move(cs->x() - s, cs->y());
@@ -175,7 +175,7 @@ void nMenu::TolSlideTick()
         return;
     m_timToolUI->Stop();
     card->move(m_tolSlideTarget, card->y()); // the backdrop is not snapped
-    if (m_tolSlideTarget != Nearest(width()))
+    if (m_tolSlideTarget != NearestStep(width()))
         return;
     StripEndCheck();
     HideControl();
@@ -334,8 +334,8 @@ void nMenu::TolTipTick()
 {
     PngImage* bubble = Image(QStringLiteral("Tol_TipBj"));
     QLabel* text = Label(QStringLiteral("Tol_LbTip"));
-    const int d = Nearest(bubble->y() - m_tolTipTarget);
-    const int s = Nearest(d / 4.0);
+    const int d = NearestStep(bubble->y() - m_tolTipTarget);
+    const int s = NearestStep(d / 4.0);
     bubble->move(bubble->x(), bubble->y() - s);
     if (s == 0) {
         m_tolTipTimer->Stop();
@@ -397,10 +397,10 @@ void nMenu::ZoomPress(float y)
     auto* page = static_cast<PlainImage*>(Control(QStringLiteral("Tol_CsBj2")));
     auto* preview = static_cast<PlainImage*>(Control(QStringLiteral("Tol_CsBj3")));
     preview->SetPicture(page->Picture());
-    m_tolZoomPressY = Nearest(y);
+    m_tolZoomPressY = NearestStep(y);
     m_timZoomPage->Stop();
-    m_tolZoomBaseWidth = Nearest(page->width() * 100.0 / z);
-    m_tolZoomBaseHeight = Nearest(page->height() * 100.0 / z);
+    m_tolZoomBaseWidth = NearestStep(page->width() * 100.0 / z);
+    m_tolZoomBaseHeight = NearestStep(page->height() * 100.0 / z);
     // The preview grows from the page's top left corner where the page stands once the box has
     // gone (the box pushes the page's picture aside meanwhile): there the page's own zoom keeps it.
     preview->setGeometry(QRect(ZoomCorner(), page->size()));
@@ -418,26 +418,26 @@ void nMenu::ZoomDrag(float y)
     const double half = thumb->height() / 2.0;
     const double low = track->y() - half;
     const double high = track->y() + track->height() - half;
-    int top = Nearest(thumb->y() + (y - m_tolZoomPressY));
+    int top = NearestStep(thumb->y() + (y - m_tolZoomPressY));
     if (top < low)
-        top = Nearest(low);
+        top = NearestStep(low);
     if (top > high)
-        top = Nearest(high);
+        top = NearestStep(high);
     thumb->move(thumb->x(), top);
     Control(QStringLiteral("Tol_CsBj2"))->setVisible(false);
     Control(QStringLiteral("Tol_CsBj3"))->setVisible(true);
 
     const int d = top - track->y();
     int level = d <= 0 ? 400 : d <= 26 ? 200 : d <= 52 ? 150 : d <= 78 ? 130 : d <= 120 ? 100 : d <= 134 ? 70 : 50;
-    if (top == Nearest(low) || top == Nearest(high))
+    if (top == NearestStep(low) || top == NearestStep(high))
         level = -1; // the thumb at an end of the track names no level
     m_tolZoomLevel = level;
     if (level == -1) {
         ToolShowTip(qint16(top), QString());
         return;
     }
-    m_tolZoomWidth = Nearest(level * double(m_tolZoomBaseWidth) / 100.0);
-    m_tolZoomHeight = Nearest(level * double(m_tolZoomBaseHeight) / 100.0);
+    m_tolZoomWidth = NearestStep(level * double(m_tolZoomBaseWidth) / 100.0);
+    m_tolZoomHeight = NearestStep(level * double(m_tolZoomBaseHeight) / 100.0);
     m_timZoomPage->Stop();
     m_timZoomPage->Start(15);
     ToolShowTip(qint16(top), QString::number(level) + QLatin1Char('%'));
@@ -453,8 +453,8 @@ void nMenu::ZoomTick()
 {
     QWidget* preview = Control(QStringLiteral("Tol_CsBj3"));
     const QPoint corner = ZoomCorner();
-    const int a = Nearest(Nearest(double(m_tolZoomWidth - preview->width())) / 6.0);
-    const int b = Nearest(Nearest(double(m_tolZoomHeight - preview->height())) / 6.0);
+    const int a = NearestStep(NearestStep(double(m_tolZoomWidth - preview->width())) / 6.0);
+    const int b = NearestStep(NearestStep(double(m_tolZoomHeight - preview->height())) / 6.0);
     const bool shown = !preview->isHidden(); // a restored page picture keeps the preview hidden
     preview->setVisible(false);
     int w = preview->width() + a;
