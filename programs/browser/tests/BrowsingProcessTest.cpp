@@ -57,18 +57,19 @@ KeySym SymOf(uint character)
     return character < 0x100 ? KeySym(character) : KeySym(0x01000000 | character);
 }
 
-// Gives each character of `text` that the keyboard has no key for a spare key code of its own, in
-// one change of the keyboard map, as an input method would hand such text over. A program started
-// afterwards reads these keys with the rest of the map. The codes given; false when the spare codes
-// ran out.
-bool GiveKeys(Display* display, const QString& text, QList<int>* given)
+// Gives each character of `text` that the keyboard has no key for a spare key code of its own,
+// as an input method would hand such text over. Done before the browser starts, these keys are
+// in the map it reads: a running program takes a changed map on its own time, and nothing outside
+// it shows when. False when the spare codes ran out.
+bool KeepKeysFor(const QString& text)
 {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
     QList<uint> characters;
     for (const uint cp : text.toUcs4())
         if (!XKeysymToKeycode(display, SymOf(cp)) && !characters.contains(cp))
             characters << cp;
-    if (characters.isEmpty())
-        return true;
     int low = 0;
     int high = 0;
     XDisplayKeycodes(display, &low, &high);
@@ -83,48 +84,23 @@ bool GiveKeys(Display* display, const QString& text, QList<int>* given)
             spare << code;
     }
     XFree(map);
-    if (spare.size() < characters.size())
-        return false;
-    for (int i = 0; i < characters.size(); ++i) {
+    const bool enough = spare.size() == characters.size();
+    for (int i = 0; enough && i < characters.size(); ++i) {
         KeySym both[2] = { SymOf(characters.at(i)), SymOf(characters.at(i)) };
         XChangeKeyboardMapping(display, spare.at(i), 2, both, 1);
     }
     XSync(display, False);
-    *given = spare;
-    return true;
-}
-
-// Keys for the characters of `text` the keyboard lacks, kept for the rest of the test: given
-// before the browser starts, they are in the map it reads.
-bool KeepKeysFor(const QString& text)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    QList<int> given;
-    const bool done = GiveKeys(display, text, &given);
     XCloseDisplay(display);
-    return done;
+    return enough;
 }
 
-// Keys of any character. Characters the keyboard has no key for get spare codes for this text
-// (see GiveKeys), emptied again afterwards; KeepKeysFor spares the running program that change.
+// Keys of any character the keyboard has a key for (see KeepKeysFor for the others); false, with
+// nothing more typed, at the first character without one.
 bool TypeText(const QPoint& at, const QString& text)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
-    QList<int> given;
-    if (!GiveKeys(display, text, &given)) {
-        XCloseDisplay(display);
-        return false;
-    }
-    if (!given.isEmpty()) {
-        // The running program fetches a changed map from the server once told of it, on its own
-        // time, and nothing outside it shows when it has: keys sent at once after the change came
-        // through as the old map's under load. A key sent later finds the new one.
-        QThread::msleep(150);
-    }
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
     XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
     bool typed = true;
@@ -132,6 +108,7 @@ bool TypeText(const QPoint& at, const QString& text)
         const KeySym sym = SymOf(cp);
         const KeyCode code = XKeysymToKeycode(display, sym);
         if (!code) {
+            ADD_FAILURE() << "no key for U+" << std::hex << cp << ": KeepKeysFor it before the browser starts";
             typed = false;
             break;
         }
@@ -145,10 +122,6 @@ bool TypeText(const QPoint& at, const QString& text)
         XSync(display, False);
         QThread::msleep(60); // the typing hand's pace between two keys
     }
-    KeySym none[2] = { NoSymbol, NoSymbol };
-    for (const int code : given)
-        XChangeKeyboardMapping(display, code, 2, none, 1);
-    XSync(display, False);
     XCloseDisplay(display);
     return typed;
 }
