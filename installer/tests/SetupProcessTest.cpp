@@ -529,11 +529,18 @@ TEST_F(SetupProcessTest, ClickedThroughItInstallsStartsTheBrowserAndUninstalls)
             ::kill(pid_t(pid), SIGKILL);
     // The engine's helper processes end with the browser; they must be gone before the files go.
     // A killed process stays listed until the kernel has taken it down, and the uninstaller
-    // rightly refuses while any program of the folder still runs: wait until none does.
+    // rightly refuses while any program of the folder still runs: wait until none does. A killed
+    // program's threads may still be letting its memory go after it left the process list, and
+    // until then the kernel keeps its file from being written, which the uninstaller reads as
+    // running: that file opens for writing once the program is truly gone.
     const auto goneAll = [&] {
-        for (const QString& name : {kBrowserProgram, kManagerProgram, QStringLiteral("VeltranaDownloader")})
+        for (const QString& name : {kBrowserProgram, kManagerProgram, QStringLiteral("VeltranaDownloader")}) {
             if (!ProcessesOf(target + name).isEmpty())
                 return false;
+            QFile program(target + name);
+            if (program.exists() && !program.open(QIODevice::WriteOnly | QIODevice::Append))
+                return false;
+        }
         return ProcessesMentioning(target).isEmpty();
     };
     if (!WaitUntil(goneAll, 10000))
