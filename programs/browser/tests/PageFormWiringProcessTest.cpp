@@ -229,7 +229,13 @@ TEST_F(PageFormWiringProcessTest, StartPanelNavigationButtonShowsTheNavigationSu
         // The keys go to the page on view once it was clicked.
         Still();
         EXPECT_TRUE(ClickAt(frame.center()));
+        const QImage page = Frame();
         EXPECT_TRUE(Key(XK_t, { XK_Control_L }));
+        // The new tab's start panel takes the page's place; once it stands, it takes the click.
+        double changed = 0;
+        EXPECT_TRUE(WaitUntil([&] {
+            return (changed = WindowPixels::Differing(Frame(), page, QRect(0, 70, frame.width(), frame.height() - 70))) > 0.2;
+        }, 20000)) << "no start panel " << changed;
         Still();
         Shot("navigation-start-panel.png");
         EXPECT_TRUE(ClickAt(NavigationButton()));
