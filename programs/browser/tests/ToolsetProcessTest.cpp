@@ -199,6 +199,21 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return BlueRight(Shot()) < pageBoxRight - 50; }, 20000));
         Settle();
     }
+    // Drags the welcome page's sub-page from `from` to `to` in ten moves, as a hand that keeps
+    // pace with what it sees: after each move it waits (up to 2 s) for the page to follow, its
+    // edges moving in the band under the search box. The page follows each move only as far as
+    // that move took it, so a loaded machine that took the moves all at once would not slide it.
+    void SlideSubPage(const QPoint& from, const QPoint& to)
+    {
+        HeldButton hand(from);
+        const QRect band(0, 400, frame.width(), 150);
+        for (int i = 1; i <= 10; ++i) {
+            const QImage before = Shot();
+            hand.MoveTo(from + (to - from) * i / 10);
+            WaitUntil([&] { return Changed(Shot(), before, band) > 0; }, 2000);
+        }
+        hand.Release();
+    }
     // Types an address or words into the address bar, as a person does.
     void TypeInAddressBar(const QByteArray& text)
     {
@@ -481,7 +496,7 @@ TEST_F(ToolsetProcessTest, HistoryTilesGetPicturesOfTheVisitedPages)
     // The next start shows the welcome page; a drag to the right brings the History sub-page.
     ASSERT_TRUE(Start({}));
     EXPECT_LT(GreenShare(Shot()), 0.001);
-    ASSERT_TRUE(Drag({ frame.left() + 440, frame.top() + 571 }, { frame.left() + 940, frame.top() + 571 }));
+    SlideSubPage({ frame.left() + 440, frame.top() + 571 }, { frame.left() + 940, frame.top() + 571 });
     // The worker's picture of the page reaches the first tile.
     EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(program.filePath("Temp/scqh0.jpg")); }, 60000));
     double share = 0;
@@ -514,7 +529,7 @@ TEST_F(ToolsetProcessTest, HistoryTilesGetPicturesOfTheVisitedPages)
     // Two drags to the left: the Home sub-page, then the Navigation sub-page.
     for (int i = 0; i < 2; ++i) {
         const QImage before = Shot();
-        ASSERT_TRUE(Drag({ frame.left() + 940, frame.top() + 571 }, { frame.left() + 440, frame.top() + 571 }));
+        SlideSubPage({ frame.left() + 940, frame.top() + 571 }, { frame.left() + 440, frame.top() + 571 });
         SettleFrom(before, 0.1); // the next sub-page has slid in
     }
     Keep(Shot(), "navigation-subpage");
