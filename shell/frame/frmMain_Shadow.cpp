@@ -21,6 +21,8 @@ using controls::TwipsToPixels;
 // Design inner size 16485 × 10095 twips; the window is 6 pixels larger.
 constexpr int kDesignInnerWidthTwips = 16485;
 constexpr int kDesignInnerHeightTwips = 10095;
+// How many of the main window's last placements a late report of the window manager may name.
+constexpr int kMainPlacesRemembered = 8;
 
 QRect OffsetInTwips(const QRect& rect, int dx, int dy, int dw, int dh)
 {
@@ -173,8 +175,13 @@ void frmMain_Shadow::RememberPlace()
 
 void frmMain_Shadow::SetMainGeometry(const QRect& place)
 {
-    if (m_main.geometry() != place)
-        m_main.setGeometry(place);
+    if (m_main.geometry() == place)
+        return;
+    m_main.setGeometry(place);
+    m_placedMain.removeAll(place);
+    m_placedMain.append(place);
+    if (m_placedMain.size() > kMainPlacesRemembered)
+        m_placedMain.removeFirst();
 }
 
 void frmMain_Shadow::swD()
@@ -303,9 +310,11 @@ void frmMain_Shadow::TimerTick()
         const QRect main = m_main.geometry();
         // The window manager moved the window itself (its keyboard or Alt-drag move, a pager)
         // while frame and window stood in step: the frame goes along instead of pulling the
-        // window back to where the manager took it from.
+        // window back to where the manager took it from. A place the frame gave the window a
+        // moment ago is the manager's late word on that placement, not a move of its own.
         if (main != place && main != m_lastMainGeometry && main.size() == m_lastMainGeometry.size()
-            && geometry() == m_lastFrameGeometry && m_lastMainGeometry == MainPlace(m_lastFrameGeometry))
+            && geometry() == m_lastFrameGeometry && m_lastMainGeometry == MainPlace(m_lastFrameGeometry)
+            && !m_placedMain.contains(main))
             move(pos() + (main.topLeft() - place.topLeft()));
         else
             SetMainGeometry(place);

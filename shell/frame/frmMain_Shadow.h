@@ -124,6 +124,9 @@ private:
     QElapsedTimer m_sinceChange;
     QRect m_lastMainGeometry;
     QRect m_lastFrameGeometry;
+    // The last places given to the main window: a window manager reports each placement on its
+    // own time, so during a drag the window can be reported a moment at a place it has left.
+    QList<QRect> m_placedMain;
     bool m_lastVisible = false;
     bool m_toldMaximised = false; // what the window manager was last told
     bool m_maximiseSeen = false;

@@ -118,6 +118,20 @@ INSTANTIATE_TEST_SUITE_P(Frame, RestingFrame,
                 return f.Main().geometry() == frmMain_Shadow::MainPlace(f.Shadow().geometry())
                     && f.Shadow().isVisible();
             } },
+        // During a drag the manager reports a placement late, after the window has left it for
+        // the next: the frame stays where the hand took it and the window comes back into it.
+        WakeCase { "LateReportOfAnEarlierPlacement",
+            [](RestingFrame& f) {
+                const QRect earlier = f.Main().geometry();
+                f.Shadow().move(f.Shadow().pos() + QPoint(5, 3));
+                f.Shadow().TimerTick();
+                f.Shadow().setProperty("handLeftItAt", f.Shadow().pos());
+                f.Main().setGeometry(earlier);
+            },
+            [](RestingFrame& f) {
+                return f.Shadow().pos() == f.Shadow().property("handLeftItAt").toPoint()
+                    && f.Main().geometry() == frmMain_Shadow::MainPlace(f.Shadow().geometry());
+            } },
         // Minimised from the taskbar: the frame goes.
         WakeCase { "MainMinimised",
             [](RestingFrame& f) {
