@@ -216,12 +216,13 @@ TEST_F(ControlsWiringProcessTest, TouchSettingFromTheSlideSwitchDecidesTheAddres
     Keep(after, "settings-touch-on");
     EXPECT_GT(Changed(before, after, QRect(knob - frame.topLeft() - QPoint(20, 15), QSize(80, 30))), 0.1)
         << "the knob did not move";
-    // "返回浏览" stores the settings and goes back to the page.
+    // "返回浏览" stores the settings and goes back to the page. The settings tip that follows
+    // stands for less than a second: it is watched for from the click on.
     ASSERT_TRUE(ClickAt({ frame.right() - 64, frame.top() + 21 }));
+    WaitSettingsTip();
     const QString file = program.filePath("User/Vt4Setting.dat");
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(file).contains(kTouchOn); }, 20000))
         << platform::FromAnsi(ReadFile(file)).toStdString();
-    WaitSettingsTip();
 
     ASSERT_TRUE(openBox()) << "no address box the second time";
     EXPECT_TRUE(longPress()) << "a long press opened no menu with the touch setting on";

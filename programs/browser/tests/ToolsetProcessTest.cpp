@@ -411,8 +411,10 @@ TEST_F(ToolsetProcessTest, SettingsPageSavesTheChosenEngineWhichSearchesUseAfter
     ASSERT_TRUE(Key(XK_Return));
     WaitUntil([&] { return window.Places(pid).size() <= known.size(); }, 20000);
     Settle();
-    // "返回浏览" saves the settings and goes back to the page.
+    // "返回浏览" saves the settings and goes back to the page. The settings tip that follows
+    // stands for less than a second: it is watched for from the click on.
     ASSERT_TRUE(ClickAt({ frame.right() - 64, frame.top() + 21 }));
+    WaitSettingsTip();
     const QString settingsFile = program.filePath("User/Vt4Setting.dat");
     ASSERT_TRUE(WaitUntil([&] { return platform::FromAnsi(ReadFile(settingsFile)).contains("<SearchName>=谷歌搜索"); }, 20000))
         << platform::FromAnsi(ReadFile(settingsFile)).toStdString();
@@ -420,7 +422,6 @@ TEST_F(ToolsetProcessTest, SettingsPageSavesTheChosenEngineWhichSearchesUseAfter
     ASSERT_TRUE(WaitUntil([&] { return BlueRight(Shot()) == pageBoxRight; }, 20000));
 
     // Applied at once: words typed in the address bar search with Google.
-    WaitSettingsTip();
     TypeInAddressBar("harbour");
     EXPECT_TRUE(WaitUntil([&] { return server.Requested().contains("/search?&ie=GB2312&q=harbour"); }, 30000))
         << server.Requested().join(' ').toStdString();
