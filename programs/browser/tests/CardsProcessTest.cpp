@@ -28,10 +28,7 @@ namespace {
 // The frame's own picture among the process's windows (its shadow and pop-ups are others).
 QImage FramePicture(WindowPixels& pixels, qint64 pid, const QRect& frame)
 {
-    for (const QImage& picture : pixels.Grab(pid))
-        if (picture.size() == frame.size())
-            return picture;
-    return {};
+    return pixels.GrabSized(pid, frame.size());
 }
 
 // Share of `region` of `picture` in the served tile page's purple, as the tile shows it: a

@@ -63,13 +63,8 @@ protected:
         frame = SettledWindow(window, pid);
         return !frame.isEmpty();
     }
-    QImage Shot()
-    {
-        for (const QImage& p : window.Grab(pid))
-            if (p.size() == frame.size())
-                return p;
-        return {};
-    }
+    // The frame's own picture, not its shadow's.
+    QImage Shot() { return window.GrabSized(pid, frame.size()); }
     // Waits (up to 15 s) for the frame's picture to hold still; asked for once a condition showed
     // that what was sent has taken effect.
     void Settle()
@@ -79,7 +74,7 @@ protected:
     // "返回浏览" brings the settings tip over the page: it is waited for to come and go.
     void WaitSettingsTip()
     {
-        WaitSettingsTipComeAndGo([&] { return Shot(); });
+        WaitSettingsTipComeAndGo(frame.size(), [&](const QRect& part) { return window.GrabSized(pid, frame.size(), part); });
         Settle();
     }
     // Waits until `region` of the frame differs from `before` over `share` and has settled.

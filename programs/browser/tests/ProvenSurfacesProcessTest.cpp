@@ -78,13 +78,7 @@ protected:
     }
 
     // The frame's own picture among the process's windows (its shadow and pop-ups are others).
-    QImage Frame()
-    {
-        for (const QImage& picture : window.Grab(pid))
-            if (picture.size() == frame.size())
-                return picture;
-        return {};
-    }
+    QImage Frame() { return window.GrabSized(pid, frame.size()); }
 
     // Waits until the frame's picture has changed over `share` of `region` against `before`
     // and then kept still for a moment (the fades are over); the last picture, or null.

@@ -365,17 +365,17 @@ QImage WaitChangedPicture(const std::function<QImage()>& picture, const QImage& 
     return Changed(before, now, region) > share ? now : QImage();
 }
 
-bool WaitSettingsTipComeAndGo(const std::function<QImage()>& framePicture)
+bool WaitSettingsTipComeAndGo(const QSize& frame, const std::function<QImage(const QRect&)>& framePart)
 {
+    const QRect hint(qRound(frame.width() / 2.0 - 253 / 2.0), qRound(frame.height() / 2.0 - 78 / 2.0), 253, 78);
+    const QRect disc(hint.left() + 32, hint.center().y() - 8, 16, 16);
     const auto shown = [&] {
-        const QImage picture = framePicture();
-        if (picture.isNull())
+        const QImage picture = framePart(disc);
+        if (picture.size() != disc.size())
             return false;
-        const QRect hint(qRound(picture.width() / 2.0 - 253 / 2.0), qRound(picture.height() / 2.0 - 78 / 2.0), 253, 78);
-        const QRect disc(hint.left() + 32, hint.center().y() - 8, 16, 16);
         int blue = 0;
-        for (int y = disc.top(); y <= disc.bottom(); ++y)
-            for (int x = disc.left(); x <= disc.right(); ++x) {
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
                 const QRgb p = picture.pixel(x, y);
                 blue += qAbs(qRed(p) - 46) <= 16 && qAbs(qGreen(p) - 134) <= 16 && qAbs(qBlue(p) - 222) <= 16 ? 1 : 0;
             }

@@ -115,10 +115,11 @@ double Changed(const QImage& a, const QImage& b, QRect region = QRect());
 QImage WaitChangedPicture(const std::function<QImage()>& picture, const QImage& before, double share, QRect region = QRect());
 
 // "返回浏览" brings the settings tip over the middle of the page (a moment after the page is back),
-// which goes by itself and takes a click while it stands: waits, on pictures of the frame, for it
-// to come and then to go (its blue disc shows it). False, with a failure said, when it did neither
-// in time.
-bool WaitSettingsTipComeAndGo(const std::function<QImage()>& framePicture);
+// which goes by itself after less than a second and takes a click while it stands: waits for it to
+// come and then to go, on its blue disc, looked at through `framePart` (the pixels of a part of
+// the frame, whose size is `frame`): a look at a few pixels is quick, so even a loaded machine
+// sees the tip while it stands. False, with a failure said, when it did neither in time.
+bool WaitSettingsTipComeAndGo(const QSize& frame, const std::function<QImage(const QRect&)>& framePart);
 
 // Saves `picture` as <name>.png in the folder VELTRANA_SHOT_DIR names, when the run asks for pictures.
 void Keep(const QImage& picture, const char* name);

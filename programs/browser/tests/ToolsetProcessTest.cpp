@@ -50,16 +50,6 @@ QByteArray WordsPage(const char* title = "words")
           "}, 100);</script></body></html>";
 }
 
-// The frame's own picture among the process's windows (the shadow around it is larger, the
-// about box smaller).
-QImage FramePicture(const QList<QImage>& pictures, const QSize& frame)
-{
-    for (const QImage& p : pictures)
-        if (p.size() == frame)
-            return p;
-    return QImage();
-}
-
 // Pixels of `colour` in the frame's picture.
 int CountOf(const QImage& image, const QColor& colour)
 {
@@ -155,7 +145,7 @@ protected:
         frame = SettledWindow(window, pid);
         return !frame.isEmpty();
     }
-    QImage Shot() { return FramePicture(window.Grab(pid), frame.size()); }
+    QImage Shot() { return window.GrabSized(pid, frame.size()); }
     // Waits (up to 15 s) for the frame's picture to hold still: a slide or fade has ended, however
     // slowly a loaded machine draws it. It is asked for once a condition showed that what was sent
     // has taken effect.
@@ -179,7 +169,7 @@ protected:
     // "返回浏览" brings the settings tip over the page: it is waited for to come and go.
     void WaitSettingsTip()
     {
-        WaitSettingsTipComeAndGo([&] { return Shot(); });
+        WaitSettingsTipComeAndGo(frame.size(), [&](const QRect& part) { return window.GrabSized(pid, frame.size(), part); });
         Settle();
     }
     bool Reported(const QString& report) const { return server.Requested().contains("/report?" + report); }
@@ -463,7 +453,7 @@ TEST_F(ToolsetProcessTest, AboutBoxOpensFromTheMenuAndTheAddressAndOffersTheNewe
     ASSERT_TRUE(WaitUntil([&] { return !(box = aboutBox()).isEmpty(); }, 20000));
     EXPECT_LE((box.center() - frame.center()).manhattanLength(), 4);
     WaitStill(window, pid, box.size()); // drawn whole: it takes the key
-    Keep(FramePicture(window.Grab(pid), box.size()), "about-box");
+    Keep(window.GrabSized(pid, box.size()), "about-box");
     // Esc closes it.
     ASSERT_TRUE(Key(XK_Escape));
     ASSERT_TRUE(WaitUntil([&] { return aboutBox().isEmpty(); }, 20000));

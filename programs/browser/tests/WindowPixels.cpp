@@ -78,7 +78,7 @@ WindowPixels::~WindowPixels()
         XCloseDisplay(Dpy(m_display));
 }
 
-QImage WindowPixels::Picture(unsigned long window, int width, int height)
+QImage WindowPixels::Picture(unsigned long window, const QRect& area)
 {
     Display* display = Dpy(m_display);
     if (m_composite && !m_redirected.contains(window)) {
@@ -88,7 +88,8 @@ QImage WindowPixels::Picture(unsigned long window, int width, int height)
         XSync(display, False);
         m_redirected.insert(window);
     }
-    XImage* image = XGetImage(display, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()),
+        AllPlanes, ZPixmap);
     if (!image)
         return {};
     QImage result = testsupport::ToQImage(image);
@@ -109,9 +110,9 @@ double WindowPixels::Differing(const QImage& a, const QImage& b, QRect area)
     return all ? double(differ) / all : 0;
 }
 
-QImage WindowPixels::GrabSized(qint64 pid, const QSize& size)
+QImage WindowPixels::GrabSized(qint64 pid, const QSize& size, const QRect& part)
 {
-    const QList<QImage> pictures = Pictures(pid, size);
+    const QList<QImage> pictures = Pictures(pid, size, part);
     return pictures.isEmpty() ? QImage() : pictures.first();
 }
 
@@ -120,7 +121,7 @@ QList<QImage> WindowPixels::Grab(qint64 pid)
     return Pictures(pid, QSize());
 }
 
-QList<QImage> WindowPixels::Pictures(qint64 pid, const QSize& size)
+QList<QImage> WindowPixels::Pictures(qint64 pid, const QSize& size, const QRect& part)
 {
     Display* display = Dpy(m_display);
     if (!display || pid <= 0)
@@ -152,7 +153,8 @@ QList<QImage> WindowPixels::Pictures(qint64 pid, const QSize& size)
             continue;
         if (WindowPid(display, children[i], pidAtom) != pid)
             continue;
-        const QImage picture = Picture(children[i], attributes.width, attributes.height);
+        const QRect whole(0, 0, attributes.width, attributes.height);
+        const QImage picture = Picture(children[i], part.isEmpty() ? whole : part.intersected(whole));
         if (picture.isNull())
             continue;
         pictures << picture;

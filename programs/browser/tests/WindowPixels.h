@@ -25,9 +25,9 @@ public:
     QList<QRect> Places(qint64 pid);
     // Their titles (_NET_WM_NAME), in the same order.
     QStringList Titles(qint64 pid);
-    // The picture of the first window of `pid` that has `size` (the frame, not its shadow); null
-    // when there is none.
-    QImage GrabSized(qint64 pid, const QSize& size);
+    // The picture of the first window of `pid` that has `size` (the frame, not its shadow), or of
+    // `part` of it when given (a quick look at a few pixels); null when there is none.
+    QImage GrabSized(qint64 pid, const QSize& size, const QRect& part = {});
 
     // Share of `image` (every other pixel of every other row) within a few steps of `colour`.
     static double Share(const QImage& image, const QColor& colour);
@@ -40,8 +40,8 @@ public:
 private:
     // The pictures of the viewable top-level windows of `pid`; with a valid `size`, only the
     // first window of that size.
-    QList<QImage> Pictures(qint64 pid, const QSize& size);
-    QImage Picture(unsigned long window, int width, int height);
+    QList<QImage> Pictures(qint64 pid, const QSize& size, const QRect& part = {});
+    QImage Picture(unsigned long window, const QRect& area);
 
     void* m_display = nullptr; // Display*
     bool m_composite = false;
