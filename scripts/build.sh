@@ -7,9 +7,6 @@ if command -v ccache >/dev/null 2>&1; then
   # Paths below the source root are hashed relative to it, so every checkout shares one cache.
   export CCACHE_BASEDIR="$PWD"
   export CCACHE_NOHASHDIR=1
-  # A missed object is hashed from the compiler's own list of the headers it read, never by
-  # running the preprocessor once more before the compiler.
-  export CCACHE_DEPEND=1
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 # The benchmarks are built unless VELTRANA_BENCHMARKS=OFF (the test command does without them).

@@ -14,9 +14,6 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$PWD"
   export CCACHE_NOHASHDIR=1
-  # A missed object is hashed from the compiler's own list of the headers it read, never by
-  # running the preprocessor once more before the compiler.
-  export CCACHE_DEPEND=1
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 sanitize="-O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
