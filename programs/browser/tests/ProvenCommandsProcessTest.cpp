@@ -320,8 +320,10 @@ TEST_F(ProvenCommandsProcessTest, ZoomDraggedOnTheToolBoxShowsThePageAsTheZoomLe
     ASSERT_TRUE(Start({ server.Url("/zoomed") }, "zoomed"));
     const QColor red(0xc5, 0x30, 0x30);
     const QRect pageArea(0, 100, frame.width() - 80, frame.height() - 110);
-    const QRect before = AreaOf(Shot(), red, 12, pageArea);
-    ASSERT_EQ(before.size(), QSize(120, 80));
+    // The page drawn is on the frame a moment later, on a loaded machine a while.
+    QRect before;
+    ASSERT_TRUE(WaitUntil([&] { return (before = AreaOf(Shot(), red, 12, pageArea)).size() == QSize(120, 80); }, 30000))
+        << before.width() << "x" << before.height();
     OpenToolBox();
 
     // The thumb held and moved up to 200 %, where the preview grows and then stands.
