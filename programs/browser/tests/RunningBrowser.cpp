@@ -5,12 +5,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -50,10 +52,20 @@ bool Unmoved(const QImage& a, const QImage& b)
 bool WaitUntil(const std::function<bool()>& done, int ms)
 {
     QDeadlineTimer deadline(ms);
+    QElapsedTimer waited;
+    waited.start();
     bool held = false;
     while (!(held = done()) && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
+        // Between two looks the test's own servers answer at once. Most effects come within a
+        // moment, so the first second is looked at often; after that a look a tenth of a second
+        // is enough, and a long wait no longer keeps the machine busy with window pictures and
+        // questions to the browser.
+        QTimer next;
+        next.setSingleShot(true);
+        const qint64 pace = waited.elapsed() < 1000 ? 20 : 100;
+        next.start(int(std::clamp<qint64>(deadline.remainingTime(), 0, pace)));
+        while (next.isActive())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return held;
 }
