@@ -8,6 +8,9 @@ target_compile_options(veltrana_warnings INTERFACE -Wall -Wextra -Wno-unused-par
 # include Xlib's headers are left out once every target has its sources (veltrana_unity_finish).
 function(veltrana_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  # In a unit each source is an included file, and GCC takes a class of one source's anonymous
+  # namespace (a test fixture) for a header's class that other units could see.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set_property(GLOBAL APPEND PROPERTY VELTRANA_UNITY_TARGETS ${target})
 endfunction()
 

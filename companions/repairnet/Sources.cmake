@@ -35,8 +35,7 @@ endif()
 # The repair against the real browser, which shows pages on the test display.
 veltrana_test(companions_repairnet_browser_tests GUI
   SOURCES repairnet/tests/RepairInBrowserTest.cpp
-          ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
-  LIBS veltrana_companions_common veltrana_companions_testkit Qt6::Gui Qt6::Network PkgConfig::XI)
+  LIBS veltrana_companions_common veltrana_companions_testkit veltrana_page_server Qt6::Gui Qt6::Network PkgConfig::XI)
 if(TARGET companions_repairnet_browser_tests)
   add_dependencies(companions_repairnet_browser_tests Veltrana4 VeltranaManager VeltranaRepairNet)
 endif()

@@ -439,8 +439,9 @@ TEST_F(UninstallTest, AMimeappsListIsEditedInPlaceKeepingItsModeAndItsOtherNames
         ASSERT_EQ(::stat(QFile::encodeName(mimeapps).constData(), &after), 0);
         EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
         EXPECT_EQ(after.st_ino, before.st_ino) << "replaced by another file";
-        if (c.hardLink)
+        if (c.hardLink) {
             EXPECT_EQ(QString::fromUtf8(ReadAll(other)), edited);
+        }
         EXPECT_TRUE(QDir(QFileInfo(mimeapps).absolutePath()).entryList(QDir::Files | QDir::Hidden).contains(
             QStringLiteral("mimeapps.list")));
         EXPECT_EQ(QDir(QFileInfo(mimeapps).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1)

@@ -11,14 +11,13 @@ veltrana_test(mainwindow_form_tests GUI
 
 # Pictures of the form with one, five and twenty tabs, for looking at it (not part of the suite).
 if(VELTRANA_BUILD_TESTS AND VELTRANA_BUILD_BENCHMARKS)
-  add_executable(mainwindow_form_shots form/tests/FormShots.cpp
-    ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.cpp ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.h)
+  add_executable(mainwindow_form_shots form/tests/FormShots.cpp)
   target_include_directories(mainwindow_form_shots PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(mainwindow_form_shots PRIVATE veltrana_mainwindow veltrana_resources veltrana_warnings Qt6::Network)
+  target_link_libraries(mainwindow_form_shots PRIVATE veltrana_mainwindow veltrana_resources veltrana_page_server veltrana_warnings
+                                                      Qt6::Network)
   set_target_properties(mainwindow_form_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()
 
 veltrana_test(mainwindow_form_web_tests GUI
   SOURCES form/tests/frmPageWebTest.cpp
-          ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.cpp ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.h
-  LIBS veltrana_mainwindow Qt6::Network Qt6::Test)
+  LIBS veltrana_mainwindow veltrana_page_server Qt6::Network Qt6::Test)

@@ -578,7 +578,7 @@ TEST(FrmBrowserModeTest, TintsByModeAndLetsClicksThrough)
     button->installEventFilter(&clicker);
     bool panel = false;
     bool active = true;
-    FrmBrowserMode tint(&main, settings, {[&panel] { return panel; }, [] { return 80; }, [&active] { return active; }});
+    FrmBrowserMode tint(&main, settings, {[&panel] { return panel; }, [] { return 80; }, [&active] { return active; }, {}});
     tint.SetTimersRunning(false);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
@@ -640,8 +640,8 @@ TEST(FrmBrowserModeTest, NightLeavesTheBrowsersOwnDialogUntinted)
     main.resize(600, 400);
     main.setStyleSheet(QStringLiteral("background: white"));
     QRect dialog;
-    FrmBrowserMode::Inputs inputs {[] { return true; }, [] { return 80; }, [] { return true; }};
-    inputs.OwnDialogArea = [&dialog] { return dialog; };
+    const FrmBrowserMode::Inputs inputs {[] { return true; }, [] { return 80; }, [] { return true; },
+                                          [&dialog] { return dialog; }};
     FrmBrowserMode tint(&main, settings, inputs);
     tint.SetTimersRunning(false);
     main.show();
@@ -678,7 +678,7 @@ TEST(FrmBrowserModeTest, UnloadFadesOutAndRestsUntilShownAgain)
     settings.CurrentPageName = QStringLiteral("frmpage");
     QWidget main;
     main.resize(400, 300);
-    FrmBrowserMode tint(&main, settings, {[] { return false; }, [] { return 40; }, [] { return true; }});
+    FrmBrowserMode tint(&main, settings, {[] { return false; }, [] { return 40; }, [] { return true; }, {}});
     settings.BrowserModeState = -1;
     ASSERT_TRUE(QTest::qWaitFor([&tint] { return tint.AppliedAlpha() == 66; }, 5000));
 

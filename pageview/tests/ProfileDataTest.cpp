@@ -21,7 +21,8 @@ using namespace pageview;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 30000)
+// Runs the event loop until `condition` holds, for up to half a minute by default (a cold engine).
+bool WaitLong(const std::function<bool()>& condition, int timeoutMs = 30000)
 {
     QElapsedTimer clock;
     clock.start();
@@ -119,7 +120,7 @@ protected:
     {
         const int before = client.completed;
         engine->Navigate(server.Url(path));
-        return WaitFor([&] { return client.completed > before; });
+        return WaitLong([&] { return client.completed > before; });
     }
     // The Cookie header of the last request for /echo.
     QString EchoedCookies() const
@@ -182,7 +183,7 @@ TEST_F(ProfileDataTest, ClearedCacheIsFetchedAnew)
 
     factory->StoredData().ClearHttpCache();
     int page = 2;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitLong([&] {
         return Load(QStringLiteral("/page?%1").arg(++page)) && server.Requested().count(script) == 2;
     })) << server.Requested().join(QLatin1Char(' ')).toStdString();
 
@@ -190,7 +191,7 @@ TEST_F(ProfileDataTest, ClearedCacheIsFetchedAnew)
     ASSERT_TRUE(Load(QStringLiteral("/page?%1").arg(++page)));
     ASSERT_EQ(server.Requested().count(script), 2);
     factory->StoredData().ClearTemporaryData();
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitLong([&] {
         return Load(QStringLiteral("/page?%1").arg(++page)) && server.Requested().count(script) == 3;
     })) << server.Requested().join(QLatin1Char(' ')).toStdString();
 }
@@ -202,9 +203,9 @@ TEST_F(ProfileDataTest, PagesLoadingDuringAClearingFinish)
     ASSERT_TRUE(Load(QStringLiteral("/page?1")));
     const int before = client.completed;
     engine->Navigate(server.Url(QStringLiteral("/slow?1")));
-    ASSERT_TRUE(WaitFor([&] { return server.Requested().contains(QStringLiteral("/slow?1")); }));
+    ASSERT_TRUE(WaitLong([&] { return server.Requested().contains(QStringLiteral("/slow?1")); }));
     factory->StoredData().ClearHttpCache();
-    EXPECT_TRUE(WaitFor([&] { return client.completed > before; }))
+    EXPECT_TRUE(WaitLong([&] { return client.completed > before; }))
         << server.Requested().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(client.failed, 0);
 
@@ -235,7 +236,7 @@ TEST_F(ProfileDataTest, AnAddressHeldDuringAClearingLooksUnderWayAndIsReplacedBy
 
     engine->Navigate(server.Url(QStringLiteral("/echo?next")));
     EXPECT_TRUE(engine->IsBusy());
-    EXPECT_TRUE(WaitFor([&] { return client.completed > before; }))
+    EXPECT_TRUE(WaitLong([&] { return client.completed > before; }))
         << server.Requested().join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(engine->IsBusy());
     EXPECT_TRUE(server.Requested().contains(QStringLiteral("/echo?next")));
@@ -272,7 +273,7 @@ TEST_F(ProfileDataTest, PrivacyModePagesKeepNothingAndLeavingItEndsThem)
     EXPECT_TRUE(engine->IsPrivate());
     EXPECT_TRUE(factory->CreateEngine()->IsPrivate());
     // The page open is loaded again, in the private profile: the stored cookie is not sent.
-    ASSERT_TRUE(WaitFor([&] { return client.completed > before; }));
+    ASSERT_TRUE(WaitLong([&] { return client.completed > before; }));
     EXPECT_EQ(server.CookiesSent(QStringLiteral("/echo")).size(), 2);
     EXPECT_EQ(EchoedCookies(), QString());
     ASSERT_TRUE(Load(QStringLiteral("/kept?private1")));
@@ -284,14 +285,14 @@ TEST_F(ProfileDataTest, PrivacyModePagesKeepNothingAndLeavingItEndsThem)
     factory->SetPrivacyMode(false);
     EXPECT_FALSE(engine->IsPrivate());
     // The page from before privacy mode shows again, with the stored cookie and no other.
-    ASSERT_TRUE(WaitFor([&] { return client.completed > inPrivacy; }));
+    ASSERT_TRUE(WaitLong([&] { return client.completed > inPrivacy; }));
     EXPECT_EQ(engine->Location(), server.Url(QStringLiteral("/echo?before")));
     EXPECT_EQ(EchoedCookies(), QStringLiteral("login=kept"));
     ASSERT_TRUE(Load(QStringLiteral("/echo?after")));
     EXPECT_EQ(EchoedCookies(), QStringLiteral("login=kept"));
     // Nothing of privacy mode on the disk, even once the stored profile has written its cache.
     ASSERT_TRUE(Load(QStringLiteral("/page")));
-    EXPECT_TRUE(WaitFor([&] { return !holding(dir.path(), "cached.js").isEmpty(); }, 15000));
+    EXPECT_TRUE(WaitLong([&] { return !holding(dir.path(), "cached.js").isEmpty(); }, 15000));
     engine.reset();
     factory.reset();
     EXPECT_EQ(holding(dir.path(), "p7r1v"), QStringList());

@@ -1,3 +1,9 @@
+# The tests' page server on 127.0.0.1, compiled once for the test and benchmark programs that
+# serve pages (it is built only for those).
+add_library(veltrana_page_server STATIC EXCLUDE_FROM_ALL tests/LocalPageServer.cpp tests/LocalPageServer.h)
+target_include_directories(veltrana_page_server PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(veltrana_page_server PUBLIC Qt6::Network PRIVATE veltrana_warnings)
+
 veltrana_test(pageview_tests GUI
   SOURCES
     tests/FakePageEngine.h
@@ -13,9 +19,8 @@ veltrana_test(pageview_tests GUI
 
 veltrana_test(pageview_web_tests GUI
   SOURCES
-    tests/LocalPageServer.cpp tests/LocalPageServer.h
     tests/WebPagesTest.cpp
     tests/ProfileDataTest.cpp
     tests/PageFeaturesWebTest.cpp
     tests/EarlyLoadWebTest.cpp
-  LIBS veltrana_pageview Qt6::Network Qt6::Test)
+  LIBS veltrana_pageview veltrana_page_server Qt6::Network Qt6::Test)

@@ -70,8 +70,7 @@ endif()
 veltrana_test(panels_downloads_page_tests GUI
   SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h layer/tests/DownloadsFixture.h
           layer/tests/PageDownloadTest.cpp
-          ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.cpp ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.h
-  LIBS veltrana_panels veltrana_imaging veltrana_pageview veltrana_companions_common veltrana_companions_testkit
+  LIBS veltrana_page_server veltrana_panels veltrana_imaging veltrana_pageview veltrana_companions_common veltrana_companions_testkit
        Qt6::Network Qt6::Test)
 if(TARGET panels_downloads_page_tests)
   add_dependencies(panels_downloads_page_tests VeltranaManager VeltranaDownloader)

@@ -17,8 +17,6 @@ veltrana_test(panels_toolbox_tests GUI
 # display of their own, where no other test moves the pointer.
 veltrana_test(panels_toolbox_web_tests OWN_DISPLAY
   SOURCES toolbox/tests/ToolBoxWebTest.cpp
-          ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.cpp
-          ${PROJECT_SOURCE_DIR}/pageview/tests/LocalPageServer.h
-  LIBS veltrana_panels veltrana_pageview veltrana_imaging veltrana_resources
+  LIBS veltrana_page_server veltrana_panels veltrana_pageview veltrana_imaging veltrana_resources
        Qt6::Network Qt6::Test Qt6::WebEngineWidgets)
 

@@ -14,14 +14,12 @@ veltrana_library(veltrana_browser
 
 veltrana_test(browser_tests GUI
   SOURCES browser/tests/BrowserTest.cpp browser/tests/PageContainerAdapterTest.cpp
-          ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
-  LIBS veltrana_browser Qt6::Network)
+  LIBS veltrana_browser veltrana_page_server Qt6::Network)
 
 # The running browser with its page form, in the test process (pages from 127.0.0.1).
 veltrana_test(browser_pageform_tests GUI
   SOURCES browser/tests/BrowserPageFormTest.cpp browser/tests/BrowserStartPagesTest.cpp
-          ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
-  LIBS veltrana_browser Qt6::Network Qt6::Test Qt6::WebEngineWidgets)
+  LIBS veltrana_browser veltrana_page_server Qt6::Network Qt6::Test Qt6::WebEngineWidgets)
 if(TARGET browser_pageform_tests)
   add_dependencies(browser_pageform_tests veltrana-send)
   target_compile_definitions(browser_pageform_tests PRIVATE SEND_BINARY="$<TARGET_FILE:veltrana-send>")
@@ -45,13 +43,32 @@ if(TARGET browser_process_tests)
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" SEND_BINARY="$<TARGET_FILE:veltrana-send>")
 endif()
 
+# What the tests of the running browser share, compiled once: the pictures of a process's windows
+# (also for the benchmarks and the installer's tests), and the running browser itself with its
+# program folder, keys, clicks and messages. They are built only for the programs that link them.
+pkg_check_modules(XCOMPOSITE IMPORTED_TARGET GLOBAL xcomposite xtst x11)
+add_library(veltrana_window_pixels STATIC EXCLUDE_FROM_ALL browser/tests/WindowPixels.cpp browser/tests/WindowPixels.h)
+target_include_directories(veltrana_window_pixels PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(veltrana_window_pixels PUBLIC Qt6::Gui PkgConfig::XCOMPOSITE PRIVATE veltrana_warnings)
+if(VELTRANA_BUILD_TESTS)
+  add_library(veltrana_process_testkit STATIC EXCLUDE_FROM_ALL browser/tests/RunningBrowser.cpp browser/tests/RunningBrowser.h)
+  target_include_directories(veltrana_process_testkit PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(veltrana_process_testkit
+    PUBLIC veltrana_window_pixels veltrana_page_server veltrana_platform Qt6::Gui Qt6::Widgets Qt6::Network
+           PkgConfig::XCOMPOSITE GTest::gtest
+    PRIVATE veltrana_warnings)
+  target_compile_definitions(veltrana_process_testkit PRIVATE
+    BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>"
+    SEND_BINARY="$<TARGET_FILE:veltrana-send>" VELTRANA_PROGRAM_DIR="${VELTRANA_PROGRAM_DIR}")
+endif()
+
 # Fifty tabs, the real Veltrana4 and Falkon driven alike from outside: open (a second launch with
 # the address), switch and close times and the memory of each process tree; needs the GUI display
 # (and dbus-run-session).
 veltrana_benchmark(tabs_bench
-  SOURCES browser/bench/TabsBench.cpp browser/tests/WindowPixels.cpp browser/tests/WindowPixels.h
-          ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
-  LIBS veltrana_mainwindow_rules veltrana_platform Qt6::Gui Qt6::Network PkgConfig::XCOMPOSITE)
+  SOURCES browser/bench/TabsBench.cpp
+  LIBS veltrana_mainwindow_rules veltrana_platform veltrana_window_pixels veltrana_page_server Qt6::Gui Qt6::Network
+       PkgConfig::XCOMPOSITE)
 if(TARGET tabs_bench)
   add_dependencies(tabs_bench Veltrana4 VeltranaManager)
   target_compile_definitions(tabs_bench PRIVATE
@@ -69,15 +86,11 @@ veltrana_benchmark(dde_round_trip_bench
 # windows and they run side by side; tests named in OWN_CORE type, click and wait on animations
 # and window pictures: no more of them run at once than there are processors (the "desktop"
 # resource of the test command's resource file), so that a crowded machine does not starve them.
-pkg_check_modules(XCOMPOSITE IMPORTED_TARGET xcomposite xtst x11)
 function(veltrana_browser_process_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;OWN_CORE;DEPENDS" ${ARGN})
   veltrana_test(${name} OWN_DISPLAY
     SOURCES ${ARG_SOURCES}
-            browser/tests/RunningBrowser.cpp browser/tests/RunningBrowser.h
-            browser/tests/WindowPixels.cpp browser/tests/WindowPixels.h
-            ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
-    LIBS veltrana_platform Qt6::Gui Qt6::Widgets Qt6::Network PkgConfig::XCOMPOSITE ${ARG_LIBS})
+    LIBS veltrana_process_testkit ${ARG_LIBS})
   if(NOT TARGET ${name})
     return()
   endif()
@@ -136,8 +149,8 @@ veltrana_benchmark(minimal_web_view
   SOURCES browser/bench/MinimalWebView.cpp
   LIBS veltrana_platform Qt6::Widgets Qt6::WebEngineWidgets)
 veltrana_benchmark(address_start_bench
-  SOURCES browser/bench/AddressStartBench.cpp browser/tests/WindowPixels.cpp browser/tests/WindowPixels.h
-  LIBS veltrana_platform Qt6::Gui Qt6::Network PkgConfig::XCOMPOSITE)
+  SOURCES browser/bench/AddressStartBench.cpp
+  LIBS veltrana_platform veltrana_window_pixels Qt6::Gui Qt6::Network PkgConfig::XCOMPOSITE)
 if(TARGET address_start_bench)
   add_dependencies(address_start_bench Veltrana4 VeltranaManager minimal_web_view)
   target_compile_definitions(address_start_bench PRIVATE
@@ -314,8 +327,8 @@ endif()
 # Start-up with 0 to 50,000 favourites: exec to the first steady picture of the window; needs the
 # GUI display (and dbus-run-session).
 veltrana_benchmark(favourites_start_bench
-  SOURCES browser/bench/FavouritesStartBench.cpp browser/tests/WindowPixels.cpp browser/tests/WindowPixels.h
-  LIBS veltrana_platform Qt6::Gui PkgConfig::XCOMPOSITE)
+  SOURCES browser/bench/FavouritesStartBench.cpp
+  LIBS veltrana_platform veltrana_window_pixels Qt6::Gui PkgConfig::XCOMPOSITE)
 if(TARGET favourites_start_bench)
   add_dependencies(favourites_start_bench Veltrana4 VeltranaManager)
   target_compile_definitions(favourites_start_bench PRIVATE
@@ -346,8 +359,8 @@ veltrana_browser_process_test(page_form_wiring_process_tests
 # From Enter in the address bar to the first byte asked for and to the load event, beside Falkon
 # driven by the same keys; needs the GUI display (and dbus-run-session).
 veltrana_benchmark(enter_to_load_bench
-  SOURCES browser/bench/EnterToLoadBench.cpp browser/tests/WindowPixels.cpp browser/tests/WindowPixels.h
-  LIBS veltrana_platform Qt6::Gui Qt6::Network PkgConfig::XCOMPOSITE)
+  SOURCES browser/bench/EnterToLoadBench.cpp
+  LIBS veltrana_platform veltrana_window_pixels Qt6::Gui Qt6::Network PkgConfig::XCOMPOSITE)
 if(TARGET enter_to_load_bench)
   add_dependencies(enter_to_load_bench Veltrana4 VeltranaManager)
   target_compile_definitions(enter_to_load_bench PRIVATE
@@ -368,8 +381,7 @@ veltrana_browser_process_test(controls_wiring_process_tests
 # distinct resident pages.
 veltrana_benchmark(idle_bench
   SOURCES browser/bench/IdleBench.cpp browser/bench/BenchSupport.h browser/bench/DistinctPages.h browser/bench/TreeMemory.h
-          ../pageview/tests/LocalPageServer.cpp ../pageview/tests/LocalPageServer.h
-  LIBS veltrana_platform Qt6::Network)
+  LIBS veltrana_platform veltrana_page_server Qt6::Network)
 if(TARGET idle_bench)
   add_dependencies(idle_bench Veltrana4 VeltranaManager)
   target_compile_definitions(idle_bench PRIVATE

@@ -317,7 +317,8 @@ TEST_F(DownloadWorkerTest, HandedOverHeadIsTakenOnceAndLinksAreNeverRead)
             nullptr, [this] { ++m_ends; }, [this] { return m_managerRuns; },
             [this](const QString& text) { m_reports << text; });
         m_reports.clear();
-        m_worker->iGetMessage("veltranadownload://ID=" + QString::number(++id) + T + "URL=" + m_server.Url("/file/2000/w.bin")
+        ++id;
+        m_worker->iGetMessage("veltranadownload://ID=" + QString::number(id) + T + "URL=" + m_server.Url("/file/2000/w.bin")
             + T + "TYPE=start" + T + "PATH=" + m_target.path() + T + "NAME=w" + QString::number(id) + ".bin" + T
             + "HEAD=" + name + T);
         ASSERT_FALSE(m_reports.isEmpty());

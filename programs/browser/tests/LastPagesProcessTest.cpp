@@ -562,8 +562,9 @@ TEST_F(LastPagesProcessTest, OnlyTheKeptTabOnViewLoadsAtTheStart)
     QByteArray titles;
     EXPECT_TRUE(WaitUntil([&] { return (titles = Titles()) == TitleLines(all); }, 30000)) << titles.toStdString();
     for (int i : all) {
-        if (i != 5)
+        if (i != 5) {
             ASSERT_EQ(asked(i), 0) << i;
+        }
     }
     Still();
     Shot("last-pages-waiting-tabs");
@@ -577,7 +578,9 @@ TEST_F(LastPagesProcessTest, OnlyTheKeptTabOnViewLoadsAtTheStart)
     EXPECT_TRUE(WaitUntil([&] { return Showing(kColours[2]); }, 30000));
     for (int i : { 0, 1, 3, 4, 7 })
         EXPECT_EQ(asked(i), 0) << i;
-    EXPECT_EQ(Titles(), TitleLines(all));
+    // The refreshed tab is captioned with its address until its page names itself.
+    EXPECT_EQ(TabTitlesOnce([&](const QByteArray& now) { return now == TitleLines(all); }).toStdString(),
+              TitleLines(all).toStdString());
     ::kill(pid_t(pid), SIGTERM);
     ASSERT_TRUE(browser->waitForFinished(30000));
     EXPECT_EQ(ReadFile(KeptFile()), KeptText(all, 2));

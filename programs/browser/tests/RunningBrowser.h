@@ -18,8 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include <functional>
 #include <memory>
 #include <vector>
 
