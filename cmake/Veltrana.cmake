@@ -73,9 +73,9 @@ function(veltrana_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} GTest::gtest veltrana_warnings)
   # The tests' own code is compiled lightly: most of its time goes to the optimiser and the
   # debugging information of the test macros, while the code under test comes optimised from its
-  # libraries. -Og leaves out the optimisations that cost the most to make (the whole test build
-  # takes a tenth less than at -O1, and no test runs slower for it). Line tables are kept for the
-  # backtraces of a failing test.
+  # libraries. -Og leaves out the optimisations that cost the most to make: the test build takes
+  # about a tenth less than at -O1, and the tests' own loops are few and small. Line tables are
+  # kept for the backtraces of a failing test.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og -g1>)
   # Its sources are compiled a few to a unit, as the libraries' are (the test framework's headers
   # are read once too).
