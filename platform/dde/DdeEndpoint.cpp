@@ -313,6 +313,9 @@ void DdeServer::OnNewConnection(int fd)
             conn->head = 0;
         }
         conn->buffer.append(chunk, size_t(n));
+        // A frame still coming is not stalled: the stall time runs from its last bytes, so a
+        // large text on a busy machine is taken however many reads it needs.
+        conn->stall->start(m_stallTimeoutMs);
         OnReadable(conn.get());
     });
 }
@@ -353,7 +356,7 @@ void DdeServer::OnReadable(void* link)
     }
     if (conn->fd < 0)
         return; // dropped by a handler (Close)
-    // A frame begun must be finished within the stall time.
+    // A frame begun must keep coming: a link that sends none of it for the stall time is dropped.
     if (conn->head == conn->buffer.size()) {
         conn->head = 0;
         if (conn->buffer.capacity() > size_t(ReadChunkBytes))

@@ -573,6 +573,24 @@ TEST_F(Receiver, StalledClientsNeitherBlockOthersNorStay)
     EXPECT_TRUE(WaitUntil([&] { return received == QStringList({"still served"}); }));
 }
 
+// A large text on a busy machine comes in many reads, over more than the stall time: as long as
+// it keeps coming it is taken.
+TEST_F(Receiver, FrameStillComingAfterTheStallTimeIsTaken)
+{
+    server->SetStallTimeout(1000);
+    const QByteArray text(4000, 'w');
+    auto slow = RawConnect("bravikVeltrana", "VeltranaConfig");
+    const QByteArray frame = Header(text.size()) + text;
+    constexpr int kPieces = 8;
+    for (int i = 0; i < kPieces; ++i) {
+        slow->write(frame.mid(i * frame.size() / kPieces, (i + 1) * frame.size() / kPieces - i * frame.size() / kPieces));
+        slow->flush();
+        WaitUntil([] { return false; }, 250);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return received == QStringList({QString::fromLatin1(text)}); }));
+    EXPECT_EQ(slow->state(), QLocalSocket::ConnectedState);
+}
+
 TEST_F(Receiver, ConnectionsAreCappedAndNewcomersServed)
 {
     std::vector<std::unique_ptr<QLocalSocket>> idle;
