@@ -79,6 +79,14 @@ protected:
         m_clock.start();
     }
 
+    // A repair script started goes on on its own: its folder stays until it has written its last
+    // note (and its record of the resolver settings beside the program).
+    void TearDown() override
+    {
+        if (m_form && QFile::exists(m_form->ScriptPath()))
+            WaitUntil([this] { return ReadText(m_form->Log().Path()).contains(QLatin1String("no public resolver added")); });
+    }
+
     QString Data(const QString& relative) const
     {
         return m_program + QStringLiteral("User/WebData/") + relative;
