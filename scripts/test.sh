@@ -30,8 +30,9 @@ export VELTRANA_RUNTIME_DIR="$(mktemp -d /tmp/veltrana-test-XXXXXX)"
 chmod 700 "$VELTRANA_RUNTIME_DIR"
 trap 'rm -rf "$VELTRANA_RUNTIME_DIR"' EXIT
 # The message layer under the sanitizers (skipped when only some tests are asked for): its build
-# runs beside the suite at a low priority, on what the tests leave of the processors, and its tests
-# as soon as it is built, on a display of their own, beside the rest of the suite. Their output
+# runs beside the suite at a low priority, mostly on what the tests leave of the processors (they
+# spend much of their time waiting), yet high enough to be done well before the suite, and its
+# tests as soon as it is built, on a display of their own, still beside the suite. Their output
 # follows the suite's.
 asan="${VELTRANA_ASAN:-$([ $# -eq 0 ] && echo 1 || echo 0)}"
 if [ "$asan" = 1 ]; then
