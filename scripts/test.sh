@@ -30,15 +30,14 @@ export VELTRANA_RUNTIME_DIR="$(mktemp -d /tmp/veltrana-test-XXXXXX)"
 chmod 700 "$VELTRANA_RUNTIME_DIR"
 trap 'rm -rf "$VELTRANA_RUNTIME_DIR"' EXIT
 # The message layer under the sanitizers (skipped when only some tests are asked for): its build
-# runs beside the suite at a low priority, mostly on what the tests leave of the processors (they
-# spend much of their time waiting), yet high enough to be done well before the suite, and its
-# tests as soon as it is built, on a display of their own, still beside the suite. Their output
-# follows the suite's.
+# runs beside the suite at the lowest priority, on what the tests leave of the processors (they
+# spend much of their time waiting), and its tests as soon as it is built, on a display of their
+# own, still beside the suite. Their output follows the suite's.
 asan="${VELTRANA_ASAN:-$([ $# -eq 0 ] && echo 1 || echo 0)}"
 if [ "$asan" = 1 ]; then
   rm -f build/asan-build.log build/asan-tests.log
   (
-    if ! nice -n 10 bash scripts/test-asan.sh build > build/asan-build.log 2>&1; then
+    if ! nice -n 19 bash scripts/test-asan.sh build > build/asan-build.log 2>&1; then
       exit 2
     fi
     xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" bash scripts/test-asan.sh run > build/asan-tests.log 2>&1
