@@ -31,18 +31,11 @@ chmod 700 "$VELTRANA_RUNTIME_DIR"
 trap 'rm -rf "$VELTRANA_RUNTIME_DIR"' EXIT
 # The message layer under the sanitizers (skipped when only some tests are asked for): its build
 # runs beside the suite at the lowest priority, on what the tests leave of the processors (they
-# spend much of their time waiting), and its tests as soon as it is built, on a display of their
-# own, still beside the suite. Their output follows the suite's.
+# spend much of their time waiting), and its tests after the suite.
 asan="${VELTRANA_ASAN:-$([ $# -eq 0 ] && echo 1 || echo 0)}"
 if [ "$asan" = 1 ]; then
-  rm -f build/asan-build.log build/asan-tests.log
-  (
-    if ! nice -n 19 bash scripts/test-asan.sh build > build/asan-build.log 2>&1; then
-      exit 2
-    fi
-    xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" bash scripts/test-asan.sh run > build/asan-tests.log 2>&1
-  ) &
-  asan_part=$!
+  nice -n 19 bash scripts/test-asan.sh build > build/asan-build.log 2>&1 &
+  asan_build=$!
 fi
 status=0
 (
@@ -69,19 +62,14 @@ xvfb-run -a -s "-screen 0 1600x1000x24 -noreset -maxclients 512" \
 ) 2>&1 | tee build/ctest-output.log || status=1
 phase "tests"
 if [ "$asan" = 1 ]; then
-  asan_status=0
-  wait "$asan_part" || asan_status=$?
-  phase "rest of the sanitizer part"
-  if [ "$asan_status" = 2 ]; then
+  if wait "$asan_build"; then
+    phase "rest of the sanitizer build"
+    xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" bash scripts/test-asan.sh run || status=1
+    phase "sanitizer tests"
+  else
     tail -n 60 build/asan-build.log
     echo "== the sanitizer build failed (build/asan-build.log)"
     status=1
-  else
-    cat build/asan-tests.log
-    if [ "$asan_status" != 0 ]; then
-      echo "== the sanitizer tests failed (build/asan-tests.log)"
-      status=1
-    fi
   fi
 fi
 # What the failing tests said, then the suite's own summary, close the output.
