@@ -1,8 +1,7 @@
 // The page engine's navigations and where the person's input landed: a link navigation of the
 // page counts as the person's only when it goes where their click or Enter landed, which the page
-// is asked in a world of the browser's own that its scripts cannot change. A link counts there only
-// where the person could see it, and a click only on the link that was under the pointer as the
-// button went down.
+// is asked in a world of the browser's own that its scripts cannot change. A click counts only on
+// the link that was under the pointer as the button went down.
 
 #include "pageview/AddressText.h"
 #include "pageview/EnginePage.h"
@@ -25,16 +24,11 @@ namespace {
 constexpr qint64 kUserInputMs = 5000;
 
 // What the browser's world knows of links in a document: which link (a or area with an address)
-// lies at a point of the view, or has the focus, where the person can see it. A link counts only
-// on the screen, with a size, at least half opaque (its own opacity times its ancestors'), not
-// hidden, and drawn topmost at that point. An element there that lets the pointer through is taken
-// to lie over it (the page may draw anything so over a link), unless it holds the link. Another
-// origin's frame is as far as the page can see, and no link.
-const char kSeenLinks[] = R"JS(
-function parentOf(e) {
-  var p = e.parentNode;
-  return p && p.nodeType === 11 && p.host ? p.host : p;
-}
+// lies at a point of the view, through open shadow roots and frames of the page's own origin, or
+// has the focus. Another origin's frame is as far as the page can see, and no link. Whether the
+// person could see the link is not asked: a link that installs anything is put to the person in the
+// browser's own question, which no page can answer.
+const char kLinksAt[] = R"JS(
 function linkOf(e) {
   while (e) {
     var a = e.closest ? e.closest('a[href],area[href]') : null;
@@ -45,10 +39,6 @@ function linkOf(e) {
   return null;
 }
 function hrefOf(a) { return a && typeof a.href === 'string' ? a.href : ''; }
-function within(e, a) {
-  for (; e; e = parentOf(e)) if (e === a) return true;
-  return false;
-}
 function deepAt(d, x, y) {
   var e = d.elementFromPoint(x, y);
   while (e && e.shadowRoot) {
@@ -58,95 +48,42 @@ function deepAt(d, x, y) {
   }
   return e;
 }
-function coveredAt(d, x, y, e, a) {
-  var all = d.querySelectorAll('*'), w = d.defaultView;
-  for (var i = 0; i < all.length; ++i) {
-    var t = all[i];
-    if (within(e, t) || within(t, a)) continue;
-    var r = t.getBoundingClientRect();
-    if (!(x >= r.left && x < r.right && y >= r.top && y < r.bottom)) continue;
-    var style = w.getComputedStyle(t);
-    if (style.pointerEvents === 'none' && style.visibility === 'visible' && opacityOf(t) >= 0.05) return true;
-  }
-  return false;
-}
-function drawnPart(e, x, y) {
-  if (e.localName !== 'area') return e;
-  var map = e.closest('map'), images = e.ownerDocument.images;
-  for (var i = 0; map && i < images.length; ++i) {
-    var use = (images[i].getAttribute('usemap') || '').replace(/^#/, ''), r = images[i].getBoundingClientRect();
-    if (use !== '' && (use === map.name || use === map.id) && x >= r.left && x < r.right && y >= r.top && y < r.bottom)
-      return images[i];
-  }
-  return null;
-}
-function opacityOf(e) {
-  var o = 1;
-  for (; e; e = parentOf(e)) {
-    if (e.nodeType !== 1) continue;
-    var v = parseFloat(e.ownerDocument.defaultView.getComputedStyle(e).opacity);
-    o *= v >= 0 ? v : 1;
-  }
-  return o;
-}
-function seenAt(e, x, y) {
-  var w = e.ownerDocument.defaultView, r = e.getBoundingClientRect();
-  return x >= 0 && y >= 0 && x < w.innerWidth && y < w.innerHeight && r.width >= 2 && r.height >= 2
-      && w.getComputedStyle(e).visibility === 'visible';
+function frameInside(e) {
+  if (!e || (e.localName !== 'iframe' && e.localName !== 'frame')) return null;
+  try { return e.contentDocument; } catch (err) { return null; }
 }
 function linkAt(x, y) {
-  var d = document, o = 1;
+  var d = document;
   for (var depth = 0; depth < 10; ++depth) {
     var e = deepAt(d, x, y);
     if (!e) return '';
     if (e.localName === 'iframe' || e.localName === 'frame') {
-      var inside = null;
-      try { inside = e.contentDocument; } catch (err) {}
-      if (!inside || !seenAt(e, x, y) || coveredAt(d, x, y, e, e)) return '';
-      o *= opacityOf(e);
+      var inside = frameInside(e);
+      if (!inside) return '';
       var r = e.getBoundingClientRect();
       x -= r.left + e.clientLeft; y -= r.top + e.clientTop; d = inside;
       continue;
     }
-    var a = linkOf(e), part = a ? drawnPart(e, x, y) : null;
-    if (!part || !seenAt(part, x, y) || coveredAt(d, x, y, part, a)) return '';
-    return o * opacityOf(part) >= 0.5 ? hrefOf(a) : '';
+    return hrefOf(linkOf(e));
   }
   return '';
 }
 function linkOfFocus() {
-  var e = document.activeElement, o = 1;
+  var e = document.activeElement;
   for (var depth = 0; depth < 10 && e; ++depth) {
     if (e.shadowRoot && e.shadowRoot.activeElement) { e = e.shadowRoot.activeElement; continue; }
-    var inside = null;
-    try { inside = e.localName === 'iframe' || e.localName === 'frame' ? e.contentDocument : null; } catch (err) {}
+    var inside = frameInside(e);
     if (!inside || !inside.activeElement) break;
-    var fw = e.ownerDocument.defaultView, fr = e.getBoundingClientRect();
-    if (Math.min(fr.right, fw.innerWidth) - Math.max(fr.left, 0) < 2 || Math.min(fr.bottom, fw.innerHeight) - Math.max(fr.top, 0) < 2)
-      return '';
-    o *= opacityOf(e);
     e = inside.activeElement;
   }
-  var a = linkOf(e);
-  if (!a) return '';
-  var w = a.ownerDocument.defaultView, parts = a.getClientRects();
-  for (var i = 0; i < parts.length; ++i) {
-    var left = Math.max(parts[i].left, 0), right = Math.min(parts[i].right, w.innerWidth);
-    var top = Math.max(parts[i].top, 0), bottom = Math.min(parts[i].bottom, w.innerHeight);
-    if (right - left < 2 || bottom - top < 2) continue;
-    var x = (left + right) / 2, y = (top + bottom) / 2, drawn = deepAt(a.ownerDocument, x, y);
-    if (drawn && within(drawn, a) && seenAt(drawn, x, y) && !coveredAt(a.ownerDocument, x, y, drawn, a)
-        && o * opacityOf(drawn) >= 0.5)
-      return hrefOf(a);
-  }
-  return '';
+  return hrefOf(linkOf(e));
 }
 )JS";
 
 // Put into every top-level document of the page before its own scripts run, in the browser's world:
 // the person's own presses, clicks and Enter (never a script's events) as the document takes them,
-// before any of its handlers can move things. A click lands on the seen link that was under the
-// pointer as its button went down and is still there; Enter on the focused link if seen. The last
+// before any of its handlers can move things. A click lands on the link that was under the pointer
+// as its button went down and is still there; Enter on the focused link. The last
 // such landing is taken once, by __veltranaTakeLanding.
 const char kLandingWatch[] = R"JS(
 (function() {
@@ -185,7 +122,7 @@ void WebPageEngine::WatchLandings()
     watch.setWorldId(QWebEngineScript::ApplicationWorld);
     watch.setInjectionPoint(QWebEngineScript::DocumentCreation);
     watch.setRunsOnSubFrames(false);
-    watch.setSourceCode(QString::fromLatin1(kLandingWatch).arg(QLatin1String(kSeenLinks)));
+    watch.setSourceCode(QString::fromLatin1(kLandingWatch).arg(QLatin1String(kLinksAt)));
     m_page->scripts().insert(watch);
 }
 
@@ -307,7 +244,7 @@ void WebPageEngine::AskLanding(bool press, const QPointF& at)
     // Asked in the page's own world of the browser, which the page's scripts cannot change.
     const qreal zoom = m_page->zoomFactor() > 0 ? m_page->zoomFactor() : 1.0;
     const QString script = QStringLiteral("(function() { %1 return linkAt(%2, %3); })()")
-                               .arg(QLatin1String(kSeenLinks))
+                               .arg(QLatin1String(kLinksAt))
                                .arg(at.x() / zoom)
                                .arg(at.y() / zoom);
     QPointer<WebPageEngine> self(this);
@@ -326,7 +263,7 @@ void WebPageEngine::AskLandingOfFocus()
     m_landing.waiting = 1;
     QPointer<WebPageEngine> self(this);
     const quint64 serial = m_landing.serial;
-    m_page->runJavaScript(QStringLiteral("(function() { %1 return linkOfFocus(); })()").arg(QLatin1String(kSeenLinks)),
+    m_page->runJavaScript(QStringLiteral("(function() { %1 return linkOfFocus(); })()").arg(QLatin1String(kLinksAt)),
                           QWebEngineScript::ApplicationWorld, [self, serial](const QVariant& link) {
                               if (self)
                                   self->TakeLandingAnswer(serial, link.toString());

@@ -166,6 +166,11 @@ void mWB::Relay(mWN* page)
                 emit QuickLink(button, index, url, title);
             });
     connect(page, &mWN::AppInstallError, this, &mWB::InstallAppError);
+    connect(page, &mWN::StoreInstallAsked, this,
+            [this, page](quint64 ticket, bool theme, const QString& name, const QString& host) {
+                emit StoreInstallAsked(page, ticket, theme, name, host);
+            });
+    connect(page, &mWN::StoreQuestionWithdrawn, this, [this, page](quint64 ticket) { emit StoreQuestionWithdrawn(page, ticket); });
     connect(page, &mWN::NewPage2, this, &mWB::OpenNewPage2);
     connect(page, &mWN::NavButton, this, &mWB::BlankPageNavButton);
     // A page's ThemeChange is not passed on: a theme link brings the "更换主题" box once the

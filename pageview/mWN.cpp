@@ -19,6 +19,9 @@
 #include <QResizeEvent>
 #include <QSaveFile>
 #include <QTimer>
+#include <QUrl>
+
+#include <utility>
 
 namespace pageview {
 namespace {
@@ -195,6 +198,7 @@ void mWN::OpenUrl(const QString& navUrl)
 
 void mWN::ClosePage()
 {
+    WithdrawStoreQuestion();
     m_engine->Discard();
     m_engine->Navigate(QStringLiteral("about:blank"));
 }
@@ -404,8 +408,11 @@ bool mWN::EngineBeforeNavigate(const QString& url, bool topLevel, bool followedB
 
     QString reported = url == kClosedPage ? QString() : url;
     reported.remove(QStringLiteral("http://"));
-    if (topLevel)
+    if (topLevel) {
+        // The page the question was asked for is going: the question goes with it.
+        WithdrawStoreQuestion();
         emit BeforeNav(reported, m_pageTitle);
+    }
     m_picBlank->hide();
     return true;
 }
@@ -422,25 +429,72 @@ bool mWN::TakeStoreLink(const QString& url, bool followedByUser)
         return false;
     // A store link installs something: it acts only when the user followed it on a page of the
     // maker's site, never when a script or another site goes there by itself (nor is it loaded
-    // as a page then).
+    // as a page then). Even then nothing is made, fetched or run before the person says yes.
     if (!followedByUser || !IsMakerPage(m_engine->Location())) {
         m_services.Trace(QStringLiteral("store link not followed on the maker's site: ") + url);
         return true;
     }
-    if (store.kind == StoreLink::Kind::App)
-        HandleAppStoreLink(store.name, store.nameOk, store.installerUrl);
-    else
-        HandleThemeStoreLink(store.name, store.nameOk, store.installerUrl);
+    AskStoreLink(store, QUrl(url).host());
     return true;
 }
 
-void mWN::HandleAppStoreLink(const QString& name, bool nameOk, const QString& installerUrl)
+quint64 mWN::s_storeTickets = 0;
+
+void mWN::AskStoreLink(const StoreLink& store, const QString& host)
 {
-    if (!nameOk) {
-        m_services.Trace(QStringLiteral("refused app name: ") + name);
-        emit AppInstallError(name);
+    const bool theme = store.kind == StoreLink::Kind::Theme;
+    if (!store.nameOk) {
+        m_services.Trace((theme ? QStringLiteral("refused theme name: ") : QStringLiteral("refused app name: "))
+                         + store.name);
+        if (!theme)
+            emit AppInstallError(store.name);
         return;
     }
+    if (theme) {
+        // Nothing to fetch or run: the default theme, or one already in place, is applied at once.
+        if (store.name == kDefaultTheme || HasOrdinaryFile(platform::AppPath() + QStringLiteral("Theme/") + store.name)) {
+            ApplyTheme(store.name);
+            return;
+        }
+    } else if (QFileInfo::exists(platform::AppPath() + QStringLiteral("Apps/") + store.name)) {
+        emit AppInstallError(store.name);
+        return;
+    }
+    if (m_storeAsk.ticket != 0) {
+        m_services.Trace(QStringLiteral("store question already open: ") + store.name);
+        return;
+    }
+    m_storeAsk.ticket = ++s_storeTickets;
+    m_storeAsk.link = store;
+    m_services.Trace(QStringLiteral("store question: %1 %2 from %3").arg(theme ? QStringLiteral("theme") : QStringLiteral("app"), store.name, host));
+    emit StoreInstallAsked(m_storeAsk.ticket, theme, store.name, host);
+}
+
+void mWN::AnswerStoreQuestion(quint64 ticket, bool install)
+{
+    if (ticket == 0 || ticket != m_storeAsk.ticket)
+        return;
+    const StoreLink link = std::exchange(m_storeAsk, StoreAsk()).link;
+    m_services.Trace(QStringLiteral("store question answered: %1 %2").arg(install ? QStringLiteral("install") : QStringLiteral("cancel"), link.name));
+    if (!install)
+        return;
+    if (link.kind == StoreLink::Kind::App)
+        HandleAppStoreLink(link.name, link.installerUrl);
+    else
+        HandleThemeStoreLink(link.name, link.installerUrl);
+}
+
+void mWN::WithdrawStoreQuestion()
+{
+    if (m_storeAsk.ticket == 0)
+        return;
+    const quint64 ticket = std::exchange(m_storeAsk, StoreAsk()).ticket;
+    m_services.Trace(QStringLiteral("store question withdrawn"));
+    emit StoreQuestionWithdrawn(ticket);
+}
+
+void mWN::HandleAppStoreLink(const QString& name, const QString& installerUrl)
+{
     const QString apps = platform::AppPath() + QStringLiteral("Apps/");
     const QString folder = apps + name;
     if (QFileInfo(folder).isFile() || !QDir().mkpath(apps) || !QDir(apps).mkdir(name)) {
@@ -458,30 +512,26 @@ void mWN::HandleAppStoreLink(const QString& name, bool nameOk, const QString& in
     m_services.Send(AppInstallRequest(installerUrl, folder));
 }
 
-void mWN::HandleThemeStoreLink(const QString& name, bool nameOk, const QString& installerUrl)
+void mWN::ApplyTheme(const QString& name)
 {
-    if (!nameOk) {
-        m_services.Trace(QStringLiteral("refused theme name: ") + name);
+    m_settings.Theme = name;
+    emit ThemeChange(name);
+    if (m_services.DoLoadTheme)
+        m_services.DoLoadTheme();
+    if (m_services.ShowMessageBox)
+        m_services.ShowMessageBox(QStringLiteral("更换主题"), QStringLiteral("新的主题已经应用，尽情享受新的主题吧。"));
+}
+
+void mWN::HandleThemeStoreLink(const QString& name, const QString& installerUrl)
+{
+    const QString folder = platform::AppPath() + QStringLiteral("Theme/") + name;
+    // Put in place meanwhile (a theme the person was asked about may have come by another way).
+    if (HasOrdinaryFile(folder)) {
+        ApplyTheme(name);
         return;
     }
     m_settings.Theme = name;
     emit ThemeChange(name);
-
-    auto applyTheme = [this] {
-        if (m_services.DoLoadTheme)
-            m_services.DoLoadTheme();
-        if (m_services.ShowMessageBox)
-            m_services.ShowMessageBox(QStringLiteral("更换主题"), QStringLiteral("新的主题已经应用，尽情享受新的主题吧。"));
-    };
-    if (name == kDefaultTheme) {
-        applyTheme();
-        return;
-    }
-    const QString folder = platform::AppPath() + QStringLiteral("Theme/") + name;
-    if (HasOrdinaryFile(folder)) {
-        applyTheme();
-        return;
-    }
     if (!QDir().mkpath(folder))
         return;
     m_services.Send(ThemeDownloadRequest(installerUrl, folder));

@@ -2,6 +2,7 @@
 
 #include "pageview/PageEngine.h"
 #include "pageview/PageServices.h"
+#include "pageview/StoreLinks.h"
 
 #include "pageview/gestures/SmoothScroll.h"
 #include "pageview/menus/CopyHistory.h"
@@ -89,6 +90,11 @@ public:
     void LoadQl();
     void RefreshMe();
     void setNoNav();
+    // The person's answer to the store question of `ticket`: only a yes to the question still
+    // standing for this page installs (a question of a page that has since navigated or closed
+    // is no longer answered).
+    void AnswerStoreQuestion(quint64 ticket, bool install);
+    bool StoreQuestionPending() const { return m_storeAsk.ticket != 0; }
 
     // State the neighbouring parts and tests read.
     QString PageTitle() const { return m_pageTitle; }
@@ -175,6 +181,11 @@ Q_SIGNALS:
     void NewPage2(const QString& nURL);
     void NavButton(qint16 ButtonNumber);
     void ThemeChange(const QString& ThemeName);
+    // A store link the person followed on a page of the maker's site asks before anything is
+    // made, fetched or run: the host puts the question to the person and hands the answer back
+    // with AnswerStoreQuestion(ticket, …). Withdrawn when the page goes away before the answer.
+    void StoreInstallAsked(quint64 ticket, bool theme, const QString& name, const QString& host);
+    void StoreQuestionWithdrawn(quint64 ticket);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -218,10 +229,24 @@ private:
     // True when `url` is a store link: then it has been acted on (followed by the user on a page
     // of the maker's site) or refused.
     bool TakeStoreLink(const QString& url, bool followedByUser);
-    void HandleAppStoreLink(const QString& name, bool nameOk, const QString& installerUrl);
-    void HandleThemeStoreLink(const QString& name, bool nameOk, const QString& installerUrl);
+    // Asks the person about a followed store link, unless nothing is to be installed: a refused
+    // name or an app that exists already says so, and the default or an installed theme is
+    // applied at once.
+    void AskStoreLink(const StoreLink& store, const QString& host);
+    void WithdrawStoreQuestion();
+    void HandleAppStoreLink(const QString& name, const QString& installerUrl);
+    void HandleThemeStoreLink(const QString& name, const QString& installerUrl);
+    void ApplyTheme(const QString& name);
     void ApplyBackColor(const QColor& color);
     void PlaceEngineWidget();
+
+    // The store question standing for this page (ticket 0: none).
+    struct StoreAsk {
+        quint64 ticket = 0;
+        StoreLink link;
+    };
+    StoreAsk m_storeAsk;
+    static quint64 s_storeTickets;
 
     shell::Settings& m_settings;
     const PageServices& m_services;

@@ -136,7 +136,9 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
         m_mMenu->setGeometry(0, 0, width(), height());
     });
     connect(m_mMenu, &panels::nMenu::ChangeVisible, this, [this](bool shown) {
-        // Closing a panel gives the keys back to the page.
+        // Closing a panel gives the keys back to the page (which a store question held off).
+        if (!shown)
+            m_fWeb->setEnabled(true);
         if (!shown && m_mMenu->isVisible())
             m_fWeb->SetNowpageFocus();
         m_mMenu->setVisible(shown);

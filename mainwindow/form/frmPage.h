@@ -28,6 +28,7 @@ class mFavorite;
 }
 namespace pageview {
 class mWB;
+class mWN;
 }
 namespace panels {
 class nMenu;
@@ -357,6 +358,14 @@ private:
         QString caption;
     };
     TypedAddress m_typed;
+    // The store question on the panel layer and the page that asked it; one at a time.
+    struct StoreQuestion {
+        QPointer<pageview::mWN> page;
+        quint64 ticket = 0;
+    };
+    StoreQuestion m_storeQuestion;
+    void AskStoreQuestion(pageview::mWN* page, quint64 ticket, bool theme, const QString& name, const QString& host);
+    void StoreQuestionAnswered(bool install);
     int m_downloadsHandedOn = 0;
     QString m_pageTypeTag;
     QString m_searchEngineKey;

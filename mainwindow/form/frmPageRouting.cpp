@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace mainwindow {
 
@@ -554,6 +555,11 @@ void frmPage::RouteContainer()
             QStringLiteral("应用扩展\"") + name
                 + QStringLiteral("\"可能已经存在，如果需要重新安装，请进入用用扩展管理器卸载后才能重新安装。"));
     });
+    connect(m_fWeb, &mWB::StoreInstallAsked, this, &frmPage::AskStoreQuestion);
+    connect(m_fWeb, &mWB::StoreQuestionWithdrawn, this, [this](pageview::mWN* page, quint64 ticket) {
+        if (m_storeQuestion.page == page && m_storeQuestion.ticket == ticket)
+            m_mMenu->WithdrawInstallQuestion();
+    });
     connect(m_fWeb, &mWB::OpenNewPage2, this, [this](const QString& url) {
         m_mMenu->aShowNwd(Snapshot(), url,
             QStringLiteral("您浏览的网页请求弹出新的网页窗口：{URL}，您允许显示这个网页么？"), QString());
@@ -568,9 +574,36 @@ void frmPage::RouteContainer()
     });
 }
 
+void frmPage::AskStoreQuestion(pageview::mWN* page, quint64 ticket, bool theme, const QString& name, const QString& host)
+{
+    // One question at a time: another store link neither opens a second nor changes the first.
+    if (m_storeQuestion.ticket != 0 || m_mMenu->InstallQuestionOpen()) {
+        page->AnswerStoreQuestion(ticket, false);
+        return;
+    }
+    m_storeQuestion = { page, ticket };
+    // A page that goes away meanwhile takes its question with it.
+    connect(page, &QObject::destroyed, m_mMenu, [this, ticket] {
+        if (m_storeQuestion.ticket == ticket)
+            m_mMenu->WithdrawInstallQuestion();
+    });
+    m_mMenu->aShowInstallQuestion(Snapshot(), theme, name, host);
+    // The pages take no key or click while the question stands, whatever has the focus.
+    m_fWeb->setEnabled(false);
+}
+
+void frmPage::StoreQuestionAnswered(bool install)
+{
+    const StoreQuestion question = std::exchange(m_storeQuestion, StoreQuestion());
+    m_fWeb->setEnabled(true);
+    if (question.page)
+        question.page->AnswerStoreQuestion(question.ticket, install);
+}
+
 void frmPage::RouteLayer()
 {
     using panels::nMenu;
+    connect(m_mMenu, &nMenu::InstallQuestionAnswered, this, &frmPage::StoreQuestionAnswered);
     connect(m_mMenu, &nMenu::zOpenUrl, this, [this](const QString& t) { OpenInCurrentTab(t); });
     connect(m_mMenu, &nMenu::zOpenNewUrl, this, [this](const QString& t) { OpenInNewTab(t); });
     connect(m_mMenu, &nMenu::zChangeUrl, this, [this](const QString& t) { ChangeUrlText(t); });

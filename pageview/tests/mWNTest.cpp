@@ -497,13 +497,40 @@ protected:
     {
         PageViewTest::SetUp();
         engine->location = QStringLiteral("http://maker.test/veltrana4appstore/");
+        asked = std::make_unique<QSignalSpy>(view.get(), &mWN::StoreInstallAsked);
     }
+    // The person's answer to the last question the page asked.
+    void Answer(bool install)
+    {
+        ASSERT_FALSE(asked->isEmpty());
+        view->AnswerStoreQuestion(asked->last().at(0).toULongLong(), install);
+    }
+    // Nothing of an install is there: no folder, no icon, no request, no new theme.
+    void ExpectNothingMade()
+    {
+        EXPECT_TRUE(sent.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(AppFolder(QStringLiteral("Apps/notes"))));
+        EXPECT_FALSE(QFileInfo::exists(AppFolder(QStringLiteral("Theme/ocean"))));
+        EXPECT_EQ(appDataLoads, 0);
+        EXPECT_NE(settings.Theme, QStringLiteral("ocean"));
+    }
+
+    std::unique_ptr<QSignalSpy> asked;
 };
 
-TEST_F(StoreLinkViewTest, AppStoreLinkPreparesTheAppAndAsksForTheInstaller)
+TEST_F(StoreLinkViewTest, AppStoreLinkAsksFirstThenPreparesTheAppAndAsksForTheInstaller)
 {
     QSignalSpy errors(view.get(), &mWN::AppInstallError);
     EXPECT_FALSE(engine->Follow(QString::fromUtf8(kAppLink)));
+    ASSERT_EQ(asked->count(), 1);
+    EXPECT_FALSE(asked->at(0).at(1).toBool()); // an app, not a theme
+    EXPECT_EQ(asked->at(0).at(2).toString(), QStringLiteral("notes"));
+    EXPECT_EQ(asked->at(0).at(3).toString(), QStringLiteral("maker.test"));
+    EXPECT_TRUE(view->StoreQuestionPending());
+    ExpectNothingMade();
+
+    Answer(true);
+    EXPECT_FALSE(view->StoreQuestionPending());
     EXPECT_EQ(errors.count(), 0);
     QFile icon(AppFolder(QStringLiteral("Apps/notes/App_Icon.png")));
     ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
@@ -513,12 +540,42 @@ TEST_F(StoreLinkViewTest, AppStoreLinkPreparesTheAppAndAsksForTheInstaller)
     EXPECT_EQ(sent.at(0), QStringLiteral("veltranainstallapp://ID=app\\\\\\URL=http://maker.test/veltrana4appstore/"
                                          "downloads/veltrana4appinstall_notes.exe\\\\\\TYPE=start\\\\\\PATH=") +
                               platform::AppPath() + QStringLiteral("Apps/notes\\\\\\NAME=installapp.exe\\\\\\"));
+    // A second answer to the same question does nothing more.
+    Answer(true);
+    EXPECT_EQ(sent.size(), 1);
 
-    // The same app again: its folder exists, so the install cannot start.
+    // The same app again: its folder exists, so there is nothing to ask.
     EXPECT_FALSE(engine->Follow(QString::fromUtf8(kAppLink)));
+    EXPECT_EQ(asked->count(), 1);
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("notes"));
     EXPECT_EQ(sent.size(), 1);
+}
+
+// 取消, the page going elsewhere or closing: nothing is made, and a later 安装 for that question
+// does nothing. While a question stands another store link asks nothing and changes nothing.
+TEST_F(StoreLinkViewTest, NoAnswerButInstallMakesAnything)
+{
+    QSignalSpy withdrawn(view.get(), &mWN::StoreQuestionWithdrawn);
+    EXPECT_FALSE(engine->Follow(QString::fromUtf8(kAppLink)));
+    Answer(false);
+    ExpectNothingMade();
+
+    EXPECT_FALSE(engine->Follow(QString::fromUtf8(kAppLink)));
+    EXPECT_FALSE(engine->Follow(QString::fromUtf8(kThemeLink)));
+    EXPECT_EQ(asked->count(), 2); // the theme link while the app's question stands asks nothing
+    EXPECT_TRUE(engine->Link(QStringLiteral("http://maker.test/next.html")));
+    ASSERT_EQ(withdrawn.count(), 1);
+    EXPECT_EQ(withdrawn.at(0).at(0), asked->last().at(0));
+    Answer(true);
+    ExpectNothingMade();
+
+    EXPECT_FALSE(engine->Follow(QString::fromUtf8(kThemeLink)));
+    EXPECT_EQ(asked->count(), 3);
+    view->ClosePage();
+    EXPECT_EQ(withdrawn.count(), 2);
+    Answer(true);
+    ExpectNothingMade();
 }
 
 TEST_F(StoreLinkViewTest, AppStoreLinkWithABadNameIsRefused)
@@ -544,14 +601,21 @@ TEST_F(StoreLinkViewTest, AppIconThatCannotBeHadIsAnInstallError)
     services.AppInstallIcon = [] { return QByteArray(); };
     QSignalSpy errors(view.get(), &mWN::AppInstallError);
     EXPECT_FALSE(engine->Follow(QString::fromUtf8(kAppLink)));
+    Answer(true);
     EXPECT_EQ(errors.count(), 1);
     EXPECT_TRUE(sent.isEmpty());
 }
 
-TEST_F(StoreLinkViewTest, ThemeStoreLinkDownloadsANewTheme)
+TEST_F(StoreLinkViewTest, ThemeStoreLinkDownloadsANewThemeAfterTheQuestion)
 {
     QSignalSpy changes(view.get(), &mWN::ThemeChange);
     EXPECT_FALSE(engine->Follow(QString::fromUtf8(kThemeLink)));
+    ASSERT_EQ(asked->count(), 1);
+    EXPECT_TRUE(asked->at(0).at(1).toBool());
+    EXPECT_EQ(asked->at(0).at(2).toString(), QStringLiteral("ocean"));
+    ExpectNothingMade();
+    EXPECT_EQ(changes.count(), 0);
+    Answer(true);
     EXPECT_EQ(settings.Theme, QStringLiteral("ocean"));
     EXPECT_EQ(changes.count(), 1);
     EXPECT_TRUE(QFileInfo(AppFolder(QStringLiteral("Theme/ocean"))).isDir());
@@ -569,6 +633,7 @@ TEST_F(StoreLinkViewTest, ThemeStoreLinkAppliesAThemeAlreadyThere)
     ASSERT_TRUE(style.open(QIODevice::WriteOnly));
     style.close();
     EXPECT_FALSE(engine->Follow(QString::fromUtf8(kThemeLink)));
+    EXPECT_TRUE(asked->isEmpty()); // nothing is fetched or run: no question
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_EQ(themeLoads, 1);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("更换主题|新的主题已经应用，尽情享受新的主题吧。")});
@@ -579,6 +644,7 @@ TEST_F(StoreLinkViewTest, ThemeStoreLinkAppliesAThemeAlreadyThere)
     EXPECT_EQ(settings.Theme, QStringLiteral("默认蓝雅"));
     EXPECT_EQ(themeLoads, 2);
     EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(asked->isEmpty());
 }
 
 TEST_F(StoreLinkViewTest, ThemeStoreLinkWithABadNameChangesNothing)
@@ -617,6 +683,7 @@ TEST_F(StoreLinkViewTest, StoreLinkNotFollowedByTheUserOnTheMakersSiteDoesNothin
     EXPECT_EQ(settings.Theme, QStringLiteral("默认蓝雅"));
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(errors.count(), 0);
+    EXPECT_TRUE(asked->isEmpty());
     for (const QString& loaded : engine->navigated)
         EXPECT_FALSE(loaded.contains(QLatin1String("/downloads/"))) << loaded.toStdString();
 }
@@ -627,6 +694,7 @@ TEST_F(StoreLinkViewTest, StoreOfAnHttpsSiteAsksForItsInstallerOverHttps)
     qputenv("VELTRANA_ADDRESS_PRODUCTHOME", "https://maker.test/");
     engine->location = QStringLiteral("https://maker.test/veltrana4appstore/");
     EXPECT_FALSE(engine->Follow(QStringLiteral("https://maker.test/veltrana4appstore/downloads/veltrana4appinstall_notes.html")));
+    Answer(true);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent.at(0).startsWith(QStringLiteral(
         "veltranainstallapp://ID=app\\\\\\URL=https://maker.test/veltrana4appstore/downloads/veltrana4appinstall_notes.exe")))

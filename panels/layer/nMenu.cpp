@@ -5,6 +5,7 @@
 #include "controls/common/SkinCommon.h"
 #include "controls/timer/mTimer.h"
 #include "imaging/control/PngImage.h"
+#include "imaging/control/PngImageClock.h"
 #include "lists/history/kHisBox.h"
 #include "panels/layer/CardPictures.h"
 #include "panels/layer/PictureBox.h"
@@ -15,6 +16,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +80,7 @@ void nMenu::BuildCards()
     BuildAddressCards();
     BuildQuickLinks();
     BuildAppBox();
+    BuildInstallQuestion(); // above every other card
     Control(QStringLiteral("Msg_Bj2"))->lower();
     platform::StartMark("panel cards made");
 }
@@ -231,6 +234,23 @@ void nMenu::mousePressEvent(QMouseEvent*)
         OutsideClick();
 }
 
+void nMenu::keyPressEvent(QKeyEvent* e)
+{
+    if (!InsKey(e))
+        QWidget::keyPressEvent(e);
+}
+
+bool nMenu::focusNextPrevChild(bool next)
+{
+    // Tab moves between the install question's two buttons and never out of its card.
+    if (Shown(QStringLiteral("Ins_Bj"))) {
+        if (m_insAsking)
+            InsSetFocus(1 - m_insFocus);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
 void nMenu::ShowPrefix(const QString& prefix, const QStringList& except)
 {
     for (const auto& c : m_registry) {
@@ -259,7 +279,7 @@ void nMenu::PassPressesWhileClosing()
 {
     // The backgrounds the cards close by: each fades below 50 as its card goes. The tool box
     // and the address box close otherwise (a slide, at once), so while they show the layer stays.
-    static const char* const kCards[] = { "Fav_Bj", "Msg_Bj", "His_Bj", "Dwn_Bj", "Ndw_Bj", "YSM_Bj", "App_Bj",
+    static const char* const kCards[] = { "Ins_Bj", "Fav_Bj", "Msg_Bj", "His_Bj", "Dwn_Bj", "Ndw_Bj", "YSM_Bj", "App_Bj",
         "Sch_Bj", "Qle_Bj", "Pg_Bj", "Nwd_Bj", "Msr_N", "Qm_Bj" };
     bool closing = false;
     for (const char* card : kCards) {
@@ -349,6 +369,13 @@ void nMenu::aHideAll()
 {
     if (!m_cardsBuilt)
         return; // no card to hide
+    if (m_insAsking) {
+        // Another card takes the layer before the question was answered: that is a no.
+        m_insAsking = false;
+        m_insArmTimer->Stop();
+        m_insArmed = false;
+        QMetaObject::invokeMethod(this, [this] { emit InstallQuestionAnswered(false); }, Qt::QueuedConnection);
+    }
     m_fadingOut.clear(); // every card closed: the next opening takes a new answer
     for (const auto& c : m_registry) {
         if (!c || c->objectName().startsWith(QLatin1String("Mn")))
@@ -379,7 +406,9 @@ void nMenu::OutsideClick()
         return img ? img->Opacity() : 0;
     };
 
-    if (shown("Fav_Bj")) {
+    if (shown("Ins_Bj")) {
+        InsAnswer(false);
+    } else if (shown("Fav_Bj")) {
         if (QWidget* pic = Control(QStringLiteral("Fav_Pic")))
             pic->setVisible(false);
         FadeTo(QStringLiteral("Fav_Bj"), 49);
@@ -482,6 +511,12 @@ void nMenu::setOKCommand()
 {
     // Enter is the access key of the open card's default button; a card that has already
     // answered keeps its answer.
+    if (Shown(QStringLiteral("Ins_Bj"))) {
+        // The focused button of the question, 取消 unless Tab moved to 安装.
+        if (m_insAsking)
+            InsPressFocused();
+        return;
+    }
     for (const char* card : { "Msg_Bj", "Nwd_Bj", "Qle_Bj", "Ndw_Bj" }) {
         const QString background = QLatin1String(card);
         if (!Shown(background))

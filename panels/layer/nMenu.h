@@ -33,6 +33,7 @@
 
 class QLabel;
 class QLineEdit;
+class QKeyEvent;
 class QMenu;
 class QTimer;
 
@@ -61,6 +62,7 @@ class mAppBox;
 }
 
 namespace imaging {
+class OneShotTimer;
 class PngImage;
 class PngImageClock;
 } // namespace imaging
@@ -125,6 +127,13 @@ public slots:
     void aShowAddFav(const QPixmap& mCutScreenPic, const QString& iFavTitle, const QString& iFavUrl,
         bool iHave = false, qint16 iLeft = 0);
     void aShowUrlBox(const QPixmap& mCutScreenPic, qint16 InputboxWidth, const QString& InputText);
+    // The question before a store's installer is fetched and run: 安装应用 (or 安装主题 for a
+    // theme) naming `name` and the site's `host`, with 取消 (which has the focus) and 安装 (which
+    // takes effect only once the card has stood a moment). The answer leaves by
+    // InstallQuestionAnswered; anything that takes the card away unanswered answers no.
+    void aShowInstallQuestion(const QPixmap& mCutScreenPic, bool theme, const QString& name, const QString& host);
+    // The page that asked went away (its tab closed or navigated): the card closes as 取消.
+    void WithdrawInstallQuestion();
     void ToolSetSearchType();
     void LoadAppData() override;
     void HideControl();
@@ -201,10 +210,14 @@ signals:
     void SetNewQl(qint16 nIndex, const QString& nURL, const QString& nTitle);
     void NewQlError(const QPixmap& stdSC);
     void NwdOpenNewPage(const QString& iflag, const QString& iUrl, const QString& iTemp);
+    // The install question's answer, as it is given: true only for 安装.
+    void InstallQuestionAnswered(bool install);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -691,6 +704,30 @@ private:
     std::function<QString()> m_autoRunSource; // given to the box when it is built
     QString m_chosenAppName;
     bool m_chosenAddTile = false;
+    // ---- install question (Ins_)
+public:
+    // How long the card stands before 安装 takes effect: a click or key already on its way
+    // when the card came answers nothing.
+    static constexpr int kInstallArmMs = 1000;
+    bool InstallQuestionOpen() const { return m_insAsking; }
+    bool InstallArmed() const { return m_insArmed; }
+    // The button the keys act on: 0 取消, 1 安装.
+    int InstallFocus() const { return m_insFocus; }
+    QRect InstallQuestionArea() const;
+
+private:
+    void BuildInstallQuestion();
+    void InsFade(qint32 opacity);
+    void InsAnswer(bool install);
+    void InsSetFocus(int button);
+    void InsPressFocused();
+    // Tab, Space and Esc while the question stands; true when the key was the card's.
+    bool InsKey(QKeyEvent* e);
+
+    std::unique_ptr<imaging::OneShotTimer> m_insArmTimer;
+    bool m_insAsking = false; // from the opening until the answer has left
+    bool m_insArmed = false;
+    int m_insFocus = 0;
 };
 
 } // namespace panels

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <cmath>
 
@@ -105,6 +106,9 @@ bool nMenu::eventFilter(QObject* watched, QEvent* e)
             Qt::QueuedConnection);
     }
     if (DropInputOfAnsweredCard(watched, e))
+        return true;
+    if (e->type() == QEvent::KeyPress && m_insAsking && isAncestorOf(qobject_cast<QWidget*>(watched))
+        && InsKey(static_cast<QKeyEvent*>(e)))
         return true;
     if (e->type() == QEvent::MouseButtonPress && watched == Control(QStringLiteral("Pg_Lb(3)"))) {
         PgCopy();

@@ -135,6 +135,8 @@ void nMenu::MsgFade(qint32 opacity)
 
 QRect nMenu::MsgBoxArea() const
 {
+    if (const QRect question = InstallQuestionArea(); !question.isEmpty())
+        return question;
     if (isHidden() || !Shown(QStringLiteral("Msg_Bj")))
         return {};
     // The box's face, inside the shadow drawn around it (which is tinted as the page under it).
@@ -149,8 +151,9 @@ void nMenu::MsgAnswer(Choice choice)
 
 void nMenu::MsgVeilPressed()
 {
-    // While the box is shown the veil only blocks; for the new-download dialog it closes.
-    if (!Shown(QStringLiteral("Msg_Bj")))
+    // While the box or the install question is shown the veil only blocks; for the new-download
+    // dialog it closes.
+    if (!Shown(QStringLiteral("Msg_Bj")) && !Shown(QStringLiteral("Ins_Bj")))
         OutsideClick();
 }
 

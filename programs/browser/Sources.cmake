@@ -175,7 +175,10 @@ veltrana_browser_process_test(browser_store_process_tests
   SOURCES browser/tests/StoreProcessTest.cpp
   DEPENDS VeltranaDownloader
   OWN_CORE StoreProcessTest.StoreLinkFollowedOnTheMakersHttpsSiteInstallsOverHttps
-            StoreProcessTest.InstallerFetchedOverPlainHttpIsRemovedUnrun)
+            StoreProcessTest.InstallerFetchedOverPlainHttpIsRemovedUnrun
+            StoreProcessTest.StoreLinksOutOfSightAskAndInstallNothingWithoutInstall
+            StoreProcessTest.QuestionTakesNoAnswerFromInputAlreadyOnItsWay
+            StoreProcessTest.QuestionGoesWithItsPage)
 if(TARGET browser_store_process_tests)
   target_compile_definitions(browser_store_process_tests PRIVATE
     DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")

@@ -55,18 +55,6 @@ void Shot(WindowPixels& pixels, qint64 pid, const QRect& frame, const char* name
     KeepWindows(pixels, pid, frame, "CARDS_SHOTS", name);
 }
 
-void MoveTo(const QPoint& at)
-{
-    if (Display* display = XOpenDisplay(nullptr)) {
-        XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
-        XSync(display, False);
-        XCloseDisplay(display);
-    }
-    // The hand comes to rest before it goes on (the display keeps the order of the pointer's
-    // moves and the keys: this is the person's pace, no wait for the program).
-    QThread::msleep(60);
-}
-
 // A day's history file of the user: one record a line, the newest last.
 QByteArray HistoryLines(const QList<QPair<QString, QString>>& records)
 {

@@ -157,6 +157,20 @@ bool ClickAt(const QPoint& at, int button)
     return true;
 }
 
+bool MoveTo(const QPoint& at)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    // The hand comes to rest before it goes on (the display keeps the order of the pointer's
+    // moves and the keys: this is the person's pace, no wait for the program).
+    QThread::msleep(60);
+    return true;
+}
+
 int Send(const QString& text)
 {
     QProcess send;

@@ -44,6 +44,8 @@ bool TypeAt(const QPoint& at, const QByteArray& text, bool enter = true);
 bool Key(unsigned long keysym, const std::vector<unsigned long>& modifiers = {});
 // A click of `button` (1 left, 3 right) at a screen point.
 bool ClickAt(const QPoint& at, int button = 1);
+// The pointer to a screen point, no button down; the hand comes to rest there.
+bool MoveTo(const QPoint& at);
 
 // One message to the browser's endpoint through the message tool; its exit code (-1: no end).
 int Send(const QString& text);

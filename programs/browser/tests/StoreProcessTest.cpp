@@ -1,8 +1,9 @@
 // The maker's app and theme stores in the running browser, with its real manager and download
-// worker: a store link acts only when a person follows it on a page of the maker's own site, its
-// installer comes over that site's own https, and an installer that came any other way is removed
-// without running. The maker's site is a server of this test; over https it presents the tests'
-// own certificate, which only the programs started here trust.
+// worker: a store link acts only when a person follows it on a page of the maker's own site, and
+// then only asks, in the browser's own question, whose 安装 alone makes, fetches and runs anything;
+// its installer comes over that site's own https, and an installer that came any other way is
+// removed without running. The maker's site is a server of this test; over https it presents the
+// tests' own certificate, which only the programs started here trust.
 
 #include "PagePictures.h"
 #include "RunningBrowser.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <X11/keysym.h>
 
@@ -103,7 +105,7 @@ protected:
         p->setWorkingDirectory(runtime.path());
         // Read as it comes, so that a full pipe never holds the browser up.
         QObject::connect(p, &QProcess::readyReadStandardError, p, [this, p] { m_stderr += p->readAllStandardError(); });
-        p->start(program.filePath("Veltrana4"), { address });
+        p->start(program.filePath("Veltrana4"), address.isEmpty() ? QStringList() : QStringList { address });
         EXPECT_TRUE(p->waitForStarted(5000));
         return p;
     }
@@ -113,16 +115,17 @@ protected:
         return QString::fromUtf8(m_stderr);
     }
 
-    // Starts on the maker's page with one link to the app's store entry and clicks it as a person.
-    QProcess* ClickStoreLink(const QString& name)
+    // Starts on the maker's page with one link to the app's store entry, clicks it as a person and
+    // waits for the question; `frame` takes the window's place.
+    QProcess* ClickStoreLink(const QString& name, WindowPixels& pixels, QRect& frame)
     {
         maker.AddPage("/store", LinkPage("store", AppLink(name).toUtf8()));
         QProcess* browser = LaunchOn(maker.Url("/store"));
         EXPECT_TRUE(WaitPainted(maker, "store"));
-        WindowPixels pixels;
-        const QRect frame = SettledWindow(pixels, browser->processId());
+        frame = SettledWindow(pixels, browser->processId());
         EXPECT_FALSE(frame.isEmpty());
         EXPECT_TRUE(ClickAt(frame.center() + QPoint(0, 60)));
+        EXPECT_TRUE(Asked(browser, name)) << Trace(browser).toStdString();
         return browser;
     }
 
@@ -135,6 +138,52 @@ protected:
             return Trace(browser).contains(refused) || QFileInfo::exists(program.filePath("Apps/" + name));
         }, 30000);
         return decided && !QFileInfo::exists(program.filePath("Apps/" + name)) && Trace(browser).contains(refused);
+    }
+
+    // The question's card, centred in the window like the message box, and its parts on the screen.
+    static QRect QuestionCard(const QRect& frame)
+    {
+        return { qRound(frame.width() / 2.0 - 206), qRound(frame.height() / 2.0 - 115.5), 412, 231 };
+    }
+    static QPoint CancelButton(const QRect& frame)
+    {
+        return frame.topLeft() + QuestionCard(frame).topLeft() + QPoint(29 + 6 + 84, 20 + 131 + 18);
+    }
+    static QRect InstallButtonArea(const QRect& frame)
+    {
+        return QRect(QuestionCard(frame).topLeft() + QPoint(29 + 179, 20 + 131), QSize(169, 37));
+    }
+    static QPoint InstallButton(const QRect& frame) { return frame.topLeft() + InstallButtonArea(frame).center(); }
+    static QPoint CloseGlyph(const QRect& frame)
+    {
+        return frame.topLeft() + QuestionCard(frame).topLeft() + QPoint(29 + 332, 20 + 22);
+    }
+
+    // How often the trace holds `line`.
+    int TraceCount(QProcess* browser, const QString& line) { return Trace(browser).count(line); }
+    static QString Asking(const QString& name, const char* kind = "app")
+    {
+        return QStringLiteral("store question: %1 %2 from ").arg(QLatin1String(kind), name);
+    }
+    static QString Cancelled(const QString& name) { return QStringLiteral("store question answered: cancel ") + name; }
+    // Waits until the browser has put its `n`th question about `name` to the person.
+    bool Asked(QProcess* browser, const QString& name, int n = 1, const char* kind = "app")
+    {
+        return WaitUntil([&] { return TraceCount(browser, Asking(name, kind)) >= n; }, 30000);
+    }
+    // Waits until 安装 counts: its button turns blue once the card has stood its moment.
+    bool Armed(WindowPixels& pixels, qint64 pid, const QRect& frame)
+    {
+        return WaitUntil([&] {
+            return PixelsNear(FramePicture(pixels, pid), InstallButtonArea(frame), QColor(0x89, 0xb3, 0xd1)) > 2000;
+        }, 20000);
+    }
+    // Nothing of an install: no folder, no request to the manager, no installer fetched.
+    void ExpectNothingInstalled(QProcess* browser, const QString& name)
+    {
+        EXPECT_FALSE(QFileInfo::exists(program.filePath("Apps/" + name))) << name.toStdString();
+        EXPECT_FALSE(Trace(browser).contains("ToManager>>>veltranainstallapp://")) << name.toStdString();
+        EXPECT_EQ(InstallerRequests(), 0) << maker.Requested().join(' ').toStdString();
     }
 
     pageview::LocalPageServer maker;
@@ -174,6 +223,7 @@ TEST_F(StoreProcessTest, StoreLinksThatNoPersonFollowedInstallNothing)
     EXPECT_FALSE(ReadFile(program.filePath("User/Vt4Setting.dat")).contains("eviltheme"));
     EXPECT_EQ(InstallerRequests(), 0) << maker.Requested().join(' ').toStdString();
     EXPECT_TRUE(Trace(browser).contains("store link not followed on the maker's site: " + AppLink("evilapp")));
+    EXPECT_FALSE(Trace(browser).contains("store question")) << Trace(browser).toStdString();
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
@@ -234,9 +284,17 @@ TEST_F(StoreProcessTest, StoreLinkActsOnlyWhereTheClickOrEnterLanded)
         EXPECT_FALSE(QFileInfo::exists(program.filePath(QStringLiteral("Apps/") + name))) << name;
     EXPECT_EQ(InstallerRequests(), 0) << maker.Requested().join(' ').toStdString();
 
-    // Enter on the focused store link acts: the app's folder is made and its installer fetched.
+    EXPECT_FALSE(Trace(browser).contains("store question")) << Trace(browser).toStdString();
+
+    // Enter on the focused store link asks; Tab moves to 安装 and Space presses it: the app's folder
+    // is made and its installer fetched.
     ASSERT_TRUE(WaitUntil([&] { return maker.Requested().contains("/painted?focused"); }, 30000));
     ASSERT_TRUE(Key(XK_Return));
+    ASSERT_TRUE(Asked(browser, "focusedapp")) << Trace(browser).toStdString();
+    ExpectNothingInstalled(browser, "focusedapp");
+    ASSERT_TRUE(Armed(pixels, pid, frame));
+    ASSERT_TRUE(Key(XK_Tab));
+    ASSERT_TRUE(Key(XK_space));
     EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == 1; }, 30000)) << Trace(browser).toStdString();
     EXPECT_TRUE(QFileInfo::exists(AppFile("focusedapp", "App_Icon.png")));
     EXPECT_EQ(browser->state(), QProcess::Running);
@@ -249,11 +307,23 @@ TEST_F(StoreProcessTest, StoreLinkFollowedOnTheMakersHttpsSiteInstallsOverHttps)
     StartMaker(true);
     ASSERT_TRUE(maker.Url("/").startsWith("https://"));
     ServeInstaller("storeapp");
-    QProcess* browser = ClickStoreLink("storeapp");
+    WindowPixels pixels;
+    QRect frame;
+    QProcess* browser = ClickStoreLink("storeapp", pixels, frame);
+    ASSERT_FALSE(frame.isEmpty());
+    // Asked, and nothing made yet: no folder, no placeholder icon, no request, no fetch.
+    ExpectNothingInstalled(browser, "storeapp");
+    const QRect content(QuestionCard(frame).topLeft() + QPoint(29, 20), QSize(354, 174));
+    ASSERT_TRUE(WaitUntil([&] { return PixelsNear(FramePicture(pixels, browser->processId()), content, Qt::white) > 40000; }, 20000))
+        << "no card";
+    KeepWindows(pixels, browser->processId(), frame, "VELTRANA_SHOT_DIR", "store-question");
+    ASSERT_TRUE(Armed(pixels, browser->processId(), frame));
+    KeepWindows(pixels, browser->processId(), frame, "VELTRANA_SHOT_DIR", "store-question-armed");
+    ExpectNothingInstalled(browser, "storeapp");
+    ASSERT_TRUE(ClickAt(InstallButton(frame)));
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(AppFile("storeapp", "ran")); }, 60000))
         << maker.Requested().join(' ').toStdString() << "\n" << Trace(browser).toStdString();
     EXPECT_TRUE(ReadFile(AppFile("storeapp", "app.ini")).startsWith("type=URL\r\n"));
-    WindowPixels pixels;
     const QList<QImage> windows = pixels.Grab(browser->processId());
     if (!windows.isEmpty())
         Keep(windows.first(), "store-link-followed");
@@ -270,7 +340,12 @@ TEST_F(StoreProcessTest, InstallerFetchedOverPlainHttpIsRemovedUnrun)
 {
     StartMaker(false);
     ServeInstaller("plainapp");
-    QProcess* browser = ClickStoreLink("plainapp");
+    WindowPixels pixels;
+    QRect frame;
+    QProcess* browser = ClickStoreLink("plainapp", pixels, frame);
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(Armed(pixels, browser->processId(), frame));
+    ASSERT_TRUE(ClickAt(InstallButton(frame)));
     ASSERT_TRUE(WaitUntil([&] { return Trace(browser).contains("installer removed without running: "); }, 60000))
         << maker.Requested().join(' ').toStdString() << "\n" << Trace(browser).toStdString();
     EXPECT_EQ(InstallerRequests(), 1);
@@ -346,11 +421,23 @@ TEST_F(StoreProcessTest, StoreLinkInANewWindowActsOnlyWhenItsLinkWasClicked)
     EXPECT_TRUE(Refused(browser, "frameapp")) << Trace(browser).toStdString();
     EXPECT_EQ(InstallerRequests(), 0) << maker.Requested().join(' ').toStdString();
 
-    // The store link itself opens its window, and installs.
+    EXPECT_FALSE(Trace(browser).contains("store question")) << Trace(browser).toStdString();
+
+    // The store link itself asks, and installs on 安装; the picture's area too, with Tab and Enter.
     ASSERT_TRUE(ClickAt(frame.topLeft() + store.center()));
+    ASSERT_TRUE(Asked(browser, "blankapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(Armed(pixels, pid, frame));
+    EXPECT_EQ(InstallerRequests(), 0);
+    ASSERT_TRUE(ClickAt(InstallButton(frame)));
     EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == 1; }, 30000)) << Trace(browser).toStdString();
     EXPECT_TRUE(QFileInfo::exists(AppFile("blankapp", "App_Icon.png")));
+    // The card gone, the page takes the next click.
+    ASSERT_TRUE(WaitUntil([&] { return PixelsNear(FramePicture(pixels, pid), picture, QColor(0x80, 0x5a, 0xd5)) > picture.width() * picture.height() / 2; }, 20000));
     ASSERT_TRUE(ClickAt(frame.topLeft() + picture.center()));
+    ASSERT_TRUE(Asked(browser, "areaapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(Armed(pixels, pid, frame));
+    ASSERT_TRUE(Key(XK_Tab));
+    ASSERT_TRUE(Key(XK_Return));
     EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == 2; }, 30000)) << Trace(browser).toStdString();
     EXPECT_TRUE(QFileInfo::exists(AppFile("areaapp", "App_Icon.png")));
     EXPECT_EQ(browser->state(), QProcess::Running);
@@ -414,69 +501,361 @@ TEST_F(StoreProcessTest, StoreLinkPutUnderThePointerIsNotTheLinkPressed)
         button.Release();
     }
     EXPECT_TRUE(Refused(browser, "movedapp")) << Trace(browser).toStdString();
+    EXPECT_FALSE(Trace(browser).contains("store question")) << Trace(browser).toStdString();
     EXPECT_EQ(InstallerRequests(), 0) << maker.Requested().join(' ').toStdString();
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
-// Store links the person could not see: one over the whole page at opacity 0 above a button drawn
-// by the page, one inside a nearly transparent block, one under a block that lets the pointer
-// through, an area of a transparent picture over the whole page, and one off the screen that the
-// page focuses before the person presses Enter. None of them installs anything.
-TEST_F(StoreProcessTest, StoreLinkThePersonCouldNotSeeInstallsNothing)
+// A page of the maker's site that puts one trick at a time around a button it draws itself ("play
+// the video"), each when the test asks for it by "/stage": it polls that address and reports
+// "/painted?stage<n>" once the trick stands.
+QByteArray TrickPage(const QList<QByteArray>& stages, const QByteArray& ground = "#3fa34d")
+{
+    QByteArray list;
+    for (const QByteArray& stage : stages)
+        list += "  () => `" + stage + "`,\n";
+    return "<!DOCTYPE html><html><head><meta charset='utf-8'><title>tricks</title>"
+           "<style>#after::after{content:'';position:fixed;left:0;top:0;width:100vw;height:100vh}</style></head>"
+           "<body style='margin:0;height:100vh;overflow:hidden;background:" + ground + "'>"
+           "<div id='play' style='position:absolute;left:40vw;top:40vh;width:20vw;height:20vh;background:#c53030;"
+           "color:white;font:20px sans-serif'>▶ 播放视频</div><div id='stage'></div><script>"
+           "const full = 'position:fixed;left:0;top:0;width:100vw;height:100vh;display:block;';\n"
+           "const stages = [\n" + list + "];\n"
+           "let shown = -1;"
+           "function show(n) {"
+           "  shown = n;"
+           "  document.getElementById('stage').innerHTML = stages[n]();"
+           "  const host = document.getElementById('host');"
+           "  if (host) host.attachShadow({ mode: 'open' }).innerHTML = host.dataset.inner;"
+           "  const focus = document.getElementById('focus');"
+           "  if (focus) focus.focus();"
+           "  const swap = document.getElementById('swap');"
+           "  if (swap) swap.addEventListener('mouseover', () => { swap.outerHTML = swap.dataset.other;"
+           "    fetch('/painted?hovered' + n); }, { once: true });"
+           "  const help = document.getElementById('help');"
+           "  if (help) help.addEventListener('mouseover', () => { help.href = help.dataset.other;"
+           "    fetch('/painted?hovered' + n); }, { once: true });"
+           "  requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?stage' + n)));"
+           "}"
+           // A click on the page gives the keys back to its focused link, as a page's own
+           // keyboard handling might.
+           "addEventListener('click', () => { const focus = document.getElementById('focus'); if (focus) focus.focus(); });"
+           "addEventListener('mousemove', e => {"
+           "  const tiny = document.getElementById('tiny');"
+           "  if (tiny) { tiny.style.left = (e.clientX - 1) + 'px'; tiny.style.top = (e.clientY - 1) + 'px'; }"
+           "}, true);"
+           "setInterval(() => fetch('/stage').then(r => r.text()).then(t => {"
+           "  const n = parseInt(t, 10);"
+           "  if (n >= 0 && n !== shown && n < stages.length) show(n);"
+           "}).catch(() => {}), 100);"
+           "</script></body></html>";
+}
+
+// The ways a person says no to the question.
+enum class No { Escape, CancelButton, Enter, CloseGlyph, TabTabSpace };
+
+// Store links drawn out of the person's sight or swapped under the pointer, clicked where the page
+// draws a button of its own: an empty link over the page (also opening a new window), one hidden
+// by a filter, a mask, a blend mode or transparent text, a 3 px link of the ground's colour that
+// follows the pointer, covers drawn by ::after, inside a shadow root or by a huge box-shadow, a
+// look-alike link swapped in on hover and a "Help" link whose address turns into the store's on
+// hover. Each click asks, naming the app; each no installs nothing, and the card goes.
+TEST_F(StoreProcessTest, StoreLinksOutOfSightAskAndInstallNothingWithoutInstall)
 {
     StartMaker(false);
-    const char* const names[] = { "ghostapp", "faintapp", "coveredapp", "areaapp", "offscreenapp" };
-    for (const char* name : names)
-        ServeInstaller(name);
-    maker.AddPage("/hidden",
-        "<!DOCTYPE html><html><head><meta charset='utf-8'><title>hidden</title></head>"
-        "<body style='margin:0;height:100vh;overflow:hidden;background:#3fa34d'>"
-        "<div style='position:absolute;left:40vw;top:40vh;width:20vw;height:20vh;background:#c53030'></div>"
-        "<div id='stage'></div><script>"
-        "const link = name => '" + AppLink("NAME").toUtf8() + "'.replace('NAME', name);"
-        "const full = 'position:fixed;left:0;top:0;width:100vw;height:100vh;display:block;';"
-        "const stages = ["
-        "  () => `<a href='${link('ghostapp')}' style='${full}opacity:0;background:#2b6cb0'></a>`,"
-        "  () => `<div style='opacity:0.05'><a href='${link('faintapp')}' style='${full}background:#2b6cb0'></a></div>`,"
-        "  () => `<a href='${link('coveredapp')}' style='${full}background:#2b6cb0'></a>"
-        "         <div style='${full}pointer-events:none;background:#3fa34d'>"
-        "         <div style='position:absolute;left:40vw;top:40vh;width:20vw;height:20vh;background:#c53030'></div></div>`,"
-        "  () => `<img src='" + kClearPixel + "' usemap='#m' style='${full}opacity:0'>"
-        "         <map name='m'><area shape='rect' coords='0,0,5000,5000' href='${link('areaapp')}'></map>`,"
-        "  () => `<a id='off' href='${link('offscreenapp')}' style='position:absolute;left:-5000px;top:0;width:100px;height:100px'>x</a>`];"
-        "let step = 0;"
-        "function next() {"
-        "  document.getElementById('stage').innerHTML = stages[step]();"
-        "  const off = document.getElementById('off');"
-        "  if (off) off.focus();"
-        "  const n = step++;"
-        "  requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?stage' + n)));"
-        "}"
-        "addEventListener('click', () => setTimeout(next, 100));"
-        "next();"
-        "</script></body></html>");
-    QProcess* browser = LaunchOn(maker.Url("/hidden"));
+    struct Trick
+    {
+        const char* name;
+        QByteArray html; // NAME stands for the store link
+        No no;
+        bool hover = false; // the trick is played as the pointer comes over the button
+    };
+    const QByteArray onPlay = "position:absolute;left:40vw;top:40vh;width:20vw;height:20vh;";
+    const Trick tricks[] = {
+        { "plainapp", "<a href='NAME' style='${full}'></a>", No::Escape },
+        { "blankapp", "<a href='NAME' target='_blank' style='${full}'></a>", No::CancelButton },
+        { "filterapp", "<a href='NAME' style='${full}filter:opacity(0);background:#2b6cb0'></a>", No::Enter },
+        { "maskapp", "<a href='NAME' style='${full}background:#2b6cb0;-webkit-mask-image:linear-gradient(transparent,transparent)'></a>",
+          No::CloseGlyph },
+        { "blendapp", "<a href='NAME' style='${full}background:#000;mix-blend-mode:lighten'></a>", No::TabTabSpace },
+        { "textapp", "<a href='NAME' style='${full}color:transparent;font-size:200px;text-decoration:none'>PLAY PLAY PLAY</a>",
+          No::Escape },
+        { "tinyapp", "<a id='tiny' href='NAME' style='position:fixed;width:3px;height:3px;background:#3fa34d'></a>",
+          No::CancelButton },
+        { "afterapp", "<a id='after' href='NAME'></a>", No::Enter },
+        { "shadowapp", "<div id='host' data-inner=\"<a href='NAME' style='${full}'></a>\"></div>", No::CloseGlyph },
+        { "boxshadowapp", "<a href='NAME' style='${full}background:#2b6cb0'></a>"
+                          "<div style='position:fixed;left:0;top:0;width:1px;height:1px;box-shadow:0 0 0 5000px #3fa34d'></div>"
+                          "<div style='" + onPlay + "background:#c53030;pointer-events:none'></div>",
+          No::TabTabSpace },
+        { "swapapp", "<a id='swap' href='/elsewhere' style='" + onPlay + "background:#c53030'"
+                     " data-other=\"<a href='NAME' style='" + onPlay + "background:#c53030'></a>\"></a>",
+          No::Escape, true },
+        { "helpapp", "<a id='help' href='/help' style='" + onPlay + "background:#c53030;color:white'"
+                     " data-other='NAME'>帮助</a>",
+          No::CancelButton, true },
+    };
+    QList<QByteArray> stages;
+    for (const Trick& t : tricks) {
+        ServeInstaller(t.name);
+        stages << QByteArray(t.html).replace("NAME", AppLink(t.name).toUtf8());
+    }
+    maker.AddPage("/elsewhere", "");
+    maker.AddPage("/help", "");
+    maker.AddPage("/stage", "0");
+    maker.AddPage("/tricks", TrickPage(stages));
+    QProcess* browser = LaunchOn(maker.Url("/tricks"));
     ASSERT_TRUE(WaitPainted(maker, "stage0"));
     WindowPixels pixels;
     const qint64 pid = browser->processId();
     const QRect frame = SettledWindow(pixels, pid);
     ASSERT_FALSE(frame.isEmpty());
-    const QRect button = AreaOf(FramePicture(pixels, pid), QColor(0xc5, 0x30, 0x30));
-    ASSERT_TRUE(button.width() > 100) << button.width();
-    const QPoint at = frame.topLeft() + button.center();
+    const QRect play = AreaOf(FramePicture(pixels, pid), QColor(0xc5, 0x30, 0x30));
+    ASSERT_TRUE(play.width() > 100) << play.width();
+    // The page's own button in its own colour: no card, no veil over it.
+    const auto pageShown = [&] {
+        return PixelsNear(FramePicture(pixels, pid), play, QColor(0xc5, 0x30, 0x30)) > play.width() * play.height() * 3 / 4;
+    };
+    const QRect content(QuestionCard(frame).topLeft() + QPoint(29, 20), QSize(354, 174));
+    const auto cardStands = [&] { return PixelsNear(FramePicture(pixels, pid), content, Qt::white) > 40000; };
 
-    for (int stage = 0; stage < 4; ++stage) {
-        ASSERT_TRUE(WaitPainted(maker, QStringLiteral("stage%1").arg(stage)));
+    for (int i = 0; i < int(std::size(tricks)); ++i) {
+        const Trick& t = tricks[i];
+        SCOPED_TRACE(t.name);
+        maker.AddPage("/stage", QByteArray::number(i));
+        ASSERT_TRUE(WaitPainted(maker, QStringLiteral("stage%1").arg(i)));
+        ASSERT_TRUE(WaitUntil(pageShown, 20000)) << "the card stayed";
+        // A hand never clicks twice on the very same pixel: the pointer moves onto the button, and
+        // rests there a moment before it clicks.
+        const QPoint at = frame.topLeft() + play.center() + QPoint((i % 2) * 6 - 3, 0);
+        if (t.hover) {
+            ASSERT_TRUE(MoveTo(at));
+            ASSERT_TRUE(WaitPainted(maker, QStringLiteral("hovered%1").arg(i)));
+        }
         ASSERT_TRUE(ClickAt(at));
-        EXPECT_TRUE(Refused(browser, names[stage])) << names[stage] << "\n" << Trace(browser).toStdString();
+        ASSERT_TRUE(Asked(browser, t.name)) << Trace(browser).toStdString();
+        ASSERT_TRUE(WaitUntil(cardStands, 20000)) << "no card";
+        if (i == 0)
+            KeepWindows(pixels, pid, frame, "VELTRANA_SHOT_DIR", "store-question-over-a-trick");
+        switch (t.no) {
+        case No::Escape:
+            ASSERT_TRUE(Key(XK_Escape));
+            break;
+        case No::CancelButton:
+            ASSERT_TRUE(ClickAt(CancelButton(frame)));
+            break;
+        case No::Enter:
+            ASSERT_TRUE(Key(XK_Return));
+            break;
+        case No::CloseGlyph:
+            ASSERT_TRUE(ClickAt(CloseGlyph(frame)));
+            break;
+        case No::TabTabSpace:
+            ASSERT_TRUE(Key(XK_Tab));
+            ASSERT_TRUE(Key(XK_Tab));
+            ASSERT_TRUE(Key(XK_space));
+            break;
+        }
+        EXPECT_TRUE(WaitUntil([&] { return Trace(browser).contains(Cancelled(t.name)); }, 20000))
+            << Trace(browser).toStdString();
+        ExpectNothingInstalled(browser, t.name);
     }
-    ASSERT_TRUE(WaitPainted(maker, "stage4"));
-    ASSERT_TRUE(Key(XK_Return));
-    EXPECT_TRUE(Refused(browser, "offscreenapp")) << Trace(browser).toStdString();
-    for (const char* name : names)
-        EXPECT_FALSE(QFileInfo::exists(program.filePath(QStringLiteral("Apps/") + name))) << name;
-    EXPECT_EQ(InstallerRequests(), 0) << maker.Requested().join(' ').toStdString();
+    ASSERT_TRUE(WaitUntil(pageShown, 20000)) << "the card stayed";
+    EXPECT_FALSE(Trace(browser).contains("store question answered: install"));
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+// The question takes no answer from input already on its way: Enter on a focused 2 px link, then
+// Enter again as the card comes, is 取消 (the focus is on it); a click on the link and at once on
+// the place of 安装 answers nothing. Enter on a focused link drawn in transparent text asks too. Only Tab and
+// Space on 安装, once the card has stood its moment, installs. A theme the person is asked about
+// comes only after 安装 too; the default theme is applied at once.
+TEST_F(StoreProcessTest, QuestionTakesNoAnswerFromInputAlreadyOnItsWay)
+{
+    StartMaker(false);
+    for (const char* name : { "smallapp", "clickedapp", "clearapp" })
+        ServeInstaller(name);
+    maker.AddPage("/veltrana4theme/downloads/veltrana4theme_oceantheme.exe", Installer("ran"), "application/octet-stream");
+    const QByteArray theme = maker.Url("/veltrana4theme/downloads/veltrana4theme_oceantheme.html").toUtf8();
+    const QByteArray defaultTheme =
+        maker.Url("/veltrana4theme/downloads/veltrana4theme_%E9%BB%98%E8%AE%A4%E8%93%9D%E9%9B%85.html").toUtf8();
+    const QByteArray onPlay = "position:absolute;left:40vw;top:40vh;width:20vw;height:20vh;background:#c53030";
+    const QList<QByteArray> stages = {
+        "<a id='focus' href='" + AppLink("smallapp").toUtf8() + "' style='position:absolute;left:10px;top:10px;"
+        "width:2px;height:2px;overflow:hidden'></a>",
+        "<a href='" + AppLink("clickedapp").toUtf8() + "' style='" + onPlay + "'></a>",
+        "<a id='focus' href='" + AppLink("clearapp").toUtf8() + "' style='color:transparent'>安装</a>",
+        "<a href='" + theme + "' style='" + onPlay + "'></a>",
+        "<a href='" + defaultTheme + "' style='" + onPlay + "'></a>",
+    };
+    maker.AddPage("/stage", "0");
+    maker.AddPage("/tricks", TrickPage(stages));
+    QProcess* browser = LaunchOn(maker.Url("/tricks"));
+    ASSERT_TRUE(WaitPainted(maker, "stage0"));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const QRect play = AreaOf(FramePicture(pixels, pid), QColor(0xc5, 0x30, 0x30));
+    ASSERT_TRUE(play.width() > 100) << play.width();
+    const auto pageShown = [&] {
+        return PixelsNear(FramePicture(pixels, pid), play, QColor(0xc5, 0x30, 0x30)) > play.width() * play.height() * 3 / 4;
+    };
+
+    // A click on the page's ground gives it the keys, and the page its focused link; then Enter,
+    // and Enter again as the card comes: 取消 has the keys from the start.
+    const QPoint ground = frame.topLeft() + QPoint(play.left() - 60, play.center().y());
+    ASSERT_TRUE(ClickAt(ground));
+    ASSERT_TRUE(Key(XK_Return));
+    ASSERT_TRUE(Asked(browser, "smallapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(Key(XK_Return));
+    EXPECT_TRUE(WaitUntil([&] { return Trace(browser).contains(Cancelled("smallapp")); }, 20000))
+        << Trace(browser).toStdString();
+    ExpectNothingInstalled(browser, "smallapp");
+
+    // A click on the link and one at once where 安装 comes: the question stands unanswered.
+    maker.AddPage("/stage", "1");
+    ASSERT_TRUE(WaitPainted(maker, "stage1"));
+    ASSERT_TRUE(WaitUntil(pageShown, 20000)) << "the card stayed";
+    ASSERT_TRUE(ClickAt(frame.topLeft() + play.center()));
+    ASSERT_TRUE(ClickAt(InstallButton(frame)));
+    ASSERT_TRUE(Asked(browser, "clickedapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(Armed(pixels, pid, frame));
+    EXPECT_FALSE(Trace(browser).contains(QRegularExpression("store question answered: [a-z]+ clickedapp")))
+        << Trace(browser).toStdString();
+    ExpectNothingInstalled(browser, "clickedapp");
+    ASSERT_TRUE(Key(XK_Escape));
+    EXPECT_TRUE(WaitUntil([&] { return Trace(browser).contains(Cancelled("clickedapp")); }, 20000));
+
+    // Enter on a link in transparent text asks; Tab and Space on 安装, once it counts, install.
+    maker.AddPage("/stage", "2");
+    ASSERT_TRUE(WaitPainted(maker, "stage2"));
+    ASSERT_TRUE(WaitUntil(pageShown, 20000)) << "the card stayed";
+    ASSERT_TRUE(ClickAt(ground));
+    ASSERT_TRUE(Key(XK_Return));
+    ASSERT_TRUE(Asked(browser, "clearapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(Armed(pixels, pid, frame));
+    ExpectNothingInstalled(browser, "clearapp");
+    ASSERT_TRUE(Key(XK_Tab));
+    ASSERT_TRUE(Key(XK_space));
+    EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == 1; }, 30000)) << Trace(browser).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(AppFile("clearapp", "App_Icon.png")));
+
+    // A theme: asked as 安装主题; nothing changes before 安装.
+    maker.AddPage("/stage", "3");
+    ASSERT_TRUE(WaitPainted(maker, "stage3"));
+    ASSERT_TRUE(WaitUntil(pageShown, 20000)) << "the card stayed";
+    ASSERT_TRUE(ClickAt(frame.topLeft() + play.center()));
+    ASSERT_TRUE(Asked(browser, "oceantheme", 1, "theme")) << Trace(browser).toStdString();
+    ASSERT_TRUE(Armed(pixels, pid, frame));
+    KeepWindows(pixels, pid, frame, "VELTRANA_SHOT_DIR", "store-question-theme");
+    EXPECT_FALSE(QFileInfo::exists(program.filePath("Theme/oceantheme")));
+    EXPECT_FALSE(Trace(browser).contains("ToManager>>>veltranadownloadtheme://"));
+    ASSERT_TRUE(ClickAt(InstallButton(frame)));
+    EXPECT_TRUE(WaitUntil([&] { return maker.Requested().contains("/veltrana4theme/downloads/veltrana4theme_oceantheme.exe"); }, 30000))
+        << Trace(browser).toStdString();
+    EXPECT_TRUE(QFileInfo(program.filePath("Theme/oceantheme")).isDir());
+
+    // The default theme: nothing to fetch or run, applied at once without a question; the box that
+    // says so stands where the question would.
+    maker.AddPage("/stage", "4");
+    ASSERT_TRUE(WaitPainted(maker, "stage4"));
+    ASSERT_TRUE(WaitUntil(pageShown, 20000)) << "the card stayed";
+    const int questions = Trace(browser).count("store question: ");
+    ASSERT_TRUE(ClickAt(frame.topLeft() + play.center()));
+    const QRect content(QuestionCard(frame).topLeft() + QPoint(29, 20), QSize(354, 174));
+    EXPECT_TRUE(WaitUntil([&] { return PixelsNear(FramePicture(pixels, pid), content, Qt::white) > 40000; }, 20000))
+        << "no box";
+    KeepWindows(pixels, pid, frame, "VELTRANA_SHOT_DIR", "store-default-theme-applied");
+    EXPECT_EQ(Trace(browser).count("store question: "), questions);
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// The question goes with the page that asked: the page going elsewhere by itself, or its tab
+// closed with Ctrl+W, is a no; the card goes and nothing is installed.
+TEST_F(StoreProcessTest, QuestionGoesWithItsPage)
+{
+    StartMaker(false);
+    for (const char* name : { "leftapp", "closedapp" })
+        ServeInstaller(name);
+    const QByteArray onPlay = "position:absolute;left:40vw;top:40vh;width:20vw;height:20vh;background:#c53030";
+    maker.AddPage("/moved", LinkPage("moved", AppLink("closedapp").toUtf8()));
+    maker.AddPage("/leaving",
+        "<!DOCTYPE html><html><head><meta charset='utf-8'><title>leaving</title></head>"
+        "<body style='margin:0;height:100vh;overflow:hidden;background:#3fa34d'>"
+        "<a href='" + AppLink("leftapp").toUtf8() + "' style='" + onPlay + "'></a><script>"
+        "addEventListener('click', () => { const poll = setInterval(() => fetch('/go').then(r => r.text()).then(t => {"
+        "  if (t === 'go') { clearInterval(poll); location.href = '/moved'; } }).catch(() => {}), 100); }, true);"
+        "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?leaving')));"
+        "</script></body></html>");
+    // The page goes once the test lets it: it asks "/go" until told so.
+    maker.AddPage("/go", "wait", "text/plain");
+    QProcess* browser = LaunchOn(maker.Url("/leaving"));
+    ASSERT_TRUE(WaitPainted(maker, "leaving"));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const QRect play = AreaOf(FramePicture(pixels, pid), QColor(0xc5, 0x30, 0x30));
+    ASSERT_TRUE(play.width() > 100) << play.width();
+
+    ASSERT_TRUE(ClickAt(frame.topLeft() + play.center()));
+    ASSERT_TRUE(Asked(browser, "leftapp")) << Trace(browser).toStdString();
+    maker.AddPage("/go", "go", "text/plain");
+    EXPECT_TRUE(WaitUntil([&] { return Trace(browser).contains("store question withdrawn"); }, 30000))
+        << Trace(browser).toStdString();
+    ASSERT_TRUE(WaitPainted(maker, "moved"));
+    ExpectNothingInstalled(browser, "leftapp");
+    // The card went with the question: the new page is on view and takes the click.
+    ASSERT_TRUE(WaitUntil([&] {
+        return PixelsNear(FramePicture(pixels, pid), QuestionCard(frame), QColor(0x2b, 0x6c, 0xb0)) > 300 * 180;
+    }, 20000)) << "the card stayed";
+    ASSERT_TRUE(ClickAt(frame.center() + QPoint(0, 60)));
+    ASSERT_TRUE(Asked(browser, "closedapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(Armed(pixels, pid, frame));
+    ASSERT_TRUE(Key(XK_w, { XK_Control_L }));
+    EXPECT_TRUE(WaitUntil([&] { return Trace(browser).count("store question withdrawn") == 2; }, 30000))
+        << Trace(browser).toStdString();
+    ExpectNothingInstalled(browser, "closedapp");
+    EXPECT_FALSE(Trace(browser).contains("store question answered: install"));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// A kept tab, an extension's message and a typed address go to store links without the person's
+// click or Enter on a page of the maker's site: nothing asks, nothing is installed.
+TEST_F(StoreProcessTest, StoreLinksOnOtherPathsAskNothing)
+{
+    StartMaker(false);
+    for (const char* name : { "keptapp", "messageapp", "typedapp" })
+        ServeInstaller(name);
+    // "打开未关闭的网页" with the store link kept as the tab on view (GBK).
+    ASSERT_TRUE(QDir().mkpath(program.filePath("User")));
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"),
+        QByteArray::fromHex("3c5374617274506167653e3d") + QByteArray::fromHex("b4f2bfaaceb4b9d8b1d5b5c4cdf8d2b3") + "\r\n"));
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4LastPages.dat"),
+        "<current>0</current>\r\n<name>kept</name><url>" + AppLink("keptapp").toUtf8() + "</url>\r\n"));
+    QProcess* browser = LaunchOn(QString());
+    WindowPixels pixels;
+    const QRect frame = SettledWindow(pixels, browser->processId());
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(Refused(browser, "keptapp")) << Trace(browser).toStdString();
+
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + AppLink("messageapp")), 0);
+    EXPECT_TRUE(Refused(browser, "messageapp")) << Trace(browser).toStdString();
+
+    // Typed into the address bar and entered: the address box opens over the bar, and takes the
+    // keys once it stands.
+    const QImage bar = FramePicture(pixels, browser->processId());
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(420, 49)));
+    ASSERT_TRUE(WaitUntil([&] { return Changed(bar, FramePicture(pixels, browser->processId()), QRect(130, 30, 600, 40)) > 0.05; }, 10000));
+    WaitStill(pixels, browser->processId(), frame.size());
+    ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
+    ASSERT_TRUE(TypeAt(frame.topLeft() + QPoint(420, 49), AppLink("typedapp").toLatin1()));
+    EXPECT_TRUE(Refused(browser, "typedapp")) << Trace(browser).toStdString();
+
+    EXPECT_FALSE(Trace(browser).contains("store question")) << Trace(browser).toStdString();
+    EXPECT_EQ(InstallerRequests(), 0) << maker.Requested().join(' ').toStdString();
+    EXPECT_FALSE(Trace(browser).contains("ToManager>>>veltranainstallapp://"));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
 } // namespace
