@@ -72,9 +72,10 @@ InstallerRunner::Outcome InstallerRunner::Run(const QString& message, Kind kind)
     QString why;
     const int fd = platform::OpenFetchedFileToRun(shell::OutsideAddress("producthome"), installer, &why);
     if (fd < 0) {
-        m_trace.AddDebugLine(QStringLiteral("installer removed without running: ") + why);
+        // Said once done, so that whoever reads the line finds the files gone.
         QFile::remove(installer);
         QFile::remove(platform::FetchRecordPath(installer));
+        m_trace.AddDebugLine(QStringLiteral("installer removed without running: ") + why);
         return Outcome::Refused;
     }
 
@@ -89,10 +90,10 @@ InstallerRunner::Outcome InstallerRunner::Run(const QString& message, Kind kind)
     const bool started = process->waitForStarted();
     ::close(fd);
     if (!started) {
-        m_trace.AddDebugLine(QStringLiteral("installer not started: ") + installer);
         delete process;
         QFile::remove(installer);
         QFile::remove(platform::FetchRecordPath(installer));
+        m_trace.AddDebugLine(QStringLiteral("installer not started: ") + installer);
         return Outcome::NotStarted;
     }
     m_running.append(process);
