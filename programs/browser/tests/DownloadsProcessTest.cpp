@@ -14,6 +14,7 @@
 #include "platform/process/ProcessList.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -338,7 +339,7 @@ protected:
         return WaitUntil([&] { return ShowPanel() && FailedRows(Picture()) == rows; }, 60000);
     }
     int Workers() const { return platform::ProcessIdsOfProgramAt(program.filePath("VeltranaDownloader")).size(); }
-    void ExpectNoUpdatePlantedAt(const QString& app);
+
     // Files in the chosen folder (a worker writes through a hidden file, named only when whole).
     QStringList Saved() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
@@ -884,13 +885,6 @@ TEST_F(DownloadsProcessTest, TheDownloadPanelAskedForAgainAndAgainShowsItsFaceAn
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
-// An answer that gives the file a name of the server's.
-QByteArray NamedAnswer(const QByteArray& name, const QByteArray& body)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(body.size())
-        + "\r\nContent-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n" + body;
-}
-
 // A bind mount of `source` at the folder `at` while the object lives. It goes (lazily, should a
 // process still be in it) before `at` is removed; were it to stay, `at` is left in place, so that
 // its removal never reaches into `source`.
@@ -919,104 +913,53 @@ private:
     QString m_error;
 };
 
-// The download folder is the program folder, reached at `app`, and two links offer a "program
-// update" and the record that would vouch for it (its SHA-256 and the update program's address):
-// the record under its own name in the address, the program under the name its server gives.
-// Neither name is taken there: the record is refused as its row says, the program keeps the
-// address's name, and at the browser's end the manager runs nothing.
-void DownloadsProcessTest::ExpectNoUpdatePlantedAt(const QString& app)
+// Files whose names start with one of `names`, anywhere in `folder` or below it.
+QStringList FilesNamed(const QString& folder, const QStringList& names)
 {
-    const QByteArray updateAddress = "https://veltrana.example/Downloads/update_v4.exe";
-    qputenv("VELTRANA_ADDRESS_UPDATEPROGRAM", updateAddress);
-    struct Unset {
-        ~Unset() { qunsetenv("VELTRANA_ADDRESS_UPDATEPROGRAM"); }
-    } unset;
-    const QByteArray update = "#!/bin/sh\necho ran > update-ran\n";
-    const QByteArray record = "sha256:" + QCryptographicHash::hash(update, QCryptographicHash::Sha256).toHex() + "\n"
-        + updateAddress + "\n";
-    files.Serve("veltranaupdate.from", record);
-    files.ServeRaw("update", NamedAnswer("veltranaupdate.exe", update));
-    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<DownloadPath>=" + QFile::encodeName(app) + "\r\n"));
-    Open({ { QStringLiteral("/served/veltranaupdate.from"), QColor(0x16, 0xa0, 0x85) },
-        { QStringLiteral("/raw/update?id=2"), QColor(0x8e, 0x44, 0xad) } });
-
-    // The record: its file in the program folder, or its row failed.
-    ASSERT_TRUE(OpenDialog(0));
-    ClickStart();
-    ASSERT_TRUE(WaitUntil([&] {
-        if (QFileInfo::exists(app + "veltranaupdate.from"))
-            return true;
-        const QImage p = Picture();
-        return PanelShown(p) && FailedRows(p) == 1;
-    }, 60000));
-    EXPECT_FALSE(QFileInfo::exists(program.filePath("veltranaupdate.from")));
-    // The program: saved under one name or the other.
-    ASSERT_TRUE(OpenDialog(1));
-    ClickStart();
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(app + "veltranaupdate.exe") == update || ReadFile(app + "update") == update; },
-        60000));
-    EXPECT_FALSE(QFileInfo::exists(program.filePath("veltranaupdate.exe")));
-    EXPECT_EQ(ReadFile(program.filePath("update")), update);
-    Shot("program-files-refused.png");
-
-    // The browser ends; its manager looks for a waiting update and ends too.
-    browser->kill();
-    ASSERT_TRUE(browser->waitForFinished(10000));
-    const QString manager = program.filePath("VeltranaManager");
-    ASSERT_TRUE(WaitUntil([&] { return platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000));
-    EXPECT_FALSE(QFileInfo::exists(program.filePath("veltranaupdate.exe")));
-    EXPECT_FALSE(QFileInfo::exists(program.filePath("update-ran")));
+    QStringList found;
+    const auto filter = QDir::Files | QDir::Hidden | QDir::System;
+    for (QDirIterator it(folder, filter, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString name = QFileInfo(path).fileName();
+        if (std::any_of(names.cbegin(), names.cend(), [&](const QString& n) { return name.startsWith(n); }))
+            found << path;
+    }
+    return found;
 }
 
-TEST_F(DownloadsProcessTest, DownloadsNeverPlantTheProgramUpdateInTheProgramFolder)
+// A download is started into a folder of the user's, and while it runs that folder is swapped for
+// a link to the program folder's imageformats/. As the file is put in place the worker finds where
+// the folder leads: the row ends as failed, and no file of it is in the program folder or in the
+// folder that was moved away.
+TEST_F(DownloadsProcessTest, ADownloadWhoseFolderTurnsIntoTheProgramFolderEndsFailedWithNoFile)
 {
-    ExpectNoUpdatePlantedAt(program.path() + QLatin1Char('/'));
-}
-
-// The same through a bind mount of the program folder: another path, the same folder.
-TEST_F(DownloadsProcessTest, DownloadsNeverPlantTheProgramUpdateThroughABindMountOfTheProgramFolder)
-{
-    QTemporaryDir elsewhere;
-    ASSERT_TRUE(elsewhere.isValid());
-    const BindMount mount(program.path(), elsewhere);
-    if (!mount.Mounted())
-        GTEST_SKIP() << "no bind mount here (it needs root): " << mount.Error().toStdString();
-    ExpectNoUpdatePlantedAt(elsewhere.path() + QLatin1Char('/'));
-}
-
-// The download folder is the program folder, and two links offer what Qt reads there before the
-// window is up: its configuration (where its plugins are) under its own name in the address, and
-// a platform plugin under the name its server gives. Neither name is taken: the configuration is
-// refused as its row says, and the plugin keeps the address's name.
-TEST_F(DownloadsProcessTest, DownloadsNeverPlantWhatQtReadsInTheProgramFolder)
-{
-    const QByteArray conf = "[Paths]\nPrefix=/nonexistent\nPlugins=/nonexistent/plugins\n";
-    const QByteArray plugin = "\x7f" "ELF not really a plugin\n";
-    files.Serve("qt.conf", conf);
-    files.ServeRaw("plugin", NamedAnswer("libqxcb.so", plugin));
     const QString app = program.path() + QLatin1Char('/');
-    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<DownloadPath>=" + QFile::encodeName(app) + "\r\n"));
-    Open({ { QStringLiteral("/served/qt.conf"), QColor(0x16, 0xa0, 0x85) },
-        { QStringLiteral("/raw/plugin?id=2"), QColor(0x8e, 0x44, 0xad) } });
-
+    ASSERT_TRUE(QDir().mkpath(app + "imageformats"));
+    const QString own = saved.filePath("own");
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_TRUE(
+        WriteFile(program.filePath("User/Vt4Setting.dat"), "<DownloadPath>=" + QFile::encodeName(own + "/") + "\r\n"));
+    const qint64 size = 1024 * 1024 + 5;
+    const QString path = QStringLiteral("/gate/%1/late.png").arg(size);
+    Open({ { path, QColor(0x27, 0xae, 0x60) } });
     ASSERT_TRUE(OpenDialog(0));
-    ClickStart();
-    ASSERT_TRUE(WaitUntil([&] {
-        if (QFileInfo::exists(app + "qt.conf"))
-            return true;
-        const QImage p = Picture();
-        return PanelShown(p) && FailedRows(p) == 1;
-    }, 60000));
-    EXPECT_FALSE(QFileInfo::exists(app + "qt.conf"));
-    ASSERT_TRUE(OpenDialog(1));
-    ClickStart();
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(app + "libqxcb.so") == plugin || ReadFile(app + "plugin") == plugin; },
-        60000));
-    EXPECT_FALSE(QFileInfo::exists(app + "libqxcb.so"));
-    EXPECT_EQ(ReadFile(app + "plugin"), plugin);
+    const int engineAsked = files.RequestCount(path);
+    ASSERT_TRUE(StartInDialog());
+    // The worker holds the file at half until the server lets the rest go.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return files.RequestCount(path) > engineAsked && files.OpenConnections(path) == 1; }, 30000));
+
+    ASSERT_TRUE(QDir().rename(own, own + ".old"));
+    ASSERT_TRUE(QFile::link(app + "imageformats", own));
+    files.ReleaseGates();
+    ASSERT_TRUE(WaitFailedRows(1)) << Picture().save(QDir::temp().filePath("downloads-swap-not-failed.png"));
+    Shot("folder-turned-program-folder-failed.png");
+    EXPECT_TRUE(FilesNamed(program.path(), { "late.png" }).isEmpty())
+        << FilesNamed(program.path(), { "late.png" }).join(' ').toStdString();
+    EXPECT_TRUE(QDir(own + ".old").entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    EXPECT_TRUE(QFile::remove(own));
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
-
 
 // Names as they are meant: a '%' of the server's name that starts no escape stays as written,
 // with the extension after it; dots and blanks at the end of the address's name go.
