@@ -13,6 +13,7 @@
 #include "platform/TextFile.h"
 #include "platform/process/ProcessList.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -340,6 +341,87 @@ protected:
     }
     int Workers() const { return platform::ProcessIdsOfProgramAt(program.filePath("VeltranaDownloader")).size(); }
 
+    // The dialog's folder row: the folder in black, or a red note in its place.
+    QRect FolderRow() const { return QRect(DialogFace().topLeft() + QPoint(112, 74), QSize(189, 35)); }
+    // Where the pixels of `p` in the folder row are near `colour` (empty when none are).
+    QRect InkIn(const QImage& p, const QColor& colour, int tolerance) const
+    {
+        QRect ink;
+        const QRect row = FolderRow().intersected(p.rect());
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x)
+                if (Near(p.pixel(x, y), colour, tolerance))
+                    ink |= QRect(x, y, 1, 1);
+        return ink;
+    }
+    // The note that the folder is the program folder's: red words over two lines, across the row
+    // (the word that a folder is no folder is one short red line).
+    bool ProgramFolderNoteShown(const QImage& p) const
+    {
+        const QRect red = InkIn(p, QColor(255, 0, 0), 70);
+        return DialogShown(p) && red.height() >= 20 && red.width() >= 140;
+    }
+    bool FolderShownInBlack(const QImage& p) const
+    {
+        return DialogShown(p) && InkIn(p, QColor(255, 0, 0), 70).isEmpty() && !InkIn(p, Qt::black, 60).isEmpty();
+    }
+    // A window of the browser's with a title of its own: a file or folder picker.
+    QRect Picker()
+    {
+        const qint64 pid = browser->processId();
+        const QList<QRect> places = pixels.Places(pid);
+        const QStringList titles = pixels.Titles(pid);
+        for (int i = 0; i < places.size() && i < titles.size(); ++i)
+            if (titles[i] != QStringLiteral("星澜浏览器") && places[i].width() > 200 && places[i].height() > 150)
+                return places[i];
+        return QRect();
+    }
+    // "浏览" on the open dialog, `path` typed into its folder picker and Enter: the picker goes and
+    // the dialog shows the folder in black.
+    bool ChooseFolder(const QString& path)
+    {
+        const qint64 pid = browser->processId();
+        const bool opened = WaitUntil([&] {
+            if (!Picker().isEmpty())
+                return true;
+            ClickAt(Screen(DialogFace().topLeft() + QPoint(344, 91)));
+            return WaitUntil([&] { return !Picker().isEmpty(); }, 15000);
+        }, 45000);
+        if (!opened)
+            return false;
+        WaitStill(pixels, pid, Picker().size()); // drawn whole: it takes the keys
+        if (!TypeAt(Picker().center(), path.toLatin1()) || !WaitUntil([&] { return Picker().isEmpty(); }, 20000))
+            return false;
+        return WaitUntil([&] { return FolderShownInBlack(Picture()); }, 20000);
+    }
+    // "开始下载" on the open dialog, given again only when the dialog stands unchanged once the
+    // first click has had its time (the first one after a picker may only bring the window
+    // forward): true once the note stands in the folder's place, false once the dialog went (its
+    // download started) or neither came. (The dialog's face stands whole once it shows; its
+    // default button goes on glowing, so the picture never holds still to say so.)
+    bool StartRefused()
+    {
+        bool gone = false;
+        const bool noted = WaitUntil([&] {
+            const QImage p = Picture();
+            gone = !DialogShown(p);
+            if (gone || ProgramFolderNoteShown(p))
+                return true;
+            ClickStart();
+            WaitUntil([&] {
+                const QImage now = Picture();
+                return ProgramFolderNoteShown(now) || !DialogShown(now);
+            }, 10000);
+            return false;
+        }, 40000);
+        return noted && !gone;
+    }
+    // "取消下载", and the dialog gone.
+    bool CancelDialog()
+    {
+        ClickAt(Screen(DialogFace().topLeft() + QPoint(178, 178)));
+        return WaitUntil([&] { return !DialogShown(Picture()); }, 20000);
+    }
     // Files in the chosen folder (a worker writes through a hidden file, named only when whole).
     QStringList Saved() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
@@ -927,6 +1009,67 @@ QStringList FilesNamed(const QString& folder, const QStringList& names)
     return found;
 }
 
+// The folder the dialog proposes is the program folder's imageformats/ (Qt would load any file
+// there as a plugin at the next start, whatever its name), and then the program folder is chosen
+// by other roads: a link to it, itself, bind mounts of its platforms/, of an app's folder and of
+// the whole folder (those three only where the test may mount). Each time "开始下载" leaves the
+// dialog standing with a red note in the folder's place and starts nothing, clicked again too.
+// Once a folder of the user's is chosen the download starts and its file arrives there; nothing
+// is written into the program folder.
+TEST_F(DownloadsProcessTest, TheProgramFolderIsRefusedByAnyRoadUntilAnotherFolderIsChosen)
+{
+    const QString app = program.path() + QLatin1Char('/');
+    for (const char* sub : { "imageformats", "platforms", "Apps/x" })
+        ASSERT_TRUE(QDir().mkpath(app + sub));
+    QTemporaryDir roads;
+    QTemporaryDir platformsAt;
+    QTemporaryDir appAt;
+    QTemporaryDir wholeAt;
+    ASSERT_TRUE(roads.isValid() && platformsAt.isValid() && appAt.isValid() && wholeAt.isValid());
+    ASSERT_TRUE(QFile::link(program.path(), roads.filePath("veltrana")));
+    const BindMount platforms(app + "platforms", platformsAt);
+    const BindMount apps(app + "Apps/x", appAt);
+    const BindMount whole(program.path(), wholeAt);
+    QStringList chosen { roads.filePath("veltrana"), program.path() };
+    if (platforms.Mounted() && apps.Mounted() && whole.Mounted())
+        chosen << platformsAt.path() << appAt.path() << wholeAt.path();
+    else
+        std::printf("[ info ] no bind mounts here (%s): those roads are left out\n", qPrintable(platforms.Error()));
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"),
+        "<DownloadPath>=" + QFile::encodeName(app + "imageformats/") + "\r\n"));
+    const QString path = QStringLiteral("/file/4000/pic.png");
+    Open({ { path, QColor(0x1f, 0x6f, 0xb2) } });
+
+    ASSERT_TRUE(OpenDialog(0));
+    const int engineAsked = files.RequestCount(path);
+    ASSERT_TRUE(StartRefused()) << Picture().save(QDir::temp().filePath("downloads-not-refused.png"));
+    Shot("program-folder-refused.png");
+    // Asked again, it stays as it is.
+    ClickStart();
+    SettlePicture([&] { return Picture(); }, 0);
+    EXPECT_TRUE(ProgramFolderNoteShown(Picture()));
+    for (const QString& road : chosen) {
+        SCOPED_TRACE(road.toStdString());
+        ASSERT_TRUE(ChooseFolder(road)) << Picture().save(QDir::temp().filePath("downloads-no-folder.png"));
+        ASSERT_TRUE(StartRefused()) << Picture().save(QDir::temp().filePath("downloads-not-refused.png"));
+    }
+    EXPECT_EQ(Workers(), 0);
+
+    // A folder of the user's: the download starts and arrives there.
+    ASSERT_TRUE(ChooseFolder(saved.path()));
+    Shot("program-folder-another-chosen.png");
+    ASSERT_TRUE(StartFromDialog());
+    ASSERT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "pic.png", 4000); }, 60000))
+        << Saved().join(' ').toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Workers() == 0; }, 20000));
+    // Asked for by one worker, once.
+    EXPECT_EQ(files.RequestCount(path), engineAsked + 1);
+    const QStringList planted = FilesNamed(program.path(), { "pic.png" });
+    EXPECT_TRUE(planted.isEmpty()) << planted.join(' ').toStdString();
+    EXPECT_EQ(Saved(), QStringList { "pic.png" });
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
 // A download is started into a folder of the user's, and while it runs that folder is swapped for
 // a link to the program folder's imageformats/. As the file is put in place the worker finds where
 // the folder leads: the row ends as failed, and no file of it is in the program folder or in the
@@ -958,6 +1101,56 @@ TEST_F(DownloadsProcessTest, ADownloadWhoseFolderTurnsIntoTheProgramFolderEndsFa
         << FilesNamed(program.path(), { "late.png" }).join(' ').toStdString();
     EXPECT_TRUE(QDir(own + ".old").entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
     EXPECT_TRUE(QFile::remove(own));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// A picture of the page saved with "下载图片..." into the program folder's imageformats/ (the
+// folder the dialog proposes): refused with the note, no file written; saved into another folder
+// once it is chosen.
+TEST_F(DownloadsProcessTest, APagePictureIsNeverSavedIntoTheProgramFolder)
+{
+    const QString app = program.path() + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(app + "imageformats"));
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"),
+        "<DownloadPath>=" + QFile::encodeName(app + "imageformats/") + "\r\n"));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(QColor(0xfb, 0x8c, 0x00));
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    server.AddPage("/pic.png", png, "image/png");
+    server.AddPage("/picture",
+        "<!DOCTYPE html><html><head><meta charset='utf-8'><title>picture</title></head><body style='margin:0;background:#fff'>"
+        "<img id='p' src='/pic.png' style='position:absolute;left:100px;top:100px;width:300px;height:200px'>"
+        "<script>const p=document.getElementById('p');const painted=()=>requestAnimationFrame(()=>"
+        "requestAnimationFrame(()=>fetch('/painted?picture')));if(p.complete)painted();else p.onload=painted;</script>"
+        "</body></html>");
+    frame = StartSettled("/picture", "picture", pixels, &browser);
+    ASSERT_FALSE(frame.isEmpty());
+    const QRect shown = AreaOf(Picture(), QColor(0xfb, 0x8c, 0x00));
+    ASSERT_GT(shown.width(), 100);
+
+    // Its menu's second row, "下载图片...", once the menu stands.
+    const QList<QRect> known = pixels.Places(browser->processId());
+    ASSERT_TRUE(ClickAt(Screen(shown.center()), 3));
+    ASSERT_FALSE(WaitNewWindow(pixels, browser->processId(), known).isEmpty());
+    ASSERT_TRUE(Key(XK_Down));
+    ASSERT_TRUE(Key(XK_Down));
+    ASSERT_TRUE(Key(XK_Return));
+    ASSERT_TRUE(WaitUntil([&] { return DialogShown(Picture()); }, 20000));
+    ASSERT_TRUE(StartRefused()) << Picture().save(QDir::temp().filePath("downloads-picture-not-refused.png"));
+    Shot("picture-program-folder-refused.png");
+    EXPECT_TRUE(FilesNamed(program.path(), { QStringLiteral("未命名") }).isEmpty())
+        << FilesNamed(program.path(), { QStringLiteral("未命名") }).join(' ').toStdString();
+
+    ASSERT_TRUE(ChooseFolder(saved.path()));
+    ASSERT_TRUE(StartFromDialog());
+    ASSERT_TRUE(WaitUntil([&] { return Saved().size() == 1; }, 20000));
+    EXPECT_TRUE(Saved().first().startsWith(QStringLiteral("未命名"))) << Saved().join(' ').toStdString();
+    const QImage written(folder + Saved().first());
+    ASSERT_FALSE(written.isNull());
+    EXPECT_TRUE(Near(written.pixel(written.width() / 2, written.height() / 2), QColor(0xfb, 0x8c, 0x00), 6));
+    EXPECT_TRUE(FilesNamed(program.path(), { QStringLiteral("未命名") }).isEmpty());
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
