@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 
 namespace companions {
@@ -228,14 +230,14 @@ QString DownloadNameFromDisposition(const QByteArray& value)
     return WithoutLeadingDots(SafeFileName(name));
 }
 
-QString FreeFileName(const QString& folder, const QString& name)
+namespace {
+
+// The first free one of `name`, "stem(1).ext", "stem(2).ext", … by `taken`.
+QString FirstFreeName(const std::function<bool(const QString&)>& taken, const QString& name)
 {
     if (name.isEmpty())
         return name;
-    QString base = folder;
-    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    if (!Exists(base + name))
+    if (!taken(name))
         return name;
     QString stem;
     QString extension;
@@ -250,10 +252,28 @@ QString FreeFileName(const QString& folder, const QString& name)
     }
     for (int n = first; n < first + 10000; ++n) {
         const QString candidate = FitLength(stem, QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + extension);
-        if (!Exists(base + candidate))
+        if (!taken(candidate))
             return candidate;
     }
     return QString();
+}
+
+} // namespace
+
+QString FreeFileName(const QString& folder, const QString& name)
+{
+    QString base = folder;
+    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return FirstFreeName([&base](const QString& candidate) { return Exists(base + candidate); }, name);
+}
+
+QString FreeFileName(int folderFd, const QString& name)
+{
+    return FirstFreeName([folderFd](const QString& candidate) {
+        struct stat st {};
+        return ::fstatat(folderFd, QFile::encodeName(candidate).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }, name);
 }
 
 } // namespace companions

@@ -40,5 +40,7 @@ QString DownloadNameFromDisposition(const QByteArray& value);
 // first free one of "stem(1).ext", "stem(2).ext", …; a taken "stem(2).ext" goes on with
 // "stem(3).ext" (numbers up to 999).
 QString FreeFileName(const QString& folder, const QString& name);
+// The same in the folder open at `folderFd`.
+QString FreeFileName(int folderFd, const QString& name);
 
 } // namespace companions

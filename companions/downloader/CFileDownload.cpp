@@ -5,11 +5,16 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace companions {
 namespace {
@@ -103,6 +108,12 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
         m_failure = QStringLiteral("无法在保存位置建立文件");
         return false;
     }
+    const QString refused = m_folderCheck ? m_folderCheck(m_file->FolderFd()) : QString();
+    if (!refused.isEmpty()) {
+        m_file.reset();
+        m_failure = refused;
+        return false;
+    }
     m_busy = true;
     m_aborted = false;
     m_writeFailed = false;
@@ -160,8 +171,10 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
         m_file.reset(); // an uncommitted file takes its temporary name with it
     }
     m_busy = false;
-    if (!ok && !m_aborted)
+    if (!ok && !m_aborted && m_failure.isEmpty())
         m_failure = !placed ? QStringLiteral("无法保存文件") : FailureWords();
+    if (m_aborted)
+        m_failure.clear();
     return ok && !m_aborted;
 }
 
@@ -197,8 +210,6 @@ void CFileDownload::TakeServerName(const QByteArray& disposition)
         return;
     m_serverNameRead = true;
     m_serverName = DownloadNameFromDisposition(disposition);
-    if (m_nameCheck && !m_serverName.isEmpty() && !m_nameCheck(m_serverName))
-        m_serverName.clear();
 }
 
 PlainHttpReader::Outcome CFileDownload::FetchPlain(const QUrl& url, QUrl* redirect)
@@ -302,34 +313,72 @@ CFileDownload::Headers CFileDownload::HeadersFor(const QUrl& url) const
     return headers;
 }
 
+bool CFileDownload::FolderStillFit(const QString& destinationPath)
+{
+    const int folder = m_file->FolderFd();
+    if (m_folderCheck) {
+        m_failure = m_folderCheck(folder);
+        if (!m_failure.isEmpty())
+            return false;
+    }
+    // The path the file was asked for must still lead to the folder the data waits in: a folder
+    // swapped for another (a link put in its place) takes no file, and the report never names a
+    // place the file is not.
+    const QByteArray path = QFile::encodeName(QFileInfo(destinationPath).absolutePath());
+    const int there = ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat now {};
+    struct stat opened {};
+    const bool same = there >= 0 && ::fstat(there, &now) == 0 && ::fstat(folder, &opened) == 0
+        && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino;
+    if (!same && there >= 0 && m_folderCheck)
+        m_failure = m_folderCheck(there); // where the path leads now may be the very reason
+    if (there >= 0)
+        ::close(there);
+    return same;
+}
+
 bool CFileDownload::Place(const QString& destinationPath)
 {
-    if (!m_keepExisting) {
-        if (!m_file->Commit())
-            return false;
-        m_savedPath = destinationPath;
-        return true;
+    if (!FolderStillFit(destinationPath)) {
+        m_file->Cancel();
+        return false;
     }
     const QFileInfo target(destinationPath);
     const QString folder = target.absolutePath() + QLatin1Char('/');
-    const QString name = m_nameFromServer && !m_serverName.isEmpty() ? m_serverName : target.fileName();
-    // Another program may take a free name between the look and the link: the next one is tried.
-    for (int tries = 0; tries < 64; ++tries) {
-        const QString free = FreeFileName(folder, name);
-        if (free.isEmpty())
-            break;
-        switch (m_file->CommitIfFree(folder + free)) {
-        case PendingFile::Placed::Done:
-            m_savedPath = folder + free;
-            return true;
-        case PendingFile::Placed::Taken:
-            continue;
-        case PendingFile::Placed::Failed:
+    QString placed;
+    if (!m_keepExisting) {
+        if (!m_file->Commit())
+            return false;
+        placed = target.fileName();
+    } else {
+        const QString name = m_nameFromServer && !m_serverName.isEmpty() ? m_serverName : target.fileName();
+        // Another program may take a free name between the look and the link: the next one is tried.
+        for (int tries = 0; tries < 64 && placed.isEmpty(); ++tries) {
+            const QString free = FreeFileName(m_file->FolderFd(), name);
+            if (free.isEmpty())
+                break;
+            const PendingFile::Placed result = m_file->CommitIfFree(free);
+            if (result == PendingFile::Placed::Failed)
+                return false;
+            if (result == PendingFile::Placed::Done)
+                placed = free;
+        }
+        if (placed.isEmpty()) {
+            m_file->Cancel();
             return false;
         }
     }
-    m_file->Cancel();
-    return false;
+    // Asked once more now that the file stands there: a folder moved into a refused place between
+    // the look and the link gives the file up again.
+    if (m_folderCheck) {
+        m_failure = m_folderCheck(m_file->FolderFd());
+        if (!m_failure.isEmpty()) {
+            m_file->Withdraw(placed);
+            return false;
+        }
+    }
+    m_savedPath = folder + placed;
+    return true;
 }
 
 void CFileDownload::AbortDownloading()

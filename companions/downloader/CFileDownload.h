@@ -74,9 +74,12 @@ public:
     // nothing from https to http.
     using Headers = QList<QPair<QByteArray, QByteArray>>;
     void SetRequestHeaders(Headers headers) { m_headers = std::move(headers); }
-    // A server's name that `check` refuses counts as none (the target keeps its own name).
-    using NameCheck = std::function<bool(const QString& name)>;
-    void SetNameCheck(NameCheck check) { m_nameCheck = std::move(check); }
+    // Asked about the target's folder, through the descriptor the file is placed by: as the
+    // transfer starts, as the finished file is put in place and once it stands there. An answer
+    // other than "" says why the file may not go there; the transfer then fails with it as its
+    // FailureText and leaves nothing in that folder.
+    using FolderCheck = std::function<QString(int folderFd)>;
+    void SetFolderCheck(FolderCheck check) { m_folderCheck = std::move(check); }
     // Where the last successful transfer put its file.
     QString SavedPath() const { return m_savedPath; }
     // The name the answer's Content-Disposition gives (made safe), known from the moment the
@@ -103,6 +106,9 @@ private:
     void TakeData();
     bool IsErrorAnswer() const;
     bool Place(const QString& destinationPath);
+    // Whether the opened folder may still take the file and the target's path still leads to it;
+    // sets the failure words when the check says why not.
+    bool FolderStillFit(const QString& destinationPath);
     // The name from a Content-Disposition value, taken once per transfer.
     void TakeServerName(const QByteArray& disposition);
     QString FailureWords() const;
@@ -128,7 +134,7 @@ private:
     bool m_badRedirect = false; // to plain http from https, or to another kind of address
     bool m_redirectLoop = false; // back to an address already asked for, or too many
     QString m_serverName; // from the answer's Content-Disposition
-    NameCheck m_nameCheck;
+    FolderCheck m_folderCheck;
     Headers m_headers;
     // The headers for a request to `url`: the cookies only for the host first asked, the Referer
     // as the page would send it there.

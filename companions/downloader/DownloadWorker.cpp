@@ -70,31 +70,23 @@ bool IsInstallerPlace(const QString& replyScheme, const QString& folder, const Q
     return !rootInfo.isSymLink() && rootInfo.isDir() && !placeInfo.isSymLink() && placeInfo.isDir();
 }
 
-// Whether `folder` lies in the program folder (itself or any folder below it), however it is
-// reached: through a link, a bind mount or any other path to the same folder.
-bool IsInProgramFolder(const QString& folder)
+// The program's update, fetched by the manager: "veltranaupdate.exe" straight in the program
+// folder, as the manager's request names it, under the ID "update". Any other request under that
+// ID is a download like any other.
+bool IsUpdatePlace(const QString& id, const QString& folder, const QString& name)
 {
-    return platform::IsInFolder(folder, platform::AppPath());
+    return id == QLatin1String("update") && name == UpdateFileName()
+        && QDir::cleanPath(folder) == QDir::cleanPath(platform::AppPath());
 }
 
-// An app's own program, "Apps/<name>/<name>" of the program folder (however the folder is
-// reached), which the manager starts by name.
-bool IsAppProgramPlace(const QString& folder, const QString& name)
-{
-    const QFileInfo app(QFileInfo(folder).canonicalFilePath());
-    if (app.filePath().isEmpty() || app.fileName().compare(name, Qt::CaseInsensitive) != 0)
-        return false;
-    const QString apps = app.path();
-    const QString ownApps = platform::AppPath() + QStringLiteral("Apps");
-    return platform::IsInFolder(apps, ownApps) && platform::IsInFolder(ownApps, apps);
-}
+const QString kProgramFolderRefused = QStringLiteral("不能保存到浏览器的程序文件夹");
 
-// An ordinary download never takes a name the manager or the browser acts on (the update, the
-// installers, their records, an app's program) in the program folder: there such a file would be
-// run.
-bool IsProgramFilePlace(const QString& folder, const QString& name)
+// A person's download never lands in the program folder nor in any folder below it, however the
+// folder is reached: everything there (Qt loads every file of its plugin folders, whatever its
+// name) is the program's own.
+QString ProgramFolderCheck(int folderFd)
 {
-    return (IsProgramFileName(name) && IsInProgramFolder(folder)) || IsAppProgramPlace(folder, name);
+    return platform::IsInProgramFolder(folderFd) ? kProgramFolderRefused : QString();
 }
 
 // The request head the browser handed over for a start: the file `name` of the runtime folder
@@ -282,25 +274,26 @@ void DownloadWorker::DownloadStep()
     if (m_targetFolder.isEmpty() && m_replyScheme.isEmpty())
         m_targetFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const QString folder = platform::ToDiskPath(m_targetFolder);
+    // The browser's own fetches keep their one place each: an installer under Apps/ or Theme/,
+    // the update in the program folder. They carry a record of where they came from and of their
+    // bytes, which is checked before they run: an old record never stands for a new file.
+    const bool installer = IsInstallerScheme(m_replyScheme);
+    const bool runnable = installer || IsUpdatePlace(m_id, folder, m_targetName);
     // A file the user has is never replaced by a download: the name is looked at now, and again
     // when the finished file is put in place.
-    const bool keep = KeepsExistingFiles();
+    const bool keep = !runnable;
     m_transfer->SetKeepExisting(keep);
     m_transfer->SetNameFromServer(keep && m_nameFromAddress);
     const QString base = EnsureSuffix(folder, QStringLiteral("/"));
     m_targetPath = base + (keep && IsPlainName(m_targetName) ? FreeFileName(base, m_targetName) : m_targetName);
 
     // A request without a folder is refused like a bad name: the file never lands elsewhere.
-    // The program update and the installers carry a record of where they came from and of their
-    // bytes, which is checked before they run: an old record never stands for a new file.
-    const bool installer = IsInstallerScheme(m_replyScheme);
-    const bool runnable = installer || (m_id == QLatin1String("update") && m_targetName == UpdateFileName());
     const bool placeOk = IsPlainName(m_targetName) && !folder.isEmpty() && QFileInfo(folder).isDir()
-        && (!installer || IsInstallerPlace(m_replyScheme, folder, m_targetName))
-        && (runnable || !IsProgramFilePlace(folder, m_targetName));
-    // Nor does a name the server gives take such a place: the file keeps the one it was asked for.
-    m_transfer->SetNameCheck(runnable ? CFileDownload::NameCheck()
-                                      : [folder](const QString& name) { return !IsProgramFilePlace(folder, name); });
+        && (!installer || IsInstallerPlace(m_replyScheme, folder, m_targetName));
+    // Any other download is refused in the program folder through the very folder the file goes
+    // into: as the transfer starts (before anything is asked of the server), and again as the
+    // file is put in place.
+    m_transfer->SetFolderCheck(runnable ? CFileDownload::FolderCheck() : ProgramFolderCheck);
     if (runnable && placeOk)
         QFile::remove(platform::FetchRecordPath(m_targetPath));
     bool ok = false;
@@ -331,15 +324,6 @@ QString DownloadWorker::ShownName() const
         return QString();
     const QString server = m_transfer ? m_transfer->ServerName() : QString();
     return server.isEmpty() ? m_targetName : server;
-}
-
-bool DownloadWorker::KeepsExistingFiles() const
-{
-    // The installers and the program's update are the program's own files, fetched again under
-    // the one name the program runs them by.
-    if (IsInstallerScheme(m_replyScheme))
-        return false;
-    return m_id != QLatin1String("update");
 }
 
 void DownloadWorker::AbortStep()

@@ -67,8 +67,6 @@ private:
     void Report(const QString& text);
     void SetDownloadEnabled(bool enabled);
     void End();
-    // A download of the user's: it never replaces a file that is there.
-    bool KeepsExistingFiles() const;
     // The name the reports carry while the worker chose it (the server's once it gave one).
     QString ShownName() const;
 

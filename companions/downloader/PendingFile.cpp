@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,35 +21,67 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
+// "<name>.XXXXXX" with six random letters or digits in place of the X.
+QByteArray TemporaryName(const QByteArray& name)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray out = name + '.';
+    for (int i = 0; i < 6; ++i)
+        out += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return out;
+}
+
 } // namespace
 
 PendingFile::PendingFile(const QString& targetPath)
-    : m_target(QFile::encodeName(targetPath))
 {
+    if (targetPath.isEmpty())
+        return;
+    const QFileInfo target(targetPath);
+    m_folderPath = QFile::encodeName(target.absolutePath());
+    m_name = QFile::encodeName(target.fileName());
 }
 
 PendingFile::~PendingFile()
 {
     Cancel();
+    if (m_folder >= 0)
+        ::close(m_folder);
 }
 
 bool PendingFile::Open()
 {
-    if (m_fd >= 0 || m_target.isEmpty())
+    if (m_fd >= 0 || m_name.isEmpty())
         return false;
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).absolutePath());
+    if (m_folder < 0)
+        m_folder = ::open(m_folderPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0)
+        return false;
 #ifdef O_TMPFILE
-    m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (m_fd >= 0)
         return true;
 #endif
     // No unnamed files here: a temporary name beside the target.
-    QByteArray name = m_target + ".XXXXXX";
-    m_fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (m_fd < 0)
-        return false;
-    m_tempName = name;
-    return true;
+    return TakeTemporaryName([this](const QByteArray& name) {
+        m_fd = ::openat(m_folder, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+            0600);
+        return m_fd >= 0;
+    });
+}
+
+bool PendingFile::TakeTemporaryName(const std::function<bool(const QByteArray&)>& make)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        const QByteArray name = TemporaryName(m_name);
+        if (make(name)) {
+            m_tempName = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 bool PendingFile::Write(const char* data, qint64 size)
@@ -73,27 +106,25 @@ bool PendingFile::Seal(mode_t mode)
         return true;
     if (m_fd < 0)
         return false;
-    bool ok = ::fchmod(m_fd, mode) == 0;
+    struct stat st {};
+    bool ok = ::fchmod(m_fd, mode) == 0 && ::fstat(m_fd, &st) == 0;
+    if (ok) {
+        m_device = st.st_dev;
+        m_inode = st.st_ino;
+    }
     if (ok && m_tempName.isEmpty()) {
         // Give the unnamed file a temporary name, from which it moves to its own.
-        QByteArray name = m_target + ".XXXXXX";
-        const int probe = ::mkostemp(name.data(), O_CLOEXEC);
-        ok = probe >= 0;
-        if (ok) {
-            ::close(probe);
-            ::unlink(name.constData());
-            const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-            ok = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
-            if (ok)
-                m_tempName = name;
-        }
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        ok = TakeTemporaryName([this, &self](const QByteArray& name) {
+            return ::linkat(AT_FDCWD, self.constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+        });
     }
     // A failed close is a failed write (for example on a network folder).
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
     if (!ok) {
         if (!m_tempName.isEmpty())
-            ::unlink(m_tempName.constData());
+            ::unlinkat(m_folder, m_tempName.constData(), 0);
         m_tempName.clear();
         return false;
     }
@@ -103,37 +134,49 @@ bool PendingFile::Seal(mode_t mode)
 
 bool PendingFile::Commit()
 {
+    if (m_folder < 0)
+        return false;
     struct stat existing {};
-    const mode_t mode = ::stat(m_target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)
-        ? (existing.st_mode & 07777)
-        : NewFileMode();
+    const bool replaces = ::fstatat(m_folder, m_name.constData(), &existing, 0) == 0 && S_ISREG(existing.st_mode);
+    const mode_t mode = replaces ? (existing.st_mode & 07777) : NewFileMode();
     if (!Seal(mode))
         return false;
-    const bool ok = ::rename(m_tempName.constData(), m_target.constData()) == 0;
+    const bool ok = ::renameat(m_folder, m_tempName.constData(), m_folder, m_name.constData()) == 0;
     if (!ok)
-        ::unlink(m_tempName.constData());
+        ::unlinkat(m_folder, m_tempName.constData(), 0);
     m_tempName.clear();
     m_sealed = false;
     return ok;
 }
 
-PendingFile::Placed PendingFile::CommitIfFree(const QString& path)
+PendingFile::Placed PendingFile::CommitIfFree(const QString& name)
 {
-    if (!Seal(NewFileMode()))
+    if (m_folder < 0 || !Seal(NewFileMode()))
         return Placed::Failed;
     // A link is made only where no name is: whatever appears there meanwhile stays as it is.
-    if (::link(m_tempName.constData(), QFile::encodeName(path).constData()) == 0) {
-        ::unlink(m_tempName.constData());
+    if (::linkat(m_folder, m_tempName.constData(), m_folder, QFile::encodeName(name).constData(), 0) == 0) {
+        ::unlinkat(m_folder, m_tempName.constData(), 0);
         m_tempName.clear();
         m_sealed = false;
         return Placed::Done;
     }
     if (errno == EEXIST)
         return Placed::Taken;
-    ::unlink(m_tempName.constData());
+    ::unlinkat(m_folder, m_tempName.constData(), 0);
     m_tempName.clear();
     m_sealed = false;
     return Placed::Failed;
+}
+
+void PendingFile::Withdraw(const QString& name)
+{
+    if (m_folder < 0 || m_inode == 0)
+        return;
+    const QByteArray file = QFile::encodeName(name);
+    struct stat st {};
+    if (::fstatat(m_folder, file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == m_device
+        && st.st_ino == m_inode)
+        ::unlinkat(m_folder, file.constData(), 0);
 }
 
 void PendingFile::Cancel()
@@ -143,7 +186,7 @@ void PendingFile::Cancel()
         m_fd = -1;
     }
     if (!m_tempName.isEmpty()) {
-        ::unlink(m_tempName.constData());
+        ::unlinkat(m_folder, m_tempName.constData(), 0);
         m_tempName.clear();
     }
     m_sealed = false;

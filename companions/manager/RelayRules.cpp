@@ -32,6 +32,10 @@ RelayAction Start(const QString& program, const QString& message, const QString&
 RelayAction DownloadCommand(const QString& message, const QStringList& knownIds)
 {
     const QString id = platform::dde::MessageField(message, QStringLiteral("ID"));
+    // The ID of the update the manager fetches itself (UpdateRequest): a command from outside
+    // never stands for it.
+    if (id == QLatin1String("update"))
+        return RelayAction();
     if (message.endsWith(QLatin1String("stop\\\\\\")) || knownIds.contains(id)) {
         RelayAction a;
         a.kind = RelayAction::ToHandOver;

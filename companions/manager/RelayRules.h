@@ -26,7 +26,8 @@ struct RelayAction {
     bool startApp = false;
 };
 
-// `knownIds`: the downloads whose worker runs (compared whole, letter case included).
+// `knownIds`: the downloads whose worker runs (compared whole, letter case included). A download
+// command under the ID "update", which the manager's own update fetch carries, is dropped.
 RelayAction DecideRelay(const QString& message, const QStringList& knownIds);
 
 // The request the manager sends its download worker for the update: the update program at

@@ -13,13 +13,16 @@
 #include "panels/layer/CardPictures.h"
 #include "panels/layer/PictureBox.h"
 #include "panels/layer/nMenu.h"
+#include "platform/FolderIdentity.h"
 #include "platform/dde/MessageFields.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -30,8 +33,12 @@
 #include <QPainter>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace panels {
 
@@ -43,6 +50,11 @@ namespace {
 const QString kPictureMarker = QStringLiteral("picdownload");
 const QString kPictureCaption = QStringLiteral("网页图像");
 const QString kBadFolder = QStringLiteral("存储地址不合法");
+// Said over two lines in the folder's place: the first ends at the comma.
+const QString kProgramFolder = QStringLiteral("不能保存到浏览器的程序文件夹，\n请选择其他文件夹");
+// The folder row, and the taller place a two-line note takes in it (the height of 浏览).
+const QRect kFolderRow(112, 81, 189, 17);
+const QRect kFolderNote(112, 75, 189, 33);
 const QString kBadName = QStringLiteral("存储名称不合法");
 const QString kServerNames = QStringLiteral("（由服务器命名）");
 const QString kFieldEnd = platform::dde::FieldTerminator;
@@ -56,6 +68,8 @@ public:
     std::function<void(Qt::MouseButton)> pressed;
     // A text longer than the label is drawn cut in the middle (the label keeps the whole text).
     bool elide = false;
+    // Drawn over as many lines as its line breaks make instead (a note in the folder's place).
+    bool lines = false;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override
@@ -73,6 +87,10 @@ protected:
         QPainter p(this);
         p.setPen(palette().color(QPalette::WindowText));
         p.setFont(font());
+        if (lines) {
+            p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+            return;
+        }
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
             fontMetrics().elidedText(text(), Qt::ElideMiddle, width()));
     }
@@ -97,6 +115,8 @@ protected:
 // The folder label: the whole folder also in its tip, since a long one is drawn cut.
 void SetFolderText(QLabel* label, const QString& text)
 {
+    static_cast<PressLabel*>(label)->lines = false;
+    label->setGeometry(kFolderRow);
     label->setText(text);
     label->setToolTip(text);
 }
@@ -106,6 +126,59 @@ void SetColour(QLabel* label, const QColor& colour)
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);
     label->setPalette(pal);
+}
+
+// The folder shown is the browser's own program folder (or lies in it): the label says so in red
+// in the folder's place, and "开始下载" does nothing until another folder is chosen.
+void SetProgramFolderNote(QLabel* label)
+{
+    static_cast<PressLabel*>(label)->lines = true;
+    label->setGeometry(kFolderNote);
+    label->setText(kProgramFolder);
+    label->setToolTip(QString(kProgramFolder).remove(QLatin1Char('\n')));
+    SetColour(label, QColor(255, 0, 0));
+}
+
+// Writes `bytes` as a new file of the folder open at `folderFd` (which the caller has just found
+// outside the program folder) under `name`, or the first free name after it: a file of that name
+// already there stays. The folder is looked at again through that descriptor once the file is
+// whole, so a folder moved into the program folder meanwhile keeps no file. False when nothing was
+// written.
+bool WriteNewFile(int folderFd, const QString& name, const QByteArray& bytes)
+{
+    for (int tries = 0; tries < 64; ++tries) {
+        const QString free = companions::FreeFileName(folderFd, name);
+        if (free.isEmpty())
+            return false;
+        const QByteArray file = QFile::encodeName(free);
+        const int fd
+            = ::openat(folderFd, file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue; // taken between the look and the make
+        if (fd < 0)
+            return false;
+        struct stat made {};
+        const bool known = ::fstat(fd, &made) == 0;
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        const bool closed = ::close(fd) == 0;
+        if (done == bytes.size() && closed && !platform::IsInProgramFolder(folderFd))
+            return true;
+        // Only the file made here goes, never one that took its name meanwhile.
+        struct stat now {};
+        if (known && ::fstatat(folderFd, file.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+            && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
+            ::unlinkat(folderFd, file.constData(), 0);
+        return false;
+    }
+    return false;
 }
 
 // The face bitmap: a title row and the captions of the three rows the labels fill.
@@ -235,7 +308,7 @@ void nMenu::BuildNewDownload()
     path->setFont(controls::InterfaceFont(9));
     path->setTextFormat(Qt::PlainText);
     SetColour(path, Qt::black);
-    path->setGeometry(112, 81, 189, 17);
+    path->setGeometry(kFolderRow);
     path->elide = true;
     path->pressed = [this](Qt::MouseButton b) {
         if (b == Qt::RightButton)
@@ -425,6 +498,9 @@ void nMenu::NdwStart()
 {
     QLabel* path = Label(QStringLiteral("Ndw_Path"));
     QString folder = path->text();
+    // Refused for standing in the program folder: the note stays until "浏览" gives another.
+    if (folder == kProgramFolder)
+        return;
     // A backslash would end a field of the request early: such a folder cannot be named in it.
     // A relative folder is no place of its own (it depends on where the browser was started).
     if (folder.isEmpty() || folder.contains(QLatin1Char('\\')) || QDir::isRelativePath(folder)
@@ -436,6 +512,12 @@ void nMenu::NdwStart()
     if (!folder.endsWith(QLatin1Char('/'))) {
         folder += QLatin1Char('/');
         SetFolderText(path, folder);
+    }
+    // Whatever lands in the program folder is the program's own (Qt loads every file of its
+    // plugin folders, whatever its name): no download goes there, by any path.
+    if (platform::IsInProgramFolder(folder)) {
+        SetProgramFolderNote(path);
+        return;
     }
     // Control characters (terminal escapes among them) are never part of a file name.
     const QString name = companions::WithoutControlCharacters(NdwName());
@@ -450,13 +532,24 @@ void nMenu::NdwStart()
 
     if (m_ndwPicture) {
         // Written in the format its name asks for; PNG when the name gives none Qt can write. A
-        // file of that name already there stays: the picture takes the first free name.
-        const QString file = folder + companions::FreeFileName(folder, name);
+        // file of that name already there stays: the picture takes the first free name. The
+        // folder is opened once, and the file made in the very folder that was looked at.
         QByteArray format = QFileInfo(name).suffix().toLower().toLatin1();
         if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
             format = "png";
-        if (!m_ndwCopied.isNull())
-            m_ndwCopied.save(file, format.constData());
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0 && platform::IsInProgramFolder(fd)) {
+            ::close(fd);
+            SetProgramFolderNote(path);
+            return;
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        if (fd >= 0 && !m_ndwCopied.isNull() && buffer.open(QIODevice::WriteOnly)
+            && m_ndwCopied.save(&buffer, format.constData()))
+            WriteNewFile(fd, name, bytes);
+        if (fd >= 0)
+            ::close(fd);
         m_ndwConfirmed = false;
     } else {
         // The answer is final: the download starts now, whatever takes the layer while the dialog
@@ -475,7 +568,7 @@ void nMenu::NdwBrowse()
     // A cancelled picker keeps the folder shown before.
     if (!chosen.isEmpty())
         SetFolderText(path, chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/'));
-    else if (path->text() == kBadFolder)
+    else if (path->text() == kBadFolder || path->text() == kProgramFolder)
         SetFolderText(path, m_downloadPath.isEmpty() ? DefaultFolder() : m_downloadPath);
     SetColour(path, Qt::black);
 }

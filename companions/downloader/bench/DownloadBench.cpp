@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -116,7 +117,9 @@ void BM_ManagerAndWorkerDownload(benchmark::State& state)
         return;
     }
     platform::dde::DdeClient client;
-    const QString target = folder.File("dl/");
+    // A person's download never goes into the program folder: the files go to a folder of their own.
+    QTemporaryDir saved;
+    const QString target = saved.path() + "/dl/";
     QDir().mkpath(target);
 
     qint64 peakKiB = 0;

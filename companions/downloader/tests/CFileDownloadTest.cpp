@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -229,6 +230,82 @@ TEST_F(CFileDownloadTest, KeepingExistingFilesAFileThatAppearsMeanwhileStays)
     EXPECT_EQ(entries, (QStringList{"out(1).bin", "out(2).bin", "out.bin"}));
 }
 
+// The folder check is asked as the transfer starts (a refusal there asks nothing of the server),
+// as the finished file is put in place, and once it stands there: a refusal at any of them fails
+// the transfer with the check's words and leaves nothing in the folder.
+TEST_F(CFileDownloadTest, AFolderRefusedAtAnyLookKeepsNoFile)
+{
+    struct Case {
+        const char* name;
+        int refusedAt; // the look that refuses: 1 the start, 2 before placing, 3 after it
+        int requests;
+    };
+    const Case cases[] = {{"AtTheStart", 1, 0}, {"BeforePlacing", 2, 1}, {"OncePlaced", 3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QStringLiteral("/file/20000/%1.bin").arg(c.name);
+        CFileDownload d;
+        d.SetKeepExisting(true);
+        int looks = 0;
+        d.SetFolderCheck([&](int folderFd) {
+            EXPECT_GE(folderFd, 0);
+            return ++looks == c.refusedAt ? QStringLiteral("refused here") : QString();
+        });
+        EXPECT_FALSE(d.StartDownloading(m_server.Url(path), Target()));
+        EXPECT_EQ(d.FailureText(), "refused here");
+        EXPECT_EQ(looks, c.refusedAt);
+        EXPECT_EQ(m_server.RequestCount(path), c.requests);
+        EXPECT_TRUE(FolderEntries().isEmpty()) << FolderEntries().join(',').toStdString();
+    }
+    // Looked at three times when nothing refuses.
+    CFileDownload d;
+    int looks = 0;
+    d.SetFolderCheck([&](int) {
+        ++looks;
+        return QString();
+    });
+    EXPECT_TRUE(d.StartDownloading(m_server.Url("/file/100/a.bin"), Target()));
+    EXPECT_EQ(looks, 3);
+}
+
+// The target's folder is swapped for a link to another while the transfer runs: the file goes
+// neither where the link leads nor into the folder that was moved away, and the transfer fails.
+// The folder check is asked about where the path leads now, and says why when it refuses that.
+TEST_F(CFileDownloadTest, AFolderSwappedWhileTheTransferRunsReceivesNothing)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    for (const bool refuseOther : {false, true}) {
+        SCOPED_TRACE(refuseOther ? "the link's folder refused" : "any folder");
+        const QString folder = m_dir.filePath("target");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        CFileDownload d;
+        d.SetKeepExisting(true);
+        const QByteArray otherPath = QFile::encodeName(other.path());
+        d.SetFolderCheck([&](int folderFd) {
+            struct stat there {};
+            struct stat refused {};
+            const bool isOther = ::fstat(folderFd, &there) == 0 && ::stat(otherPath.constData(), &refused) == 0
+                && there.st_ino == refused.st_ino && there.st_dev == refused.st_dev;
+            return refuseOther && isOther ? QStringLiteral("not there") : QString();
+        });
+        bool swapped = false;
+        QObject::connect(&d, &CFileDownload::OnProgress, [&](qint64, qint64, qint64, int, const QString&) {
+            if (swapped)
+                return;
+            swapped = QDir().rename(folder, folder + ".old") && QFile::link(other.path(), folder);
+            m_server.ReleaseGates();
+        });
+        EXPECT_FALSE(d.StartDownloading(m_server.Url("/gate/200000/a.bin"), folder + "/a.bin"));
+        ASSERT_TRUE(swapped);
+        EXPECT_EQ(d.FailureText(), refuseOther ? "not there" : "无法保存文件");
+        EXPECT_TRUE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QDir(folder + ".old").entryList(QDir::Files | QDir::Hidden).isEmpty());
+        ASSERT_TRUE(QFile::remove(folder));
+        ASSERT_TRUE(QDir(folder + ".old").removeRecursively());
+    }
+}
+
 // The file under the target's name is always whole: nothing while writing, the previous file
 // after a cancel or a failed commit, and a committed file has the permissions a file the user
 // creates would have, or those of the file it replaces.
@@ -279,6 +356,18 @@ TEST(PendingFileTest, TargetOnlyEverHoldsAWholeFileWithUsualPermissions)
     EXPECT_EQ(current.readAll(), QByteArray("again"));
     EXPECT_EQ(mode(target), 0600);
     EXPECT_EQ(entries(), QStringList{"new.bin"});
+
+    // The file goes into the folder that was opened, under the name asked for, wherever that
+    // folder has gone meanwhile: never to where its old path leads by then.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("a")));
+    companions::PendingFile moved(dir.filePath("a/moved.bin"));
+    ASSERT_TRUE(moved.Open());
+    ASSERT_TRUE(moved.Write("moved", 5));
+    ASSERT_TRUE(QDir().rename(dir.filePath("a"), dir.filePath("b")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("a")));
+    ASSERT_TRUE(moved.Commit());
+    EXPECT_TRUE(QDir(dir.filePath("a")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(QDir(dir.filePath("b")).entryList(QDir::Files | QDir::Hidden), QStringList{"moved.bin"});
 
     // A folder that is gone: nothing to open, nothing to commit.
     companions::PendingFile lost(dir.filePath("gone/x.bin"));

@@ -15,14 +15,17 @@
 #include "TestHttpServer.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,7 +49,9 @@ protected:
         m_manager = m_folder.Start(companions::ManagerProgram());
         ASSERT_GT(m_manager, 0);
         ASSERT_TRUE(m_browser.WaitForText("VeltranaManagerIsRunning"));
-        m_target = m_folder.File("下载/");
+        // A person's downloads go to a folder of their own, outside the program folder.
+        ASSERT_TRUE(m_outside.isValid());
+        m_target = m_outside.path() + "/下载/";
         ASSERT_TRUE(QDir().mkpath(m_target));
     }
 
@@ -154,6 +159,7 @@ protected:
     }
 
     ProgramFolder m_folder;
+    QTemporaryDir m_outside;
     TestHttpServer m_server;
     BrowserStandIn m_browser;
     int m_heads = 0;
@@ -212,7 +218,7 @@ TEST_P(DownloadFaultTest, EndsInFailedWithNoFile)
     EXPECT_LE(MessageField(final, "PGS").toInt(), 99);
     ExpectOrderedReports("4");
     EXPECT_TRUE(Files(m_target).isEmpty()) << Files(m_target).join(',').toStdString();
-    EXPECT_TRUE(Files(m_folder.Path()).filter("escape").isEmpty());
+    EXPECT_TRUE(Files(m_outside.path()).filter("escape").isEmpty());
     // A failed download waits for the user's next command.
     EXPECT_FALSE(m_folder.RunningHere(companions::DownloaderProgram()).isEmpty());
 }
@@ -418,6 +424,106 @@ TEST_F(DownloadRoad, InstallerDownloadOutsideItsPlaceFailsAndWritesNothing)
     EXPECT_EQ(m_server.RequestCount("/file/3000/i.exe"), 0);
 }
 
+// Files of the program folder, below it too, whose names start with `prefix`.
+QStringList ProgramFiles(const ProgramFolder& folder, const QString& prefix)
+{
+    QStringList found;
+    const auto filter = QDir::Files | QDir::Hidden | QDir::System;
+    for (QDirIterator it(folder.Path(), filter, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        if (QFileInfo(path).fileName().startsWith(prefix))
+            found << path;
+    }
+    return found;
+}
+
+enum class Swap { LinkInItsPlace, MovedIntoTheProgramFolder, BindMountInItsPlace };
+struct SwapCase {
+    const char* name;
+    Swap swap;
+};
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
+
+class FolderSwapTest : public DownloadRoad, public ::testing::WithParamInterface<SwapCase> {};
+
+// The folder a download was started in leads into the program folder by the time the file is
+// whole: swapped for a link to the program folder's imageformats/, moved into it, or covered by a
+// bind mount of its platforms/. The worker looks at the folder again as it places the file: the
+// download fails saying why, and no file of it is left in the program folder or anywhere else.
+TEST_P(FolderSwapTest, ADownloadWhoseFolderLeadsIntoTheProgramFolderAtTheEndFailsAndLeavesNoFile)
+{
+    const QString folder = m_outside.path() + "/swapped";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(m_folder.File("imageformats")));
+    ASSERT_TRUE(QDir().mkpath(m_folder.File("platforms")));
+    const QString path = "/gate/1048576/pic.png";
+    Send(Start("50", m_server.Url(path), folder + "/", "pic.png"));
+    ASSERT_TRUE(WaitForProgress("50"));
+
+    bool mounted = false;
+    switch (GetParam().swap) {
+    case Swap::LinkInItsPlace:
+        ASSERT_TRUE(QDir().rename(folder, folder + ".old"));
+        ASSERT_TRUE(QFile::link(m_folder.File("imageformats"), folder));
+        break;
+    case Swap::MovedIntoTheProgramFolder:
+        ASSERT_TRUE(QDir().rename(folder, m_folder.File("imageformats/swapped")));
+        break;
+    case Swap::BindMountInItsPlace:
+        mounted = ::mount(QFile::encodeName(m_folder.File("platforms")).constData(),
+                      QFile::encodeName(folder).constData(), nullptr, MS_BIND, nullptr)
+            == 0;
+        if (!mounted) {
+            Send(Command("50", m_server.Url(path), "cancel"));
+            m_server.ReleaseGates();
+            GTEST_SKIP() << "no bind mount here (it needs root)";
+        }
+        break;
+    }
+    struct Unmount {
+        QString at;
+        bool mounted;
+        ~Unmount()
+        {
+            if (mounted)
+                ::umount2(QFile::encodeName(at).constData(), MNT_DETACH);
+        }
+    } unmount{folder, mounted};
+    m_server.ReleaseGates();
+
+    const QString final = WaitForFinal("50", 60000);
+    EXPECT_EQ(MessageField(final, "TP"), "failed") << final.toStdString();
+    EXPECT_EQ(MessageField(final, "ERR"), "不能保存到浏览器的程序文件夹") << final.toStdString();
+    EXPECT_EQ(m_server.RequestCount(path), 1);
+    const QStringList planted = ProgramFiles(m_folder, "pic.png");
+    EXPECT_TRUE(planted.isEmpty()) << planted.join(' ').toStdString();
+    EXPECT_TRUE(Files(folder + ".old").isEmpty()) << Files(folder + ".old").join(' ').toStdString();
+    EXPECT_TRUE(Files(folder).isEmpty()) << Files(folder).join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, FolderSwapTest,
+                         ::testing::Values(SwapCase{"LinkInItsPlace", Swap::LinkInItsPlace},
+                                           SwapCase{"MovedIntoTheProgramFolder", Swap::MovedIntoTheProgramFolder},
+                                           SwapCase{"BindMountInItsPlace", Swap::BindMountInItsPlace}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A download request under the ID of the manager's own update fetch, aimed at a plugin folder of
+// the program: the manager starts nothing for it. (A request sent after it is handled after it:
+// once that one's worker has come and gone, a worker of the first would have had its turn.)
+TEST_F(DownloadRoad, ADownloadPosingAsTheProgramsUpdateStartsNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(m_folder.File("imageformats")));
+    const QString posing = "/file/1000/veltranaupdate.exe";
+    Send(Start("update", m_server.Url(posing), m_folder.File("imageformats/"), "veltranaupdate.exe"));
+    Send(Start("51", m_server.Url("/file/1000/after.bin"), m_target, "after.bin"));
+    ASSERT_EQ(MessageField(WaitForFinal("51"), "TP"), "success");
+    EXPECT_TRUE(WorkerEnds(20000));
+    EXPECT_EQ(m_server.RequestCount(posing), 0);
+    EXPECT_TRUE(Reports("update").isEmpty()) << Reports("update").join('\n').toStdString();
+    const QStringList planted = Files(m_folder.File("imageformats"));
+    EXPECT_TRUE(planted.isEmpty()) << planted.join(' ').toStdString();
+}
+
 TEST_F(DownloadRoad, PauseReportsFailedAndResumeStartsAgainInTheSameFolder)
 {
     const QString path = "/slow/2097152/16384/p.bin"; // about 1.3 s
@@ -544,7 +650,7 @@ TEST_F(DownloadRoad, RequestInCapitalsEndsTheWorkerAtOnce)
 
 TEST_F(DownloadRoad, FullDiskFailsWithNoFile)
 {
-    const QString small = m_folder.File("small/");
+    const QString small = m_outside.path() + "/small/";
     QDir().mkpath(small);
     QProcess mount;
     mount.start("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", small});

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -194,99 +195,99 @@ TEST_F(DownloadWorkerTest, AFileNobodyNamedTakesTheServersNameOrOneFromTheAddres
     EXPECT_EQ(all, (QStringList { "plain", "report.pdf" }));
 }
 
-// The names the program acts on in its own folder (the update, the installers, their records, and
-// what Qt and the loader read there) are never written there, nor in any folder below it, by an
-// ordinary download: refused like a bad folder. Elsewhere they are names like any other.
-TEST_F(DownloadWorkerTest, ProgramFileNamesAreNeverWrittenIntoTheProgramFolder)
+// No download is written into the program folder, nor into any folder below it, whatever its
+// name: Qt loads every file of its plugin folders, and the program runs what it finds in others.
+// Refused before anything is asked of the server, saying why. Elsewhere every name is a name like
+// any other. Only the manager's own update request has its one place there.
+TEST_F(DownloadWorkerTest, NoDownloadIsWrittenIntoTheProgramFolder)
 {
     m_server.Serve("payload", "#!/bin/sh\necho ran\n");
+    const QString elsewhere = m_target.path();
+    ASSERT_TRUE(QFile::link(m_program.path() + "/imageformats", elsewhere + "/formats-link"));
     struct Case {
-        const char* folder; // under the program folder; "" for it, "-" for a folder elsewhere
+        const char* id;
+        const char* folder; // under the program folder; "-" for a folder elsewhere, "~" for the link
         const char* name;
         bool saved;
     };
     const Case cases[] = {
-        {"", "veltranaupdate.exe", false},
-        {"", "veltranaupdate.from", false},
-        {"", "VeltranaUpdate.EXE", false},
-        {"", "notes.from", false},
-        {"", "installapp.exe", false},
-        {"Apps/demo", "installapp.exe", false},
-        {"Apps/demo", "installapp.from", false},
-        {"Theme/blue", "installtheme.exe", false},
-        {"Theme/blue", "installtheme.from", false},
-        {"Apps", "anything.from", false},
-        // What Qt and the loader read from the program folder: Qt's configuration, the modules
-        // and plugins (shared objects, with or without a version) and the programs themselves.
-        {"", "qt.conf", false},
-        {"", "qt6.conf", false},
-        {"", "Qt.Conf", false},
-        {"platforms", "libqxcb.so", false},
-        {"", "VeltranaDownloaderWindow.so", false},
-        {"", "libextra.so.1.2", false},
-        {"", "Veltrana4", false},
-        {"", "VeltranaManager", false},
-        {"", "QtWebEngineProcess", false},
-        // An app's program, which the manager starts by name; another name in its folder is a file.
-        {"Apps/demo", "demo", false},
-        {"Apps/demo", "Demo", false},
-        {"Apps/demo", "readme.txt", true},
-        {"Apps/demo/demo", "demo", true},
-        {"", "veltranaupdate", true},
-        {"", "report.pdf", true},
-        {"", "qt.conf.txt", true},
-        {"", "notes.so.txt", true},
-        {"", "Veltrana4.png", true},
-        {"-", "veltranaupdate.exe", true},
-        {"-", "installapp.from", true},
-        {"-", "qt.conf", true},
-        {"-", "libqxcb.so", true},
+        {"10", "imageformats", "pic.png", false},
+        {"10", "~", "pic.png", false},
+        {"10", "platforms", "libqx.so", false},
+        {"10", "", "libx.so.+1", false},
+        {"10", "", "Veltrana4Setup", false},
+        {"10", "", "veltrana-send", false},
+        {"10", "", "卸载星澜浏览器", false},
+        {"10", "", "report.pdf", false},
+        {"10", "", "qt.conf", false},
+        {"10", "Apps/x", "InstallApp.exe", false},
+        {"10", "Apps/demo", "demo", false},
+        {"10", "Theme/blue", "installtheme.exe", false},
+        {"10", "User/WebData", "notes.txt", false},
+        // Under the ID of the manager's update, anywhere but the update's own place.
+        {"update", "imageformats", "veltranaupdate.exe", false},
+        {"update", "", "libqx.so", false},
+        {"update", "-", "veltranaupdate.exe", true},
+        {"10", "-", "veltranaupdate.exe", true},
+        {"10", "-", "installapp.from", true},
+        {"10", "-", "qt.conf", true},
+        {"10", "-", "libqxcb.so", true},
+        {"10", "-", "pic.png", true},
     };
     int id = 10;
     for (const Case& c : cases) {
-        const QString folder = QString(c.folder) == "-" ? m_target.path()
-            : QDir::cleanPath(m_program.path() + "/" + c.folder);
+        const QString folder = QString(c.folder) == "-" ? elsewhere
+            : QString(c.folder) == "~"                ? elsewhere + "/formats-link"
+                                                      : QDir::cleanPath(m_program.path() + "/" + c.folder);
         ASSERT_TRUE(QDir().mkpath(folder));
         m_worker = std::make_unique<DownloadWorker>(
             nullptr, [this] { ++m_ends; }, [this] { return m_managerRuns; },
             [this](const QString& text) { m_reports << text; });
         m_reports.clear();
-        const QString sid = QString::number(++id);
+        const QString sid = QString(c.id) == "update" ? QStringLiteral("update") : QString::number(++id);
+        const int asked = m_server.TotalRequests();
         m_worker->iGetMessage("veltranadownload://ID=" + sid + T + "URL=" + m_server.Url("/served/payload") + T
             + "TYPE=start" + T + "PATH=" + folder + T + "NAME=" + c.name + T);
         ASSERT_FALSE(m_reports.isEmpty()) << c.folder << " " << c.name;
         const QString path = folder + "/" + c.name;
         if (c.saved) {
             EXPECT_TRUE(m_reports.last().contains("TP=success" + T + "PATH=" + path + T)) << m_reports.last().toStdString();
+            // Saved like any download: no record stands for it, as one would for a program to run.
+            EXPECT_FALSE(QFileInfo::exists(folder + "/veltranaupdate.from"));
             EXPECT_TRUE(QFile::remove(path)) << c.folder << " " << c.name;
         } else {
             EXPECT_EQ(m_reports.last(), "veltranadownloaderback://ID=" + sid + T + "PGS=0" + T + "SPD=0" + T + "SIZE=0"
-                    + T + "TP=failed" + T + "ERR=保存位置无效" + T)
+                    + T + "TP=failed" + T + "ERR=不能保存到浏览器的程序文件夹" + T)
                 << c.folder << " " << c.name;
             EXPECT_FALSE(QFileInfo::exists(path)) << c.folder << " " << c.name;
+            EXPECT_EQ(m_server.TotalRequests(), asked) << "the server was asked for a refused download";
         }
     }
+    // Nothing of any refused download anywhere in the program folder.
+    QStringList left;
+    const auto filter = QDir::Files | QDir::Hidden | QDir::System;
+    for (QDirIterator it(m_program.path(), filter, QDirIterator::Subdirectories); it.hasNext();)
+        left << it.next();
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
 
-    // Nor does the server's name take such a place: the file keeps the address's name.
+    // The manager's update: "veltranaupdate.exe" straight in the program folder, with its record.
+    m_worker = std::make_unique<DownloadWorker>(
+        nullptr, [this] { ++m_ends; }, [this] { return m_managerRuns; },
+        [this](const QString& text) { m_reports << text; });
+    m_worker->iGetMessage("veltranadownload://ID=update" + T + "URL=" + m_server.Url("/served/payload") + T
+        + "TYPE=start" + T + "PATH=" + m_program.path() + "/" + T + "NAME=veltranaupdate.exe" + T);
+    EXPECT_EQ(ReadAll(m_program.path() + "/veltranaupdate.exe"), "#!/bin/sh\necho ran\n");
+    EXPECT_TRUE(QFileInfo::exists(m_program.path() + "/veltranaupdate.from"));
+
+    // Elsewhere the server's name stands, whatever it is.
     m_server.ServeRaw("named", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Disposition: attachment; "
                                "filename=\"veltranaupdate.from\"\r\n\r\nhello");
     m_worker = std::make_unique<DownloadWorker>(
         nullptr, [this] { ++m_ends; }, [this] { return m_managerRuns; },
         [this](const QString& text) { m_reports << text; });
-    m_reports.clear();
-    m_worker->iGetMessage("veltranadownload://ID=40" + T + "URL=" + m_server.Url("/raw/named") + T + "TYPE=start" + T
-        + "PATH=" + m_program.path() + T + "NAME=" + T);
-    ASSERT_FALSE(m_reports.isEmpty());
-    EXPECT_TRUE(m_reports.last().endsWith("TP=success" + T + "PATH=" + m_program.path() + "/named" + T))
-        << m_reports.last().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(m_program.path() + "/veltranaupdate.from"));
-    // Elsewhere the server's name stands.
-    m_worker = std::make_unique<DownloadWorker>(
-        nullptr, [this] { ++m_ends; }, [this] { return m_managerRuns; },
-        [this](const QString& text) { m_reports << text; });
     m_worker->iGetMessage("veltranadownload://ID=41" + T + "URL=" + m_server.Url("/raw/named") + T + "TYPE=start" + T
-        + "PATH=" + m_target.path() + T + "NAME=" + T);
-    EXPECT_EQ(ReadAll(m_target.path() + "/veltranaupdate.from"), "hello");
+        + "PATH=" + elsewhere + T + "NAME=" + T);
+    EXPECT_EQ(ReadAll(elsewhere + "/veltranaupdate.from"), "hello");
 }
 
 // The head the browser hands over is read once and removed; a name that is no head file of the

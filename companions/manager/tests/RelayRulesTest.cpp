@@ -46,6 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "VeltranaDownloader", true},
         RuleCase{"IdWithLeadingZeroIsNew", "veltranadownload://ID=05" + T + "TYPE=start" + T, RelayAction::StartWorker,
                  "VeltranaDownloader", true},
+        RuleCase{"TheManagersOwnUpdateIdDropped", "veltranadownload://ID=update" + T + "URL=http://h/x.so" + T
+                     + "TYPE=start" + T + "PATH=/opt/veltrana/imageformats/" + T + "NAME=veltranaupdate.exe" + T,
+                 RelayAction::Drop, "", false},
+        RuleCase{"StopForTheUpdateIdDropped", "veltranadownload://ID=update" + T + "TYPE=stop" + T, RelayAction::Drop,
+                 "", false},
         RuleCase{"SchemeInCapitals", "VELTRANADOWNLOAD://ID=5" + T + "TYPE=cancel" + T, RelayAction::ToHandOver, "", false},
         RuleCase{"OpenExact", "openveltrana", RelayAction::ToBrowser, "", false},
         RuleCase{"OpenOtherCaseDropped", "OpenVeltrana", RelayAction::Drop, "", false},

@@ -1,14 +1,17 @@
 #include "panels/layer/tests/DownloadsFixture.h"
+#include "platform/AppPath.h"
 #include "platform/dde/MessageFields.h"
 
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 
 namespace panels::test {
@@ -210,6 +213,71 @@ TEST_F(DownloadsTest, AMissingFolderIsRefusedUntilAnotherIsChosen)
     Settle();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent[0].contains("PATH=" + target + T));
+}
+
+// The program folder, or a folder below it (here the folder the browser runs from is a temporary
+// one, reached through a link): "开始下载" leaves the dialog open with a red note in the folder's
+// place, again and again, and neither a download nor a page picture goes there; the note goes once
+// "浏览" gives another folder, which then takes the download.
+TEST_F(DownloadsTest, TheProgramFolderIsRefusedUntilAnotherFolderIsChosen)
+{
+    QTemporaryDir program;
+    QTemporaryDir links;
+    ASSERT_TRUE(program.isValid() && links.isValid());
+    ASSERT_TRUE(QDir(program.path()).mkpath("imageformats"));
+    ASSERT_TRUE(QFile::link(program.filePath("imageformats"), links.filePath("formats")));
+    platform::SetAppPath(program.path());
+    struct Restore {
+        ~Restore() { platform::SetAppPath(QString()); }
+    } restore;
+    const QString note = QStringLiteral("不能保存到浏览器的程序文件夹，\n请选择其他文件夹");
+    QLabel* path = layer->Label("Ndw_Path");
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    const QStringList urls { QStringLiteral("http://127.0.0.1:9/pic.png"), QStringLiteral("picdownload") };
+    const QStringList folders { program.path() + "/", program.filePath("imageformats") + "/", links.filePath("formats") };
+    for (const QString& url : urls) {
+        for (const QString& refused : folders) {
+            SCOPED_TRACE((url + " " + refused).toStdString());
+            layer->SetCopiedPicture(picture);
+            layer->aShowNewDw(Picture(), url, refused);
+            Settle();
+            for (int i = 0; i < 2; ++i) {
+                Press("Ndw_Start");
+                Settle();
+                EXPECT_EQ(path->text(), note);
+                EXPECT_EQ(path->toolTip(), QStringLiteral("不能保存到浏览器的程序文件夹，请选择其他文件夹"));
+                EXPECT_EQ(path->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+                EXPECT_TRUE(Shown("Ndw_Pic")); // the dialog stays
+            }
+            layer->HideControl();
+        }
+    }
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(accepted.isEmpty());
+    QStringList written;
+    for (QDirIterator it(program.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        written << it.next();
+    EXPECT_TRUE(written.isEmpty()) << written.join(' ').toStdString();
+
+    // A cancelled picker brings back a folder in black; a chosen one takes the download.
+    layer->aShowNewDw(Picture(), "http://127.0.0.1:9/pic.png", program.path() + "/");
+    Settle();
+    Press("Ndw_Start");
+    ASSERT_EQ(path->text(), note);
+    pickerAnswer.clear();
+    Press("Ndw_Find");
+    EXPECT_NE(path->text(), note);
+    EXPECT_EQ(path->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    pickerAnswer = folder.path();
+    Press("Ndw_Find");
+    EXPECT_EQ(path->text(), target);
+    EXPECT_EQ(path->geometry(), QRect(112, 81, 189, 17)); // the folder's own row again
+    Press("Ndw_Start");
+    Settle();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].contains("PATH=" + target + T + "NAME=pic.png" + T)) << sent[0].toStdString();
+    EXPECT_EQ(accepted, QStringList { target });
 }
 
 TEST_F(DownloadsTest, ARelativeFolderIsNeitherProposedNorAccepted)

@@ -13,7 +13,9 @@
 #include "platform/TextFile.h"
 #include "platform/process/ProcessList.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -338,7 +340,88 @@ protected:
         return WaitUntil([&] { return ShowPanel() && FailedRows(Picture()) == rows; }, 60000);
     }
     int Workers() const { return platform::ProcessIdsOfProgramAt(program.filePath("VeltranaDownloader")).size(); }
-    void ExpectNoUpdatePlantedAt(const QString& app);
+
+    // The dialog's folder row: the folder in black, or a red note in its place.
+    QRect FolderRow() const { return QRect(DialogFace().topLeft() + QPoint(112, 74), QSize(189, 35)); }
+    // Where the pixels of `p` in the folder row are near `colour` (empty when none are).
+    QRect InkIn(const QImage& p, const QColor& colour, int tolerance) const
+    {
+        QRect ink;
+        const QRect row = FolderRow().intersected(p.rect());
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x)
+                if (Near(p.pixel(x, y), colour, tolerance))
+                    ink |= QRect(x, y, 1, 1);
+        return ink;
+    }
+    // The note that the folder is the program folder's: red words over two lines, across the row
+    // (the word that a folder is no folder is one short red line).
+    bool ProgramFolderNoteShown(const QImage& p) const
+    {
+        const QRect red = InkIn(p, QColor(255, 0, 0), 70);
+        return DialogShown(p) && red.height() >= 20 && red.width() >= 140;
+    }
+    bool FolderShownInBlack(const QImage& p) const
+    {
+        return DialogShown(p) && InkIn(p, QColor(255, 0, 0), 70).isEmpty() && !InkIn(p, Qt::black, 60).isEmpty();
+    }
+    // A window of the browser's with a title of its own: a file or folder picker.
+    QRect Picker()
+    {
+        const qint64 pid = browser->processId();
+        const QList<QRect> places = pixels.Places(pid);
+        const QStringList titles = pixels.Titles(pid);
+        for (int i = 0; i < places.size() && i < titles.size(); ++i)
+            if (titles[i] != QStringLiteral("星澜浏览器") && places[i].width() > 200 && places[i].height() > 150)
+                return places[i];
+        return QRect();
+    }
+    // "浏览" on the open dialog, `path` typed into its folder picker and Enter: the picker goes and
+    // the dialog shows the folder in black.
+    bool ChooseFolder(const QString& path)
+    {
+        const qint64 pid = browser->processId();
+        const bool opened = WaitUntil([&] {
+            if (!Picker().isEmpty())
+                return true;
+            ClickAt(Screen(DialogFace().topLeft() + QPoint(344, 91)));
+            return WaitUntil([&] { return !Picker().isEmpty(); }, 15000);
+        }, 45000);
+        if (!opened)
+            return false;
+        WaitStill(pixels, pid, Picker().size()); // drawn whole: it takes the keys
+        if (!TypeAt(Picker().center(), path.toLatin1()) || !WaitUntil([&] { return Picker().isEmpty(); }, 20000))
+            return false;
+        return WaitUntil([&] { return FolderShownInBlack(Picture()); }, 20000);
+    }
+    // "开始下载" on the open dialog, given again only when the dialog stands unchanged once the
+    // first click has had its time (the first one after a picker may only bring the window
+    // forward): true once the note stands in the folder's place, false once the dialog went (its
+    // download started) or neither came. (The dialog's face stands whole once it shows; its
+    // default button goes on glowing, so the picture never holds still to say so.)
+    bool StartRefused()
+    {
+        bool gone = false;
+        const bool noted = WaitUntil([&] {
+            const QImage p = Picture();
+            gone = !DialogShown(p);
+            if (gone || ProgramFolderNoteShown(p))
+                return true;
+            ClickStart();
+            WaitUntil([&] {
+                const QImage now = Picture();
+                return ProgramFolderNoteShown(now) || !DialogShown(now);
+            }, 10000);
+            return false;
+        }, 40000);
+        return noted && !gone;
+    }
+    // "取消下载", and the dialog gone.
+    bool CancelDialog()
+    {
+        ClickAt(Screen(DialogFace().topLeft() + QPoint(178, 178)));
+        return WaitUntil([&] { return !DialogShown(Picture()); }, 20000);
+    }
     // Files in the chosen folder (a worker writes through a hidden file, named only when whole).
     QStringList Saved() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
@@ -884,13 +967,6 @@ TEST_F(DownloadsProcessTest, TheDownloadPanelAskedForAgainAndAgainShowsItsFaceAn
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
-// An answer that gives the file a name of the server's.
-QByteArray NamedAnswer(const QByteArray& name, const QByteArray& body)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(body.size())
-        + "\r\nContent-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n" + body;
-}
-
 // A bind mount of `source` at the folder `at` while the object lives. It goes (lazily, should a
 // process still be in it) before `at` is removed; were it to stay, `at` is left in place, so that
 // its removal never reaches into `source`.
@@ -919,104 +995,164 @@ private:
     QString m_error;
 };
 
-// The download folder is the program folder, reached at `app`, and two links offer a "program
-// update" and the record that would vouch for it (its SHA-256 and the update program's address):
-// the record under its own name in the address, the program under the name its server gives.
-// Neither name is taken there: the record is refused as its row says, the program keeps the
-// address's name, and at the browser's end the manager runs nothing.
-void DownloadsProcessTest::ExpectNoUpdatePlantedAt(const QString& app)
+// Files whose names start with one of `names`, anywhere in `folder` or below it.
+QStringList FilesNamed(const QString& folder, const QStringList& names)
 {
-    const QByteArray updateAddress = "https://veltrana.example/Downloads/update_v4.exe";
-    qputenv("VELTRANA_ADDRESS_UPDATEPROGRAM", updateAddress);
-    struct Unset {
-        ~Unset() { qunsetenv("VELTRANA_ADDRESS_UPDATEPROGRAM"); }
-    } unset;
-    const QByteArray update = "#!/bin/sh\necho ran > update-ran\n";
-    const QByteArray record = "sha256:" + QCryptographicHash::hash(update, QCryptographicHash::Sha256).toHex() + "\n"
-        + updateAddress + "\n";
-    files.Serve("veltranaupdate.from", record);
-    files.ServeRaw("update", NamedAnswer("veltranaupdate.exe", update));
-    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<DownloadPath>=" + QFile::encodeName(app) + "\r\n"));
-    Open({ { QStringLiteral("/served/veltranaupdate.from"), QColor(0x16, 0xa0, 0x85) },
-        { QStringLiteral("/raw/update?id=2"), QColor(0x8e, 0x44, 0xad) } });
-
-    // The record: its file in the program folder, or its row failed.
-    ASSERT_TRUE(OpenDialog(0));
-    ClickStart();
-    ASSERT_TRUE(WaitUntil([&] {
-        if (QFileInfo::exists(app + "veltranaupdate.from"))
-            return true;
-        const QImage p = Picture();
-        return PanelShown(p) && FailedRows(p) == 1;
-    }, 60000));
-    EXPECT_FALSE(QFileInfo::exists(program.filePath("veltranaupdate.from")));
-    // The program: saved under one name or the other.
-    ASSERT_TRUE(OpenDialog(1));
-    ClickStart();
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(app + "veltranaupdate.exe") == update || ReadFile(app + "update") == update; },
-        60000));
-    EXPECT_FALSE(QFileInfo::exists(program.filePath("veltranaupdate.exe")));
-    EXPECT_EQ(ReadFile(program.filePath("update")), update);
-    Shot("program-files-refused.png");
-
-    // The browser ends; its manager looks for a waiting update and ends too.
-    browser->kill();
-    ASSERT_TRUE(browser->waitForFinished(10000));
-    const QString manager = program.filePath("VeltranaManager");
-    ASSERT_TRUE(WaitUntil([&] { return platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000));
-    EXPECT_FALSE(QFileInfo::exists(program.filePath("veltranaupdate.exe")));
-    EXPECT_FALSE(QFileInfo::exists(program.filePath("update-ran")));
+    QStringList found;
+    const auto filter = QDir::Files | QDir::Hidden | QDir::System;
+    for (QDirIterator it(folder, filter, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString name = QFileInfo(path).fileName();
+        if (std::any_of(names.cbegin(), names.cend(), [&](const QString& n) { return name.startsWith(n); }))
+            found << path;
+    }
+    return found;
 }
 
-TEST_F(DownloadsProcessTest, DownloadsNeverPlantTheProgramUpdateInTheProgramFolder)
+// The folder the dialog proposes is the program folder's imageformats/ (Qt would load any file
+// there as a plugin at the next start, whatever its name), and then the program folder is chosen
+// by other roads: a link to it, itself, bind mounts of its platforms/, of an app's folder and of
+// the whole folder (those three only where the test may mount). Each time "开始下载" leaves the
+// dialog standing with a red note in the folder's place and starts nothing, clicked again too.
+// Once a folder of the user's is chosen the download starts and its file arrives there; nothing
+// is written into the program folder.
+TEST_F(DownloadsProcessTest, TheProgramFolderIsRefusedByAnyRoadUntilAnotherFolderIsChosen)
 {
-    ExpectNoUpdatePlantedAt(program.path() + QLatin1Char('/'));
-}
-
-// The same through a bind mount of the program folder: another path, the same folder.
-TEST_F(DownloadsProcessTest, DownloadsNeverPlantTheProgramUpdateThroughABindMountOfTheProgramFolder)
-{
-    QTemporaryDir elsewhere;
-    ASSERT_TRUE(elsewhere.isValid());
-    const BindMount mount(program.path(), elsewhere);
-    if (!mount.Mounted())
-        GTEST_SKIP() << "no bind mount here (it needs root): " << mount.Error().toStdString();
-    ExpectNoUpdatePlantedAt(elsewhere.path() + QLatin1Char('/'));
-}
-
-// The download folder is the program folder, and two links offer what Qt reads there before the
-// window is up: its configuration (where its plugins are) under its own name in the address, and
-// a platform plugin under the name its server gives. Neither name is taken: the configuration is
-// refused as its row says, and the plugin keeps the address's name.
-TEST_F(DownloadsProcessTest, DownloadsNeverPlantWhatQtReadsInTheProgramFolder)
-{
-    const QByteArray conf = "[Paths]\nPrefix=/nonexistent\nPlugins=/nonexistent/plugins\n";
-    const QByteArray plugin = "\x7f" "ELF not really a plugin\n";
-    files.Serve("qt.conf", conf);
-    files.ServeRaw("plugin", NamedAnswer("libqxcb.so", plugin));
     const QString app = program.path() + QLatin1Char('/');
-    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<DownloadPath>=" + QFile::encodeName(app) + "\r\n"));
-    Open({ { QStringLiteral("/served/qt.conf"), QColor(0x16, 0xa0, 0x85) },
-        { QStringLiteral("/raw/plugin?id=2"), QColor(0x8e, 0x44, 0xad) } });
+    for (const char* sub : { "imageformats", "platforms", "Apps/x" })
+        ASSERT_TRUE(QDir().mkpath(app + sub));
+    QTemporaryDir roads;
+    QTemporaryDir platformsAt;
+    QTemporaryDir appAt;
+    QTemporaryDir wholeAt;
+    ASSERT_TRUE(roads.isValid() && platformsAt.isValid() && appAt.isValid() && wholeAt.isValid());
+    ASSERT_TRUE(QFile::link(program.path(), roads.filePath("veltrana")));
+    const BindMount platforms(app + "platforms", platformsAt);
+    const BindMount apps(app + "Apps/x", appAt);
+    const BindMount whole(program.path(), wholeAt);
+    QStringList chosen { roads.filePath("veltrana"), program.path() };
+    if (platforms.Mounted() && apps.Mounted() && whole.Mounted())
+        chosen << platformsAt.path() << appAt.path() << wholeAt.path();
+    else
+        std::printf("[ info ] no bind mounts here (%s): those roads are left out\n", qPrintable(platforms.Error()));
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"),
+        "<DownloadPath>=" + QFile::encodeName(app + "imageformats/") + "\r\n"));
+    const QString path = QStringLiteral("/file/4000/pic.png");
+    Open({ { path, QColor(0x1f, 0x6f, 0xb2) } });
 
     ASSERT_TRUE(OpenDialog(0));
+    const int engineAsked = files.RequestCount(path);
+    ASSERT_TRUE(StartRefused()) << Picture().save(QDir::temp().filePath("downloads-not-refused.png"));
+    Shot("program-folder-refused.png");
+    // Asked again, it stays as it is.
     ClickStart();
-    ASSERT_TRUE(WaitUntil([&] {
-        if (QFileInfo::exists(app + "qt.conf"))
-            return true;
-        const QImage p = Picture();
-        return PanelShown(p) && FailedRows(p) == 1;
-    }, 60000));
-    EXPECT_FALSE(QFileInfo::exists(app + "qt.conf"));
-    ASSERT_TRUE(OpenDialog(1));
-    ClickStart();
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(app + "libqxcb.so") == plugin || ReadFile(app + "plugin") == plugin; },
-        60000));
-    EXPECT_FALSE(QFileInfo::exists(app + "libqxcb.so"));
-    EXPECT_EQ(ReadFile(app + "plugin"), plugin);
+    SettlePicture([&] { return Picture(); }, 0);
+    EXPECT_TRUE(ProgramFolderNoteShown(Picture()));
+    for (const QString& road : chosen) {
+        SCOPED_TRACE(road.toStdString());
+        ASSERT_TRUE(ChooseFolder(road)) << Picture().save(QDir::temp().filePath("downloads-no-folder.png"));
+        ASSERT_TRUE(StartRefused()) << Picture().save(QDir::temp().filePath("downloads-not-refused.png"));
+    }
+    EXPECT_EQ(Workers(), 0);
+
+    // A folder of the user's: the download starts and arrives there.
+    ASSERT_TRUE(ChooseFolder(saved.path()));
+    Shot("program-folder-another-chosen.png");
+    ASSERT_TRUE(StartFromDialog());
+    ASSERT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "pic.png", 4000); }, 60000))
+        << Saved().join(' ').toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Workers() == 0; }, 20000));
+    // Asked for by one worker, once.
+    EXPECT_EQ(files.RequestCount(path), engineAsked + 1);
+    const QStringList planted = FilesNamed(program.path(), { "pic.png" });
+    EXPECT_TRUE(planted.isEmpty()) << planted.join(' ').toStdString();
+    EXPECT_EQ(Saved(), QStringList { "pic.png" });
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+// A download is started into a folder of the user's, and while it runs that folder is swapped for
+// a link to the program folder's imageformats/. As the file is put in place the worker finds where
+// the folder leads: the row ends as failed, and no file of it is in the program folder or in the
+// folder that was moved away.
+TEST_F(DownloadsProcessTest, ADownloadWhoseFolderTurnsIntoTheProgramFolderEndsFailedWithNoFile)
+{
+    const QString app = program.path() + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(app + "imageformats"));
+    const QString own = saved.filePath("own");
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_TRUE(
+        WriteFile(program.filePath("User/Vt4Setting.dat"), "<DownloadPath>=" + QFile::encodeName(own + "/") + "\r\n"));
+    const qint64 size = 1024 * 1024 + 5;
+    const QString path = QStringLiteral("/gate/%1/late.png").arg(size);
+    Open({ { path, QColor(0x27, 0xae, 0x60) } });
+    ASSERT_TRUE(OpenDialog(0));
+    const int engineAsked = files.RequestCount(path);
+    ASSERT_TRUE(StartInDialog());
+    // The worker holds the file at half until the server lets the rest go.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return files.RequestCount(path) > engineAsked && files.OpenConnections(path) == 1; }, 30000));
+
+    ASSERT_TRUE(QDir().rename(own, own + ".old"));
+    ASSERT_TRUE(QFile::link(app + "imageformats", own));
+    files.ReleaseGates();
+    ASSERT_TRUE(WaitFailedRows(1)) << Picture().save(QDir::temp().filePath("downloads-swap-not-failed.png"));
+    Shot("folder-turned-program-folder-failed.png");
+    EXPECT_TRUE(FilesNamed(program.path(), { "late.png" }).isEmpty())
+        << FilesNamed(program.path(), { "late.png" }).join(' ').toStdString();
+    EXPECT_TRUE(QDir(own + ".old").entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    EXPECT_TRUE(QFile::remove(own));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// A picture of the page saved with "下载图片..." into the program folder's imageformats/ (the
+// folder the dialog proposes): refused with the note, no file written; saved into another folder
+// once it is chosen.
+TEST_F(DownloadsProcessTest, APagePictureIsNeverSavedIntoTheProgramFolder)
+{
+    const QString app = program.path() + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(app + "imageformats"));
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"),
+        "<DownloadPath>=" + QFile::encodeName(app + "imageformats/") + "\r\n"));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(QColor(0xfb, 0x8c, 0x00));
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    server.AddPage("/pic.png", png, "image/png");
+    server.AddPage("/picture",
+        "<!DOCTYPE html><html><head><meta charset='utf-8'><title>picture</title></head><body style='margin:0;background:#fff'>"
+        "<img id='p' src='/pic.png' style='position:absolute;left:100px;top:100px;width:300px;height:200px'>"
+        "<script>const p=document.getElementById('p');const painted=()=>requestAnimationFrame(()=>"
+        "requestAnimationFrame(()=>fetch('/painted?picture')));if(p.complete)painted();else p.onload=painted;</script>"
+        "</body></html>");
+    frame = StartSettled("/picture", "picture", pixels, &browser);
+    ASSERT_FALSE(frame.isEmpty());
+    const QRect shown = AreaOf(Picture(), QColor(0xfb, 0x8c, 0x00));
+    ASSERT_GT(shown.width(), 100);
+
+    // Its menu's second row, "下载图片...", once the menu stands.
+    const QList<QRect> known = pixels.Places(browser->processId());
+    ASSERT_TRUE(ClickAt(Screen(shown.center()), 3));
+    ASSERT_FALSE(WaitNewWindow(pixels, browser->processId(), known).isEmpty());
+    ASSERT_TRUE(Key(XK_Down));
+    ASSERT_TRUE(Key(XK_Down));
+    ASSERT_TRUE(Key(XK_Return));
+    ASSERT_TRUE(WaitUntil([&] { return DialogShown(Picture()); }, 20000));
+    ASSERT_TRUE(StartRefused()) << Picture().save(QDir::temp().filePath("downloads-picture-not-refused.png"));
+    Shot("picture-program-folder-refused.png");
+    EXPECT_TRUE(FilesNamed(program.path(), { QStringLiteral("未命名") }).isEmpty())
+        << FilesNamed(program.path(), { QStringLiteral("未命名") }).join(' ').toStdString();
+
+    ASSERT_TRUE(ChooseFolder(saved.path()));
+    ASSERT_TRUE(StartFromDialog());
+    ASSERT_TRUE(WaitUntil([&] { return Saved().size() == 1; }, 20000));
+    EXPECT_TRUE(Saved().first().startsWith(QStringLiteral("未命名"))) << Saved().join(' ').toStdString();
+    const QImage written(folder + Saved().first());
+    ASSERT_FALSE(written.isNull());
+    EXPECT_TRUE(Near(written.pixel(written.width() / 2, written.height() / 2), QColor(0xfb, 0x8c, 0x00), 6));
+    EXPECT_TRUE(FilesNamed(program.path(), { QStringLiteral("未命名") }).isEmpty());
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
 
 // Names as they are meant: a '%' of the server's name that starts no escape stays as written,
 // with the extension after it; dots and blanks at the end of the address's name go.
