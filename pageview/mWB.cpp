@@ -268,6 +268,11 @@ void mWB::ChangePage(qint16 Index, qint16 AnimationDirection, const QString& pag
             next->OpenUrl(m_settings.PendingOpenUrl);
         m_settings.PendingOpenUrl.clear();
     }
+    // The debug trace follows every slide (where the strip starts, each place a step moves it
+    // to, where it ends), so the slide as shown can be read back whatever the machine's pace.
+    if (AnimationDirection != 0)
+        m_services.Trace(
+            QStringLiteral("page slide from %1 to %2").arg(m_nPicWeb->x()).arg(m_slideTargetLeft));
 
     if (!sPageUrl.isEmpty())
         next->OpenUrl(sPageUrl);
@@ -282,6 +287,7 @@ void mWB::SlideStep()
     const float step = (static_cast<float>(m_slideTargetLeft) - m_stripLeft) / 6.5f;
     m_stripLeft += step;
     m_nPicWeb->move(static_cast<int>(std::nearbyint(m_stripLeft)), 0);
+    m_services.Trace(QStringLiteral("page slide at %1").arg(m_nPicWeb->x()));
     // Halves go to the even neighbour: the slide ends once a step is at most half a pixel.
     if (std::nearbyint(step) != 0.0f)
         return;
@@ -292,6 +298,7 @@ void mWB::FinishSlide()
 {
     m_stripLeft = static_cast<float>(m_slideTargetLeft);
     m_nPicWeb->move(m_slideTargetLeft, 0);
+    m_services.Trace(QStringLiteral("page slide ended at %1").arg(m_nPicWeb->x()));
     if (mWN* target = Page(m_targetPageIndex))
         target->show();
     if (mWN* old = Page(m_oldPageIndex); old && m_oldPageIndex != m_targetPageIndex)

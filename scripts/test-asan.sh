@@ -36,9 +36,10 @@ fi
 # Leaks of the libraries at exit are not this layer's business; memory errors and undefined
 # behaviour end the program with a report.
 # Only part of the code is instrumented, so the standard containers' annotations would mislead.
-# The web engine's own code deletes some of its objects through a base of another size when a
-# page goes (the sized delete check would end the browser there); that code is not ours.
-export ASAN_OPTIONS="detect_leaks=0:detect_container_overflow=0:new_delete_type_mismatch=0:halt_on_error=1"
+# The sized delete check stays on: only the browser, which loads the web engine (whose own code
+# deletes some objects through a base of another size), leaves it out, by its own defaults
+# (programs/browser/main.cpp).
+export ASAN_OPTIONS="detect_leaks=0:detect_container_overflow=0:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export VELTRANA_PROGRAM_DIR="$PWD/build-asan/bin"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"

@@ -169,8 +169,14 @@ void nMenu::TolSlideTick()
     const int d = NearestStep(card->x() - m_tolSlideTarget);
     const int s = NearestStep(d / 4.0);
     card->move(card->x() - s, card->y());
-    if (m_tolPushMode)
+    if (m_tolPushMode) {
         cs->move(cs->x() - s, cs->y());
+        // A zoom preview stands for the page where the page will stay: it holds that place while
+        // the page picture's frame slides back under it.
+        QWidget* preview = Control(QStringLiteral("Tol_CsBj3"));
+        if (!preview->isHidden())
+            preview->move(ZoomCorner());
+    }
     if (s != 0)
         return;
     m_timToolUI->Stop();

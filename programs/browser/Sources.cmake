@@ -277,6 +277,7 @@ veltrana_browser_process_test(browser_proven_commands_process_tests
   LIBS veltrana_companions_testkit
   DEPENDS VeltranaDownloader
   OWN_CORE ProvenCommandsProcessTest.ToolBoxTogglesTheFavouritesBarOpensTheDownloadPanelSavesAndPrints
+            ProvenCommandsProcessTest.ZoomDraggedOnTheToolBoxLeavesThePageInPlaceFromTheRelease
             ProvenCommandsProcessTest.PrivacyModeFromTheToolBoxEndsWithTheBannersButton
             ProvenCommandsProcessTest.EachRowOfTheSearchChooserSearchesAgainWithItsEngine
             ProvenCommandsProcessTest.CloseAsksWithTheDownloadBoxAndThenTheExitBoxAndOkEnds

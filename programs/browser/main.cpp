@@ -16,6 +16,17 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build: the web engine's own code, which of our programs only this one loads,
+// deletes some of its objects through a base of another size when a page goes. The sized delete
+// check would end the browser there over code that is not ours, so this program's own defaults
+// leave it out; ASAN_OPTIONS still has the last word, and every other program keeps the check.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 namespace {
 
 // Whether a message box can be seen: a window system to show it on. Without one (a start from a

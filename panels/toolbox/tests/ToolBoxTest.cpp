@@ -261,8 +261,18 @@ TEST_F(ToolBoxTest, ZoomPreviewGrowsFromThePagesCornerAndReleaseZooms)
 
     emit Cmd(5)->MouseUp(1, 0, 20, 20);
     EXPECT_EQ(Ints(*zooms), QList<int> { 200 });
-    EXPECT_TRUE(Shown("Tol_CsBj3")); // the preview stays while the box slides out
-    Advance(400);
+    // The preview stays while the box slides out, on the layer where the page will stand, while
+    // the page picture's frame slides back under it: its place, tick by tick, until the layer goes.
+    const QPoint standing = preview->mapTo(layer, QPoint(0, 0));
+    QList<int> away; // from that place, tick by tick
+    for (int tick = 0; tick < 30 && commands->isEmpty(); ++tick) {
+        ASSERT_TRUE(Shown("Tol_CsBj3"));
+        away << (preview->mapTo(layer, QPoint(0, 0)) - standing).manhattanLength();
+        Advance(15);
+    }
+    EXPECT_GT(away.size(), 5);
+    EXPECT_EQ(away, QList<int>(away.size(), 0));
+    EXPECT_EQ(Ctl("Tol_CsBj")->x(), 0); // the frame did slide back
     EXPECT_EQ(Ints(*commands), QList<int> { -1 });
     EXPECT_EQ(Cmd(1)->Opacity(), 20);
 }

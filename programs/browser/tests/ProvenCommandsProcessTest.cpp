@@ -27,6 +27,8 @@
 
 #include <cmath>
 #include <csignal>
+#include <string>
+#include <vector>
 
 using namespace browsertest;
 
@@ -64,6 +66,16 @@ QByteArray SizedPage(const char* title)
           "addEventListener('resize', report); report();"
           "requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?" + title
         + "').catch(() => {})));</script></body></html>";
+}
+
+// A green page titled "zoomed" with a red block of 120 × 80 at 40, 40, to be found at any zoom.
+QByteArray MarkedPage()
+{
+    return "<!DOCTYPE html><html><head><title>zoomed</title></head><body style='margin:0;background:#3fa34d'>"
+           "<div style='position:absolute;left:40px;top:40px;width:120px;height:80px;"
+           "background:#c53030'></div>"
+           "<script>requestAnimationFrame(() => requestAnimationFrame("
+           "() => fetch('/painted?zoomed').catch(() => {})));</script></body></html>";
 }
 
 class ProvenCommandsProcessTest : public RunningBrowserTest
@@ -303,20 +315,12 @@ TEST_F(ProvenCommandsProcessTest, ToolBoxTogglesTheFavouritesBarOpensTheDownload
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
-// Privacy mode entered through the tool box's notice and left through the banner's button: the
-// pages seen meanwhile stay out of the history and leave nothing in the program folder;
-// the banner closed beside its button leaves the mode on; after leaving, pages are recorded
-// again.
 // Zoom by dragging the tool box's thumb: the picture during the drag shows the page as the zoom
 // will leave it, so nothing jumps at the release. A red block near the page's top left corner
 // stands at the same place and size in both.
 TEST_F(ProvenCommandsProcessTest, ZoomDraggedOnTheToolBoxShowsThePageAsTheZoomLeavesIt)
 {
-    server.AddPage("/zoomed", "<!DOCTYPE html><html><head><title>zoomed</title></head>"
-                              "<body style='margin:0;background:#3fa34d'>"
-                              "<div style='position:absolute;left:40px;top:40px;width:120px;height:80px;"
-                              "background:#c53030'></div><script>requestAnimationFrame(() => requestAnimationFrame("
-                              "() => fetch('/painted?zoomed').catch(() => {})));</script></body></html>");
+    server.AddPage("/zoomed", MarkedPage());
     ASSERT_TRUE(Start({ server.Url("/zoomed") }, "zoomed"));
     const QColor red(0xc5, 0x30, 0x30);
     const QRect pageArea(0, 100, frame.width() - 80, frame.height() - 110);
@@ -353,6 +357,92 @@ TEST_F(ProvenCommandsProcessTest, ZoomDraggedOnTheToolBoxShowsThePageAsTheZoomLe
     EXPECT_LE(qAbs(during.width() - after.width()) + qAbs(during.height() - after.height()), 6);
 }
 
+// Zoom by dragging the thumb, up and then down: from the release on, as the tool box slides away
+// and the layer goes, the page stands where the zoom leaves it, first as the preview that stands
+// for it and then as itself. The red block near its top left corner is looked for in every
+// picture taken from the release until the page has stood alone for a while, and must never
+// stand more than a pixel or two from where it stays.
+TEST_F(ProvenCommandsProcessTest, ZoomDraggedOnTheToolBoxLeavesThePageInPlaceFromTheRelease)
+{
+    server.AddPage("/zoomed", MarkedPage());
+    ASSERT_TRUE(Start({ server.Url("/zoomed") }, "zoomed"));
+    const QColor red(0xc5, 0x30, 0x30);
+    QRect block;
+    const QRect firstLook(0, 100, frame.width() - 80, 300);
+    const auto drawn = [&] { return (block = AreaOf(Shot(), red, 12, firstLook)).size() == QSize(120, 80); };
+    ASSERT_TRUE(WaitUntil(drawn, 30000)) << block.width() << "x" << block.height();
+    // The page's top left corner, 40 pixels above and left of the block, and its area left of the
+    // tool box; the rows where the block lies at any zoom here, and in them the card's column.
+    const QPoint corner = block.topLeft() - QPoint(40, 40);
+    const QRect pageArea(corner, QPoint(frame.width() - 81, frame.height() - 11));
+    const QRect band(0, corner.y(), frame.width(), 260);
+    const QRect blockArea(0, 0, pageArea.right() + 1, band.height());
+    const QRect card(frame.width() - 60, 20, 50, band.height() - 20);
+
+    // Each drag starts from the zoom the one before left (the track stands by the page's zoom).
+    const struct
+    {
+        const char* name;
+        int move; // of the thumb, from its home
+        QSize block; // the red block at the zoom reached
+        const char* shots; // the pictures' names, when they are kept
+    } drags[] = {
+        { "up from 100 % to 200 %", -82, { 240, 160 }, "zoom-up" },
+        { "down from 200 % to 70 %", 125, { 84, 56 }, "zoom-down" },
+    };
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.name);
+        OpenToolBox();
+        const QPoint thumb = ToolCommand(5);
+        HeldButton hand(thumb);
+        for (int step = 1; step <= 4; ++step)
+            hand.MoveTo(thumb + QPoint(0, d.move * step / 4));
+        // The preview has grown to the new zoom and stands.
+        const auto grown = [&] {
+            return qAbs(AreaOf(Shot(), red, 12, pageArea).width() - d.block.width()) <= 2;
+        };
+        ASSERT_TRUE(WaitUntil(grown, 20000)) << "no preview at the new zoom";
+        StandingArea(red, pageArea);
+        Keep((d.shots + std::string("-preview")).c_str());
+
+        // Every picture from the release until the box has gone and the page has held still.
+        std::vector<QImage> seen;
+        int still = 0;
+        hand.Release();
+        ASSERT_TRUE(WaitUntil([&] {
+            seen.push_back(window.GrabSized(pid, frame.size(), band));
+            const bool gone = ShareIn(seen.back(), kGreen, card) > 0.8;
+            still = gone && seen.size() > 1 && Unmoved(seen[seen.size() - 2], seen.back()) ? still + 1 : 0;
+            return still >= 3;
+        }, 20000)) << "the tool box stayed";
+        const QRect after = StandingArea(red, pageArea);
+        EXPECT_EQ(after.size(), d.block);
+        Keep((d.shots + std::string("-page")).c_str());
+
+        int withBox = 0;
+        int away = 0;
+        std::string places;
+        for (const QImage& picture : seen) {
+            const QRect at = AreaOf(picture, red, 12, blockArea).translated(band.topLeft());
+            places += " " + std::to_string(at.x()) + "," + std::to_string(at.y());
+            if (ShareIn(picture, kGreen, card) <= 0.8) {
+                ++withBox;
+                browsertest::Keep(picture, (d.shots + std::string("-leaving")).c_str()); // the last one stays
+            }
+            away += at.isEmpty() || qAbs(at.x() - after.x()) > 2 || qAbs(at.y() - after.y()) > 2 ? 1 : 0;
+        }
+        EXPECT_EQ(away, 0) << "the block, which stays at " << after.x() << "," << after.y() << ", stood at"
+                           << places;
+        // Not a pass for want of pictures: the first ones show the box still there.
+        EXPECT_GE(withBox, 1) << seen.size() << " pictures";
+        RecordProperty(d.move < 0 ? "picturesWithTheBoxUp" : "picturesWithTheBoxDown", withBox);
+    }
+}
+
+// Privacy mode entered through the tool box's notice and left through the banner's button: the
+// pages seen meanwhile stay out of the history and leave nothing in the program folder;
+// the banner closed beside its button leaves the mode on; after leaving, pages are recorded
+// again.
 TEST_F(ProvenCommandsProcessTest, PrivacyModeFromTheToolBoxEndsWithTheBannersButton)
 {
     server.AddPage("/sized", SizedPage("sized"));

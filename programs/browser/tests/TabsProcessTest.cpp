@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <algorithm>
 #include <map>
 #include <string>
@@ -63,6 +64,56 @@ int RendererCount(qint64 pid)
 
 const char* const kColours[] = { "#2f7fd6", "#3fa34d", "#c5532f", "#7a4fc2", "#d49a1f" };
 
+// A page slide as the browser's debug trace tells it: where the strip of the two pages' pictures
+// started and was to end, and each place a step moved it to.
+struct TracedSlide
+{
+    bool started = false;
+    bool ended = false;
+    int from = 0;
+    int to = 0;
+    std::vector<int> places; // the steps' places, then the end's
+
+    // How far the strip had come by the last place traced: 0 at its start, 1 at its end.
+    double Done() const
+    {
+        if (!started || from == to)
+            return 0;
+        return double((places.empty() ? from : places.back()) - from) / (to - from);
+    }
+    std::string Text() const
+    {
+        std::string text = started ? std::to_string(from) + " to " + std::to_string(to) + ":" : "none";
+        for (int place : places)
+            text += " " + std::to_string(place);
+        return text + (ended ? " (ended)" : "");
+    }
+};
+
+// The first slide among trace lines.
+TracedSlide SlideIn(const QStringList& lines)
+{
+    static const QRegularExpression start(QStringLiteral("^page slide from (-?\\d+) to (-?\\d+)$"));
+    static const QRegularExpression step(QStringLiteral("^page slide (ended )?at (-?\\d+)$"));
+    TracedSlide slide;
+    for (const QString& line : lines) {
+        if (!slide.started) {
+            const QRegularExpressionMatch m = start.match(line);
+            slide.started = m.hasMatch();
+            slide.from = m.captured(1).toInt();
+            slide.to = m.captured(2).toInt();
+            continue;
+        }
+        const QRegularExpressionMatch m = step.match(line);
+        if (!m.hasMatch())
+            continue;
+        slide.places.push_back(m.captured(2).toInt());
+        if ((slide.ended = m.hasCaptured(1)))
+            break;
+    }
+    return slide;
+}
+
 class TabsProcessTest : public RunningBrowserTest
 {
 protected:
@@ -84,6 +135,37 @@ protected:
     int TabCount()
     {
         return int(Titles().count("<name>"));
+    }
+
+    // Starts the browser with its debug trace on its error output, which is read as it comes.
+    QProcess* LaunchTraced(const QStringList& arguments)
+    {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess* p = processes.back().get();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELTRANA_TRACE"), QStringLiteral("1"));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        p->setReadChannel(QProcess::StandardError);
+        p->setWorkingDirectory(runtime.path());
+        QObject::connect(p, &QProcess::readyReadStandardError, p,
+            [this, p] { m_trace += p->readAllStandardError(); });
+        p->start(program.filePath("Veltrana4"), arguments);
+        EXPECT_TRUE(p->waitForStarted(5000));
+        m_traced = p;
+        return p;
+    }
+    // The trace's complete lines, up to what the browser has written this moment.
+    QStringList TraceLines()
+    {
+        if (m_traced) {
+            m_traced->waitForReadyRead(0);
+            m_trace += m_traced->readAllStandardError();
+        }
+        const QByteArray whole = m_trace.left(m_trace.lastIndexOf('\n') + 1);
+        QStringList lines = QString::fromUtf8(whole).split(QLatin1Char('\n'));
+        lines.removeLast();
+        return lines;
     }
 
     // Opens the served pages `from` … `to` - 1 by the documented message, each once the one
@@ -115,6 +197,10 @@ protected:
         }
         return picture;
     }
+
+private:
+    QProcess* m_traced = nullptr;
+    QByteArray m_trace;
 };
 
 // Ctrl+T and Ctrl+W typed while the web page has the keyboard open and close a tab; closing the
@@ -149,9 +235,13 @@ TEST_F(TabsProcessTest, ShortcutsTypedWhileThePageHasFocusOpenAndCloseTabs)
 // and from the right for one to the right, and then shows the live page. A page behind other
 // tabs lets its drawing go while it is hidden: the picture that slides in, and the page after
 // it, must still be that page's own.
+//
+// That the strip slid is read from the browser's debug trace, which gives every place the strip
+// was moved to: how many of them a test's pictures catch is the machine's affair, the places are
+// not. The pictures caught while the trace had the strip well on its way must show both pages.
 TEST_F(TabsProcessTest, ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
 {
-    QProcess* browser = Launch({ server.Url("/site0") });
+    QProcess* browser = LaunchTraced({ server.Url("/site0") });
     const qint64 pid = browser->processId();
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
     OpenSites(1, 3);
@@ -165,17 +255,23 @@ TEST_F(TabsProcessTest, ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
     struct Seen
     {
         double incoming = 0, outgoing = 0;
+        double doneBefore = 0, doneAfter = 0; // the slide's progress traced before and after the picture
     };
     // Clicks tab `position` (its middle: tabs 200 pixels wide from x = 130) and records the
-    // shares of the two pages' colours in every picture until the incoming page alone is on view.
-    auto select = [&](int position, const QColor& incoming, const QColor& outgoing) {
+    // shares of the two pages' colours in every picture until the incoming page alone is on view
+    // and the trace has the slide's end; `slide` gets the slide the trace tells.
+    auto select = [&](int position, const QColor& incoming, const QColor& outgoing, TracedSlide& slide) {
         std::vector<Seen> seen;
+        const int first = TraceLines().size();
         if (!ClickAt(frame.topLeft() + QPoint(130 + 200 * position + 100, 17)))
             return seen;
         WaitUntil([&] {
+            const double before = SlideIn(TraceLines().mid(first)).Done();
             const QImage picture = pixels.GrabSized(pid, frame.size());
-            seen.push_back({ WindowPixels::Share(picture, incoming), WindowPixels::Share(picture, outgoing) });
-            return seen.back().incoming > 0.12 && seen.back().outgoing < 0.001;
+            slide = SlideIn(TraceLines().mid(first));
+            seen.push_back({ WindowPixels::Share(picture, incoming), WindowPixels::Share(picture, outgoing),
+                before, slide.Done() });
+            return seen.back().incoming > 0.12 && seen.back().outgoing < 0.001 && slide.ended;
         }, 20000);
         return seen;
     };
@@ -185,41 +281,70 @@ TEST_F(TabsProcessTest, ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
             text += " " + std::to_string(s.incoming) + "/" + std::to_string(s.outgoing);
         return text;
     };
-    // How many pictures a loaded machine catches during the slide is its own affair: there may be
-    // none. What was caught must be in order (the incoming page only gains, the outgoing one only
-    // loses, as the one slides in over the other) and never show the outgoing page beside an empty
-    // place where the incoming one's picture should be; the last picture shows the incoming page.
+    // The trace's slide went from `from` to `to` in steps, each on towards the end and none more
+    // than a quarter of the way, and ended there.
+    auto slidInSteps = [](const TracedSlide& slide, int from, int to) {
+        if (!slide.ended || slide.from != from || slide.to != to || slide.places.back() != to)
+            return false;
+        int at = from;
+        for (int place : slide.places) {
+            const int moved = (place - at) * (to > from ? 1 : -1);
+            if (moved < 0 || moved > std::abs(to - from) / 4)
+                return false;
+            at = place;
+        }
+        return true;
+    };
+    // What was caught must be in order (the incoming page only gains, the outgoing one only loses,
+    // as the one slides in over the other) and never show the outgoing page beside an empty place
+    // where the incoming one's picture should be; the last picture shows the incoming page.
     auto inOrder = [](const std::vector<Seen>& seen) {
         for (size_t n = 1; n < seen.size(); ++n)
             if (seen[n].incoming < seen[n - 1].incoming - 0.02 || seen[n].outgoing > seen[n - 1].outgoing + 0.02)
                 return false;
         return true;
     };
-    // A picture that shows both pages side by side, each in part (a page's band fills some 15 %
-    // of the window: both at once is the slide), was caught on the way.
-    auto slid = [](const std::vector<Seen>& seen) {
-        return std::any_of(seen.begin(), seen.end(),
-            [](const Seen& s) { return s.incoming > 0.005 && s.outgoing > 0.005; });
-    };
     auto blank = [](const std::vector<Seen>& seen) {
         return std::any_of(seen.begin(), seen.end(), [](const Seen& s) {
             return s.incoming < 0.001 && s.outgoing > 0.005 && s.outgoing < 0.14;
         });
     };
+    // Pictures taken while the trace had the strip between 40 % and 75 % of its way: even when
+    // the window's picture lags a step or two behind the trace, each shows both pages in part (a
+    // page's band fills some 15 % of the window: both at once is the slide).
+    auto midway = [](const std::vector<Seen>& seen) {
+        std::vector<Seen> caught;
+        std::copy_if(seen.begin(), seen.end(), std::back_inserter(caught),
+            [](const Seen& s) { return s.doneBefore >= 0.4 && s.doneAfter <= 0.75; });
+        return caught;
+    };
+    auto bothShown = [](const std::vector<Seen>& seen) {
+        return std::all_of(
+            seen.begin(), seen.end(), [](const Seen& s) { return s.incoming > 0.005 && s.outgoing > 0.005; });
+    };
 
-    std::vector<Seen> toFirst = select(0, blue, red);
+    // To the first tab, on the left: the strip moves right, the page comes in from the left.
+    TracedSlide slide;
+    std::vector<Seen> toFirst = select(0, blue, red, slide);
     ASSERT_FALSE(toFirst.empty());
+    const int width = -slide.from;
+    EXPECT_GT(width, frame.width() / 2) << slide.Text();
+    EXPECT_TRUE(slidInSteps(slide, -width, 0)) << slide.Text();
     EXPECT_GT(toFirst.back().incoming, 0.12);
     EXPECT_TRUE(inOrder(toFirst)) << "incoming/outgoing:" << shares(toFirst);
-    RecordProperty("toFirstCaughtMidSlide", slid(toFirst) ? "yes" : "no");
     EXPECT_FALSE(blank(toFirst)) << "incoming/outgoing:" << shares(toFirst);
+    EXPECT_TRUE(bothShown(midway(toFirst))) << "incoming/outgoing:" << shares(midway(toFirst));
+    RecordProperty("toFirstPicturesMidway", int(midway(toFirst).size()));
 
-    std::vector<Seen> toSecond = select(1, green, blue);
+    // To the second tab, on the right: the strip moves left, the page comes in from the right.
+    std::vector<Seen> toSecond = select(1, green, blue, slide);
     ASSERT_FALSE(toSecond.empty());
+    EXPECT_TRUE(slidInSteps(slide, 0, -width)) << slide.Text();
     EXPECT_GT(toSecond.back().incoming, 0.12);
     EXPECT_TRUE(inOrder(toSecond)) << "incoming/outgoing:" << shares(toSecond);
-    RecordProperty("toSecondCaughtMidSlide", slid(toSecond) ? "yes" : "no");
     EXPECT_FALSE(blank(toSecond)) << "incoming/outgoing:" << shares(toSecond);
+    EXPECT_TRUE(bothShown(midway(toSecond))) << "incoming/outgoing:" << shares(midway(toSecond));
+    RecordProperty("toSecondPicturesMidway", int(midway(toSecond).size()));
 
     // The live page, not only its picture: it still holds when the slide has long ended. (A wait
     // that the picture does not turn into something else, not one for the program before input.)
