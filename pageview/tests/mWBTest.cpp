@@ -16,6 +16,10 @@ using namespace pageview;
 
 namespace {
 
+// A slide is some forty ticks of 15 ms; a machine crowded with other tests may run them many times
+// slower, and the wait ends as soon as the slide does.
+constexpr int kSlideWaitMs = 60000;
+
 class ContainerTest : public ::testing::Test
 {
 protected:
@@ -261,7 +265,7 @@ TEST_F(ContainerTest, SlideEndsAfterTheSpecifiedNumberOfTicks)
         EXPECT_EQ(container->SlideStrip()->width(), 2 * c.width);
         EXPECT_EQ(container->CurrentPageIndex(), to);
         EXPECT_EQ(container->OldPageIndex(), from);
-        ASSERT_TRUE(finished.wait(5000));
+        ASSERT_TRUE(finished.wait(kSlideWaitMs));
         QObject::disconnect(counter);
         EXPECT_EQ(ticks, c.ticks);
         EXPECT_EQ(container->SlideStrip()->x(), -c.width);
@@ -280,7 +284,7 @@ TEST_F(ContainerTest, SlideFromTheLeftEndsAtZero)
     QSignalSpy finished(container.get(), &mWB::ChangeUIFinish);
     container->ChangePage(1, 1);
     EXPECT_EQ(container->SlideStrip()->x(), -1000);
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(kSlideWaitMs));
     EXPECT_EQ(container->SlideStrip()->x(), 0);
 }
 
@@ -292,7 +296,7 @@ TEST_F(ContainerTest, SlideOffFinishesAtTheFirstTick)
     QSignalSpy finished(container.get(), &mWB::ChangeUIFinish);
     container->ChangePage(1, -1);
     EXPECT_TRUE(container->SlideStrip()->isVisible());
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(kSlideWaitMs));
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(container->SlideStrip()->x(), -1000);
 }
@@ -304,7 +308,7 @@ TEST_F(ContainerTest, SecondSwitchDropsTheFirstSlide)
     QTest::qWait(40);
     container->ChangePage(2, 1);
     EXPECT_EQ(container->OldPageIndex(), 1);
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(kSlideWaitMs));
     QTest::qWait(100);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(container->CurrentPageIndex(), 2);
