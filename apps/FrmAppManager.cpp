@@ -437,6 +437,10 @@ bool FrmAppManager::eventFilter(QObject* watched, QEvent* e)
             continue;
         if (e->type() == QEvent::MouseButtonPress) {
             Flash(m_cmdOn[i]->x(), m_cmdOn[i]->width() + 1);
+            // The tab keeps its press: passed on to the title bar under it, it would start a drag
+            // of the window, which a loaded browser can begin only once the button is up and down
+            // again for the next click, carrying the window off to that click's place.
+            return true;
         } else if (e->type() == QEvent::MouseButtonRelease) {
             FlashOff(5);
             if (m_cmdOn[i]->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint()))

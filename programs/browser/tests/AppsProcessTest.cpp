@@ -413,6 +413,41 @@ TEST_F(AppsProcessTest, ScriptAppRunThroughEnvIsSeenRunningAndEndedByItsUninstal
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+// A view tab takes the press it is given: the title bar under it, which drags the manager, never
+// sees it. A hand that presses the running-view tab and slides off before it lets go leaves the
+// window where it stands (and the view as it was).
+TEST_F(AppsProcessTest, PressOnAViewTabNeverDragsTheManager)
+{
+    QProcess* browser = Launch({ server.Url("/green") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    ASSERT_FALSE(SettledWindow(pixels, pid).isEmpty());
+    EXPECT_EQ(SendAppCommand("veltrana.open.appmanager"), 0);
+    const QRect manager = SettledManager(pixels, pid);
+    ASSERT_FALSE(manager.isEmpty()) << Places(pixels, pid);
+
+    // The tab's press lights it (a white flash over its blue), wherever the window is by then.
+    const auto flashed = [&] {
+        const ShownWindow w = Manager(pixels, pid);
+        return !w.picture.isNull() && w.picture.pixelColor(150, 3).red() > 140;
+    };
+    ASSERT_FALSE(flashed());
+    const QPoint tab = manager.topLeft() + QPoint(179, 20);
+    {
+        HeldButton hand(tab);
+        ASSERT_TRUE(WaitUntil(flashed, 20000)) << "the press on the tab was not taken";
+        hand.MoveTo(tab + QPoint(-120, 90));
+        hand.Release();
+    }
+    // The flash fades once the button is up.
+    EXPECT_TRUE(WaitUntil([&] { return !flashed(); }, 20000));
+    const QRect now = ManagerWindow(pixels, pid);
+    EXPECT_TRUE(now == manager) << "the window moved to " << now.x() << "," << now.y() << " from "
+                                << manager.x() << "," << manager.y();
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
 // A web app's tile opens its address filled with the page on view; the add tile opens the app
 // store on the maker's site.
 TEST_F(AppsProcessTest, WebAppAndAddTileOpenTheirPages)
