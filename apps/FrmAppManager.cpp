@@ -257,16 +257,22 @@ lists::kHisList* FrmAppManager::Row(int i) const
 
 void FrmAppManager::ClearRows()
 {
-    while (m_rows.size() > 1) {
+    DropRowsFrom(1);
+    m_rows[0]->setCaption(ManagerCaption());
+    m_rows[0]->setURL(RunningMark());
+}
+
+void FrmAppManager::DropRowsFrom(size_t count)
+{
+    while (m_rows.size() > qMax<size_t>(count, 1)) {
         lists::kHisList* row = m_rows.back();
         m_rows.pop_back();
         // A row's own click may be what clears the list.
         row->setVisible(false);
         row->deleteLater();
     }
-    m_rows[0]->setCaption(ManagerCaption());
-    m_rows[0]->setURL(RunningMark());
-    m_picApp->resize(185, m_rows[0]->y() + m_rows[0]->height());
+    const lists::kHisList* last = m_rows.back();
+    m_picApp->resize(185, last->y() + last->height());
 }
 
 lists::kHisList* FrmAppManager::AddRow(const QString& caption, const QString& url)
@@ -375,9 +381,7 @@ void FrmAppManager::TimerTick()
 {
     const QStringList running = m_running ? m_running() : QStringList();
     if (CurrentView() == 0) {
-        ClearRows();
-        for (const QString& name : running)
-            AddRow(name, RunningMark());
+        ShowRunningRows(running);
     } else {
         for (size_t i = 1; i < m_rows.size(); ++i) {
             const bool on = running.contains(m_rows[i]->Caption(), Qt::CaseSensitive);
@@ -386,6 +390,33 @@ void FrmAppManager::TimerTick()
                 m_rows[i]->setURL(url);
         }
     }
+}
+
+void FrmAppManager::ShowRunningRows(const QStringList& running)
+{
+    // The list is the manager row and a row per running app, in the running list's order. The
+    // rows already there take the new captions in place: a tick comes every 400 ms whether or not
+    // anything changed, and a row made anew under a pressed button would never see its click.
+    if (m_rows[0]->Caption() != ManagerCaption())
+        m_rows[0]->setCaption(ManagerCaption());
+    if (m_rows[0]->URL() != RunningMark())
+        m_rows[0]->setURL(RunningMark());
+    size_t shown = 1;
+    for (const QString& name : running) {
+        if (name.isEmpty())
+            continue;
+        if (shown == m_rows.size()) {
+            AddRow(name, RunningMark());
+        } else {
+            lists::kHisList* row = m_rows[shown];
+            if (row->Caption() != name)
+                row->setCaption(name);
+            if (row->URL() != RunningMark())
+                row->setURL(RunningMark());
+        }
+        ++shown;
+    }
+    DropRowsFrom(shown);
 }
 
 void FrmAppManager::EndRunClick()
@@ -437,6 +468,10 @@ bool FrmAppManager::eventFilter(QObject* watched, QEvent* e)
             continue;
         if (e->type() == QEvent::MouseButtonPress) {
             Flash(m_cmdOn[i]->x(), m_cmdOn[i]->width() + 1);
+            // The tab keeps its press: passed on to the title bar under it, it would start a drag
+            // of the window, which a loaded browser can begin only once the button is up and down
+            // again for the next click, carrying the window off to that click's place.
+            return true;
         } else if (e->type() == QEvent::MouseButtonRelease) {
             FlashOff(5);
             if (m_cmdOn[i]->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint()))

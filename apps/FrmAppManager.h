@@ -87,6 +87,9 @@ protected:
 private:
     void Build();
     void ClearRows();
+    // Removes the rows from index `count` on (never the manager row).
+    void DropRowsFrom(size_t count);
+    void ShowRunningRows(const QStringList& running);
     lists::kHisList* AddRow(const QString& caption, const QString& url);
     void Flash(int left, int width);
     void FlashOff(int step);

@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -121,6 +122,43 @@ TEST_F(AppManagerTest, ViewsFollowTheRunningList)
     EXPECT_EQ(window->SelectedApp(), m);
     window->TimerTick();
     EXPECT_EQ(Rows(), (QStringList { m + "*", "clock*" }));
+}
+
+// A click on a running app's row whose button is down while the view's timer ticks chooses that
+// app: the tick comes every 400 ms, and a person's click lasts about a tenth of a second.
+TEST_F(AppManagerTest, RunningRowHeldOverATickTakesItsClick)
+{
+    folders.AddTyped("clock", "EXE");
+    folders.AddTyped("mail", "EXE");
+    Make();
+    window->show();
+    const struct {
+        const char* what;
+        QStringList during; // the running list at the tick between press and release
+    } cases[] = {
+        { "nothing changed", { "mail" } },
+        { "another app started", { "mail", "clock" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        running = { "mail" };
+        emit window->Row(0)->Click();
+        window->TimerTick();
+        ASSERT_EQ(window->Row(1)->Caption(), "mail");
+        // The press and the release go where the pointer is, on the row's own part there.
+        const QPoint at(80, 15);
+        QPointer<QWidget> hit = window->Row(1)->childAt(at);
+        ASSERT_TRUE(hit);
+        const QPoint local = hit->mapFrom(window->Row(1), at);
+        QTest::mousePress(hit, Qt::LeftButton, {}, local);
+        running = c.during;
+        window->TimerTick();
+        ASSERT_TRUE(hit) << "the pressed row was taken away";
+        QTest::mouseRelease(hit, Qt::LeftButton, {}, local);
+        EXPECT_EQ(window->SelectedApp().toStdString(), "mail");
+        EXPECT_TRUE(window->EndButton()->isEnabled());
+        EXPECT_EQ(Rows().size(), c.during.size() + 1);
+    }
 }
 
 // While hidden nothing follows the running apps; the window shows the list as it is now.

@@ -31,6 +31,17 @@ public:
         QStringList folders; // when listed: every app folder
     };
 
+    Scanner()
+        : m_look { platform::AllProcessIds, platform::ExecutablePath, platform::HasCommandLine,
+            platform::ProgramFileInside }
+    {
+    }
+
+    void SetLook(ProcessLook look)
+    {
+        QMutexLocker locked(&m_lock);
+        m_look = std::move(look);
+    }
     void MarkChanged() { m_changed = true; }
     void SetUnwatched(bool unwatched) { m_unwatched = unwatched; }
     // True when a light pass could find nothing: the folders were listed and are watched, none
@@ -90,24 +101,27 @@ private:
         const QString folder = apps + QLatin1Char('/');
         QHash<qint64, Seen> now;
         now.reserve(m_known.size() + 16);
-        for (const qint64 pid : platform::AllProcessIds()) {
+        for (const qint64 pid : m_look.ids()) {
             const auto it = m_known.constFind(pid);
             Seen seen;
             if (it != m_known.constEnd() && !thorough) {
                 seen = *it;
             } else {
-                const QString executable = platform::ExecutablePath(pid);
+                const QString executable = m_look.executable(pid);
                 if (executable.isEmpty())
                     continue; // ended, or another user's
                 if (it != m_known.constEnd() && it->executable == executable) {
                     seen = *it;
                 } else {
+                    // Looked at between an exec and the new program's command line, the process
+                    // is looked at again next time, not remembered as no app's. Its command line
+                    // is asked for before the look: one that came only after the look began
+                    // would vouch for a look that saw none, and the app would never be listed.
+                    const bool commandLine = m_look.hasCommandLine(pid);
                     seen.executable = executable;
-                    const QString program = platform::ProgramFileInside(pid, folder);
+                    const QString program = m_look.programInside(pid, folder);
                     seen.app = program.mid(folder.size()).section(QLatin1Char('/'), 0, 0);
-                    // Looked at between an exec and the new program's command line: the process
-                    // is looked at again next time, not remembered as no app's.
-                    if (seen.app.isEmpty() && !platform::HasCommandLine(pid))
+                    if (seen.app.isEmpty() && !commandLine)
                         continue;
                 }
             }
@@ -120,6 +134,7 @@ private:
     }
 
     QMutex m_lock;
+    ProcessLook m_look;
     std::atomic<bool> m_changed { false };
     std::atomic<bool> m_unwatched { true };
     std::atomic<bool> m_noPrograms { false }; // set once a listing found no program app
@@ -165,6 +180,12 @@ void RunningApps::SetAppTypeQuery(AppTypeQuery query)
 {
     if (query)
         m_appType = std::move(query);
+}
+
+void RunningApps::SetProcessLook(ProcessLook look)
+{
+    if (look.ids && look.executable && look.hasCommandLine && look.programInside)
+        m_scanner->SetLook(std::move(look));
 }
 
 QString RunningApps::AppTypeFromDescriptor(const QString& name)

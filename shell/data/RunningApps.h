@@ -34,6 +34,15 @@ public:
 
     // True when the app `name`'s program runs (a stand-in for the process list).
     using ProcessQuery = std::function<bool(const QString& name)>;
+    // How a pass looks at the processes one by one (the process list by default, see
+    // platform/process/ProcessList.h): their ids, a process's executable, whether its command
+    // line is there yet, and the program file inside a folder that it runs.
+    struct ProcessLook {
+        std::function<QList<qint64>()> ids;
+        std::function<QString(qint64 pid)> executable;
+        std::function<bool(qint64 pid)> hasCommandLine;
+        std::function<QString(qint64 pid, const QString& folder)> programInside;
+    };
     // The app type of the extension in Apps/<name>/ ("EXE", "SEARCH", ...).
     using AppTypeQuery = std::function<QString(const QString& name)>;
 
@@ -48,6 +57,8 @@ public:
     // Stand-ins, for tests; a pass with either runs on the calling thread.
     void SetProcessQuery(ProcessQuery query);
     void SetAppTypeQuery(AppTypeQuery query);
+    // A stand-in for the process list, for tests (every part must be given).
+    void SetProcessLook(ProcessLook look);
 
     // One whole pass, done on the calling thread before it returns.
     void Refresh();

@@ -394,8 +394,9 @@ TEST_F(AppsProcessTest, ScriptAppRunThroughEnvIsSeenRunningAndEndedByItsUninstal
     ASSERT_FALSE(manager.isEmpty()) << Places(pixels, pid);
     const QPoint runningView = manager.topLeft() + QPoint(179, 20);
     const QPoint appRow = manager.topLeft() + QPoint(80, 41 + 30 + 15);
-    // The view lists what runs when it is shown: it is shown again only after the row has had
-    // its time to show the app's picture.
+    // The running view follows the running list on its timer, which may not hold the app yet:
+    // the view and the row are chosen again only after the row has had its time to show the
+    // app's picture.
     EXPECT_TRUE(WaitUntil([&] {
         ClickAt(runningView);
         ClickAt(appRow);
@@ -410,6 +411,106 @@ TEST_F(AppsProcessTest, ScriptAppRunThroughEnvIsSeenRunningAndEndedByItsUninstal
     EXPECT_TRUE(WaitUntil([&] { return !runs(); }, 10000)) << "the app's process was not ended";
     if (runs())
         ::kill(pid_t(app), SIGKILL);
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// A view tab takes the press it is given: the title bar under it, which drags the manager, never
+// sees it. A hand that presses the running-view tab and slides off before it lets go leaves the
+// window where it stands (and the view as it was).
+TEST_F(AppsProcessTest, PressOnAViewTabNeverDragsTheManager)
+{
+    QProcess* browser = Launch({ server.Url("/green") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    ASSERT_FALSE(SettledWindow(pixels, pid).isEmpty());
+    EXPECT_EQ(SendAppCommand("veltrana.open.appmanager"), 0);
+    const QRect manager = SettledManager(pixels, pid);
+    ASSERT_FALSE(manager.isEmpty()) << Places(pixels, pid);
+
+    // The tab's press lights it (a white flash over its blue), wherever the window is by then.
+    const auto flashed = [&] {
+        const ShownWindow w = Manager(pixels, pid);
+        return !w.picture.isNull() && w.picture.pixelColor(150, 3).red() > 140;
+    };
+    ASSERT_FALSE(flashed());
+    const QPoint tab = manager.topLeft() + QPoint(179, 20);
+    {
+        HeldButton hand(tab);
+        ASSERT_TRUE(WaitUntil(flashed, 20000)) << "the press on the tab was not taken";
+        hand.MoveTo(tab + QPoint(-120, 90));
+        hand.Release();
+    }
+    // The flash fades once the button is up.
+    EXPECT_TRUE(WaitUntil([&] { return !flashed(); }, 20000));
+    const QRect now = ManagerWindow(pixels, pid);
+    EXPECT_TRUE(now == manager) << "the window moved to " << now.x() << "," << now.y() << " from "
+                                << manager.x() << "," << manager.y();
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// A running app's row in the running view takes a click whose button is down while the view
+// follows the running list (its timer looks every 400 ms, and here another app starts meanwhile).
+TEST_F(AppsProcessTest, RunningAppRowHeldWhileTheListChangesIsChosen)
+{
+    InstallSampleApp();
+    // A second program app, its name after the first's.
+    const QString second = QStringLiteral("zapp");
+    ASSERT_TRUE(QDir().mkpath(program.filePath("Apps/" + second)));
+    ASSERT_TRUE(QFile::copy(SAMPLE_APP_BINARY, AppFile(second, second)));
+    QFile::setPermissions(AppFile(second, second), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(WriteFile(AppFile(second, "app.ini"), "type=EXE\r\nversion=1.0\r\ncompany=Sample Maker\r\n"));
+    ASSERT_TRUE(SolidIcon(QColor(0, 220, 220)).save(AppFile(second, "App_Icon.png")));
+
+    QProcess* browser = Launch({ server.Url("/green") });
+    ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    ASSERT_FALSE(SettledWindow(pixels, pid).isEmpty());
+    const auto start = [&](QProcess& app, const QString& name) {
+        app.setWorkingDirectory(program.filePath("Apps/" + name));
+        app.start(AppFile(name, name), {});
+        return app.waitForStarted(5000);
+    };
+    QProcess first;
+    ASSERT_TRUE(start(first, kApp));
+
+    EXPECT_EQ(SendAppCommand("veltrana.open.appmanager"), 0);
+    const QRect manager = SettledManager(pixels, pid);
+    ASSERT_FALSE(manager.isEmpty()) << Places(pixels, pid);
+    // Row i of the list, as the window shows it now; a row that holds a caption has dark text.
+    const auto row = [&](int i) {
+        const ShownWindow w = Manager(pixels, pid);
+        return w.picture.isNull() ? QImage() : w.picture.copy(0, 41 + 30 * i, 185, 30);
+    };
+    const auto captioned = [&](int i) {
+        const QImage r = row(i).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < r.height(); ++y)
+            for (int x = 0; x < r.width(); ++x)
+                if (qGray(r.pixel(x, y)) < 100)
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return captioned(1) && !captioned(2); }, 30000)) << "the app is not listed as running";
+
+    // A pressed row is shaded darker (a fifth of its shade; under the pointer alone, a tenth).
+    const auto pressed = [&] {
+        const QImage r = row(1);
+        return !r.isNull() && qGray(r.pixel(150, 15)) < 246;
+    };
+    ASSERT_FALSE(pressed());
+    const QPoint appRow = manager.topLeft() + QPoint(80, 41 + 30 + 15);
+    {
+        HeldButton hand(appRow);
+        ASSERT_TRUE(WaitUntil(pressed, 20000)) << "the press on the row was not taken";
+        QProcess other;
+        ASSERT_TRUE(start(other, second));
+        EXPECT_TRUE(WaitUntil([&] { return captioned(2); }, 30000)) << "the second app is not listed";
+        hand.Release();
+        EXPECT_TRUE(WaitUntil([&] { return !Find(pixels, pid, Magenta).isEmpty(); }, 20000))
+            << "the held row's click was lost";
+        KeepWindows(pixels, pid, manager, "VELTRANA_SHOT_DIR", "running-row-chosen");
+    }
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 

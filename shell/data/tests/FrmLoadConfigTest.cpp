@@ -246,6 +246,33 @@ TEST_F(DataFolder, RunningAppsFindAScriptAppWhoseInterpreterALauncherStarted)
     app.waitForFinished();
 }
 
+// A process looked at during its exec: the look reads the arguments before they are there, and
+// they come a moment later, before the look is over (a busy machine makes that moment long). The
+// process is not remembered as no app's: the next pass finds the app its interpreter runs.
+TEST_F(DataFolder, RunningAppsLookAgainAtAProcessWhoseCommandLineCameDuringTheLook)
+{
+    WriteBytes(QStringLiteral("Apps/late/app.ini"), "type=EXE\r\n");
+    WriteBytes(QStringLiteral("Apps/late/late"), "#!/usr/bin/env python3\n");
+    const QString script = QFileInfo(Path(QStringLiteral("Apps/late/late"))).canonicalFilePath();
+    ASSERT_FALSE(script.isEmpty());
+    bool arrived = false;
+    RunningApps::ProcessLook look;
+    look.ids = [] { return QList<qint64> { 4242 }; };
+    look.executable = [](qint64) { return QStringLiteral("/usr/bin/python3.11"); };
+    look.hasCommandLine = [&arrived](qint64) { return arrived; };
+    look.programInside = [&](qint64, const QString& folder) {
+        const QString program = arrived && script.startsWith(folder) ? script : QString();
+        arrived = true;
+        return program;
+    };
+    RunningApps apps;
+    apps.SetProcessLook(look);
+    apps.Refresh();
+    EXPECT_TRUE(apps.LstAppRun().isEmpty());
+    apps.Refresh();
+    EXPECT_EQ(apps.LstAppRun(), QStringList { QStringLiteral("late") });
+}
+
 // Only the first 64 KiB of a descriptor are read, however large the file.
 TEST_F(DataFolder, RunningAppsReadOnlyTheHeadOfALargeDescriptor)
 {
