@@ -52,15 +52,18 @@ function(veltrana_program name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} veltrana_warnings)
 endfunction()
 
-# veltrana_test(<name> [GUI] [OWN_DISPLAY] SOURCES ... LIBS ...)
+# veltrana_test(<name> [GUI] [OWN_DISPLAY] SOURCES ... LIBS ... [ALONE <test> ...])
 # A GoogleTest executable under build/tests. GUI tests get a QApplication (they run
 # under Xvfb in the test command), the others a QCoreApplication. OWN_DISPLAY tests get a
-# QApplication on an Xvfb display that the test program starts for itself.
+# QApplication on an Xvfb display that the test program starts for itself, and each of their tests
+# runs in a process of its own. The other programs' tests run a few to a process, the cases of one
+# suite together (cmake/TestGroups.cmake); a test named in ALONE (as ctest names it) keeps a
+# process and a ctest name of its own, for the properties given to it by name.
 function(veltrana_test name)
   if(NOT VELTRANA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI;OWN_DISPLAY" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;OWN_DISPLAY" "" "SOURCES;LIBS;ALONE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_OWN_DISPLAY)
     set(main veltrana_gtest_own_display_main)
@@ -85,9 +88,56 @@ function(veltrana_test name)
     VELTRANA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     VELTRANA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELTRANA_PROGRAM_DIR="${VELTRANA_PROGRAM_DIR}")
-  include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;VELTRANA_PROGRAM_DIR=${VELTRANA_PROGRAM_DIR}")
+  set(environment "QT_QPA_PLATFORM=xcb;VELTRANA_PROGRAM_DIR=${VELTRANA_PROGRAM_DIR}")
+  if(ARG_OWN_DISPLAY)
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "${environment}")
+    return()
+  endif()
+  # The groups are listed as ctest reads its tests, again whenever the program or the list of
+  # tests that run alone is newer than the last listing; a program not built is a failing test.
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  string(CONCAT script
+    "set(EXE [==[$<TARGET_FILE:${name}>]==])\n"
+    "set(OUT [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake]==])\n"
+    "set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+    "set(ENVIRONMENT [==[${environment}]==])\n"
+    "set(ALONE_FILE [==[${CMAKE_BINARY_DIR}/tests_alone.txt]==])\n"
+    "set(GROUP_SIZE 10)\n"
+    "include([==[${PROJECT_SOURCE_DIR}/cmake/TestGroups.cmake]==])\n")
+  file(GENERATE OUTPUT "${include_file}" CONTENT "${script}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+  if(ARG_ALONE)
+    set_property(GLOBAL APPEND PROPERTY VELTRANA_TESTS_ALONE ${ARG_ALONE})
+  endif()
+endfunction()
+
+# veltrana_tests_alone(<test> ...): tests (as ctest names them) that keep a process and a ctest
+# name of their own, for properties given to them by name (RUN_SERIAL, say).
+function(veltrana_tests_alone)
+  set_property(GLOBAL APPEND PROPERTY VELTRANA_TESTS_ALONE ${ARGN})
+endfunction()
+
+# veltrana_tests_serial(<test> ...): tests that run alone, each in a process of its own with
+# nothing beside it (ctest's RUN_SERIAL); in the folder of their program.
+function(veltrana_tests_serial)
+  veltrana_tests_alone(${ARGN})
+  string(MD5 key "${ARGN}")
+  set(text "")
+  foreach(test IN LISTS ARGN)
+    string(APPEND text "set_tests_properties([=[${test}]=] PROPERTIES RUN_SERIAL TRUE)\n")
+  endforeach()
+  file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/serial_${key}.cmake" "${text}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/serial_${key}.cmake")
+endfunction()
+
+# Writes the list of tests that run alone, once every part has named its own (changed only when
+# the list changes, so that the groups are listed again only then).
+function(veltrana_tests_finish)
+  get_property(alone GLOBAL PROPERTY VELTRANA_TESTS_ALONE)
+  list(JOIN alone "\n" text)
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/tests_alone.txt" CONTENT "${text}\n")
 endfunction()
 
 # veltrana_benchmark(<name> SOURCES ... LIBS ...): built only when Google Benchmark is found.

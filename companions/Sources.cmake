@@ -99,12 +99,7 @@ set(companions_serial_tests
   "Fetches/SecureUpdateTest.UpdateRunsOnlyAsTheBytesFetchedFromTheUpdateHost/Untouched  # GetParam() = Untouched"
   "Fetches/SecureUpdateTest.UpdateRunsOnlyAsTheBytesFetchedFromTheUpdateHost/InstallerDownloadUnderItsName  # GetParam() = InstallerDownloadUnderItsName"
   "Fetches/SecureUpdateTest.UpdateRunsOnlyAsTheBytesFetchedFromTheUpdateHost/BytesReplaced  # GetParam() = BytesReplaced")
-set(companions_serial_file ${CMAKE_CURRENT_BINARY_DIR}/companions_serial_tests.cmake)
-file(WRITE ${companions_serial_file} "")
-foreach(t IN LISTS companions_serial_tests)
-  file(APPEND ${companions_serial_file} "set_tests_properties([=[${t}]=] PROPERTIES RUN_SERIAL TRUE)\n")
-endforeach()
-set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${companions_serial_file})
+veltrana_tests_serial(${companions_serial_tests})
 
 veltrana_benchmark(companions_download_bench
   SOURCES downloader/bench/DownloadBench.cpp

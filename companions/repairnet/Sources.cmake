@@ -26,10 +26,7 @@ endif()
 # A test that ends the manager watches the whole machine's process list: it runs alone, so that
 # no other test's manager keeps the worker alive.
 if(TARGET companions_repairnet_road_tests)
-  set(repairnet_serial_file ${CMAKE_CURRENT_BINARY_DIR}/repairnet_serial_tests.cmake)
-  file(WRITE ${repairnet_serial_file}
-    "set_tests_properties([=[RepairRoad.SingleStepLeavesTheWorkerUntilTheManagerEnds]=] PROPERTIES RUN_SERIAL TRUE)\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${repairnet_serial_file})
+  veltrana_tests_serial(RepairRoad.SingleStepLeavesTheWorkerUntilTheManagerEnds)
 endif()
 
 # The repair against the real browser, which shows pages on the test display.

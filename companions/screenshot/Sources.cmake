@@ -41,8 +41,5 @@ endif()
 # Tests that end the manager watch the whole machine's process list: they run alone, so that no
 # other test's manager keeps the worker alive.
 if(TARGET companions_screenshot_road_tests)
-  set(screenshot_serial_file ${CMAKE_CURRENT_BINARY_DIR}/screenshot_serial_tests.cmake)
-  file(WRITE ${screenshot_serial_file}
-    "set_tests_properties([=[ScreenshotRoad.WorkerEndsWithTheManagerBeforeThePageSettles]=] PROPERTIES RUN_SERIAL TRUE)\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${screenshot_serial_file})
+  veltrana_tests_serial(ScreenshotRoad.WorkerEndsWithTheManagerBeforeThePageSettles)
 endif()

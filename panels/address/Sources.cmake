@@ -32,10 +32,7 @@ endif()
 # The text menu works on the display's clipboard, which every test on the shared test display
 # can change: that test runs alone.
 if(TARGET panels_address_tests)
-  set(address_serial_file ${CMAKE_CURRENT_BINARY_DIR}/address_serial_tests.cmake)
-  file(WRITE ${address_serial_file}
-    "set_tests_properties([=[UrlBoxTest.MenuCommandsWorkOnTheSelectionAndTheClipboard]=] PROPERTIES RUN_SERIAL TRUE)\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${address_serial_file})
+  veltrana_tests_serial(UrlBoxTest.MenuCommandsWorkOnTheSelectionAndTheClipboard)
 endif()
 # Compiled on its own in the tests' units: its helpers share the address box test's names.
 set_source_files_properties(address/tests/BookmarkCardTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
