@@ -1,15 +1,19 @@
 // The running browser on the person's desktop: the language it speaks to pages and in its dialogs
-// (also in the file picker's list), a start that cannot work, said in words, and its window under
-// a window manager and after a crash.
+// (also in the file picker's list), a start that cannot work, said in words, its window under a
+// window manager and after a crash, and what it leaves behind outside its program folder.
 //
 // With VELTRANA_SHOTS_DIR set, the pictures of the windows the tests look at are saved there.
 
 #include "EngineProcesses.h"
 #include "RunningBrowser.h"
 
+#include "platform/process/ProcessList.h"
+
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -826,6 +830,66 @@ TEST_F(DesktopProcessTest, WindowComesBackAsItLastStoodAfterACrash)
                              << resized.width() << "x" << resized.height();
     KeepWindows(pixels, third->processId(), back, "VELTRANA_SHOTS_DIR", "window-back-after-a-crash");
     XCloseDisplay(display);
+}
+
+// Everything below `folder`, each name relative to it after `label`.
+QStringList Everything(const QString& folder, const QString& label)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << label + it.next().mid(folder.size());
+    return names;
+}
+
+// The browser keeps what it has beside itself. It runs with a home, data, cache and config folder
+// of its own, all empty, shows a page and is ended by its close button: those folders are still
+// empty, and so is the runtime folder once its manager has followed it (their lock files and
+// endpoints go with them).
+TEST_F(DesktopProcessTest, ANormalEndLeavesNothingOutsideTheProgramFolder)
+{
+    QTemporaryDir user;
+    ASSERT_TRUE(user.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const struct
+    {
+        const char* variable;
+        const char* folder;
+    } folders[] = { { "HOME", "home" }, { "XDG_DATA_HOME", "data" }, { "XDG_CACHE_HOME", "cache" },
+        { "XDG_CONFIG_HOME", "config" } };
+    for (const auto& f : folders) {
+        ASSERT_TRUE(QDir().mkpath(user.filePath(f.folder)));
+        environment.insert(QString::fromLatin1(f.variable), user.filePath(f.folder));
+    }
+    processes.push_back(std::make_unique<QProcess>());
+    QProcess* browser = processes.back().get();
+    browser->setProcessEnvironment(environment);
+    browser->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    browser->setWorkingDirectory(runtime.path());
+    browser->start(program.filePath("Veltrana4"), { server.Url("/green") });
+    ASSERT_TRUE(browser->waitForStarted(5000));
+    ASSERT_TRUE(WaitPainted(server, "green"));
+    WindowPixels pixels;
+    const QRect window = SettledWindow(pixels, browser->processId());
+    ASSERT_FALSE(window.isEmpty());
+    const QString manager = QFileInfo(program.filePath("VeltranaManager")).canonicalFilePath();
+    ASSERT_TRUE(WaitUntil([&] { return !platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000))
+        << "the manager did not start";
+
+    ASSERT_TRUE(ClickAt(QPoint(window.right() - 12, window.top() + 14)));
+    ASSERT_TRUE(WaitUntil([&] { return browser->state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(browser->exitCode(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000))
+        << "the manager runs on";
+
+    QStringList left;
+    for (const auto& f : folders)
+        left << Everything(user.filePath(f.folder), QStringLiteral("$%1").arg(QLatin1String(f.variable)));
+    left << Everything(runtime.path(), QStringLiteral("runtime folder "));
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(program.filePath("User/WebData"))) << "the page's data went elsewhere";
 }
 
 } // namespace
