@@ -3,9 +3,10 @@
 #
 #   卸载星澜浏览器 [--keep-user-data | --remove-user-data]
 #
-# The user's data (User/: favourites, history, settings, web data; Apps/ and Temp/) stays
-# unless the user chooses otherwise: on a terminal the uninstaller asks (keeping is the answer
-# by default); without one, or with --keep-user-data, it is kept.
+# The user's data (User/: favourites, history, settings, web data; Apps/ and Temp/, and what
+# earlier versions left in the user's data folder) stays unless the user chooses otherwise: on a
+# terminal the uninstaller asks (keeping is the answer by default); without one, or with
+# --keep-user-data, it is kept.
 # Nothing is removed while a program of this folder runs (exit status 3), nor when the setup
 # program's list User/Installed.lst is there but cannot be read (4). What goes: the files the
 # setup program wrote (that list; an installation without the list: the names the setup program
@@ -330,6 +331,14 @@ if [ "$keep" = no ]; then
     for folder in $data_folders; do
         rm -rf -- "${dir:?}/$folder"
     done
+    # Earlier versions of the browser left the web engine's settings of their profile in the
+    # user's data folder. That folder goes (and the engine's folders above it once empty), only
+    # where each of them is a folder and none a link: nothing is removed elsewhere through one.
+    engine="$data_home/Veltrana4"
+    if [ -d "$engine" ] && [ ! -L "$engine" ] && [ -d "$engine/QtWebEngine" ] && [ ! -L "$engine/QtWebEngine" ]; then
+        rm -rf -- "$engine/QtWebEngine/Veltrana"
+        rmdir -- "$engine/QtWebEngine" 2>/dev/null && rmdir -- "$engine" 2>/dev/null
+    fi
 else
     # The lists of this installation go with it; the user's data stays.
     for name in User/Shortcuts.lst User/Installed.lst; do

@@ -270,4 +270,12 @@ bool Settings::SaveSettings() const
     return settingsSaved && windowSaved;
 }
 
+bool Settings::SaveWindowState() const
+{
+    if (NoLoadMode)
+        return false;
+    QDir().mkpath(platform::AppFile(QStringLiteral("User")));
+    return platform::WriteAnsiFile(platform::AppFile(QLatin1String(kWindowFile)), WindowStateFileText());
+}
+
 } // namespace shell

@@ -78,6 +78,9 @@ public:
     // Writes both files atomically. False (and nothing changed on disk) when they cannot be
     // written; the values in memory stay as they are.
     bool SaveSettings() const;
+    // Writes the window-state file alone, atomically, as the window changes: a crash then
+    // brings the window back as it last stood. Nothing in "noload" mode.
+    bool SaveWindowState() const;
 
     // The value of `key` ("<Theme>") in the text being loaded: the first occurrence of the key
     // and "=" up to the line end. Empty when absent.

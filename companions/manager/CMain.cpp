@@ -307,6 +307,8 @@ void CMain::WatchBrowser()
         }
     }
     QFile::remove(source);
+    // The process ends at once after this; its socket is not to stay behind in the runtime folder.
+    m_server->Close();
     Q_EMIT EndRequested();
 }
 

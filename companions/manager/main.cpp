@@ -21,7 +21,14 @@ int main(int argc, char** argv)
         return 0;
 
     companions::CMain manager;
-    QObject::connect(&manager, &companions::CMain::EndRequested, &app, [] { companions::EndProcessNow(0); });
+    // The manager ends at once when its browser has ended: its destructors would wait on texts
+    // still queued for the browser that is gone (up to the send time-out) and kill and wait for
+    // each worker it started. Its endpoint's socket goes before that (see CMain) and its lock
+    // file here, so that a normal end leaves nothing in the runtime folder.
+    QObject::connect(&manager, &companions::CMain::EndRequested, &app, [&instance] {
+        instance.Release();
+        companions::EndProcessNow(0);
+    });
     manager.Start();
     // The mouse wheel becomes scroll messages for the browser; without an X display the
     // manager runs on without it.

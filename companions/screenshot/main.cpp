@@ -20,6 +20,10 @@ int main(int argc, char** argv)
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Nothing of the worker's is kept outside the program folder: neither the toolkit nor the GL
+    // driver keeps the shaders it compiles in the user's cache folder (a picture needs a few).
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     // The web engine's start-up report is for its developers; QT_LOGGING_RULES still turns it on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     platform::UseChineseEngineLanguage(); // pages are asked for in Chinese, as the browser asks

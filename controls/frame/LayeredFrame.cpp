@@ -476,6 +476,19 @@ void LayeredFrame::RunSizeLoop(int hitTest)
     bool down = false;
     if (!edges || !QueryPointer(&start, &down) || !down)
         return;
+    // The grip is where the button went down, wherever the pointer is by now (as for a move).
+    PressWatch::Instance().TakePress(&start);
+    QPointer<LayeredFrame> self(this);
+    m_sizing = true;
+    SizeWithPointer(edges, start);
+    if (!self)
+        return;
+    m_sizing = false;
+    SizeLoopEnded();
+}
+
+void LayeredFrame::SizeWithPointer(Qt::Edges edges, const QPoint& start)
+{
     if (g_useSystemLoops && windowHandle() && isVisible()) {
         // The window manager keeps the limits while its own loop runs, and only then: code may
         // place the window at any size.

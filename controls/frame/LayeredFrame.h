@@ -71,6 +71,8 @@ public:
     void RunMoveLoop();
     // Resizes the frame from the edge or corner `hitTest` until the left button is up.
     void RunSizeLoop(int hitTest);
+    // A size loop runs (the button is down on a handle).
+    bool Sizing() const { return m_sizing; }
 
     // A resize handle (HTLEFT … HTBOTTOMRIGHT), or nullptr.
     QWidget* FSize(int index) const;
@@ -83,6 +85,8 @@ public:
 protected:
     // Runs first in every composition: keeps the carried window in step with the new size.
     virtual void BeforeCompose() { }
+    // A size loop has ended: the button is up.
+    virtual void SizeLoopEnded() { }
     // Whether the handles and the caption strip are laid out after a composition.
     virtual bool LaysOutHandles() const { return m_resizeHandles; }
     // A press on the frame's own surface (the shadow band).
@@ -114,6 +118,7 @@ private:
     void PaintStripPiece(int srcX, int srcY, int width, int destX);
     bool CaptionEvent(int zone, QEvent* event);
     void WaitForRelease();
+    void SizeWithPointer(Qt::Edges edges, const QPoint& start);
 
     QImage m_skin;
     QImage m_canvas;
@@ -124,6 +129,7 @@ private:
     FrameState m_state = Normal;
     QRect m_normalGeometry;
     bool m_captionArmed = false;
+    bool m_sizing = false;
     std::array<QWidget*, 8> m_handles {};
     QWidget* m_picBox = nullptr;
     std::array<QWidget*, 3> m_captionZones {};

@@ -71,6 +71,7 @@ protected:
         QDir().mkpath(documents);
         target = documents + QStringLiteral("/Veltrana4/");
         menu = home + QStringLiteral("/.local/share/applications");
+        engineLeftovers = home + QStringLiteral("/.local/share/Veltrana4/QtWebEngine");
         desktop = home + QStringLiteral("/Desktop");
         mimeapps = home + QStringLiteral("/.config/mimeapps.list");
         environment = QProcessEnvironment::systemEnvironment();
@@ -127,6 +128,8 @@ protected:
         Write(target + QStringLiteral("Temp/pagetitle.tmp"), "title");
         Write(target + kIconFile, "icon");
         Write(target + QStringLiteral("dwnmessage.ini.lock"), "");
+        // Earlier versions left the web engine's settings of their profile in the user's data folder.
+        Write(engineLeftovers + QStringLiteral("/Veltrana/user_prefs.json"), "{}");
         Write(menu + QStringLiteral("/veltrana4-browser.desktop"),
             ("[Desktop Entry]\nType=Application\nName=星澜浏览器\nExec=" + ExecQuoted(target + kBrowserProgram)
                 + " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
@@ -178,6 +181,7 @@ protected:
 
     QTemporaryDir dir;
     QString home, documents, target, menu, desktop, mimeapps;
+    QString engineLeftovers; // $XDG_DATA_HOME/Veltrana4/QtWebEngine
     QProcessEnvironment environment;
     QProcess running, other;
     QString output;
@@ -234,6 +238,10 @@ TEST_F(UninstallTest, RemovesWhatTheInstallWroteAndTheUsersDataOnlyWhenAsked)
 
         EXPECT_FALSE(QFile::exists(menu + QLatin1Char('/') + kShortcutName));
         EXPECT_EQ(ReadAll(desktop + QLatin1Char('/') + kShortcutName), foreign) << "another installation's";
+        // Those leftovers count as the user's data, and their folders go when emptied.
+        EXPECT_EQ(QFileInfo::exists(engineLeftovers + QStringLiteral("/Veltrana/user_prefs.json")), c.keep);
+        EXPECT_EQ(QFileInfo::exists(home + QStringLiteral("/.local/share/Veltrana4")), c.keep);
+        EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.local/share")));
         EXPECT_FALSE(QFile::exists(menu + QStringLiteral("/veltrana4-browser.desktop")));
         EXPECT_EQ(QString::fromUtf8(ReadAll(mimeapps)),
             QStringLiteral("[Default Applications]\ntext/plain=editor.desktop\n\n"
@@ -325,6 +333,50 @@ TEST_F(UninstallTest, ALinkInPlaceOfAListedFolderOrFileLeadsNothingOutsideAway)
 // A list that is there but cannot be read removes nothing, says so, fails, and stays: a second
 // run does not fall back to the names known without a list (which would take a theme the user
 // downloaded).
+// The web engine's settings that earlier versions left in the user's data folder go with the
+// user's data, and nothing else there: not a file of the user's beside them, nor, through a link
+// in place of one of their folders, anything the link leads to.
+TEST_F(UninstallTest, EngineSettingsLeftInTheUsersDataFolderGoAloneAndNeverThroughALink)
+{
+    const QString share = home + QStringLiteral("/.local/share");
+    const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
+    struct Case
+    {
+        const char* name;
+        QString link; // made a link to `elsewhere` (which holds what the folder held); "" for none
+        QStringList staying; // relative to the data folder
+    };
+    const Case cases[] = {
+        {"a file of the user's beside them", {}, {QStringLiteral("Veltrana4/notes.txt")}},
+        {"the program's folder a link", QStringLiteral("Veltrana4"), {QStringLiteral("Veltrana4")}},
+        {"the engine's folder a link", QStringLiteral("Veltrana4/QtWebEngine"),
+            {QStringLiteral("Veltrana4/QtWebEngine")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home).removeRecursively();
+        QDir(elsewhere).removeRecursively();
+        QDir().mkpath(documents);
+        Install();
+        UseTheBrowser();
+        Write(share + QStringLiteral("/Veltrana4/notes.txt"), "mine");
+        if (!c.link.isEmpty()) {
+            // What the folder holds now lies elsewhere, and the folder is a link to it.
+            ASSERT_TRUE(QDir().rename(share + QLatin1Char('/') + c.link, elsewhere));
+            ASSERT_TRUE(QFile::link(elsewhere, share + QLatin1Char('/') + c.link));
+        }
+        const QStringList elsewhereBefore = Left(elsewhere);
+
+        ASSERT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
+        for (const QString& name : c.staying)
+            EXPECT_TRUE(QFileInfo::exists(share + QLatin1Char('/') + name)) << name.toStdString();
+        if (c.link.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(engineLeftovers)) << Listed(Left(share));
+        }
+        EXPECT_EQ(Listed(Left(elsewhere)), Listed(elsewhereBefore));
+    }
+}
+
 TEST_F(UninstallTest, AListThatCannotBeReadRemovesNothingAndStays)
 {
     struct Case

@@ -73,12 +73,19 @@ SingleInstance::SingleInstance(const QString& programName, const QString& folder
 
 SingleInstance::~SingleInstance()
 {
+    Release();
+}
+
+void SingleInstance::Release()
+{
     if (m_fd < 0)
         return;
     // Removed while still locked: a copy that opened the old file before this removal finds,
     // once it has the lock, that the name no longer leads to it and opens the new one.
     ::unlink(QFile::encodeName(m_path).constData());
     ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
 }
 
 QString SingleInstance::LockFilePath() const

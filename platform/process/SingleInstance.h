@@ -31,6 +31,10 @@ public:
     // Path of the lock file, "" without a safe runtime folder.
     QString LockFilePath() const;
 
+    // Lets the lock go now, its file removed, as the destructor does: for a program that ends
+    // without running destructors.
+    void Release();
+
 private:
     QString m_program;
     QString m_folder; // "" for the runtime folder

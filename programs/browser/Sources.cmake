@@ -429,14 +429,17 @@ veltrana_browser_process_test(stored_records_process_tests
   OWN_CORE StoredRecordsProcessTest.PageTitleWithRecordTagsStaysATitleAcrossARestart)
 
 # The running browser on the desktop: its language to pages and in dialogs, a start that cannot
-# work, the frame under a window manager.
+# work, the frame under a window manager, the window's place after a crash, nothing left outside
+# the program folder.
 veltrana_browser_process_test(desktop_process_tests
   SOURCES browser/tests/DesktopProcessTest.cpp
   OWN_CORE DesktopProcessTest.PagesAreAskedForInChineseAndTheirAlertIsChinese
             DesktopProcessTest.EmptyTabStripDragsTheWindowUnderAWindowManager
             DesktopProcessTest.ShadowStaysBelowTheWindowUnderACompositorAtStartDragAndPress
             DesktopProcessTest.ShadowFrameLeavesWithTheWindowWhenItClosesAtRest
-            DesktopProcessTest.FilePickerListsSizesAndTimesInChineseWhateverTheLocale)
+            DesktopProcessTest.FilePickerListsSizesAndTimesInChineseWhateverTheLocale
+            DesktopProcessTest.WindowComesBackAsItLastStoodAfterACrash
+            DesktopProcessTest.ANormalEndLeavesNothingOutsideTheProgramFolder)
 
 # Privacy mode in the running browser: what private pages set stays off the disk and away from
 # later pages, through leaving the mode, SIGTERM and SIGKILL; view source takes only its own fetch.

@@ -91,6 +91,11 @@ frmMain_Shadow::frmMain_Shadow(frmMain& main, Settings& settings, QWidget* paren
     // it above the browser's window, whose page it would then cover.
     controls::LeaveWindowGroup(this);
     FirstPlacement();
+    // The window stands where the saved state puts it (or centred): the next start would put it
+    // there again, so only a change from here on is written.
+    m_settings.WindowW = QString::number(PixelsToTwips(width()));
+    m_settings.WindowH = QString::number(PixelsToTwips(height()));
+    m_keptState = StateToKeep();
     m_timer.setInterval(kTimerMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, &frmMain_Shadow::TimerTick);
     m_timer.start();
@@ -186,6 +191,7 @@ void frmMain_Shadow::SetMainGeometry(const QRect& place)
 
 void frmMain_Shadow::swD()
 {
+    m_dragging = true;
     Wake();
     if (m_halfSnapped && m_savedSize.isValid())
         resize(m_savedSize);
@@ -200,6 +206,26 @@ void frmMain_Shadow::swD()
     m_settings.WindowX = QString::number(PixelsToTwips(x()));
     m_settings.WindowY = QString::number(PixelsToTwips(y()));
     m_settings.WindowS = m_settings.MaximizedFlag ? QStringLiteral("T") : QStringLiteral("F");
+    m_dragging = false;
+    KeepWindowState();
+}
+
+std::array<QString, 5> frmMain_Shadow::StateToKeep() const
+{
+    return { m_settings.WindowX, m_settings.WindowY, m_settings.WindowW, m_settings.WindowH,
+        m_settings.MaximizedFlag ? QStringLiteral("T") : QStringLiteral("F") };
+}
+
+void frmMain_Shadow::KeepWindowState()
+{
+    m_settings.WindowS = m_settings.MaximizedFlag ? QStringLiteral("T") : QStringLiteral("F");
+    const std::array<QString, 5> now = StateToKeep();
+    if (now == m_keptState)
+        return;
+    // Kept as written even when the write fails (a folder that cannot be written): the ticks
+    // do not try again and again, and the end of the session tries once more.
+    m_keptState = now;
+    m_settings.SaveWindowState();
 }
 
 void frmMain_Shadow::ApplyEdgeRules(const QPoint& cursor, const QRect& work)
@@ -336,6 +362,9 @@ void frmMain_Shadow::TimerTick()
         Wake();
     else if (m_sinceChange.elapsed() > kIdleAfterMilliseconds)
         m_timer.stop();
+    // Not in the middle of a drag or a resize: once the button is up.
+    if (!m_dragging && !Sizing())
+        KeepWindowState();
     m_inTick = false;
 }
 
@@ -486,8 +515,16 @@ void frmMain_Shadow::BeforeCompose()
 {
     Wake();
     TimerTick();
+    // A resize from the left or top edge moves the frame as well.
+    m_settings.WindowX = QString::number(PixelsToTwips(x()));
+    m_settings.WindowY = QString::number(PixelsToTwips(y()));
     m_settings.WindowW = QString::number(PixelsToTwips(width()));
     m_settings.WindowH = QString::number(PixelsToTwips(height()));
+}
+
+void frmMain_Shadow::SizeLoopEnded()
+{
+    KeepWindowState();
 }
 
 void frmMain_Shadow::SurfacePressed(Qt::MouseButton)

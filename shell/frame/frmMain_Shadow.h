@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QTime>
 #include <QTimer>
+#include <array>
 #include <functional>
 
 namespace shell {
@@ -16,7 +17,9 @@ class frmMain;
 // The layered shadow frame around the main window, and the master of its place and size: the
 // first placement from the saved window state, the drag with its edge rules (top: maximise,
 // bottom: minimise, sides: half of the work area), resizing from eight handles within the size
-// limits, and the follow timer that keeps the main window inside the frame.
+// limits, and the follow timer that keeps the main window inside the frame. The window state
+// file is written whenever the place, the size or the maximised state has changed (once a drag
+// or a resize is over), so that a crash brings the window back as it last stood.
 //
 // Positions and sizes of the saved state are twips (15 to the pixel), read as 32-bit numbers.
 class frmMain_Shadow : public controls::LayeredFrame
@@ -89,6 +92,7 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void BeforeCompose() override;
+    void SizeLoopEnded() override;
     void moveEvent(QMoveEvent* event) override;
     void SurfacePressed(Qt::MouseButton button) override;
     void CloseRequested() override;
@@ -96,6 +100,11 @@ protected:
 private:
     void UpdateMaximiseButton();
     void RememberPlace();
+    // Writes the window state file when the place, size or maximised state differs from what it
+    // last held.
+    void KeepWindowState();
+    // The window state file's x, y, w, h and s for the window as it stands.
+    std::array<QString, 5> StateToKeep() const;
     // Keeps the window manager's maximised state and the browser's own in step.
     void AgreeWithWindowManager();
     void SetMainGeometry(const QRect& place);
@@ -134,6 +143,9 @@ private:
     bool m_seenWanted = false;
     platform::MidnightTimer m_midnight;
     QDate m_clearedDay; // the day whose midnight clear has run
+    // The state as last written, or as the window first stood.
+    std::array<QString, 5> m_keptState;
+    bool m_dragging = false; // within swD: the state is kept once the drag is over
 };
 
 } // namespace shell

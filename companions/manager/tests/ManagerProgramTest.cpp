@@ -247,6 +247,26 @@ TEST_F(ManagerFixture, SecondStartEndsAtOnceAndSendsNothing)
     EXPECT_TRUE(ProgramFolder::IsAlive(m_manager));
 }
 
+// Once its browser has ended the manager ends at once, and takes its lock file and its endpoint's
+// socket with it: the runtime folder holds nothing of it. (The browser's own endpoint here is
+// the test's.)
+TEST_F(ManagerFixture, EndsAfterItsBrowserLeavingNothingInTheRuntimeFolder)
+{
+    const QString lock = Runtime() + '/' + companions::ManagerProgram() + ".lock";
+    const QString endpoint = platform::dde::EndpointPath(companions::ManagerService(), companions::ManagerTopic());
+    StartManager();
+    ASSERT_TRUE(QFileInfo::exists(lock));
+    ASSERT_TRUE(QFileInfo::exists(endpoint));
+    for (qint64 pid : m_folder.RunningHere(companions::BrowserProgram()))
+        m_folder.Kill(pid);
+    ASSERT_TRUE(WaitUntil([&] { return !ProgramFolder::IsAlive(m_manager); }, 5000));
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    EXPECT_FALSE(QFileInfo::exists(endpoint)) << endpoint.toStdString();
+    // A new manager starts as before.
+    ASSERT_GT(m_folder.StartBrowser(), 0);
+    StartManager();
+}
+
 TEST_F(ManagerFixture, RemovesTheLastUpdateAndTheLastRunsCommandsAtStart)
 {
     for (const char* name : {"veltranaupdate.exe", "dwnmessage.ini"}) {

@@ -9,9 +9,13 @@
 #include "PageServer.h"
 #include "ProgramFolder.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QList>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +137,68 @@ TEST_F(ScreenshotRoadWithoutDisplay, PictureIsStillTaken)
     ASSERT_EQ(picture.size(), QSize(1024, 716));
     EXPECT_GT(qBlue(picture.pixel(500, 300)), 150);
     EXPECT_LT(qRed(picture.pixel(500, 300)), 60);
+}
+
+// The user's home, data, cache and config folders, each an empty folder of its own while the
+// manager and the worker run.
+class ScreenshotRoadInEmptyUserFolders : public ScreenshotRoad
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_user.isValid());
+        for (const char* name : kVariables) {
+            m_saved.append({ name, qEnvironmentVariableIsSet(name), qgetenv(name) });
+            ASSERT_TRUE(QDir().mkpath(m_user.filePath(QString::fromLatin1(name))));
+            qputenv(name, QFile::encodeName(m_user.filePath(QString::fromLatin1(name))));
+        }
+        ScreenshotRoad::SetUp();
+    }
+    void TearDown() override
+    {
+        for (const Saved& saved : m_saved) {
+            if (saved.set)
+                qputenv(saved.name, saved.value);
+            else
+                qunsetenv(saved.name);
+        }
+    }
+    // What lies in those folders, each name after its variable.
+    QStringList Left() const
+    {
+        QStringList names;
+        for (const char* name : kVariables) {
+            const QString folder = m_user.filePath(QString::fromLatin1(name));
+            QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                names << QLatin1Char('$') + QLatin1String(name) + it.next().mid(folder.size());
+        }
+        return names;
+    }
+
+    static constexpr const char* kVariables[] = { "HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME" };
+    struct Saved {
+        const char* name;
+        bool set;
+        QByteArray value;
+    };
+    QTemporaryDir m_user;
+    QList<Saved> m_saved;
+};
+
+// A picture leaves nothing outside the program folder: no compiled shaders of the toolkit's or
+// of the GL driver's in the user's cache folder, nothing of the web engine's in the data folder.
+TEST_F(ScreenshotRoadInEmptyUserFolders, PictureLeavesNothingInTheUsersFolders)
+{
+    m_pages.AddPage(QStringLiteral("/tile"), "<html><body style=\"background:#0000c0\">tile</body></html>");
+    Send(QStringLiteral("veltranascreenshot://ID=ql9") + T + QStringLiteral("URL=")
+         + m_pages.Url(QStringLiteral("/tile")) + T);
+    ASSERT_TRUE(m_browser.WaitFor([](const QString& text) { return text.contains(QLatin1String("ID=ql9")); },
+                                  30000));
+    ASSERT_TRUE(WorkerEnded());
+    EXPECT_TRUE(QFile::exists(m_folder.File(QStringLiteral("Temp/scql9.jpg"))));
+    EXPECT_EQ(Left(), QStringList()) << Left().join('\n').toStdString();
 }
 
 // Runs alone (see Sources.cmake): the worker watches the whole machine for a manager.

@@ -1,14 +1,19 @@
 // The running browser on the person's desktop: the language it speaks to pages and in its dialogs
-// (also in the file picker's list), and a start that cannot work, said in words.
+// (also in the file picker's list), a start that cannot work, said in words, its window under a
+// window manager and after a crash, and what it leaves behind outside its program folder.
 //
 // With VELTRANA_SHOTS_DIR set, the pictures of the windows the tests look at are saved there.
 
 #include "EngineProcesses.h"
 #include "RunningBrowser.h"
 
+#include "platform/process/ProcessList.h"
+
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -32,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <unistd.h>
@@ -210,6 +216,18 @@ int StackPlace(Display* display, Window window)
         if (children)
             XFree(children);
     }
+    return place;
+}
+
+// The browser's window (not its shadow frame, which is larger, nor a small pop-up) where it is on
+// the screen; empty while it is not on view.
+QRect WindowPlace(Display* display, qint64 pid)
+{
+    QRect place;
+    for (const TopWindow& w : WindowsOf(display, pid))
+        if (w.viewable && w.place.width() >= 400 && w.place.height() >= 300
+            && (place.isEmpty() || w.place.width() < place.width()))
+            place = w.place;
     return place;
 }
 
@@ -708,6 +726,170 @@ TEST_F(DesktopProcessTest, ShadowFrameLeavesWithTheWindowWhenItClosesAtRest)
     EXPECT_TRUE(WaitUntil([&] { return !viewable(frame.id); }, 20000));
     EXPECT_EQ(browser->state(), QProcess::Running); // resident
     XCloseDisplay(display);
+}
+
+// The value of `tag` in the window state file's text ("<x>1950</x>" gives "1950").
+QByteArray StateValue(const QByteArray& text, const char* tag)
+{
+    const QByteArray open = QByteArray("<") + tag + '>';
+    const QByteArray close = QByteArray("</") + tag + '>';
+    const qsizetype start = text.indexOf(open);
+    const qsizetype end = start < 0 ? -1 : text.indexOf(close, start);
+    return end < 0 ? QByteArray("(none)") : text.mid(start + open.size(), end - start - open.size());
+}
+
+// The window state file follows the window as a person changes it: maximised, restored (还原),
+// dragged by its title and resized by a corner, each is in the file at once, so that a browser
+// killed after them comes back as the window last stood. The session before ended maximised,
+// which a file written only at the end would bring back.
+TEST_F(DesktopProcessTest, WindowComesBackAsItLastStoodAfterACrash)
+{
+    const QString stateFile = program.filePath("User/Vt4Run.dat");
+    QFile::remove(stateFile);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    WindowPixels pixels;
+    const auto state = [&] { return ReadFile(stateFile); };
+    const auto value = [&](const char* tag) { return StateValue(state(), tag); };
+    // The page form's title bar: its maximise (or restore) button left of its close button.
+    const auto maximiseButton = [](const QRect& window) { return QPoint(window.right() - 40, window.top() + 14); };
+    const auto closeButton = [](const QRect& window) { return QPoint(window.right() - 12, window.top() + 14); };
+
+    // The first session: maximised, then ended by its close button.
+    QProcess* first = Launch({ server.Url("/green") });
+    ASSERT_TRUE(WaitPainted(server, "green"));
+    const QRect normal = SettledWindow(pixels, first->processId());
+    ASSERT_FALSE(normal.isEmpty());
+    ASSERT_TRUE(ClickAt(maximiseButton(normal)));
+    QRect maximised;
+    ASSERT_TRUE(WaitUntil([&] {
+        return (maximised = SettledWindow(pixels, first->processId(), 10000)).width() > normal.width();
+    }, 30000)) << "not maximised";
+    EXPECT_TRUE(WaitUntil([&] { return value("s") == "T"; }, 10000)) << "after the maximise:\n" << state().toStdString();
+    ASSERT_TRUE(ClickAt(closeButton(maximised)));
+    ASSERT_TRUE(WaitUntil([&] { return first->state() == QProcess::NotRunning; }, 30000));
+    ASSERT_EQ(value("s"), "T") << state().toStdString();
+
+    // The second session comes back maximised; its restore button, then a drag by the empty part
+    // of the tab strip.
+    QProcess* second = Launch({ server.Url("/green") });
+    const qint64 pid = second->processId();
+    ASSERT_TRUE(WaitPainted(server, "green", 2));
+    ASSERT_EQ(SettledWindow(pixels, pid), maximised);
+    ASSERT_TRUE(ClickAt(maximiseButton(maximised)));
+    ASSERT_TRUE(WaitUntil([&] { return SettledWindow(pixels, pid, 10000) == normal; }, 30000)) << "not restored";
+    EXPECT_TRUE(WaitUntil([&] { return value("s") == "F"; }, 10000)) << "after the restore:\n" << state().toStdString();
+    const int x = value("x").toInt();
+    const int y = value("y").toInt();
+    const QPoint by(-150, -90);
+    const QPoint grip = normal.topLeft() + QPoint(600, 15);
+    {
+        HeldButton hand(grip);
+        for (int i = 1; i <= 10; ++i)
+            hand.MoveTo(grip + by * i / 10);
+        ASSERT_TRUE(WaitUntil([&] { return WindowPlace(display, pid).topLeft() == normal.topLeft() + by; }, 10000))
+            << "the window did not follow the drag";
+        hand.Release();
+    }
+    const QRect moved = normal.translated(by);
+    // The place in twips, 15 to the pixel.
+    EXPECT_TRUE(WaitUntil([&] {
+        return value("x").toInt() == x + by.x() * 15 && value("y").toInt() == y + by.y() * 15 && value("s") == "F";
+    }, 10000)) << "after the drag from " << x << "," << y << ":\n" << state().toStdString();
+
+    // A resize by the frame's upper left corner, just outside the window: it moves the window's
+    // corner and sizes it.
+    const int w = value("w").toInt();
+    const int h = value("h").toInt();
+    const QPoint corner = moved.topLeft() - QPoint(2, 2);
+    const QPoint grow(60, 40);
+    const QRect resized = moved.adjusted(-grow.x(), -grow.y(), 0, 0);
+    {
+        HeldButton hand(corner);
+        for (int i = 1; i <= 10; ++i)
+            hand.MoveTo(corner - grow * i / 10);
+        ASSERT_TRUE(WaitUntil([&] { return WindowPlace(display, pid) == resized; }, 10000))
+            << "the window did not follow the resize; it stands at " << WindowPlace(display, pid).x() << ","
+            << WindowPlace(display, pid).y() << " " << WindowPlace(display, pid).width() << "x"
+            << WindowPlace(display, pid).height();
+        hand.Release();
+    }
+    EXPECT_TRUE(WaitUntil([&] {
+        return value("x").toInt() == x + (by.x() - grow.x()) * 15 && value("y").toInt() == y + (by.y() - grow.y()) * 15
+            && value("w").toInt() == w + grow.x() * 15 && value("h").toInt() == h + grow.y() * 15;
+    }, 10000)) << "after the resize from " << w << "x" << h << ":\n" << state().toStdString();
+
+    // Killed, as a crash ends it: the next start shows the window where and as it last stood.
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 20000));
+    QProcess* third = Launch({ server.Url("/green") });
+    ASSERT_TRUE(WaitPainted(server, "green", 3));
+    const QRect back = SettledWindow(pixels, third->processId());
+    EXPECT_EQ(back, resized) << "the window came back at " << back.x() << "," << back.y() << " " << back.width()
+                             << "x" << back.height() << ", not at " << resized.x() << "," << resized.y() << " "
+                             << resized.width() << "x" << resized.height();
+    KeepWindows(pixels, third->processId(), back, "VELTRANA_SHOTS_DIR", "window-back-after-a-crash");
+    XCloseDisplay(display);
+}
+
+// Everything below `folder`, each name relative to it after `label`.
+QStringList Everything(const QString& folder, const QString& label)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << label + it.next().mid(folder.size());
+    return names;
+}
+
+// The browser keeps what it has beside itself. It runs with a home, data, cache and config folder
+// of its own, all empty, shows a page and is ended by its close button: those folders are still
+// empty, and so is the runtime folder once its manager has followed it (their lock files and
+// endpoints go with them).
+TEST_F(DesktopProcessTest, ANormalEndLeavesNothingOutsideTheProgramFolder)
+{
+    QTemporaryDir user;
+    ASSERT_TRUE(user.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const struct
+    {
+        const char* variable;
+        const char* folder;
+    } folders[] = { { "HOME", "home" }, { "XDG_DATA_HOME", "data" }, { "XDG_CACHE_HOME", "cache" },
+        { "XDG_CONFIG_HOME", "config" } };
+    for (const auto& f : folders) {
+        ASSERT_TRUE(QDir().mkpath(user.filePath(f.folder)));
+        environment.insert(QString::fromLatin1(f.variable), user.filePath(f.folder));
+    }
+    processes.push_back(std::make_unique<QProcess>());
+    QProcess* browser = processes.back().get();
+    browser->setProcessEnvironment(environment);
+    browser->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    browser->setWorkingDirectory(runtime.path());
+    browser->start(program.filePath("Veltrana4"), { server.Url("/green") });
+    ASSERT_TRUE(browser->waitForStarted(5000));
+    ASSERT_TRUE(WaitPainted(server, "green"));
+    WindowPixels pixels;
+    const QRect window = SettledWindow(pixels, browser->processId());
+    ASSERT_FALSE(window.isEmpty());
+    const QString manager = QFileInfo(program.filePath("VeltranaManager")).canonicalFilePath();
+    ASSERT_TRUE(WaitUntil([&] { return !platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000))
+        << "the manager did not start";
+
+    ASSERT_TRUE(ClickAt(QPoint(window.right() - 12, window.top() + 14)));
+    ASSERT_TRUE(WaitUntil([&] { return browser->state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(browser->exitCode(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000))
+        << "the manager runs on";
+
+    QStringList left;
+    for (const auto& f : folders)
+        left << Everything(user.filePath(f.folder), QStringLiteral("$%1").arg(QLatin1String(f.variable)));
+    left << Everything(runtime.path(), QStringLiteral("runtime folder "));
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(program.filePath("User/WebData"))) << "the page's data went elsewhere";
 }
 
 } // namespace
