@@ -54,9 +54,11 @@ struct Link {
 // The dialog's card and face (placed in the middle of the layer, which covers the frame).
 constexpr int kCardWidth = 449;
 constexpr int kCardHeight = 265;
-// The download panel's face: the rightmost 248 pixels, items below a 40-pixel title.
+// The download panel's face: the rightmost 248 pixels of the page view, which starts below the
+// toolbar, items below a 40-pixel title; its close button is its top right corner.
 constexpr int kPanelWidth = 248;
-constexpr int kListTop = 41;
+constexpr int kPageTop = 64;
+constexpr int kListTop = kPageTop + 41;
 
 bool Near(QRgb c, const QColor& colour, int tolerance = 10)
 {
@@ -227,8 +229,8 @@ protected:
         return Screen(QPoint(x, tops[index] + 14));
     }
 
-    // Clicks the `index`th link and waits for the new-download dialog. A panel open over the page
-    // is closed first by a click beside it, and the link is looked for once it has gone; a card
+    // Clicks the `index`th link and waits for the new-download dialog. A panel or card open over
+    // the link is closed first, and the link is looked for once it has gone; a card
     // that came over the page in the meantime (a finished notice) is why a click is given again,
     // and only once the first has had its time.
     bool OpenDialog(int index)
@@ -242,7 +244,7 @@ protected:
                 for (int x = 0; x < p.width(); x += 7)
                     if (Near(p.pixel(x, y), colour, 2)) {
                         // A card over the page (a notice, the dialog before still fading out)
-                        // or the panel, standing or on its way, takes the click: then what the
+                        // or the panel, standing or on its way, may take the click: then what the
                         // click does is end it, and the link is looked for again once the page
                         // shows bare or the panel stands, unless the link was asked for.
                         const bool bare = PageBare(p);
@@ -260,9 +262,13 @@ protected:
                         }, 20000) && !over;
                         return shown;
                     }
-            // The link is under the open panel: a click beside the panel closes it.
+            // The link is under the open panel: its close button (the blue tab at its top right)
+            // closes it, where a click beside it would go on to another link. Another card over a
+            // bare page (the privacy banner) goes with a click beside it.
             if (PanelShown(p)) {
-                ClickAt(Screen(QPoint(frame.width() - kPanelWidth - 60, frame.height() - 30)));
+                const QPoint tab(frame.width() - 20, kPageTop + 8);
+                const bool panel = Near(p.pixel(tab), QColor(46, 134, 222), 12);
+                ClickAt(Screen(panel ? tab : QPoint(frame.width() - kPanelWidth - 60, frame.height() - 30)));
                 // Its face goes halfway through the fade; the layer goes with the rest of it.
                 if (WaitUntil([&] { return !PanelShown(Picture()); }, 20000))
                     SettlePicture([&] { return Picture(); }, 0);
