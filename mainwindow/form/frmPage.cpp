@@ -452,8 +452,8 @@ void frmPage::WinCmdClick(int i, int button)
     default:
         if (button == 1)
             OpenAppBox();
-        else if (button == 2)
-            OpenDwmBox();
+        else if (button == 2 && !m_mMenu->Shown(QStringLiteral("Dwn_Bj")))
+            OpenDwmBox(); // while the panel stands, its opener's click has closed it: it stays closed
     }
 }
 

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 #include <cmath>
 
 namespace panels {
@@ -225,13 +226,54 @@ void nMenu::paintEvent(QPaintEvent* e)
         p.drawPixmap(0, 0, m_picture);
 }
 
-void nMenu::mousePressEvent(QMouseEvent*)
+void nMenu::mousePressEvent(QMouseEvent* e)
 {
+    if (m_pressingBeneath)
+        return; // the press given again found the layer once more: it stops here
     // The veil covers the whole layer while it is shown: a press anywhere is the veil's.
-    if (Shown(QStringLiteral("Msg_Bj2")))
+    if (Shown(QStringLiteral("Msg_Bj2"))) {
         MsgVeilPressed();
-    else
-        OutsideClick();
+        return;
+    }
+    const bool beneath = PressesGoBeneath() && e->buttons() == e->button();
+    OutsideClick();
+    if (beneath)
+        PressBeneath(e);
+}
+
+bool nMenu::PressesGoBeneath() const
+{
+    bool passing = false;
+    for (const auto& c : m_registry) {
+        if (!c || c->isHidden() || c->isWindow() || c->parentWidget() != this)
+            continue;
+        const QString name = c->objectName();
+        if (!name.startsWith(QLatin1String("Dwn_")) && !name.startsWith(QLatin1String("Nwd_")))
+            return false;
+        passing = true;
+    }
+    return passing;
+}
+
+void nMenu::PressBeneath(QMouseEvent* e)
+{
+    QWidget* top = window();
+    QWindow* handle = top != this ? top->windowHandle() : nullptr;
+    if (!handle)
+        return;
+    // Given again to the window with the layer out of the way, the press is the toolkit's own
+    // press on the widget beneath: that widget takes the moves and the release that follow, also
+    // when the layer hides before them, and the focus as a click gives it.
+    const bool transparent = testAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    const QPointF at = top->mapFromGlobal(e->globalPosition());
+    QMouseEvent again(QEvent::MouseButtonPress, at, at, e->globalPosition(), e->button(), e->buttons(), e->modifiers(),
+        e->pointingDevice());
+    again.setTimestamp(e->timestamp()); // a double click is told from two clicks by the times
+    m_pressingBeneath = true;
+    QCoreApplication::sendEvent(handle, &again);
+    m_pressingBeneath = false;
+    setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
 }
 
 void nMenu::keyPressEvent(QKeyEvent* e)

@@ -268,6 +268,12 @@ private:
     // a press then goes to the form beneath, as it would a moment later with the layer gone,
     // instead of being taken as one more press beside a card that is already closing.
     void PassPressesWhileClosing();
+    // The download panel and the notice bar leave the page in use: a press beside them closes
+    // them and goes on to what lies beneath (a page link, a window button), so that the person's
+    // first click counts. Beside every other card (a question, the new-download dialog, a menu
+    // or box) the press stays on the layer.
+    bool PressesGoBeneath() const;
+    void PressBeneath(QMouseEvent* e);
     // The keys of a card with a default button: the button takes the focus once the card
     // stands, so Space presses it; the layer takes the focus back before the card's content
     // goes, so no key wanders on to whatever widget would come next.
@@ -292,6 +298,7 @@ private:
     std::vector<QPointer<QWidget>> m_registry;
     QSet<QString> m_fadingOut;        // images last faded towards a closing opacity
     QPointer<QObject> m_droppedPress; // its release is dropped as well
+    bool m_pressingBeneath = false;
     bool m_movingRelease = false;
     QPixmap m_picture;
     controls::mTimer* m_timToolTipUI = nullptr;
@@ -408,7 +415,7 @@ public:
     // Opens the finished download `name` in `folder` (the download-finished notice's "打开")
     // with the desktop's opener; a name that is no file directly in that folder opens nothing.
     void DwnOpenFinished(const QString& name, const QString& folder);
-    // Top of the page view in the page form: the dialog's veil starts there.
+    // Top of the page view in the page form: the dialog's veil and the download panel start there.
     void SetPageTop(int top) { m_pageTop = top; }
     // The page picture that the page view copied for a picture save ("picdownload").
     void SetCopiedPicture(const QImage& picture) { m_ndwCopied = picture; }

@@ -318,14 +318,17 @@ void nMenu::aShowDownload(const QPixmap& mCutScreenPic)
     }
     SetPicture(mCutScreenPic);
     emit ChangeSize();
+    // Docked at the right edge of the page view: the window's own buttons and the toolbar above
+    // it stay in view and in reach while the panel is open.
+    const int top = std::clamp(m_pageTop, 0, height());
     PngImage* corner = Image(QStringLiteral("Dwn_Cmd"));
-    corner->move(width() - corner->width(), 0);
+    corner->move(width() - corner->width(), top);
     PngImage* bj = Image(QStringLiteral("Dwn_Bj"));
     bj->SetOpacity(0);
     Image(QStringLiteral("Dwn_CmdDwn"))->SetOpacity(100);
-    bj->setGeometry(width() - bj->width(), 0, bj->width(), height());
+    bj->setGeometry(width() - bj->width(), top, bj->width(), height() - top);
     QWidget* face = Control(QStringLiteral("Dwn_Pic"));
-    face->setGeometry(bj->x() + 18, 0, face->width(), height());
+    face->setGeometry(bj->x() + 18, top, face->width(), height() - top);
     DwnLayout();
 
     emit ChangeVisible(true);

@@ -7,6 +7,9 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <functional>
+#include <vector>
+
 namespace panels::test {
 namespace {
 
@@ -404,6 +407,100 @@ TEST_F(DownloadsTest, DeletingTheOnlyItemLeavesAnEmptyPanel)
     EXPECT_EQ(Item(0)->DwnId(), "1");
     EXPECT_TRUE(Shown("Dwn_List(0)"));
     EXPECT_FALSE(Item(0)->FinishedMark()->isVisibleTo(Item(0)));
+}
+
+// A control of the host beneath the layer (a window button, the page): the presses that reach it.
+class Beneath : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QStringList seen;
+    std::function<void()> onPress;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        seen << QStringLiteral("press %1,%2").arg(e->position().x()).arg(e->position().y());
+        if (onPress)
+            onPress();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        seen << QStringLiteral("release %1,%2").arg(e->position().x()).arg(e->position().y());
+    }
+};
+
+// A left click on the host's window: the toolkit gives the press to the widget on top there and
+// the release to the widget that took the press.
+void ClickOn(QWidget* host, const QPoint& at)
+{
+    QTest::mousePress(host->windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(host->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+// A press beside the download panel or the notice bar closes it and goes on, with its release,
+// to what lies beneath; beside the cards that ask or stand for a choice it stays on the layer.
+TEST_F(DownloadsTest, APressBesideThePanelOrTheNoticeGoesOnToWhatLiesBeneath)
+{
+    auto* under = new Beneath(host.get());
+    under->setGeometry(100, 300, 200, 100);
+    under->show();
+    struct Row
+    {
+        const char* name;
+        std::function<void()> open;
+        const char* card;
+        bool beneath;
+    };
+    const std::vector<Row> rows = {
+        { "download panel", [this] { layer->aShowDownload(Picture()); }, "Dwn_Bj", true },
+        { "finished notice", [this] { layer->aShowNwd(Picture(), "a.zip", "{URL}", "download", target); }, "Nwd_Bj", true },
+        { "message box", [this] { layer->aShowMsgBox(Picture(), "t", "m", true, "exit"); }, "Msg_Bj", false },
+        { "new-download dialog", [this] { layer->aShowNewDw(Picture(), "http://127.0.0.1:9/a.zip", target); }, "Ndw_Bj", false },
+        { "page properties", [this] { layer->aShowPagePPg(Picture(), "t", "http://127.0.0.1/"); }, "Pg_Bj", false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.open();
+        Settle();
+        ASSERT_TRUE(Shown(row.card));
+        under->seen.clear();
+        host->Take();
+        ClickOn(host.get(), QPoint(150, 360));
+        if (row.beneath) {
+            EXPECT_EQ(under->seen, (QStringList { "press 50,60", "release 50,60" }));
+            Settle();
+            EXPECT_FALSE(Shown(row.card));
+            EXPECT_TRUE(host->log.contains(QStringLiteral("ChangeVisible(0)"))) << host->log.join(' ').toStdString();
+        } else {
+            EXPECT_TRUE(under->seen.isEmpty()) << under->seen.join(' ').toStdString();
+        }
+        layer->HideControl();
+    }
+}
+
+// Under a page top the panel docks below it, and what stands above it (the window's buttons)
+// stays in reach: a press there closes the panel and reaches the button with its release, also
+// when the button opens a card on the layer at once.
+TEST_F(DownloadsTest, UnderAPageTopThePanelLeavesTheWindowsButtonsInReach)
+{
+    layer->SetPageTop(64);
+    auto* button = new Beneath(host.get());
+    button->setGeometry(1000 - 29, 2, 30, 30);
+    button->show();
+    button->onPress = [this] { layer->aShowMsgBox(Picture(), "t", "m", true, "dwn"); };
+    layer->aShowDownload(Picture());
+    Settle();
+    EXPECT_EQ(layer->Control("Dwn_Bj")->geometry(), QRect(1000 - 266, 64, 266, 700 - 64));
+    EXPECT_EQ(layer->Control("Dwn_Cmd")->pos(), QPoint(1000 - 85, 64));
+    EXPECT_EQ(layer->Control("Dwn_Pic")->geometry(), QRect(1000 - 248, 64, 248, 700 - 64));
+    EXPECT_EQ(layer->Control("Dwn_Box")->geometry(), QRect(0, 40, 249, 700 - 64 - 40));
+
+    ClickOn(host.get(), QPoint(1000 - 14, 17));
+    EXPECT_EQ(button->seen, (QStringList { "press 15,15", "release 15,15" }));
+    Settle();
+    EXPECT_TRUE(Shown("Msg_Bj"));
+    EXPECT_FALSE(Shown("Dwn_Bj"));
 }
 
 } // namespace

@@ -56,9 +56,11 @@ struct Link {
 // The dialog's card and face (placed in the middle of the layer, which covers the frame).
 constexpr int kCardWidth = 449;
 constexpr int kCardHeight = 265;
-// The download panel's face: the rightmost 248 pixels, items below a 40-pixel title.
+// The download panel's face: the rightmost 248 pixels of the page view, which starts below the
+// toolbar, items below a 40-pixel title; its close button is its top right corner.
 constexpr int kPanelWidth = 248;
-constexpr int kListTop = 41;
+constexpr int kPageTop = 64;
+constexpr int kListTop = kPageTop + 41;
 
 bool Near(QRgb c, const QColor& colour, int tolerance = 10)
 {
@@ -168,6 +170,11 @@ protected:
             }
         return true;
     }
+    // The message box: a white card in the middle over the veil, no panel at the right.
+    bool MessageBoxShown(const QImage& p) const
+    {
+        return ShareIn(p, DialogFace().adjusted(10, 50, -200, -80), Qt::white, 4) > 0.8 && !PanelShown(p);
+    }
     bool PanelShown(const QImage& p) const
     {
         const int x0 = frame.width() - kPanelWidth;
@@ -229,8 +236,8 @@ protected:
         return Screen(QPoint(x, tops[index] + 14));
     }
 
-    // Clicks the `index`th link and waits for the new-download dialog. A panel open over the page
-    // is closed first by a click beside it, and the link is looked for once it has gone; a card
+    // Clicks the `index`th link and waits for the new-download dialog. A panel or card open over
+    // the link is closed first, and the link is looked for once it has gone; a card
     // that came over the page in the meantime (a finished notice) is why a click is given again,
     // and only once the first has had its time.
     bool OpenDialog(int index)
@@ -244,7 +251,7 @@ protected:
                 for (int x = 0; x < p.width(); x += 7)
                     if (Near(p.pixel(x, y), colour, 2)) {
                         // A card over the page (a notice, the dialog before still fading out)
-                        // or the panel, standing or on its way, takes the click: then what the
+                        // or the panel, standing or on its way, may take the click: then what the
                         // click does is end it, and the link is looked for again once the page
                         // shows bare or the panel stands, unless the link was asked for.
                         const bool bare = PageBare(p);
@@ -262,9 +269,13 @@ protected:
                         }, 20000) && !over;
                         return shown;
                     }
-            // The link is under the open panel: a click beside the panel closes it.
+            // The link is under the open panel: its close button (the blue tab at its top right)
+            // closes it, where a click beside it would go on to another link. Another card over a
+            // bare page (the privacy banner) goes with a click beside it.
             if (PanelShown(p)) {
-                ClickAt(Screen(QPoint(frame.width() - kPanelWidth - 60, frame.height() - 30)));
+                const QPoint tab(frame.width() - 20, kPageTop + 8);
+                const bool panel = Near(p.pixel(tab), QColor(46, 134, 222), 12);
+                ClickAt(Screen(panel ? tab : QPoint(frame.width() - kPanelWidth - 60, frame.height() - 30)));
                 // Its face goes halfway through the fade; the layer goes with the rest of it.
                 if (WaitUntil([&] { return !PanelShown(Picture()); }, 20000))
                     SettlePicture([&] { return Picture(); }, 0);
@@ -1343,5 +1354,86 @@ TEST_F(DownloadsProcessTest, APrivateSessionsCookiesNeverGoIntoAFile)
     EXPECT_GT(n, 0);
     EXPECT_TRUE(QByteArray(text).contains("Cookie: session=s3cret")) << text;
 }
+
+// The first click after a download has started acts on what it lands on, whether the download
+// panel that the start opened stands at the right or the finished bar lies across the page: a
+// page link beside them is followed and the window's close button asks about the running
+// download. The button that opened the panel with its right click closes it again. The click is
+// given once, and each row waits for its effect.
+struct FirstClick
+{
+    enum Target { PageLink, CloseButton, AppButtonRight };
+    const char* name;
+    bool finished; // the download has ended: its finished bar stands in place of the panel
+    Target target;
+};
+
+void PrintTo(const FirstClick& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DownloadsFirstClickTest : public DownloadsProcessTest, public ::testing::WithParamInterface<FirstClick>
+{
+};
+
+TEST_P(DownloadsFirstClickTest, ActsOnWhatItLandsOn)
+{
+    const FirstClick& c = GetParam();
+    server.AddPage("/next", ColourPage("next", "#805ad5"));
+    const QColor next(0x80, 0x5a, 0xd5);
+    const QColor pageLink(0x2f, 0x85, 0x5a);
+    // A download held at its gate keeps running (the close asks about it); a small one ends at once.
+    const QString file = c.finished ? QStringLiteral("/file/5000/done.bin")
+                                    : QStringLiteral("/gate/%1/held.bin").arg(2 * 1024 * 1024 + 5);
+    Open({ { server.Url("/next"), pageLink }, { file, QColor(0x1f, 0x6f, 0xb2) } });
+    ASSERT_TRUE(OpenDialog(1));
+    ASSERT_TRUE(StartFromDialog());
+    if (c.finished) {
+        ASSERT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "done.bin", 5000); }, 30000))
+            << Saved().join(' ').toStdString();
+        // The bar across the page below the toolbar, the page link's column bare beneath it.
+        ASSERT_TRUE(WaitUntil([&] {
+            const QImage p = Picture();
+            return !PanelShown(p) && ShareIn(p, QRect(40, 96, 300, 8), pageLink, 4) < 0.05
+                && ShareIn(p, QRect(40, 200, 300, 8), pageLink, 4) > 0.95;
+        }, 30000)) << Picture().save(QDir::temp().filePath("downloads-first-click-no-bar.png"));
+    } else {
+        ASSERT_TRUE(WaitUntil([&] { return PanelShown(Picture()); }, 20000));
+    }
+    // The card stands: its fade is over.
+    SettlePicture([&] { return Picture(); }, 0);
+    Shot(QStringLiteral("first-click-%1-before.png").arg(QLatin1String(c.name)));
+
+    switch (c.target) {
+    case FirstClick::PageLink:
+        ASSERT_TRUE(ClickAt(Screen(QPoint(frame.width() / 4, frame.height() * 2 / 3))));
+        ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/next") >= 1; }, 20000))
+            << "the first click on the page link reached no page";
+        // And the page it led to is on view, the card gone from over it.
+        EXPECT_TRUE(WaitUntil([&] { return ShareIn(Picture(), QRect(40, 200, 300, 100), next, 6) > 0.9; }, 30000))
+            << Picture().save(QDir::temp().filePath("downloads-first-click-next.png"));
+        break;
+    case FirstClick::CloseButton:
+        ASSERT_TRUE(ClickAt(Screen(QPoint(frame.width() - 15, 17))));
+        EXPECT_TRUE(WaitUntil([&] { return MessageBoxShown(Picture()); }, 20000))
+            << "the first click on the close button asked nothing";
+        EXPECT_EQ(browser->state(), QProcess::Running);
+        break;
+    case FirstClick::AppButtonRight:
+        // The apps button, left of the window's own three in the title row.
+        ASSERT_TRUE(ClickAt(Screen(QPoint(frame.width() - 88, 17)), 3));
+        EXPECT_TRUE(WaitUntil([&] { return PageBare(Picture()); }, 20000)) << "the panel stayed or came again";
+        break;
+    }
+    Shot(QStringLiteral("first-click-%1-after.png").arg(QLatin1String(c.name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, DownloadsFirstClickTest,
+    ::testing::Values(FirstClick { "PageLinkBesideThePanel", false, FirstClick::PageLink },
+        FirstClick { "CloseButtonWhileThePanelStands", false, FirstClick::CloseButton },
+        FirstClick { "AppButtonsRightClickClosesThePanel", false, FirstClick::AppButtonRight },
+        FirstClick { "PageLinkBelowTheFinishedBar", true, FirstClick::PageLink }),
+    [](const ::testing::TestParamInfo<FirstClick>& info) { return std::string(info.param.name); });
 
 } // namespace

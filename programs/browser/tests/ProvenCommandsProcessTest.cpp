@@ -598,12 +598,13 @@ TEST_F(ProvenCommandsProcessTest, CloseAsksWithTheDownloadBoxAndThenTheExitBoxAn
     ASSERT_TRUE(WaitUntil([&] { return files.OpenConnections(file) == 1; }, 30000));
     const auto workers = [&] { return platform::ProcessIdsOfProgramAt(program.filePath("VeltranaDownloader")).size(); };
     EXPECT_EQ(workers(), 1);
-    // The download panel that came with it goes with a click beside it.
+    // The download panel that came with it goes with its close button, the top right corner of
+    // the page view (a click beside it would go on to the link).
     const QRect panel(frame.width() - 240, frame.height() / 2, 228, frame.height() / 2 - 12);
     EXPECT_TRUE(WaitUntil([&] { return ShareIn(Shot(), Qt::white, panel) > 0.95; }, 20000));
     Settle();
     const QImage withPanel = Shot();
-    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(200, frame.height() - 40)));
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(frame.width() - 42, 64 + 17)));
     SettleFrom(withPanel);
     const QImage page = Shot();
 
