@@ -128,8 +128,13 @@ TEST_F(DownloadWorkerTest, ManagerGoneEndsTheWorkerWithoutReport)
 
 TEST_F(DownloadWorkerTest, ManualUseReportsWithoutScheme)
 {
+    // Used by hand the file would go to the user's download folder, which a fresh account may not
+    // have yet: the test's own stands in for it.
+    QStandardPaths::setTestModeEnabled(true);
+    ASSERT_TRUE(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
     m_worker->SetUrl(m_server.Url("/missing/x.bin"));
     m_worker->DownloadStep();
+    QStandardPaths::setTestModeEnabled(false);
     ASSERT_EQ(m_reports.size(), 1);
     // Why it failed, and the name the worker gave the file (the request named none).
     EXPECT_EQ(m_reports.first(), "ID=" + T + "PGS=0" + T + "SPD=0" + T + "SIZE=0" + T + "TP=failed" + T
