@@ -971,7 +971,9 @@ TEST_F(DownloadsProcessTest, TheDownloadPanelAskedForAgainAndAgainShowsItsFaceAn
         lostAfterwards += withFace > 0 && !face ? 1 : 0;
         withFace += face ? 1 : 0;
         return withFace >= 20;
-    }, 30000);
+        // Each round is a message and a picture, which a crowded machine may take seconds over:
+        // the check is the twenty faces, not how soon they come.
+    }, 150000);
     EXPECT_TRUE(kept) << sent << " commands sent, the face seen in " << withFace << " pictures";
     EXPECT_EQ(lostAfterwards, 0) << "the face went again in " << lostAfterwards << " of " << sent << " pictures";
     Shot("panel-asked-again.png");
