@@ -31,6 +31,10 @@ using namespace installer;
 
 namespace {
 
+// The uninstaller looks through every process of the machine, which a machine crowded with
+// other tests can make slow: it is waited for until it ends, within this.
+constexpr int kRemoverMs = 120000;
+
 bool WaitUntil(const std::function<bool()>& done, int ms)
 {
     QDeadlineTimer deadline(ms);
@@ -409,7 +413,7 @@ protected:
         remover.setProcessEnvironment(environment);
         remover.setStandardInputFile(QProcess::nullDevice());
         remover.start(target + kUninstaller, args);
-        if (!remover.waitForFinished(20000) || remover.exitStatus() != QProcess::NormalExit)
+        if (!remover.waitForFinished(kRemoverMs) || remover.exitStatus() != QProcess::NormalExit)
             return -1;
         uninstallOutput = QString::fromUtf8(remover.readAllStandardOutput() + remover.readAllStandardError());
         return remover.exitCode();

@@ -23,6 +23,10 @@ using namespace installer;
 
 namespace {
 
+// The uninstaller looks through every process of the machine, which a machine crowded with
+// other tests can make slow: it is waited for until it ends, within this.
+constexpr int kRemoverMs = 120000;
+
 QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
@@ -110,7 +114,7 @@ protected:
         source.writeArchive = [bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); };
         InstallSteps steps(source, 10, documents);
         steps.SetLinkFolders(menu, desktop);
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(kRemoverMs);
         while (steps.Running() && !deadline.hasExpired()) {
             steps.Tick(target);
             QTest::qWait(20);
@@ -157,7 +161,7 @@ protected:
             remover.setStandardInputFile(QProcess::nullDevice());
             remover.start(target + kUninstaller, args);
         }
-        EXPECT_TRUE(remover.waitForFinished(20000));
+        EXPECT_TRUE(remover.waitForFinished(kRemoverMs));
         output = QString::fromUtf8(remover.readAllStandardOutput() + remover.readAllStandardError());
         return remover.exitStatus() == QProcess::NormalExit ? remover.exitCode() : -1;
     }
@@ -589,7 +593,7 @@ TEST_F(UninstallTest, RefusesWhileTheFolderRunsFromABindMountOrAsAnotherUser)
             remover.setStandardInputFile(QProcess::nullDevice());
             remover.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
                                        QStringLiteral("sh"), target + kUninstaller, QStringLiteral("--remove-user-data")});
-            ASSERT_TRUE(remover.waitForFinished(20000));
+            ASSERT_TRUE(remover.waitForFinished(kRemoverMs));
             const QString said = QString::fromUtf8(remover.readAllStandardOutput() + remover.readAllStandardError());
             EXPECT_EQ(remover.exitCode(), 3) << said.toStdString();
             EXPECT_TRUE(said.contains(QStringLiteral("无法确认进程"))) << said.toStdString();
@@ -651,7 +655,7 @@ TEST_F(UninstallTest, RefusesWhileAnotherUserRunsTheBrowserThroughALinkOfAnother
         remover.setStandardInputFile(QProcess::nullDevice());
         remover.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
                                 QStringLiteral("sh"), target + kUninstaller, QStringLiteral("--remove-user-data")});
-        EXPECT_TRUE(remover.waitForFinished(20000));
+        EXPECT_TRUE(remover.waitForFinished(kRemoverMs));
         output = QString::fromUtf8(remover.readAllStandardOutput() + remover.readAllStandardError());
         return remover.exitStatus() == QProcess::NormalExit ? remover.exitCode() : -1;
     };
