@@ -23,8 +23,8 @@ using namespace installer;
 
 namespace {
 
-// The uninstaller looks through every process of the machine, which a machine crowded with
-// other tests can make slow: it is waited for until it ends, within this.
+// The install's steps and the uninstaller (which looks through every process of the machine) are
+// slow on a machine crowded with other tests: each is waited for until it ends, within this.
 constexpr int kRemoverMs = 120000;
 
 QByteArray ReadAll(const QString& path)
