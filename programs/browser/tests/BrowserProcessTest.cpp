@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
@@ -202,14 +203,25 @@ TEST_F(BrowserProcessTest, SecondLaunchHandsItsCommandLineOverAndEnds)
     EXPECT_FALSE(QFile::exists(Program() + "/manager-started.txt"));
 }
 
-TEST_F(BrowserProcessTest, SecondLaunchWithNobodyListeningStillEndsQuietly)
+// A browser that holds its lock but never opens its endpoint: the second launch waits some
+// seconds for it, then gives up and says so (here without a screen: on stderr, no box to answer).
+TEST_F(BrowserProcessTest, SecondLaunchWithNobodyListeningSaysSoAfterItsWait)
 {
-    platform::SingleInstance lock("Veltrana4"); // a browser that never opens its endpoint
+    platform::SingleInstance lock("Veltrana4");
     ASSERT_TRUE(lock.TryLock());
-    QProcess* second = Launch({"http://127.0.0.1/"});
-    // It waits some seconds for the endpoint, then gives up.
-    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 60000));
-    EXPECT_EQ(second->exitCode(), 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(runtime.path());
+    second.start(Program() + "/Veltrana4", { "http://127.0.0.1/" });
+    ASSERT_TRUE(second.waitForStarted(5000));
+    ASSERT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.readAllStandardError().contains(
+        QStringLiteral("星澜浏览器已经在运行，但无法把网址交给它。").toLocal8Bit()));
 }
 
 TEST_F(BrowserProcessTest, SecondLaunchWaitsForTheEndpointOfABrowserStillStarting)
