@@ -735,10 +735,17 @@ struct DdeClient::Private
     Destination* Enqueue(const QString& service, const QString& topic, const QString& text,
                          int timeoutMs, std::shared_ptr<int> outcome)
     {
+        const auto path = [&] { return EndpointPath(service, topic); };
+        return Enqueue(service + QLatin1Char('|') + topic, path, text, timeoutMs, std::move(outcome));
+    }
+
+    // `target` names the destination; `socketPath` is asked only for a new link.
+    Destination* Enqueue(QString target, const std::function<QString()>& socketPath, const QString& text,
+                         int timeoutMs, std::shared_ptr<int> outcome)
+    {
         QByteArray payload = text.toUtf8();
         if (payload.size() > MaxFrameBytes)
             return nullptr;
-        QString target = service + QLatin1Char('|') + topic;
         auto found = destinations.find(target);
         QByteArray path;
         // A text for an open link goes over it; the folder is checked again for a new link, and
@@ -746,7 +753,7 @@ struct DdeClient::Private
         if (found == destinations.end() || found->second->fd < 0) {
             Prune();
             found = destinations.find(target);
-            path = QFile::encodeName(EndpointPath(service, topic));
+            path = QFile::encodeName(socketPath());
             if (path.isEmpty())
                 return nullptr;
         }
@@ -818,7 +825,20 @@ bool DdeClient::Execute(const QString& service, const QString& topic, const QStr
                         int timeoutMs)
 {
     auto outcome = std::make_shared<int>(-1);
-    Destination* x = d->Enqueue(service, topic, text, timeoutMs, outcome);
+    return Wait(d->Enqueue(service, topic, text, timeoutMs, outcome), outcome, timeoutMs);
+}
+
+bool DdeClient::ExecuteAt(const QString& socketPath, const QString& text, int timeoutMs)
+{
+    if (socketPath.isEmpty())
+        return false;
+    auto outcome = std::make_shared<int>(-1);
+    const auto path = [&] { return socketPath; };
+    return Wait(d->Enqueue(socketPath, path, text, timeoutMs, outcome), outcome, timeoutMs);
+}
+
+bool DdeClient::Wait(Destination* x, const std::shared_ptr<int>& outcome, int timeoutMs)
+{
     if (!x)
         return false;
     // Texts queued before it go first, so the wait may be longer than one time-out.

@@ -121,6 +121,11 @@ public:
     bool Execute(const QString& service, const QString& topic, const QString& text,
                  int timeoutMs = DefaultTimeoutMs);
 
+    // As Execute, to the endpoint whose socket `socketPath` names: one outside this process's
+    // runtime folder that the caller found safe (see EndpointFolder). Its texts form a
+    // destination of their own, named by the path.
+    bool ExecuteAt(const QString& socketPath, const QString& text, int timeoutMs = DefaultTimeoutMs);
+
     // Texts queued or in flight, all destinations together.
     int Pending() const;
 
@@ -140,6 +145,9 @@ Q_SIGNALS:
 private:
     struct Destination;
     struct Private;
+    // Drives `x` until the text whose outcome this is has settled.
+    bool Wait(Destination* x, const std::shared_ptr<int>& outcome, int timeoutMs);
+
     std::unique_ptr<Private> d;
 };
 

@@ -32,6 +32,7 @@ QString SafeName(const QString& name)
 }
 
 // The lines QLockFile writes, so that whatever reads them as such finds a live holder.
+constexpr int HolderLineCount = 5;
 QByteArray HolderLines()
 {
     const QByteArray self = QFile::encodeName(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName());
@@ -88,6 +89,61 @@ void SingleInstance::Release()
     m_path.clear();
 }
 
+void SingleInstance::SetNote(const QByteArray& line)
+{
+    // One line: a line break inside would end it early and start a false one.
+    m_note = line.contains('\n') || line.contains('\r') ? QByteArray() : line + '\n';
+    WriteLines();
+}
+
+void SingleInstance::WriteLines()
+{
+    if (m_fd >= 0)
+        WriteAll(m_fd, HolderLines() + m_note);
+}
+
+std::optional<QByteArray> SingleInstance::HolderNote() const
+{
+    const QString path = LockFilePath();
+    if (path.isEmpty())
+        return std::nullopt;
+    // Not blocking: a pipe planted under the name must not hold the reader up.
+    const int fd = ::open(
+        QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    // The holder's lines and one note are short; what lies past this is no such file's.
+    char buffer[4096];
+    size_t got = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+        && !(st.st_mode & (S_IWGRP | S_IWOTH))) {
+        while (got < sizeof buffer) {
+            const ssize_t n = ::pread(fd, buffer + got, sizeof buffer - got, off_t(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+    }
+    ::close(fd);
+    const QByteArray bytes(buffer, qsizetype(got));
+    // The note is the line after the holder's five; while it is still being written, or the
+    // holder wrote none, there is no whole sixth line.
+    qsizetype start = 0;
+    for (int line = 0; line < HolderLineCount; ++line) {
+        start = bytes.indexOf('\n', start);
+        if (start < 0)
+            return std::nullopt;
+        ++start;
+    }
+    const qsizetype end = bytes.indexOf('\n', start);
+    if (end < 0)
+        return std::nullopt;
+    return bytes.mid(start, end - start);
+}
+
 QString SingleInstance::LockFilePath() const
 {
     const QString dir = m_folder.isEmpty() ? dde::RuntimeDir() : m_folder;
@@ -128,9 +184,9 @@ bool SingleInstance::TryLock()
             return true;
         }
         if (SameFile(fd, name)) {
-            WriteAll(fd, HolderLines());
             m_fd = fd;
             m_path = path;
+            WriteLines();
             return true;
         }
         ::close(fd);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace platform {
 
@@ -28,17 +31,31 @@ public:
     // object exists.
     bool TryLock();
 
+    // Lets the lock go now (and removes its file), as the end of this object does: a process that
+    // found it is not the first copy holds nothing it does not need, and a program that ends
+    // without running destructors leaves nothing behind.
+    void Release();
+
     // Path of the lock file, "" without a safe runtime folder.
     QString LockFilePath() const;
 
-    // Lets the lock go now, its file removed, as the destructor does: for a program that ends
-    // without running destructors.
-    void Release();
+    // One line of the holder's own after the lock's lines, for whoever finds the lock held (where
+    // the holder can be reached, say): written at once while this object holds the lock, else
+    // when it takes it. A line break inside leaves no note. A new holder's file starts without.
+    void SetNote(const QByteArray& line);
+
+    // The note of whoever holds the lock file now, as it stands: nothing while the holder has
+    // written none yet, or when the file is not a plain file of this user that only this user
+    // may write (a file planted by someone else, a symbolic link, a pipe).
+    std::optional<QByteArray> HolderNote() const;
 
 private:
+    void WriteLines();
+
     QString m_program;
     QString m_folder; // "" for the runtime folder
     QString m_path; // the file this object holds, "" when it holds none
+    QByteArray m_note; // with its line end; "" for none
     int m_fd = -1;
     bool m_free = false; // nothing to lock: every TryLock says true
 };

@@ -264,7 +264,7 @@ bool Browser::StartBrowser(const QStringList& arguments)
 {
     const QString commandLine = JoinArguments(arguments);
     if (m_instance.IsSecondLaunch()) {
-        BrowserInstance::HandOver(commandLine);
+        m_instance.HandOver(commandLine);
         return false;
     }
     // Private tab titles a run killed in privacy mode left behind.
@@ -280,7 +280,9 @@ bool Browser::StartBrowser(const QStringList& arguments)
         if (!text.startsWith(QLatin1String("veltranamanagerisrunning"), Qt::CaseInsensitive))
             QTimer::singleShot(0, this, [this] { PageForm(); });
     });
-    m_endpoint->Listen();
+    // Named beside the data also when it listens nowhere: a second start under another runtime
+    // folder then learns at once that it cannot hand over, rather than after its whole wait.
+    m_instance.NameEndpointFolder(m_endpoint->Listen() ? platform::dde::RuntimeDir() : QString());
 
     // Reaching the frame creates it; its icon comes before the settings.
     m_mainFrame = std::make_unique<frmMain>(m_settings);

@@ -410,7 +410,9 @@ veltrana_browser_process_test(startup_process_tests
   OWN_CORE StartupProcessTest.AddressIsAskedForBeforeTheWindowsAreBuiltAndShownInTheFirstTab
             StartupProcessTest.AddressPageLoadsInAPageViewAlreadyOnTheScreen
             StartupProcessTest.PageReachesTheScreenWithNoGraphicsDriverLoaded
-            StartupProcessTest.StartsAfterACrashedBrowserThatHadTheSameProcessNumber)
+            StartupProcessTest.StartsAfterACrashedBrowserThatHadTheSameProcessNumber
+            StartupProcessTest.SecondStartsUnderAnotherRuntimeFolderHandTheirAddressesOver
+            StartupProcessTest.SecondStartThatCannotReachTheRunningBrowserSaysSo)
 
 # What the start-up with an address waits for, and what it does not.
 veltrana_browser_process_test(address_start_order_process_tests
@@ -475,6 +477,8 @@ veltrana_sandboxed_tests(tabs_process_tests
 veltrana_sandboxed_tests(last_pages_process_tests
   LastPagesProcessTest.KeptTabsFirstShownInPrivacyModeShowTheirPagesAfterIt
   LastPagesProcessTest.ASecondStartNeverRunsBesideTheFirstWithoutTheRuntimeLock)
+veltrana_sandboxed_tests(startup_process_tests
+  StartupProcessTest.SecondStartsUnderAnotherRuntimeFolderHandTheirAddressesOver)
 get_property(sandboxed_programs GLOBAL PROPERTY VELTRANA_SANDBOXED_PROGRAMS)
 if(sandboxed_programs)
   add_test(NAME Sandboxed.Prepare

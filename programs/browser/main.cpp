@@ -1,4 +1,5 @@
 #include "controls/window/FileListTexts.h"
+#include "controls/window/WindowUtils.h"
 #include "imaging/codecs/CodecRegistration.h"
 #include "programs/browser/Browser.h"
 #include "programs/browser/TerminationSignals.h"
@@ -11,8 +12,11 @@
 #include "shell/startup/LoggingRules.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMessageBox>
+#include <QPainter>
 
 #include <cstdio>
 
@@ -41,8 +45,30 @@ bool CanShowWindows()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// The engine cannot start: says why on stderr and, where there is a screen, in a message box.
-int ReportStartProblem(int argc, char** argv, const QString& problem)
+// Without a window manager nobody draws a box's title bar or frame: the box then draws a hairline
+// on its edge itself, over its background and under its children.
+class OwnFrame : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto* box = static_cast<QWidget*>(watched);
+            QPainter painter(box);
+            painter.setPen(QColor(0x8F, 0xA3, 0xB8));
+            painter.drawRect(box->rect().adjusted(0, 0, -1, -1));
+        }
+        return false;
+    }
+};
+
+// Says what went wrong on stderr and, where there is a screen, in a message box; the process
+// then ends with 1.
+int ReportStartProblem(int argc, char** argv, const QString& problem,
+                       QMessageBox::Icon icon = QMessageBox::Critical)
 {
     std::fprintf(stderr, "Veltrana4: %s\n", problem.toLocal8Bit().constData());
     std::fflush(stderr);
@@ -50,8 +76,29 @@ int ReportStartProblem(int argc, char** argv, const QString& problem)
         return 1;
     QApplication app(argc, argv);
     platform::UseChineseInterface(app);
-    QMessageBox::critical(nullptr, QStringLiteral("星澜浏览器"), problem);
+    const QString title = QStringLiteral("星澜浏览器");
+    QString text = problem.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    // Without a title bar the box says whose it is as its first line.
+    const bool framed = controls::WindowManagerRunning();
+    if (!framed)
+        text = QStringLiteral("<b>") + title + QStringLiteral("</b><br><br>") + text;
+    QMessageBox box(icon, title, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::RichText);
+    if (!framed)
+        box.installEventFilter(new OwnFrame(&box));
+    box.exec();
     return 1;
+}
+
+// A second launch whose command line could not reach the running browser: the person learns
+// that it runs and that the address did not get there, rather than nothing at all.
+int ReportLostHandOver(int argc, char** argv, const QString& commandLine)
+{
+    const bool address = shell::ParseCommandLine(commandLine).kind == shell::StartCommand::Kind::Address;
+    return ReportStartProblem(argc, argv,
+        address ? QStringLiteral("星澜浏览器已经在运行，但无法把网址交给它。")
+                : QStringLiteral("星澜浏览器已经在运行，但无法与它取得联系。"),
+        QMessageBox::Warning);
 }
 
 } // namespace
@@ -64,11 +111,16 @@ int main(int argc, char** argv)
         arguments << QString::fromLocal8Bit(argv[i]);
 
     shell::BrowserInstance instance;
-    // A second launch only passes its command line on: it needs no display and ends at once.
+    // A second launch only passes its command line on: it needs no display and ends at once,
+    // unless the running browser cannot be reached.
     if (instance.IsSecondLaunch()) {
-        QCoreApplication app(argc, argv);
-        shell::BrowserInstance::HandOver(shell::JoinArguments(arguments));
-        return 0;
+        const QString commandLine = shell::JoinArguments(arguments);
+        bool handedOver = false;
+        {
+            QCoreApplication app(argc, argv);
+            handedOver = instance.HandOver(commandLine);
+        }
+        return handedOver ? 0 : ReportLostHandOver(argc, argv, commandLine);
     }
     if (const QString problem = pageview::WebEngineFactory::StartProblem(); !problem.isEmpty())
         return ReportStartProblem(argc, argv, problem);

@@ -1,13 +1,14 @@
 #include "shell/startup/BrowserInstance.h"
 
 #include "platform/AppPath.h"
-#include "platform/Trace.h"
 #include "platform/dde/DdeEndpoint.h"
+#include "platform/dde/EndpointFolder.h"
 #include "shell/messages/Endpoints.h"
-#include "shell/messages/MessageSender.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalSocket>
+#include <QStringList>
 #include <QThread>
 
 namespace shell {
@@ -23,22 +24,16 @@ int g_endpointWaitMs = 15000;
 // has no window, so waiting costs the user nothing.
 int g_handOverTimeoutMs = 60000;
 
-bool WaitForEndpoint(const QString& path, int ms)
+// The note beside the data by which the running copy names its endpoint folder.
+const QByteArray kEndpointNote = QByteArrayLiteral("endpoint=");
+
+bool Answers(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    QDeadlineTimer deadline(ms);
-    for (;;) {
-        QLocalSocket probe;
-        probe.connectToServer(path);
-        if (probe.waitForConnected(100)) {
-            probe.abort();
-            return true;
-        }
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    const bool answered = probe.waitForConnected(100);
+    probe.abort();
+    return answered;
 }
 
 // The browser's data folder, "User/" of the program folder.
@@ -60,14 +55,34 @@ bool BrowserInstance::IsSecondLaunch()
     if (!m_tested) {
         // The runtime folder's lock first: a copy that holds it serves the endpoint a second
         // launch hands over to. A copy that could not take it still holds the one beside the
-        // data, and a second launch that finds that one held hands over all the same (the
-        // running copy listens when it can).
+        // data, and a second launch that finds that one held hands over all the same: to the
+        // endpoint that copy names beside it.
         if (const QString data = DataFolder(); !data.isEmpty())
             m_dataLock.emplace(QStringLiteral("Veltrana4"), data);
-        m_second = !m_lock.TryLock() || (m_dataLock && !m_dataLock->TryLock());
+        m_runtimeHeld = !m_lock.TryLock();
+        m_second = m_runtimeHeld || (m_dataLock && !m_dataLock->TryLock());
+        // Only hands over from here on: a third launch under the same runtime folder must not
+        // take this one for the running browser and wait for an endpoint that never comes.
+        if (m_second)
+            m_lock.Unlock();
         m_tested = true;
     }
     return m_second;
+}
+
+void BrowserInstance::NameEndpointFolder(const QString& folder)
+{
+    // Percent-encoded: any folder name fits on the note's one line.
+    if (m_dataLock)
+        m_dataLock->SetNote(kEndpointNote + QFile::encodeName(folder).toPercentEncoding("/"));
+}
+
+std::optional<QString> BrowserInstance::NamedEndpointFolder() const
+{
+    const std::optional<QByteArray> note = m_dataLock ? m_dataLock->HolderNote() : std::nullopt;
+    if (!note || !note->startsWith(kEndpointNote))
+        return std::nullopt;
+    return QFile::decodeName(QByteArray::fromPercentEncoding(note->mid(kEndpointNote.size())));
 }
 
 void BrowserInstance::SetHandOverWaits(int endpointMs, int acceptedMs)
@@ -76,15 +91,34 @@ void BrowserInstance::SetHandOverWaits(int endpointMs, int acceptedMs)
     g_handOverTimeoutMs = acceptedMs;
 }
 
-void BrowserInstance::HandOver(const QString& commandLine)
+bool BrowserInstance::HandOver(const QString& commandLine)
 {
-    WaitForEndpoint(platform::dde::EndpointPath(endpoints::BrowserService, endpoints::BrowserTopic),
-                    g_endpointWaitMs);
-    // This process never serves the browser's endpoint: it only sends.
-    platform::Trace trace;
-    MessageSender sender(trace);
-    sender.SetTimeout(g_handOverTimeoutMs);
-    sender.SendMessageToVeltrana(QStringLiteral("openveltrana://") + commandLine);
+    const QString text = QStringLiteral("openveltrana://") + commandLine;
+    const QDeadlineTimer deadline(g_endpointWaitMs);
+    for (;;) {
+        // The runtime folder's endpoint first: its browser is the one that keeps this launch out
+        // when it holds that folder's lock. Then the one the copy beside the data names, which
+        // a launch under another runtime folder, or with none, reaches only that way.
+        const std::optional<QString> named = NamedEndpointFolder();
+        QStringList folders { platform::dde::RuntimeDir() };
+        if (named && !named->isEmpty() && !folders.contains(*named))
+            folders << *named;
+        for (const QString& folder : folders) {
+            const platform::dde::EndpointFolder held(folder);
+            const QString path = held.SocketPath(endpoints::BrowserService, endpoints::BrowserTopic);
+            if (!path.isEmpty() && Answers(path)) {
+                // This process serves no endpoint of its own, so it may wait for the answer.
+                platform::dde::DdeClient client;
+                return client.ExecuteAt(path, text, g_handOverTimeoutMs);
+            }
+        }
+        // The copy that keeps this launch out said it listens nowhere: nothing to wait for.
+        if (!m_runtimeHeld && named && named->isEmpty())
+            return false;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
 }
 
 } // namespace shell

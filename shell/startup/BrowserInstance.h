@@ -17,29 +17,43 @@ public:
 
     // True when another browser of this user already runs, or another copy of this program
     // folder's browser, whose data it writes; otherwise this process now holds the browser's
-    // locks for as long as this object lives. Asked once; later calls repeat the answer. Works
-    // before any application object exists.
+    // locks for as long as this object lives. A second launch holds none of them: a third one
+    // made meanwhile meets the running browser's, not this one's. Asked once; later calls repeat
+    // the answer. Works before any application object exists.
     bool IsSecondLaunch();
 
+    // The running copy says, beside its data, in which folder its endpoint listens ("" when it
+    // listens nowhere), so that a second launch under another runtime folder, or with none,
+    // still reaches it. Only while this copy holds the lock beside the data.
+    void NameEndpointFolder(const QString& folder);
+
     // Sends "openveltrana://" + the command line, exactly as received, to the running browser's
-    // endpoint; when that browser is still starting, waits a few seconds for its endpoint to open.
-    // A failed send is silent. Needs an application object for its wait.
-    static void HandOver(const QString& commandLine);
+    // endpoint: the one in this process's runtime folder, or the one the running copy of this
+    // program folder names. While that browser is still starting, waits a few seconds for its
+    // endpoint to open. False when the text did not reach it: it listens nowhere, never opened
+    // its endpoint in that time, or did not take the text.
+    bool HandOver(const QString& commandLine);
 
     // How long a hand-over waits for the endpoint to open and then for "accepted". A process
     // that holds both ends (a test) cannot answer while it waits, so it shortens them.
     static void SetHandOverWaits(int endpointMs, int acceptedMs);
 
 private:
+    // The running copy's endpoint folder as it names it: nothing while it has named none yet,
+    // "" when it listens nowhere.
+    std::optional<QString> NamedEndpointFolder() const;
+
     // In the runtime folder, beside the endpoint a second launch hands over to.
     platform::SingleInstance m_lock;
     // Beside the data ("User/" of the program folder): two copies never write the same data,
     // even where the runtime folder's lock cannot be had (its file replaced by a symbolic link
-    // or a folder, the folder read-only). Its folder is that of the program folder as it stands
-    // when the test is made; none when the program folder is unknown.
+    // or a folder, the folder read-only, another runtime folder). Its folder is that of the
+    // program folder as it stands when the test is made; none when the program folder is unknown.
     std::optional<platform::SingleInstance> m_dataLock;
     bool m_tested = false;
     bool m_second = false;
+    // The runtime folder's lock was another's: that browser listens in this runtime folder.
+    bool m_runtimeHeld = false;
 };
 
 } // namespace shell

@@ -1,5 +1,6 @@
 #include "platform/process/SingleInstance.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,7 +11,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +158,112 @@ TEST_F(SingleInstanceTest, UnsafeRuntimeFolderDoesNotStopTheProgram)
     SingleInstance probe("Veltrana4");
     EXPECT_EQ(probe.LockFilePath(), QString());
     EXPECT_TRUE(probe.TryLock());
+}
+
+// The holder's note is read by whoever finds the lock held, and only while the holder that wrote
+// it holds the lock: a new holder's file, even where a crashed one left its note, has none until
+// it writes its own.
+TEST_F(SingleInstanceTest, NoteIsTheCurrentHoldersOnly)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    SingleInstance reader("Veltrana4", data.path());
+    {
+        SingleInstance holder("Veltrana4", data.path());
+        EXPECT_EQ(reader.HolderNote(), std::nullopt);
+        holder.SetNote("early"); // before the lock: written once it is taken
+        ASSERT_TRUE(holder.TryLock());
+        EXPECT_EQ(reader.HolderNote(), std::optional<QByteArray>("early"));
+        holder.SetNote("endpoint=/run/user/1000/veltrana");
+        EXPECT_EQ(reader.HolderNote(), std::optional<QByteArray>("endpoint=/run/user/1000/veltrana"));
+        holder.SetNote("endpoint=");
+        EXPECT_EQ(reader.HolderNote(), std::optional<QByteArray>("endpoint="));
+        // A line break would make a second, false line: no note at all rather than half of one.
+        holder.SetNote("endpoint=/a\nendpoint=/b");
+        EXPECT_EQ(reader.HolderNote(), std::nullopt);
+        EXPECT_FALSE(reader.TryLock());
+        holder.SetNote("endpoint=/kept");
+    }
+    EXPECT_EQ(reader.HolderNote(), std::nullopt);
+
+    // A crashed holder's file, note and all; the next holder starts without one.
+    QByteArray lines;
+    {
+        SingleInstance crashed("Veltrana4", data.path());
+        ASSERT_TRUE(crashed.TryLock());
+        crashed.SetNote("endpoint=/gone");
+        QFile f(crashed.LockFilePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        lines = f.readAll();
+    }
+    QFile left(reader.LockFilePath());
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write(lines);
+    left.close();
+    ASSERT_EQ(reader.HolderNote(), std::optional<QByteArray>("endpoint=/gone"));
+    SingleInstance next("Veltrana4", data.path());
+    ASSERT_TRUE(next.TryLock());
+    EXPECT_EQ(reader.HolderNote(), std::nullopt);
+    // It lets go of the lock when told to, file and all, and takes it again.
+    next.Release();
+    EXPECT_FALSE(QFile::exists(reader.LockFilePath()));
+    EXPECT_TRUE(reader.TryLock());
+}
+
+// A note is read only from a plain file of this user that nobody else may write: a file someone
+// else could have planted under the lock's name says nothing, and a pipe does not hold the reader
+// up. (A file of another user can be made only by root: that row needs it.)
+TEST_F(SingleInstanceTest, NoteIsNotReadFromAFileOthersCouldHavePlanted)
+{
+    QTemporaryDir data;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(data.isValid() && elsewhere.isValid());
+    SingleInstance reader("Veltrana4", data.path());
+    const QString path = reader.LockFilePath();
+    const QByteArray planted = "1\nVeltrana4\nhost\n\n\nendpoint=/tmp/someone-else\n";
+    const auto writeFile = [&](const QString& file, QFileDevice::Permissions permissions) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(planted);
+        f.close();
+        EXPECT_TRUE(QFile::setPermissions(file, permissions));
+    };
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const struct
+    {
+        const char* name;
+        bool needsRoot;
+        std::function<void()> plant;
+    } rows[] = {
+        { "a symbolic link to a file with a note", false,
+            [&] {
+                writeFile(elsewhere.filePath("note"), ownerOnly);
+                EXPECT_TRUE(QFile::link(elsewhere.filePath("note"), path));
+            } },
+        { "a file the group may write", false, [&] { writeFile(path, ownerOnly | QFile::WriteGroup); } },
+        { "a file others may write", false, [&] { writeFile(path, ownerOnly | QFile::WriteOther); } },
+        { "a pipe", false, [&] { EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); } },
+        { "a folder", false, [&] { EXPECT_TRUE(QDir().mkdir(path)); } },
+        { "a file of another user", true,
+            [&] {
+                writeFile(path, ownerOnly);
+                EXPECT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+            } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needsRoot && ::geteuid() != 0) {
+            std::printf("[ info ] %s: only root can make it; not tried\n", row.name);
+            continue;
+        }
+        row.plant();
+        EXPECT_EQ(reader.HolderNote(), std::nullopt);
+        QFile::remove(path);
+        QDir().rmdir(path);
+    }
+    // The same lines in a file of this user's own are a note.
+    writeFile(path, ownerOnly);
+    EXPECT_EQ(reader.HolderNote(), std::optional<QByteArray>("endpoint=/tmp/someone-else"));
 }
 
 } // namespace

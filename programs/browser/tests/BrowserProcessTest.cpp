@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 #include <memory>
 
@@ -202,14 +205,113 @@ TEST_F(BrowserProcessTest, SecondLaunchHandsItsCommandLineOverAndEnds)
     EXPECT_FALSE(QFile::exists(Program() + "/manager-started.txt"));
 }
 
-TEST_F(BrowserProcessTest, SecondLaunchWithNobodyListeningStillEndsQuietly)
+// A browser that holds its lock but never opens its endpoint: the second launch waits some
+// seconds for it, then gives up and says so (here without a screen: on stderr, no box to answer).
+TEST_F(BrowserProcessTest, SecondLaunchWithNobodyListeningSaysSoAfterItsWait)
 {
-    platform::SingleInstance lock("Veltrana4"); // a browser that never opens its endpoint
+    platform::SingleInstance lock("Veltrana4");
     ASSERT_TRUE(lock.TryLock());
-    QProcess* second = Launch({"http://127.0.0.1/"});
-    // It waits some seconds for the endpoint, then gives up.
-    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 60000));
-    EXPECT_EQ(second->exitCode(), 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(runtime.path());
+    second.start(Program() + "/Veltrana4", { "http://127.0.0.1/" });
+    ASSERT_TRUE(second.waitForStarted(5000));
+    ASSERT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.readAllStandardError().contains(
+        QStringLiteral("星澜浏览器已经在运行，但无法把网址交给它。").toLocal8Bit()));
+}
+
+// The running copy names its endpoint folder beside the data, and a second launch under another
+// runtime folder follows that name only to a folder and socket of this user's own that nobody else
+// may write: a name that leads through a symbolic link, to a folder others may write, or to another
+// user's folder or socket takes its address nowhere (it waits, then says so). The test holds the
+// lock beside the data and names the folder in it, as a running browser does. (Things of another
+// user can be made only by root: those rows need it.)
+TEST_F(BrowserProcessTest, SecondLaunchFollowsTheNamedEndpointFolderOnlyWhereItIsTheUsersOwn)
+{
+    QTemporaryDir places;
+    ASSERT_TRUE(places.isValid());
+    const QString real = places.path() + "/real";
+    ASSERT_TRUE(QDir().mkdir(real));
+    ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray socket
+        = QFile::encodeName(real + "/" + platform::dde::EndpointFileName(kService, kTopic));
+    ASSERT_TRUE(QFile::link(real, places.path() + "/link"));
+    enum class Change { None, OthersWrite, OtherUsersFolder, OtherUsersSocket };
+    const struct
+    {
+        const char* name;
+        QString named;
+        Change change;
+        bool handsOver;
+    } rows[] = {
+        {"the folder itself", real, Change::None, true},
+        {"a symbolic link to it", places.path() + "/link", Change::None, false},
+        {"a folder others may write", real, Change::OthersWrite, false},
+        {"a folder of another user", real, Change::OtherUsersFolder, false},
+        {"a socket of another user", real, Change::OtherUsersSocket, false},
+    };
+    platform::SingleInstance data("Veltrana4", Program() + "/User");
+    ASSERT_TRUE(data.TryLock());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool otherUser
+            = row.change == Change::OtherUsersFolder || row.change == Change::OtherUsersSocket;
+        if (otherUser && ::geteuid() != 0) {
+            std::printf("[ info ] %s: only root can make it; not tried\n", row.name);
+            continue;
+        }
+        // The endpoint listens there; then the place is changed under it.
+        qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(real));
+        DdeServer server(kService, kTopic);
+        QStringList received;
+        QObject::connect(&server, &DdeServer::Execute, &server,
+                         [&](const QString& text) { received << text; });
+        ASSERT_TRUE(server.Listen());
+        qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        if (row.change == Change::OthersWrite)
+            ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                        | QFile::WriteOther | QFile::ExeOther));
+        else if (row.change == Change::OtherUsersFolder)
+            ASSERT_EQ(::chown(QFile::encodeName(real).constData(), 65534, 65534), 0);
+        else if (row.change == Change::OtherUsersSocket)
+            ASSERT_EQ(::lchown(socket.constData(), 65534, 65534), 0);
+        // The line a running browser writes after its lock's five.
+        QFile lock(data.LockFilePath());
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        const QList<QByteArray> lines = lock.readAll().split('\n');
+        ASSERT_GE(lines.size(), 6);
+        lock.resize(0);
+        const QByteArray note = "endpoint=" + QFile::encodeName(row.named).toPercentEncoding("/");
+        lock.write(lines.mid(0, 5).join('\n') + '\n' + note + '\n');
+        lock.close();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.setWorkingDirectory(runtime.path());
+        second.start(Program() + "/Veltrana4", {"http://127.0.0.1/named"});
+        ASSERT_TRUE(second.waitForStarted(5000));
+        // The test's own loop serves the endpoint while it waits.
+        EXPECT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(second.exitCode(), row.handsOver ? 0 : 1) << second.readAllStandardError().toStdString();
+        if (row.handsOver)
+            WaitUntil([&] { return !received.isEmpty(); }, 10000);
+        const QStringList expected
+            = row.handsOver ? QStringList{"openveltrana://http://127.0.0.1/named"} : QStringList();
+        EXPECT_EQ(received.join('|').toStdString(), expected.join('|').toStdString());
+
+        ::lchown(socket.constData(), ::geteuid(), ::getegid());
+        ::chown(QFile::encodeName(real).constData(), ::geteuid(), ::getegid());
+        QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 }
 
 TEST_F(BrowserProcessTest, SecondLaunchWaitsForTheEndpointOfABrowserStillStarting)

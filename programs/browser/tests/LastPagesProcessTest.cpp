@@ -477,9 +477,10 @@ TEST_F(LastPagesProcessTest, KeptTabsFirstShownInPrivacyModeShowTheirPagesAfterI
 // Two starts on one program folder while the browser's lock in the runtime folder cannot be taken:
 // its file is a symbolic link or a folder, or the runtime folder is read-only. The second start
 // never runs beside the first: it hands its address to the first one where that one listens (the
-// runtime folder's endpoints, when it can hold them) and ends. The kept tabs at the end are the
-// first copy's, with the handed-over address among them. (Root may write to a read-only folder:
-// that case then says so and is left to the run as an ordinary account.)
+// runtime folder's endpoints, when it can hold them) and ends; where the first listens nowhere
+// (the read-only folder), it says so in a box and ends once the box is answered. The kept tabs at
+// the end are the first copy's, with the handed-over address among them. (Root may write to a
+// read-only folder: that case then says so and is left to the run as an ordinary account.)
 TEST_F(LastPagesProcessTest, ASecondStartNeverRunsBesideTheFirstWithoutTheRuntimeLock)
 {
     enum class Lock { Link, Folder, ReadOnlyRuntime };
@@ -524,8 +525,25 @@ TEST_F(LastPagesProcessTest, ASecondStartNeverRunsBesideTheFirstWithoutTheRuntim
             << ReadFile(KeptFile()).toStdString();
         const int secondAsked = Count(server.Requested(), "/p1");
         QProcess* second = Launch({ server.Url("/p1") });
+        if (!handsOver) {
+            QList<QRect> box;
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    box = window.Places(second->processId());
+                    return window.Titles(second->processId()) == QStringList { QStringLiteral("星澜浏览器") }
+                    || second->state() == QProcess::NotRunning;
+                },
+                60000));
+            EXPECT_EQ(window.Titles(second->processId()), QStringList { QStringLiteral("星澜浏览器") })
+                << "no box";
+            if (box.size() == 1) {
+                WaitStill(window, second->processId(), box.first().size());
+                EXPECT_TRUE(TypeAt(box.first().center(), QByteArray()));
+            }
+        }
         EXPECT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 60000))
             << "the second start runs beside the first";
+        EXPECT_EQ(second->exitCode(), handsOver ? 0 : 1);
         if (handsOver) {
             EXPECT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0, 1 }, 1); }, 30000))
                 << "the first copy did not open the second start's address: " << ReadFile(KeptFile()).toStdString();

@@ -1,22 +1,29 @@
 // The start of the running browser with an address on its command line: a real Veltrana4 in a
 // temporary program folder, the page served here on 127.0.0.1. The browser writes its start-up
-// marks to stderr (VELTRANA_START_TRACE=1); their order shows what waited for what.
+// marks to stderr (VELTRANA_START_TRACE=1); their order shows what waited for what. A second
+// start of the same program folder hands its address to the running browser, whatever runtime
+// folder each of them has.
 //
-// With VELTRANA_SHOTS_DIR set, the window's picture once the page has come is saved there.
+// With VELTRANA_SHOTS_DIR set, the window's picture once the page has come is saved there (and
+// the box of a second start that cannot hand over, in VELTRANA_SHOT_DIR).
 
 #include "RunningBrowser.h"
 
 #include "platform/process/ProcessList.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 
 using namespace browsertest;
 
@@ -25,6 +32,43 @@ namespace {
 class StartupProcessTest : public TracedBrowserTest
 {
 protected:
+    // Starts the program folder's Veltrana4 with `arguments` in `environment`; its stderr is kept.
+    QProcess* LaunchIn(const QProcessEnvironment& environment, const QStringList& arguments)
+    {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess* p = processes.back().get();
+        p->setProcessEnvironment(environment);
+        p->setWorkingDirectory(runtime.path());
+        p->start(program.filePath("Veltrana4"), arguments);
+        EXPECT_TRUE(p->waitForStarted(5000));
+        return p;
+    }
+
+    // The test's own environment, with the runtime folder chosen by VELTRANA_RUNTIME_DIR or, when
+    // `own` is empty, by XDG_RUNTIME_DIR = `xdg`.
+    static QProcessEnvironment RuntimeEnvironment(const QString& own, const QString& xdg = QString())
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("VELTRANA_RUNTIME_DIR"));
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        if (!own.isEmpty())
+            environment.insert(QStringLiteral("VELTRANA_RUNTIME_DIR"), own);
+        if (!xdg.isEmpty())
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), xdg);
+        return environment;
+    }
+
+    // The lock the running browser holds beside its data.
+    QString DataLock() const { return program.filePath(QStringLiteral("User/Veltrana4.lock")); }
+
+    // The tab captions in any order: starts made at once hand over in any order.
+    static QList<QByteArray> Sorted(const QByteArray& titles)
+    {
+        QList<QByteArray> lines = titles.split('\n');
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
     // Starts the browser on the green page and waits until the page has been painted and the
     // window has settled where `frame` says.
     void StartOnGreen(QProcess*& browser, WindowPixels& pixels, QRect& frame)
@@ -160,6 +204,162 @@ TEST_F(StartupProcessTest, PageReachesTheScreenWithNoGraphicsDriverLoaded)
     }
     drivers.removeDuplicates();
     EXPECT_TRUE(drivers.isEmpty()) << drivers.join(' ').toStdString();
+}
+
+// A second start under another runtime folder than the running browser's, or with none it may use,
+// hands its address over all the same, and so does a third start made at the same time under the
+// same folder: both pages open as tabs of the running browser, and both starts end at once. The
+// first pair comes while the browser is still on its way to its endpoint. (Root may write to a
+// read-only folder: that case then says so and is left to the run as an ordinary account.)
+TEST_F(StartupProcessTest, SecondStartsUnderAnotherRuntimeFolderHandTheirAddressesOver)
+{
+    enum class Runtime { Other, Xdg, Unsafe, ReadOnly };
+    const struct
+    {
+        const char* name;
+        Runtime runtime;
+    } cases[] = { { "another runtime folder", Runtime::Other }, { "XDG_RUNTIME_DIR's folder", Runtime::Xdg },
+        { "runtime folder that others may write", Runtime::Unsafe },
+        { "read-only runtime folder", Runtime::ReadOnly } };
+    QTemporaryDir folders;
+    ASSERT_TRUE(folders.isValid());
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    QProcess* browser = Launch({ server.Url("/green") });
+    // The first pair comes once the browser holds its data, not once it listens.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return QFile::exists(DataLock()) || browser->state() == QProcess::NotRunning; }, 30000));
+    ASSERT_EQ(browser->state(), QProcess::Running);
+    QByteArray wanted = "<name>green</name>\r\n";
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = folders.filePath(QString::number(row++));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::setPermissions(folder, ownerOnly));
+        QProcessEnvironment environment = RuntimeEnvironment(folder);
+        if (c.runtime == Runtime::Xdg) {
+            environment = RuntimeEnvironment(QString(), folder);
+        } else if (c.runtime == Runtime::Unsafe) {
+            ASSERT_TRUE(QFile::setPermissions(
+                folder, ownerOnly | QFile::WriteOther | QFile::ExeOther | QFile::ReadOther));
+        } else if (c.runtime == Runtime::ReadOnly) {
+            ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            QFile probe(folder + QStringLiteral("/probe"));
+            if (probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                std::printf("[ info ] %s: this account writes into a read-only folder; not tried\n", c.name);
+                continue;
+            }
+        }
+        QList<QProcess*> starts;
+        QStringList pages;
+        QList<QByteArray> lines;
+        for (const char* who : { "second", "third" }) {
+            const QByteArray title = who + QByteArray("-") + QByteArray::number(row);
+            pages << "/" + title;
+            server.AddPage(pages.last(), ColourPage(title.constData(), "#3182ce"));
+            lines << "<name>" + title + "</name>\r\n";
+            starts << LaunchIn(environment, { server.Url(pages.last()) });
+        }
+        for (QProcess* start : starts) {
+            EXPECT_TRUE(WaitUntil([&] { return start->state() == QProcess::NotRunning; }, 90000))
+                << "a start still runs";
+            EXPECT_EQ(start->exitCode(), 0) << start->readAllStandardError().toStdString();
+        }
+        // The browser asks for both pages (while it is still starting, that can take a while)...
+        const auto asked = [&] {
+            const QStringList requested = server.Requested();
+            return std::all_of(
+                pages.begin(), pages.end(), [&](const QString& page) { return Count(requested, page) >= 1; });
+        };
+        EXPECT_TRUE(WaitUntil(asked, 60000)) << "an address did not reach the running browser: "
+                                             << server.Requested().join(' ').toStdString();
+        // ... each once, in a tab of its own.
+        const auto opened = [&](const QByteArray& titles) {
+            return std::all_of(
+                lines.begin(), lines.end(), [&](const QByteArray& line) { return titles.count(line) == 1; });
+        };
+        if (asked()) {
+            const QByteArray titles = TabTitlesOnce(opened, 60000);
+            EXPECT_TRUE(opened(titles)) << titles.toStdString();
+        }
+        for (const QByteArray& line : lines)
+            wanted += line;
+        QFile::setPermissions(folder, ownerOnly);
+        ASSERT_EQ(browser->state(), QProcess::Running);
+    }
+    // Nothing else opened, and the first page is still there.
+    const QByteArray titles
+        = TabTitlesOnce([&](const QByteArray& now) { return Sorted(now) == Sorted(wanted); });
+    EXPECT_EQ(Sorted(titles), Sorted(wanted)) << titles.toStdString();
+}
+
+// Where the running browser listens nowhere (its own runtime folder is one it may not use), a
+// second start cannot hand its address over: on a screen it says so in a box, at once, and ends
+// once the box is answered; without a screen it says so on stderr and ends.
+TEST_F(StartupProcessTest, SecondStartThatCannotReachTheRunningBrowserSaysSo)
+{
+    QTemporaryDir open;
+    ASSERT_TRUE(open.isValid());
+    ASSERT_TRUE(QFile::setPermissions(open.path(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther
+            | QFile::ExeOther));
+    WindowPixels pixels;
+    QProcess* browser = LaunchIn(RuntimeEnvironment(open.path()), { server.Url("/green") });
+    ASSERT_TRUE(WaitPainted(server, "green"));
+    ASSERT_FALSE(SettledWindow(pixels, browser->processId()).isEmpty());
+    const QByteArray said = QStringLiteral("星澜浏览器已经在运行，但无法把网址交给它。").toLocal8Bit();
+    {
+        SCOPED_TRACE("on the screen");
+        QElapsedTimer took;
+        took.start();
+        QProcess* second = LaunchIn(RuntimeEnvironment(runtime.path()), { server.Url("/red") });
+        QString title;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (const QString& t : pixels.Titles(second->processId()))
+                    if (t == QStringLiteral("星澜浏览器"))
+                        title = t;
+                return !title.isEmpty() || second->state() == QProcess::NotRunning;
+            },
+            30000));
+        ASSERT_FALSE(title.isEmpty()) << "no box; ended with " << second->exitCode() << ": "
+                                      << second->readAllStandardError().toStdString();
+        std::printf("[ info ] the box came %lld ms after the start\n", took.elapsed());
+        const QList<QRect> places = pixels.Places(second->processId());
+        ASSERT_EQ(places.size(), 1) << "a box, not a second browser: the only window of that process";
+        WaitStill(pixels, second->processId(), places.first().size());
+        const QImage picture = pixels.GrabSized(second->processId(), places.first().size());
+        Keep(picture, "second-start-cannot-hand-over");
+        EXPECT_LT(places.first().width(), 700);
+        EXPECT_LT(places.first().height(), 400);
+        EXPECT_EQ(second->state(), QProcess::Running) << "the box must wait for its answer";
+        ASSERT_TRUE(TypeAt(places.first().center(), QByteArray()));
+        ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 20000))
+            << "the box was answered";
+        EXPECT_EQ(second->exitCode(), 1);
+        EXPECT_TRUE(second->readAllStandardError().contains(said));
+        EXPECT_EQ(Count(server.Requested(), "/red"), 0);
+    }
+    const struct
+    {
+        const char* name;
+        QStringList arguments;
+        QString said;
+    } rows[] = { { "an address", { server.Url("/red") },
+                     QStringLiteral("星澜浏览器已经在运行，但无法把网址交给它。") },
+        { "nothing", {}, QStringLiteral("星澜浏览器已经在运行，但无法与它取得联系。") } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string("no screen, ") + row.name);
+        QProcessEnvironment environment = RuntimeEnvironment(runtime.path());
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        QProcess* second = LaunchIn(environment, row.arguments);
+        ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 30000));
+        EXPECT_EQ(second->exitCode(), 1);
+        EXPECT_TRUE(second->readAllStandardError().contains(row.said.toLocal8Bit()));
+    }
+    EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
 } // namespace
