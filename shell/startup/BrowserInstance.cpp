@@ -64,7 +64,7 @@ bool BrowserInstance::IsSecondLaunch()
         // Only hands over from here on: a third launch under the same runtime folder must not
         // take this one for the running browser and wait for an endpoint that never comes.
         if (m_second)
-            m_lock.Unlock();
+            m_lock.Release();
         m_tested = true;
     }
     return m_second;

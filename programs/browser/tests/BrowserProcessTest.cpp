@@ -274,13 +274,14 @@ TEST_F(BrowserProcessTest, SecondLaunchFollowsTheNamedEndpointFolderOnlyWhereItI
                          [&](const QString& text) { received << text; });
         ASSERT_TRUE(server.Listen());
         qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        if (row.change == Change::OthersWrite)
+        if (row.change == Change::OthersWrite) {
             ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                         | QFile::WriteOther | QFile::ExeOther));
-        else if (row.change == Change::OtherUsersFolder)
+        } else if (row.change == Change::OtherUsersFolder) {
             ASSERT_EQ(::chown(QFile::encodeName(real).constData(), 65534, 65534), 0);
-        else if (row.change == Change::OtherUsersSocket)
+        } else if (row.change == Change::OtherUsersSocket) {
             ASSERT_EQ(::lchown(socket.constData(), 65534, 65534), 0);
+        }
         // The line a running browser writes after its lock's five.
         QFile lock(data.LockFilePath());
         ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
