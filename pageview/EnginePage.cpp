@@ -12,7 +12,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPainter>
 #include <QWebEngineView>
 
 namespace pageview {
@@ -37,26 +36,6 @@ QString DialogTitle(const char* what, const QUrl& origin)
 
 // The room a window manager's title bar takes besides the title: its icon, its buttons, margins.
 constexpr int kTitleBarExtra = 160;
-
-// The frame a dialog draws itself when no window manager frames it: a hairline on its edge,
-// over its background and under its children.
-class OwnFrame : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            auto* dialog = static_cast<QWidget*>(watched);
-            QPainter painter(dialog);
-            painter.setPen(QColor(0x8F, 0xA3, 0xB8));
-            painter.drawRect(dialog->rect().adjusted(0, 0, -1, -1));
-        }
-        return false;
-    }
-};
 
 // A page's dialog names the page's site whole. Under a window manager the title bar carries it,
 // so the dialog is made wide enough for the whole title; without one nobody draws a title bar
@@ -86,8 +65,7 @@ void Dress(QDialog& dialog, const QString& title)
     } else {
         dialog.setMinimumWidth(least);
     }
-    if (!controls::WindowManagerRunning())
-        dialog.installEventFilter(new OwnFrame(&dialog));
+    controls::FrameWhereNoWindowManager(&dialog);
 }
 
 // The message under the title line that stands in for the title bar, when there is none.

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -164,6 +165,34 @@ void DoTouchRightClickAt(const QPoint& global)
         return;
     QContextMenuEvent menu(QContextMenuEvent::Mouse, local.toPoint(), global);
     QApplication::sendEvent(target, &menu);
+}
+
+namespace {
+
+class HairlineFrame : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto* dialog = static_cast<QWidget*>(watched);
+            QPainter painter(dialog);
+            painter.setPen(QColor(0x8F, 0xA3, 0xB8));
+            painter.drawRect(dialog->rect().adjusted(0, 0, -1, -1));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void FrameWhereNoWindowManager(QWidget* dialog)
+{
+    if (!WindowManagerRunning())
+        dialog->installEventFilter(new HairlineFrame(dialog));
 }
 
 } // namespace controls

@@ -69,6 +69,9 @@ QRect FitInside(const QRect& frame, const QRect& area);
 bool CompositorRunning();
 // A window manager that follows the desktop conventions runs (it names its own check window).
 bool WindowManagerRunning();
+// Without a window manager nobody draws a dialog's title bar or frame: the dialog then draws a
+// hairline on its own edge, over its background and under its children.
+void FrameWhereNoWindowManager(QWidget* dialog);
 // Asks the window manager to maximise the top-level `window` or to end its maximised state
 // (_NET_WM_STATE); the window's state changes when the manager has done it.
 void AskWindowManagerToMaximise(QWidget* window, bool maximised);

@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMessageBox>
-#include <QPainter>
 
 #include <cstdio>
 
@@ -45,26 +44,6 @@ bool CanShowWindows()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// Without a window manager nobody draws a box's title bar or frame: the box then draws a hairline
-// on its edge itself, over its background and under its children.
-class OwnFrame : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            auto* box = static_cast<QWidget*>(watched);
-            QPainter painter(box);
-            painter.setPen(QColor(0x8F, 0xA3, 0xB8));
-            painter.drawRect(box->rect().adjusted(0, 0, -1, -1));
-        }
-        return false;
-    }
-};
-
 // Says what went wrong on stderr and, where there is a screen, in a message box; the process
 // then ends with 1.
 int ReportStartProblem(int argc, char** argv, const QString& problem,
@@ -84,8 +63,7 @@ int ReportStartProblem(int argc, char** argv, const QString& problem,
         text = QStringLiteral("<b>") + title + QStringLiteral("</b><br><br>") + text;
     QMessageBox box(icon, title, text, QMessageBox::Ok);
     box.setTextFormat(Qt::RichText);
-    if (!framed)
-        box.installEventFilter(new OwnFrame(&box));
+    controls::FrameWhereNoWindowManager(&box);
     box.exec();
     return 1;
 }

@@ -58,18 +58,6 @@ double ShareIn(const QImage& image, const QRect& area, const QColor& colour, int
     return double(hits) / all;
 }
 
-// The pointer to a screen point, no button.
-bool MoveTo(const QPoint& at)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
-    XSync(display, False);
-    XCloseDisplay(display);
-    return true;
-}
-
 // One pixel of the screen as it is now.
 QRgb ScreenPixel(const QPoint& at)
 {
