@@ -243,6 +243,17 @@ private:
     controls::mButton* NewButton(QWidget* parent, const QString& name, const QString& caption);
     PictureBox* NewBox(const QString& name, int w, int h);
     void BuildPlaceholders();
+    // A centred box card of the message box's look, its controls named with `prefix`: the card
+    // ("Bj"), its content box under the logo ("Pic"), the title and message labels ("Label(0)",
+    // "Label(1)", the message `messageHeight` high) and the close glyph ("Close").
+    struct BoxCard {
+        imaging::PngImage* card = nullptr;
+        PictureBox* box = nullptr;
+        imaging::PngImage* close = nullptr;
+    };
+    BoxCard NewBoxCard(const QString& prefix, int messageHeight);
+    // The box card of `prefix` in the middle of the layer, the veil over the whole layer.
+    void PlaceBoxCard(const QString& prefix);
     void BuildMsgBox();
     void BuildNotice();
     void BuildPageProps();

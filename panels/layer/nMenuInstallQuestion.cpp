@@ -23,22 +23,11 @@ using imaging::PngImage;
 
 void nMenu::BuildInstallQuestion()
 {
-    auto* bj = NewLazyImage(this, QStringLiteral("Ins_Bj"), [] { return pictures::CardBackground(412, 231, 14); });
-    bj->SetOpacity(0);
-    connect(bj, &PngImage::FadeTerminated, this, &nMenu::InsFade);
-
-    PictureBox* box = NewBox(QStringLiteral("Ins_Pic"), 354, 174);
-    box->SetPictureSource([] { return pictures::MessageBackground(354, 174); });
-    QLabel* title = NewLabel(box, QStringLiteral("Ins_Label(0)"), 14.25);
-    title->move(76, 12);
-    QLabel* message = NewLabel(box, QStringLiteral("Ins_Label(1)"), 9, QColor(64, 64, 64));
-    message->setGeometry(24, 52, 311, 70);
-    message->setWordWrap(true);
-    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    controls::mButton* cancel = NewButton(box, QStringLiteral("Ins_Cancel"), QStringLiteral("取消"));
+    const BoxCard parts = NewBoxCard(QStringLiteral("Ins_"), 70);
+    connect(parts.card, &PngImage::FadeTerminated, this, &nMenu::InsFade);
+    controls::mButton* cancel = NewButton(parts.box, QStringLiteral("Ins_Cancel"), QStringLiteral("取消"));
     cancel->setGeometry(6, 131, 169, 37);
-    controls::mButton* install = NewButton(box, QStringLiteral("Ins_Ok"), QStringLiteral("安装"));
+    controls::mButton* install = NewButton(parts.box, QStringLiteral("Ins_Ok"), QStringLiteral("安装"));
     install->setGeometry(179, 131, 169, 37);
     // The keys stay with the layer, which moves the card's own focus between the two buttons: a
     // click on a button answers at once and gives it nothing to keep.
@@ -49,13 +38,7 @@ void nMenu::BuildInstallQuestion()
         if (m_insArmed)
             InsAnswer(true);
     });
-
-    PngImage* close = NewImage(box, QStringLiteral("Ins_Close"), pictures::CloseGlyph(16));
-    close->move(324, 14);
-    close->SetOpacity(20);
-    connect(close, &PngImage::MouseEnter, close, [close] { close->FadeInOut(50); });
-    connect(close, &PngImage::MouseExit, close, [close] { close->FadeInOut(20); });
-    connect(close, &PngImage::Click, this, [this] { InsAnswer(false); });
+    connect(parts.close, &PngImage::Click, this, [this] { InsAnswer(false); });
 
     m_insArmTimer = (m_clock ? m_clock : imaging::PngImageClock::Default())->CreateTimer([this] {
         if (!m_insAsking)
@@ -78,8 +61,6 @@ void nMenu::aShowInstallQuestion(const QPixmap& mCutScreenPic, bool theme, const
     emit ChangeSize();
     m_tolPendingCmd = -1;
     PngImage* veil = Image(QStringLiteral("Msg_Bj2"));
-    PngImage* bj = Image(QStringLiteral("Ins_Bj"));
-    QWidget* box = Control(QStringLiteral("Ins_Pic"));
     veil->SetOpacity(0);
 
     QLabel* title = Label(QStringLiteral("Ins_Label(0)"));
@@ -90,11 +71,7 @@ void nMenu::aShowInstallQuestion(const QPixmap& mCutScreenPic, bool theme, const
         ->setText(QStringLiteral("网站 %1 请求安装%2“%3”。\n安装程序将会下载并在您的电脑上运行，请只安装您信任的%2。")
                       .arg(host, what, name));
 
-    const int left = int(std::nearbyint(width() / 2.0 - bj->width() / 2.0));
-    const int top = int(std::nearbyint(height() / 2.0 - bj->height() / 2.0));
-    bj->move(left, top);
-    box->move(left + 29, top + 20);
-    veil->setGeometry(0, 0, int(std::nearbyint(width() * 1.3)), int(std::nearbyint(height() * 1.3)));
+    PlaceBoxCard(QStringLiteral("Ins_"));
 
     emit ChangeVisible(true);
     aHideAll();
@@ -112,7 +89,7 @@ void nMenu::aShowInstallQuestion(const QPixmap& mCutScreenPic, bool theme, const
     // From the opening on the keys are the card's, never the page's.
     setFocus(Qt::OtherFocusReason);
 
-    bj->FadeInOut(50);
+    Image(QStringLiteral("Ins_Bj"))->FadeInOut(50);
 }
 
 void nMenu::InsFade(qint32 opacity)

@@ -18,44 +18,61 @@ namespace {
 const QString kWrongDownload = QStringLiteral("错误的下载地址");
 }
 
-void nMenu::BuildMsgBox()
+nMenu::BoxCard nMenu::NewBoxCard(const QString& prefix, int messageHeight)
 {
-    auto* veil = NewImage(this, QStringLiteral("Msg_Bj2"), pictures::Veil(), true);
-    veil->setAttribute(Qt::WA_TransparentForMouseEvents); // the layer takes presses for it
-
-    auto* bj = NewLazyImage(this, QStringLiteral("Msg_Bj"), [] { return pictures::CardBackground(412, 231, 14); });
-    bj->SetOpacity(0); // the opening fades on from where the last closing left it
-    connect(bj, &PngImage::FadeTerminated, this, &nMenu::MsgFade);
-
-    PictureBox* box = NewBox(QStringLiteral("Msg_Pic"), 354, 174);
-    box->SetPictureSource([] { return pictures::MessageBackground(354, 174); });
-    QLabel* title = NewLabel(box, QStringLiteral("Msg_Label(0)"), 14.25);
+    BoxCard parts;
+    parts.card = NewLazyImage(this, prefix + QStringLiteral("Bj"), [] { return pictures::CardBackground(412, 231, 14); });
+    parts.card->SetOpacity(0); // the opening fades on from where the last closing left it
+    parts.box = NewBox(prefix + QStringLiteral("Pic"), 354, 174);
+    parts.box->SetPictureSource([] { return pictures::MessageBackground(354, 174); });
+    QLabel* title = NewLabel(parts.box, prefix + QStringLiteral("Label(0)"), 14.25);
     title->move(76, 12);
-    QLabel* message = NewLabel(box, QStringLiteral("Msg_Label(1)"), 9, QColor(64, 64, 64));
-    message->setGeometry(24, 52, 311, 65);
+    QLabel* message = NewLabel(parts.box, prefix + QStringLiteral("Label(1)"), 9, QColor(64, 64, 64));
+    message->setGeometry(24, 52, 311, messageHeight);
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    controls::mButton* ok = NewButton(box, QStringLiteral("Msg_Ok"), QStringLiteral("确定"));
-    ok->setGeometry(88, 126, 180, 37);
-    controls::mButton* ok2 = NewButton(box, QStringLiteral("Msg_Ok2"), QStringLiteral("确认"));
-    ok2->setGeometry(179, 131, 169, 37);
-    ok2->SetzOnFocus(true);
-    ok2->SetDisplayAsDefault(true);
-    controls::mButton* cancel = NewButton(box, QStringLiteral("Msg_Cancel"), QStringLiteral("取消"));
-    cancel->setGeometry(6, 131, 169, 37);
-    connect(ok, &controls::mButton::Click, this, [this] { MsgAnswer(Choice::Ok); });
-    connect(ok2, &controls::mButton::Click, this, [this] { MsgAnswer(Choice::Ok); });
-    connect(cancel, &controls::mButton::Click, this, [this] { MsgAnswer(Choice::Cancel); });
-
-    PngImage* close = NewImage(box, QStringLiteral("Msg_Close"), pictures::CloseGlyph(16));
+    PngImage* close = NewImage(parts.box, prefix + QStringLiteral("Close"), pictures::CloseGlyph(16));
     close->move(324, 14);
     close->SetOpacity(20);
     connect(close, &PngImage::MouseEnter, close, [close] { close->FadeInOut(50); });
     connect(close, &PngImage::MouseExit, close, [close] { close->FadeInOut(20); });
     connect(close, &PngImage::MouseDown, close, [close] { close->FadeInOut(50); });
     connect(close, &PngImage::MouseUp, close, [close] { close->FadeInOut(20); });
-    connect(close, &PngImage::Click, this, [this] { OutsideClick(); });
+    parts.close = close;
+    return parts;
+}
+
+void nMenu::PlaceBoxCard(const QString& prefix)
+{
+    PngImage* card = Image(prefix + QStringLiteral("Bj"));
+    const int left = int(std::nearbyint(width() / 2.0 - card->width() / 2.0));
+    const int top = int(std::nearbyint(height() / 2.0 - card->height() / 2.0));
+    card->move(left, top);
+    Control(prefix + QStringLiteral("Pic"))->move(left + 29, top + 20);
+    Control(QStringLiteral("Msg_Bj2"))
+        ->setGeometry(0, 0, int(std::nearbyint(width() * 1.3)), int(std::nearbyint(height() * 1.3)));
+}
+
+void nMenu::BuildMsgBox()
+{
+    auto* veil = NewImage(this, QStringLiteral("Msg_Bj2"), pictures::Veil(), true);
+    veil->setAttribute(Qt::WA_TransparentForMouseEvents); // the layer takes presses for it
+
+    const BoxCard parts = NewBoxCard(QStringLiteral("Msg_"), 65);
+    connect(parts.card, &PngImage::FadeTerminated, this, &nMenu::MsgFade);
+    controls::mButton* ok = NewButton(parts.box, QStringLiteral("Msg_Ok"), QStringLiteral("确定"));
+    ok->setGeometry(88, 126, 180, 37);
+    controls::mButton* ok2 = NewButton(parts.box, QStringLiteral("Msg_Ok2"), QStringLiteral("确认"));
+    ok2->setGeometry(179, 131, 169, 37);
+    ok2->SetzOnFocus(true);
+    ok2->SetDisplayAsDefault(true);
+    controls::mButton* cancel = NewButton(parts.box, QStringLiteral("Msg_Cancel"), QStringLiteral("取消"));
+    cancel->setGeometry(6, 131, 169, 37);
+    connect(ok, &controls::mButton::Click, this, [this] { MsgAnswer(Choice::Ok); });
+    connect(ok2, &controls::mButton::Click, this, [this] { MsgAnswer(Choice::Ok); });
+    connect(cancel, &controls::mButton::Click, this, [this] { MsgAnswer(Choice::Cancel); });
+    connect(parts.close, &PngImage::Click, this, [this] { OutsideClick(); });
 }
 
 void nMenu::aShowMsgBox(const QPixmap& mCutScreenPic, const QString& iMsgTitle, const QString& iMessage,
@@ -67,7 +84,6 @@ void nMenu::aShowMsgBox(const QPixmap& mCutScreenPic, const QString& iMsgTitle, 
     m_tolPendingCmd = -1; // a tool box still sliding away reports no command
     PngImage* veil = Image(QStringLiteral("Msg_Bj2"));
     PngImage* bj = Image(QStringLiteral("Msg_Bj"));
-    QWidget* box = Control(QStringLiteral("Msg_Pic"));
     veil->SetOpacity(0);
     m_msgChoice = Choice::None;
 
@@ -76,11 +92,7 @@ void nMenu::aShowMsgBox(const QPixmap& mCutScreenPic, const QString& iMsgTitle, 
     title->adjustSize();
     Label(QStringLiteral("Msg_Label(1)"))->setText(iMessage); // keeps its 311 × 65 box
 
-    const int left = int(std::nearbyint(width() / 2.0 - bj->width() / 2.0));
-    const int top = int(std::nearbyint(height() / 2.0 - bj->height() / 2.0));
-    bj->move(left, top);
-    box->move(left + 29, top + 20);
-    veil->setGeometry(0, 0, int(std::nearbyint(width() * 1.3)), int(std::nearbyint(height() * 1.3)));
+    PlaceBoxCard(QStringLiteral("Msg_"));
 
     emit ChangeVisible(true);
     aHideAll();

@@ -159,6 +159,25 @@ protected:
         return frame.topLeft() + QuestionCard(frame).topLeft() + QPoint(29 + 332, 20 + 22);
     }
 
+    // Where the pages of these tests draw a red "play" button of their own, as a style.
+    static QByteArray OnPlay() { return "position:absolute;left:40vw;top:40vh;width:20vw;height:20vh;"; }
+    // That button's place in the window, the page's own red.
+    static QRect PlayButton(WindowPixels& pixels, qint64 pid)
+    {
+        return AreaOf(FramePicture(pixels, pid), QColor(0xc5, 0x30, 0x30));
+    }
+    // The page stands bare: its button in its own colour, no card and no veil over it.
+    static bool PageBare(WindowPixels& pixels, qint64 pid, const QRect& play)
+    {
+        return PixelsNear(FramePicture(pixels, pid), play, QColor(0xc5, 0x30, 0x30)) > play.width() * play.height() * 3 / 4;
+    }
+    // The question's card, or a box in its place, stands: its face is white.
+    static bool CardStands(WindowPixels& pixels, qint64 pid, const QRect& frame)
+    {
+        const QRect face(QuestionCard(frame).topLeft() + QPoint(29, 20), QSize(354, 174));
+        return PixelsNear(FramePicture(pixels, pid), face, Qt::white) > 40000;
+    }
+
     // How often the trace holds `line`.
     int TraceCount(QProcess* browser, const QString& line) { return Trace(browser).count(line); }
     static QString Asking(const QString& name, const char* kind = "app")
@@ -313,9 +332,7 @@ TEST_F(StoreProcessTest, StoreLinkFollowedOnTheMakersHttpsSiteInstallsOverHttps)
     ASSERT_FALSE(frame.isEmpty());
     // Asked, and nothing made yet: no folder, no placeholder icon, no request, no fetch.
     ExpectNothingInstalled(browser, "storeapp");
-    const QRect content(QuestionCard(frame).topLeft() + QPoint(29, 20), QSize(354, 174));
-    ASSERT_TRUE(WaitUntil([&] { return PixelsNear(FramePicture(pixels, browser->processId()), content, Qt::white) > 40000; }, 20000))
-        << "no card";
+    ASSERT_TRUE(WaitUntil([&] { return CardStands(pixels, browser->processId(), frame); }, 20000)) << "no card";
     KeepWindows(pixels, browser->processId(), frame, "VELTRANA_SHOT_DIR", "store-question");
     ASSERT_TRUE(Armed(pixels, browser->processId(), frame));
     KeepWindows(pixels, browser->processId(), frame, "VELTRANA_SHOT_DIR", "store-question-armed");
@@ -570,7 +587,7 @@ TEST_F(StoreProcessTest, StoreLinksOutOfSightAskAndInstallNothingWithoutInstall)
         No no;
         bool hover = false; // the trick is played as the pointer comes over the button
     };
-    const QByteArray onPlay = "position:absolute;left:40vw;top:40vh;width:20vw;height:20vh;";
+    const QByteArray onPlay = OnPlay();
     const Trick tricks[] = {
         { "plainapp", "<a href='NAME' style='${full}'></a>", No::Escape },
         { "blankapp", "<a href='NAME' target='_blank' style='${full}'></a>", No::CancelButton },
@@ -610,14 +627,10 @@ TEST_F(StoreProcessTest, StoreLinksOutOfSightAskAndInstallNothingWithoutInstall)
     const qint64 pid = browser->processId();
     const QRect frame = SettledWindow(pixels, pid);
     ASSERT_FALSE(frame.isEmpty());
-    const QRect play = AreaOf(FramePicture(pixels, pid), QColor(0xc5, 0x30, 0x30));
+    const QRect play = PlayButton(pixels, pid);
     ASSERT_TRUE(play.width() > 100) << play.width();
-    // The page's own button in its own colour: no card, no veil over it.
-    const auto pageShown = [&] {
-        return PixelsNear(FramePicture(pixels, pid), play, QColor(0xc5, 0x30, 0x30)) > play.width() * play.height() * 3 / 4;
-    };
-    const QRect content(QuestionCard(frame).topLeft() + QPoint(29, 20), QSize(354, 174));
-    const auto cardStands = [&] { return PixelsNear(FramePicture(pixels, pid), content, Qt::white) > 40000; };
+    const auto pageShown = [&] { return PageBare(pixels, pid, play); };
+    const auto cardStands = [&] { return CardStands(pixels, pid, frame); };
 
     for (int i = 0; i < int(std::size(tricks)); ++i) {
         const Trick& t = tricks[i];
@@ -679,7 +692,7 @@ TEST_F(StoreProcessTest, QuestionTakesNoAnswerFromInputAlreadyOnItsWay)
     const QByteArray theme = maker.Url("/veltrana4theme/downloads/veltrana4theme_oceantheme.html").toUtf8();
     const QByteArray defaultTheme =
         maker.Url("/veltrana4theme/downloads/veltrana4theme_%E9%BB%98%E8%AE%A4%E8%93%9D%E9%9B%85.html").toUtf8();
-    const QByteArray onPlay = "position:absolute;left:40vw;top:40vh;width:20vw;height:20vh;background:#c53030";
+    const QByteArray onPlay = OnPlay() + "background:#c53030";
     const QList<QByteArray> stages = {
         "<a id='focus' href='" + AppLink("smallapp").toUtf8() + "' style='position:absolute;left:10px;top:10px;"
         "width:2px;height:2px;overflow:hidden'></a>",
@@ -696,11 +709,9 @@ TEST_F(StoreProcessTest, QuestionTakesNoAnswerFromInputAlreadyOnItsWay)
     const qint64 pid = browser->processId();
     const QRect frame = SettledWindow(pixels, pid);
     ASSERT_FALSE(frame.isEmpty());
-    const QRect play = AreaOf(FramePicture(pixels, pid), QColor(0xc5, 0x30, 0x30));
+    const QRect play = PlayButton(pixels, pid);
     ASSERT_TRUE(play.width() > 100) << play.width();
-    const auto pageShown = [&] {
-        return PixelsNear(FramePicture(pixels, pid), play, QColor(0xc5, 0x30, 0x30)) > play.width() * play.height() * 3 / 4;
-    };
+    const auto pageShown = [&] { return PageBare(pixels, pid, play); };
 
     // A click on the page's ground gives it the keys, and the page its focused link; then Enter,
     // and Enter again as the card comes: 取消 has the keys from the start.
@@ -763,9 +774,7 @@ TEST_F(StoreProcessTest, QuestionTakesNoAnswerFromInputAlreadyOnItsWay)
     ASSERT_TRUE(WaitUntil(pageShown, 20000)) << "the card stayed";
     const int questions = Trace(browser).count("store question: ");
     ASSERT_TRUE(ClickAt(frame.topLeft() + play.center()));
-    const QRect content(QuestionCard(frame).topLeft() + QPoint(29, 20), QSize(354, 174));
-    EXPECT_TRUE(WaitUntil([&] { return PixelsNear(FramePicture(pixels, pid), content, Qt::white) > 40000; }, 20000))
-        << "no box";
+    EXPECT_TRUE(WaitUntil([&] { return CardStands(pixels, pid, frame); }, 20000)) << "no box";
     KeepWindows(pixels, pid, frame, "VELTRANA_SHOT_DIR", "store-default-theme-applied");
     EXPECT_EQ(Trace(browser).count("store question: "), questions);
     EXPECT_EQ(browser->state(), QProcess::Running);
@@ -778,7 +787,7 @@ TEST_F(StoreProcessTest, QuestionGoesWithItsPage)
     StartMaker(false);
     for (const char* name : { "leftapp", "closedapp" })
         ServeInstaller(name);
-    const QByteArray onPlay = "position:absolute;left:40vw;top:40vh;width:20vw;height:20vh;background:#c53030";
+    const QByteArray onPlay = OnPlay() + "background:#c53030";
     maker.AddPage("/moved", LinkPage("moved", AppLink("closedapp").toUtf8()));
     maker.AddPage("/leaving",
         "<!DOCTYPE html><html><head><meta charset='utf-8'><title>leaving</title></head>"
@@ -796,7 +805,7 @@ TEST_F(StoreProcessTest, QuestionGoesWithItsPage)
     const qint64 pid = browser->processId();
     const QRect frame = SettledWindow(pixels, pid);
     ASSERT_FALSE(frame.isEmpty());
-    const QRect play = AreaOf(FramePicture(pixels, pid), QColor(0xc5, 0x30, 0x30));
+    const QRect play = PlayButton(pixels, pid);
     ASSERT_TRUE(play.width() > 100) << play.width();
 
     ASSERT_TRUE(ClickAt(frame.topLeft() + play.center()));
