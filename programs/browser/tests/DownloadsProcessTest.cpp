@@ -233,9 +233,25 @@ protected:
     // and only once the first has had its time.
     bool OpenDialog(int index)
     {
-        const bool opened = WaitUntil([&] {
+        const bool opened = FollowLink(index, [&](const QImage& p) { return DialogShown(p); });
+        if (!opened) {
+            const QImage p = Picture();
+            p.save(QDir::temp().filePath("downloads-no-dialog.png"));
+            const QRect face = DialogFace();
+            ADD_FAILURE() << "no dialog; face " << ShareIn(p, face.adjusted(10, 50, -200, -80), Qt::white, 4) << " disc "
+                          << ShareIn(p, QRect(face.topLeft() + QPoint(26, 16), QSize(14, 14)), QColor(46, 134, 222), 12)
+                          << " frame " << frame.width() << "x" << frame.height() << " picture " << p.width() << "x"
+                          << p.height() << " disc pixel " << std::hex << p.pixel(face.topLeft() + QPoint(33, 23));
+        }
+        return opened;
+    }
+    // Clicks the `index`th link as OpenDialog does, until what it leads to has `arrived` (told from
+    // the window's picture, or from what the test's servers saw).
+    bool FollowLink(int index, const std::function<bool(const QImage&)>& arrived)
+    {
+        return WaitUntil([&] {
             QImage p = Picture();
-            if (DialogShown(p))
+            if (arrived(p))
                 return true;
             const QColor colour = links[index].colour;
             for (int y = frame.height() / 2; y < frame.height() - 10; y += 7)
@@ -247,14 +263,16 @@ protected:
                         // shows bare or the panel stands, unless the link was asked for.
                         const bool bare = PageBare(p);
                         const bool panel = PanelShown(p);
-                        const int requests = files.TotalRequests();
+                        // (A link may lead to a page of the page server as well as to a file.)
+                        const auto asked = [&] { return files.TotalRequests() + int(server.Requested().size()); };
+                        const int requests = asked();
                         ClickAt(Screen(QPoint(x, y)));
                         bool over = false;
                         const bool shown = WaitUntil([&] {
                             const QImage now = Picture();
-                            if (DialogShown(now))
+                            if (arrived(now))
                                 return true;
-                            over = !bare && files.TotalRequests() == requests
+                            over = !bare && asked() == requests
                                 && (PageBare(now) || (!panel && PanelShown(now)));
                             return over;
                         }, 20000) && !over;
@@ -269,16 +287,6 @@ protected:
             }
             return false;
         }, 60000);
-        if (!opened) {
-            const QImage p = Picture();
-            p.save(QDir::temp().filePath("downloads-no-dialog.png"));
-            const QRect face = DialogFace();
-            ADD_FAILURE() << "no dialog; face " << ShareIn(p, face.adjusted(10, 50, -200, -80), Qt::white, 4) << " disc "
-                          << ShareIn(p, QRect(face.topLeft() + QPoint(26, 16), QSize(14, 14)), QColor(46, 134, 222), 12)
-                          << " frame " << frame.width() << "x" << frame.height() << " picture " << p.width() << "x"
-                          << p.height() << " disc pixel " << std::hex << p.pixel(face.topLeft() + QPoint(33, 23));
-        }
-        return opened;
     }
     // A click on the address bar at `bar`, and the box that opens over it standing (the picture
     // changed and held still): it takes the keys.
@@ -341,6 +349,8 @@ protected:
     void ExpectNoUpdatePlantedAt(const QString& app);
     // Files in the chosen folder (a worker writes through a hidden file, named only when whole).
     QStringList Saved() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    // The files that have arrived whole, by their names.
+    QStringList Arrived() const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 
     void Shot(const QString& name)
     {
@@ -1206,6 +1216,50 @@ TEST_F(DownloadsProcessTest, APrivateSessionsCookiesNeverGoIntoAFile)
     ::close(fd);
     EXPECT_GT(n, 0);
     EXPECT_TRUE(QByteArray(text).contains("Cookie: session=s3cret")) << text;
+}
+
+
+// A link is a download when its path ends with a listed extension, and the download asks for the
+// whole address: a compressed tar archive arrives under its whole name, and a link's token goes
+// with the request for its file. A page whose path only passes through such a name is a page.
+TEST_F(DownloadsProcessTest, DownloadLinksAreTakenWholeAndPagesStayPages)
+{
+    server.AddPage("/wiki/file.doc/history", ColourPage("history", "#6d4c41"));
+    const QString archive = QStringLiteral("/file/5000/fast.tar.gz");
+    const QString token = QStringLiteral("/file/6000/medium.zip");
+    Open({ { server.Url("/wiki/file.doc/history"), QColor(0x16, 0xa0, 0x85) },
+        { archive, QColor(0x1f, 0x6f, 0xb2) },
+        { token + "?token=abc123", QColor(0x8e, 0x44, 0xad) } });
+
+    ASSERT_TRUE(OpenDialog(1));
+    Shot("whole-archive-name-dialog.png");
+    ASSERT_TRUE(StartFromDialog());
+    ASSERT_TRUE(WaitUntil([&] { return !Arrived().isEmpty() && Workers() == 0; }, 60000))
+        << Saved().join(' ').toStdString();
+    EXPECT_EQ(Arrived().join(' ').toStdString(), "fast.tar.gz");
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(folder + "fast.tar.gz", 5000));
+    EXPECT_EQ(files.RequestCount("/file/5000/fast.tar"), 0);
+
+    ASSERT_TRUE(OpenDialog(2));
+    ASSERT_TRUE(StartFromDialog());
+    ASSERT_TRUE(WaitUntil([&] { return Arrived().size() == 2 && Workers() == 0; }, 60000))
+        << Saved().join(' ').toStdString();
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(folder + "medium.zip", 6000)) << Arrived().join(' ').toStdString();
+    const QList<QByteArray> asked = files.RequestHeads(token);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.last().startsWith("GET " + token.toUtf8() + "?token=abc123 HTTP/1.1\r\n"))
+        << asked.last().toStdString();
+
+    // The page link: its page comes, and no dialog.
+    bool dialog = false;
+    ASSERT_TRUE(FollowLink(0, [&](const QImage& p) {
+        dialog = DialogShown(p);
+        return dialog || server.Requested().contains(QStringLiteral("/painted?history"));
+    }));
+    EXPECT_FALSE(dialog) << "the page link opened the new-download dialog";
+    EXPECT_TRUE(WaitPainted(server, "history"));
+    EXPECT_EQ(Count(server.Requested(), "/wiki/file.doc/history"), 1);
+    EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
 } // namespace
