@@ -1262,4 +1262,41 @@ TEST_F(DownloadsProcessTest, DownloadLinksAreTakenWholeAndPagesStayPages)
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+// A link without a file name, downloaded through the link menu's "下载目标链接": its server asks
+// for a log-in, takes the request the worker then makes with the page's session and sends it on to
+// the file, whose answer names it. The file arrives under that answer's name.
+TEST_F(DownloadsProcessTest, AFileHandedOverAndRedirectedTakesTheNameOfTheAnswerThatCarriesIt)
+{
+    QByteArray body(300 * 1024 + 5, Qt::Uninitialized);
+    TestHttpServer::FillPattern(body.data(), 0, body.size());
+    files.ServeRawInTurn("hop", { "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"files\"\r\n"
+                                  "Content-Length: 0\r\nConnection: close\r\n\r\n",
+                                  "HTTP/1.1 302 Found\r\nLocation: /raw/named-file\r\nContent-Length: 0\r\n"
+                                  "Connection: close\r\n\r\n" });
+    files.ServeRaw("named-file", "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+            + QByteArray::number(body.size())
+            + "\r\nContent-Disposition: attachment; filename=\"annual-report.pdf\"\r\nConnection: close\r\n\r\n"
+            + body);
+    Open({ { QStringLiteral("/raw/hop"), QColor(0x1f, 0x6f, 0xb2) } });
+
+    // The link's menu, then its "下载目标链接(&K)...".
+    const QList<QRect> known = pixels.Places(browser->processId());
+    ASSERT_TRUE(ClickAt(Screen(QPoint(frame.width() / 2, frame.height() * 2 / 3)), 3));
+    const QRect menu = WaitNewWindow(pixels, browser->processId(), known);
+    ASSERT_FALSE(menu.isEmpty()) << "no link menu";
+    ASSERT_TRUE(Key(XK_k));
+    ASSERT_TRUE(WaitUntil([&] { return DialogShown(Picture()); }, 20000));
+    Shot("handed-over-dialog.png");
+    ASSERT_TRUE(StartFromDialog());
+    ASSERT_TRUE(WaitUntil([&] { return !Arrived().isEmpty() && Workers() == 0; }, 60000))
+        << Saved().join(' ').toStdString();
+    EXPECT_EQ(Arrived().join(' ').toStdString(), "annual-report.pdf");
+    EXPECT_EQ(ReadFile(folder + "annual-report.pdf"), body);
+    ASSERT_TRUE(ShowPanel());
+    Shot("handed-over-finished.png");
+    // The worker went the whole way: the log-in asked for, the request with the session, the file.
+    EXPECT_EQ(files.RequestCount("/raw/hop"), 2);
+    EXPECT_EQ(files.RequestCount("/raw/named-file"), 1);
+}
+
 } // namespace
