@@ -339,6 +339,36 @@ protected:
         SendAppCommand("veltrana.open.downloadbox");
         return WaitUntil([&] { return PanelShown(Picture()); }, 20000);
     }
+    // Waits until the first row shows the part of its file that has come (its fill): the row is
+    // then as a person sees a running download, and its edges can be told from its own grey.
+    bool FirstRowShowsProgress()
+    {
+        return WaitUntil([&] {
+            const QImage p = Picture();
+            const QList<int> tops = ItemTops(p);
+            const QColor fill(207, 227, 207);
+            return !tops.isEmpty() && Near(p.pixel(frame.width() - kPanelWidth + 40, tops[0] + 3), fill, 12);
+        }, 30000);
+    }
+    // Waits until the page of `colour` fills the view (a page loaded anew shows white a while
+    // after it was drawn, which the panel's white would be taken for).
+    bool PageOnView(const QColor& colour)
+    {
+        return WaitUntil([&] { return ShareIn(Picture(), QRect(40, 200, 300, 200), colour, 4) > 0.95; }, 30000);
+    }
+    // Closes the panel by a click beside it, as a person would, and waits until the page shows
+    // again and holds still: what comes on view next is not hidden under the layer's picture of
+    // the window as it was.
+    bool ClosePanel()
+    {
+        if (!PanelShown(Picture()))
+            return true;
+        ClickAt(Screen(QPoint(frame.width() - kPanelWidth - 60, frame.height() - 30)));
+        if (!WaitUntil([&] { return !PanelShown(Picture()); }, 20000))
+            return false;
+        SettlePicture([&] { return Picture(); }, 0);
+        return true;
+    }
     // Waits until `rows` rows show themselves failed, opening the panel again whenever another
     // card (a finished notice) took its place.
     bool WaitFailedRows(int rows)
@@ -1297,6 +1327,100 @@ TEST_F(DownloadsProcessTest, AFileHandedOverAndRedirectedTakesTheNameOfTheAnswer
     // The worker went the whole way: the log-in asked for, the request with the session, the file.
     EXPECT_EQ(files.RequestCount("/raw/hop"), 2);
     EXPECT_EQ(files.RequestCount("/raw/named-file"), 1);
+}
+
+// A paused download resumed while another page is on view asks as the download's own page would:
+// its Referer is the page it was started from, cut as the engine cuts it (for this file's server,
+// another origin, the origin alone), never the page on view.
+TEST_F(DownloadsProcessTest, AResumeSendsTheDownloadsOwnPage)
+{
+    const qint64 size = 1024 * 1024 + 3;
+    const QString path = QStringLiteral("/gate/%1/own-page.bin").arg(size);
+    // The other page lies on the file's own server: from there the Referer would be its whole address.
+    const QByteArray other = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>elsewhere</title></head>"
+                             "<body style='margin:0;background:#e67e22;height:100vh;overflow:hidden'><script>"
+                             "requestAnimationFrame(() => requestAnimationFrame(() => fetch('"
+        + server.Url("/painted?elsewhere").toUtf8()
+        + "', { mode: 'no-cors' }).catch(() => {})));</script></body></html>";
+    files.ServeRaw("elsewhere", "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+            + QByteArray::number(other.size()) + "\r\nConnection: close\r\n\r\n" + other);
+    Open({ { path, QColor(0x27, 0xae, 0x60) } });
+    const QByteArray own = "\r\nReferer: " + server.Url("/").toUtf8() + "\r\n";
+    const auto running = [&] { return files.OpenConnections(path) == 1; };
+
+    ASSERT_TRUE(OpenDialog(0));
+    ASSERT_TRUE(StartInDialog());
+    ASSERT_TRUE(WaitUntil(running, 30000));
+    ASSERT_TRUE(files.RequestHeads(path).last().contains(own)) << files.RequestHeads(path).last().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Items() == 1; }, 10000));
+    ASSERT_TRUE(FirstRowShowsProgress());
+    ClickAt(ItemPoint(0, Spot::Button));
+    ASSERT_TRUE(WaitUntil([&] { return files.OpenConnections(path) == 0; }, 20000));
+    ASSERT_TRUE(ClosePanel());
+
+    // Another page comes on view, in a tab of its own.
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + files.Url("/raw/elsewhere?from=menu")), 0);
+    ASSERT_TRUE(WaitPainted(server, "elsewhere"));
+    ASSERT_TRUE(PageOnView(QColor(0xe6, 0x7e, 0x22))) << "the other page is not on view";
+    ASSERT_TRUE(ShowPanel());
+    ASSERT_TRUE(FocusItem(0));
+    WaitStill(pixels, browser->processId(), frame.size());
+    Shot("resumed-over-another-page.png");
+    const int before = files.RequestCount(path);
+    ClickAt(ItemPoint(0, Spot::Button));
+    ASSERT_TRUE(WaitUntil([&] { return files.RequestCount(path) > before && running(); }, 30000))
+        << "the resume asked for nothing";
+    const QByteArray head = files.RequestHeads(path).last();
+    EXPECT_TRUE(head.contains(own)) << head.toStdString();
+    EXPECT_FALSE(head.contains("elsewhere")) << head.toStdString();
+    files.ReleaseGates();
+    EXPECT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "own-page.bin", size); }, 60000))
+        << Saved().join(' ').toStdString();
+}
+
+// A download started in privacy mode keeps to its own session: resumed once privacy mode has ended,
+// it carries none of the stored session's cookies (its own session went with privacy mode), and
+// still names its own page.
+TEST_F(DownloadsProcessTest, APrivateDownloadResumedAfterPrivacyModeTakesNoStoredCookies)
+{
+    const qint64 size = 1024 * 1024 + 9;
+    const QString path = QStringLiteral("/gate/%1/private-resume.bin").arg(size);
+    Open({ { path, QColor(0x8e, 0x44, 0xad) } }, "document.cookie = 'session=s3cret; path=/';");
+    const auto painted = [&] { return int(server.Requested().count(QStringLiteral("/painted?links"))); };
+    const auto running = [&] { return files.OpenConnections(path) == 1; };
+    // The page shows again in the private profile, where its script sets the cookie anew.
+    int before = painted();
+    ASSERT_EQ(SendAppCommand("veltrana.do.privacymode"), 0);
+    ASSERT_TRUE(WaitPainted(server, "links", before + 1));
+
+    ASSERT_TRUE(OpenDialog(0));
+    ASSERT_TRUE(StartInDialog());
+    ASSERT_TRUE(WaitUntil(running, 30000));
+    ASSERT_TRUE(files.RequestHeads(path).last().contains("\r\nCookie: session=s3cret\r\n"))
+        << files.RequestHeads(path).last().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Items() == 1; }, 10000));
+    ASSERT_TRUE(FirstRowShowsProgress());
+    ClickAt(ItemPoint(0, Spot::Button));
+    ASSERT_TRUE(WaitUntil([&] { return files.OpenConnections(path) == 0; }, 20000));
+    ASSERT_TRUE(ClosePanel());
+
+    before = painted();
+    ASSERT_EQ(SendAppCommand("veltrana.do.closeprivacymode"), 0);
+    ASSERT_TRUE(WaitPainted(server, "links", before + 1));
+    ASSERT_TRUE(PageOnView(links[0].colour));
+    ASSERT_TRUE(ShowPanel());
+    ASSERT_TRUE(FocusItem(0));
+    WaitStill(pixels, browser->processId(), frame.size());
+    const int asked = files.RequestCount(path);
+    ClickAt(ItemPoint(0, Spot::Button));
+    ASSERT_TRUE(WaitUntil([&] { return files.RequestCount(path) > asked && running(); }, 30000))
+        << "the resume asked for nothing";
+    const QByteArray head = files.RequestHeads(path).last();
+    EXPECT_FALSE(head.toLower().contains("cookie")) << head.toStdString();
+    EXPECT_TRUE(head.contains("\r\nReferer: " + server.Url("/").toUtf8() + "\r\n")) << head.toStdString();
+    files.ReleaseGates();
+    EXPECT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "private-resume.bin", size); }, 60000))
+        << Saved().join(' ').toStdString();
 }
 
 } // namespace
