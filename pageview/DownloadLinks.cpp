@@ -31,24 +31,44 @@ int PathStart(const QString& address)
     return address.size();
 }
 
+bool EndsWithDownloadExtension(QStringView path)
+{
+    // The compressions a tar archive is commonly served under: "src.tar.gz" is a tar archive too.
+    static const QLatin1String compressions[] = {
+        QLatin1String(".gz"),
+        QLatin1String(".bz2"),
+        QLatin1String(".xz"),
+        QLatin1String(".zst"),
+    };
+    for (const QLatin1String& compression : compressions) {
+        if (path.endsWith(compression) && path.chopped(compression.size()).endsWith(QLatin1String(".tar")))
+            return true;
+    }
+    for (const QString& ext : DownloadExtensions()) {
+        if (path.endsWith(ext))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool MatchDownloadType(const QString& address, QString* link)
 {
     const int from = PathStart(address);
-    for (const QString& ext : DownloadExtensions()) {
-        int pos = address.indexOf(ext, from, Qt::CaseSensitive);
-        while (pos >= 0) {
-            const int end = pos + ext.size();
-            if (end >= address.size() || !address.at(end).isLetterOrNumber()) {
-                if (link)
-                    *link = address.left(end);
-                return true;
-            }
-            pos = address.indexOf(ext, pos + 1, Qt::CaseSensitive);
-        }
-    }
-    return false;
+    // The fragment is the page's own business; the query is part of what the server is asked for
+    // (a token, a signed link), but not of the file's name.
+    int fragment = address.indexOf(QLatin1Char('#'), from);
+    if (fragment < 0)
+        fragment = address.size();
+    int query = address.indexOf(QLatin1Char('?'), from);
+    if (query < 0 || query > fragment)
+        query = fragment;
+    if (!EndsWithDownloadExtension(QStringView(address).mid(from, query - from)))
+        return false;
+    if (link)
+        *link = address.left(fragment);
+    return true;
 }
 
 } // namespace pageview

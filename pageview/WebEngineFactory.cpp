@@ -264,6 +264,7 @@ void WebEngineFactory::SetPrivacyMode(bool on)
     }
     // A profile with no storage name keeps cookies, site storage, favicons and its cache in
     // memory only, and shares nothing with the stored profile.
+    ++m_privateSession;
     m_private = std::shared_ptr<QWebEngineProfile>(new QWebEngineProfile());
     SetUpProfile(m_private.get(), PrivateFolder());
     m_privateCookies = std::make_unique<EngineCookies>(m_private->cookieStore());
@@ -271,10 +272,15 @@ void WebEngineFactory::SetPrivacyMode(bool on)
         engine->EnterPrivate(m_private.get(), m_private);
 }
 
-RequestHead WebEngineFactory::HeadFor(const QUrl& url) const
+RequestHead WebEngineFactory::HeadFor(const QUrl& url, int session) const
 {
-    QWebEngineProfile* profile = m_private ? m_private.get() : m_profile;
-    const EngineCookies* cookies = m_private ? m_privateCookies.get() : m_cookies.get();
+    const bool privateNow = m_private && session == m_privateSession;
+    QWebEngineProfile* profile = privateNow ? m_private.get() : m_profile;
+    const EngineCookies* cookies = nullptr;
+    if (session == 0)
+        cookies = m_cookies.get();
+    else if (privateNow)
+        cookies = m_privateCookies.get();
     RequestHead head;
     if (cookies)
         head.cookie = cookies->HeaderFor(url);

@@ -67,9 +67,13 @@ public:
     // all it held, and the private folder.
     void SetPrivacyMode(bool on);
     bool PrivacyMode() const { return m_private != nullptr; }
-    // The request head for `url` from the profile pages use now (privacy mode's while it is on,
-    // whose cookies exist only in memory and go with it).
-    RequestHead HeadFor(const QUrl& url) const;
+    // The session pages use now: 0 for the stored profile, and a number of its own for each time
+    // privacy mode is entered.
+    int Session() const { return m_private ? m_privateSession : 0; }
+    // The request head for `url` as the session `session` (see Session) makes it: the stored
+    // profile's cookies, or privacy mode's while that same run of it lasts (they exist only in
+    // memory and go with it: a private session that has ended has none left to give).
+    RequestHead HeadFor(const QUrl& url, int session) const;
 
 private:
     // The profiles' common ways: languages, error pages, downloads handed to their pages.
@@ -88,6 +92,7 @@ private:
     std::unique_ptr<ProfileData> m_storedData;
     std::unique_ptr<EngineCookies> m_cookies;
     std::unique_ptr<EngineCookies> m_privateCookies;
+    int m_privateSession = 0; // the number of the last privacy mode entered
 };
 
 } // namespace pageview

@@ -35,6 +35,11 @@ bool IsRedirectStatus(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+bool IsSuccessStatus(int status)
+{
+    return status >= 200 && status < 300;
+}
+
 // The port an address is reached on, its scheme's own when it names none.
 int PortOf(const QUrl& url)
 {
@@ -239,7 +244,9 @@ PlainHttpReader::Outcome CFileDownload::FetchPlain(const QUrl& url, QUrl* redire
     m_status = reader.Status();
     if (reader.TlsRefused())
         m_networkError = QNetworkReply::SslHandshakeFailedError;
-    if (outcome != PlainHttpReader::Outcome::HandOver)
+    // Only the answer that carries the file names it: a redirect, a log-in asked for or an error
+    // may give a name of its own, and an answer handed over is asked for again.
+    if (outcome != PlainHttpReader::Outcome::HandOver && IsSuccessStatus(m_status))
         TakeServerName(reader.ContentDisposition());
     *redirect = reader.RedirectTarget();
     if (outcome == PlainHttpReader::Outcome::Complete && m_received > 0 && !m_aborted)
@@ -275,15 +282,17 @@ bool CFileDownload::FetchThroughNetwork(const QUrl& url, QUrl* redirect)
     bool ok = false;
     if (m_reply && m_file && !m_aborted) {
         TakeData();
-        TakeServerName(reply->rawHeader("Content-Disposition"));
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // As for the direct reader: a redirect or a refused log-in names no file.
+        if (IsSuccessStatus(status))
+            TakeServerName(reply->rawHeader("Content-Disposition"));
         m_status = status;
         m_networkError = reply->error();
         const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
         if (IsRedirectStatus(status) && target.isValid())
             *redirect = reply->url().resolved(target.toUrl());
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        ok = redirect->isEmpty() && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
+        ok = redirect->isEmpty() && reply->error() == QNetworkReply::NoError && IsSuccessStatus(status)
             && (!length.isValid() || length.toLongLong() == m_received);
     }
     if (m_reply) {

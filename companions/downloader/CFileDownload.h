@@ -82,8 +82,9 @@ public:
     void SetFolderCheck(FolderCheck check) { m_folderCheck = std::move(check); }
     // Where the last successful transfer put its file.
     QString SavedPath() const { return m_savedPath; }
-    // The name the answer's Content-Disposition gives (made safe), known from the moment the
-    // answer's head came; empty before and when it gives none.
+    // The name the Content-Disposition of the answer that carries the file gives (made safe),
+    // known from the moment that answer's head came; empty before and when it gives none. No
+    // answer before it (a redirect, a log-in asked for) names the file.
     QString ServerName() const { return m_serverName; }
     // Why the last transfer failed, in words for the user ("无法连接到服务器", "服务器返回错误
     // 404", …); empty after a success and after an abort asked for.
@@ -109,7 +110,7 @@ private:
     // Whether the opened folder may still take the file and the target's path still leads to it;
     // sets the failure words when the check says why not.
     bool FolderStillFit(const QString& destinationPath);
-    // The name from a Content-Disposition value, taken once per transfer.
+    // The name from the Content-Disposition value of the answer that carries the file.
     void TakeServerName(const QByteArray& disposition);
     QString FailureWords() const;
 
@@ -133,7 +134,7 @@ private:
     bool m_nameFromServer = false;
     bool m_badRedirect = false; // to plain http from https, or to another kind of address
     bool m_redirectLoop = false; // back to an address already asked for, or too many
-    QString m_serverName; // from the answer's Content-Disposition
+    QString m_serverName; // from the Content-Disposition of the answer that carries the file
     FolderCheck m_folderCheck;
     Headers m_headers;
     // The headers for a request to `url`: the cookies only for the host first asked, the Referer

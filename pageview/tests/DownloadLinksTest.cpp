@@ -10,8 +10,13 @@ struct LinkCase {
     const char* name;
     const char* address;
     bool download;
-    const char* link; // the cut address when it is a download
+    const char* link; // the download's address when it is one
 };
+
+void PrintTo(const LinkCase& c, std::ostream* os)
+{
+    *os << c.address;
+}
 
 class DownloadLinkTest : public ::testing::TestWithParam<LinkCase> {};
 
@@ -23,24 +28,39 @@ TEST_P(DownloadLinkTest, Detects)
     EXPECT_EQ(link, c.download ? QString::fromUtf8(c.link) : QStringLiteral("unchanged"));
 }
 
+// A link is a download when its path ends with a listed extension; the address is taken whole,
+// its query included, without the fragment (which never goes to a server).
 const LinkCase kLinkCases[] = {
     {"PlainArchive", "http://example.com/files/tool.zip", true, "http://example.com/files/tool.zip"},
-    {"QueryCutAfterExtension", "http://example.com/setup.exe?version=2&lang=cn", true, "http://example.com/setup.exe"},
-    {"FragmentCut", "http://example.com/a.rar#part", true, "http://example.com/a.rar"},
-    {"ListOrderWinsOverPosition", "http://example.com/a.exe/b.zip", true, "http://example.com/a.exe/b.zip"},
-    {"RmvbIsNotCutToRm", "http://example.com/film.rmvb", true, "http://example.com/film.rmvb"},
-    {"RmStillMatches", "http://example.com/clip.rm?x=1", true, "http://example.com/clip.rm"},
+    {"QueryKept", "http://example.com/setup.exe?version=2&lang=cn", true,
+     "http://example.com/setup.exe?version=2&lang=cn"},
+    {"TokenQueryKept", "http://example.com/files/medium.zip?token=abc123", true,
+     "http://example.com/files/medium.zip?token=abc123"},
+    {"FragmentLeftOut", "http://example.com/a.rar#part", true, "http://example.com/a.rar"},
+    {"QueryKeptFragmentLeftOut", "http://example.com/a.iso?m=1#x?y=.zip", true, "http://example.com/a.iso?m=1"},
+    {"ExtensionInsideThePathIsNot", "http://example.com/wiki/file.doc/history", false, ""},
+    {"ExtensionBeforeASlashIsNot", "http://example.com/files/tool.zip/", false, ""},
+    {"EarlierExtensionInThePath", "http://example.com/a.exe/b.zip", true, "http://example.com/a.exe/b.zip"},
+    {"RmvbIsWhole", "http://example.com/film.rmvb", true, "http://example.com/film.rmvb"},
+    {"RmWithQuery", "http://example.com/clip.rm?x=1", true, "http://example.com/clip.rm?x=1"},
     {"DocxIsNotDoc", "http://example.com/report.docx", false, ""},
     {"DocFollowedByDigitIsNot", "http://example.com/a.doc2", false, ""},
     {"LaterPlainOccurrenceCounts", "http://example.com/a.docx/b.doc", true, "http://example.com/a.docx/b.doc"},
     {"CapitalsAreNotDownloads", "http://example.com/TOOL.ZIP", false, ""},
+    {"CompressedTar", "http://example.com/files/fast.tar.gz", true, "http://example.com/files/fast.tar.gz"},
+    {"CompressedTarWithQuery", "http://example.com/src.tar.xz?mirror=2", true,
+     "http://example.com/src.tar.xz?mirror=2"},
+    {"OtherCompressedTar", "http://example.com/src.tar.bz2", true, "http://example.com/src.tar.bz2"},
+    {"CompressedFileAloneIsNot", "http://example.com/log.gz", false, ""},
+    {"PageAboutATarIsNot", "http://example.com/docs/pkg.tar.html", false, ""},
     {"ExtensionInHostIsNot", "http://www.target.com/index.html", false, ""},
     {"ExtensionAtHostEndIsNot", "http://downloads.rar/", false, ""},
+    {"HostAloneIsNot", "http://downloads.rar", false, ""},
     {"ExtensionInHostWithPortIsNot", "http://www.exeter.ac.uk:8080/", false, ""},
     {"BareHostIsNot", "www.docusign.com", false, ""},
     {"BareHostWithFile", "www.target.com/pkg.tar", true, "www.target.com/pkg.tar"},
-    {"ExtensionInQueryValue", "http://example.com/get?file=a.7z", true, "http://example.com/get?file=a.7z"},
-    {"TarFollowedByDotGz", "http://example.com/src.tar.gz", true, "http://example.com/src.tar"},
+    {"ExtensionInQueryIsNot", "http://example.com/get?file=a.7z", false, ""},
+    {"ExtensionInFragmentIsNot", "http://example.com/page#a.zip", false, ""},
     {"OrdinaryPage", "http://example.com/news/today.html", false, ""},
     {"Empty", "", false, ""},
     {"LastEntryMsu", "file:///home/u/update.msu", true, "file:///home/u/update.msu"},

@@ -282,7 +282,7 @@ TEST_F(WebPagesTest, DownloadsAreHandedOnNotFetched)
     server.AddPage(QStringLiteral("/data.bin"), "0123456789",
                    "application/octet-stream\r\nContent-Disposition: attachment; filename=data.bin");
     container->OpenUrl(server.Url(QStringLiteral("/dl.html")));
-    const QString listed = QStringLiteral("download:") + server.Url(QStringLiteral("/files/tool.zip"));
+    const QString listed = QStringLiteral("download:") + server.Url(QStringLiteral("/files/tool.zip?x=1"));
     ASSERT_TRUE(WaitFor([&] { return Seen(listed); })) << events.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(server.Requested().contains(QStringLiteral("/files/tool.zip?x=1")));
 

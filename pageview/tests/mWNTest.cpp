@@ -152,8 +152,9 @@ TEST_F(PageViewTest, DownloadLinkIsCancelledAndHandedOn)
     ASSERT_EQ(downloads.count(), 1);
     // The page stays: nothing tells the address bar of a navigation.
     EXPECT_EQ(before.count(), 0);
-    EXPECT_EQ(downloads.at(0).at(0).toString(), QStringLiteral("http://a.test/setup.exe"));
-    EXPECT_EQ(view->DownloadLink(), QStringLiteral("http://a.test/setup.exe"));
+    // The whole address: the query may be what the server needs (a token, a version).
+    EXPECT_EQ(downloads.at(0).at(0).toString(), QStringLiteral("http://a.test/setup.exe?v=1"));
+    EXPECT_EQ(view->DownloadLink(), QStringLiteral("http://a.test/setup.exe?v=1"));
     // A look-alike host is browsed normally.
     EXPECT_TRUE(engine->Link(QStringLiteral("http://www.target.com/")));
     EXPECT_EQ(downloads.count(), 1);

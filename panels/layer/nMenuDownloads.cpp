@@ -479,9 +479,13 @@ void nMenu::DwnRequest(int index, const QString& type)
         + QStringLiteral("URL=") + item->URL() + kTerminator + QStringLiteral("TYPE=") + type + kTerminator;
     // A resume may reach a worker of its own (the start's has ended): it carries the row's name
     // and folder, the folder last so that readers of the older form find their fields as before.
-    if (type == QLatin1String("continue"))
-        text += QStringLiteral("NAME=") + item->Caption() + kTerminator + QStringLiteral("PATH=") + item->gFilePath()
+    // A name the worker chose is no name of the row's: the resuming worker chooses again, from
+    // the answer that carries the file.
+    if (type == QLatin1String("continue")) {
+        const QString name = item->Record().ReportedName().isEmpty() ? item->Caption() : QString();
+        text += QStringLiteral("NAME=") + name + kTerminator + QStringLiteral("PATH=") + item->gFilePath()
             + kTerminator;
+    }
     emit DwnSendToManager(text);
 }
 

@@ -145,12 +145,13 @@ private:
     QElapsedTimer m_clock;
 };
 
-// A download's start or resume as the download worker should make its request: the page's
-// session goes with it. The cookies, user agent, languages and the address of the page on view
-// are handed over in a private file of the runtime folder (mode 0600; a pipe in privacy mode)
-// that the worker reads and removes at once; the command names it in its HEAD field. Other
-// commands pass as they are.
-QString WithRequestHead(const QString& text, const pageview::WebEngineFactory& engines, const QString& pageAddress)
+// A download's start or resume as the download worker should make its request: the session of
+// the page it came from goes with it. The cookies of the engine's session `session`, its user
+// agent, languages and the address of the download's page are handed over in a private file of
+// the runtime folder (mode 0600; a pipe for a private session's download) that the worker reads
+// and removes at once; the command names it in its HEAD field. Other commands pass as they are.
+QString WithRequestHead(
+    const QString& text, const pageview::WebEngineFactory& engines, const QString& pageAddress, int session)
 {
     const QString type = platform::dde::MessageField(text, QStringLiteral("TYPE"));
     if (!text.startsWith(QLatin1String("veltranadownload://"))
@@ -159,7 +160,7 @@ QString WithRequestHead(const QString& text, const pageview::WebEngineFactory& e
     const QUrl url(platform::dde::MessageField(text, QStringLiteral("URL")));
     if (!url.isValid())
         return text;
-    const pageview::RequestHead head = engines.HeadFor(url);
+    const pageview::RequestHead head = engines.HeadFor(url, session);
     const auto line = [](const char* name, const QByteArray& value) {
         // A value that would break its line is no value.
         if (value.isEmpty() || value.contains('\r') || value.contains('\n') || value.contains('\0'))
@@ -177,7 +178,8 @@ QString WithRequestHead(const QString& text, const pageview::WebEngineFactory& e
         return text;
     const QString name = QStringLiteral("downloadhead-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
     const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
-    if (engines.PrivacyMode()) {
+    // A private page's address never reaches a disk either, also once privacy mode has ended.
+    if (session != 0) {
         if (!HeadPipes::Instance().Make(path, content))
             return text;
         return text + QStringLiteral("HEAD=") + name + QStringLiteral("\\\\\\");
@@ -702,9 +704,8 @@ void Browser::MakePageForm()
     layer->SetBrowsingData(&m_configForm->Data());
     layer->SetTouchModeSource([this] { return m_settings.TouchMode; }); // the address box's long press
     connect(layer, &panels::nMenu::DwnSendToManager, this, [this](const QString& text) {
-        const pageview::mWN* page = m_container->CurrentPage();
-        m_sender->SendMessageToManager(
-            WithRequestHead(text, *m_engineFactory, page ? page->Engine().Location() : QString()));
+        const DownloadOrigin origin = DownloadOriginFor(text);
+        m_sender->SendMessageToManager(WithRequestHead(text, *m_engineFactory, origin.page, origin.session));
     });
     connect(layer, &panels::nMenu::AppSendToManager, this,
         [this](const QString& text) { m_sender->SendMessageToManager(text); });
@@ -820,6 +821,26 @@ void Browser::LetEngineWork()
 bool Browser::OpensLastPages() const
 {
     return !m_settings.NoLoadMode && m_settings.StartPage == QStringLiteral("打开未关闭的网页");
+}
+
+Browser::DownloadOrigin Browser::DownloadOriginFor(const QString& request)
+{
+    using platform::dde::MessageField;
+    const QString id = MessageField(request, QStringLiteral("ID"));
+    const QString type = MessageField(request, QStringLiteral("TYPE"));
+    // A download starts over the page it came from (the dialog stands over that page).
+    if (type == QLatin1String("start")) {
+        const pageview::mWN* page = m_container ? m_container->CurrentPage() : nullptr;
+        const DownloadOrigin origin { page ? page->Engine().Location() : QString(),
+            m_engineFactory->Session() };
+        m_downloadOrigins.insert(id, origin);
+        return origin;
+    }
+    if (type == QLatin1String("cancel"))
+        return m_downloadOrigins.take(id);
+    // A resume asks as its start did, whatever page is on view now; one this run never started
+    // names no page.
+    return m_downloadOrigins.value(id, DownloadOrigin { QString(), m_engineFactory->Session() });
 }
 
 mainwindow::frmPage* Browser::PageForm()

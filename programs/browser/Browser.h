@@ -6,6 +6,7 @@
 #include "shell/startup/BrowserInstance.h"
 #include "shell/startup/CommandLine.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -127,6 +128,15 @@ private:
     void SaveSettingsAndWindowState();
     // The start choice "打开未关闭的网页" holds for this start.
     bool OpensLastPages() const;
+    // Where a download came from: the page on view as it started and the engine's session then.
+    struct DownloadOrigin
+    {
+        QString page;
+        int session = 0;
+    };
+    // The origin a download's request of the panel goes out with (kept for its start, forgotten
+    // with its row).
+    DownloadOrigin DownloadOriginFor(const QString& request);
 
     platform::Trace m_trace;
     Settings m_settings;
@@ -160,6 +170,8 @@ private:
     // The tabs kept for the next start; reads the form and its pages, so it goes before them.
     std::unique_ptr<LastPagesKeeper> m_lastPages;
     BrowserServices m_services;
+    // By download ID, for this run's downloads.
+    QHash<QString, DownloadOrigin> m_downloadOrigins;
 
     std::unique_ptr<InstallerRunner> m_installers;
     std::unique_ptr<AppCommands> m_appCommands;

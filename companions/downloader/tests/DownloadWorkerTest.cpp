@@ -363,6 +363,89 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartFolderTest,
                                            FolderCase{"EmptyPath", "PATH=" + T + "NAME=%NAME%" + T}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every road an address without a file name may take to its file: the name the file gets is the
+// one the answer that carries the file gives, never one of an answer before it (a redirect, a
+// log-in asked for, a body the direct reader hands over) and never the address's.
+namespace roads {
+const QByteArray kFinal = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 14\r\n"
+                          "Content-Disposition: attachment; filename=\"annual-report.pdf\"\r\nConnection: close\r\n\r\n"
+                          "the final file";
+const QByteArray kRedirect = "HTTP/1.1 302 Found\r\nLocation: /raw/named-file\r\nContent-Length: 0\r\n"
+                             "Content-Disposition: attachment; filename=\"decoy.bin\"\r\nConnection: close\r\n\r\n";
+const QByteArray kRedirectToLogIn = "HTTP/1.1 302 Found\r\nLocation: /raw/login-file\r\nContent-Length: 0\r\n"
+                                    "Connection: close\r\n\r\n";
+const QByteArray kLogIn = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"files\"\r\n"
+                          "Content-Length: 0\r\nContent-Disposition: attachment; filename=\"login.html\"\r\n"
+                          "Connection: close\r\n\r\n";
+const QByteArray kCodedBody = "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n"
+                              "Content-Disposition: attachment; filename=\"coded.bin\"\r\nConnection: close\r\n\r\n";
+const QByteArray kUnavailable = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
+                                "Content-Disposition: attachment; filename=\"busy.html\"\r\nConnection: close\r\n\r\n";
+} // namespace roads
+
+struct NameRoad {
+    const char* name;
+    const char* user; // put in the address
+    QList<QByteArray> answers; // of the address, in turn
+    // The first try fails; the download is then resumed by the same worker, or by one started
+    // for the resume (the panel names no file the worker named).
+    enum class Resume { No, SameWorker, NewWorker } resume = Resume::No;
+};
+
+void PrintTo(const NameRoad& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+class ServerNameRoadTest : public DownloadWorkerTest, public ::testing::WithParamInterface<NameRoad> {};
+
+TEST_P(ServerNameRoadTest, TheAnswerThatCarriesTheFileNamesIt)
+{
+    const NameRoad& r = GetParam();
+    m_server.ServeRawInTurn("road", r.answers);
+    m_server.ServeRaw("named-file", roads::kFinal);
+    m_server.ServeRawInTurn("login-file", { roads::kLogIn, roads::kFinal });
+    QString url = m_server.Url("/raw/road");
+    if (*r.user)
+        url.replace("http://", QString("http://") + r.user + "@");
+    const QString request = "veltranadownload://ID=60" + T + "URL=" + url + T;
+    m_worker->iGetMessage(request + "TYPE=start" + T + "PATH=" + m_target.path() + T + "NAME=" + T);
+    ASSERT_FALSE(m_reports.isEmpty());
+    if (r.resume != NameRoad::Resume::No) {
+        ASSERT_TRUE(m_reports.last().contains("TP=failed" + T)) << m_reports.last().toStdString();
+        // Nor does an error answer name the file the row shows.
+        EXPECT_FALSE(m_reports.last().contains("busy.html")) << m_reports.last().toStdString();
+        if (r.resume == NameRoad::Resume::NewWorker)
+            m_worker = std::make_unique<DownloadWorker>(
+                nullptr, [this] { ++m_ends; }, [this] { return m_managerRuns; },
+                [this](const QString& text) { m_reports << text; });
+        m_reports.clear();
+        m_worker->iGetMessage(request + "TYPE=continue" + T + "NAME=" + T + "PATH=" + m_target.path() + T);
+        ASSERT_FALSE(m_reports.isEmpty());
+    }
+    EXPECT_TRUE(m_reports.last().endsWith("TP=success" + T + "PATH=" + m_target.path() + "/annual-report.pdf" + T))
+        << m_reports.last().toStdString();
+    for (const QString& report : m_reports.mid(0, m_reports.size() - 1))
+        EXPECT_TRUE(report.endsWith("NAME=annual-report.pdf" + T)) << report.toStdString();
+    EXPECT_EQ(QDir(m_target.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "annual-report.pdf" });
+    EXPECT_EQ(ReadAll(m_target.path() + "/annual-report.pdf"), "the final file");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, ServerNameRoadTest,
+    ::testing::Values(NameRoad { "Plain", "", { roads::kFinal } },
+        NameRoad { "Redirect", "", { roads::kRedirect } },
+        NameRoad { "LogInAskedForThenRedirect", "", { roads::kLogIn, roads::kRedirect } },
+        NameRoad { "UserInTheAddress", "visitor", { roads::kFinal } },
+        NameRoad { "UserInTheAddressThenRedirect", "visitor", { roads::kRedirect } },
+        NameRoad { "CodedBodyThenRedirect", "", { roads::kCodedBody, roads::kRedirect } },
+        NameRoad { "RedirectToALogIn", "", { roads::kRedirectToLogIn } },
+        NameRoad { "ResumedBySameWorker", "", { roads::kUnavailable, roads::kLogIn, roads::kRedirect },
+            NameRoad::Resume::SameWorker },
+        NameRoad { "ResumedByANewWorker", "", { roads::kUnavailable, roads::kLogIn, roads::kRedirect },
+            NameRoad::Resume::NewWorker }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class ResumeNameTest : public DownloadWorkerTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ResumeNameTest, ResumeThroughTheFileKeepsTheNameTheCodePageCannotHold)

@@ -256,6 +256,25 @@ TEST_F(DownloadsTest, ButtonsAndMenuSendTheSameRequests)
     EXPECT_EQ(sent, expected);
 }
 
+// A row whose file the worker named (the request named none) shows that name, but its resume
+// names no file: the worker that resumes it, a new one among them, takes the name the answer that
+// carries the file gives, not the address's one reported while nothing had come yet.
+TEST_F(DownloadsTest, AResumeNamesNoFileWhenTheWorkerNamedIt)
+{
+    const QString url = QStringLiteral("http://127.0.0.1:9/get?id=3");
+    Download(url, "");
+    Download(kUrlA, "a.zip");
+    const QString why = QStringLiteral("服务器返回错误 503");
+    layer->GetDwnMessage(companions::DownloadReports::Failure(Back, "0", 0, 0, why, "get"));
+    layer->GetDwnMessage(companions::DownloadReports::Failure(Back, "1", 0, 0, why));
+    ASSERT_EQ(Item(0)->Caption(), "get");
+    sent.clear();
+    emit Item(0)->StartButton()->Click(1);
+    emit Item(1)->StartButton()->Click(1);
+    EXPECT_EQ(sent,
+        (QStringList { Request("0", url, "continue", "", target), Request("1", kUrlA, "continue", "a.zip", target) }));
+}
+
 TEST_F(DownloadsTest, MenuOffersWhatTheItemsStateAllows)
 {
     Download(kUrlA, "a.zip");

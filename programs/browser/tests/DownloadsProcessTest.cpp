@@ -242,9 +242,25 @@ protected:
     // and only once the first has had its time.
     bool OpenDialog(int index)
     {
-        const bool opened = WaitUntil([&] {
+        const bool opened = FollowLink(index, [&](const QImage& p) { return DialogShown(p); });
+        if (!opened) {
+            const QImage p = Picture();
+            p.save(QDir::temp().filePath("downloads-no-dialog.png"));
+            const QRect face = DialogFace();
+            ADD_FAILURE() << "no dialog; face " << ShareIn(p, face.adjusted(10, 50, -200, -80), Qt::white, 4) << " disc "
+                          << ShareIn(p, QRect(face.topLeft() + QPoint(26, 16), QSize(14, 14)), QColor(46, 134, 222), 12)
+                          << " frame " << frame.width() << "x" << frame.height() << " picture " << p.width() << "x"
+                          << p.height() << " disc pixel " << std::hex << p.pixel(face.topLeft() + QPoint(33, 23));
+        }
+        return opened;
+    }
+    // Clicks the `index`th link as OpenDialog does, until what it leads to has `arrived` (told from
+    // the window's picture, or from what the test's servers saw).
+    bool FollowLink(int index, const std::function<bool(const QImage&)>& arrived)
+    {
+        return WaitUntil([&] {
             QImage p = Picture();
-            if (DialogShown(p))
+            if (arrived(p))
                 return true;
             const QColor colour = links[index].colour;
             for (int y = frame.height() / 2; y < frame.height() - 10; y += 7)
@@ -256,42 +272,26 @@ protected:
                         // shows bare or the panel stands, unless the link was asked for.
                         const bool bare = PageBare(p);
                         const bool panel = PanelShown(p);
-                        const int requests = files.TotalRequests();
+                        // (A link may lead to a page of the page server as well as to a file.)
+                        const auto asked = [&] { return files.TotalRequests() + int(server.Requested().size()); };
+                        const int requests = asked();
                         ClickAt(Screen(QPoint(x, y)));
                         bool over = false;
                         const bool shown = WaitUntil([&] {
                             const QImage now = Picture();
-                            if (DialogShown(now))
+                            if (arrived(now))
                                 return true;
-                            over = !bare && files.TotalRequests() == requests
+                            over = !bare && asked() == requests
                                 && (PageBare(now) || (!panel && PanelShown(now)));
                             return over;
                         }, 20000) && !over;
                         return shown;
                     }
-            // The link is under the open panel: its close button (the blue tab at its top right)
-            // closes it, where a click beside it would go on to another link. Another card over a
-            // bare page (the privacy banner) goes with a click beside it.
-            if (PanelShown(p)) {
-                const QPoint tab(frame.width() - 20, kPageTop + 8);
-                const bool panel = Near(p.pixel(tab), QColor(46, 134, 222), 12);
-                ClickAt(Screen(panel ? tab : QPoint(frame.width() - kPanelWidth - 60, frame.height() - 30)));
-                // Its face goes halfway through the fade; the layer goes with the rest of it.
-                if (WaitUntil([&] { return !PanelShown(Picture()); }, 20000))
-                    SettlePicture([&] { return Picture(); }, 0);
-            }
+            // The link is under the open panel (or another card): it goes first.
+            if (PanelShown(p))
+                ClosePanel();
             return false;
         }, 60000);
-        if (!opened) {
-            const QImage p = Picture();
-            p.save(QDir::temp().filePath("downloads-no-dialog.png"));
-            const QRect face = DialogFace();
-            ADD_FAILURE() << "no dialog; face " << ShareIn(p, face.adjusted(10, 50, -200, -80), Qt::white, 4) << " disc "
-                          << ShareIn(p, QRect(face.topLeft() + QPoint(26, 16), QSize(14, 14)), QColor(46, 134, 222), 12)
-                          << " frame " << frame.width() << "x" << frame.height() << " picture " << p.width() << "x"
-                          << p.height() << " disc pixel " << std::hex << p.pixel(face.topLeft() + QPoint(33, 23));
-        }
-        return opened;
     }
     // A click on the address bar at `bar`, and the box that opens over it standing (the picture
     // changed and held still): it takes the keys.
@@ -343,6 +343,41 @@ protected:
             return true;
         SendAppCommand("veltrana.open.downloadbox");
         return WaitUntil([&] { return PanelShown(Picture()); }, 20000);
+    }
+    // Waits until the first row shows the part of its file that has come (its fill): the row is
+    // then as a person sees a running download, and its edges can be told from its own grey.
+    bool FirstRowShowsProgress()
+    {
+        return WaitUntil([&] {
+            const QImage p = Picture();
+            const QList<int> tops = ItemTops(p);
+            const QColor fill(207, 227, 207);
+            return !tops.isEmpty() && Near(p.pixel(frame.width() - kPanelWidth + 40, tops[0] + 3), fill, 12);
+        }, 30000);
+    }
+    // Waits until the page of `colour` fills the view (a page loaded anew shows white a while
+    // after it was drawn, which the panel's white would be taken for).
+    bool PageOnView(const QColor& colour)
+    {
+        return WaitUntil([&] { return ShareIn(Picture(), QRect(40, 200, 300, 200), colour, 4) > 0.95; }, 30000);
+    }
+    // Closes the panel by its close button (the blue tab at its top right), where a click beside
+    // it would go on to what lies beneath; another card over a bare page (the privacy banner) goes
+    // with a click beside it. Then waits until the page shows again and holds still: what comes
+    // on view next is not hidden under the layer's picture of the window as it was (its face goes
+    // halfway through the fade; the layer goes with the rest of it).
+    bool ClosePanel()
+    {
+        const QImage p = Picture();
+        if (!PanelShown(p))
+            return true;
+        const QPoint tab(frame.width() - 20, kPageTop + 8);
+        const bool panel = Near(p.pixel(tab), QColor(46, 134, 222), 12);
+        ClickAt(Screen(panel ? tab : QPoint(frame.width() - kPanelWidth - 60, frame.height() - 30)));
+        if (!WaitUntil([&] { return !PanelShown(Picture()); }, 20000))
+            return false;
+        SettlePicture([&] { return Picture(); }, 0);
+        return true;
     }
     // Waits until `rows` rows show themselves failed, opening the panel again whenever another
     // card (a finished notice) took its place.
@@ -435,6 +470,8 @@ protected:
     }
     // Files in the chosen folder (a worker writes through a hidden file, named only when whole).
     QStringList Saved() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    // The files that have arrived whole, by their names.
+    QStringList Arrived() const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 
     void Shot(const QString& name)
     {
@@ -1437,5 +1474,179 @@ INSTANTIATE_TEST_SUITE_P(Cards, DownloadsFirstClickTest,
         FirstClick { "AppButtonsRightClickClosesThePanel", false, FirstClick::AppButtonRight },
         FirstClick { "PageLinkBelowTheFinishedBar", true, FirstClick::PageLink }),
     [](const ::testing::TestParamInfo<FirstClick>& info) { return std::string(info.param.name); });
+
+// A link is a download when its path ends with a listed extension, and the download asks for the
+// whole address: a compressed tar archive arrives under its whole name, and a link's token goes
+// with the request for its file. A page whose path only passes through such a name is a page.
+TEST_F(DownloadsProcessTest, DownloadLinksAreTakenWholeAndPagesStayPages)
+{
+    server.AddPage("/wiki/file.doc/history", ColourPage("history", "#6d4c41"));
+    const QString archive = QStringLiteral("/file/5000/fast.tar.gz");
+    const QString token = QStringLiteral("/file/6000/medium.zip");
+    Open({ { server.Url("/wiki/file.doc/history"), QColor(0x16, 0xa0, 0x85) },
+        { archive, QColor(0x1f, 0x6f, 0xb2) },
+        { token + "?token=abc123", QColor(0x8e, 0x44, 0xad) } });
+
+    ASSERT_TRUE(OpenDialog(1));
+    Shot("whole-archive-name-dialog.png");
+    ASSERT_TRUE(StartFromDialog());
+    ASSERT_TRUE(WaitUntil([&] { return !Arrived().isEmpty() && Workers() == 0; }, 60000))
+        << Saved().join(' ').toStdString();
+    EXPECT_EQ(Arrived().join(' ').toStdString(), "fast.tar.gz");
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(folder + "fast.tar.gz", 5000));
+    EXPECT_EQ(files.RequestCount("/file/5000/fast.tar"), 0);
+
+    ASSERT_TRUE(OpenDialog(2));
+    ASSERT_TRUE(StartFromDialog());
+    ASSERT_TRUE(WaitUntil([&] { return Arrived().size() == 2 && Workers() == 0; }, 60000))
+        << Saved().join(' ').toStdString();
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(folder + "medium.zip", 6000)) << Arrived().join(' ').toStdString();
+    const QList<QByteArray> asked = files.RequestHeads(token);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.last().startsWith("GET " + token.toUtf8() + "?token=abc123 HTTP/1.1\r\n"))
+        << asked.last().toStdString();
+
+    // The page link: its page comes, and no dialog.
+    bool dialog = false;
+    ASSERT_TRUE(FollowLink(0, [&](const QImage& p) {
+        dialog = DialogShown(p);
+        return dialog || server.Requested().contains(QStringLiteral("/painted?history"));
+    }));
+    EXPECT_FALSE(dialog) << "the page link opened the new-download dialog";
+    EXPECT_TRUE(WaitPainted(server, "history"));
+    EXPECT_EQ(Count(server.Requested(), "/wiki/file.doc/history"), 1);
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// A link without a file name, downloaded through the link menu's "下载目标链接": its server asks
+// for a log-in, takes the request the worker then makes with the page's session and sends it on to
+// the file, whose answer names it. The file arrives under that answer's name.
+TEST_F(DownloadsProcessTest, AFileHandedOverAndRedirectedTakesTheNameOfTheAnswerThatCarriesIt)
+{
+    QByteArray body(300 * 1024 + 5, Qt::Uninitialized);
+    TestHttpServer::FillPattern(body.data(), 0, body.size());
+    files.ServeRawInTurn("hop", { "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"files\"\r\n"
+                                  "Content-Length: 0\r\nConnection: close\r\n\r\n",
+                                  "HTTP/1.1 302 Found\r\nLocation: /raw/named-file\r\nContent-Length: 0\r\n"
+                                  "Connection: close\r\n\r\n" });
+    files.ServeRaw("named-file", "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+            + QByteArray::number(body.size())
+            + "\r\nContent-Disposition: attachment; filename=\"annual-report.pdf\"\r\nConnection: close\r\n\r\n"
+            + body);
+    Open({ { QStringLiteral("/raw/hop"), QColor(0x1f, 0x6f, 0xb2) } });
+
+    // The link's menu, then its "下载目标链接(&K)...".
+    const QList<QRect> known = pixels.Places(browser->processId());
+    ASSERT_TRUE(ClickAt(Screen(QPoint(frame.width() / 2, frame.height() * 2 / 3)), 3));
+    const QRect menu = WaitNewWindow(pixels, browser->processId(), known);
+    ASSERT_FALSE(menu.isEmpty()) << "no link menu";
+    ASSERT_TRUE(Key(XK_k));
+    ASSERT_TRUE(WaitUntil([&] { return DialogShown(Picture()); }, 20000));
+    Shot("handed-over-dialog.png");
+    ASSERT_TRUE(StartFromDialog());
+    ASSERT_TRUE(WaitUntil([&] { return !Arrived().isEmpty() && Workers() == 0; }, 60000))
+        << Saved().join(' ').toStdString();
+    EXPECT_EQ(Arrived().join(' ').toStdString(), "annual-report.pdf");
+    EXPECT_EQ(ReadFile(folder + "annual-report.pdf"), body);
+    ASSERT_TRUE(ShowPanel());
+    Shot("handed-over-finished.png");
+    // The worker went the whole way: the log-in asked for, the request with the session, the file.
+    EXPECT_EQ(files.RequestCount("/raw/hop"), 2);
+    EXPECT_EQ(files.RequestCount("/raw/named-file"), 1);
+}
+
+// A paused download resumed while another page is on view asks as the download's own page would:
+// its Referer is the page it was started from, cut as the engine cuts it (for this file's server,
+// another origin, the origin alone), never the page on view.
+TEST_F(DownloadsProcessTest, AResumeSendsTheDownloadsOwnPage)
+{
+    const qint64 size = 1024 * 1024 + 3;
+    const QString path = QStringLiteral("/gate/%1/own-page.bin").arg(size);
+    // The other page lies on the file's own server: from there the Referer would be its whole address.
+    const QByteArray other = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>elsewhere</title></head>"
+                             "<body style='margin:0;background:#e67e22;height:100vh;overflow:hidden'><script>"
+                             "requestAnimationFrame(() => requestAnimationFrame(() => fetch('"
+        + server.Url("/painted?elsewhere").toUtf8()
+        + "', { mode: 'no-cors' }).catch(() => {})));</script></body></html>";
+    files.ServeRaw("elsewhere", "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+            + QByteArray::number(other.size()) + "\r\nConnection: close\r\n\r\n" + other);
+    Open({ { path, QColor(0x27, 0xae, 0x60) } });
+    const QByteArray own = "\r\nReferer: " + server.Url("/").toUtf8() + "\r\n";
+    const auto running = [&] { return files.OpenConnections(path) == 1; };
+
+    ASSERT_TRUE(OpenDialog(0));
+    ASSERT_TRUE(StartInDialog());
+    ASSERT_TRUE(WaitUntil(running, 30000));
+    ASSERT_TRUE(files.RequestHeads(path).last().contains(own)) << files.RequestHeads(path).last().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Items() == 1; }, 10000));
+    ASSERT_TRUE(FirstRowShowsProgress());
+    ClickAt(ItemPoint(0, Spot::Button));
+    ASSERT_TRUE(WaitUntil([&] { return files.OpenConnections(path) == 0; }, 20000));
+    ASSERT_TRUE(ClosePanel());
+
+    // Another page comes on view, in a tab of its own.
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + files.Url("/raw/elsewhere?from=menu")), 0);
+    ASSERT_TRUE(WaitPainted(server, "elsewhere"));
+    ASSERT_TRUE(PageOnView(QColor(0xe6, 0x7e, 0x22))) << "the other page is not on view";
+    ASSERT_TRUE(ShowPanel());
+    ASSERT_TRUE(FocusItem(0));
+    WaitStill(pixels, browser->processId(), frame.size());
+    Shot("resumed-over-another-page.png");
+    const int before = files.RequestCount(path);
+    ClickAt(ItemPoint(0, Spot::Button));
+    ASSERT_TRUE(WaitUntil([&] { return files.RequestCount(path) > before && running(); }, 30000))
+        << "the resume asked for nothing";
+    const QByteArray head = files.RequestHeads(path).last();
+    EXPECT_TRUE(head.contains(own)) << head.toStdString();
+    EXPECT_FALSE(head.contains("elsewhere")) << head.toStdString();
+    files.ReleaseGates();
+    EXPECT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "own-page.bin", size); }, 60000))
+        << Saved().join(' ').toStdString();
+}
+
+// A download started in privacy mode keeps to its own session: resumed once privacy mode has ended,
+// it carries none of the stored session's cookies (its own session went with privacy mode), and
+// still names its own page.
+TEST_F(DownloadsProcessTest, APrivateDownloadResumedAfterPrivacyModeTakesNoStoredCookies)
+{
+    const qint64 size = 1024 * 1024 + 9;
+    const QString path = QStringLiteral("/gate/%1/private-resume.bin").arg(size);
+    Open({ { path, QColor(0x8e, 0x44, 0xad) } }, "document.cookie = 'session=s3cret; path=/';");
+    const auto painted = [&] { return int(server.Requested().count(QStringLiteral("/painted?links"))); };
+    const auto running = [&] { return files.OpenConnections(path) == 1; };
+    // The page shows again in the private profile, where its script sets the cookie anew.
+    int before = painted();
+    ASSERT_EQ(SendAppCommand("veltrana.do.privacymode"), 0);
+    ASSERT_TRUE(WaitPainted(server, "links", before + 1));
+
+    ASSERT_TRUE(OpenDialog(0));
+    ASSERT_TRUE(StartInDialog());
+    ASSERT_TRUE(WaitUntil(running, 30000));
+    ASSERT_TRUE(files.RequestHeads(path).last().contains("\r\nCookie: session=s3cret\r\n"))
+        << files.RequestHeads(path).last().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Items() == 1; }, 10000));
+    ASSERT_TRUE(FirstRowShowsProgress());
+    ClickAt(ItemPoint(0, Spot::Button));
+    ASSERT_TRUE(WaitUntil([&] { return files.OpenConnections(path) == 0; }, 20000));
+    ASSERT_TRUE(ClosePanel());
+
+    before = painted();
+    ASSERT_EQ(SendAppCommand("veltrana.do.closeprivacymode"), 0);
+    ASSERT_TRUE(WaitPainted(server, "links", before + 1));
+    ASSERT_TRUE(PageOnView(links[0].colour));
+    ASSERT_TRUE(ShowPanel());
+    ASSERT_TRUE(FocusItem(0));
+    WaitStill(pixels, browser->processId(), frame.size());
+    const int asked = files.RequestCount(path);
+    ClickAt(ItemPoint(0, Spot::Button));
+    ASSERT_TRUE(WaitUntil([&] { return files.RequestCount(path) > asked && running(); }, 30000))
+        << "the resume asked for nothing";
+    const QByteArray head = files.RequestHeads(path).last();
+    EXPECT_FALSE(head.toLower().contains("cookie")) << head.toStdString();
+    EXPECT_TRUE(head.contains("\r\nReferer: " + server.Url("/").toUtf8() + "\r\n")) << head.toStdString();
+    files.ReleaseGates();
+    EXPECT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "private-resume.bin", size); }, 60000))
+        << Saved().join(' ').toStdString();
+}
 
 } // namespace
