@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QSocketNotifier>
 
+#include <algorithm>
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -126,6 +128,15 @@ void CMain::Relay(const QString& text)
         if (!IsPlainName(action.appName))
             break;
         SendMessageToApp(action.appName, action.text);
+        // Told to end, the app is not started again by a start still waiting from an earlier
+        // "run": what was asked for last stands.
+        if (action.text == QLatin1String("end")) {
+            m_pendingApps.erase(std::remove_if(m_pendingApps.begin(), m_pendingApps.end(),
+                                               [&](const PendingApp& a) { return a.name == action.appName; }),
+                                m_pendingApps.end());
+            if (m_pendingApps.isEmpty())
+                m_appStart.stop();
+        }
         if (action.startApp) {
             // Each start comes a moment after its message (the app may take it first): every one
             // asked for is carried out, in order, however close together they came.

@@ -4,7 +4,8 @@
 // - It serves its endpoint (service = its name, topic "veltranaapp").
 // - On "run" (also given as its first argument when the manager starts it) it asks the browser
 //   for the current address and title and sets its unread count to 3.
-// - Every text it receives is written, one line each, to "received.log" beside the program.
+// - Every text it receives is written, one line each, to "received.log" beside the program; a
+//   second copy started while it runs writes "already running" there and leaves at once.
 // - On "end" it leaves.
 
 #include "platform/dde/DdeEndpoint.h"
@@ -32,8 +33,10 @@ int main(int argc, char** argv)
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 
     platform::dde::DdeServer endpoint(name, QStringLiteral("veltranaapp"));
-    if (!endpoint.Listen())
-        return 0; // already running
+    if (!endpoint.Listen()) {
+        Note(QStringLiteral("already running"));
+        return 0;
+    }
     platform::dde::DdeClient manager;
     const auto command = [&](const QString& msg) {
         manager.Post(QStringLiteral("VeltranaManager"), QStringLiteral("Veltrana4Manager"),

@@ -23,10 +23,18 @@ ProgramFolder::~ProgramFolder()
 {
     for (qint64 pid : m_started)
         Kill(pid);
-    // Workers started by a manager of this folder end with it; make sure none outlives the test.
+    // Workers and apps started by a manager of this folder end with it; make sure none outlives
+    // the test (one left running would also hold the test's output open for whoever reads it).
     for (const QString& name : {QStringLiteral("VeltranaDownloader"), QStringLiteral("VeltranaManager")}) {
         for (qint64 pid : RunningHere(name))
             Kill(pid);
+    }
+    const QString canonical = QFileInfo(m_dir.path()).canonicalFilePath();
+    if (!canonical.isEmpty()) {
+        for (qint64 pid : platform::ProcessIdsRunningInside(canonical + QLatin1Char('/'))) {
+            if (pid != ::getpid())
+                Kill(pid);
+        }
     }
     if (m_oldRuntime.isEmpty())
         qunsetenv("VELTRANA_RUNTIME_DIR");

@@ -11,6 +11,7 @@
 #include "ProgramFolder.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -194,6 +195,28 @@ TEST_F(ManagerFixture, AppRelayRunStartsTheAppProgramAfterTheMessage)
     EXPECT_EQ(app.Received(), (QStringList{"url=http://h/p", "Run", "run"}));
     ASSERT_TRUE(WaitUntil([&] { return !m_folder.StartedLog("Apps/notes").isEmpty(); }, 5000));
     EXPECT_EQ(m_folder.StartedLog("Apps/notes"), QStringList{"notes\trun"});
+}
+
+// An app told to end right after a "run" is not started by the start still waiting from that
+// "run": were it started, it would come back after the person ended it. A start already made
+// before the "end" reached the app is no fault of this.
+TEST_F(ManagerFixture, AppEndedBeforeItsStartIsDueIsNotStartedAgain)
+{
+    ASSERT_TRUE(m_folder.AddStub("notes", "Apps/notes"));
+    BrowserStandIn app(QStringLiteral("notes"), QStringLiteral("veltranaapp"));
+    ASSERT_TRUE(app.Listen());
+    StartManager();
+    Send("veltranasendtoapp://NAME=notes" + T + "MSG=run" + T);
+    Send("veltranasendtoapp://NAME=notes" + T + "MSG=end" + T);
+    ASSERT_TRUE(app.WaitForText("end"));
+    const QDateTime ended = QDateTime::currentDateTimeUtc();
+    EXPECT_EQ(app.Received(), (QStringList{"run", "end"}));
+    // A start that should not happen has had its chance: the start delay, then a relayed message.
+    WaitUntil([] { return false; }, 1000);
+    Settle();
+    const QFileInfo started(m_folder.File("Apps/notes/started.log"));
+    EXPECT_TRUE(!started.exists() || started.lastModified().toUTC() < ended)
+        << "started after it was told to end: " << m_folder.StartedLog("Apps/notes").join(' ').toStdString();
 }
 
 TEST_F(ManagerFixture, EveryAppStartSentCloseTogetherRunsAndHostileNamesAreRefused)

@@ -151,6 +151,11 @@ TEST_F(AppRoadTest, StartFromTheTileBadgeEndAndUninstall)
     sender->SendMessageToManager(apps::AppMessage("sample", "run"));
     ASSERT_TRUE(StepUntil([box] { return box->TileCount(1) && box->TileCount(1)->text() == "3"; }));
     ASSERT_TRUE(StepUntil([box] { return box->TileBadge(1)->isVisible(); }));
+    // A "run" also starts the program a moment later: that second copy finds the app running and
+    // leaves at once. It is waited for, or it would be the app's only copy once the first ends.
+    ASSERT_TRUE(WaitUntil([this] { return Received().contains("already running"); }, 15000))
+        << Received().join('|').toStdString();
+    ASSERT_TRUE(WaitUntil([this] { return AppProcesses() == 1; }, 15000));
     PressLayer();
     ASSERT_TRUE(StepUntil([this] { return !layer->isVisible(); }));
 
