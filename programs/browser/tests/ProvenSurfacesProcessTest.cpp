@@ -403,15 +403,25 @@ TEST_F(ProvenSurfacesProcessTest, PagePropertiesCardAndSettingsTipShowAndThemeLi
     EXPECT_TRUE(WaitUntil([&] { return ShareIn(Frame(), Centred(QSize(253, 78)), kGreen) > 0.95; }, 20000))
         << "the settings tip stayed";
 
-    // The theme store's link: the theme's folder is made for the manager's download, and the
-    // page stays as it is, with no hint over it.
+    // The theme store's link: the browser asks first, in its own question over the page. After
+    // 安装 the theme's folder is made for the manager's download, the question goes and the page
+    // stays as it was, with no hint over it.
     const QImage beforeLink = StillPicture();
     EXPECT_FALSE(QFileInfo::exists(program.filePath("Theme/ocean")));
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(150, frame.height() - 60)));
+    const QRect question = Centred(QSize(412, 231));
+    const QRect install(question.topLeft() + QPoint(29 + 179, 20 + 131), QSize(169, 37));
+    // 安装 turns blue once it counts.
+    ASSERT_TRUE(WaitUntil([&] { return ShareIn(Frame(), install, QColor(0x89, 0xb3, 0xd1)) > 0.3; }, 20000))
+        << "no install question";
+    Keep("theme-question");
+    EXPECT_FALSE(QFileInfo::exists(program.filePath("Theme/ocean")));
+    ASSERT_TRUE(ClickAt(frame.topLeft() + install.center()));
     EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(program.filePath("Theme/ocean")); }, 20000));
     EXPECT_FALSE(WaitUntil([&] { return hintShown(Frame(), QSize(254, 77)); }, 4000)) << "a theme hint came";
+    EXPECT_TRUE(WaitUntil([&] { return Changed(beforeLink, Frame(), question) < 0.02; }, 20000))
+        << "a card stayed over the page";
     const QImage afterLink = StillPicture();
-    EXPECT_LT(Changed(beforeLink, afterLink, Centred(QSize(412, 231))), 0.02) << "a card came over the page";
     Keep("theme-link");
 
     // The default theme's link: it is applied at once and the "更换主题" box says so.
