@@ -1,16 +1,18 @@
 # Read by ctest for each test program that is not run test by test (see veltrana_test): lists the
-# program's tests, when the program or the list of tests that run alone is newer than the last
-# listing, and adds them a few to a process.
+# program's tests, when the program, its settings, this script or the list of tests that run alone
+# is newer than the last listing, and adds them a few to a process.
 #
 # A test program's start (its libraries, the application object, the display connection, the
 # fonts and pictures its first test loads) costs more than most of its tests, so the cases of a
 # suite run together, up to GROUP_SIZE to a process: ctest then starts a fraction of the processes
 # and still runs the groups side by side. A group is named "<suite>" (or "<suite>#<n>" when the
-# suite has several groups); a test named in ALONE_FILE keeps a process of its own under gtest's
+# suite has several groups, and after its one test when it has one of several); a test named in
+# ALONE_FILE keeps a process of its own under gtest's
 # name (with its parameter, as ctest knows it), so that the properties given to it by name apply.
 #
 # Set before: EXE (the program), OUT (the listing kept), WORKING_DIRECTORY, ENVIRONMENT (a list),
-# ALONE_FILE (one test name a line), GROUP_SIZE.
+# ALONE_FILE (one test name a line), GROUP_SIZE, SETTINGS (the file that sets these: listed again
+# when it changes).
 
 if(NOT EXISTS "${EXE}")
   get_filename_component(program "${EXE}" NAME)
@@ -18,7 +20,8 @@ if(NOT EXISTS "${EXE}")
   return()
 endif()
 
-if(NOT EXISTS "${OUT}" OR "${EXE}" IS_NEWER_THAN "${OUT}" OR "${ALONE_FILE}" IS_NEWER_THAN "${OUT}")
+if(NOT EXISTS "${OUT}" OR "${EXE}" IS_NEWER_THAN "${OUT}" OR "${ALONE_FILE}" IS_NEWER_THAN "${OUT}"
+   OR "${SETTINGS}" IS_NEWER_THAN "${OUT}" OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${OUT}")
   execute_process(COMMAND "${EXE}" --gtest_list_tests
     WORKING_DIRECTORY "${WORKING_DIRECTORY}"
     OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_VARIABLE errors TIMEOUT 60)
@@ -78,7 +81,10 @@ if(NOT EXISTS "${OUT}" OR "${EXE}" IS_NEWER_THAN "${OUT}" OR "${ALONE_FILE}" IS_
       math(EXPR first "${group} * ${GROUP_SIZE}")
       list(SUBLIST cases ${first} ${GROUP_SIZE} members)
       list(JOIN members ":" filter)
-      if(groups EQUAL 1)
+      list(LENGTH members size)
+      if(size EQUAL 1 AND count GREATER 1)
+        add_group("${members}" "${filter}")
+      elseif(groups EQUAL 1)
         add_group("${suite}" "${filter}")
       else()
         math(EXPR number "${group} + 1")

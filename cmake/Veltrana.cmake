@@ -52,18 +52,23 @@ function(veltrana_program name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} veltrana_warnings)
 endfunction()
 
-# veltrana_test(<name> [GUI] [OWN_DISPLAY] SOURCES ... LIBS ... [ALONE <test> ...])
+# veltrana_test(<name> [GUI] [OWN_DISPLAY] SOURCES ... LIBS ... [ALONE <test> ...] [GROUP_SIZE <n>])
 # A GoogleTest executable under build/tests. GUI tests get a QApplication (they run
 # under Xvfb in the test command), the others a QCoreApplication. OWN_DISPLAY tests get a
 # QApplication on an Xvfb display that the test program starts for itself, and each of their tests
 # runs in a process of its own. The other programs' tests run a few to a process, the cases of one
-# suite together (cmake/TestGroups.cmake); a test named in ALONE (as ctest names it) keeps a
-# process and a ctest name of its own, for the properties given to it by name.
+# suite together, up to GROUP_SIZE (10; fewer for tests that each start whole programs, so that no
+# group runs long on a machine of two processors) (cmake/TestGroups.cmake); a test named in ALONE
+# (as ctest names it) keeps a process and a ctest name of its own, for the properties given to it
+# by name.
 function(veltrana_test name)
   if(NOT VELTRANA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI;OWN_DISPLAY" "" "SOURCES;LIBS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;OWN_DISPLAY" "GROUP_SIZE" "SOURCES;LIBS;ALONE" ${ARGN})
+  if(NOT ARG_GROUP_SIZE)
+    set(ARG_GROUP_SIZE 10)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_OWN_DISPLAY)
     set(main veltrana_gtest_own_display_main)
@@ -104,7 +109,8 @@ function(veltrana_test name)
     "set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
     "set(ENVIRONMENT [==[${environment}]==])\n"
     "set(ALONE_FILE [==[${CMAKE_BINARY_DIR}/tests_alone.txt]==])\n"
-    "set(GROUP_SIZE 10)\n"
+    "set(GROUP_SIZE ${ARG_GROUP_SIZE})\n"
+    "set(SETTINGS [==[${include_file}]==])\n"
     "include([==[${PROJECT_SOURCE_DIR}/cmake/TestGroups.cmake]==])\n")
   file(GENERATE OUTPUT "${include_file}" CONTENT "${script}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

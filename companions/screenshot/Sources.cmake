@@ -6,7 +6,7 @@ veltrana_library(veltrana_screenshot
     screenshot/ScreenshotRequest.cpp screenshot/ScreenshotRequest.h
   LIBS veltrana_platform Qt6::WebEngineWidgets)
 
-veltrana_test(companions_screenshot_tests GUI
+veltrana_test(companions_screenshot_tests GUI GROUP_SIZE 3
   SOURCES
     screenshot/tests/ScreenshotRequestTest.cpp
     screenshot/tests/ScreenshotWorkerTest.cpp

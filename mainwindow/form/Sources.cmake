@@ -18,6 +18,6 @@ if(VELTRANA_BUILD_TESTS AND VELTRANA_BUILD_BENCHMARKS)
   set_target_properties(mainwindow_form_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()
 
-veltrana_test(mainwindow_form_web_tests GUI
+veltrana_test(mainwindow_form_web_tests GUI GROUP_SIZE 1
   SOURCES form/tests/frmPageWebTest.cpp
   LIBS veltrana_mainwindow veltrana_page_server Qt6::Network Qt6::Test)

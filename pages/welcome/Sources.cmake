@@ -20,7 +20,7 @@ veltrana_test(welcome_rules_tests
   SOURCES welcome/tests/WelcomeRulesTest.cpp
   LIBS veltrana_welcome_rules)
 
-veltrana_test(welcome_page_tests GUI
+veltrana_test(welcome_page_tests GUI GROUP_SIZE 3
   SOURCES welcome/tests/FrmWelPageTest.cpp welcome/tests/HomePageTest.cpp welcome/tests/WeatherTest.cpp
           welcome/tests/WelcomeInFrameTest.cpp welcome/tests/WelcomeFixture.h
           welcome/tests/HistoryPageTest.cpp welcome/tests/NavigatePageTest.cpp welcome/tests/ProductLogoTest.cpp

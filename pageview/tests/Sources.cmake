@@ -17,7 +17,7 @@ veltrana_test(pageview_tests GUI
     tests/RepairProgressTest.cpp
   LIBS veltrana_pageview Qt6::Test)
 
-veltrana_test(pageview_web_tests GUI
+veltrana_test(pageview_web_tests GUI GROUP_SIZE 3
   SOURCES
     tests/WebPagesTest.cpp
     tests/ProfileDataTest.cpp

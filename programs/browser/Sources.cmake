@@ -17,7 +17,7 @@ veltrana_test(browser_tests GUI
   LIBS veltrana_browser veltrana_page_server Qt6::Network)
 
 # The running browser with its page form, in the test process (pages from 127.0.0.1).
-veltrana_test(browser_pageform_tests GUI
+veltrana_test(browser_pageform_tests GUI GROUP_SIZE 2
   SOURCES browser/tests/BrowserPageFormTest.cpp browser/tests/BrowserStartPagesTest.cpp
   LIBS veltrana_browser veltrana_page_server Qt6::Network Qt6::Test Qt6::WebEngineWidgets)
 if(TARGET browser_pageform_tests)
@@ -34,7 +34,7 @@ veltrana_program(veltrana-send
   SOURCES ../tests/tools/veltrana-send/main.cpp
   LIBS veltrana_platform)
 
-veltrana_test(browser_process_tests
+veltrana_test(browser_process_tests GROUP_SIZE 1
   SOURCES browser/tests/BrowserProcessTest.cpp
   LIBS veltrana_platform Qt6::Gui)
 if(TARGET browser_process_tests)
