@@ -456,7 +456,8 @@ veltrana_browser_process_test(last_pages_process_tests
   OWN_CORE LastPagesProcessTest.BackLeavesTheErrorPanelForThePageBefore
             LastPagesProcessTest.TabsLeftOpenComeBackInOrderAfterAnEndAndACrash)
 
-# Hung and crashed renderers, closed tabs, privacy mode and a plain start, as an ordinary account.
+# Hung and crashed renderers, closed tabs, privacy mode, a plain start and what a normal end leaves
+# behind, as an ordinary account.
 veltrana_sandboxed_tests(site_processes_process_tests
   SiteProcessesProcessTest.AHungPageHoldsUpOnlyItsOwnSiteAndEndsWithItsTab
   SiteProcessesProcessTest.AHungPageInTheOnlyTabEndsWithItsPage
@@ -467,7 +468,8 @@ veltrana_sandboxed_tests(browser_privacy_process_tests
   PrivacyProcessTest.LeavingPrivacyModeAndSigtermKeepNothingOfItsPages
   PrivacyProcessTest.EndedOrKilledInPrivacyModeKeepsNothingOfItsPages)
 veltrana_sandboxed_tests(desktop_process_tests
-  DesktopProcessTest.OrdinaryUserStartsWithTheEngineSandboxOn)
+  DesktopProcessTest.OrdinaryUserStartsWithTheEngineSandboxOn
+  DesktopProcessTest.ANormalEndLeavesNothingOutsideTheProgramFolder)
 veltrana_sandboxed_tests(browser_store_process_tests
   StoreProcessTest.StoreLinkInANewWindowActsOnlyWhenItsLinkWasClicked)
 veltrana_sandboxed_tests(tabs_process_tests
