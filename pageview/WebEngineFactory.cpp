@@ -4,6 +4,7 @@
 #include "pageview/EnginePage.h"
 #include "pageview/PrivateFiles.h"
 #include "pageview/ProfileData.h"
+#include "pageview/StoreLinks.h"
 #include "pageview/WebPageEngine.h"
 #include "platform/AppPath.h"
 #include "platform/Interface.h"
@@ -298,6 +299,9 @@ void WebEngineFactory::StartEarly(const QString& address)
 {
     const QUrl url = QUrl::fromUserInput(address.trimmed());
     if (m_early || !url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return;
+    // A store link is never loaded as a page: its tab's view asks the person first.
+    if (ParseStoreLink(url.toString(QUrl::FullyEncoded), MakerSite()).kind != StoreLink::Kind::None)
         return;
     auto engine = MakeEngine();
     m_earlySent = false;

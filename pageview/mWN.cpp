@@ -193,6 +193,14 @@ void mWN::OpenUrl(const QString& navUrl)
         url = m_settings.HomePage;
     if (url.isEmpty() || url == kClosedPage)
         url = kStartPage;
+    // The browser itself was asked for a store link: the person typed it or chose a favourite,
+    // a kept tab holds it, an app's message names it. Nothing is loaded; the person is asked, as
+    // for a store link followed on the maker's page (a page's own way there stays refused).
+    const StoreLink store = ParseStoreLink(url, MakerSite());
+    if (store.kind != StoreLink::Kind::None) {
+        AskStoreLink(store, QUrl(url).host(), true);
+        return;
+    }
     m_engine->Navigate(url);
 }
 
@@ -440,7 +448,7 @@ bool mWN::TakeStoreLink(const QString& url, bool followedByUser)
 
 quint64 mWN::s_storeTickets = 0;
 
-void mWN::AskStoreLink(const StoreLink& store, const QString& host)
+void mWN::AskStoreLink(const StoreLink& store, const QString& host, bool opened)
 {
     const bool theme = store.kind == StoreLink::Kind::Theme;
     if (!store.nameOk) {
@@ -466,6 +474,7 @@ void mWN::AskStoreLink(const StoreLink& store, const QString& host)
     }
     m_storeAsk.ticket = ++s_storeTickets;
     m_storeAsk.link = store;
+    m_storeAsk.opened = opened;
     m_services.Trace(QStringLiteral("store question: %1 %2 from %3").arg(theme ? QStringLiteral("theme") : QStringLiteral("app"), store.name, host));
     emit StoreInstallAsked(m_storeAsk.ticket, theme, store.name, host);
 }
@@ -474,8 +483,19 @@ void mWN::AnswerStoreQuestion(quint64 ticket, bool install)
 {
     if (ticket == 0 || ticket != m_storeAsk.ticket)
         return;
-    const StoreLink link = std::exchange(m_storeAsk, StoreAsk()).link;
+    const StoreAsk asked = std::exchange(m_storeAsk, StoreAsk());
+    const StoreLink& link = asked.link;
     m_services.Trace(QStringLiteral("store question answered: %1 %2").arg(install ? QStringLiteral("install") : QStringLiteral("cancel"), link.name));
+    if (asked.opened) {
+        // The store link was never loaded: the tab shows what it showed before, and a tab that
+        // had shown nothing yet gets its start page.
+        if (!m_navigatedOnce) {
+            m_skipStartPanel = false;
+            m_engine->Navigate(kStartPage);
+        }
+        else
+            emit RePageUrlAndTitle(m_engine->Location(), m_pageTitle);
+    }
     if (!install)
         return;
     if (link.kind == StoreLink::Kind::App)

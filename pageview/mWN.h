@@ -232,7 +232,7 @@ private:
     // Asks the person about a followed store link, unless nothing is to be installed: a refused
     // name or an app that exists already says so, and the default or an installed theme is
     // applied at once.
-    void AskStoreLink(const StoreLink& store, const QString& host);
+    void AskStoreLink(const StoreLink& store, const QString& host, bool opened = false);
     void WithdrawStoreQuestion();
     void HandleAppStoreLink(const QString& name, const QString& installerUrl);
     void HandleThemeStoreLink(const QString& name, const QString& installerUrl);
@@ -244,6 +244,7 @@ private:
     struct StoreAsk {
         quint64 ticket = 0;
         StoreLink link;
+        bool opened = false; // asked for by the browser itself (OpenUrl), not by the page
     };
     StoreAsk m_storeAsk;
     static quint64 s_storeTickets;

@@ -659,8 +659,8 @@ TEST_F(StoreLinkViewTest, ThemeStoreLinkWithABadNameChangesNothing)
 }
 
 // A store link acts only when the user followed it on the maker's own site: a script's navigation,
-// a frame, another site's page, a typed address or the same link over another scheme installs
-// nothing, changes no theme and loads nothing.
+// a frame, another site's page, a load the engine starts by itself or the same link over another
+// scheme installs nothing, changes no theme and loads nothing.
 TEST_F(StoreLinkViewTest, StoreLinkNotFollowedByTheUserOnTheMakersSiteDoesNothing)
 {
     QSignalSpy errors(view.get(), &mWN::AppInstallError);
@@ -671,7 +671,7 @@ TEST_F(StoreLinkViewTest, StoreLinkNotFollowedByTheUserOnTheMakersSiteDoesNothin
         engine->location = QStringLiteral("http://maker.test/veltrana4appstore/");
         EXPECT_FALSE(engine->Link(address)) << link; // a script of the maker's page
         EXPECT_FALSE(engine->Link(address, false)) << link; // a frame
-        engine->Navigate(address); // typed, or asked for by a message
+        engine->Navigate(address); // a load of the engine's own
         EXPECT_TRUE(engine->cancelled.contains(address)) << link;
         engine->location = QStringLiteral("http://evil.test/page.html");
         EXPECT_FALSE(engine->Follow(address)) << link; // clicked on another site's page
@@ -687,6 +687,29 @@ TEST_F(StoreLinkViewTest, StoreLinkNotFollowedByTheUserOnTheMakersSiteDoesNothin
     EXPECT_TRUE(asked->isEmpty());
     for (const QString& loaded : engine->navigated)
         EXPECT_FALSE(loaded.contains(QLatin1String("/downloads/"))) << loaded.toStdString();
+}
+
+// The browser itself asked to open a store link (typed, a favourite, a kept tab, an app's message)
+// asks the same question and loads nothing; 安装 installs. The same address over another scheme
+// is an ordinary page.
+TEST_F(StoreLinkViewTest, StoreLinkTheBrowserOpensAsksTheSameQuestion)
+{
+    engine->location = QStringLiteral("http://elsewhere.test/");
+    view->OpenUrl(QString::fromUtf8(kAppLink));
+    ASSERT_EQ(asked->count(), 1);
+    EXPECT_EQ(asked->at(0).at(2).toString(), QStringLiteral("notes"));
+    EXPECT_FALSE(engine->navigated.contains(QString::fromUtf8(kAppLink)));
+    ExpectNothingMade();
+    Answer(true);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(AppFolder(QStringLiteral("Apps/notes"))));
+    ASSERT_FALSE(engine->navigated.isEmpty());
+    EXPECT_EQ(engine->navigated.last(), QStringLiteral("about:startpage")); // the tab had shown nothing yet
+
+    const QString otherScheme = QStringLiteral("https://maker.test/veltrana4theme/downloads/veltrana4theme_ocean.html");
+    view->OpenUrl(otherScheme);
+    EXPECT_EQ(asked->count(), 1);
+    EXPECT_TRUE(engine->navigated.contains(otherScheme));
 }
 
 // Under an https site the store is reached over https: its installer address keeps the scheme.

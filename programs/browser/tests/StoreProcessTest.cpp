@@ -830,9 +830,10 @@ TEST_F(StoreProcessTest, QuestionGoesWithItsPage)
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
-// A kept tab, an extension's message and a typed address go to store links without the person's
-// click or Enter on a page of the maker's site: nothing asks, nothing is installed.
-TEST_F(StoreProcessTest, StoreLinksOnOtherPathsAskNothing)
+// A kept tab, an app's message and a typed address are the browser's own ways to a store link, not
+// the page's: each asks the same question, and nothing is loaded, made or fetched before 安装.
+// Esc and 取消 answer no; Tab and Space on 安装, once it counts, install.
+TEST_F(StoreProcessTest, StoreLinksTheBrowserIsAskedToOpenAskTheSameQuestion)
 {
     StartMaker(false);
     for (const char* name : { "keptapp", "messageapp", "typedapp" })
@@ -845,26 +846,71 @@ TEST_F(StoreProcessTest, StoreLinksOnOtherPathsAskNothing)
         "<current>0</current>\r\n<name>kept</name><url>" + AppLink("keptapp").toUtf8() + "</url>\r\n"));
     QProcess* browser = LaunchOn(QString());
     WindowPixels pixels;
-    const QRect frame = SettledWindow(pixels, browser->processId());
-    ASSERT_FALSE(frame.isEmpty());
-    ASSERT_TRUE(Refused(browser, "keptapp")) << Trace(browser).toStdString();
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_FALSE(frame.isEmpty()) << Trace(browser).toStdString();
+    ASSERT_TRUE(Asked(browser, "keptapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(Armed(pixels, pid, frame));
+    ExpectNothingInstalled(browser, "keptapp");
+    ASSERT_TRUE(Key(XK_Escape));
+    EXPECT_TRUE(WaitUntil([&] { return Trace(browser).contains(Cancelled("keptapp")); }, 20000))
+        << Trace(browser).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !CardStands(pixels, pid, frame); }, 20000)) << "the card stayed";
 
     ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + AppLink("messageapp")), 0);
-    EXPECT_TRUE(Refused(browser, "messageapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(Asked(browser, "messageapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(Armed(pixels, pid, frame));
+    ExpectNothingInstalled(browser, "messageapp");
+    ASSERT_TRUE(ClickAt(CancelButton(frame)));
+    EXPECT_TRUE(WaitUntil([&] { return Trace(browser).contains(Cancelled("messageapp")); }, 20000))
+        << Trace(browser).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !CardStands(pixels, pid, frame); }, 20000)) << "the card stayed";
+    ExpectNothingInstalled(browser, "messageapp");
 
     // Typed into the address bar and entered: the address box opens over the bar, and takes the
     // keys once it stands.
-    const QImage bar = FramePicture(pixels, browser->processId());
+    const QImage bar = FramePicture(pixels, pid);
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(420, 49)));
-    ASSERT_TRUE(WaitUntil([&] { return Changed(bar, FramePicture(pixels, browser->processId()), QRect(130, 30, 600, 40)) > 0.05; }, 10000));
-    WaitStill(pixels, browser->processId(), frame.size());
+    ASSERT_TRUE(WaitUntil([&] { return Changed(bar, FramePicture(pixels, pid), QRect(130, 30, 600, 40)) > 0.05; }, 10000));
+    WaitStill(pixels, pid, frame.size());
     ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
     ASSERT_TRUE(TypeAt(frame.topLeft() + QPoint(420, 49), AppLink("typedapp").toLatin1()));
-    EXPECT_TRUE(Refused(browser, "typedapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(Asked(browser, "typedapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(Armed(pixels, pid, frame));
+    ExpectNothingInstalled(browser, "typedapp");
+    ASSERT_TRUE(Key(XK_Tab));
+    ASSERT_TRUE(Key(XK_space));
+    EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == 1; }, 30000)) << Trace(browser).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(AppFile("typedapp", "App_Icon.png")));
 
-    EXPECT_FALSE(Trace(browser).contains("store question")) << Trace(browser).toStdString();
-    EXPECT_EQ(InstallerRequests(), 0) << maker.Requested().join(' ').toStdString();
-    EXPECT_FALSE(Trace(browser).contains("ToManager>>>veltranainstallapp://"));
+    EXPECT_FALSE(QFileInfo::exists(program.filePath("Apps/keptapp")));
+    EXPECT_FALSE(QFileInfo::exists(program.filePath("Apps/messageapp")));
+    EXPECT_FALSE(Trace(browser).contains("store link not followed")) << Trace(browser).toStdString();
+    for (const QString& asked : maker.Requested()) // no store link loaded as a page
+        EXPECT_FALSE(asked.endsWith(QLatin1String(".html")) && asked.contains(QLatin1String("appinstall_"))) << asked.toStdString();
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
+// A start on a store link (the address a desktop's link or a second start hands over) asks the
+// same question; the store link is never fetched as a page, and after 取消 the tab shows its
+// start page.
+TEST_F(StoreProcessTest, AStartOnAStoreLinkAsksAndNeverLoadsIt)
+{
+    StartMaker(false);
+    ServeInstaller("startapp");
+    QProcess* browser = LaunchOn(AppLink("startapp"));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_FALSE(frame.isEmpty()) << Trace(browser).toStdString();
+    ASSERT_TRUE(Asked(browser, "startapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(Armed(pixels, pid, frame));
+    ASSERT_TRUE(ClickAt(CancelButton(frame)));
+    EXPECT_TRUE(WaitUntil([&] { return Trace(browser).contains(Cancelled("startapp")); }, 20000))
+        << Trace(browser).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !CardStands(pixels, pid, frame); }, 20000)) << "the card stayed";
+    ExpectNothingInstalled(browser, "startapp");
+    EXPECT_TRUE(maker.Requested().isEmpty()) << maker.Requested().join(' ').toStdString();
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
 } // namespace
