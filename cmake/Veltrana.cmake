@@ -53,10 +53,10 @@ function(veltrana_program name)
 endfunction()
 
 # veltrana_test(<name> [GUI] [OWN_DISPLAY] SOURCES ... LIBS ... [ALONE <test> ...] [GROUP_SIZE <n>])
-# A GoogleTest executable under build/tests. GUI tests get a QApplication (they run
-# under Xvfb in the test command), the others a QCoreApplication. OWN_DISPLAY tests get a
-# QApplication on an Xvfb display that the test program starts for itself, and each of their tests
-# runs in a process of its own. The other programs' tests run a few to a process, the cases of one
+# A GoogleTest executable under build/tests. GUI tests get a QApplication on an Xvfb display
+# that the test program starts for itself (a shared display's pointer, focus and clipboard are
+# taken by the programs beside it), the others a QCoreApplication. OWN_DISPLAY tests get one too,
+# and each of their tests runs in a process of its own. The other programs' tests run a few to a process, the cases of one
 # suite together, up to GROUP_SIZE (10; fewer for tests that each start whole programs, so that no
 # group runs long on a machine of two processors) (cmake/TestGroups.cmake); a test named in ALONE
 # (as ctest names it) keeps a process and a ctest name of its own, for the properties given to it
