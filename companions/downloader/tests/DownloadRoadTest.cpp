@@ -692,7 +692,9 @@ TEST_F(DownloadRoad, RestartWhileRunningIsRefusedWithAFailureReport)
 
 TEST_F(DownloadRoad, StopsForTwoDownloadsBackToBackBothArrive)
 {
-    const QString url = m_server.Url("/slow/4194304/16384/s.bin");
+    // About 40 s each: both still run when their stops come, however crowded the machine (at
+    // 2.6 s, one had ended before its stop on two busy cores, and left the stop untaken).
+    const QString url = m_server.Url("/slow/8388608/2048/s.bin");
     Send(Start("20", url, m_target, "s20.bin"));
     Send(Start("21", url, m_target, "s21.bin"));
     ASSERT_TRUE(WaitForProgress("20"));
