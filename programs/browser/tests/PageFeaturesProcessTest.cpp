@@ -326,6 +326,8 @@ const QRect kReloadButton(164, 256, 153, 37);
 const QRect kRepairButton(164, 352, 153, 37);
 // The repair's progress line, its longest text within.
 const QRect kRepairLine(164, 160, 400, 22);
+// All of the above.
+const QRect kPanelPart = kPanelTitle.united(kReloadButton).united(kRepairButton).united(kRepairLine);
 const QColor kPanelTitleColour(101, 129, 175);
 
 // Share of the pixels of `area` that differ at all between two pictures.
@@ -420,7 +422,12 @@ TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
         EXPECT_EQ(SendAppCommand("veltrana.do.refreshpage"), 0);
         ASSERT_TRUE(WaitUntil(panelShown, 60000));
         ASSERT_TRUE(SettledWindow(window, pid).isValid());
-        const QImage errorFace = FramePicture(window, pid);
+        // While the repair runs only the panel's part of the frame is looked at: a whole frame
+        // (and its shadow) over a crowded display takes long enough to miss a line.
+        const QRect part = inPage(kPanelPart);
+        auto inPart = [&](const QRect& r) { return inPage(r).translated(-part.topLeft()); };
+        const QImage errorFace = window.GrabSized(pid, first.size(), part);
+        ASSERT_FALSE(errorFace.isNull());
         ASSERT_TRUE(late.Up());
 
         // The repair: the buttons give way to the repair's progress while the worker runs,
@@ -431,20 +438,24 @@ TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
         QList<QImage> lines;
         QImage lastLinePicture;
         EXPECT_TRUE(WaitUntil([&] {
-            const bool shown = lateShown();
-            if (!shown && PixelsNear(picture, inPage(kPanelTitle), kPanelTitleColour) > 50
-                && ChangedExactly(picture, errorFace, inPage(kReloadButton)) > 0.3
-                && ChangedExactly(picture, errorFace, inPage(kRepairButton)) > 0.3) {
-                if (!faceSeen && round == 1)
-                    Shot(picture, "repair-face");
+            const QImage now = window.GrabSized(pid, first.size(), part).convertToFormat(QImage::Format_RGB32);
+            if (now.isNull())
+                return false;
+            if (WindowPixels::Share(now, kGreen) > 0.9)
+                return true;
+            if (PixelsNear(now, inPart(kPanelTitle), kPanelTitleColour) > 50
+                && ChangedExactly(now, errorFace, inPart(kReloadButton)) > 0.3
+                && ChangedExactly(now, errorFace, inPart(kRepairButton)) > 0.3) {
+                if (!faceSeen && round == 1 && !shots.isEmpty())
+                    Shot(FramePicture(window, pid), "repair-face");
                 faceSeen = true;
-                const QImage line = picture.copy(inPage(kRepairLine));
+                const QImage line = now.copy(inPart(kRepairLine));
                 if (lines.isEmpty() || lines.back() != line) {
                     lines << line;
-                    lastLinePicture = picture;
+                    lastLinePicture = now;
                 }
             }
-            return shown;
+            return false;
         }, 60000));
         EXPECT_TRUE(faceSeen);
         // The check, the three steps and the result, each on show for a person to read: the
@@ -455,7 +466,7 @@ TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
             for (int j = i + 1; j < lines.size(); ++j)
                 EXPECT_NE(lines.at(i), lines.at(j)) << i << " " << j;
         if (round == 1)
-            Shot(lastLinePicture, "repair-result");
+            Shot(lastLinePicture, "repair-result"); // the panel's part
         // Each repair was the worker's own run, started by the manager.
         EXPECT_EQ(ReadFile(log).count("cache: the browser runs"), round) << ReadFile(log).toStdString();
         EXPECT_FALSE(QFileInfo::exists(program.filePath("Temp/repairdns.bat")));

@@ -5,9 +5,11 @@
 #include "WindowPixels.h"
 
 #include <QColor>
+#include <QFile>
 #include <QHostAddress>
 #include <QImage>
 #include <QPoint>
+#include <QRandomGenerator>
 #include <QRect>
 #include <QTcpServer>
 
@@ -60,15 +62,22 @@ inline QImage FramePicture(WindowPixels& pixels, qint64 pid)
     return frame;
 }
 
-// A port on 127.0.0.1 that nobody listens on (it was free a moment ago).
+// A port on 127.0.0.1 that nobody listens on (it was free a moment ago), for a server the test
+// brings up and down again. It lies below the range the system hands out by itself, so that no
+// connection of another program takes it as its own end while the server is down.
 inline quint16 DeadPort()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    int lowest = 32768;
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly))
+        lowest = qBound(2048, range.readAll().simplified().split(' ').value(0).toInt(), 65535);
+    for (int tries = 0; tries < 100; ++tries) {
+        const auto port = static_cast<quint16>(QRandomGenerator::global()->bounded(lowest / 2, lowest));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, port))
+            return port;
+    }
+    return 0;
 }
 
 } // namespace browsertest
