@@ -526,16 +526,20 @@ TEST_F(LastPagesProcessTest, ASecondStartNeverRunsBesideTheFirstWithoutTheRuntim
         const int secondAsked = Count(server.Requested(), "/p1");
         QProcess* second = Launch({ server.Url("/p1") });
         if (!handsOver) {
+            // The box's place and its title are asked one after the other: the window may come
+            // on view between the two, so both must say it is there.
             QList<QRect> box;
             EXPECT_TRUE(WaitUntil(
                 [&] {
                     box = window.Places(second->processId());
-                    return window.Titles(second->processId()) == QStringList { QStringLiteral("星澜浏览器") }
-                    || second->state() == QProcess::NotRunning;
+                    return (box.size() == 1
+                               && window.Titles(second->processId()) == QStringList { QStringLiteral("星澜浏览器") })
+                        || second->state() == QProcess::NotRunning;
                 },
                 60000));
             EXPECT_EQ(window.Titles(second->processId()), QStringList { QStringLiteral("星澜浏览器") })
                 << "no box";
+            EXPECT_EQ(box.size(), 1);
             if (box.size() == 1) {
                 WaitStill(window, second->processId(), box.first().size());
                 EXPECT_TRUE(TypeAt(box.first().center(), QByteArray()));
