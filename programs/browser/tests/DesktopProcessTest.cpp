@@ -408,10 +408,10 @@ TEST_F(DesktopProcessTest, PagesAreAskedForInChineseAndTheirAlertIsChinese)
     // The dialog's picture once it has drawn itself (its window comes before its first drawing).
     QImage dialog;
     EXPECT_TRUE(WaitUntil([&] {
-        const QStringList titles = pixels.Titles(pid);
-        const QList<QImage> pictures = pixels.Grab(pid);
-        const int at = titles.indexOf(title);
-        dialog = at >= 0 && at < pictures.size() ? pictures.at(at) : QImage();
+        dialog = QImage();
+        for (const WindowPixels::Shown& w : pixels.Windows(pid))
+            if (w.title == title)
+                dialog = pixels.GrabWindow(w);
         return framed(dialog);
     }, 20000)) << "edge " << (dialog.isNull() ? std::string("none") : QColor(dialog.pixel(0, dialog.height() / 2)).name().toStdString());
     ASSERT_FALSE(dialog.isNull());
@@ -929,13 +929,11 @@ TEST_F(DesktopProcessTest, FilePickerListsSizesAndTimesInChineseWhateverTheLocal
 
     // The picker: a window of its own, with a title other than the browser's.
     const auto picker = [&](QImage* picture = nullptr) {
-        const QList<QRect> places = pixels.Places(pid);
-        const QStringList titles = pixels.Titles(pid);
-        for (int i = 0; i < places.size() && i < titles.size(); ++i)
-            if (titles[i] != QStringLiteral("星澜浏览器") && places[i].width() > 200 && places[i].height() > 150) {
+        for (const WindowPixels::Shown& w : pixels.Windows(pid))
+            if (w.title != QStringLiteral("星澜浏览器") && w.place.width() > 200 && w.place.height() > 150) {
                 if (picture)
-                    *picture = pixels.Grab(pid).value(i);
-                return places[i];
+                    *picture = pixels.GrabWindow(w);
+                return w.place;
             }
         return QRect();
     };

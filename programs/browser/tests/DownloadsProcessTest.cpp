@@ -415,11 +415,9 @@ protected:
     QRect Picker()
     {
         const qint64 pid = browser->processId();
-        const QList<QRect> places = pixels.Places(pid);
-        const QStringList titles = pixels.Titles(pid);
-        for (int i = 0; i < places.size() && i < titles.size(); ++i)
-            if (titles[i] != QStringLiteral("星澜浏览器") && places[i].width() > 200 && places[i].height() > 150)
-                return places[i];
+        for (const WindowPixels::Shown& w : pixels.Windows(pid))
+            if (w.title != QStringLiteral("星澜浏览器") && w.place.width() > 200 && w.place.height() > 150)
+                return w.place;
         return QRect();
     }
     // "浏览" on the open dialog, `path` typed into its folder picker and Enter: the picker goes and
@@ -947,11 +945,9 @@ TEST_F(DownloadsProcessTest, PickersOpenInTheHomeFolderAndInTheDownloadFolder)
     // A picker: a window of its own with a title other than the browser's windows carry.
     const qint64 pid = browser->processId();
     const auto picker = [&] {
-        const QList<QRect> places = pixels.Places(pid);
-        const QStringList titles = pixels.Titles(pid);
-        for (int i = 0; i < places.size() && i < titles.size(); ++i)
-            if (titles[i] != QStringLiteral("星澜浏览器") && places[i].width() > 200 && places[i].height() > 150)
-                return places[i];
+        for (const WindowPixels::Shown& w : pixels.Windows(pid))
+            if (w.title != QStringLiteral("星澜浏览器") && w.place.width() > 200 && w.place.height() > 150)
+                return w.place;
         return QRect();
     };
     const QPoint bar = Screen(QPoint(420, 49));

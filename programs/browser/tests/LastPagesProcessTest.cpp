@@ -526,14 +526,14 @@ TEST_F(LastPagesProcessTest, ASecondStartNeverRunsBesideTheFirstWithoutTheRuntim
         const int secondAsked = Count(server.Requested(), "/p1");
         QProcess* second = Launch({ server.Url("/p1") });
         if (!handsOver) {
-            // The box's place and its title are asked one after the other: the window may come
-            // on view between the two, so both must say it is there.
             QList<QRect> box;
             EXPECT_TRUE(WaitUntil(
                 [&] {
-                    box = window.Places(second->processId());
-                    return (box.size() == 1
-                               && window.Titles(second->processId()) == QStringList { QStringLiteral("星澜浏览器") })
+                    const QList<WindowPixels::Shown> shown = window.Windows(second->processId());
+                    box.clear();
+                    for (const WindowPixels::Shown& w : shown)
+                        box << w.place;
+                    return (shown.size() == 1 && shown.first().title == QStringLiteral("星澜浏览器"))
                         || second->state() == QProcess::NotRunning;
                 },
                 60000));

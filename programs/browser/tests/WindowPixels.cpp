@@ -195,32 +195,48 @@ void ForEachShownWindow(Display* display, qint64 pid,
 
 } // namespace
 
-QStringList WindowPixels::Titles(qint64 pid)
+QList<WindowPixels::Shown> WindowPixels::Windows(qint64 pid)
 {
     Display* display = Dpy(m_display);
     if (!display || pid <= 0)
         return {};
-    QStringList titles;
-    ForEachShownWindow(display, pid, [&](Window window, const XWindowAttributes&) {
-        titles << WindowTitle(display, window);
-    });
-    return titles;
-}
-
-QList<QRect> WindowPixels::Places(qint64 pid)
-{
-    Display* display = Dpy(m_display);
-    if (!display || pid <= 0)
-        return {};
-    QList<QRect> places;
+    QList<Shown> shown;
     ForEachShownWindow(display, pid, [&](Window window, const XWindowAttributes& attributes) {
         // Under a window manager the window sits in its decoration: ask the root.
         int x = 0;
         int y = 0;
         Window child = 0;
         XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-        places << QRect(x, y, attributes.width, attributes.height);
+        shown.append({ window, QRect(x, y, attributes.width, attributes.height), WindowTitle(display, window) });
     });
+    return shown;
+}
+
+QImage WindowPixels::GrabWindow(const Shown& window)
+{
+    Display* display = Dpy(m_display);
+    if (!display || !window.id)
+        return {};
+    XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
+    const QImage picture = Picture(window.id, QRect(QPoint(0, 0), window.place.size()));
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return picture;
+}
+
+QStringList WindowPixels::Titles(qint64 pid)
+{
+    QStringList titles;
+    for (const Shown& window : Windows(pid))
+        titles << window.title;
+    return titles;
+}
+
+QList<QRect> WindowPixels::Places(qint64 pid)
+{
+    QList<QRect> places;
+    for (const Shown& window : Windows(pid))
+        places << window.place;
     return places;
 }
 

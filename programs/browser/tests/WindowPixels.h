@@ -4,6 +4,7 @@
 #include <QList>
 #include <QRect>
 #include <QSet>
+#include <QString>
 #include <QStringList>
 
 // The pixels a process draws into its own top-level window, whatever lies over it. Tests share
@@ -25,6 +26,17 @@ public:
     QList<QRect> Places(qint64 pid);
     // Their titles (_NET_WM_NAME), in the same order.
     QStringList Titles(qint64 pid);
+    // Each of those windows with its place and title, asked together: a window that comes or
+    // goes between two separate lists would pair one window's place with another's title.
+    struct Shown
+    {
+        unsigned long id = 0; // the X window
+        QRect place;
+        QString title;
+    };
+    QList<Shown> Windows(qint64 pid);
+    // The picture of one of them; null once it has gone.
+    QImage GrabWindow(const Shown& window);
     // The picture of the first window of `pid` that has `size` (the frame, not its shadow), or of
     // `part` of it when given (a quick look at a few pixels); null when there is none.
     QImage GrabSized(qint64 pid, const QSize& size, const QRect& part = {});
