@@ -26,6 +26,10 @@ export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking
 export LIBGL_ALWAYS_SOFTWARE=1
 # Nothing leaves the machine: the welcome page's weather asks no outside site.
 export VELTRANA_ADDRESS_WEATHER=
+# A test program that has not ended a minute after its tests ran writes where its threads stand
+# into this file (and ends with its tests' result); the file is shown at the end.
+export VELTRANA_TEARDOWN_LOG="$PWD/build/teardown-hangs.log"
+rm -f "$VELTRANA_TEARDOWN_LOG"
 export VELTRANA_RUNTIME_DIR="$(mktemp -d /tmp/veltrana-test-XXXXXX)"
 chmod 700 "$VELTRANA_RUNTIME_DIR"
 trap 'rm -rf "$VELTRANA_RUNTIME_DIR"' EXIT
@@ -73,6 +77,10 @@ if [ "$asan" = 1 ]; then
   fi
 fi
 # What the failing tests said, then the suite's own summary, close the output.
+if [ -s "$VELTRANA_TEARDOWN_LOG" ]; then
+  echo "== test programs that hung after their tests ($VELTRANA_TEARDOWN_LOG)"
+  head -n 300 "$VELTRANA_TEARDOWN_LOG"
+fi
 failures
 if [ "$asan" = 1 ]; then
   sed -n '/tests passed, /,$p' build/ctest-output.log

@@ -3,6 +3,7 @@
 
 #include "tests/support/GTestResult.h"
 #include "tests/support/OwnDisplay.h"
+#include "tests/support/TeardownWatch.h"
 
 int main(int argc, char** argv)
 {
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     {
         QApplication app(argc, argv);
         result = testsupport::RunResult(RUN_ALL_TESTS());
+        testsupport::WatchTeardown(result, argv[0]);
     }
     testsupport::EndOwnDisplay(server);
     return result;

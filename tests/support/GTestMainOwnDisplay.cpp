@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/OwnDisplay.h"
+#include "tests/support/TeardownWatch.h"
 
 int main(int argc, char** argv)
 {
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     {
         QApplication app(argc, argv);
         result = RUN_ALL_TESTS();
+        testsupport::WatchTeardown(result, argv[0]);
     }
     testsupport::EndOwnDisplay(server);
     return result;
