@@ -12,4 +12,5 @@ fi
 # The benchmarks are built unless VELTRANA_BENCHMARKS=OFF (the test command does without them).
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELTRANA_BUILD_BENCHMARKS="${VELTRANA_BENCHMARKS:-ON}" "${launcher[@]}" >/dev/null
-cmake --build build --parallel "$(nproc)"
+# VELTRANA_JOBS holds the build to fewer compilers at once (on a machine shared with other work).
+cmake --build build --parallel "${VELTRANA_JOBS:-$(nproc)}"
