@@ -172,7 +172,8 @@ endif()
 # The app and theme stores in the running browser with its manager and download worker: links
 # followed only by a person on the maker's site, installers only over its https.
 veltrana_browser_process_test(browser_store_process_tests
-  SOURCES browser/tests/StoreProcessTest.cpp
+  SOURCES browser/tests/StoreProcess.h browser/tests/StoreLinksProcessTest.cpp
+          browser/tests/StoreInstallProcessTest.cpp browser/tests/StoreQuestionProcessTest.cpp
   DEPENDS VeltranaDownloader
   OWN_CORE StoreProcessTest.StoreLinkFollowedOnTheMakersHttpsSiteInstallsOverHttps
             StoreProcessTest.InstallerFetchedOverPlainHttpIsRemovedUnrun
@@ -205,7 +206,9 @@ endif()
 # Downloads through the real browser, manager and download workers: links clicked on a served
 # page, the dialog and the panel driven by clicks, files from a server of the test.
 veltrana_browser_process_test(browser_downloads_process_tests
-  SOURCES browser/tests/DownloadsProcessTest.cpp
+  SOURCES browser/tests/DownloadsProcess.h browser/tests/DownloadBoxProcessTest.cpp
+          browser/tests/DownloadFolderRulesProcessTest.cpp browser/tests/DownloadRoadsProcessTest.cpp
+          browser/tests/DownloadNamesSessionsProcessTest.cpp
   LIBS veltrana_companions_testkit
   DEPENDS VeltranaDownloader companions_stub
   OWN_CORE DownloadsProcessTest.LinkIsConfirmedArrivesWholeAndCannotBeAddedTwice

@@ -1,0 +1,213 @@
+// The maker's app and theme stores in the running browser, with its real manager and download
+// worker: a store link acts only when a person follows it on a page of the maker's own site, and
+// then only asks, in the browser's own question, whose 安装 alone makes, fetches and runs anything;
+// its installer comes over that site's own https, and an installer that came any other way is
+// removed without running. The maker's site is a server of the test; over https it presents the
+// tests' own certificate, which only the programs started here trust. The fixture here is shared
+// by the stores' process tests.
+#pragma once
+
+#include "PagePictures.h"
+#include "RunningBrowser.h"
+
+#include "tests/support/ProgramCopy.h"
+#include "tests/support/TestTls.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace storetest {
+
+using namespace browsertest;
+
+// An installer as a store would serve it: a script that leaves `marker` in its working folder.
+inline QByteArray Installer(const QByteArray& marker)
+{
+    return "#!/bin/sh\nprintf 'type=URL\\r\\nurl=http://127.0.0.1/\\r\\n' > app.ini\ntouch " + marker + "\n";
+}
+
+// A page filling the view with one link; once drawn it asks for "/painted?<title>".
+inline QByteArray LinkPage(const char* title, const QByteArray& link)
+{
+    return QByteArray("<!DOCTYPE html><html><head><meta charset='utf-8'><title>") + title + "</title></head>"
+           "<body style='margin:0;height:100vh;overflow:hidden'>"
+           "<a href='" + link + "' style='display:block;width:100vw;height:100vh;background:#2b6cb0'></a>"
+           "<script>requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?" + title + "')));"
+           "</script></body></html>";
+}
+
+class StoreProcessTest : public RunningBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        RunningBrowserTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The manager starts the download worker from the program folder.
+        ASSERT_TRUE(QFile::copy(testsupport::ProgramFile(DOWNLOADER_BINARY), program.filePath("VeltranaDownloader")));
+        QFile::setPermissions(program.filePath("VeltranaDownloader"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The maker's site, over https or plain http.
+    void StartMaker(bool https)
+    {
+        if (https)
+            maker.UseTls(testtls::ServerConfiguration());
+        ASSERT_TRUE(maker.Start());
+        maker.AddPage("/painted", "");
+    }
+
+    QString AppLink(const QString& name) const
+    {
+        return maker.Url("/veltrana4appstore/downloads/veltrana4appinstall_" + name + ".html");
+    }
+    QString AppFile(const QString& name, const QString& file) const
+    {
+        return program.filePath("Apps/" + name + "/" + file);
+    }
+    void ServeInstaller(const QString& name)
+    {
+        maker.AddPage("/veltrana4appstore/downloads/veltrana4appinstall_" + name + ".exe", Installer("ran"),
+                      "application/octet-stream");
+    }
+    int InstallerRequests() const
+    {
+        int n = 0;
+        for (const QString& path : maker.Requested())
+            n += path.endsWith(QLatin1String(".exe")) ? 1 : 0;
+        return n;
+    }
+
+    // The browser with the maker's site as its product home, the debug trace on its error output,
+    // the engine letting the test certificate through and the download worker trusting it.
+    QProcess* LaunchOn(const QString& address)
+    {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess* p = processes.back().get();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VELTRANA_ADDRESS_PRODUCTHOME", maker.Url("/"));
+        env.insert("VELTRANA_TRACE", "1");
+        env.insert("VELTRANA_TRUST_CA_FILE", testtls::CertificateFile());
+        env.insert("QTWEBENGINE_CHROMIUM_FLAGS",
+                   env.value("QTWEBENGINE_CHROMIUM_FLAGS") + " --ignore-certificate-errors");
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(runtime.path());
+        // Read as it comes, so that a full pipe never holds the browser up.
+        QObject::connect(p, &QProcess::readyReadStandardError, p, [this, p] { m_stderr += p->readAllStandardError(); });
+        p->start(program.filePath("Veltrana4"), address.isEmpty() ? QStringList() : QStringList { address });
+        EXPECT_TRUE(p->waitForStarted(5000));
+        return p;
+    }
+    QString Trace(QProcess* p)
+    {
+        m_stderr += p->readAllStandardError();
+        return QString::fromUtf8(m_stderr);
+    }
+
+    // Starts on the maker's page with one link to the app's store entry, clicks it as a person and
+    // waits for the question; `frame` takes the window's place.
+    QProcess* ClickStoreLink(const QString& name, WindowPixels& pixels, QRect& frame)
+    {
+        maker.AddPage("/store", LinkPage("store", AppLink(name).toUtf8()));
+        QProcess* browser = LaunchOn(maker.Url("/store"));
+        EXPECT_TRUE(WaitPainted(maker, "store"));
+        frame = SettledWindow(pixels, browser->processId());
+        EXPECT_FALSE(frame.isEmpty());
+        EXPECT_TRUE(ClickAt(frame.center() + QPoint(0, 60)));
+        EXPECT_TRUE(Asked(browser, name)) << Trace(browser).toStdString();
+        return browser;
+    }
+
+    // Waits until the browser has decided on the app's store link: refused with a trace, or its
+    // folder made for the install. True when it was refused.
+    bool Refused(QProcess* browser, const QString& name)
+    {
+        const QString refused = QStringLiteral("store link not followed on the maker's site: ") + AppLink(name);
+        const bool decided = WaitUntil([&] {
+            return Trace(browser).contains(refused) || QFileInfo::exists(program.filePath("Apps/" + name));
+        }, 30000);
+        return decided && !QFileInfo::exists(program.filePath("Apps/" + name)) && Trace(browser).contains(refused);
+    }
+
+    // The question's card, centred in the window like the message box, and its parts on the screen.
+    static QRect QuestionCard(const QRect& frame)
+    {
+        return { qRound(frame.width() / 2.0 - 206), qRound(frame.height() / 2.0 - 115.5), 412, 231 };
+    }
+    static QPoint CancelButton(const QRect& frame)
+    {
+        return frame.topLeft() + QuestionCard(frame).topLeft() + QPoint(29 + 6 + 84, 20 + 131 + 18);
+    }
+    static QRect InstallButtonArea(const QRect& frame)
+    {
+        return QRect(QuestionCard(frame).topLeft() + QPoint(29 + 179, 20 + 131), QSize(169, 37));
+    }
+    static QPoint InstallButton(const QRect& frame) { return frame.topLeft() + InstallButtonArea(frame).center(); }
+    static QPoint CloseGlyph(const QRect& frame)
+    {
+        return frame.topLeft() + QuestionCard(frame).topLeft() + QPoint(29 + 332, 20 + 22);
+    }
+
+    // Where the pages of these tests draw a red "play" button of their own, as a style.
+    static QByteArray OnPlay() { return "position:absolute;left:40vw;top:40vh;width:20vw;height:20vh;"; }
+    // That button's place in the window, the page's own red.
+    static QRect PlayButton(WindowPixels& pixels, qint64 pid)
+    {
+        return AreaOf(FramePicture(pixels, pid), QColor(0xc5, 0x30, 0x30));
+    }
+    // The page stands bare: its button in its own colour, no card and no veil over it.
+    static bool PageBare(WindowPixels& pixels, qint64 pid, const QRect& play)
+    {
+        return PixelsNear(FramePicture(pixels, pid), play, QColor(0xc5, 0x30, 0x30)) > play.width() * play.height() * 3 / 4;
+    }
+    // The question's card, or a box in its place, stands: its face is white.
+    static bool CardStands(WindowPixels& pixels, qint64 pid, const QRect& frame)
+    {
+        const QRect face(QuestionCard(frame).topLeft() + QPoint(29, 20), QSize(354, 174));
+        return PixelsNear(FramePicture(pixels, pid), face, Qt::white) > 40000;
+    }
+
+    // How often the trace holds `line`.
+    int TraceCount(QProcess* browser, const QString& line) { return Trace(browser).count(line); }
+    static QString Asking(const QString& name, const char* kind = "app")
+    {
+        return QStringLiteral("store question: %1 %2 from ").arg(QLatin1String(kind), name);
+    }
+    static QString Cancelled(const QString& name) { return QStringLiteral("store question answered: cancel ") + name; }
+    // Waits until the browser has put its `n`th question about `name` to the person.
+    bool Asked(QProcess* browser, const QString& name, int n = 1, const char* kind = "app")
+    {
+        return WaitUntil([&] { return TraceCount(browser, Asking(name, kind)) >= n; }, 30000);
+    }
+    // Waits until 安装 counts: its button turns blue once the card has stood its moment.
+    bool Armed(WindowPixels& pixels, qint64 pid, const QRect& frame)
+    {
+        return WaitUntil([&] {
+            return PixelsNear(FramePicture(pixels, pid), InstallButtonArea(frame), QColor(0x89, 0xb3, 0xd1)) > 2000;
+        }, 20000);
+    }
+    // Nothing of an install: no folder, no request to the manager, no installer fetched.
+    void ExpectNothingInstalled(QProcess* browser, const QString& name)
+    {
+        EXPECT_FALSE(QFileInfo::exists(program.filePath("Apps/" + name))) << name.toStdString();
+        EXPECT_FALSE(Trace(browser).contains("ToManager>>>veltranainstallapp://")) << name.toStdString();
+        EXPECT_EQ(InstallerRequests(), 0) << maker.Requested().join(' ').toStdString();
+    }
+
+    pageview::LocalPageServer maker;
+
+private:
+    QByteArray m_stderr;
+};
+
+} // namespace storetest
