@@ -3,12 +3,14 @@
 #include "controls/timer/mTimer.h"
 #include "pageview/PageEngine.h"
 #include "pageview/mWN.h"
+#include "shell/OpenedBy.h"
 #include "shell/Settings.h"
 
 #include <QLabel>
 #include <QResizeEvent>
 #include <QTimer>
 #include <cmath>
+#include <optional>
 
 namespace pageview {
 namespace {
@@ -167,8 +169,8 @@ void mWB::Relay(mWN* page)
             });
     connect(page, &mWN::AppInstallError, this, &mWB::InstallAppError);
     connect(page, &mWN::StoreInstallAsked, this,
-            [this, page](quint64 ticket, bool theme, const QString& name, const QString& host) {
-                emit StoreInstallAsked(page, ticket, theme, name, host);
+            [this, page](quint64 ticket, bool theme, const QString& name, const QString& asker) {
+                emit StoreInstallAsked(page, ticket, theme, name, asker);
             });
     connect(page, &mWN::StoreQuestionWithdrawn, this, [this, page](quint64 ticket) { emit StoreQuestionWithdrawn(page, ticket); });
     connect(page, &mWN::NewPage2, this, &mWB::OpenNewPage2);
@@ -274,8 +276,12 @@ void mWB::ChangePage(qint16 Index, qint16 AnimationDirection, const QString& pag
         m_services.Trace(
             QStringLiteral("page slide from %1 to %2").arg(m_nPicWeb->x()).arg(m_slideTargetLeft));
 
-    if (!sPageUrl.isEmpty())
+    if (!sPageUrl.isEmpty()) {
+        std::optional<shell::OpenedBy> kept;
+        if (pageUrl.isEmpty())
+            kept.emplace(shell::OpenedBy::KeptTab());
         next->OpenUrl(sPageUrl);
+    }
 }
 
 void mWB::SlideStep()
@@ -392,6 +398,7 @@ void mWB::zSelectRefresh(const QString& TitleName)
             const QString url = TakeWaiting(i);
             if (made) {
                 made->Engine().HeldFromBeforePrivacy(url);
+                const shell::OpenedBy kept(shell::OpenedBy::KeptTab());
                 made->OpenUrl(url);
             }
             m_services.Trace(QStringLiteral("<<<index=%1;title=%2").arg(i).arg(TitleName));
@@ -413,6 +420,9 @@ qint16 mWB::LoadNewPage() const
 
 void mWB::OpenNewPage(const QString& cUrl)
 {
+    // A store link opens no tab: the page on view asks the person about it and stays as it is.
+    if (mWN* page = CurrentPage(); page && page->AskForOpenedStoreLink(cUrl))
+        return;
     emit NewPage(static_cast<qint16>(PageCount()), QStringLiteral("veltrananewtabpage://") + cUrl,
                  QStringLiteral("tab"), 100);
 }

@@ -114,7 +114,7 @@ Q_SIGNALS:
     void InstallAppError(const QString& eAppName);
     // A page asks the person about a store link it followed (see mWN::StoreInstallAsked); the
     // answer goes back to that page with mWN::AnswerStoreQuestion.
-    void StoreInstallAsked(pageview::mWN* page, quint64 ticket, bool theme, const QString& name, const QString& host);
+    void StoreInstallAsked(pageview::mWN* page, quint64 ticket, bool theme, const QString& name, const QString& asker);
     void StoreQuestionWithdrawn(pageview::mWN* page, quint64 ticket);
     void OpenNewPage2(const QString& nURL);
     void BlankPageNavButton(qint16 ClickNumber);

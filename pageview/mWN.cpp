@@ -1,5 +1,7 @@
 #include "pageview/mWN.h"
 
+#include "shell/OpenedBy.h"
+
 
 #include "pageview/AddressText.h"
 #include "pageview/DownloadLinks.h"
@@ -7,6 +9,7 @@
 #include "pageview/panels/ErrorPanel.h"
 #include "platform/AppPath.h"
 #include "platform/TextFile.h"
+#include "shell/OpenedBy.h"
 #include "shell/Settings.h"
 #include "shell/ThemeFiles.h"
 #include "shell/messages/CheckedName.h"
@@ -196,12 +199,19 @@ void mWN::OpenUrl(const QString& navUrl)
     // The browser itself was asked for a store link: the person typed it or chose a favourite,
     // a kept tab holds it, an app's message names it. Nothing is loaded; the person is asked, as
     // for a store link followed on the maker's page (a page's own way there stays refused).
-    const StoreLink store = ParseStoreLink(url, MakerSite());
-    if (store.kind != StoreLink::Kind::None) {
-        AskStoreLink(store, QUrl(url).host(), true);
+    if (AskForOpenedStoreLink(url))
         return;
-    }
     m_engine->Navigate(url);
+}
+
+bool mWN::AskForOpenedStoreLink(const QString& url)
+{
+    const StoreLink store = ParseStoreLink(url, MakerSite());
+    if (store.kind == StoreLink::Kind::None)
+        return false;
+    const QString asker = shell::OpenedBy::Current();
+    AskStoreLink(store, asker.isEmpty() ? shell::OpenedBy::Browser() : asker, true);
+    return true;
 }
 
 void mWN::ClosePage()
@@ -442,13 +452,14 @@ bool mWN::TakeStoreLink(const QString& url, bool followedByUser)
         m_services.Trace(QStringLiteral("store link not followed on the maker's site: ") + url);
         return true;
     }
-    AskStoreLink(store, QUrl(url).host());
+    // The page the person followed it on asks: a page of the maker's own site.
+    AskStoreLink(store, QStringLiteral("网站 ") + QUrl(m_engine->Location()).host());
     return true;
 }
 
 quint64 mWN::s_storeTickets = 0;
 
-void mWN::AskStoreLink(const StoreLink& store, const QString& host, bool opened)
+void mWN::AskStoreLink(const StoreLink& store, const QString& asker, bool opened)
 {
     const bool theme = store.kind == StoreLink::Kind::Theme;
     if (!store.nameOk) {
@@ -475,8 +486,8 @@ void mWN::AskStoreLink(const StoreLink& store, const QString& host, bool opened)
     m_storeAsk.ticket = ++s_storeTickets;
     m_storeAsk.link = store;
     m_storeAsk.opened = opened;
-    m_services.Trace(QStringLiteral("store question: %1 %2 from %3").arg(theme ? QStringLiteral("theme") : QStringLiteral("app"), store.name, host));
-    emit StoreInstallAsked(m_storeAsk.ticket, theme, store.name, host);
+    m_services.Trace(QStringLiteral("store question: %1 %2 from %3").arg(theme ? QStringLiteral("theme") : QStringLiteral("app"), store.name, asker));
+    emit StoreInstallAsked(m_storeAsk.ticket, theme, store.name, asker);
 }
 
 void mWN::AnswerStoreQuestion(quint64 ticket, bool install)

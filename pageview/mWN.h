@@ -67,6 +67,10 @@ public:
     // "gohome" opens the home page; "", "about:vtclose" (and a "gohome" without home page)
     // open the start page; anything else is opened as it stands.
     void OpenUrl(const QString& navUrl);
+    // The browser itself was asked for a store link (typed, a favourite, a kept tab, an app's
+    // message...): nothing is loaded and the person is asked, naming who asked
+    // (shell::OpenedBy). False when `url` is no store link.
+    bool AskForOpenedStoreLink(const QString& url);
     // The tab closes: its page goes and the view shows an empty page ("about:blank") instead.
     void ClosePage();
     void SetNormalSearchType(const QString& scName, const QString& scUrl);
@@ -184,7 +188,9 @@ Q_SIGNALS:
     // A store link the person followed on a page of the maker's site asks before anything is
     // made, fetched or run: the host puts the question to the person and hands the answer back
     // with AnswerStoreQuestion(ticket, …). Withdrawn when the page goes away before the answer.
-    void StoreInstallAsked(quint64 ticket, bool theme, const QString& name, const QString& host);
+    // `asker` names who asked: the site of the page it was followed on, or the browser's own way
+    // there (the address bar, a favourite, a kept tab, an app...).
+    void StoreInstallAsked(quint64 ticket, bool theme, const QString& name, const QString& asker);
     void StoreQuestionWithdrawn(quint64 ticket);
 
 protected:
@@ -232,7 +238,7 @@ private:
     // Asks the person about a followed store link, unless nothing is to be installed: a refused
     // name or an app that exists already says so, and the default or an installed theme is
     // applied at once.
-    void AskStoreLink(const StoreLink& store, const QString& host, bool opened = false);
+    void AskStoreLink(const StoreLink& store, const QString& asker, bool opened = false);
     void WithdrawStoreQuestion();
     void HandleAppStoreLink(const QString& name, const QString& installerUrl);
     void HandleThemeStoreLink(const QString& name, const QString& installerUrl);

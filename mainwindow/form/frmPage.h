@@ -265,6 +265,10 @@ private:
     void SetAddressText(const QString& text);
     QString SearchOrAddress(const QString& text) const;
     bool CurrentTabShowsNothing() const;
+    // A store link the browser is asked to open is asked about by the page on view, which stays
+    // as it is: no tab is made or changed for it. False when it is no store link, or no page is
+    // on view yet (the page that opens it then asks).
+    bool AskedAsStoreLink(const QString& address);
     int FavouriteIndexOf(const QString& url) const;
     void FavouritesChanged();
     void WinCmdClick(int i, int button);
@@ -364,7 +368,7 @@ private:
         quint64 ticket = 0;
     };
     StoreQuestion m_storeQuestion;
-    void AskStoreQuestion(pageview::mWN* page, quint64 ticket, bool theme, const QString& name, const QString& host);
+    void AskStoreQuestion(pageview::mWN* page, quint64 ticket, bool theme, const QString& name, const QString& asker);
     void StoreQuestionAnswered(bool install);
     int m_downloadsHandedOn = 0;
     QString m_pageTypeTag;

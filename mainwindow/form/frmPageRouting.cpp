@@ -12,6 +12,7 @@
 #include "pageview/mWN.h"
 #include "panels/address/FavoriteEdits.h"
 #include "panels/layer/nMenu.h"
+#include "shell/OpenedBy.h"
 #include "shell/OutsideAddresses.h"
 #include "shell/Settings.h"
 #include "shell/data/BrowsingData.h"
@@ -179,6 +180,7 @@ void frmPage::BuildRouting()
     m_mMenu->SetToolBoxHost(std::move(host));
 
     connect(m_mFav, &lists::mFavorite::FavOpenUrl, this, [this](const QString& url) {
+        const shell::OpenedBy favourite(shell::OpenedBy::Favourite());
         if (CurrentTabShowsNothing())
             m_fWeb->OpenUrl(url);
         else
@@ -301,6 +303,7 @@ void frmPage::UrlBarPress(int button)
 
 void frmPage::PasteAndOpen(bool newTab)
 {
+    const shell::OpenedBy bar(shell::OpenedBy::AddressBar());
     const QString text = ClipboardText();
     SetAddressText(text);
     // No emptiness test here: an empty clipboard searches for nothing.
@@ -315,6 +318,9 @@ void frmPage::PasteAndOpen(bool newTab)
 
 void frmPage::OpenInCurrentTab(const QString& text)
 {
+    const shell::OpenedBy bar(shell::OpenedBy::AddressBar());
+    if (AskedAsStoreLink(SearchOrAddress(text)))
+        return;
     const int i = m_tabs.CurrentTabIndex();
     m_typed = TypedAddress { m_tabs.Record(i).PageIndex, text, m_tabs.Record(i).URL, m_tabs.Record(i).Caption };
     const int handedOn = m_downloadsHandedOn;
@@ -338,6 +344,7 @@ void frmPage::OpenInCurrentTab(const QString& text)
 
 void frmPage::OpenInNewTab(const QString& text)
 {
+    const shell::OpenedBy bar(shell::OpenedBy::AddressBar());
     m_fWeb->OpenNewPage(SearchOrAddress(text));
     m_mMenu->HideControl();
 }
@@ -545,8 +552,10 @@ void frmPage::RouteContainer()
     connect(m_fWeb, &mWB::QuickLink, this, [this](qint16 action, qint16 tile, const QString& url, const QString& cap) {
         if (action == 1 && url.isEmpty())
             m_mMenu->aShowQLEdit(Snapshot(), tile, cap, url);
-        else if (action == 1)
+        else if (action == 1) {
+            const shell::OpenedBy tile(shell::OpenedBy::QuickLink());
             m_fWeb->OpenUrl(url);
+        }
         else if (action == 2)
             m_mMenu->aShowQMMenu(Snapshot(), tile, url, cap);
     });
@@ -574,7 +583,13 @@ void frmPage::RouteContainer()
     });
 }
 
-void frmPage::AskStoreQuestion(pageview::mWN* page, quint64 ticket, bool theme, const QString& name, const QString& host)
+bool frmPage::AskedAsStoreLink(const QString& address)
+{
+    pageview::mWN* page = m_fWeb->CurrentPage();
+    return page && page->AskForOpenedStoreLink(address);
+}
+
+void frmPage::AskStoreQuestion(pageview::mWN* page, quint64 ticket, bool theme, const QString& name, const QString& asker)
 {
     // One question at a time: another store link neither opens a second nor changes the first.
     if (m_storeQuestion.ticket != 0 || m_mMenu->InstallQuestionOpen()) {
@@ -587,7 +602,7 @@ void frmPage::AskStoreQuestion(pageview::mWN* page, quint64 ticket, bool theme, 
         if (m_storeQuestion.ticket == ticket)
             m_mMenu->WithdrawInstallQuestion();
     });
-    m_mMenu->aShowInstallQuestion(Snapshot(), theme, name, host);
+    m_mMenu->aShowInstallQuestion(Snapshot(), theme, name, asker);
     // The pages take no key or click while the question stands, whatever has the focus.
     m_fWeb->setEnabled(false);
 }
@@ -614,7 +629,10 @@ void frmPage::RouteLayer()
         Q_EMIT BrowseModeChosen(type == 0 ? 1 : type == 1 ? -1 : 0);
         Q_EMIT ManagerMessage(QStringLiteral("veltranasendtoapp://NAME=自动夜间模式\\\\\\MSG=end\\\\\\"));
     });
-    connect(m_mMenu, &nMenu::OpenHistoryURL, this, [this](const QString& url) { m_fWeb->OpenNewPage(url); });
+    connect(m_mMenu, &nMenu::OpenHistoryURL, this, [this](const QString& url) {
+        const shell::OpenedBy history(shell::OpenedBy::History());
+        m_fWeb->OpenNewPage(url);
+    });
     connect(m_mMenu, &nMenu::HisHide, this, [this] {
         m_cmdBack->SetOpacity(100);
         m_cmdBack->FadeInOut(0);
@@ -647,10 +665,12 @@ void frmPage::RouteLayer()
     });
     connect(m_mMenu, &nMenu::NwdOpenNewPage, this, [this](const QString& flag, const QString& url, const QString& extra) {
         // "打开" on the download-finished notice opens the file (its name and its folder).
-        if (flag == QLatin1String("download"))
+        if (flag == QLatin1String("download")) {
             m_mMenu->DwnOpenFinished(url, extra);
-        else
+        } else {
+            const shell::OpenedBy popup(shell::OpenedBy::PopupWindow());
             m_fWeb->OpenNewPage(url);
+        }
     });
     // The card changes exactly the favourite it was opened on (none for a new one).
     connect(m_mMenu, &nMenu::FavEdit, this, [this](const QString& name, const QString& url, const QString& folder) {

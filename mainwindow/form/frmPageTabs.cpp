@@ -13,6 +13,7 @@
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
 #include "panels/layer/nMenu.h"
+#include "shell/OpenedBy.h"
 #include "shell/Settings.h"
 #include "shell/data/BrowsingData.h"
 
@@ -415,6 +416,8 @@ void frmPage::aOpenURL(const QString& url)
     // at once, a second address that follows before the first page has answered gets a tab of
     // its own.
     const QString address = SearchOrAddress(url);
+    if (AskedAsStoreLink(address))
+        return;
     // A file to download opens no tab (one would stay empty): the download dialog takes it over
     // the page on view, as it does a download link of that page.
     QString link;
@@ -515,6 +518,7 @@ void frmPage::TabBackClick(int button)
 
 void frmPage::Reopen(const QString& url)
 {
+    const shell::OpenedBy closed(shell::OpenedBy::ClosedPage());
     // A tab closed while it showed no page comes back empty: the prompt it held is no address
     // and no words to search for.
     if (TabModel::IsEmptyTabAddress(url))

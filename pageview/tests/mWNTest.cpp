@@ -4,6 +4,7 @@
 #include "pageview/panels/StartPanel.h"
 #include "pageview/tests/FakePageEngine.h"
 #include "platform/AppPath.h"
+#include "shell/OpenedBy.h"
 #include "shell/Settings.h"
 
 #include <QDir>
@@ -526,7 +527,7 @@ TEST_F(StoreLinkViewTest, AppStoreLinkAsksFirstThenPreparesTheAppAndAsksForTheIn
     ASSERT_EQ(asked->count(), 1);
     EXPECT_FALSE(asked->at(0).at(1).toBool()); // an app, not a theme
     EXPECT_EQ(asked->at(0).at(2).toString(), QStringLiteral("notes"));
-    EXPECT_EQ(asked->at(0).at(3).toString(), QStringLiteral("maker.test"));
+    EXPECT_EQ(asked->at(0).at(3).toString(), QStringLiteral("网站 maker.test"));
     EXPECT_TRUE(view->StoreQuestionPending());
     ExpectNothingMade();
 
@@ -695,9 +696,14 @@ TEST_F(StoreLinkViewTest, StoreLinkNotFollowedByTheUserOnTheMakersSiteDoesNothin
 TEST_F(StoreLinkViewTest, StoreLinkTheBrowserOpensAsksTheSameQuestion)
 {
     engine->location = QStringLiteral("http://elsewhere.test/");
-    view->OpenUrl(QString::fromUtf8(kAppLink));
+    {
+        // The card names who asked: here the address bar, not the store's site.
+        const shell::OpenedBy bar(shell::OpenedBy::AddressBar());
+        view->OpenUrl(QString::fromUtf8(kAppLink));
+    }
     ASSERT_EQ(asked->count(), 1);
     EXPECT_EQ(asked->at(0).at(2).toString(), QStringLiteral("notes"));
+    EXPECT_EQ(asked->at(0).at(3).toString(), QStringLiteral("地址栏"));
     EXPECT_FALSE(engine->navigated.contains(QString::fromUtf8(kAppLink)));
     ExpectNothingMade();
     Answer(true);

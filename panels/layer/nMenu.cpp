@@ -285,11 +285,8 @@ void nMenu::keyPressEvent(QKeyEvent* e)
 bool nMenu::focusNextPrevChild(bool next)
 {
     // Tab moves between the install question's two buttons and never out of its card.
-    if (Shown(QStringLiteral("Ins_Bj"))) {
-        if (m_insAsking)
-            InsSetFocus(1 - m_insFocus);
-        return true;
-    }
+    if (Shown(QStringLiteral("Ins_Bj")))
+        return true; // the question's own keys move its focus (its watch takes Tab first)
     return QWidget::focusNextPrevChild(next);
 }
 
@@ -413,9 +410,7 @@ void nMenu::aHideAll()
         return; // no card to hide
     if (m_insAsking) {
         // Another card takes the layer before the question was answered: that is a no.
-        m_insAsking = false;
-        m_insArmTimer->Stop();
-        m_insArmed = false;
+        InsEndAsking();
         QMetaObject::invokeMethod(this, [this] { emit InstallQuestionAnswered(false); }, Qt::QueuedConnection);
     }
     m_fadingOut.clear(); // every card closed: the next opening takes a new answer
@@ -553,12 +548,8 @@ void nMenu::setOKCommand()
 {
     // Enter is the access key of the open card's default button; a card that has already
     // answered keeps its answer.
-    if (Shown(QStringLiteral("Ins_Bj"))) {
-        // The focused button of the question, 取消 unless Tab moved to 安装.
-        if (m_insAsking)
-            InsPressFocused();
-        return;
-    }
+    if (Shown(QStringLiteral("Ins_Bj")))
+        return; // the question takes Enter as a key of its own, never through the shortcut
     for (const char* card : { "Msg_Bj", "Nwd_Bj", "Qle_Bj", "Ndw_Bj" }) {
         const QString background = QLatin1String(card);
         if (!Shown(background))

@@ -34,6 +34,7 @@
 class QLabel;
 class QLineEdit;
 class QKeyEvent;
+class QMouseEvent;
 class QMenu;
 class QTimer;
 
@@ -128,10 +129,11 @@ public slots:
         bool iHave = false, qint16 iLeft = 0);
     void aShowUrlBox(const QPixmap& mCutScreenPic, qint16 InputboxWidth, const QString& InputText);
     // The question before a store's installer is fetched and run: 安装应用 (or 安装主题 for a
-    // theme) naming `name` and the site's `host`, with 取消 (which has the focus) and 安装 (which
-    // takes effect only once the card has stood a moment). The answer leaves by
-    // InstallQuestionAnswered; anything that takes the card away unanswered answers no.
-    void aShowInstallQuestion(const QPixmap& mCutScreenPic, bool theme, const QString& name, const QString& host);
+    // theme) naming `name` and who asks (`asker`: a page's site, an app, the address bar...),
+    // with 取消 (which has the focus) and 安装 (which takes effect only once the card has stood a
+    // quiet moment). The answer leaves by InstallQuestionAnswered; anything that takes the card
+    // away unanswered answers no.
+    void aShowInstallQuestion(const QPixmap& mCutScreenPic, bool theme, const QString& name, const QString& asker);
     // The page that asked went away (its tab closed or navigated): the card closes as 取消.
     void WithdrawInstallQuestion();
     void ToolSetSearchType();
@@ -212,6 +214,9 @@ signals:
     void NwdOpenNewPage(const QString& iflag, const QString& iUrl, const QString& iTemp);
     // The install question's answer, as it is given: true only for 安装.
     void InstallQuestionAnswered(bool install);
+    // 安装 counts from now on (`armed`), with the keys on 取消 (`focus` 0) or 安装 (1); or it
+    // waits again for a quiet moment.
+    void InstallQuestionArmed(bool armed, int focus);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -724,9 +729,13 @@ private:
     bool m_chosenAddTile = false;
     // ---- install question (Ins_)
 public:
-    // How long the card stands before 安装 takes effect: a click or key already on its way
-    // when the card came answers nothing.
+    // 安装 counts only once the card has stood this long with no press, release or key, and
+    // with the browser's window active and nothing of ours over it: input already on its way
+    // as the card came, or still coming, answers nothing.
     static constexpr int kInstallArmMs = 1000;
+    // A key or press this soon after the one before it is part of a stream (a game's clicks,
+    // typing, a held key): it is never an answer and starts the wait again.
+    static constexpr int kInstallStreamMs = 500;
     bool InstallQuestionOpen() const { return m_insAsking; }
     bool InstallArmed() const { return m_insArmed; }
     // The button the keys act on: 0 取消, 1 安装.
@@ -734,17 +743,36 @@ public:
     QRect InstallQuestionArea() const;
 
 private:
+    class InsInputWatch;
     void BuildInstallQuestion();
     void InsFade(qint32 opacity);
     void InsAnswer(bool install);
+    void InsEndAsking();
     void InsSetFocus(int button);
-    void InsPressFocused();
-    // Tab, Space and Esc while the question stands; true when the key was the card's.
+    // Every press, release and key of the application while the question stands; true when it
+    // is taken (it reaches nothing else).
+    bool InsInput(QObject* watched, QEvent* e);
+    bool InsMouse(QMouseEvent* e, bool press);
+    bool InsKeyPress(QKeyEvent* e);
+    // Input came, or the card was covered or lost the keys: 安装 counts again only after a
+    // whole quiet wait, with 取消 focused unless the input was the Tab that moved to 安装.
+    void InsRestartWait();
+    void InsArm();
+    // Whether the card may count an answer now: it stands, the window holds the keys and
+    // nothing of ours (a menu, a dialog) is open over it.
+    bool InsUnobstructed() const;
+    bool InsOnInstall(const QPointF& global) const;
+    // The keys while the answered card fades out: it swallows them.
     bool InsKey(QKeyEvent* e);
 
+    QPointer<QObject> m_insWatch; // a child of the layer while the question stands
     std::unique_ptr<imaging::OneShotTimer> m_insArmTimer;
+    std::unique_ptr<imaging::OneShotTimer> m_insStreamTimer; // running: a key or press came lately
     bool m_insAsking = false; // from the opening until the answer has left
+    bool m_insStanding = false; // the card has faded in
+    bool m_insWindowAway = false; // the window lost the keys and has not had them back
     bool m_insArmed = false;
+    bool m_insPressOnInstall = false; // the armed 安装 was pressed; its release answers
     int m_insFocus = 0;
 };
 

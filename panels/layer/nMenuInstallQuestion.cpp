@@ -1,10 +1,15 @@
 // The install question: before a store's installer is fetched and run, the person is asked in the
 // browser's own card, over the veil the message box uses. Nothing the page does can answer it: the
-// card covers the browser area and holds the keys, 取消 has the focus, and 安装 takes effect only
-// once the card has stood a moment, so a click or a key already on its way as the card came
-// answers nothing. Every way out other than 安装 (取消, Esc, the close glyph, the page's tab
-// closing or navigating, another card taking the layer) answers no. The answer leaves as it is
-// given; the card fades out after it.
+// card covers the browser area and holds every key, 取消 has the focus, and 安装 counts only once
+// the card has stood a second with no press, release or key in that time, with the window active
+// and nothing over the card. Input on its way never answers: a press or key before that second
+// starts the wait again, and so does one that comes within half a second of the one before it (a
+// game's clicks, typing, a held key), however long the card has stood. A click counts only when
+// both its press and its release were on the armed 安装; the keys reach 安装 only by a Tab made
+// once the card is armed, after which 安装 needs a quiet second of its own, and any key that is
+// not the card's own sends the focus back to 取消. Every way out other than 安装 (取消, Esc, the
+// close glyph, the page's tab closing or navigating, another card taking the layer) answers no.
+// The answer leaves as it is given; the card fades out after it.
 
 #include "controls/button/mButton.h"
 #include "imaging/control/PngImage.h"
@@ -13,45 +18,117 @@
 #include "panels/layer/PictureBox.h"
 #include "panels/layer/nMenu.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <cmath>
 
 namespace panels {
 
 using imaging::PngImage;
 
+namespace {
+
+// The lines of the card's face, inside its 354 px box: who asks, what, and the warning, which
+// keeps two whole lines of its own below them whatever the name.
+constexpr int kTextLeft = 24;
+constexpr int kTextWidth = 311;
+
+bool ModifierOnly(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The keys the card answers to itself.
+bool CardKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The text on one line of `label`, cut with an ellipsis where it does not fit.
+void SetOneLine(QLabel* label, const QString& text)
+{
+    label->setWordWrap(false);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+}
+
+} // namespace
+
+// Watches the whole application while the question stands: the card must see input meant for
+// anything else (the page, the toolbar, a window shortcut) to tell a stream from an answer.
+class nMenu::InsInputWatch : public QObject
+{
+public:
+    explicit InsInputWatch(nMenu* layer)
+        : QObject(layer)
+        , m_layer(layer)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~InsInputWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override { return m_layer->InsInput(watched, e); }
+
+private:
+    nMenu* m_layer;
+};
+
 void nMenu::BuildInstallQuestion()
 {
-    const BoxCard parts = NewBoxCard(QStringLiteral("Ins_"), 70);
+    const BoxCard parts = NewBoxCard(QStringLiteral("Ins_"), 18);
     connect(parts.card, &PngImage::FadeTerminated, this, &nMenu::InsFade);
+    Label(QStringLiteral("Ins_Label(1)"))->setGeometry(kTextLeft, 50, kTextWidth, 18);
+    QLabel* name = NewLabel(parts.box, QStringLiteral("Ins_Label(2)"), 9, Qt::black);
+    name->setGeometry(kTextLeft, 70, kTextWidth, 18);
+    QLabel* warning = NewLabel(parts.box, QStringLiteral("Ins_Label(3)"), 9, QColor(64, 64, 64));
+    warning->setGeometry(kTextLeft, 92, kTextWidth, 36);
+    warning->setWordWrap(true);
+    warning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
     controls::mButton* cancel = NewButton(parts.box, QStringLiteral("Ins_Cancel"), QStringLiteral("取消"));
     cancel->setGeometry(6, 131, 169, 37);
     controls::mButton* install = NewButton(parts.box, QStringLiteral("Ins_Ok"), QStringLiteral("安装"));
     install->setGeometry(179, 131, 169, 37);
-    // The keys stay with the layer, which moves the card's own focus between the two buttons: a
-    // click on a button answers at once and gives it nothing to keep.
+    // The keys stay with the card, which moves its own focus between the two buttons. 安装 answers
+    // from the card's watch over the input (InsMouse), never from its own click.
     for (controls::mButton* button : { cancel, install })
         button->setFocusPolicy(Qt::NoFocus);
     connect(cancel, &controls::mButton::Click, this, [this] { InsAnswer(false); });
-    connect(install, &controls::mButton::Click, this, [this] {
-        if (m_insArmed)
-            InsAnswer(true);
-    });
     connect(parts.close, &PngImage::Click, this, [this] { InsAnswer(false); });
 
-    m_insArmTimer = (m_clock ? m_clock : imaging::PngImageClock::Default())->CreateTimer([this] {
-        if (!m_insAsking)
-            return;
-        m_insArmed = true;
-        // Blue once it counts.
-        controls::mButton* install = Button(QStringLiteral("Ins_Ok"));
-        install->SetzOnFocus(true);
-        install->SetEnabled(true);
-    });
+    imaging::PngImageClock* clock = m_clock ? m_clock : imaging::PngImageClock::Default();
+    m_insArmTimer = clock->CreateTimer([this] { InsArm(); });
+    m_insStreamTimer = clock->CreateTimer([] {});
 }
 
-void nMenu::aShowInstallQuestion(const QPixmap& mCutScreenPic, bool theme, const QString& name, const QString& host)
+void nMenu::aShowInstallQuestion(const QPixmap& mCutScreenPic, bool theme, const QString& name, const QString& asker)
 {
     EnsureCards();
     // One question at a time: another while one stands neither opens nor changes it.
@@ -67,9 +144,12 @@ void nMenu::aShowInstallQuestion(const QPixmap& mCutScreenPic, bool theme, const
     title->setText(theme ? QStringLiteral("安装主题") : QStringLiteral("安装应用"));
     title->adjustSize();
     const QString what = theme ? QStringLiteral("主题") : QStringLiteral("应用");
-    Label(QStringLiteral("Ins_Label(1)"))
-        ->setText(QStringLiteral("网站 %1 请求安装%2“%3”。\n安装程序将会下载并在您的电脑上运行，请只安装您信任的%2。")
-                      .arg(host, what, name));
+    // Each on a line of its own, cut where it is too long: neither the asker nor the name can
+    // push the warning off the card or write a line of their own.
+    SetOneLine(Label(QStringLiteral("Ins_Label(1)")), QStringLiteral("请求来自：") + asker);
+    SetOneLine(Label(QStringLiteral("Ins_Label(2)")), what + QStringLiteral("名称：") + name);
+    Label(QStringLiteral("Ins_Label(3)"))
+        ->setText(QStringLiteral("安装程序将会下载并在您的电脑上运行，请只安装您信任的%1。").arg(what));
 
     PlaceBoxCard(QStringLiteral("Ins_"));
 
@@ -79,14 +159,15 @@ void nMenu::aShowInstallQuestion(const QPixmap& mCutScreenPic, bool theme, const
     veil->setVisible(true);
 
     m_insAsking = true;
-    m_insArmed = false;
-    m_insArmTimer->Stop();
+    m_insStanding = false;
+    m_insWindowAway = false;
+    m_insPressOnInstall = false;
+    m_insStreamTimer->Stop();
     Button(QStringLiteral("Ins_Cancel"))->SetEnabled(true);
-    controls::mButton* install = Button(QStringLiteral("Ins_Ok"));
-    install->SetzOnFocus(false);
-    install->SetEnabled(false);
     InsSetFocus(0);
-    // From the opening on the keys are the card's, never the page's.
+    InsRestartWait();
+    // From the opening on every key and press of the application passes the card first.
+    m_insWatch = new InsInputWatch(this);
     setFocus(Qt::OtherFocusReason);
 
     Image(QStringLiteral("Ins_Bj"))->FadeInOut(50);
@@ -98,8 +179,10 @@ void nMenu::InsFade(qint32 opacity)
     switch (opacity) {
     case 50:
         box->setVisible(true);
-        // The card stands from now on: 安装 counts once it has stood a moment.
-        m_insArmTimer->Start(kInstallArmMs);
+        // The card stands from now on: 安装 counts once it has stood its quiet second.
+        m_insStanding = m_insAsking;
+        if (m_insAsking)
+            m_insArmTimer->Start(kInstallArmMs);
         FadeTo(QStringLiteral("Ins_Bj"), 100);
         break;
     case 100:
@@ -119,14 +202,221 @@ void nMenu::InsFade(qint32 opacity)
     }
 }
 
+void nMenu::InsRestartWait()
+{
+    if (m_insArmed)
+        emit InstallQuestionArmed(false, m_insFocus);
+    m_insArmed = false;
+    m_insPressOnInstall = false;
+    controls::mButton* install = Button(QStringLiteral("Ins_Ok"));
+    install->SetzOnFocus(false);
+    install->SetEnabled(false);
+    if (m_insStanding)
+        m_insArmTimer->Start(kInstallArmMs);
+    else
+        m_insArmTimer->Stop();
+}
+
+void nMenu::InsArm()
+{
+    if (!m_insAsking)
+        return;
+    // Covered or without the keys: the wait begins again once the card is back in front.
+    if (!InsUnobstructed()) {
+        m_insArmTimer->Start(kInstallArmMs);
+        return;
+    }
+    m_insArmed = true;
+    emit InstallQuestionArmed(true, m_insFocus);
+    // Blue once it counts.
+    controls::mButton* install = Button(QStringLiteral("Ins_Ok"));
+    install->SetzOnFocus(true);
+    install->SetEnabled(true);
+}
+
+bool nMenu::InsUnobstructed() const
+{
+    // The window is away once it lost the keys, until it has them back; no other window of ours
+    // may hold them meanwhile. (A window that never had the keys, as under no window manager
+    // until the first click, is not away: the keys still come to it.)
+    const QWidget* top = window();
+    const QWidget* active = QApplication::activeWindow();
+    return m_insStanding && isVisible() && !m_insWindowAway && (!active || active == top)
+           && !QApplication::activePopupWidget()
+           && (!QApplication::activeModalWidget() || QApplication::activeModalWidget() == top);
+}
+
+bool nMenu::InsOnInstall(const QPointF& global) const
+{
+    const controls::mButton* install = Button(QStringLiteral("Ins_Ok"));
+    return install->isVisible() && install->rect().contains(install->mapFromGlobal(global.toPoint()));
+}
+
+bool nMenu::InsInput(QObject* watched, QEvent* e)
+{
+    if (!m_insAsking)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // Input for another window of ours (a window of its own, not the browser's) reaches it; it
+    // still counts as input, and that window has the keys meanwhile, so 安装 waits.
+    const bool ours = widget && widget->window() == window();
+    switch (e->type()) {
+    case QEvent::ShortcutOverride: {
+        if (!ours)
+            return false;
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (CardKey(key)) {
+            // The card's own keys come to it as key presses, never to a window shortcut (Enter's
+            // would act on every repeat of a held key).
+            e->accept();
+            return true;
+        }
+        // Any other key is typing meant for something else, also when a browser command (Ctrl+W,
+        // say) takes it.
+        if (!ModifierOnly(key)) {
+            m_insStreamTimer->Start(kInstallStreamMs);
+            InsSetFocus(0);
+            InsRestartWait();
+        }
+        return false;
+    }
+    case QEvent::KeyPress:
+        if (!widget)
+            return false;
+        if (!ours) {
+            InsRestartWait();
+            return false;
+        }
+        return InsKeyPress(static_cast<QKeyEvent*>(e));
+    case QEvent::KeyRelease:
+        if (!widget)
+            return false;
+        if (!ModifierOnly(static_cast<QKeyEvent*>(e)->key()) && !static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
+            // A release belongs to the key's press: the Tab that moved to 安装 starts its wait
+            // again, and so does any other.
+            InsRestartWait();
+        }
+        return ours;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+        if (!widget)
+            return false;
+        if (!ours) {
+            InsRestartWait();
+            return false;
+        }
+        return InsMouse(static_cast<QMouseEvent*>(e), e->type() != QEvent::MouseButtonRelease);
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        InsRestartWait();
+        m_insStreamTimer->Start(kInstallStreamMs);
+        return false;
+    case QEvent::WindowDeactivate:
+    case QEvent::WindowActivate:
+        if (watched == window())
+            m_insWindowAway = e->type() == QEvent::WindowDeactivate;
+        [[fallthrough]];
+    case QEvent::Hide:
+    case QEvent::Show:
+        // The browser's window lost or took the keys, or something of ours came or went over
+        // the card: the wait starts again.
+        if (widget && widget->isWindow())
+            InsRestartWait();
+        return false;
+    case QEvent::FocusOut:
+        if (watched == this)
+            InsRestartWait();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool nMenu::InsMouse(QMouseEvent* e, bool press)
+{
+    if (!press) {
+        // The release of the press that was on the armed 安装, also on it: the answer.
+        const bool answers = m_insPressOnInstall && m_insArmed && InsOnInstall(e->globalPosition());
+        m_insPressOnInstall = false;
+        if (answers) {
+            InsAnswer(true);
+            return false; // the button shows its release
+        }
+        if (!m_insArmed)
+            InsRestartWait();
+        return false;
+    }
+    const bool stream = m_insStreamTimer->IsActive();
+    m_insStreamTimer->Start(kInstallStreamMs);
+    const bool onInstall = InsOnInstall(e->globalPosition());
+    if (e->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton && onInstall && m_insArmed && !stream) {
+        m_insPressOnInstall = true;
+        return false;
+    }
+    InsRestartWait();
+    // A press on 安装 that does not count is not shown as a press either.
+    return onInstall;
+}
+
+bool nMenu::InsKeyPress(QKeyEvent* e)
+{
+    const int key = e->key();
+    if (ModifierOnly(key))
+        return true;
+    if (key == Qt::Key_Escape) {
+        InsAnswer(false);
+        return true;
+    }
+    const bool stream = m_insStreamTimer->IsActive() || e->isAutoRepeat();
+    m_insStreamTimer->Start(kInstallStreamMs);
+    const bool counts = m_insArmed && !stream;
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (counts)
+            InsSetFocus(1 - m_insFocus);
+        InsRestartWait();
+        return true;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!counts) {
+            InsRestartWait();
+            return true;
+        }
+        InsAnswer(m_insFocus == 1);
+        return true;
+    default:
+        // Typing meant for something else: the focus goes back to 取消.
+        InsSetFocus(0);
+        InsRestartWait();
+        return true;
+    }
+}
+
+void nMenu::InsEndAsking()
+{
+    m_insAsking = false;
+    m_insStanding = false;
+    m_insArmed = false;
+    m_insPressOnInstall = false;
+    m_insArmTimer->Stop();
+    // Not from inside the watch's own filter call: it goes once this event is done (it passes
+    // everything on meanwhile).
+    if (m_insWatch) {
+        qApp->removeEventFilter(m_insWatch);
+        m_insWatch->deleteLater();
+        m_insWatch = nullptr;
+    }
+}
+
 void nMenu::InsAnswer(bool install)
 {
     if (!m_insAsking || Answered(QStringLiteral("Ins_Bj")))
         return;
     const bool yes = install && m_insArmed;
-    m_insAsking = false;
-    m_insArmed = false;
-    m_insArmTimer->Stop();
+    InsEndAsking();
     FadeTo(QStringLiteral("Msg_Bj2"), 0);
     FadeTo(QStringLiteral("Ins_Bj"), 49);
     // The answer is final from here on; the page needs not wait for the card's fade.
@@ -145,38 +435,11 @@ void nMenu::InsSetFocus(int button)
     Button(QStringLiteral("Ins_Ok"))->SetDisplayAsDefault(button == 1);
 }
 
-void nMenu::InsPressFocused()
+bool nMenu::InsKey(QKeyEvent*)
 {
-    if (m_insFocus == 1) {
-        if (m_insArmed)
-            InsAnswer(true);
-    } else {
-        InsAnswer(false);
-    }
-}
-
-bool nMenu::InsKey(QKeyEvent* e)
-{
-    if (!Shown(QStringLiteral("Ins_Bj")))
-        return false;
-    if (!m_insAsking)
-        return true; // the answer stands: the fading card swallows what comes
-    switch (e->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        InsSetFocus(1 - m_insFocus);
-        return true;
-    case Qt::Key_Space:
-        if (!e->isAutoRepeat())
-            InsPressFocused();
-        return true;
-    case Qt::Key_Escape:
-        InsAnswer(false);
-        return true;
-    default:
-        // No other key goes on to whatever lies under the card.
-        return true;
-    }
+    // The answered card swallows what comes while it fades out; while it asks, its watch has
+    // taken every key before any widget sees it.
+    return Shown(QStringLiteral("Ins_Bj"));
 }
 
 QRect nMenu::InstallQuestionArea() const

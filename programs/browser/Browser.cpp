@@ -24,6 +24,7 @@
 #include "programs/browser/LazyFramePages.h"
 #include "programs/browser/PageContainerAdapter.h"
 #include "programs/browser/PageFormAdapter.h"
+#include "shell/OpenedBy.h"
 #include "shell/data/BrowsingData.h"
 #include "shell/data/FrmLoadConfig.h"
 #include "shell/data/LastPages.h"
@@ -707,6 +708,11 @@ void Browser::MakePageForm()
         const DownloadOrigin origin = DownloadOriginFor(text);
         m_sender->SendMessageToManager(WithRequestHead(text, *m_engineFactory, origin.page, origin.session));
     });
+    // When the install question's 安装 counts and when it waits again, for the debug trace.
+    connect(layer, &panels::nMenu::InstallQuestionArmed, this, [this](bool armed, int focus) {
+        m_configForm->AddDebugLine(armed ? QStringLiteral("store question armed on ") + (focus == 1 ? QStringLiteral("安装") : QStringLiteral("取消"))
+                                         : QStringLiteral("store question waits"));
+    });
     connect(layer, &panels::nMenu::AppSendToManager, this,
         [this](const QString& text) { m_sender->SendMessageToManager(text); });
     connect(layer, &panels::nMenu::DownloadPathAccepted, this, [this](const QString& folder) {
@@ -723,7 +729,10 @@ void Browser::MakePageForm()
         JoinWelcomeToPageForm();
     // The configuration form's closed-page menu opens its entry as the reopen button does.
     connect(m_configForm.get(), &FrmLoadConfig::OpenUrlRequested, m_formAdapter.get(),
-        [this](const QString& url) { m_formAdapter->aOpenURL(url); });
+        [this](const QString& url) {
+            const shell::OpenedBy closed(shell::OpenedBy::ClosedPage());
+            m_formAdapter->aOpenURL(url);
+        });
     m_formAdapter->SetWelcomeNavigation([this] {
         MakeOtherPages();
         m_welcome->PageHome()->hide();

@@ -1,5 +1,6 @@
 #include "programs/browser/BrowserApps.h"
 
+#include "shell/OpenedBy.h"
 #include "apps/AppLaunch.h"
 #include "apps/AppManagerHost.h"
 #include "apps/FrmAppManager.h"
@@ -93,9 +94,11 @@ void BrowserApps::AppChosen(const QString& name, bool addTile)
     case apps::AppLaunch::OpenStore:
         m_form->aOpenURL(StorePage());
         break;
-    case apps::AppLaunch::OpenAddress:
+    case apps::AppLaunch::OpenAddress: {
+        const shell::OpenedBy app(shell::OpenedBy::App(name));
         m_form->aOpenURL(launch.text);
         break;
+    }
     case apps::AppLaunch::SendToManager:
         // The manager passes "run" to the app's endpoint and starts its program.
         if (m_sendToManager)

@@ -4,6 +4,7 @@
 #include "pageview/PageEngine.h"
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
+#include "shell/OpenedBy.h"
 
 namespace shell {
 
@@ -101,6 +102,7 @@ void LastPagesKeeper::Keep()
 void LastPagesKeeper::Reopen(bool addressFollows)
 {
     const OpenTabs last = LastPages::Read();
+    const shell::OpenedBy kept(shell::OpenedBy::KeptTab());
     // Only the tab on view loads now; each other tab loads when it first comes on view (its
     // caption shows meanwhile). With an address to follow, none of them is on view.
     const int shown = addressFollows ? -1 : last.current;

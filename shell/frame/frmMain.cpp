@@ -2,6 +2,7 @@
 
 #include "controls/window/FirstPictureHold.h"
 #include "controls/window/WindowUtils.h"
+#include "shell/OpenedBy.h"
 #include "shell/Settings.h"
 #include "shell/ThemeFiles.h"
 #include "shell/frame/MainFramePages.h"
@@ -69,6 +70,7 @@ void frmMain::LoadFrms()
         // opened from another program): they open first, the address after them and on view.
         if (start == QStringLiteral("打开未关闭的网页") && m_openLastPages)
             m_openLastPages();
+        const OpenedBy start(OpenedBy::OtherProgram());
         m_pages->aOpenURL(m_startUrl);
     } else if (start == QStringLiteral("访问主页")) {
         ShowPageWindow(m_pages->PageForm());

@@ -1,5 +1,6 @@
 #include "shell/messages/AppCommands.h"
 
+#include "shell/OpenedBy.h"
 #include "platform/Trace.h"
 #include "platform/dde/MessageFields.h"
 #include "shell/Settings.h"
@@ -50,7 +51,8 @@ const AppCommands::Command* AppCommands::Table(int* count)
                  s.m_services.panels->SetAppMsgNum(app, n);
          }},
         {"veltrana.do.openurl=",
-         [](AppCommands& s, const QString&, const QString&, const QString& rest) {
+         [](AppCommands& s, const QString& app, const QString&, const QString& rest) {
+             const OpenedBy asker(OpenedBy::App(app));
              s.m_services.pageForm->aOpenURL(rest);
          }},
         {"veltrana.do.eyemode",

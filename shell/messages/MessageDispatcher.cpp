@@ -1,5 +1,6 @@
 #include "shell/messages/MessageDispatcher.h"
 
+#include "shell/OpenedBy.h"
 #include "shell/Settings.h"
 #include "shell/messages/AppCommands.h"
 #include "shell/messages/InstallerRunner.h"
@@ -149,8 +150,10 @@ void MessageDispatcher::HandOver(const QString& text)
     m_services.mainFrame->ShowFrmmain();
     if (!url.isEmpty()) {
         url = DropQuotePair(url);
-        if (!url.isEmpty())
+        if (!url.isEmpty()) {
+            const OpenedBy start(OpenedBy::OtherProgram());
             m_services.pageForm->aOpenURL(url);
+        }
     }
 }
 

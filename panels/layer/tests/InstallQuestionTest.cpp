@@ -1,6 +1,8 @@
 #include "panels/layer/tests/LayerFixture.h"
 
 #include <QKeyEvent>
+#include <QMenu>
+#include <QShortcut>
 #include <QSignalSpy>
 
 #include <functional>
@@ -14,20 +16,46 @@ protected:
     void SetUp() override
     {
         LayerTest::SetUp();
+        // The card counts an answer only while the browser's window holds the keys.
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
         answers = std::make_unique<QSignalSpy>(layer, &nMenu::InstallQuestionAnswered);
     }
-    void Ask(bool theme = false)
+    void Ask(bool theme = false, const QString& name = QStringLiteral("notes"),
+        const QString& asker = QStringLiteral("网站 store.example"))
     {
-        layer->aShowInstallQuestion(Picture(), theme, QStringLiteral("notes"), QStringLiteral("store.example"));
+        layer->aShowInstallQuestion(Picture(), theme, name, asker);
     }
-    // Keys as the person types them, to the widget that holds the window's keys (the test's
-    // window need not be the active one on a shared display).
-    void Type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    // Asks and lets the card stand its quiet second: 安装 counts.
+    void AskArmed()
     {
-        QWidget* target = host->focusWidget();
+        layer->aHideAll();
+        Answers();
+        Ask();
+        Advance(120 + nMenu::kInstallArmMs);
+        ASSERT_TRUE(layer->InstallArmed());
+    }
+    // A key as the person types it, to the widget that holds the window's keys, through the
+    // application as the system's keys come: the window's shortcuts are tried first. A key the
+    // system repeats while it is held comes as its repeated presses.
+    void Type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false)
+    {
+        QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
-        QTest::keyClick(target, Qt::Key(key), modifiers);
+        if (!autoRepeat) {
+            QTest::keyClick(target, Qt::Key(key), modifiers);
+            return;
+        }
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), true);
+        QApplication::sendEvent(target, &press);
     }
+    // A press and a release of the left button at `at` of `widget`.
+    void Click(QWidget* widget, QPoint at = QPoint(-1, -1))
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.x() < 0 ? widget->rect().center() : at);
+    }
+    QWidget* Install() { return layer->Button(QStringLiteral("Ins_Ok")); }
+    QWidget* Cancel() { return layer->Button(QStringLiteral("Ins_Cancel")); }
     // The answers given so far; the answer leaves on the next turn of the event loop.
     QList<bool> Answers()
     {
@@ -42,30 +70,42 @@ protected:
     std::unique_ptr<QSignalSpy> answers;
 };
 
-// The card asks with its own title, the name and the site; 取消 has the keys, and 安装 counts
-// only once the card has stood a second.
-TEST_F(InstallQuestionTest, AsksWithCancelFocusedAndInstallArmedAfterASecond)
+// The card says who asks and what, each on one line, cut with an ellipsis when too long, and the
+// warning stands whole below them; 取消 has the keys and 安装 counts only once the card has stood
+// its second.
+TEST_F(InstallQuestionTest, SaysWhoAsksWhatAndTheWholeWarning)
 {
     Ask();
     EXPECT_TRUE(layer->isVisible());
     EXPECT_EQ(layer->Label("Ins_Label(0)")->text(), QStringLiteral("安装应用"));
-    EXPECT_TRUE(layer->Label("Ins_Label(1)")->text().contains(QStringLiteral("“notes”")));
-    EXPECT_TRUE(layer->Label("Ins_Label(1)")->text().contains(QStringLiteral("store.example")));
-    EXPECT_EQ(host->focusWidget(), layer);
+    EXPECT_EQ(layer->Label("Ins_Label(1)")->text(), QStringLiteral("请求来自：网站 store.example"));
+    EXPECT_EQ(layer->Label("Ins_Label(2)")->text(), QStringLiteral("应用名称：notes"));
     EXPECT_EQ(layer->InstallFocus(), 0);
     EXPECT_FALSE(layer->Button("Ins_Ok")->isEnabled());
     Advance(120);
     EXPECT_TRUE(Shown("Ins_Pic"));
-    Advance(999);
+    Advance(nMenu::kInstallArmMs - 1);
     EXPECT_FALSE(layer->InstallArmed());
     Advance(1);
     EXPECT_TRUE(layer->InstallArmed());
     EXPECT_TRUE(layer->Button("Ins_Ok")->isEnabled());
     EXPECT_TRUE(Answers().isEmpty());
 
+    const QString longName = QString(32, QChar(0x6c49));
+    const QString longAsker = QStringLiteral("网站 ") + QString(200, QLatin1Char('w')) + QStringLiteral(".example");
     layer->aHideAll();
-    Ask(true);
+    Ask(true, longName, longAsker);
     EXPECT_EQ(layer->Label("Ins_Label(0)")->text(), QStringLiteral("安装主题"));
+    for (const char* line : { "Ins_Label(1)", "Ins_Label(2)" }) {
+        QLabel* label = layer->Label(QLatin1String(line));
+        EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << line;
+        EXPECT_FALSE(label->wordWrap()) << line;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << line;
+    }
+    QLabel* warning = layer->Label("Ins_Label(3)");
+    EXPECT_EQ(warning->text(), QStringLiteral("安装程序将会下载并在您的电脑上运行，请只安装您信任的主题。"));
+    EXPECT_LE(warning->heightForWidth(warning->width()), warning->height());
+    EXPECT_LE(warning->geometry().bottom(), layer->Button("Ins_Cancel")->geometry().top());
 }
 
 struct Way
@@ -75,46 +115,42 @@ struct Way
     QList<bool> answers;
 };
 
-// Every way out but an armed 安装 is a no; an 安装 before the card has stood its second is no
-// answer at all, and the question stands.
+// Once armed, every way out but 安装 is a no; 安装 by a click on it or by the keys (Tab, a quiet
+// second, then Space or Enter) is a yes.
 TEST_F(InstallQuestionTest, OnlyAnArmedInstallSaysYes)
 {
-    const auto press = [this](const char* name) {
-        return [this, name] { emit layer->Button(QLatin1String(name))->Click(); };
-    };
     const auto key = [this](int k, Qt::KeyboardModifiers m = Qt::NoModifier) { return [this, k, m] { Type(k, m); }; };
+    const auto tabThen = [this](int tab, Qt::KeyboardModifiers m, int press) {
+        return [this, tab, m, press] {
+            Type(tab, m);
+            EXPECT_EQ(layer->InstallFocus(), 1);
+            EXPECT_FALSE(layer->InstallArmed());
+            Advance(nMenu::kInstallArmMs);
+            Type(press);
+        };
+    };
     const Way ways[] = {
-        { "取消", press("Ins_Cancel"), { false } },
+        { "取消", [this] { Click(Cancel()); }, { false } },
         { "Esc", key(Qt::Key_Escape), { false } },
-        { "Enter on 取消", [this] { layer->setOKCommand(); }, { false } },
+        { "Enter on 取消", key(Qt::Key_Return), { false } },
         { "Space on 取消", key(Qt::Key_Space), { false } },
         { "close glyph", [this] { emit layer->Image("Ins_Close")->Click(1); }, { false } },
-        { "Tab twice, Space", [this] {
-             Type(Qt::Key_Tab);
-             Type(Qt::Key_Tab);
-             Type(Qt::Key_Space);
-         }, { false } },
         { "another card", [this] { layer->aShowMsgBox(Picture(), "t", "m"); }, { false } },
         { "withdrawn", [this] { layer->WithdrawInstallQuestion(); }, { false } },
         { "a press beside the card", [this] { PressLayer(); }, {} },
         { "a letter", key(Qt::Key_A), {} },
-        { "安装", press("Ins_Ok"), { true } },
-        { "Tab, Space", [this] {
+        { "Tab, then Space at once", [this] {
              Type(Qt::Key_Tab);
              Type(Qt::Key_Space);
-         }, { true } },
-        { "Shift+Tab, Enter", [this] {
-             Type(Qt::Key_Backtab, Qt::ShiftModifier);
-             layer->setOKCommand();
-         }, { true } },
+         }, {} },
+        { "安装", [this] { Click(Install()); }, { true } },
+        { "Tab, a second, Space", tabThen(Qt::Key_Tab, Qt::NoModifier, Qt::Key_Space), { true } },
+        { "Shift+Tab, a second, Enter", tabThen(Qt::Key_Backtab, Qt::ShiftModifier, Qt::Key_Enter), { true } },
+        { "Tab, a second, Return", tabThen(Qt::Key_Tab, Qt::NoModifier, Qt::Key_Return), { true } },
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        layer->aHideAll();
-        Answers();
-        Ask();
-        Advance(1120);
-        ASSERT_TRUE(layer->InstallArmed());
+        AskArmed();
         way.act();
         EXPECT_EQ(Answers(), way.answers);
         EXPECT_EQ(layer->InstallQuestionOpen(), way.answers.isEmpty());
@@ -126,34 +162,177 @@ TEST_F(InstallQuestionTest, OnlyAnArmedInstallSaysYes)
         Advance(1000);
         EXPECT_TRUE(Answers().isEmpty());
     }
+}
 
-    // Before the card has stood its second, 安装 by click, Enter or Space is no answer.
+// Input on its way is never an answer: a click or key before the card has stood its quiet second
+// starts the wait again, and so does one that comes within half a second of the one before,
+// however long the card has stood. A stream of clicks on 安装, typing with Tabs and spaces, a held
+// Enter or Space, a press that is not both pressed and released on the armed 安装: none answers.
+// Once the stream stops, a person's deliberate click or keys still do.
+TEST_F(InstallQuestionTest, StreamsOfInputNeverAnswer)
+{
+    const auto clicksOnInstall = [this](int every, int count) {
+        for (int i = 0; i < count; ++i) {
+            Click(Install());
+            Advance(every);
+        }
+    };
+    const Way streams[] = {
+        { "a click on 安装 every 125 ms", [&] { clicksOnInstall(125, 40); }, {} },
+        { "a click on 安装 every 900 ms", [&] { clicksOnInstall(900, 8); }, {} },
+        { "typing with a Tab and spaces", [this] {
+             for (int k : { Qt::Key_J, Qt::Key_O, Qt::Key_Tab, Qt::Key_1, Qt::Key_2, Qt::Key_Space, Qt::Key_M, Qt::Key_A,
+                      Qt::Key_Space, Qt::Key_S, Qt::Key_Tab, Qt::Key_Space }) {
+                 Type(k);
+                 Advance(120);
+             }
+         }, {} },
+        { "Tab once armed, then at once a held Enter", [this] {
+             Advance(120 + nMenu::kInstallArmMs);
+             Type(Qt::Key_Tab);
+             ASSERT_EQ(layer->InstallFocus(), 1);
+             Advance(300);
+             Type(Qt::Key_Return);
+             for (int i = 0; i < 60; ++i) {
+                 Advance(40);
+                 Type(Qt::Key_Return, Qt::NoModifier, true);
+             }
+         }, {} },
+        { "a held Space", [this] {
+             Type(Qt::Key_Space);
+             for (int i = 0; i < 60; ++i) {
+                 Advance(40);
+                 Type(Qt::Key_Space, Qt::NoModifier, true);
+             }
+         }, {} },
+        { "a key that is not the card's after Tab", [this] {
+             Advance(120 + nMenu::kInstallArmMs);
+             Type(Qt::Key_Tab);
+             Advance(nMenu::kInstallArmMs);
+             Type(Qt::Key_M);
+             EXPECT_EQ(layer->InstallFocus(), 0);
+             Advance(nMenu::kInstallArmMs);
+             Type(Qt::Key_Space); // on 取消 again, once all is quiet: a no
+         }, { false } },
+        { "pressed on 安装, released beside it", [this] {
+             Advance(120 + nMenu::kInstallArmMs);
+             QTest::mousePress(Install(), Qt::LeftButton, Qt::NoModifier, Install()->rect().center());
+             QTest::mouseRelease(Install(), Qt::LeftButton, Qt::NoModifier, QPoint(-40, -40));
+         }, {} },
+        { "pressed beside 安装, released on it", [this] {
+             Advance(120 + nMenu::kInstallArmMs);
+             QTest::mousePress(Install(), Qt::LeftButton, Qt::NoModifier, QPoint(-40, -40));
+             QTest::mouseRelease(Install(), Qt::LeftButton, Qt::NoModifier, Install()->rect().center());
+         }, {} },
+        { "a right click on 安装", [this] {
+             Advance(120 + nMenu::kInstallArmMs);
+             QTest::mouseClick(Install(), Qt::RightButton);
+         }, {} },
+    };
+    for (const Way& way : streams) {
+        SCOPED_TRACE(way.name);
+        layer->aHideAll();
+        Answers();
+        Ask();
+        // The stream begins as the card comes and goes on while it stands.
+        way.act();
+        EXPECT_EQ(Answers(), way.answers);
+        if (!way.answers.isEmpty())
+            continue;
+        ASSERT_TRUE(layer->InstallQuestionOpen());
+        // Before a quiet second has passed, 安装 still counts for nothing.
+        Click(Install());
+        EXPECT_TRUE(Answers().isEmpty());
+        // The person stops, waits and clicks 安装.
+        Advance(nMenu::kInstallArmMs);
+        ASSERT_TRUE(layer->InstallArmed());
+        Click(Install());
+        EXPECT_EQ(Answers(), QList<bool> { true });
+    }
+
+    // The keys reach 安装 only by a Tab made once the card is armed.
     layer->aHideAll();
     Answers();
     Ask();
-    Advance(1000);
-    emit layer->Button("Ins_Ok")->Click();
-    Type(Qt::Key_Tab);
-    EXPECT_EQ(layer->InstallFocus(), 1);
-    layer->setOKCommand();
-    Type(Qt::Key_Space);
-    EXPECT_TRUE(Answers().isEmpty());
-    EXPECT_TRUE(layer->InstallQuestionOpen());
     Advance(120);
-    layer->setOKCommand();
+    Type(Qt::Key_Tab);
+    EXPECT_EQ(layer->InstallFocus(), 0);
+    Advance(nMenu::kInstallArmMs);
+    Type(Qt::Key_Space);
+    EXPECT_EQ(Answers(), QList<bool> { false });
+}
+
+// The card counts nothing while the browser's window has lost the keys or something of ours stands
+// over it (a menu); a second after it is back in front, 安装 counts again.
+TEST_F(InstallQuestionTest, CoveredOrUnfocusedTheCardWaitsAgain)
+{
+    AskArmed();
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(layer->InstallArmed());
+    Advance(3 * nMenu::kInstallArmMs);
+    EXPECT_FALSE(layer->InstallArmed());
+    Click(Install());
+    EXPECT_TRUE(Answers().isEmpty());
+
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    other.hide();
+    Advance(nMenu::kInstallArmMs);
+    ASSERT_TRUE(layer->InstallArmed());
+
+    QMenu menu(host.get());
+    menu.addAction(QStringLiteral("x"));
+    menu.popup(host->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    EXPECT_FALSE(layer->InstallArmed());
+    Advance(3 * nMenu::kInstallArmMs);
+    EXPECT_FALSE(layer->InstallArmed());
+    menu.close();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    Advance(nMenu::kInstallArmMs);
+    EXPECT_TRUE(layer->InstallArmed());
+    Click(Install());
     EXPECT_EQ(Answers(), QList<bool> { true });
+}
+
+// The card's own keys never reach a window shortcut while it stands (Enter's would act on every
+// repeat of a held key); a browser command on another key still acts, and counts as input.
+TEST_F(InstallQuestionTest, TheCardsKeysNeverReachTheWindowsShortcuts)
+{
+    int enters = 0, commands = 0;
+    const auto shortcut = [this](QKeySequence keys, int* count) {
+        auto* s = new QShortcut(keys, host.get());
+        s->setContext(Qt::WindowShortcut);
+        QObject::connect(s, &QShortcut::activated, [count] { ++*count; });
+    };
+    shortcut(QKeySequence(Qt::Key_Return), &enters);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_W), &commands);
+    AskArmed();
+    Type(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(commands, 1);
+    EXPECT_FALSE(layer->InstallArmed());
+    Advance(nMenu::kInstallArmMs);
+    Type(Qt::Key_Return);
+    EXPECT_EQ(enters, 0);
+    EXPECT_EQ(Answers(), QList<bool> { false }); // Enter on 取消
+    Advance(1000);
+    QTest::keyClick(host.get(), Qt::Key_Return);
+    EXPECT_EQ(enters, 1);
 }
 
 // A second question while one stands neither opens nor changes the first.
 TEST_F(InstallQuestionTest, OneQuestionAtATime)
 {
-    Ask();
-    Advance(1120);
-    layer->aShowInstallQuestion(Picture(), true, QStringLiteral("other"), QStringLiteral("elsewhere.example"));
+    AskArmed();
+    layer->aShowInstallQuestion(Picture(), true, QStringLiteral("other"), QStringLiteral("网站 elsewhere.example"));
     EXPECT_EQ(layer->Label("Ins_Label(0)")->text(), QStringLiteral("安装应用"));
-    EXPECT_TRUE(layer->Label("Ins_Label(1)")->text().contains(QStringLiteral("“notes”")));
+    EXPECT_EQ(layer->Label("Ins_Label(2)")->text(), QStringLiteral("应用名称：notes"));
     EXPECT_TRUE(layer->InstallArmed());
-    emit layer->Button("Ins_Ok")->Click();
+    Click(Install());
     EXPECT_EQ(Answers(), QList<bool> { true });
 }
 

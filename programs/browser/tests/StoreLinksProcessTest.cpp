@@ -113,7 +113,7 @@ TEST_F(StoreProcessTest, StoreLinkActsOnlyWhereTheClickOrEnterLanded)
     ASSERT_TRUE(Asked(browser, "focusedapp")) << Trace(browser).toStdString();
     ExpectNothingInstalled(browser, "focusedapp");
     ASSERT_TRUE(Armed(pixels, pid, frame));
-    ASSERT_TRUE(Key(XK_Tab));
+    ASSERT_TRUE(TabTo(browser, "安装"));
     ASSERT_TRUE(Key(XK_space));
     EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == 1; }, 30000)) << Trace(browser).toStdString();
     EXPECT_TRUE(QFileInfo::exists(AppFile("focusedapp", "App_Icon.png")));
@@ -202,7 +202,7 @@ TEST_F(StoreProcessTest, StoreLinkInANewWindowActsOnlyWhenItsLinkWasClicked)
     ASSERT_TRUE(ClickAt(frame.topLeft() + picture.center()));
     ASSERT_TRUE(Asked(browser, "areaapp")) << Trace(browser).toStdString();
     ASSERT_TRUE(Armed(pixels, pid, frame));
-    ASSERT_TRUE(Key(XK_Tab));
+    ASSERT_TRUE(TabTo(browser, "安装"));
     ASSERT_TRUE(Key(XK_Return));
     EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == 2; }, 30000)) << Trace(browser).toStdString();
     EXPECT_TRUE(QFileInfo::exists(AppFile("areaapp", "App_Icon.png")));

@@ -20,6 +20,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <X11/keysym.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -195,6 +197,22 @@ protected:
         return WaitUntil([&] {
             return PixelsNear(FramePicture(pixels, pid), InstallButtonArea(frame), QColor(0x89, 0xb3, 0xd1)) > 2000;
         }, 20000);
+    }
+    // The trace's line for 安装 counting, with the card's keys on `button` (取消 or 安装).
+    static QString ArmedLine(const char* button)
+    {
+        return QStringLiteral("store question armed on ") + QString::fromUtf8(button);
+    }
+    // Waits until 安装 counts with the keys on `button` for at least the `n`th time.
+    bool ArmedOn(QProcess* browser, const char* button, int n = 1)
+    {
+        return WaitUntil([&] { return TraceCount(browser, ArmedLine(button)) >= n; }, 20000);
+    }
+    // Tab, then the moment a person takes: the keys are on `button`, where they count.
+    bool TabTo(QProcess* browser, const char* button)
+    {
+        const int before = TraceCount(browser, ArmedLine(button));
+        return Key(XK_Tab) && ArmedOn(browser, button, before + 1);
     }
     // Nothing of an install: no folder, no request to the manager, no installer fetched.
     void ExpectNothingInstalled(QProcess* browser, const QString& name)

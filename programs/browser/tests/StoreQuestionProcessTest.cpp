@@ -136,6 +136,7 @@ TEST_F(StoreProcessTest, StoreLinksOutOfSightAskAndInstallNothingWithoutInstall)
             ASSERT_TRUE(MoveTo(at));
             ASSERT_TRUE(WaitPainted(maker, QStringLiteral("hovered%1").arg(i)));
         }
+        const int armedBefore = TraceCount(browser, ArmedLine("取消"));
         ASSERT_TRUE(ClickAt(at));
         ASSERT_TRUE(Asked(browser, t.name)) << Trace(browser).toStdString();
         ASSERT_TRUE(WaitUntil(cardStands, 20000)) << "no card";
@@ -149,14 +150,16 @@ TEST_F(StoreProcessTest, StoreLinksOutOfSightAskAndInstallNothingWithoutInstall)
             ASSERT_TRUE(ClickAt(CancelButton(frame)));
             break;
         case No::Enter:
+            ASSERT_TRUE(ArmedOn(browser, "取消", armedBefore + 1));
             ASSERT_TRUE(Key(XK_Return));
             break;
         case No::CloseGlyph:
             ASSERT_TRUE(ClickAt(CloseGlyph(frame)));
             break;
         case No::TabTabSpace:
-            ASSERT_TRUE(Key(XK_Tab));
-            ASSERT_TRUE(Key(XK_Tab));
+            ASSERT_TRUE(ArmedOn(browser, "取消", armedBefore + 1));
+            ASSERT_TRUE(TabTo(browser, "安装"));
+            ASSERT_TRUE(TabTo(browser, "取消"));
             ASSERT_TRUE(Key(XK_space));
             break;
         }
@@ -206,11 +209,15 @@ TEST_F(StoreProcessTest, QuestionTakesNoAnswerFromInputAlreadyOnItsWay)
     const auto pageShown = [&] { return PageBare(pixels, pid, play); };
 
     // A click on the page's ground gives it the keys, and the page its focused link; then Enter,
-    // and Enter again as the card comes: 取消 has the keys from the start.
+    // and Enter again as the card comes: input on its way, which answers nothing. Once the card
+    // has stood its quiet moment, 取消 has the keys.
     const QPoint ground = frame.topLeft() + QPoint(play.left() - 60, play.center().y());
     ASSERT_TRUE(ClickAt(ground));
     ASSERT_TRUE(Key(XK_Return));
     ASSERT_TRUE(Asked(browser, "smallapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(Key(XK_Return));
+    ASSERT_TRUE(ArmedOn(browser, "取消")) << Trace(browser).toStdString();
+    EXPECT_FALSE(Trace(browser).contains("store question answered")) << Trace(browser).toStdString();
     ASSERT_TRUE(Key(XK_Return));
     EXPECT_TRUE(WaitUntil([&] { return Trace(browser).contains(Cancelled("smallapp")); }, 20000))
         << Trace(browser).toStdString();
@@ -239,7 +246,7 @@ TEST_F(StoreProcessTest, QuestionTakesNoAnswerFromInputAlreadyOnItsWay)
     ASSERT_TRUE(Asked(browser, "clearapp")) << Trace(browser).toStdString();
     ASSERT_TRUE(Armed(pixels, pid, frame));
     ExpectNothingInstalled(browser, "clearapp");
-    ASSERT_TRUE(Key(XK_Tab));
+    ASSERT_TRUE(TabTo(browser, "安装"));
     ASSERT_TRUE(Key(XK_space));
     EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == 1; }, 30000)) << Trace(browser).toStdString();
     EXPECT_TRUE(QFileInfo::exists(AppFile("clearapp", "App_Icon.png")));
@@ -372,7 +379,7 @@ TEST_F(StoreProcessTest, StoreLinksTheBrowserIsAskedToOpenAskTheSameQuestion)
     ASSERT_TRUE(Asked(browser, "typedapp")) << Trace(browser).toStdString();
     ASSERT_TRUE(Armed(pixels, pid, frame));
     ExpectNothingInstalled(browser, "typedapp");
-    ASSERT_TRUE(Key(XK_Tab));
+    ASSERT_TRUE(TabTo(browser, "安装"));
     ASSERT_TRUE(Key(XK_space));
     EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == 1; }, 30000)) << Trace(browser).toStdString();
     EXPECT_TRUE(QFileInfo::exists(AppFile("typedapp", "App_Icon.png")));
