@@ -1,6 +1,7 @@
 #include "pageview/EnginePage.h"
 
 #include "controls/window/WindowUtils.h"
+#include "pageview/PageDialogGate.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -12,6 +13,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWebEngineView>
 
 namespace pageview {
@@ -84,8 +86,17 @@ QString Escaped(const QString& message)
 
 } // namespace
 
+bool EnginePage::AfterTheBrowsersQuestion()
+{
+    const QPointer<EnginePage> self(this);
+    PageDialogGate::WaitWhileHeld();
+    return self;
+}
+
 void EnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)
 {
+    if (!AfterTheBrowsersQuestion())
+        return;
     const QString title = DialogTitle("网页消息", securityOrigin);
     QMessageBox box(QMessageBox::Information, title, Headed(title, Escaped(msg)), QMessageBox::Ok,
         QWebEngineView::forPage(this));
@@ -96,6 +107,8 @@ void EnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)
 
 bool EnginePage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg)
 {
+    if (!AfterTheBrowsersQuestion())
+        return false;
     const QString title = DialogTitle("网页确认", securityOrigin);
     QMessageBox box(QMessageBox::Question, title, Headed(title, Escaped(msg)), QMessageBox::Ok | QMessageBox::Cancel,
         QWebEngineView::forPage(this));
@@ -107,6 +120,8 @@ bool EnginePage::javaScriptConfirm(const QUrl& securityOrigin, const QString& ms
 bool EnginePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                                   QString* result)
 {
+    if (!AfterTheBrowsersQuestion())
+        return false;
     const QString title = DialogTitle("网页提问", securityOrigin);
     QInputDialog dialog(QWebEngineView::forPage(this));
     dialog.setInputMode(QInputDialog::TextInput);
@@ -126,6 +141,8 @@ QWebEnginePage* EnginePage::createWindow(WebWindowType)
 
 QStringList EnginePage::chooseFiles(FileSelectionMode mode, const QStringList& oldFiles, const QStringList&)
 {
+    if (!AfterTheBrowsersQuestion())
+        return {};
     // The picker opens where the user's files are (the folder of the file chosen before on this
     // input, else the home folder), never in the program's working folder.
     QString folder = QDir::homePath();

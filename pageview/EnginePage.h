@@ -37,6 +37,10 @@ protected:
                             const QStringList& acceptedMimeTypes) override;
 
 private:
+    // A page's dialog waits while the browser asks the person something (PageDialogGate); false
+    // when the page went meanwhile.
+    bool AfterTheBrowsersQuestion();
+
     NavigationHook m_hook;
 };
 

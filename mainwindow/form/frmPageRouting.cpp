@@ -8,6 +8,7 @@
 #include "lists/favorites/mFavorite.h"
 #include "mainwindow/form/FavouriteStar.h"
 #include "mainwindow/form/SearchRule.h"
+#include "pageview/PageDialogGate.h"
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
 #include "panels/address/FavoriteEdits.h"
@@ -603,14 +604,17 @@ void frmPage::AskStoreQuestion(pageview::mWN* page, quint64 ticket, bool theme, 
             m_mMenu->WithdrawInstallQuestion();
     });
     m_mMenu->aShowInstallQuestion(Snapshot(), theme, name, asker);
-    // The pages take no key or click while the question stands, whatever has the focus.
+    // The pages take no key or click while the question stands, whatever has the focus, and
+    // their own dialogs wait until it is answered.
     m_fWeb->setEnabled(false);
+    pageview::PageDialogGate::Hold(true);
 }
 
 void frmPage::StoreQuestionAnswered(bool install)
 {
     const StoreQuestion question = std::exchange(m_storeQuestion, StoreQuestion());
     m_fWeb->setEnabled(true);
+    pageview::PageDialogGate::Hold(false);
     if (question.page)
         question.page->AnswerStoreQuestion(question.ticket, install);
 }

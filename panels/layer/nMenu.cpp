@@ -61,7 +61,11 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock, Build build)
         BuildCards();
 }
 
-nMenu::~nMenu() = default;
+nMenu::~nMenu()
+{
+    // The install question's watch over the application's input goes before the layer does.
+    delete m_insWatch;
+}
 
 void nMenu::BuildCards()
 {

@@ -33,6 +33,7 @@
 
 class QLabel;
 class QLineEdit;
+class QInputEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QMenu;
@@ -752,6 +753,9 @@ private:
     // Every press, release and key of the application while the question stands; true when it
     // is taken (it reaches nothing else).
     bool InsInput(QObject* watched, QEvent* e);
+    // Whether a press or key (`press`) counts: 安装 stands armed and nothing came lately; it
+    // is noted as the latest input either way. A release (`!press`) is only noted.
+    bool InsCounts(const QInputEvent* e, bool press);
     bool InsMouse(QMouseEvent* e, bool press);
     bool InsKeyPress(QKeyEvent* e);
     // Input came, or the card was covered or lost the keys: 安装 counts again only after a
@@ -765,7 +769,7 @@ private:
     // The keys while the answered card fades out: it swallows them.
     bool InsKey(QKeyEvent* e);
 
-    QPointer<QObject> m_insWatch; // a child of the layer while the question stands
+    QObject* m_insWatch = nullptr; // a child of the layer
     std::unique_ptr<imaging::OneShotTimer> m_insArmTimer;
     std::unique_ptr<imaging::OneShotTimer> m_insStreamTimer; // running: a key or press came lately
     bool m_insAsking = false; // from the opening until the answer has left
@@ -773,6 +777,8 @@ private:
     bool m_insWindowAway = false; // the window lost the keys and has not had them back
     bool m_insArmed = false;
     bool m_insPressOnInstall = false; // the armed 安装 was pressed; its release answers
+    quint64 m_insLastPressAt = 0; // the system's time of the latest press or key (0: none)
+    quint64 m_insLastInputAt = 0; // ... of the latest press, release or key
     int m_insFocus = 0;
 };
 

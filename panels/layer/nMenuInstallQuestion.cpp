@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <cmath>
+#include <optional>
 
 namespace panels {
 
@@ -80,8 +81,8 @@ void SetOneLine(QLabel* label, const QString& text)
 
 } // namespace
 
-// Watches the whole application while the question stands: the card must see input meant for
-// anything else (the page, the toolbar, a window shortcut) to tell a stream from an answer.
+// Watches the whole application's input: while the question stands the card must see input meant
+// for anything else (the page, the toolbar, a window shortcut) to tell a stream from an answer.
 class nMenu::InsInputWatch : public QObject
 {
 public:
@@ -122,6 +123,10 @@ void nMenu::BuildInstallQuestion()
         button->setFocusPolicy(Qt::NoFocus);
     connect(cancel, &controls::mButton::Click, this, [this] { InsAnswer(false); });
     connect(parts.close, &PngImage::Click, this, [this] { InsAnswer(false); });
+
+    // While the question stands every key and press of the application passes the card first;
+    // meanwhile the watch only notes when the latest came.
+    m_insWatch = new InsInputWatch(this);
 
     imaging::PngImageClock* clock = m_clock ? m_clock : imaging::PngImageClock::Default();
     m_insArmTimer = clock->CreateTimer([this] { InsArm(); });
@@ -166,8 +171,6 @@ void nMenu::aShowInstallQuestion(const QPixmap& mCutScreenPic, bool theme, const
     Button(QStringLiteral("Ins_Cancel"))->SetEnabled(true);
     InsSetFocus(0);
     InsRestartWait();
-    // From the opening on every key and press of the application passes the card first.
-    m_insWatch = new InsInputWatch(this);
     setFocus(Qt::OtherFocusReason);
 
     Image(QStringLiteral("Ins_Bj"))->FadeInOut(50);
@@ -254,8 +257,26 @@ bool nMenu::InsOnInstall(const QPointF& global) const
 
 bool nMenu::InsInput(QObject* watched, QEvent* e)
 {
-    if (!m_insAsking)
+    if (!m_insAsking) {
+        // The times of the latest input, so that what follows the click or key that brought the
+        // question is known for part of the same stream, however late the browser takes it.
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+            if (const quint64 at = static_cast<QInputEvent*>(e)->timestamp())
+                m_insLastPressAt = m_insLastInputAt = at;
+            break;
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyRelease:
+            if (const quint64 at = static_cast<QInputEvent*>(e)->timestamp())
+                m_insLastInputAt = at;
+            break;
+        default:
+            break;
+        }
         return false;
+    }
     auto* widget = qobject_cast<QWidget*>(watched);
     // Input for another window of ours (a window of its own, not the browser's) reaches it; it
     // still counts as input, and that window has the keys meanwhile, so 安装 waits.
@@ -274,7 +295,7 @@ bool nMenu::InsInput(QObject* watched, QEvent* e)
         // Any other key is typing meant for something else, also when a browser command (Ctrl+W,
         // say) takes it.
         if (!ModifierOnly(key)) {
-            m_insStreamTimer->Start(kInstallStreamMs);
+            InsCounts(static_cast<QKeyEvent*>(e), true);
             InsSetFocus(0);
             InsRestartWait();
         }
@@ -294,6 +315,7 @@ bool nMenu::InsInput(QObject* watched, QEvent* e)
         if (!ModifierOnly(static_cast<QKeyEvent*>(e)->key()) && !static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
             // A release belongs to the key's press: the Tab that moved to 安装 starts its wait
             // again, and so does any other.
+            InsCounts(static_cast<QKeyEvent*>(e), false);
             InsRestartWait();
         }
         return ours;
@@ -309,8 +331,8 @@ bool nMenu::InsInput(QObject* watched, QEvent* e)
         return InsMouse(static_cast<QMouseEvent*>(e), e->type() != QEvent::MouseButtonRelease);
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
+        InsCounts(static_cast<QInputEvent*>(e), true);
         InsRestartWait();
-        m_insStreamTimer->Start(kInstallStreamMs);
         return false;
     case QEvent::WindowDeactivate:
     case QEvent::WindowActivate:
@@ -333,11 +355,42 @@ bool nMenu::InsInput(QObject* watched, QEvent* e)
     }
 }
 
+bool nMenu::InsCounts(const QInputEvent* e, bool press)
+{
+    // Two clocks tell a stream: the card's own (the last press or key came less than half a
+    // second ago as the card saw it), and the times the system gave the events themselves, which
+    // tell what came close together also when the browser took them late, all at once.
+    const quint64 at = e->timestamp();
+    const auto since = [at](quint64 before) -> std::optional<quint64> {
+        if (at == 0 || before == 0)
+            return std::nullopt;
+        return at >= before ? at - before : 0;
+    };
+    if (!press) {
+        if (at != 0)
+            m_insLastInputAt = at;
+        return false;
+    }
+    const auto sincePress = since(m_insLastPressAt);
+    const auto sinceInput = since(m_insLastInputAt);
+    const auto* key = e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride
+        ? static_cast<const QKeyEvent*>(e) : nullptr;
+    const bool stream = m_insStreamTimer->IsActive() || (key && key->isAutoRepeat())
+        || (sincePress && *sincePress < kInstallStreamMs) || (sinceInput && *sinceInput < kInstallArmMs);
+    m_insStreamTimer->Start(kInstallStreamMs);
+    if (at != 0) {
+        m_insLastPressAt = at;
+        m_insLastInputAt = at;
+    }
+    return m_insArmed && !stream;
+}
+
 bool nMenu::InsMouse(QMouseEvent* e, bool press)
 {
     if (!press) {
         // The release of the press that was on the armed 安装, also on it: the answer.
         const bool answers = m_insPressOnInstall && m_insArmed && InsOnInstall(e->globalPosition());
+        InsCounts(e, false);
         m_insPressOnInstall = false;
         if (answers) {
             InsAnswer(true);
@@ -347,10 +400,9 @@ bool nMenu::InsMouse(QMouseEvent* e, bool press)
             InsRestartWait();
         return false;
     }
-    const bool stream = m_insStreamTimer->IsActive();
-    m_insStreamTimer->Start(kInstallStreamMs);
+    const bool counts = InsCounts(e, true);
     const bool onInstall = InsOnInstall(e->globalPosition());
-    if (e->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton && onInstall && m_insArmed && !stream) {
+    if (e->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton && onInstall && counts) {
         m_insPressOnInstall = true;
         return false;
     }
@@ -368,9 +420,7 @@ bool nMenu::InsKeyPress(QKeyEvent* e)
         InsAnswer(false);
         return true;
     }
-    const bool stream = m_insStreamTimer->IsActive() || e->isAutoRepeat();
-    m_insStreamTimer->Start(kInstallStreamMs);
-    const bool counts = m_insArmed && !stream;
+    const bool counts = InsCounts(e, true);
     switch (key) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -402,13 +452,6 @@ void nMenu::InsEndAsking()
     m_insArmed = false;
     m_insPressOnInstall = false;
     m_insArmTimer->Stop();
-    // Not from inside the watch's own filter call: it goes once this event is done (it passes
-    // everything on meanwhile).
-    if (m_insWatch) {
-        qApp->removeEventFilter(m_insWatch);
-        m_insWatch->deleteLater();
-        m_insWatch = nullptr;
-    }
 }
 
 void nMenu::InsAnswer(bool install)

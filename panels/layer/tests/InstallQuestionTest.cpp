@@ -49,11 +49,23 @@ protected:
         QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), true);
         QApplication::sendEvent(target, &press);
     }
-    // A press and a release of the left button at `at` of `widget`.
-    void Click(QWidget* widget, QPoint at = QPoint(-1, -1))
+    // A press or a release of `button` at `at` of `widget`, through the application, with the
+    // system's time of the event on the stepped clock (as the system's own events carry theirs).
+    void Mouse(QEvent::Type type, QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+        qint64 when = -1)
     {
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.x() < 0 ? widget->rect().center() : at);
+        const QPointF local(at == QPoint(-1, -1) ? widget->rect().center() : at);
+        QMouseEvent e(type, local, widget->mapToGlobal(local), button,
+            type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+        e.setTimestamp(quint64(kEpoch + (when < 0 ? clock.Now() : when)));
+        QApplication::sendEvent(widget, &e);
     }
+    void Click(QWidget* widget, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton)
+    {
+        Mouse(QEvent::MouseButtonPress, widget, at, button);
+        Mouse(QEvent::MouseButtonRelease, widget, at, button);
+    }
+    static constexpr qint64 kEpoch = 1000000;
     QWidget* Install() { return layer->Button(QStringLiteral("Ins_Ok")); }
     QWidget* Cancel() { return layer->Button(QStringLiteral("Ins_Cancel")); }
     // The answers given so far; the answer leaves on the next turn of the event loop.
@@ -180,6 +192,16 @@ TEST_F(InstallQuestionTest, StreamsOfInputNeverAnswer)
     const Way streams[] = {
         { "a click on 安装 every 125 ms", [&] { clicksOnInstall(125, 40); }, {} },
         { "a click on 安装 every 900 ms", [&] { clicksOnInstall(900, 8); }, {} },
+        { "clicks 125 ms apart that the browser takes late, far apart", [this] {
+             // The browser's clock says each came after a quiet second; the events' own times
+             // tell the stream.
+             const qint64 start = clock.Now();
+             for (int i = 0; i < 8; ++i) {
+                 Advance(120 + nMenu::kInstallArmMs);
+                 Mouse(QEvent::MouseButtonPress, Install(), QPoint(-1, -1), Qt::LeftButton, start + i * 125);
+                 Mouse(QEvent::MouseButtonRelease, Install(), QPoint(-1, -1), Qt::LeftButton, start + i * 125 + 40);
+             }
+         }, {} },
         { "typing with a Tab and spaces", [this] {
              for (int k : { Qt::Key_J, Qt::Key_O, Qt::Key_Tab, Qt::Key_1, Qt::Key_2, Qt::Key_Space, Qt::Key_M, Qt::Key_A,
                       Qt::Key_Space, Qt::Key_S, Qt::Key_Tab, Qt::Key_Space }) {
@@ -216,17 +238,17 @@ TEST_F(InstallQuestionTest, StreamsOfInputNeverAnswer)
          }, { false } },
         { "pressed on 安装, released beside it", [this] {
              Advance(120 + nMenu::kInstallArmMs);
-             QTest::mousePress(Install(), Qt::LeftButton, Qt::NoModifier, Install()->rect().center());
-             QTest::mouseRelease(Install(), Qt::LeftButton, Qt::NoModifier, QPoint(-40, -40));
+             Mouse(QEvent::MouseButtonPress, Install(), QPoint(-1, -1));
+             Mouse(QEvent::MouseButtonRelease, Install(), QPoint(-40, -40));
          }, {} },
         { "pressed beside 安装, released on it", [this] {
              Advance(120 + nMenu::kInstallArmMs);
-             QTest::mousePress(Install(), Qt::LeftButton, Qt::NoModifier, QPoint(-40, -40));
-             QTest::mouseRelease(Install(), Qt::LeftButton, Qt::NoModifier, Install()->rect().center());
+             Mouse(QEvent::MouseButtonPress, Install(), QPoint(-40, -40));
+             Mouse(QEvent::MouseButtonRelease, Install(), QPoint(-1, -1));
          }, {} },
         { "a right click on 安装", [this] {
              Advance(120 + nMenu::kInstallArmMs);
-             QTest::mouseClick(Install(), Qt::RightButton);
+             Click(Install(), QPoint(-1, -1), Qt::RightButton);
          }, {} },
     };
     for (const Way& way : streams) {
