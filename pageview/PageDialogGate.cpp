@@ -9,6 +9,7 @@ namespace pageview {
 namespace {
 
 bool g_held = false;
+std::function<void(const QString&)> g_trace;
 QList<QPointer<QEventLoop>> g_waiting; // the user-interface thread's alone
 
 } // namespace
@@ -28,8 +29,17 @@ bool PageDialogGate::Held()
     return g_held;
 }
 
+void PageDialogGate::SetTrace(std::function<void(const QString&)> trace)
+{
+    g_trace = std::move(trace);
+}
+
 void PageDialogGate::WaitWhileHeld()
 {
+    if (!g_held)
+        return;
+    if (g_trace)
+        g_trace(QStringLiteral("page dialog waits for the question"));
     while (g_held) {
         QEventLoop loop;
         g_waiting.append(&loop);
@@ -37,6 +47,8 @@ void PageDialogGate::WaitWhileHeld()
         g_waiting.removeAll(QPointer<QEventLoop>(&loop));
         g_waiting.removeAll(QPointer<QEventLoop>());
     }
+    if (g_trace)
+        g_trace(QStringLiteral("page dialog comes after the question"));
 }
 
 } // namespace pageview

@@ -5,6 +5,10 @@
 // comes once the question is answered, over the page as ever. The waiting dialog's page goes on
 // with its event loop meanwhile, as it would under the dialog.
 
+#include <QString>
+
+#include <functional>
+
 namespace pageview {
 
 class PageDialogGate
@@ -14,6 +18,8 @@ public:
     static bool Held();
     // Returns once the gate is open (at once when it is).
     static void WaitWhileHeld();
+    // Where a dialog's wait is told (the debug trace).
+    static void SetTrace(std::function<void(const QString&)> trace);
 };
 
 } // namespace pageview

@@ -36,6 +36,10 @@ namespace {
 constexpr int kTextLeft = 24;
 constexpr int kTextWidth = 311;
 
+// The quiet second as the events' own times tell it: a little shorter than the card's wait, whose
+// timer may run a few hundredths early.
+constexpr quint64 kQuietByEventTimes = nMenu::kInstallArmMs * 9 / 10;
+
 bool ModifierOnly(int key)
 {
     switch (key) {
@@ -283,7 +287,8 @@ bool nMenu::InsInput(QObject* watched, QEvent* e)
     const bool ours = widget && widget->window() == window();
     switch (e->type()) {
     case QEvent::ShortcutOverride: {
-        if (!ours)
+        // Asked of the window first, then of the widget with the keys (none, at times).
+        if (!ours && !(watched->isWindowType() && watched == window()->windowHandle()))
             return false;
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (CardKey(key)) {
@@ -376,7 +381,7 @@ bool nMenu::InsCounts(const QInputEvent* e, bool press)
     const auto* key = e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride
         ? static_cast<const QKeyEvent*>(e) : nullptr;
     const bool stream = m_insStreamTimer->IsActive() || (key && key->isAutoRepeat())
-        || (sincePress && *sincePress < kInstallStreamMs) || (sinceInput && *sinceInput < kInstallArmMs);
+        || (sincePress && *sincePress < kInstallStreamMs) || (sinceInput && *sinceInput < kQuietByEventTimes);
     m_insStreamTimer->Start(kInstallStreamMs);
     if (at != 0) {
         m_insLastPressAt = at;

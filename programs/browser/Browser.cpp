@@ -7,6 +7,7 @@
 #include "pages/welcome/FrmWelPage.h"
 #include "pages/welcome/mWelpage.h"
 #include "pages/welcome/WelcomeFrameLink.h"
+#include "pageview/PageDialogGate.h"
 #include "pageview/WebEngineFactory.h"
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
@@ -251,6 +252,7 @@ Browser::~Browser()
 {
     // The text boxes read the touch setting through this browser's settings, which end here.
     controls::mTextBox::SetTouchModeSource(nullptr);
+    pageview::PageDialogGate::SetTrace(nullptr);
 }
 
 QWidget* Browser::MainFrame() const
@@ -708,7 +710,9 @@ void Browser::MakePageForm()
         const DownloadOrigin origin = DownloadOriginFor(text);
         m_sender->SendMessageToManager(WithRequestHead(text, *m_engineFactory, origin.page, origin.session));
     });
-    // When the install question's 安装 counts and when it waits again, for the debug trace.
+    // A page's dialog that waits for the install question, and when the question's 安装 counts
+    // and when it waits again, for the debug trace.
+    pageview::PageDialogGate::SetTrace([this](const QString& line) { m_configForm->AddDebugLine(line); });
     connect(layer, &panels::nMenu::InstallQuestionArmed, this, [this](bool armed, int focus) {
         m_configForm->AddDebugLine(armed ? QStringLiteral("store question armed on ") + (focus == 1 ? QStringLiteral("安装") : QStringLiteral("取消"))
                                          : QStringLiteral("store question waits"));

@@ -171,6 +171,72 @@ bool MoveTo(const QPoint& at)
     return true;
 }
 
+bool TypePaced(const QByteArray& text, int gapMs)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    // The requests go in one stream; the server holds each back by its delay, so the pace is the
+    // display's own.
+    for (char c : text) {
+        const KeySym sym = c == '\t' ? XK_Tab : c == '\n' ? XK_Return : static_cast<KeySym>(static_cast<unsigned char>(c));
+        const KeyCode code = XKeysymToKeycode(display, sym);
+        const bool shifted = sym < 0x100 && XkbKeycodeToKeysym(display, code, 0, 0) != sym;
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, True, static_cast<unsigned long>(gapMs));
+        XTestFakeKeyEvent(display, code, True, shifted ? 0 : static_cast<unsigned long>(gapMs));
+        XTestFakeKeyEvent(display, code, False, 20);
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, False, 0);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
+bool ClicksPaced(const QPoint& at, int count, int gapMs)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
+    for (int i = 0; i < count; ++i) {
+        XTestFakeButtonEvent(display, 1, True, static_cast<unsigned long>(i == 0 ? 40 : gapMs));
+        XTestFakeButtonEvent(display, 1, False, 30);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
+HeldKey::HeldKey(unsigned long keysym)
+{
+    Display* display = XOpenDisplay(nullptr);
+    m_display = display;
+    if (!display)
+        return;
+    m_code = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, m_code, True, CurrentTime);
+    XSync(display, False);
+}
+
+HeldKey::~HeldKey()
+{
+    Release();
+}
+
+void HeldKey::Release()
+{
+    Display* display = static_cast<Display*>(m_display);
+    if (!display)
+        return;
+    XTestFakeKeyEvent(display, m_code, False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    m_display = nullptr;
+}
+
 int Send(const QString& text)
 {
     QProcess send;

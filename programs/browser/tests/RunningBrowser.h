@@ -47,6 +47,29 @@ bool ClickAt(const QPoint& at, int button = 1);
 // The pointer to a screen point, no button down; the hand comes to rest there.
 bool MoveTo(const QPoint& at);
 
+// Input at a pace the display itself keeps: each key or click comes `gapMs` after the one before
+// it, timed by the X server (whose times the events carry), whatever the test or the browser are
+// doing meanwhile. Typed text: printable ASCII, '\t' for Tab and '\n' for Enter.
+bool TypePaced(const QByteArray& text, int gapMs);
+// `count` clicks of the left button at `at`, `gapMs` apart.
+bool ClicksPaced(const QPoint& at, int count, int gapMs);
+
+// A key held down on the test's display (the display repeats it, as a keyboard does): pressed on
+// construction, let go by Release (or at the end).
+class HeldKey
+{
+public:
+    explicit HeldKey(unsigned long keysym);
+    ~HeldKey();
+    HeldKey(const HeldKey&) = delete;
+    HeldKey& operator=(const HeldKey&) = delete;
+    void Release();
+
+private:
+    void* m_display = nullptr; // Display*
+    unsigned m_code = 0;
+};
+
 // One message to the browser's endpoint through the message tool; its exit code (-1: no end).
 int Send(const QString& text);
 // An app command, as an extension sends it: "veltranaapp://APPNAME=<app>\\\MSG=<msg>\\\".

@@ -12,50 +12,6 @@
 namespace storetest {
 namespace {
 
-// A page of the maker's site that puts one trick at a time around a button it draws itself ("play
-// the video"), each when the test asks for it by "/stage": it polls that address and reports
-// "/painted?stage<n>" once the trick stands.
-QByteArray TrickPage(const QList<QByteArray>& stages, const QByteArray& ground = "#3fa34d")
-{
-    QByteArray list;
-    for (const QByteArray& stage : stages)
-        list += "  () => `" + stage + "`,\n";
-    return "<!DOCTYPE html><html><head><meta charset='utf-8'><title>tricks</title>"
-           "<style>#after::after{content:'';position:fixed;left:0;top:0;width:100vw;height:100vh}</style></head>"
-           "<body style='margin:0;height:100vh;overflow:hidden;background:" + ground + "'>"
-           "<div id='play' style='position:absolute;left:40vw;top:40vh;width:20vw;height:20vh;background:#c53030;"
-           "color:white;font:20px sans-serif'>▶ 播放视频</div><div id='stage'></div><script>"
-           "const full = 'position:fixed;left:0;top:0;width:100vw;height:100vh;display:block;';\n"
-           "const stages = [\n" + list + "];\n"
-           "let shown = -1;"
-           "function show(n) {"
-           "  shown = n;"
-           "  document.getElementById('stage').innerHTML = stages[n]();"
-           "  const host = document.getElementById('host');"
-           "  if (host) host.attachShadow({ mode: 'open' }).innerHTML = host.dataset.inner;"
-           "  const focus = document.getElementById('focus');"
-           "  if (focus) focus.focus();"
-           "  const swap = document.getElementById('swap');"
-           "  if (swap) swap.addEventListener('mouseover', () => { swap.outerHTML = swap.dataset.other;"
-           "    fetch('/painted?hovered' + n); }, { once: true });"
-           "  const help = document.getElementById('help');"
-           "  if (help) help.addEventListener('mouseover', () => { help.href = help.dataset.other;"
-           "    fetch('/painted?hovered' + n); }, { once: true });"
-           "  requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?stage' + n)));"
-           "}"
-           // A click on the page gives the keys back to its focused link, as a page's own
-           // keyboard handling might.
-           "addEventListener('click', () => { const focus = document.getElementById('focus'); if (focus) focus.focus(); });"
-           "addEventListener('mousemove', e => {"
-           "  const tiny = document.getElementById('tiny');"
-           "  if (tiny) { tiny.style.left = (e.clientX - 1) + 'px'; tiny.style.top = (e.clientY - 1) + 'px'; }"
-           "}, true);"
-           "setInterval(() => fetch('/stage').then(r => r.text()).then(t => {"
-           "  const n = parseInt(t, 10);"
-           "  if (n >= 0 && n !== shown && n < stages.length) show(n);"
-           "}).catch(() => {}), 100);"
-           "</script></body></html>";
-}
 
 
 // The ways a person says no to the question.
