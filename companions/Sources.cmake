@@ -28,7 +28,6 @@ veltrana_library(veltrana_downloader
     downloader/CFileDownload.cpp downloader/CFileDownload.h
     downloader/DownloadFormulas.cpp downloader/DownloadFormulas.h
     downloader/DownloadWorker.cpp downloader/DownloadWorker.h
-    downloader/PendingFile.cpp downloader/PendingFile.h
     downloader/PlainHttpReader.cpp downloader/PlainHttpReader.h
     downloader/ProgressThrottle.cpp downloader/ProgressThrottle.h
   LIBS veltrana_companions_common Qt6::Network)

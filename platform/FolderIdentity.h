@@ -36,8 +36,14 @@ private:
     bool m_whole = true;
 };
 
-// The program folder (AppPath()) and every folder below it, read as they stand now: a download
-// that a person starts is never placed there, however the folder is named.
+// Whether a folder is the program folder (AppPath()) or lies below it, however it is named: a
+// download that a person starts is never placed there. The folder's way up through ".." is looked
+// at first, which meets the program folder from anywhere below it (through links, and through a
+// mount of the whole program folder). Only a mount can lead into a folder below the program
+// folder without passing it (a mount inside the program folder, whose file system may be mounted
+// elsewhere too, or a mount elsewhere of a folder below it); while the mount table lists one, or
+// when the way up cannot be told, the program folder's tree is read (see FolderTree). The path is
+// that of a folder (links followed); false when there is no folder there.
 bool IsInProgramFolder(int folderFd);
 bool IsInProgramFolder(const QString& path);
 

@@ -107,7 +107,7 @@ bool CFileDownload::StartDownloading(const QString& sourceUrl, const QString& de
         return false;
     }
 
-    m_file = std::make_unique<PendingFile>(destinationPath);
+    m_file = std::make_unique<platform::PendingFile>(destinationPath);
     if (!m_file->Open()) {
         m_file.reset();
         m_failure = QStringLiteral("无法在保存位置建立文件");
@@ -361,21 +361,9 @@ bool CFileDownload::Place(const QString& destinationPath)
         placed = target.fileName();
     } else {
         const QString name = m_nameFromServer && !m_serverName.isEmpty() ? m_serverName : target.fileName();
-        // Another program may take a free name between the look and the link: the next one is tried.
-        for (int tries = 0; tries < 64 && placed.isEmpty(); ++tries) {
-            const QString free = FreeFileName(m_file->FolderFd(), name);
-            if (free.isEmpty())
-                break;
-            const PendingFile::Placed result = m_file->CommitIfFree(free);
-            if (result == PendingFile::Placed::Failed)
-                return false;
-            if (result == PendingFile::Placed::Done)
-                placed = free;
-        }
-        if (placed.isEmpty()) {
-            m_file->Cancel();
+        placed = m_file->CommitUnderFreeName([&name](int folderFd) { return FreeFileName(folderFd, name); });
+        if (placed.isEmpty())
             return false;
-        }
     }
     // Asked once more now that the file stands there: a folder moved into a refused place between
     // the look and the link gives the file up again.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "companions/downloader/PendingFile.h"
 #include "companions/downloader/PlainHttpReader.h"
 #include "companions/downloader/ProgressThrottle.h"
+#include "platform/PendingFile.h"
 
 #include <QElapsedTimer>
 #include <QByteArray>
@@ -121,7 +121,7 @@ private:
     QString m_statusText;
     QStringList m_sources;
     QPointer<QNetworkReply> m_reply;
-    std::unique_ptr<PendingFile> m_file;
+    std::unique_ptr<platform::PendingFile> m_file;
     std::vector<char> m_chunk; // between the reply and the file, kept for the whole transfer
     ProgressThrottle m_throttle;
     QElapsedTimer m_clock;

@@ -12,6 +12,7 @@
 #include "platform/AppPath.h"
 #include "platform/FetchTrust.h"
 #include "platform/FolderIdentity.h"
+#include "platform/OwnFile.h"
 #include "platform/dde/DdeEndpoint.h"
 #include "platform/dde/MessageFields.h"
 
@@ -106,11 +107,12 @@ CFileDownload::Headers TakeRequestHead(const QString& name)
     struct stat st {};
     QByteArray content;
     constexpr qsizetype MaxHeadBytes = 64 * 1024;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && st.st_size <= MaxHeadBytes) {
+    const bool known = ::fstat(fd, &st) == 0;
+    if (known && platform::IsOwnAndClosed(st, S_IFREG) && st.st_size <= MaxHeadBytes) {
         content.resize(qsizetype(st.st_size));
         const ssize_t n = ::read(fd, content.data(), size_t(content.size()));
         content.resize(n > 0 ? qsizetype(n) : 0);
-    } else if (S_ISFIFO(st.st_mode) && st.st_uid == ::getuid()) {
+    } else if (known && platform::IsOwnAndClosed(st, S_IFIFO)) {
         // A private session's head comes through a pipe, never written to a disk: all of it
         // waits in the pipe already (its writer keeps it open until the name is gone).
         char block[4096];

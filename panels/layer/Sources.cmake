@@ -33,6 +33,12 @@ veltrana_benchmark(panels_layer_bench
   SOURCES layer/bench/LayerBench.cpp layer/tests/StandInHost.h
   LIBS veltrana_panels veltrana_imaging)
 
+# "开始下载" with a program folder holding a used engine profile: the press and the program-folder
+# check as the window's thread takes them.
+veltrana_benchmark(panels_start_download_bench
+  SOURCES layer/bench/StartDownloadBench.cpp layer/tests/StandInHost.h
+  LIBS veltrana_panels veltrana_imaging)
+
 # The download panel, its item commands and the new-download dialog.
 veltrana_test(panels_downloads_tests GUI
   SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h layer/tests/DownloadsFixture.h

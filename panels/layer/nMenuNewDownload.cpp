@@ -14,6 +14,7 @@
 #include "panels/layer/PictureBox.h"
 #include "panels/layer/nMenu.h"
 #include "platform/FolderIdentity.h"
+#include "platform/PendingFile.h"
 #include "platform/dde/MessageFields.h"
 
 #include <QAction>
@@ -33,11 +34,9 @@
 #include <QPainter>
 #include <QStandardPaths>
 #include <QUrl>
-#include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <functional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace panels {
@@ -141,43 +140,21 @@ void SetProgramFolderNote(QLabel* label)
 
 // Writes `bytes` as a new file of the folder open at `folderFd` (which the caller has just found
 // outside the program folder) under `name`, or the first free name after it: a file of that name
-// already there stays. The folder is looked at again through that descriptor once the file is
-// whole, so a folder moved into the program folder meanwhile keeps no file. False when nothing was
+// already there stays. The folder is looked at again through that descriptor once the file stands
+// there, so a folder moved into the program folder meanwhile keeps no file. False when nothing was
 // written.
 bool WriteNewFile(int folderFd, const QString& name, const QByteArray& bytes)
 {
-    for (int tries = 0; tries < 64; ++tries) {
-        const QString free = companions::FreeFileName(folderFd, name);
-        if (free.isEmpty())
-            return false;
-        const QByteArray file = QFile::encodeName(free);
-        const int fd
-            = ::openat(folderFd, file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST)
-            continue; // taken between the look and the make
-        if (fd < 0)
-            return false;
-        struct stat made {};
-        const bool known = ::fstat(fd, &made) == 0;
-        qint64 done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        const bool closed = ::close(fd) == 0;
-        if (done == bytes.size() && closed && !platform::IsInProgramFolder(folderFd))
-            return true;
-        // Only the file made here goes, never one that took its name meanwhile.
-        struct stat now {};
-        if (known && ::fstatat(folderFd, file.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
-            && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
-            ::unlinkat(folderFd, file.constData(), 0);
+    platform::PendingFile file(folderFd, name);
+    if (!file.Open() || !file.Write(bytes))
         return false;
-    }
+    const QString placed
+        = file.CommitUnderFreeName([&name](int folder) { return companions::FreeFileName(folder, name); });
+    if (placed.isEmpty())
+        return false;
+    if (!platform::IsInProgramFolder(folderFd))
+        return true;
+    file.Withdraw(placed); // only the file made here, never one that took its name meanwhile
     return false;
 }
 

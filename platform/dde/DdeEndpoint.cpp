@@ -1,5 +1,7 @@
 #include "platform/dde/DdeEndpoint.h"
 
+#include "platform/OwnFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,7 +55,7 @@ QString RuntimeDir()
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0)
         return {};
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)))
+    if (!IsOwnAndClosed(st, S_IFDIR))
         return {};
     return dir;
 }

@@ -1,6 +1,7 @@
 #include "platform/dde/EndpointFolder.h"
 
 #include "platform/dde/DdeEndpoint.h"
+#include "platform/OwnFile.h"
 
 #include <QFile>
 
@@ -20,9 +21,7 @@ EndpointFolder::EndpointFolder(const QString& folder)
         = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
-        || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+    if (!IsOwnAndClosed(fd, S_IFDIR)) {
         ::close(fd);
         return;
     }

@@ -1,5 +1,6 @@
 #include "platform/process/SingleInstance.h"
 
+#include "platform/OwnFile.h"
 #include "platform/dde/DdeEndpoint.h"
 
 #include <QByteArray>
@@ -112,12 +113,10 @@ std::optional<QByteArray> SingleInstance::HolderNote() const
         QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return std::nullopt;
-    struct stat st {};
     // The holder's lines and one note are short; what lies past this is no such file's.
     char buffer[4096];
     size_t got = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
-        && !(st.st_mode & (S_IWGRP | S_IWOTH))) {
+    if (IsOwnAndClosed(fd, S_IFREG)) {
         while (got < sizeof buffer) {
             const ssize_t n = ::pread(fd, buffer + got, sizeof buffer - got, off_t(got));
             if (n < 0 && errno == EINTR)

@@ -1,5 +1,7 @@
 #include "platform/FolderIdentity.h"
 
+#include "platform/AppPath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@
 namespace {
 
 using platform::FolderTree;
+using platform::IsInProgramFolder;
 
 // A bind mount of `source` at the folder `at` while the object lives; lazily undone, and `at`
 // kept in place should that fail, so that removing it never reaches into `source`.
@@ -43,10 +46,13 @@ private:
     std::string m_error;
 };
 
-// A tree like a program folder, with a link inside it that leads out.
+// A tree like a program folder, with a link inside it that leads out. Each case holds of the tree
+// read whole and of the program-folder rule with the tree as the program folder, whichever way the
+// rule finds it.
 class FolderTreeTest : public ::testing::Test
 {
 protected:
+    void TearDown() override { platform::SetAppPath(QString()); }
     void SetUp() override
     {
         ASSERT_TRUE(m_root.isValid());
@@ -58,6 +64,7 @@ protected:
         ASSERT_TRUE(QFile::link(m_home, m_root.filePath("link")));
         ASSERT_TRUE(QFile::link(m_home + "/platforms", m_root.filePath("platforms-link")));
         ASSERT_TRUE(QFile::link(m_root.filePath("outside"), m_home + "/Apps/outside-link"));
+        platform::SetAppPath(m_home);
     }
 
     QTemporaryDir m_root;
@@ -90,8 +97,10 @@ TEST_F(FolderTreeTest, HoldsItsFoldersWhicheverWayTheyAreNamed)
         {QString(), false},
     };
     const FolderTree tree(m_home);
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(tree.Holds(c.path), c.held) << c.path.toStdString();
+        EXPECT_EQ(IsInProgramFolder(c.path), c.held) << c.path.toStdString();
+    }
     // Read through a link to it, the tree is the same.
     EXPECT_TRUE(FolderTree(m_root.filePath("link")).Holds(m_home + "/platforms"));
     EXPECT_FALSE(FolderTree(m_root.filePath("link")).Holds(m_root.filePath("outside")));
@@ -108,11 +117,14 @@ TEST_F(FolderTreeTest, AFolderMovedIntoTheTreeIsHeldThroughItsDescriptor)
     // Read while the folder lies outside: the tree knows nothing of it.
     const FolderTree early(m_home);
     EXPECT_FALSE(early.Holds(fd));
+    EXPECT_FALSE(IsInProgramFolder(fd));
     ASSERT_TRUE(QDir().rename(before, m_home + "/imageformats/deeper"));
     EXPECT_TRUE(early.Holds(fd));
     EXPECT_TRUE(FolderTree(m_home).Holds(fd));
+    EXPECT_TRUE(IsInProgramFolder(fd));
     ASSERT_TRUE(QDir().rename(m_home + "/imageformats/deeper", before));
     EXPECT_FALSE(FolderTree(m_home).Holds(fd));
+    EXPECT_FALSE(IsInProgramFolder(fd));
     ::close(fd);
 }
 
@@ -124,6 +136,10 @@ TEST_F(FolderTreeTest, ATreeThatCannotBeReadHoldsEverything)
     EXPECT_TRUE(missing.Holds(m_root.filePath("outside")));
     EXPECT_TRUE(FolderTree(QString()).Holds(m_root.filePath("outside")));
     EXPECT_TRUE(FolderTree(m_home).Holds(-1));
+    // A program folder that is not there: no folder may take a download.
+    platform::SetAppPath(m_root.filePath("missing"));
+    EXPECT_TRUE(IsInProgramFolder(m_root.filePath("outside")));
+    EXPECT_FALSE(IsInProgramFolder(m_root.filePath("nowhere")));
 }
 
 // A bind mount of the folder, or of any folder below it, is that folder: held, and so is every
@@ -141,20 +157,93 @@ TEST_F(FolderTreeTest, BindMountsOfTheFolderOrOfAFolderBelowItAreHeld)
     const BindMount platformsMount(m_home + "/platforms", platforms);
     const BindMount appsMount(m_home + "/Apps/notes", apps);
     ASSERT_TRUE(platformsMount.Mounted() && appsMount.Mounted());
+    const struct {
+        QString path;
+        bool held;
+    } cases[] = {
+        {whole.path(), true},
+        {whole.filePath("imageformats"), true},
+        {platforms.path(), true},
+        {apps.path(), true},
+        {apps.filePath("data"), true},
+        {m_root.filePath("outside"), false},
+    };
+    const auto check = [&] {
+        const FolderTree tree(m_home);
+        for (const auto& c : cases) {
+            EXPECT_EQ(tree.Holds(c.path), c.held) << c.path.toStdString();
+            EXPECT_EQ(IsInProgramFolder(c.path), c.held) << c.path.toStdString();
+        }
+    };
+    check();
+    // The same once the folder is mounted inside itself as well.
     ASSERT_TRUE(QDir().mkpath(m_home + "/loop"));
     const QString loopPath = m_home + "/loop";
     const bool looped = ::mount(QFile::encodeName(m_home).constData(), QFile::encodeName(loopPath).constData(), nullptr,
                             MS_BIND, nullptr) == 0;
-
-    const FolderTree tree(m_home);
-    EXPECT_TRUE(tree.Holds(whole.path()));
-    EXPECT_TRUE(tree.Holds(whole.filePath("imageformats")));
-    EXPECT_TRUE(tree.Holds(platforms.path()));
-    EXPECT_TRUE(tree.Holds(apps.path()));
-    EXPECT_TRUE(tree.Holds(apps.filePath("data")));
-    EXPECT_FALSE(tree.Holds(m_root.filePath("outside")));
+    check();
     if (looped)
         ::umount2(QFile::encodeName(loopPath).constData(), MNT_DETACH);
+}
+
+// A folder held open through a mount that has since been taken away (lazily: its folders stay
+// reachable through what holds them) is still the folder it was: held, though its way up now ends
+// in a mount no longer listed anywhere.
+TEST_F(FolderTreeTest, AFolderHeldThroughAMountTakenAwayIsStillHeld)
+{
+    QTemporaryDir at;
+    ASSERT_TRUE(at.isValid());
+    const QByteArray place = QFile::encodeName(at.path());
+    if (::mount(QFile::encodeName(m_home + "/platforms").constData(), place.constData(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no bind mount here (it needs root): " << std::strerror(errno);
+    const int fd = ::open(place.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::umount2(place.constData(), MNT_DETACH), 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(FolderTree(m_home).Holds(fd));
+    EXPECT_TRUE(IsInProgramFolder(fd));
+    ::close(fd);
+}
+
+// A file system mounted inside the folder (a profile on a memory file system, say) is part of it,
+// also where it is mounted a second time outside, and so is a folder of it mounted elsewhere: no
+// way up from there passes the folder. A mount elsewhere of a folder outside the tree is no part
+// of it.
+TEST_F(FolderTreeTest, AFileSystemMountedInsideIsPartOfTheFolderWhereverElseItIsMounted)
+{
+    QTemporaryDir again;
+    QTemporaryDir cacheAt;
+    QTemporaryDir outsideAt;
+    ASSERT_TRUE(again.isValid() && cacheAt.isValid() && outsideAt.isValid());
+    const QString cache = m_home + "/User/WebData/Cache";
+    if (::mount("veltrana-test", QFile::encodeName(cache).constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no mount here (it needs root): " << std::strerror(errno);
+    struct Unmount {
+        QString at;
+        ~Unmount() { ::umount2(QFile::encodeName(at).constData(), MNT_DETACH); }
+    } unmount{cache};
+    ASSERT_TRUE(QDir().mkpath(cache + "/js/deep"));
+    const BindMount secondMount(cache, again);
+    const BindMount folderMount(cache + "/js", cacheAt);
+    const BindMount outsideMount(m_root.filePath("outside"), outsideAt);
+    ASSERT_TRUE(secondMount.Mounted() && folderMount.Mounted() && outsideMount.Mounted());
+
+    const FolderTree tree(m_home);
+    const struct {
+        QString path;
+        bool held;
+    } cases[] = {
+        {cache + "/js/deep", true},
+        {again.path(), true},
+        {again.filePath("js/deep"), true},
+        {cacheAt.path(), true},
+        {cacheAt.filePath("deep"), true},
+        {outsideAt.path(), false},
+        {outsideAt.filePath("deeper"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tree.Holds(c.path), c.held) << c.path.toStdString();
+        EXPECT_EQ(IsInProgramFolder(c.path), c.held) << c.path.toStdString();
+    }
 }
 
 } // namespace

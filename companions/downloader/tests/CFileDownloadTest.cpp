@@ -1,5 +1,4 @@
 #include "companions/downloader/CFileDownload.h"
-#include "companions/downloader/PendingFile.h"
 
 #include "TestHttpServer.h"
 
@@ -304,76 +303,6 @@ TEST_F(CFileDownloadTest, AFolderSwappedWhileTheTransferRunsReceivesNothing)
         ASSERT_TRUE(QFile::remove(folder));
         ASSERT_TRUE(QDir(folder + ".old").removeRecursively());
     }
-}
-
-// The file under the target's name is always whole: nothing while writing, the previous file
-// after a cancel or a failed commit, and a committed file has the permissions a file the user
-// creates would have, or those of the file it replaces.
-TEST(PendingFileTest, TargetOnlyEverHoldsAWholeFileWithUsualPermissions)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString target = dir.filePath("new.bin");
-    const auto entries = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
-    const auto mode = [](const QString& path) {
-        struct stat st {};
-        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-    };
-    const mode_t mask = ::umask(022);
-
-    {
-        companions::PendingFile file(target);
-        ASSERT_TRUE(file.Open());
-        ASSERT_TRUE(file.Write("abc", 3));
-        EXPECT_FALSE(QFile::exists(target));
-        file.Cancel();
-        EXPECT_TRUE(entries().isEmpty());
-    }
-    {
-        companions::PendingFile file(target);
-        ASSERT_TRUE(file.Open());
-        ASSERT_TRUE(file.Write("abc", 3));
-    } // an abandoned file leaves nothing either
-    EXPECT_TRUE(entries().isEmpty());
-
-    companions::PendingFile first(target);
-    ASSERT_TRUE(first.Open());
-    ASSERT_TRUE(first.Write("hello", 5));
-    ASSERT_TRUE(first.Commit());
-    EXPECT_EQ(entries(), QStringList{"new.bin"});
-    EXPECT_EQ(mode(target), 0644);
-
-    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
-    companions::PendingFile second(target);
-    ASSERT_TRUE(second.Open());
-    ASSERT_TRUE(second.Write("again", 5));
-    QFile current(target);
-    ASSERT_TRUE(current.open(QIODevice::ReadOnly));
-    EXPECT_EQ(current.readAll(), QByteArray("hello"));
-    current.close();
-    ASSERT_TRUE(second.Commit());
-    ASSERT_TRUE(current.open(QIODevice::ReadOnly));
-    EXPECT_EQ(current.readAll(), QByteArray("again"));
-    EXPECT_EQ(mode(target), 0600);
-    EXPECT_EQ(entries(), QStringList{"new.bin"});
-
-    // The file goes into the folder that was opened, under the name asked for, wherever that
-    // folder has gone meanwhile: never to where its old path leads by then.
-    ASSERT_TRUE(QDir().mkpath(dir.filePath("a")));
-    companions::PendingFile moved(dir.filePath("a/moved.bin"));
-    ASSERT_TRUE(moved.Open());
-    ASSERT_TRUE(moved.Write("moved", 5));
-    ASSERT_TRUE(QDir().rename(dir.filePath("a"), dir.filePath("b")));
-    ASSERT_TRUE(QDir().mkpath(dir.filePath("a")));
-    ASSERT_TRUE(moved.Commit());
-    EXPECT_TRUE(QDir(dir.filePath("a")).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    EXPECT_EQ(QDir(dir.filePath("b")).entryList(QDir::Files | QDir::Hidden), QStringList{"moved.bin"});
-
-    // A folder that is gone: nothing to open, nothing to commit.
-    companions::PendingFile lost(dir.filePath("gone/x.bin"));
-    EXPECT_FALSE(lost.Open());
-    EXPECT_FALSE(lost.Commit());
-    ::umask(mask);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -142,15 +143,17 @@ protected:
         }
     }
 
-    // The page's session as the browser hands it over: a head file of the runtime folder, named
-    // in the command's HEAD field.
+    // The page's session as the browser hands it over: a head file of the runtime folder that
+    // only its owner may read and write, named in the command's HEAD field.
     QString Runtime() const { return QFile::decodeName(qgetenv("VELTRANA_RUNTIME_DIR")); }
-    QString HeadFile(const QByteArray& content)
+    QString HeadFile(const QByteArray& content, QFileDevice::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner)
     {
         const QString name = "downloadhead-" + QString::number(++m_heads);
         QFile file(Runtime() + '/' + name);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
+        file.close();
+        EXPECT_TRUE(QFile::setPermissions(file.fileName(), permissions));
         return name;
     }
     QStringList HeadFiles() const
@@ -825,6 +828,43 @@ TEST_F(DownloadRoad, SessionHandedOverThroughAPipeGoesWithTheRequest)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.first().contains("\r\nCookie: session=private\r\n")) << asked.first().toStdString();
     EXPECT_TRUE(HeadFiles().isEmpty()) << HeadFiles().join(",").toStdString();
+}
+
+// A head file that another account made, or that its group or others may write, could carry
+// anyone's session: it is never read, the download goes without it, and its name is taken away.
+TEST_F(DownloadRoad, AHeadOthersCouldHaveWrittenIsNeverRead)
+{
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const struct
+    {
+        const char* name;
+        QFileDevice::Permissions permissions;
+        bool otherUser;
+    } rows[] = {
+        { "the group may write it", ownerOnly | QFile::WriteGroup, false },
+        { "others may write it", ownerOnly | QFile::WriteOther, false },
+        { "another account's", ownerOnly, true },
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.otherUser && ::geteuid() != 0) {
+            std::printf("[ info ] %s: only root can make it; not tried\n", row.name);
+            continue;
+        }
+        const QString head = HeadFile("Cookie: session=planted\n", row.permissions);
+        if (row.otherUser) {
+            ASSERT_EQ(::chown(QFile::encodeName(Runtime() + '/' + head).constData(), 65534, 65534), 0);
+        }
+        const QString id = QString::number(60 + ++n);
+        const QString path = "/file/2000/planted" + id + ".bin";
+        Send(Start(id, m_server.Url(path), m_target, "planted" + id + ".bin") + "HEAD=" + head + T);
+        ASSERT_EQ(MessageField(WaitForFinal(id), "TP"), "success");
+        const QList<QByteArray> asked = m_server.RequestHeads(path);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_FALSE(asked.first().toLower().contains("cookie")) << asked.first().toStdString();
+        EXPECT_TRUE(HeadFiles().isEmpty()) << HeadFiles().join(",").toStdString();
+    }
 }
 
 // The page's session handed over for a start is gone from the runtime folder once the start is

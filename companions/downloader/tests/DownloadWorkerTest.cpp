@@ -314,6 +314,7 @@ TEST_F(DownloadWorkerTest, HandedOverHeadIsTakenOnceAndLinksAreNeverRead)
     ASSERT_TRUE(own.open(QIODevice::WriteOnly));
     own.write("Cookie: session=s3cret\nHost: evil.example\nX-Other: 1\n");
     own.close();
+    ASSERT_TRUE(QFile::setPermissions(head, QFile::ReadOwner | QFile::WriteOwner)); // as the browser makes it
     ASSERT_TRUE(QFile::link(secret, runtime.filePath("downloadhead-link")));
 
     int id = 50;

@@ -17,7 +17,7 @@ using namespace browsertest;
 
 namespace {
 
-class AddressStartOrderProcessTest : public TracedBrowserTest
+class AddressStartOrderProcessTest : public StartMarksBrowserTest
 {
 };
 
@@ -28,7 +28,7 @@ TEST_F(AddressStartOrderProcessTest, SlowPageDoesNotHoldTheWindowsBackAndStillFi
 {
     constexpr int kAnswerDelayMs = 8000;
     server.AddPage("/slow", ColourPage("slow", "#3fa34d"), "text/html; charset=utf-8", kAnswerDelayMs);
-    QProcess* browser = LaunchTraced({ server.Url("/slow") });
+    QProcess* browser = LaunchWithStartMarks({ server.Url("/slow") });
 
     // The frame has been shown and the page form made while the page was not yet answered.
     ASSERT_TRUE(WaitUntil([&] {

@@ -585,4 +585,39 @@ QProcess* RunningBrowserTest::Launch(const QStringList& arguments)
     return p;
 }
 
+QProcess* RunningBrowserTest::LaunchWithDebugTrace(const QStringList& arguments)
+{
+    processes.push_back(std::make_unique<QProcess>());
+    QProcess* p = processes.back().get();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELTRANA_TRACE"), QStringLiteral("1"));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    p->setReadChannel(QProcess::StandardError);
+    p->setWorkingDirectory(runtime.path());
+    m_traced = p;
+    m_trace.clear();
+    // Read as it comes, so that a full pipe never holds the browser up.
+    QObject::connect(p, &QProcess::readyReadStandardError, p, [this, p] {
+        const QByteArray bytes = p->readAllStandardError();
+        if (p == m_traced)
+            m_trace += bytes;
+    });
+    p->start(program.filePath("Veltrana4"), arguments);
+    EXPECT_TRUE(p->waitForStarted(5000));
+    return p;
+}
+
+QStringList RunningBrowserTest::DebugTraceLines()
+{
+    if (m_traced) {
+        m_traced->waitForReadyRead(0);
+        m_trace += m_traced->readAllStandardError();
+    }
+    const QByteArray whole = m_trace.left(m_trace.lastIndexOf('\n') + 1);
+    QStringList lines = QString::fromUtf8(whole).split(QLatin1Char('\n'));
+    lines.removeLast();
+    return lines;
+}
+
 } // namespace browsertest

@@ -160,6 +160,12 @@ protected:
 
     // Starts the program folder's Veltrana4 with `arguments`, working in the runtime folder.
     QProcess* Launch(const QStringList& arguments);
+    // Starts it as Launch does with its debug trace on (VELTRANA_TRACE=1), whose lines are read
+    // from its error output as they come (see DebugTraceLines).
+    QProcess* LaunchWithDebugTrace(const QStringList& arguments);
+    // The complete lines of the debug trace of the browser LaunchWithDebugTrace started last, up
+    // to what it has written this moment.
+    QStringList DebugTraceLines();
 
     // Starts Veltrana4 on the served page `path`, which reports "/painted?<title>" once drawn (a
     // ColourPage, say), and waits for that report and for the window to hold still (see
@@ -178,15 +184,19 @@ protected:
     QTemporaryDir runtime;
     pageview::LocalPageServer server;
     std::vector<std::unique_ptr<QProcess>> processes;
+
+private:
+    QProcess* m_traced = nullptr;
+    QByteArray m_trace;
 };
 
 // A running browser started with its start-up marks on (VELTRANA_START_TRACE=1): their order,
 // read from its stderr, shows what waited for what.
-class TracedBrowserTest : public RunningBrowserTest
+class StartMarksBrowserTest : public RunningBrowserTest
 {
 protected:
-    // Starts Veltrana4 with its start-up marks on; they are read from its stderr.
-    QProcess* LaunchTraced(const QStringList& arguments)
+    // Starts Veltrana4 with its start-up marks on; they are read from its stderr (see Marks).
+    QProcess* LaunchWithStartMarks(const QStringList& arguments)
     {
         processes.push_back(std::make_unique<QProcess>());
         QProcess* p = processes.back().get();

@@ -29,7 +29,7 @@ using namespace browsertest;
 
 namespace {
 
-class StartupProcessTest : public TracedBrowserTest
+class StartupProcessTest : public StartMarksBrowserTest
 {
 protected:
     // Starts the program folder's Veltrana4 with `arguments` in `environment`; its stderr is kept.
@@ -73,7 +73,7 @@ protected:
     // window has settled where `frame` says.
     void StartOnGreen(QProcess*& browser, WindowPixels& pixels, QRect& frame)
     {
-        browser = LaunchTraced({ server.Url("/green") });
+        browser = LaunchWithStartMarks({ server.Url("/green") });
         ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000))
             << server.Requested().join(' ').toStdString();
         frame = SettledWindow(pixels, browser->processId());
@@ -162,7 +162,7 @@ TEST_F(StartupProcessTest, AddressPageLoadsInAPageViewAlreadyOnTheScreen)
         "addEventListener('load', () => fetch('/visibility?' + document.visibilityState).catch(() => {}));"
         "</script></body></html>");
     server.AddPage("/visibility", "");
-    QProcess* browser = LaunchTraced({ server.Url("/seen") });
+    QProcess* browser = LaunchWithStartMarks({ server.Url("/seen") });
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/visibility") >= 1; }, 60000))
         << server.Requested().join(' ').toStdString();
     EXPECT_EQ(Count(server.Requested(), "/visibility?visible"), 1) << server.Requested().join(' ').toStdString();

@@ -137,37 +137,6 @@ protected:
         return int(Titles().count("<name>"));
     }
 
-    // Starts the browser with its debug trace on its error output, which is read as it comes.
-    QProcess* LaunchTraced(const QStringList& arguments)
-    {
-        processes.push_back(std::make_unique<QProcess>());
-        QProcess* p = processes.back().get();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELTRANA_TRACE"), QStringLiteral("1"));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        p->setReadChannel(QProcess::StandardError);
-        p->setWorkingDirectory(runtime.path());
-        QObject::connect(p, &QProcess::readyReadStandardError, p,
-            [this, p] { m_trace += p->readAllStandardError(); });
-        p->start(program.filePath("Veltrana4"), arguments);
-        EXPECT_TRUE(p->waitForStarted(5000));
-        m_traced = p;
-        return p;
-    }
-    // The trace's complete lines, up to what the browser has written this moment.
-    QStringList TraceLines()
-    {
-        if (m_traced) {
-            m_traced->waitForReadyRead(0);
-            m_trace += m_traced->readAllStandardError();
-        }
-        const QByteArray whole = m_trace.left(m_trace.lastIndexOf('\n') + 1);
-        QStringList lines = QString::fromUtf8(whole).split(QLatin1Char('\n'));
-        lines.removeLast();
-        return lines;
-    }
-
     // Opens the served pages `from` … `to` - 1 by the documented message, each once the one
     // before has been drawn.
     void OpenSites(int from, int to)
@@ -197,10 +166,6 @@ protected:
         }
         return picture;
     }
-
-private:
-    QProcess* m_traced = nullptr;
-    QByteArray m_trace;
 };
 
 // Ctrl+T and Ctrl+W typed while the web page has the keyboard open and close a tab; closing the
@@ -241,7 +206,7 @@ TEST_F(TabsProcessTest, ShortcutsTypedWhileThePageHasFocusOpenAndCloseTabs)
 // not. The pictures caught while the trace had the strip well on its way must show both pages.
 TEST_F(TabsProcessTest, ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
 {
-    QProcess* browser = LaunchTraced({ server.Url("/site0") });
+    QProcess* browser = LaunchWithDebugTrace({ server.Url("/site0") });
     const qint64 pid = browser->processId();
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
     OpenSites(1, 3);
@@ -262,13 +227,13 @@ TEST_F(TabsProcessTest, ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
     // and the trace has the slide's end; `slide` gets the slide the trace tells.
     auto select = [&](int position, const QColor& incoming, const QColor& outgoing, TracedSlide& slide) {
         std::vector<Seen> seen;
-        const int first = TraceLines().size();
+        const int first = DebugTraceLines().size();
         if (!ClickAt(frame.topLeft() + QPoint(130 + 200 * position + 100, 17)))
             return seen;
         WaitUntil([&] {
-            const double before = SlideIn(TraceLines().mid(first)).Done();
+            const double before = SlideIn(DebugTraceLines().mid(first)).Done();
             const QImage picture = pixels.GrabSized(pid, frame.size());
-            slide = SlideIn(TraceLines().mid(first));
+            slide = SlideIn(DebugTraceLines().mid(first));
             seen.push_back({ WindowPixels::Share(picture, incoming), WindowPixels::Share(picture, outgoing),
                 before, slide.Done() });
             return seen.back().incoming > 0.12 && seen.back().outgoing < 0.001 && slide.ended;

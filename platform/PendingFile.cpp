@@ -1,4 +1,4 @@
-#include "companions/downloader/PendingFile.h"
+#include "platform/PendingFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace companions {
+namespace platform {
 namespace {
 
 mode_t NewFileMode()
@@ -40,6 +40,13 @@ PendingFile::PendingFile(const QString& targetPath)
     const QFileInfo target(targetPath);
     m_folderPath = QFile::encodeName(target.absolutePath());
     m_name = QFile::encodeName(target.fileName());
+}
+
+PendingFile::PendingFile(int folderFd, const QString& name)
+    : m_name(QFile::encodeName(name))
+{
+    if (folderFd >= 0)
+        m_folder = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
 }
 
 PendingFile::~PendingFile()
@@ -168,6 +175,22 @@ PendingFile::Placed PendingFile::CommitIfFree(const QString& name)
     return Placed::Failed;
 }
 
+QString PendingFile::CommitUnderFreeName(const std::function<QString(int folderFd)>& freeName)
+{
+    for (int tries = 0; tries < 64 && m_folder >= 0; ++tries) {
+        const QString free = freeName(m_folder);
+        if (free.isEmpty())
+            break;
+        const Placed result = CommitIfFree(free);
+        if (result == Placed::Done)
+            return free;
+        if (result == Placed::Failed)
+            return QString();
+    }
+    Cancel();
+    return QString();
+}
+
 void PendingFile::Withdraw(const QString& name)
 {
     if (m_folder < 0 || m_inode == 0)
@@ -192,4 +215,4 @@ void PendingFile::Cancel()
     m_sealed = false;
 }
 
-} // namespace companions
+} // namespace platform

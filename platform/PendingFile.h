@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -7,23 +8,26 @@
 
 #include <sys/types.h>
 
-namespace companions {
+namespace platform {
 
-// The file a transfer writes into: invisible (or under a temporary name beside the target where
-// the file system has no unnamed files) until Commit gives it the target's name in one step, so
-// a reader never sees a partial file under the final name. Writes go straight to the system
-// without a buffer of their own, and the file is not forced to the disk on commit: a finished
-// download is as safe as any other file the user writes, and waiting for the disk would hold up
-// every download that ends. An existing target keeps its permissions; a new one gets the usual
+// A new file placed in a folder held open (a download, a picture the user saves): invisible (or
+// under a temporary name beside the target where the file system has no unnamed files) until a
+// commit gives it its name in one step, so a reader never sees a partial file under the final
+// name. Writes go straight to the system without a buffer of their own, and the file is not forced
+// to the disk on commit: a finished download is as safe as any other file the user writes, and
+// waiting for the disk would hold up every download that ends. An existing target keeps its permissions; a new one gets the usual
 // ones for the user's file-creation mask.
 //
-// The target's folder is opened once, by Open, and every later step (the temporary name, the
-// final name) is taken in that folder, whatever its path leads to by then: a folder swapped for
-// another after it was looked at never receives the file.
+// The target's folder is opened once, by Open (or handed over already open), and every later
+// step (the temporary name, the final name) is taken in that folder, whatever its path leads to by
+// then: a folder swapped for another after it was looked at never receives the file.
 class PendingFile
 {
 public:
     explicit PendingFile(const QString& targetPath);
+    // The file `name` of the folder open at `folderFd`, which the caller keeps (this object holds
+    // a descriptor of its own).
+    PendingFile(int folderFd, const QString& name);
     ~PendingFile(); // cancels an uncommitted file
 
     PendingFile(const PendingFile&) = delete;
@@ -35,6 +39,7 @@ public:
     int FolderFd() const { return m_folder; }
     // The whole block or false (a full disk, a vanished folder).
     bool Write(const char* data, qint64 size);
+    bool Write(const QByteArray& data) { return Write(data.constData(), data.size()); }
     // Puts the file under the target's name, replacing what was there. False leaves the target
     // as it was and removes the written data.
     bool Commit();
@@ -43,6 +48,11 @@ public:
     // leaves whatever is there untouched and keeps the data for another name; Failed removes the
     // data.
     Placed CommitIfFree(const QString& name);
+    // Puts the file under the first name `freeName` gives for the folder (handed its descriptor)
+    // that is still free when the file is linked there: another program may take a name between
+    // the look and the link, and the next one is asked for. The name placed, or empty when none
+    // could be had (the data is then dropped).
+    QString CommitUnderFreeName(const std::function<QString(int folderFd)>& freeName);
     // Takes the committed file away from `name` of the folder again, as long as that name still
     // holds this very file (whatever took the name meanwhile stays).
     void Withdraw(const QString& name);
@@ -65,4 +75,4 @@ private:
     ino_t m_inode = 0;
 };
 
-} // namespace companions
+} // namespace platform
