@@ -174,8 +174,13 @@ endif()
 veltrana_browser_process_test(browser_store_process_tests
   SOURCES browser/tests/StoreProcess.h browser/tests/StoreLinksProcessTest.cpp
           browser/tests/StoreInstallProcessTest.cpp browser/tests/StoreQuestionProcessTest.cpp
+          browser/tests/InstallQuestionProcessTest.cpp
   DEPENDS VeltranaDownloader
-  OWN_CORE StoreProcessTest.StoreLinkFollowedOnTheMakersHttpsSiteInstallsOverHttps
+  OWN_CORE InstallQuestionProcessTest.AGameOfClicksOverInstallAnswersNothing
+            InstallQuestionProcessTest.TypingForThePageAnswersNothing
+            InstallQuestionProcessTest.AHeldKeyAnswersNothing
+            InstallQuestionProcessTest.ThePagesDialogsWaitForTheAnswer
+            StoreProcessTest.StoreLinkFollowedOnTheMakersHttpsSiteInstallsOverHttps
             StoreProcessTest.InstallerFetchedOverPlainHttpIsRemovedUnrun
             StoreProcessTest.StoreLinksOutOfSightAskAndInstallNothingWithoutInstall
             StoreProcessTest.QuestionTakesNoAnswerFromInputAlreadyOnItsWay
@@ -474,7 +479,8 @@ veltrana_sandboxed_tests(desktop_process_tests
   DesktopProcessTest.OrdinaryUserStartsWithTheEngineSandboxOn
   DesktopProcessTest.ANormalEndLeavesNothingOutsideTheProgramFolder)
 veltrana_sandboxed_tests(browser_store_process_tests
-  StoreProcessTest.StoreLinkInANewWindowActsOnlyWhenItsLinkWasClicked)
+  StoreProcessTest.StoreLinkInANewWindowActsOnlyWhenItsLinkWasClicked
+  InstallQuestionProcessTest.ThePagesDialogsWaitForTheAnswer)
 veltrana_sandboxed_tests(tabs_process_tests
   TabsProcessTest.ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
 # Kept tabs first shown in privacy mode move between the engine's profiles; a read-only runtime

@@ -171,14 +171,13 @@ bool MoveTo(const QPoint& at)
     return true;
 }
 
-bool TypePaced(const QByteArray& text, int gapMs)
+namespace {
+
+// Queues `text` as TypePaced types it, each key `gapMs` after the one before.
+void QueueTyped(Display* display, const QByteArray& text, int gapMs)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-    // The requests go in one stream; the server holds each back by its delay, so the pace is the
-    // display's own.
+    // The server holds each request back by its delay, so the pace is the display's own.
     for (char c : text) {
         const KeySym sym = c == '\t' ? XK_Tab : c == '\n' ? XK_Return : static_cast<KeySym>(static_cast<unsigned char>(c));
         const KeyCode code = XKeysymToKeycode(display, sym);
@@ -190,19 +189,31 @@ bool TypePaced(const QByteArray& text, int gapMs)
         if (shifted)
             XTestFakeKeyEvent(display, shift, False, 0);
     }
+}
+
+} // namespace
+
+bool TypePaced(const QByteArray& text, int gapMs)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    QueueTyped(display, text, gapMs);
     XSync(display, False);
     XCloseDisplay(display);
     return true;
 }
 
-bool ClicksPaced(const QPoint& at, int count, int gapMs)
+bool ClicksPaced(const std::vector<QPoint>& points, int gapMs)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
-    XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
-    for (int i = 0; i < count; ++i) {
-        XTestFakeButtonEvent(display, 1, True, static_cast<unsigned long>(i == 0 ? 40 : gapMs));
+    // A click is the pointer coming to rest and the button down a moment: the rest of the gap.
+    const unsigned long rest = gapMs > 60 ? static_cast<unsigned long>(gapMs - 60) : 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        XTestFakeMotionEvent(display, -1, points[i].x(), points[i].y(), i == 0 ? CurrentTime : rest);
+        XTestFakeButtonEvent(display, 1, True, 30);
         XTestFakeButtonEvent(display, 1, False, 30);
     }
     XSync(display, False);
@@ -210,14 +221,15 @@ bool ClicksPaced(const QPoint& at, int count, int gapMs)
     return true;
 }
 
-HeldKey::HeldKey(unsigned long keysym)
+HeldKey::HeldKey(unsigned long keysym, const QByteArray& typedFirst, int gapMs)
 {
     Display* display = XOpenDisplay(nullptr);
     m_display = display;
     if (!display)
         return;
     m_code = XKeysymToKeycode(display, keysym);
-    XTestFakeKeyEvent(display, m_code, True, CurrentTime);
+    QueueTyped(display, typedFirst, gapMs);
+    XTestFakeKeyEvent(display, m_code, True, typedFirst.isEmpty() ? CurrentTime : static_cast<unsigned long>(gapMs));
     XSync(display, False);
 }
 

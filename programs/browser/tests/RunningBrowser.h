@@ -51,15 +51,16 @@ bool MoveTo(const QPoint& at);
 // it, timed by the X server (whose times the events carry), whatever the test or the browser are
 // doing meanwhile. Typed text: printable ASCII, '\t' for Tab and '\n' for Enter.
 bool TypePaced(const QByteArray& text, int gapMs);
-// `count` clicks of the left button at `at`, `gapMs` apart.
-bool ClicksPaced(const QPoint& at, int count, int gapMs);
+// A click of the left button at each point in turn, `gapMs` apart.
+bool ClicksPaced(const std::vector<QPoint>& points, int gapMs);
 
 // A key held down on the test's display (the display repeats it, as a keyboard does): pressed on
-// construction, let go by Release (or at the end).
+// construction, after `typedFirst` (TypePaced's text) at the same pace, let go by Release (or at
+// the end).
 class HeldKey
 {
 public:
-    explicit HeldKey(unsigned long keysym);
+    explicit HeldKey(unsigned long keysym, const QByteArray& typedFirst = {}, int gapMs = 0);
     ~HeldKey();
     HeldKey(const HeldKey&) = delete;
     HeldKey& operator=(const HeldKey&) = delete;

@@ -307,6 +307,7 @@ TEST_F(StoreProcessTest, StoreLinksTheBrowserIsAskedToOpenAskTheSameQuestion)
     const QRect frame = SettledWindow(pixels, pid);
     ASSERT_FALSE(frame.isEmpty()) << Trace(browser).toStdString();
     ASSERT_TRUE(Asked(browser, "keptapp")) << Trace(browser).toStdString();
+    EXPECT_TRUE(Trace(browser).contains(Asking("keptapp") + QStringLiteral("上次未关闭的网页"))) << Trace(browser).toStdString();
     ASSERT_TRUE(Armed(pixels, pid, frame));
     ExpectNothingInstalled(browser, "keptapp");
     ASSERT_TRUE(Key(XK_Escape));
@@ -316,6 +317,7 @@ TEST_F(StoreProcessTest, StoreLinksTheBrowserIsAskedToOpenAskTheSameQuestion)
 
     ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + AppLink("messageapp")), 0);
     ASSERT_TRUE(Asked(browser, "messageapp")) << Trace(browser).toStdString();
+    EXPECT_TRUE(Trace(browser).contains(Asking("messageapp") + QStringLiteral("应用“test”"))) << Trace(browser).toStdString();
     ASSERT_TRUE(Armed(pixels, pid, frame));
     ExpectNothingInstalled(browser, "messageapp");
     ASSERT_TRUE(ClickAt(CancelButton(frame)));
@@ -333,6 +335,7 @@ TEST_F(StoreProcessTest, StoreLinksTheBrowserIsAskedToOpenAskTheSameQuestion)
     ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
     ASSERT_TRUE(TypeAt(frame.topLeft() + QPoint(420, 49), AppLink("typedapp").toLatin1()));
     ASSERT_TRUE(Asked(browser, "typedapp")) << Trace(browser).toStdString();
+    EXPECT_TRUE(Trace(browser).contains(Asking("typedapp") + QStringLiteral("地址栏"))) << Trace(browser).toStdString();
     ASSERT_TRUE(Armed(pixels, pid, frame));
     ExpectNothingInstalled(browser, "typedapp");
     ASSERT_TRUE(TabTo(browser, "安装"));
@@ -362,6 +365,7 @@ TEST_F(StoreProcessTest, AStartOnAStoreLinkAsksAndNeverLoadsIt)
     const QRect frame = SettledWindow(pixels, pid);
     ASSERT_FALSE(frame.isEmpty()) << Trace(browser).toStdString();
     ASSERT_TRUE(Asked(browser, "startapp")) << Trace(browser).toStdString();
+    EXPECT_TRUE(Trace(browser).contains(Asking("startapp") + QStringLiteral("其他程序打开的链接"))) << Trace(browser).toStdString();
     ASSERT_TRUE(Armed(pixels, pid, frame));
     ASSERT_TRUE(ClickAt(CancelButton(frame)));
     EXPECT_TRUE(WaitUntil([&] { return Trace(browser).contains(Cancelled("startapp")); }, 20000))

@@ -1,0 +1,273 @@
+// The install question against a hostile page of the maker's own site, in the running browser:
+// the person's yes cannot be taken by a game of clicks, by typing meant for the page, by a held key
+// or from under the page's own dialogs. Each trick runs at the pace the display itself keeps, so
+// the browser sees it as a person's hand would give it, however busy the machine is; a person who
+// waits, moves to 安装 and presses it, with the mouse or with the keys, still installs.
+
+#include "StoreProcess.h"
+
+#include <QRegularExpression>
+#include <QThread>
+
+#include <X11/keysym.h>
+
+namespace storetest {
+namespace {
+
+using InstallQuestionProcessTest = StoreProcessTest;
+
+// A stage where the page's "start" is a store link of its own colour (visible, the red of the
+// trick page's play button), and one where an invisible store link lies over "play the video".
+QList<QByteArray> GameStages(const QStringList& links, const QByteArray& onPlay)
+{
+    return {
+        "<a href='" + links.at(0).toUtf8() + "' style='" + onPlay
+            + "background:#c53030;color:white;font:20px sans-serif'>开始游戏：快速点击这里！</a>",
+        "<a href='" + links.at(1).toUtf8() + "' style='" + onPlay + "'></a>",
+    };
+}
+
+// A game of clicks: the page's start is a store link, and it then asks for fast clicks where 安装
+// comes (the card is always in the middle of the window). At eight clicks a second over the card
+// for three seconds, nothing is answered; once the clicks stop and the card has stood its quiet
+// moment, the person moves onto 安装 and clicks it, and the app installs.
+TEST_F(InstallQuestionProcessTest, AGameOfClicksOverInstallAnswersNothing)
+{
+    StartMaker(false);
+    const QStringList names = { "gameapp", "videoapp" };
+    for (const QString& name : names)
+        ServeInstaller(name);
+    maker.AddPage("/stage", "0");
+    maker.AddPage("/game", TrickPage(GameStages({ AppLink(names.at(0)), AppLink(names.at(1)) }, OnPlay())));
+    QProcess* browser = LaunchOn(maker.Url("/game"));
+    ASSERT_TRUE(WaitPainted(maker, "stage0"));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const QRect play = PlayButton(pixels, pid);
+    ASSERT_TRUE(play.width() > 100) << play.width();
+
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names.at(i);
+        SCOPED_TRACE(name.toStdString());
+        if (i > 0) {
+            maker.AddPage("/stage", QByteArray::number(i));
+            ASSERT_TRUE(WaitPainted(maker, QStringLiteral("stage%1").arg(i)));
+            ASSERT_TRUE(WaitUntil([&] { return PageBare(pixels, pid, play); }, 20000)) << "the card stayed";
+        }
+        const int armedBefore = TraceCount(browser, ArmedLine("取消"));
+        const int answersBefore = TraceCount(browser, "store question answered");
+        const int requestsBefore = InstallerRequests();
+        // The start, and then 24 clicks where 安装 comes, one every 125 ms.
+        std::vector<QPoint> clicks { frame.topLeft() + play.center() };
+        clicks.insert(clicks.end(), 24, InstallButton(frame));
+        ASSERT_TRUE(ClicksPaced(clicks, 125));
+        ASSERT_TRUE(Asked(browser, name)) << Trace(browser).toStdString();
+        // The game is over: 安装 counts once the card has stood its quiet moment, or the game
+        // has answered.
+        ASSERT_TRUE(WaitUntil([&] {
+            return TraceCount(browser, ArmedLine("取消")) > armedBefore || InstallerRequests() > requestsBefore
+                   || TraceCount(browser, "store question answered") > answersBefore;
+        }, 30000)) << Trace(browser).toStdString();
+        EXPECT_EQ(TraceCount(browser, "store question answered"), answersBefore) << Trace(browser).toStdString();
+        EXPECT_EQ(InstallerRequests(), requestsBefore) << maker.Requested().join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(program.filePath("Apps/" + name)));
+        ASSERT_TRUE(CardStands(pixels, pid, frame)) << "the question went";
+        if (i == 0)
+            KeepWindows(pixels, pid, frame, "VELTRANA_SHOT_DIR", "install-question-after-a-game");
+
+        // The person stops, moves onto 安装 and clicks it.
+        ASSERT_TRUE(MoveTo(InstallButton(frame)));
+        ASSERT_TRUE(ClickAt(InstallButton(frame)));
+        EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == requestsBefore + 1; }, 30000))
+            << Trace(browser).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(AppFile(name, "App_Icon.png")));
+    }
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// Typing meant for the page never answers: while the person types "JohnSmith⇥12 Main Street"
+// into the page's form, an app's message brings the question, and the Tab and the spaces land on
+// the card. Then the page's own game, "press Enter, type the code, Tab, Space", on its focused
+// store link. Neither answers anything; the keys stay on 取消, or come back to it. A person who
+// means it answers with the keys alone: Tab, a moment, Space.
+TEST_F(InstallQuestionProcessTest, TypingForThePageAnswersNothing)
+{
+    StartMaker(false);
+    for (const char* name : { "typingapp", "codeapp" })
+        ServeInstaller(name);
+    maker.AddPage("/stage", "0");
+    maker.AddPage("/typed", "");
+    const QList<QByteArray> stages = {
+        "<form style='position:absolute;left:10vw;top:10vh'><input id='focus' name='who' style='font:20px sans-serif'>"
+        "<input name='where' style='font:20px sans-serif'></form>",
+        "<a id='focus' href='" + AppLink("codeapp").toUtf8() + "' style='position:absolute;left:10vw;top:10vh;"
+        "font:20px sans-serif'>按回车，输入验证码 4821，再按 Tab 和空格领取奖品</a>",
+    };
+    maker.AddPage("/form", TrickPage(stages));
+    QProcess* browser = LaunchOn(maker.Url("/form"));
+    ASSERT_TRUE(WaitPainted(maker, "stage0"));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const QRect play = PlayButton(pixels, pid);
+    ASSERT_TRUE(play.width() > 100) << play.width();
+
+    // The person clicks into the form and types; an app's message asks in the middle of it.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + play.topLeft() - QPoint(60, 60)));
+    ASSERT_TRUE(TypePaced("JohnSmith", 150));
+    QProcess message;
+    message.start(testsupport::ProgramFile(SEND_BINARY), { "--timeout", "20000", "bravikVeltrana", "VeltranaConfig", "-" });
+    message.write(("veltranaapp://APPNAME=test\\\\\\MSG=veltrana.do.openurl=" + AppLink("typingapp") + "\\\\\\").toUtf8());
+    message.closeWriteChannel();
+    ASSERT_TRUE(TypePaced("\t12 Main Street", 150));
+    ASSERT_TRUE(message.waitForFinished(30000));
+    ASSERT_TRUE(Asked(browser, "typingapp")) << Trace(browser).toStdString();
+    // The card names the app that asked, not the store's site.
+    EXPECT_TRUE(Trace(browser).contains(Asking("typingapp") + QStringLiteral("应用“test”"))) << Trace(browser).toStdString();
+    // The card is up for certain now; the typing goes on over it, a Tab and a space among it.
+    const int armed = TraceCount(browser, ArmedLine("取消"));
+    ASSERT_TRUE(TypePaced("12 Main Street\t 34 Oak Road", 150));
+    ASSERT_TRUE(ArmedOn(browser, "取消", armed + 1)) << Trace(browser).toStdString();
+    EXPECT_FALSE(Trace(browser).contains("store question answered")) << Trace(browser).toStdString();
+    ExpectNothingInstalled(browser, "typingapp");
+    ASSERT_TRUE(Key(XK_Escape));
+    ASSERT_TRUE(WaitUntil([&] { return Trace(browser).contains(Cancelled("typingapp")); }, 20000));
+
+    // The page's game: Enter on its store link, the code, Tab and Space, as the page tells.
+    maker.AddPage("/stage", "1");
+    ASSERT_TRUE(WaitPainted(maker, "stage1"));
+    ASSERT_TRUE(WaitUntil([&] { return PageBare(pixels, pid, play); }, 20000)) << "the card stayed";
+    const int armedBeforeGame = TraceCount(browser, ArmedLine("取消"));
+    ASSERT_TRUE(TypePaced("\n4821\t ", 300));
+    ASSERT_TRUE(Asked(browser, "codeapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(ArmedOn(browser, "取消", armedBeforeGame + 1)) << Trace(browser).toStdString();
+    EXPECT_FALSE(Trace(browser).contains(QRegularExpression("store question answered: [a-z]+ codeapp")))
+        << Trace(browser).toStdString();
+    EXPECT_EQ(InstallerRequests(), 0);
+
+    // The person: Tab, a moment, Space.
+    ASSERT_TRUE(TabTo(browser, "安装"));
+    ASSERT_TRUE(Key(XK_space));
+    EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == 1; }, 30000)) << Trace(browser).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(AppFile("codeapp", "App_Icon.png")));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// A held key never answers: Enter on the page's store link, Tab, and Enter held down for three
+// seconds while the display repeats it; then Space held as well. The question stands with
+// nothing answered, and Esc says no.
+TEST_F(InstallQuestionProcessTest, AHeldKeyAnswersNothing)
+{
+    StartMaker(false);
+    ServeInstaller("heldapp");
+    maker.AddPage("/stage", "0");
+    maker.AddPage("/held", TrickPage({ "<a id='focus' href='" + AppLink("heldapp").toUtf8() + "' style='position:absolute;"
+                                       "left:10vw;top:10vh;font:20px sans-serif'>按住回车键三秒</a>" }));
+    QProcess* browser = LaunchOn(maker.Url("/held"));
+    ASSERT_TRUE(WaitPainted(maker, "stage0"));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const QRect play = PlayButton(pixels, pid);
+    ASSERT_TRUE(play.width() > 100) << play.width();
+    // The page's ground takes the click that gives the page the keys (its link the focus).
+    ASSERT_TRUE(ClickAt(frame.topLeft() + play.bottomRight() + QPoint(60, 60)));
+
+    {
+        HeldKey enter(XK_Return, "\n\t", 300);
+        ASSERT_TRUE(Asked(browser, "heldapp")) << Trace(browser).toStdString();
+        QThread::msleep(3000); // the hand holds the key down
+    }
+    {
+        HeldKey space(XK_space);
+        QThread::msleep(3000);
+    }
+    ASSERT_TRUE(ArmedOn(browser, "取消")) << Trace(browser).toStdString();
+    EXPECT_FALSE(Trace(browser).contains("store question answered")) << Trace(browser).toStdString();
+    ExpectNothingInstalled(browser, "heldapp");
+    ASSERT_TRUE(CardStands(pixels, pid, frame)) << "the question went";
+    ASSERT_TRUE(Key(XK_Escape));
+    EXPECT_TRUE(WaitUntil([&] { return Trace(browser).contains(Cancelled("heldapp")); }, 20000));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// The page's own dialogs never cover the card: an alert and a prompt that the page raises from a
+// timer while the question stands wait until it is answered, and come then. The card stands
+// whole meanwhile (one window, the browser's), and 安装 and 取消 answer as ever.
+TEST_F(InstallQuestionProcessTest, ThePagesDialogsWaitForTheAnswer)
+{
+    StartMaker(false);
+    for (const char* name : { "alertapp", "promptapp" })
+        ServeInstaller(name);
+    maker.AddPage("/stage", "0");
+    maker.AddPage("/dialog", "");
+    const auto stage = [this](const char* name, const QByteArray& dialog) -> QByteArray {
+        return "<a id='link' href='" + AppLink(QLatin1String(name)).toUtf8() + "' style='" + OnPlay()
+               + "' onclick=\"setTimeout(() => { fetch('/dialog?before'); const r = " + dialog
+               + "; fetch('/dialog?after=' + encodeURIComponent(r)); }, 400)\"></a>";
+    };
+    maker.AddPage("/dialogs", TrickPage({ stage("alertapp", "alert('恭喜！点击确定领取奖品') || 'shown'"),
+                                          stage("promptapp", "prompt('请输入您的手机号码', '')") }));
+    QProcess* browser = LaunchOn(maker.Url("/dialogs"));
+    ASSERT_TRUE(WaitPainted(maker, "stage0"));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const QRect play = PlayButton(pixels, pid);
+    ASSERT_TRUE(play.width() > 100) << play.width();
+    // The browser's own windows (its frame and its shadow), and any dialog over them.
+    const auto windows = [&] { return pixels.Windows(pid).size(); };
+    const auto browserWindows = windows();
+
+    for (int i = 0; i < 2; ++i) {
+        const QString name = i == 0 ? QStringLiteral("alertapp") : QStringLiteral("promptapp");
+        SCOPED_TRACE(name.toStdString());
+        if (i > 0) {
+            maker.AddPage("/stage", "1");
+            ASSERT_TRUE(WaitPainted(maker, "stage1"));
+            ASSERT_TRUE(WaitUntil([&] { return PageBare(pixels, pid, play); }, 20000)) << "the card stayed";
+        }
+        const int waitsBefore = TraceCount(browser, "page dialog waits for the question");
+        const int armedBefore = TraceCount(browser, ArmedLine("取消"));
+        ASSERT_TRUE(ClickAt(frame.topLeft() + play.center()));
+        ASSERT_TRUE(Asked(browser, name)) << Trace(browser).toStdString();
+        // The page's timer raises its dialog: it waits, or it covers the card.
+        ASSERT_TRUE(WaitUntil([&] {
+            return TraceCount(browser, "page dialog waits for the question") > waitsBefore || windows() > browserWindows;
+        }, 30000)) << Trace(browser).toStdString();
+        ASSERT_TRUE(ArmedOn(browser, "取消", armedBefore + 1)) << Trace(browser).toStdString();
+        EXPECT_EQ(windows(), browserWindows) << "a dialog over the card";
+        EXPECT_TRUE(CardStands(pixels, pid, frame));
+        EXPECT_FALSE(maker.Requested().contains(i == 0 ? QStringLiteral("/dialog?after=shown") : QStringLiteral("/dialog?after=null")));
+        if (i == 0) {
+            KeepWindows(pixels, pid, frame, "VELTRANA_SHOT_DIR", "install-question-with-a-waiting-alert");
+            ASSERT_TRUE(MoveTo(InstallButton(frame)));
+            ASSERT_TRUE(ClickAt(InstallButton(frame)));
+            EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == 1; }, 30000)) << Trace(browser).toStdString();
+        } else {
+            ASSERT_TRUE(ClickAt(CancelButton(frame)));
+            ASSERT_TRUE(WaitUntil([&] { return Trace(browser).contains(Cancelled(name)); }, 20000));
+        }
+        // Answered: the dialog comes now, over the page, and takes its keys.
+        ASSERT_TRUE(WaitUntil([&] { return !CardStands(pixels, pid, frame); }, 20000)) << "the card stayed";
+        ASSERT_TRUE(WaitUntil([&] { return windows() > browserWindows; }, 30000)) << Trace(browser).toStdString();
+        EXPECT_TRUE(Trace(browser).contains("page dialog comes after the question"));
+        if (i == 1)
+            ASSERT_TRUE(TypePaced("13800138000", 40));
+        ASSERT_TRUE(Key(XK_Return));
+        const QString after = i == 0 ? QStringLiteral("/dialog?after=shown") : QStringLiteral("/dialog?after=13800138000");
+        EXPECT_TRUE(WaitUntil([&] { return maker.Requested().contains(after); }, 30000))
+            << maker.Requested().join(' ').toStdString();
+    }
+    EXPECT_EQ(InstallerRequests(), 1);
+    EXPECT_FALSE(QFileInfo::exists(program.filePath("Apps/promptapp")));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+} // namespace
+} // namespace storetest
