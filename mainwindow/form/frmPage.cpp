@@ -275,7 +275,7 @@ void frmPage::BuildControls()
     m_settingYanChi->stackUnder(m_fWeb);
     connect(m_settingYanChi, &PngImage::FadeTerminated, this, [this](qint32 opacity) {
         if (opacity == 0)
-            m_mMenu->aShowSettingTip(Snapshot());
+            m_mMenu->ShowWhenFree([this] { m_mMenu->aShowSettingTip(Snapshot()); });
     });
 
     m_cmdBackBj = Skin(0, 0, 106, 64, "BACKBJ");
@@ -695,13 +695,15 @@ void frmPage::ShowMessageBox(const QString& mTitle, const QString& mText)
 {
     if (m_settings->CurrentPageName != QLatin1String("frmpage"))
         return;
-    m_mMenu->aShowMsgBox(Snapshot(), mTitle, mText);
+    m_mMenu->ShowWhenFree([this, mTitle, mText] { m_mMenu->aShowMsgBox(Snapshot(), mTitle, mText); });
 }
 
 void frmPage::MsgUpdateFinish()
 {
-    m_mMenu->aShowMsgBox(Snapshot(), QStringLiteral("有新版本发布"),
-        QStringLiteral("星澜浏览器会在您下次启动时更新到最新的版本，如需关闭自动更新请进入浏览器设置。"));
+    m_mMenu->ShowWhenFree([this] {
+        m_mMenu->aShowMsgBox(Snapshot(), QStringLiteral("有新版本发布"),
+            QStringLiteral("星澜浏览器会在您下次启动时更新到最新的版本，如需关闭自动更新请进入浏览器设置。"));
+    });
 }
 
 QColor frmPage::BackgroundColour() const

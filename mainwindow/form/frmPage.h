@@ -269,6 +269,9 @@ private:
     // as it is: no tab is made or changed for it. False when it is no store link, or no page is
     // on view yet (the page that opens it then asks).
     bool AskedAsStoreLink(const QString& address);
+    // The page's store question goes: answered no through its card, or dropped unseen while it
+    // waited for a box before it.
+    void WithdrawStoreQuestion();
     int FavouriteIndexOf(const QString& url) const;
     void FavouritesChanged();
     void WinCmdClick(int i, int button);

@@ -542,7 +542,8 @@ void frmPage::RouteContainer()
     connect(m_fWeb, &mWB::AddFav, this, [this] { AddFavReaction(); });
     connect(m_fWeb, &mWB::DownloadnFiles, this, [this](const QString& url) {
         ShowPageAfterDownload(url);
-        m_mMenu->aShowNewDw(Snapshot(), url, m_settings->DownloadPath);
+        // A box the person is answering stays: the page's download box comes after it.
+        m_mMenu->ShowWhenFree([this, url] { m_mMenu->aShowNewDw(Snapshot(), url, m_settings->DownloadPath); });
     });
     connect(m_fWeb, &mWB::ShowQMMenu, this, [this](bool begins) {
         if (begins)
@@ -561,18 +562,22 @@ void frmPage::RouteContainer()
             m_mMenu->aShowQMMenu(Snapshot(), tile, url, cap);
     });
     connect(m_fWeb, &mWB::InstallAppError, this, [this](const QString& name) {
-        m_mMenu->aShowMsgBox(Snapshot(), QStringLiteral("应用扩展已经安装"),
-            QStringLiteral("应用扩展\"") + name
-                + QStringLiteral("\"可能已经存在，如果需要重新安装，请进入用用扩展管理器卸载后才能重新安装。"));
+        m_mMenu->ShowWhenFree([this, name] {
+            m_mMenu->aShowMsgBox(Snapshot(), QStringLiteral("应用扩展已经安装"),
+                QStringLiteral("应用扩展\"") + name
+                    + QStringLiteral("\"可能已经存在，如果需要重新安装，请进入用用扩展管理器卸载后才能重新安装。"));
+        });
     });
     connect(m_fWeb, &mWB::StoreInstallAsked, this, &frmPage::AskStoreQuestion);
     connect(m_fWeb, &mWB::StoreQuestionWithdrawn, this, [this](pageview::mWN* page, quint64 ticket) {
         if (m_storeQuestion.page == page && m_storeQuestion.ticket == ticket)
-            m_mMenu->WithdrawInstallQuestion();
+            WithdrawStoreQuestion();
     });
     connect(m_fWeb, &mWB::OpenNewPage2, this, [this](const QString& url) {
-        m_mMenu->aShowNwd(Snapshot(), url,
-            QStringLiteral("您浏览的网页请求弹出新的网页窗口：{URL}，您允许显示这个网页么？"), QString());
+        m_mMenu->ShowWhenFree([this, url] {
+            m_mMenu->aShowNwd(Snapshot(), url,
+                QStringLiteral("您浏览的网页请求弹出新的网页窗口：{URL}，您允许显示这个网页么？"), QString());
+        });
     });
     connect(m_fWeb, &mWB::BlankPageNavButton, this, [this](qint16 n) {
         if (n == 0)
@@ -601,13 +606,27 @@ void frmPage::AskStoreQuestion(pageview::mWN* page, quint64 ticket, bool theme, 
     // A page that goes away meanwhile takes its question with it.
     connect(page, &QObject::destroyed, m_mMenu, [this, ticket] {
         if (m_storeQuestion.ticket == ticket)
-            m_mMenu->WithdrawInstallQuestion();
+            WithdrawStoreQuestion();
     });
-    m_mMenu->aShowInstallQuestion(Snapshot(), theme, name, asker);
-    // The pages take no key or click while the question stands, whatever has the focus, and
-    // their own dialogs wait until it is answered.
-    m_fWeb->setEnabled(false);
-    pageview::PageDialogGate::Hold(true);
+    // Asked over a box the person is answering (an app's message, a link from another program),
+    // the question comes once that box is answered.
+    m_mMenu->ShowWhenFree([this, ticket, theme, name, asker] {
+        if (m_storeQuestion.ticket != ticket)
+            return; // withdrawn while it waited
+        m_mMenu->aShowInstallQuestion(Snapshot(), theme, name, asker);
+        // The pages take no key or click while the question stands, whatever has the focus, and
+        // their own dialogs wait until it is answered.
+        m_fWeb->setEnabled(false);
+        pageview::PageDialogGate::Hold(true);
+    });
+}
+
+void frmPage::WithdrawStoreQuestion()
+{
+    if (m_mMenu->InstallQuestionOpen())
+        m_mMenu->WithdrawInstallQuestion(); // answers no, through the card
+    else
+        StoreQuestionAnswered(false); // still waiting for its turn
 }
 
 void frmPage::StoreQuestionAnswered(bool install)
@@ -642,8 +661,12 @@ void frmPage::RouteLayer()
         m_cmdBack->FadeInOut(0);
     });
     connect(m_mMenu, &nMenu::DwnFinish, this, [this](const QString& file, const QString& path) {
-        m_mMenu->aShowNwd(Snapshot(), file, QStringLiteral("文件{URL}已经下载完毕，现在打开它么？"),
-            QStringLiteral("download"), path);
+        // A finished download never takes away a box the person is answering (the next
+        // download's box, say): its notice comes once that box is answered.
+        m_mMenu->ShowWhenFree([this, file, path] {
+            m_mMenu->aShowNwd(Snapshot(), file, QStringLiteral("文件{URL}已经下载完毕，现在打开它么？"),
+                QStringLiteral("download"), path);
+        });
     });
     connect(m_mMenu, &nMenu::MsgBoxChoose, this, [this](bool, const QString& flag) {
         if (flag == QLatin1String("safe"))

@@ -436,6 +436,46 @@ void nMenu::HideControl()
         focused->clearFocus();
     aHideAll();
     emit ChangeVisible(false);
+    // An opening that waited for the answer comes now, once this event is done.
+    if (!m_waitingOpenings.empty())
+        QMetaObject::invokeMethod(this, &nMenu::ShowNextWaiting, Qt::QueuedConnection);
+}
+
+bool nMenu::AwaitsAnswer() const
+{
+    if (!m_cardsBuilt || isHidden())
+        return false;
+    if (m_insAsking)
+        return true;
+    for (const char* card : { "Msg_Bj", "Ndw_Bj", "Fav_Bj", "Qle_Bj" }) {
+        const QString background = QLatin1String(card);
+        if (Shown(background) && !Answered(background))
+            return true;
+    }
+    return Shown(QStringLiteral("Url_Pic"));
+}
+
+void nMenu::ShowWhenFree(std::function<void()> open)
+{
+    if (!AwaitsAnswer() && m_waitingOpenings.empty()) {
+        open();
+        return;
+    }
+    m_waitingOpenings.push_back(std::move(open));
+    emit OpeningWaits(true);
+}
+
+void nMenu::ShowNextWaiting()
+{
+    if (m_waitingOpenings.empty() || AwaitsAnswer())
+        return;
+    std::function<void()> open = std::move(m_waitingOpenings.front());
+    m_waitingOpenings.pop_front();
+    emit OpeningWaits(false);
+    open();
+    // One at a time: the next comes when the layer goes again, or now if this one opened nothing.
+    if (!m_waitingOpenings.empty() && isHidden())
+        QMetaObject::invokeMethod(this, &nMenu::ShowNextWaiting, Qt::QueuedConnection);
 }
 
 void nMenu::OutsideClick()

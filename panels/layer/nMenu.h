@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -157,6 +158,16 @@ public:
     // The outside click: closes the first shown card in the fixed order (see the .cpp).
     void OutsideClick();
 
+    // Whether a box stands that awaits the person's answer (a message box, the new-download box,
+    // the favourite card, the quick-link editor, the address box, the install question), from
+    // its opening until it is answered.
+    bool AwaitsAnswer() const;
+    // Opens what no person asked for just then (a finished download's notice, a page's or an
+    // app's request): at once while no box awaits an answer, else once the boxes before it are
+    // answered, each in its turn. A box the person is answering is never taken away by it.
+    void ShowWhenFree(std::function<void()> open);
+    int WaitingOpenings() const { return int(m_waitingOpenings.size()); }
+
     // Introspection for the host and the tests.
     QWidget* Control(const QString& name) const;
     imaging::PngImage* Image(const QString& name) const;
@@ -215,6 +226,9 @@ signals:
     void NwdOpenNewPage(const QString& iflag, const QString& iUrl, const QString& iTemp);
     // The install question's answer, as it is given: true only for 安装.
     void InstallQuestionAnswered(bool install);
+    // An opening no person asked for waits for a box's answer (`waits`), or comes now that it
+    // was answered.
+    void OpeningWaits(bool waits);
     // 安装 counts from now on (`armed`), with the keys on 取消 (`focus` 0) or 安装 (1); or it
     // waits again for a quiet moment.
     void InstallQuestionArmed(bool armed, int focus);
@@ -319,6 +333,8 @@ private:
     bool m_movingRelease = false;
     QPixmap m_picture;
     controls::mTimer* m_timToolTipUI = nullptr;
+    std::deque<std::function<void()>> m_waitingOpenings;
+    void ShowNextWaiting();
 
     Choice m_msgChoice = Choice::None;
     QString m_msgFlag;

@@ -717,6 +717,10 @@ void Browser::MakePageForm()
         m_configForm->AddDebugLine(armed ? QStringLiteral("store question armed on ") + (focus == 1 ? QStringLiteral("安装") : QStringLiteral("取消"))
                                          : QStringLiteral("store question waits"));
     });
+    connect(layer, &panels::nMenu::OpeningWaits, this, [this](bool waits) {
+        m_configForm->AddDebugLine(waits ? QStringLiteral("layer: an opening waits for the answer of the box on view")
+                                         : QStringLiteral("layer: an opening that waited comes"));
+    });
     connect(layer, &panels::nMenu::AppSendToManager, this,
         [this](const QString& text) { m_sender->SendMessageToManager(text); });
     connect(layer, &panels::nMenu::DownloadPathAccepted, this, [this](const QString& folder) {

@@ -94,38 +94,40 @@ void PageFormAdapter::ShowMessageBox(const QString& title, const QString& text)
 {
     if (m_settings.CurrentPageName != kPageForm)
         return;
-    m_form.mMenu()->aShowMsgBox(m_form.Snapshot(), title, text);
+    m_form.mMenu()->ShowWhenFree([this, title, text] { m_form.mMenu()->aShowMsgBox(m_form.Snapshot(), title, text); });
 }
 
 void PageFormAdapter::ShowProperty(const QString& title, const QString& url)
 {
-    m_form.mMenu()->aShowPagePPg(m_form.Snapshot(), title, url);
+    m_form.mMenu()->ShowWhenFree([this, title, url] { m_form.mMenu()->aShowPagePPg(m_form.Snapshot(), title, url); });
 }
 
 void PageFormAdapter::AppAddNewFav(const QString& url, const QString& title)
 {
-    m_form.mMenu()->aShowAddFav(m_form.Snapshot(), title, url);
+    m_form.mMenu()->ShowWhenFree([this, title, url] { m_form.mMenu()->aShowAddFav(m_form.Snapshot(), title, url); });
 }
 
 void PageFormAdapter::MsgUpdateFinish()
 {
-    m_form.mMenu()->aShowMsgBox(m_form.Snapshot(), QStringLiteral("有新版本发布"),
-        QStringLiteral("星澜浏览器会在您下次启动时更新到最新的版本，如需关闭自动更新请进入浏览器设置。"));
+    m_form.mMenu()->ShowWhenFree([this] {
+        m_form.mMenu()->aShowMsgBox(m_form.Snapshot(), QStringLiteral("有新版本发布"),
+            QStringLiteral("星澜浏览器会在您下次启动时更新到最新的版本，如需关闭自动更新请进入浏览器设置。"));
+    });
 }
 
 void PageFormAdapter::OpenDwmBox()
 {
-    m_form.mMenu()->aShowDownload(m_form.Snapshot());
+    m_form.mMenu()->ShowWhenFree([this] { m_form.mMenu()->aShowDownload(m_form.Snapshot()); });
 }
 
 void PageFormAdapter::OpenAppBox()
 {
-    m_form.mMenu()->aShowAppBox(m_form.Snapshot());
+    m_form.mMenu()->ShowWhenFree([this] { m_form.mMenu()->aShowAppBox(m_form.Snapshot()); });
 }
 
 void PageFormAdapter::OpenHisBox()
 {
-    m_form.mMenu()->aShowHistory(m_form.Snapshot());
+    m_form.mMenu()->ShowWhenFree([this] { m_form.mMenu()->aShowHistory(m_form.Snapshot()); });
 }
 
 void PageFormAdapter::SetPrivacyBadgeVisible(bool visible)
@@ -135,7 +137,7 @@ void PageFormAdapter::SetPrivacyBadgeVisible(bool visible)
 
 void PageFormAdapter::ShowPrivacyBanner()
 {
-    m_form.mMenu()->aShowYSM(m_form.Snapshot());
+    m_form.mMenu()->ShowWhenFree([this] { m_form.mMenu()->aShowYSM(m_form.Snapshot()); });
 }
 
 QString PageFormAdapter::AddressText() const

@@ -217,7 +217,8 @@ veltrana_browser_process_test(browser_downloads_process_tests
   LIBS veltrana_companions_testkit
   DEPENDS VeltranaDownloader companions_stub
   OWN_CORE DownloadsProcessTest.LinkIsConfirmedArrivesWholeAndCannotBeAddedTwice
-            DownloadsProcessTest.ItemsPauseContinueCancelAndDeleteWhileOthersRun)
+            DownloadsProcessTest.ItemsPauseContinueCancelAndDeleteWhileOthersRun
+            DownloadsProcessTest.ABoxStandingWhileAnotherDownloadFinishesStaysForItsAnswer)
 if(TARGET browser_downloads_process_tests)
   target_compile_definitions(browser_downloads_process_tests PRIVATE
     DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>"

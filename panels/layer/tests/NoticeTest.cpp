@@ -154,5 +154,63 @@ TEST_F(LayerTest, NoticeIsLaidOutAtTheSizeTheHostJustGave)
     EXPECT_LE(qAbs(text->y() + text->height() / 2 - (64 + 22)), 1);
 }
 
+struct AwaitingBox
+{
+    const char* name;
+    const char* background;
+    std::function<void()> open;
+    std::function<void()> answer;
+};
+
+// A notice that no person asked for (a finished download's) never takes away a box the person is
+// answering, nor one that is still opening: it waits, and comes once the box is answered. With no
+// such box it comes at once, as ever.
+TEST_F(LayerTest, ANoticeWaitsForTheBoxThePersonIsAnswering)
+{
+    const AwaitingBox boxes[] = {
+        { "message box", "Msg_Bj", [this] { layer->aShowMsgBox(Picture(), "标题", "内容", true, "x"); },
+            [this] { Press("Msg_Cancel"); } },
+        { "new-download box", "Ndw_Bj", [this] { layer->aShowNewDw(Picture(), "http://a.cn/b.zip", "/tmp"); },
+            [this] { layer->OutsideClick(); } },
+        { "favourite card", "Fav_Bj", [this] { layer->aShowAddFav(Picture(), "页面", "http://a.cn/"); },
+            [this] { layer->OutsideClick(); } },
+        { "install question", "Ins_Bj", [this] { layer->aShowInstallQuestion(Picture(), false, "notes", "地址栏"); },
+            [this] { layer->WithdrawInstallQuestion(); } },
+        { "quick-link editor", "Qle_Bj", [this] { layer->aShowQLEdit(Picture(), 0, "链接", "http://a.cn/"); },
+            [this] { layer->OutsideClick(); } },
+        { "address box", "Url_Pic", [this] { layer->aShowUrlBox(Picture(), 600, "a.cn"); },
+            [this] { layer->OutsideClick(); } },
+    };
+    const auto notice = [this] {
+        layer->ShowWhenFree([this] { layer->aShowNwd(Picture(), "a.zip", "文件{URL}已经下载完毕", "download"); });
+    };
+    for (const AwaitingBox& box : boxes) {
+        for (int opening : { 0, 1000 }) {
+            SCOPED_TRACE(std::string(box.name) + (opening ? ", standing" : ", opening"));
+            layer->HideControl();
+            Advance(1000);
+            box.open();
+            Advance(opening);
+            ASSERT_TRUE(layer->AwaitsAnswer());
+            notice();
+            EXPECT_EQ(layer->WaitingOpenings(), 1);
+            EXPECT_FALSE(Shown("Nwd_Bj"));
+            EXPECT_TRUE(Shown(box.background));
+            box.answer();
+            Advance(2000);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(layer->WaitingOpenings(), 0);
+            EXPECT_TRUE(Shown("Nwd_Bj"));
+        }
+    }
+    // Nothing awaits an answer: the notice comes at once.
+    layer->HideControl();
+    Advance(1000);
+    EXPECT_FALSE(layer->AwaitsAnswer());
+    notice();
+    EXPECT_EQ(layer->WaitingOpenings(), 0);
+    EXPECT_TRUE(Shown("Nwd_Bj"));
+}
+
 } // namespace
 } // namespace panels::test

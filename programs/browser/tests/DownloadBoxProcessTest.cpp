@@ -204,6 +204,43 @@ TEST_F(DownloadsProcessTest, ADownloadConfirmedJustBeforeTheNextLinkStillStarts)
 }
 
 
+// A download finishes while the box of the next one stands, which the person is answering: the
+// box stays, its 开始下载 starts the next download, and the first one's finished notice comes after.
+TEST_F(DownloadsProcessTest, ABoxStandingWhileAnotherDownloadFinishesStaysForItsAnswer)
+{
+    const qint64 size = 512 * 1024 + 9;
+    const QString first = QStringLiteral("/gate/%1/first.bin").arg(size);
+    const QString second = QStringLiteral("/file/3000/second.zip");
+    Open({ { first, QColor(0x16, 0xa0, 0x85) }, { second, QColor(0x2b, 0x6c, 0xb0) } }, {}, true);
+    const auto traced = [&](const QString& line) { return DebugTraceLines().count(line); };
+    const QString waits = QStringLiteral("layer: an opening waits for the answer of the box on view");
+
+    ASSERT_TRUE(OpenDialog(0));
+    const int engineAsked = files.RequestCount(first);
+    ASSERT_TRUE(StartInDialog());
+    ASSERT_TRUE(WaitUntil([&] { return files.RequestCount(first) > engineAsked && files.OpenConnections(first) == 1; }, 30000));
+    // The second link's box; the first download is let go while it stands, and finishes.
+    ASSERT_TRUE(OpenDialog(1));
+    const int secondAsked = files.RequestCount(second);
+    files.ReleaseGates();
+    ASSERT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "first.bin", size); }, 60000))
+        << Saved().join(' ').toStdString();
+    // Its finished notice comes while the box stands: it waits, or it takes the layer.
+    ASSERT_TRUE(WaitUntil([&] { return traced(waits) > 0 || !DialogShown(Picture()); }, 30000));
+    Shot("box-standing-while-a-download-finished.png");
+    EXPECT_EQ(traced(waits), 1);
+    ASSERT_TRUE(DialogShown(Picture())) << "the finished notice took the box away";
+
+    // The person answers the box: the second download starts, and the notice comes after it.
+    ASSERT_TRUE(StartFromDialog());
+    EXPECT_TRUE(WaitUntil([&] { return files.RequestCount(second) > secondAsked; }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return TestHttpServer::FileHoldsPattern(folder + "second.zip", 3000); }, 60000))
+        << Saved().join(' ').toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return traced(QStringLiteral("layer: an opening that waited comes")) == 1; }, 30000));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+
 // A download leaves the page on view as it was: once a link's download is offered, the address bar
 // shows the page's address again and the tab its title; the same when the download's address was
 // typed into the bar.

@@ -101,8 +101,9 @@ protected:
         qunsetenv("VELTRANA_DOWNLOAD_STALL_MS");
     }
 
-    // Starts the browser on a page holding `links` and waits until it is drawn and still.
-    void Open(const QList<Link>& list, const QByteArray& script = {})
+    // Starts the browser on a page holding `links` and waits until it is drawn and still; with
+    // its debug trace on its error output when `traced` (DebugTraceLines).
+    void Open(const QList<Link>& list, const QByteArray& script = {}, bool traced = false)
     {
         links = list;
         QByteArray body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>下载</title></head>"
@@ -115,7 +116,13 @@ protected:
         body += "<script>requestAnimationFrame(() => requestAnimationFrame(() =>"
                 " fetch('/painted?links').catch(() => {})));" + script + "</script></body></html>";
         server.AddPage("/links", body);
-        frame = StartSettled("/links", "links", pixels, &browser);
+        if (traced) {
+            browser = LaunchWithDebugTrace({ server.Url("/links") });
+            ASSERT_TRUE(WaitPainted(server, "links"));
+            frame = SettledWindow(pixels, browser->processId());
+        } else {
+            frame = StartSettled("/links", "links", pixels, &browser);
+        }
         ASSERT_FALSE(frame.isEmpty());
     }
 
