@@ -320,6 +320,10 @@ void frmPage::PasteAndOpen(bool newTab)
 void frmPage::OpenInCurrentTab(const QString& text)
 {
     const shell::OpenedBy bar(shell::OpenedBy::AddressBar());
+    // The address box has its answer: it goes first, so that what the address opens (a download's
+    // box, a store link's question) takes the layer.
+    if (m_mMenu->Shown(QStringLiteral("Url_Pic")))
+        m_mMenu->HideControl();
     if (AskedAsStoreLink(SearchOrAddress(text)))
         return;
     const int i = m_tabs.CurrentTabIndex();
@@ -337,17 +341,13 @@ void frmPage::OpenInCurrentTab(const QString& text)
     // The page may have taken the address as a download while it was asked for: the tab has
     // its page back.
     DecidePageType(m_downloadsHandedOn != handedOn ? m_tabs.Record(i).URL : text);
-    // An address the page hands on (a download) opens its own panel in place of the box, as the
-    // page is asked for: that panel stays.
-    if (m_mMenu->Shown(QStringLiteral("Url_Pic")))
-        m_mMenu->HideControl();
 }
 
 void frmPage::OpenInNewTab(const QString& text)
 {
     const shell::OpenedBy bar(shell::OpenedBy::AddressBar());
+    m_mMenu->HideControl(); // answered: what the address opens takes the layer
     m_fWeb->OpenNewPage(SearchOrAddress(text));
-    m_mMenu->HideControl();
 }
 
 void frmPage::ChangeUrlText(const QString& text)

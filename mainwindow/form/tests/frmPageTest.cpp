@@ -451,7 +451,12 @@ TEST_F(PageFormTest, ActivationChecksTheManagerEachTimeAndShowsTheSettingsTipOnc
     EXPECT_TRUE(form->mMenu()->isVisible());
     EXPECT_EQ(form->mMenu()->Label(QStringLiteral("Msg_Label(0)"))->text(), QStringLiteral("警告"));
 
-    clock.Advance(400);  // the hidden picture's fade ends: the tip opens
+    clock.Advance(400);  // the hidden picture's fade ends: the tip waits for the warning's answer
+    EXPECT_FALSE(form->mMenu()->Shown(QStringLiteral("Set_Tip")));
+    EXPECT_TRUE(form->mMenu()->Shown(QStringLiteral("Msg_Bj")));
+    form->mMenu()->OutsideClick();
+    clock.Advance(1000);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(form->mMenu()->Shown(QStringLiteral("Set_Tip")));
     form->mMenu()->aHideAll();
     form->mMenu()->HideControl();
@@ -481,7 +486,12 @@ TEST_F(PageFormTest, MessageBoxesFollowTheShownPage)
     EXPECT_TRUE(form->mMenu()->isVisible());
     EXPECT_EQ(form->mMenu()->Label(QStringLiteral("Msg_Label(0)"))->text(), QStringLiteral("有新版本发布"));
     settings.CurrentPageName = QStringLiteral("frmpage");
+    // The next message waits for the person's answer to the box on view, and comes after it.
     form->ShowMessageBox(QStringLiteral("主题"), QStringLiteral("已应用"));
+    EXPECT_EQ(form->mMenu()->Label(QStringLiteral("Msg_Label(0)"))->text(), QStringLiteral("有新版本发布"));
+    form->mMenu()->OutsideClick();
+    clock.Advance(1000);
+    QCoreApplication::processEvents();
     EXPECT_EQ(form->mMenu()->Label(QStringLiteral("Msg_Label(0)"))->text(), QStringLiteral("主题"));
 }
 
