@@ -98,15 +98,7 @@ function(veltrana_browser_process_test name)
   target_compile_definitions(${name} PRIVATE
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>"
     SEND_BINARY="$<TARGET_FILE:veltrana-send>")
-  if(ARG_OWN_CORE)
-    set(slots_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_own_core_tests.cmake)
-    set(lines "")
-    foreach(test ${ARG_OWN_CORE})
-      string(APPEND lines "set_tests_properties([=[${test}]=] PROPERTIES RESOURCE_GROUPS desktop:1)\n")
-    endforeach()
-    file(WRITE ${slots_file} "${lines}")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${slots_file})
-  endif()
+  veltrana_tests_named(${name} desktop ${ARG_OWN_CORE})
 endfunction()
 
 # Tests of the running browser that run once more as an ordinary account with the web engine's
@@ -118,6 +110,7 @@ function(veltrana_sandboxed_tests target)
   if(NOT TARGET ${target})
     return()
   endif()
+  veltrana_tests_named(${target} checked ${ARGN})
   foreach(test ${ARGN})
     add_test(NAME Sandboxed.${test}
       COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/sandboxed-test.sh run ${CMAKE_BINARY_DIR}
