@@ -23,9 +23,11 @@ using namespace installer;
 
 namespace {
 
-// The install's steps and the uninstaller (which looks through every process of the machine) are
-// slow on a machine crowded with other tests: each is waited for until it ends, within this.
-constexpr int kRemoverMs = 120000;
+// The install's steps, and the uninstaller's whole run: its look through every process of the
+// machine reads a few thousand in a fraction of a second. Either still running after this is a
+// fault, whatever the machine is doing besides.
+constexpr int kInstallMs = 20000;
+constexpr int kRemoverMs = 20000;
 
 QByteArray ReadAll(const QString& path)
 {
@@ -114,7 +116,7 @@ protected:
         source.writeArchive = [bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); };
         InstallSteps steps(source, 10, documents);
         steps.SetLinkFolders(menu, desktop);
-        QDeadlineTimer deadline(kRemoverMs);
+        QDeadlineTimer deadline(kInstallMs);
         while (steps.Running() && !deadline.hasExpired()) {
             steps.Tick(target);
             QTest::qWait(20);
