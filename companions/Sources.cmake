@@ -85,6 +85,11 @@ veltrana_test(companions_download_road_tests
   SOURCES downloader/tests/DownloadRoadTest.cpp
   LIBS veltrana_companions_common veltrana_companions_testkit)
 add_dependencies(companions_download_road_tests VeltranaManager VeltranaDownloader)
+# Tests that only root can run (a bind mount, a small tmpfs) are skipped elsewhere: each is a
+# ctest test of its own, so that its skip shows.
+veltrana_tests_alone(companions_download_road_tests
+  "Swaps/FolderSwapTest.ADownloadWhoseFolderLeadsIntoTheProgramFolderAtTheEndFailsAndLeavesNoFile/BindMountInItsPlace  # GetParam() = BindMountInItsPlace"
+  DownloadRoad.FullDiskFailsWithNoFile)
 
 # Tests that end the browser or the manager watch the whole machine's process list: they run
 # alone, so that no other test's browser or manager keeps the watched program alive. (A test of a

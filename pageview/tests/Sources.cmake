@@ -16,6 +16,9 @@ veltrana_test(pageview_tests GUI
     tests/PageFeaturesTest.cpp
     tests/RepairProgressTest.cpp
   LIBS veltrana_pageview Qt6::Test)
+# Skipped where the display names no active window: a ctest test of its own, so that its skip
+# shows.
+veltrana_tests_alone(pageview_tests PageViewTest.TabOnViewTakesTheKeyboardBack)
 
 veltrana_test(pageview_web_tests GUI GROUP_SIZE 3
   SOURCES

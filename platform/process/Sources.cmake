@@ -7,3 +7,8 @@ veltrana_test(platform_process_tests
   SOURCES process/tests/ProcessListTest.cpp process/tests/SingleInstanceTest.cpp
     process/tests/WorkingSetTest.cpp
   LIBS veltrana_platform)
+# Tests that only root can run are skipped elsewhere: each is a ctest test of its own, so that
+# its skip shows.
+veltrana_tests_alone(platform_process_tests
+  ProcessListTest.AnotherUsersCopyIsNotOurs
+  SingleInstanceTest.NoteIsNotReadFromAFileOfAnotherUser)

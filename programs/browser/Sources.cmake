@@ -405,6 +405,7 @@ veltrana_browser_process_test(startup_process_tests
             StartupProcessTest.PageReachesTheScreenWithNoGraphicsDriverLoaded
             StartupProcessTest.StartsAfterACrashedBrowserThatHadTheSameProcessNumber
             StartupProcessTest.SecondStartsUnderAnotherRuntimeFolderHandTheirAddressesOver
+            StartupProcessTest.SecondStartsUnderAReadOnlyRuntimeFolderHandTheirAddressesOver
             StartupProcessTest.SecondStartThatCannotReachTheRunningBrowserSaysSo)
 
 # What the start-up with an address waits for, and what it does not.
@@ -471,9 +472,11 @@ veltrana_sandboxed_tests(tabs_process_tests
 # folder is one only for an ordinary account.
 veltrana_sandboxed_tests(last_pages_process_tests
   LastPagesProcessTest.KeptTabsFirstShownInPrivacyModeShowTheirPagesAfterIt
-  LastPagesProcessTest.ASecondStartNeverRunsBesideTheFirstWithoutTheRuntimeLock)
+  LastPagesProcessTest.ASecondStartNeverRunsBesideTheFirstWithoutTheRuntimeLock
+  LastPagesProcessTest.ASecondStartNeverRunsBesideTheFirstInAReadOnlyRuntimeFolder)
 veltrana_sandboxed_tests(startup_process_tests
-  StartupProcessTest.SecondStartsUnderAnotherRuntimeFolderHandTheirAddressesOver)
+  StartupProcessTest.SecondStartsUnderAnotherRuntimeFolderHandTheirAddressesOver
+  StartupProcessTest.SecondStartsUnderAReadOnlyRuntimeFolderHandTheirAddressesOver)
 get_property(sandboxed_programs GLOBAL PROPERTY VELTRANA_SANDBOXED_PROGRAMS)
 if(sandboxed_programs)
   add_test(NAME Sandboxed.Prepare
