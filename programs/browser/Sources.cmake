@@ -20,6 +20,8 @@ veltrana_test(browser_tests GUI
 veltrana_test(browser_pageform_tests GUI GROUP_SIZE 2
   SOURCES browser/tests/BrowserPageFormTest.cpp browser/tests/BrowserStartPagesTest.cpp
   LIBS veltrana_browser veltrana_page_server Qt6::Network Qt6::Test Qt6::WebEngineWidgets)
+# The test that runs this program once more for one of its tests has a process of its own.
+veltrana_tests_alone(browser_pageform_tests BrowserPageFormTest.TheProgramEndsWithTheFormsLivePagesAndTheEngine)
 if(TARGET browser_pageform_tests)
   add_dependencies(browser_pageform_tests veltrana-send)
   target_compile_definitions(browser_pageform_tests PRIVATE SEND_BINARY="$<TARGET_FILE:veltrana-send>")
