@@ -56,11 +56,11 @@ endfunction()
 # A GoogleTest executable under build/tests. GUI tests get a QApplication on an Xvfb display
 # that the test program starts for itself (a shared display's pointer, focus and clipboard are
 # taken by the programs beside it), the others a QCoreApplication. OWN_DISPLAY tests get one too,
-# and each of their tests runs in a process of its own. The other programs' tests run a few to a process, the cases of one
-# suite together, up to GROUP_SIZE (10; fewer for tests that each start whole programs, so that no
-# group runs long on a machine of two processors) (cmake/TestGroups.cmake); a test named in ALONE
-# (as ctest names it) keeps a process and a ctest name of its own, for the properties given to it
-# by name.
+# and each of their tests runs in a process of its own, under gtest's name. The other programs'
+# tests run a few to a process, the cases of one suite together, up to GROUP_SIZE (10; fewer for
+# tests that each start whole programs, so that no group runs long on a machine of two
+# processors) (cmake/TestGroups.cmake); a test named in ALONE (as ctest names it) keeps a process
+# and a ctest name of its own, so that its skip shows or the properties given to it by name apply.
 function(veltrana_test name)
   if(NOT VELTRANA_BUILD_TESTS)
     return()
@@ -94,56 +94,88 @@ function(veltrana_test name)
     VELTRANA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELTRANA_PROGRAM_DIR="${VELTRANA_PROGRAM_DIR}")
   set(environment "QT_QPA_PLATFORM=xcb;VELTRANA_PROGRAM_DIR=${VELTRANA_PROGRAM_DIR}")
+  set(each FALSE)
   if(ARG_OWN_DISPLAY)
-    include(GoogleTest)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "${environment}")
-    return()
+    set(each TRUE)
   endif()
-  # The groups are listed as ctest reads its tests, again whenever the program or the list of
-  # tests that run alone is newer than the last listing; a program not built is a failing test.
+  # The tests are listed as ctest reads its files, again whenever the program or the tests it
+  # names are newer than the last listing; a program not built is a failing test.
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  set(named_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_named.txt")
   string(CONCAT script
     "set(EXE [==[$<TARGET_FILE:${name}>]==])\n"
     "set(OUT [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake]==])\n"
     "set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
     "set(ENVIRONMENT [==[${environment}]==])\n"
-    "set(ALONE_FILE [==[${CMAKE_BINARY_DIR}/tests_alone.txt]==])\n"
+    "set(NAMED_FILE [==[${named_file}]==])\n"
     "set(GROUP_SIZE ${ARG_GROUP_SIZE})\n"
+    "set(EACH ${each})\n"
     "set(SETTINGS [==[${include_file}]==])\n"
     "include([==[${PROJECT_SOURCE_DIR}/cmake/TestGroups.cmake]==])\n")
   file(GENERATE OUTPUT "${include_file}" CONTENT "${script}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+  set_property(GLOBAL APPEND PROPERTY VELTRANA_TEST_PROGRAMS ${name})
+  set_property(GLOBAL PROPERTY VELTRANA_TEST_NAMED_FILE_${name} "${named_file}")
   if(ARG_ALONE)
-    set_property(GLOBAL APPEND PROPERTY VELTRANA_TESTS_ALONE ${ARG_ALONE})
+    veltrana_tests_alone(${name} ${ARG_ALONE})
   endif()
 endfunction()
 
-# veltrana_tests_alone(<test> ...): tests (as ctest names them) that keep a process and a ctest
-# name of their own, for properties given to them by name (RUN_SERIAL, say).
-function(veltrana_tests_alone)
-  set_property(GLOBAL APPEND PROPERTY VELTRANA_TESTS_ALONE ${ARGN})
-endfunction()
-
-# veltrana_tests_serial(<test> ...): tests that run alone, each in a process of its own with
-# nothing beside it (ctest's RUN_SERIAL); in the folder of their program.
-function(veltrana_tests_serial)
-  veltrana_tests_alone(${ARGN})
-  string(MD5 key "${ARGN}")
-  set(text "")
+# veltrana_tests_named(<program> <how> <test> ...): tests of <program> (as ctest names them) that
+# the build names one by one: "alone" (a process and a ctest name of their own), "serial" (alone,
+# with nothing beside them: RUN_SERIAL), "desktop" (alone, holding one of the test command's
+# desktops: RESOURCE_GROUPS desktop:1) or "checked" (named elsewhere, by a command that runs them
+# by their name). For serial and desktop a name without a dot names a whole suite, whose groups
+# take the property as they are. As ctest reads its files, a name that the program does not list
+# stops the run with an error naming it: a test renamed under a setting never loses that setting
+# unseen.
+function(veltrana_tests_named program how)
+  if(NOT VELTRANA_BUILD_TESTS)
+    return()
+  endif()
+  if(NOT how MATCHES "^(alone|serial|desktop|checked)$")
+    message(FATAL_ERROR "veltrana_tests_named: \"${how}\" is none of alone, serial, desktop, checked")
+  endif()
+  get_property(programs GLOBAL PROPERTY VELTRANA_TEST_PROGRAMS)
+  if(NOT program IN_LIST programs)
+    message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: ${how} tests named for \"${program}\", which is no test program "
+      "made before this line (veltrana_test)")
+  endif()
   foreach(test IN LISTS ARGN)
-    string(APPEND text "set_tests_properties([=[${test}]=] PROPERTIES RUN_SERIAL TRUE)\n")
+    if(test MATCHES "[\t\n]")
+      message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: the test name \"${test}\" holds a tab or a line break")
+    endif()
+    if(NOT test MATCHES "\\." AND how MATCHES "^(alone|checked)$")
+      message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: \"${test}\" names no test (<suite>.<test>)")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY VELTRANA_TEST_NAMED_${program} "${how}\t${test}")
   endforeach()
-  file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/serial_${key}.cmake" "${text}")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/serial_${key}.cmake")
 endfunction()
 
-# Writes the list of tests that run alone, once every part has named its own (changed only when
-# the list changes, so that the groups are listed again only then).
+# veltrana_tests_alone(<program> <test> ...): tests of <program> (as ctest names them) that keep a
+# process and a ctest name of their own: one that may be skipped (so that ctest reports it
+# skipped), or one given properties by name.
+function(veltrana_tests_alone program)
+  veltrana_tests_named(${program} alone ${ARGN})
+endfunction()
+
+# veltrana_tests_serial(<program> <test> ...): tests of <program> that run alone, each in a process
+# of its own with nothing beside it (ctest's RUN_SERIAL); or whole suites, their groups with
+# nothing beside them.
+function(veltrana_tests_serial program)
+  veltrana_tests_named(${program} serial ${ARGN})
+endfunction()
+
+# Writes each test program's named tests, once every part has named its own (a file changed only
+# when its list changes, so that the program's tests are listed again only then).
 function(veltrana_tests_finish)
-  get_property(alone GLOBAL PROPERTY VELTRANA_TESTS_ALONE)
-  list(JOIN alone "\n" text)
-  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/tests_alone.txt" CONTENT "${text}\n")
+  get_property(programs GLOBAL PROPERTY VELTRANA_TEST_PROGRAMS)
+  foreach(program IN LISTS programs)
+    get_property(named GLOBAL PROPERTY VELTRANA_TEST_NAMED_${program})
+    get_property(file GLOBAL PROPERTY VELTRANA_TEST_NAMED_FILE_${program})
+    list(JOIN named "\n" text)
+    file(GENERATE OUTPUT "${file}" CONTENT "${text}\n")
+  endforeach()
 endfunction()
 
 # veltrana_benchmark(<name> SOURCES ... LIBS ...): built only when Google Benchmark is found.

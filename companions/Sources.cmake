@@ -84,21 +84,26 @@ veltrana_test(companions_download_road_tests
   SOURCES downloader/tests/DownloadRoadTest.cpp
   LIBS veltrana_companions_common veltrana_companions_testkit)
 add_dependencies(companions_download_road_tests VeltranaManager VeltranaDownloader)
+# Tests that only root can run (a bind mount, a small tmpfs) are skipped elsewhere: each is a
+# ctest test of its own, so that its skip shows.
+veltrana_tests_alone(companions_download_road_tests
+  "Swaps/FolderSwapTest.ADownloadWhoseFolderLeadsIntoTheProgramFolderAtTheEndFailsAndLeavesNoFile/BindMountInItsPlace  # GetParam() = BindMountInItsPlace"
+  DownloadRoad.FullDiskFailsWithNoFile)
 
 # Tests that end the browser or the manager watch the whole machine's process list: they run
 # alone, so that no other test's browser or manager keeps the watched program alive. (A test of a
 # parameter table is named with its parameter, as the test list gives it.)
-set(companions_serial_tests
+veltrana_tests_serial(companions_manager_tests
   "Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/HttpsFromTheUpdateHost  # GetParam() = HttpsFromTheUpdateHost"
   "Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/OverHttp  # GetParam() = OverHttp"
   "Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/RedirectedToAnotherHost  # GetParam() = RedirectedToAnotherHost"
-  "Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/WithoutRecord  # GetParam() = WithoutRecord"
+  "Sources/ManagerUpdateTest.StartsAWaitingUpdateFromTheUpdateHostOnlyAndEndsOnceTheBrowserHasEnded/WithoutRecord  # GetParam() = WithoutRecord")
+veltrana_tests_serial(companions_download_road_tests
   DownloadRoad.WorkerEndsWithTheManagerAndLeavesNoPartialFile
   DownloadRoad.UpdateFetchedOverHttpIsRemovedUnrunAfterTheBrowser
   "Fetches/SecureUpdateTest.UpdateRunsOnlyAsTheBytesFetchedFromTheUpdateHost/Untouched  # GetParam() = Untouched"
   "Fetches/SecureUpdateTest.UpdateRunsOnlyAsTheBytesFetchedFromTheUpdateHost/InstallerDownloadUnderItsName  # GetParam() = InstallerDownloadUnderItsName"
   "Fetches/SecureUpdateTest.UpdateRunsOnlyAsTheBytesFetchedFromTheUpdateHost/BytesReplaced  # GetParam() = BytesReplaced")
-veltrana_tests_serial(${companions_serial_tests})
 
 veltrana_benchmark(companions_download_bench
   SOURCES downloader/bench/DownloadBench.cpp

@@ -63,7 +63,8 @@ $dir/$name (deleted)
 done
 found=$( {
     stat -L -c 'id %n %d:%i' /proc/[0-9]*/exe 2>/dev/null
-    find /proc/[0-9]* -maxdepth 1 -name exe -printf 'path %p %l\n' 2>/dev/null
+    # Only the links named: reading each process's folder for them took twice the rest together.
+    find /proc/[0-9]*/exe -maxdepth 0 -printf 'path %p %l\n' 2>/dev/null
     # The kernel keeps 15 bytes of a program's name.
     grep -H '' /proc/[0-9]*/comm 2>/dev/null | sed 's/^/comm /'
 } | ids="$ids" wanted="$wanted" programs="$programs" awk '

@@ -1,5 +1,7 @@
 #include "pageview/EnginePage.h"
 
+#include "pageview/DesktopHandOver.h"
+
 #include "controls/window/WindowUtils.h"
 #include "pageview/PageDialogGate.h"
 
@@ -25,6 +27,9 @@ EnginePage::EnginePage(QWebEngineProfile* profile, QObject* parent)
 
 bool EnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
+    // An address the engine does not show itself goes to the desktop's program for it once this
+    // allows it: through our hand-over, in the user's own environment.
+    DesktopHandOver::TakeScheme(url.scheme());
     return m_hook ? m_hook(url, type, isMainFrame) : true;
 }
 

@@ -7,6 +7,7 @@
 #include "pageview/StoreLinks.h"
 #include "pageview/WebPageEngine.h"
 #include "platform/AppPath.h"
+#include "platform/UserFolders.h"
 #include "platform/Interface.h"
 
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <QWebEngineView>
 #include <QWebEngineSettings>
 
-#include <iterator>
 #include <unistd.h>
 
 namespace pageview {
@@ -53,53 +53,6 @@ public:
 private:
     bool& m_sent;
     QWebEnginePage* m_page;
-};
-
-// The engine gives a profile made with a storage name a settings file in the user's data folder
-// ($XDG_DATA_HOME/<program>/QtWebEngine/<name>/user_prefs.json) from the moment it makes the
-// profile, and writes it out there once the profile is given its own storage path; its cache
-// starts out in the user's cache folder the same way. The browser keeps what it has beside itself,
-// so while the stored profile is made both folders are a scratch folder of the program folder.
-// They are put back right after: a value as it was, a variable that was not set removed again.
-// The engine's helper processes started meanwhile (the first profile starts the engine, and the
-// renderers come from those helpers) keep the scratch folder: what they might write there stays
-// in the program folder as well.
-class UserFoldersInProgramFolder
-{
-public:
-    explicit UserFoldersInProgramFolder(const QString& scratch)
-    {
-        for (size_t i = 0; i < std::size(kVariables); ++i) {
-            m_saved[i].set = qEnvironmentVariableIsSet(kVariables[i].name);
-            m_saved[i].value = qgetenv(kVariables[i].name);
-            qputenv(kVariables[i].name,
-                QFile::encodeName(scratch + QLatin1Char('/') + QLatin1String(kVariables[i].folder)));
-        }
-    }
-    ~UserFoldersInProgramFolder()
-    {
-        // The last one added goes first: no other entry of the environment moves.
-        for (size_t i = std::size(kVariables); i-- > 0;) {
-            if (m_saved[i].set)
-                qputenv(kVariables[i].name, m_saved[i].value);
-            else
-                qunsetenv(kVariables[i].name);
-        }
-    }
-    UserFoldersInProgramFolder(const UserFoldersInProgramFolder&) = delete;
-    UserFoldersInProgramFolder& operator=(const UserFoldersInProgramFolder&) = delete;
-
-private:
-    struct Variable {
-        const char* name;
-        const char* folder; // below the scratch folder
-    };
-    static constexpr Variable kVariables[] = { { "XDG_DATA_HOME", "data" }, { "XDG_CACHE_HOME", "cache" } };
-    struct Saved {
-        bool set = false;
-        QByteArray value;
-    };
-    Saved m_saved[std::size(kVariables)];
 };
 
 // Where the engine puts what it writes before the stored profile has its own folders.
@@ -150,7 +103,9 @@ void WebEngineFactory::UseEngineSwitches()
             flags += " --disable-gpu";
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    // Set once: after the engine has started, its threads read the environment without a lock.
+    if (flags != qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
 bool WebEngineFactory::DrawsInSoftware()
@@ -190,8 +145,10 @@ WebEngineFactory::WebEngineFactory(QObject* parent)
     UseEngineSwitches();
     const QString data = platform::AppPath() + QStringLiteral("User/WebData");
     QDir().mkpath(data);
-    // What the engine wrote in the last run before the profile had its folders.
-    QDir(EngineStartFolder()).removeRecursively();
+    // What the engine wrote in the last run before the profile had its folders (unless this
+    // process uses it already).
+    if (platform::ScratchUserFolders().isEmpty())
+        QDir(EngineStartFolder()).removeRecursively();
     // A clearing of the cache moves it to a new folder for the rest of the run; each run
     // starts in the first one again, which the clearing emptied.
     // What a run that ended in privacy mode could not delete.
@@ -199,12 +156,17 @@ WebEngineFactory::WebEngineFactory(QObject* parent)
     const QString cache = data + QStringLiteral("/Cache");
     for (const QString& later : ProfileData::LaterCacheFolders(cache))
         QDir(later).removeRecursively();
-    {
-        const UserFoldersInProgramFolder inProgramFolder(EngineStartFolder());
-        m_profile = new QWebEngineProfile(QStringLiteral("Veltrana"), this);
-        m_profile->setPersistentStoragePath(data);
-        m_profile->setCachePath(cache);
-    }
+    // The engine gives a profile made with a storage name a settings file in the user's data
+    // folder ($XDG_DATA_HOME/<program>/QtWebEngine/<name>/user_prefs.json) from the moment it
+    // makes the profile, and writes it out there once the profile is given its own storage path;
+    // its cache starts out in the user's cache folder the same way. The browser keeps what it has
+    // beside itself, so the user's folders are a scratch folder of the program folder for this
+    // process, from before the first profile starts the engine, and stay so: the engine's threads
+    // and its helper processes read them when they will (see platform/UserFolders.h).
+    m_scratch = platform::UseScratchUserFolders(EngineStartFolder());
+    m_profile = new QWebEngineProfile(QStringLiteral("Veltrana"), this);
+    m_profile->setPersistentStoragePath(data);
+    m_profile->setCachePath(cache);
     m_cookies = std::make_unique<EngineCookies>(m_profile->cookieStore());
     SetUpProfile(m_profile, data + QStringLiteral("/Downloads"));
     m_storedData = std::make_unique<ProfileData>(m_profile);
@@ -221,7 +183,7 @@ WebEngineFactory::~WebEngineFactory()
     delete m_profile;
     m_profile = nullptr;
     RemovePrivateLeftovers();
-    QDir(EngineStartFolder()).removeRecursively();
+    QDir(m_scratch).removeRecursively();
 }
 
 void WebEngineFactory::SetUpProfile(QWebEngineProfile* profile, const QString& downloads)

@@ -93,6 +93,7 @@ private:
     std::unique_ptr<EngineCookies> m_cookies;
     std::unique_ptr<EngineCookies> m_privateCookies;
     int m_privateSession = 0; // the number of the last privacy mode entered
+    QString m_scratch; // the process's scratch user folders (removed with the factory)
 };
 
 } // namespace pageview

@@ -10,10 +10,46 @@ phase() { echo "== $1 took $((SECONDS - phase_start)) s"; phase_start=$SECONDS; 
 # The lines where the failing tests said what went wrong (gtest's "Failure", a timeout, a crash),
 # a few after each, out of the suite's output: a failure is seen at the end, under its summary.
 failures() {
+  # A test a build file names that no program lists stops ctest before any test runs.
+  if grep -q '^CMake Error' build/ctest-output.log 2>/dev/null; then
+    echo "== ctest could not read its tests"
+    grep -A14 '^CMake Error' build/ctest-output.log | head -n 60 || true
+  fi
   grep -q 'tests FAILED:' build/ctest-output.log 2>/dev/null || return 0
   echo "== what the failing tests said"
   grep -E -A4 ': Failure$|\*\*\*(Timeout|Exception)|Segmentation fault|^\[  FAILED  \]' build/ctest-output.log \
     | head -n 80 || true
+}
+# The tests that were run again after a run that did not pass: ctest writes a line for each run of
+# a test ("Test #12: Name .....   Passed   1.20 sec"). A test that passes only when run again is a
+# fault all the same, never to be let pass unseen: each is named with what its runs said.
+retried() {
+  [ -f build/ctest-output.log ] || return 0
+  awk '
+    /^([0-9]+\/[0-9]+ )? *Test +#[0-9]+: / && match($0, / \.\.\.+/) {
+      line = $0
+      sub(/^([0-9]+\/[0-9]+ )? *Test +#/, "", line)
+      id = line; sub(/:.*/, "", id)
+      match(line, / \.\.\.+/)
+      name = substr(line, length(id) + 3, RSTART - length(id) - 3)
+      said = substr(line, RSTART + RLENGTH)
+      sub(/^ *(\*\*\*)?/, "", said); sub(/ +[0-9.]+ sec.*$/, "", said)
+      if (id in runs) {
+        if (last[id] != "Passed" && last[id] != "Skipped")
+          again[id] = 1
+        runs[id] = runs[id] ", then " said
+      } else {
+        runs[id] = said
+      }
+      last[id] = said
+      names[id] = name
+    }
+    END { for (id in again) print "  " names[id] ": " runs[id] }
+  ' build/ctest-output.log | sort > build/ctest-retried.txt
+  if [ -s build/ctest-retried.txt ]; then
+    echo "== tests that passed only when run again, or failed every run (each a fault: every test must pass on its first run)"
+    cat build/ctest-retried.txt
+  fi
 }
 phase_start=$SECONDS
 bash scripts/setup.sh
@@ -27,7 +63,7 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # Nothing leaves the machine: the welcome page's weather asks no outside site.
 export VELTRANA_ADDRESS_WEATHER=
 # A test program that has not ended a minute after its tests ran writes where its threads stand
-# into this file (and ends with its tests' result); the file is shown at the end.
+# into this file and fails, whatever its tests said; the file is shown at the end.
 export VELTRANA_TEARDOWN_LOG="$PWD/build/teardown-hangs.log"
 rm -f "$VELTRANA_TEARDOWN_LOG"
 export VELTRANA_RUNTIME_DIR="$(mktemp -d /tmp/veltrana-test-XXXXXX)"
@@ -59,7 +95,8 @@ jobs=$(( cores * 2 ))
 printf '{"version":{"major":1,"minor":0},"local":[{"desktop":[{"id":"0","slots":%d}]}]}\n' "$cores" \
   > Testing/desktops.json
 # -noreset: the server must not reset in the gaps between test programs, or a test starting
-# at that moment finds no display. A test that fails for such a passing reason gets one more run.
+# at that moment finds no display. A test that fails for such a passing reason gets one more run;
+# every test that was run again is named at the end of the output.
 xvfb-run -a -s "-screen 0 1600x1000x24 -noreset -maxclients 512" \
   ctest --output-on-failure --timeout 300 --parallel "$jobs" --resource-spec-file Testing/desktops.json \
   --repeat until-pass:2 "$@"
@@ -82,6 +119,7 @@ if [ -s "$VELTRANA_TEARDOWN_LOG" ]; then
   head -n 300 "$VELTRANA_TEARDOWN_LOG"
 fi
 failures
+retried
 if [ "$asan" = 1 ]; then
   sed -n '/tests passed, /,$p' build/ctest-output.log
 fi

@@ -25,9 +25,7 @@ endif()
 
 # A test that ends the manager watches the whole machine's process list: it runs alone, so that
 # no other test's manager keeps the worker alive.
-if(TARGET companions_repairnet_road_tests)
-  veltrana_tests_serial(RepairRoad.SingleStepLeavesTheWorkerUntilTheManagerEnds)
-endif()
+veltrana_tests_serial(companions_repairnet_road_tests RepairRoad.SingleStepLeavesTheWorkerUntilTheManagerEnds)
 
 # The repair against the real browser, which shows pages on the test display.
 veltrana_test(companions_repairnet_browser_tests GUI

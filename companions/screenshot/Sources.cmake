@@ -40,6 +40,4 @@ endif()
 
 # Tests that end the manager watch the whole machine's process list: they run alone, so that no
 # other test's manager keeps the worker alive.
-if(TARGET companions_screenshot_road_tests)
-  veltrana_tests_serial(ScreenshotRoad.WorkerEndsWithTheManagerBeforeThePageSettles)
-endif()
+veltrana_tests_serial(companions_screenshot_road_tests ScreenshotRoad.WorkerEndsWithTheManagerBeforeThePageSettles)

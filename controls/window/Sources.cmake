@@ -15,3 +15,6 @@ veltrana_test(controls_window_tests GUI
   SOURCES window/tests/WindowUtilsTest.cpp window/tests/FileListTextsTest.cpp
           window/tests/FirstPictureHoldTest.cpp
   LIBS veltrana_controls Qt6::Test)
+# Skipped where the display puts the window elsewhere: a ctest test of its own, so that its skip
+# shows.
+veltrana_tests_alone(controls_window_tests TouchRightClick.ClicksTheWidgetUnderThePoint)

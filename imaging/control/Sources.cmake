@@ -33,6 +33,8 @@ veltrana_test(imaging_control_tests GUI
     control/tests/PropertyPageTest.cpp
     control/tests/PictureSourceTest.cpp
   LIBS veltrana_imaging_control veltrana_resources Qt6::Test)
+# Skipped while the drawing layer is switched off: a ctest test of its own, so that its skip shows.
+veltrana_tests_alone(imaging_control_tests CrossCommTest.OneKeeperPerTopLevelWindowEndsTheLayerLater)
 
 veltrana_benchmark(imaging_control_bench
   SOURCES control/tests/ControlBenchmark.cpp

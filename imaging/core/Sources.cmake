@@ -27,6 +27,8 @@ veltrana_test(imaging_core_tests
     core/tests/ZlibAndGdiPlusTest.cpp
     core/tests/data/core_tests.qrc
   LIBS veltrana_imaging)
+# Skipped on a processor without AVX2: a ctest test of its own, so that its skip shows.
+veltrana_tests_alone(imaging_core_tests Blend.VectorDivisionBy255IsExactForEverySixteenBitValue)
 
 veltrana_benchmark(imaging_core_bench
   SOURCES core/tests/RenderBenchmark.cpp

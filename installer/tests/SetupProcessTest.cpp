@@ -31,9 +31,9 @@ using namespace installer;
 
 namespace {
 
-// The uninstaller looks through every process of the machine, which a machine crowded with
-// other tests can make slow: it is waited for until it ends, within this.
-constexpr int kRemoverMs = 120000;
+// The uninstaller's whole run: its look through every process of the machine reads a few
+// thousand in a fraction of a second. One still running after this is a fault.
+constexpr int kRemoverMs = 20000;
 
 bool WaitUntil(const std::function<bool()>& done, int ms)
 {

@@ -23,9 +23,11 @@ using namespace installer;
 
 namespace {
 
-// The install's steps and the uninstaller (which looks through every process of the machine) are
-// slow on a machine crowded with other tests: each is waited for until it ends, within this.
-constexpr int kRemoverMs = 120000;
+// The install's steps, and the uninstaller's whole run: its look through every process of the
+// machine reads a few thousand in a fraction of a second. Either still running after this is a
+// fault, whatever the machine is doing besides.
+constexpr int kInstallMs = 20000;
+constexpr int kRemoverMs = 20000;
 
 QByteArray ReadAll(const QString& path)
 {
@@ -114,7 +116,7 @@ protected:
         source.writeArchive = [bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); };
         InstallSteps steps(source, 10, documents);
         steps.SetLinkFolders(menu, desktop);
-        QDeadlineTimer deadline(kRemoverMs);
+        QDeadlineTimer deadline(kInstallMs);
         while (steps.Running() && !deadline.hasExpired()) {
             steps.Tick(target);
             QTest::qWait(20);
@@ -527,13 +529,12 @@ TEST_F(UninstallTest, AnEndedProcessUnderAProgramsNameDoesNotStopIt)
 }
 
 // A program of the folder is seen by what file it runs, not by the path it was started by: from a
-// bind mount of the folder, or as another user whose processes cannot be looked at (then the
-// uninstaller cannot tell and refuses as well). Each needs root; either is skipped where the
-// system does not allow it.
-TEST_F(UninstallTest, RefusesWhileTheFolderRunsFromABindMountOrAsAnotherUser)
+// bind mount of the folder, made in a mount namespace of its own (nothing to undo afterwards). Needs
+// root for the mount.
+TEST_F(UninstallTest, RefusesWhileTheFolderRunsFromABindMount)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root for a bind mount and for other users";
+        GTEST_SKIP() << "needs root for a bind mount";
     Install();
     UseTheBrowser();
     QFile::remove(target + kManagerProgram);
@@ -541,9 +542,7 @@ TEST_F(UninstallTest, RefusesWhileTheFolderRunsFromABindMountOrAsAnotherUser)
     QFile::setPermissions(target + kManagerProgram, QFile::permissions(target + kManagerProgram) | QFileDevice::ExeOwner
             | QFileDevice::ExeGroup | QFileDevice::ExeOther | QFileDevice::ReadOther);
     const QStringList before = Left(target);
-    int tried = 0;
 
-    // From a bind mount, in a mount namespace of its own (nothing to undo afterwards).
     const QString mount = dir.path() + QStringLiteral("/mounted");
     QDir().mkpath(mount);
     running.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
@@ -558,52 +557,65 @@ TEST_F(UninstallTest, RefusesWhileTheFolderRunsFromABindMountOrAsAnotherUser)
             break;
         QTest::qWait(20);
     }
-    if (mountedRuns) {
-        ++tried;
-        SCOPED_TRACE("bind mount");
-        EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 3) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("正在运行"))) << output.toStdString();
-        EXPECT_EQ(Listed(Left(target)), Listed(before));
-    }
+    if (!mountedRuns)
+        GTEST_SKIP() << "no bind mount in a mount namespace of its own here: "
+                     << QString::fromLocal8Bit(running.readAllStandardError()).toStdString();
+    EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 3) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("正在运行"))) << output.toStdString();
+    EXPECT_EQ(Listed(Left(target)), Listed(before));
     running.kill();
     running.waitForFinished(5000);
 
-    // As another user, while the uninstaller runs as a third: it may not look at that process.
+    EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// A program of the folder that another user runs, while the uninstaller runs as a third who may
+// not look at that process: the uninstaller cannot tell what it runs and refuses. Needs root for
+// the other users.
+TEST_F(UninstallTest, RefusesWhileAnotherUserRunsTheFolderItCannotLookInto)
+{
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    if (!setpriv.isEmpty()) {
-        for (const QString& folder : {dir.path(), home, documents, target})
-            QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ReadOther | QFileDevice::ExeOther);
-        QFile::setPermissions(target + kUninstaller, QFile::permissions(target + kUninstaller) | QFileDevice::ReadOther);
-        const QStringList asUser = {QStringLiteral("--reuid=12345"), QStringLiteral("--regid=12345"), QStringLiteral("--clear-groups")};
-        other.start(setpriv, asUser + QStringList{target + kManagerProgram, QStringLiteral("600")});
-        QDeadlineTimer started(10000);
-        bool otherRuns = false;
-        while (other.waitForStarted(5000) && other.state() == QProcess::Running && !started.hasExpired()) {
-            if ((otherRuns = QFileInfo(exe.arg(other.processId())).symLinkTarget() == target + kManagerProgram))
-                break;
-            QTest::qWait(20);
-        }
-        if (otherRuns) {
-            ++tried;
-            SCOPED_TRACE("another user");
-            QProcess remover;
-            QProcessEnvironment env = environment;
-            env.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
-            remover.setProcessEnvironment(env);
-            remover.setStandardInputFile(QProcess::nullDevice());
-            remover.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                                       QStringLiteral("sh"), target + kUninstaller, QStringLiteral("--remove-user-data")});
-            ASSERT_TRUE(remover.waitForFinished(kRemoverMs));
-            const QString said = QString::fromUtf8(remover.readAllStandardOutput() + remover.readAllStandardError());
-            EXPECT_EQ(remover.exitCode(), 3) << said.toStdString();
-            EXPECT_TRUE(said.contains(QStringLiteral("无法确认进程"))) << said.toStdString();
-            EXPECT_EQ(Listed(Left(target)), Listed(before));
-        }
-        other.kill();
-        other.waitForFinished(5000);
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        GTEST_SKIP() << "needs root and setpriv for other users";
+    Install();
+    UseTheBrowser();
+    QFile::remove(target + kManagerProgram);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), target + kManagerProgram));
+    QFile::setPermissions(target + kManagerProgram, QFile::permissions(target + kManagerProgram) | QFileDevice::ExeOwner
+            | QFileDevice::ExeGroup | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    const QStringList before = Left(target);
+
+    for (const QString& folder : {dir.path(), home, documents, target})
+        QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(target + kUninstaller, QFile::permissions(target + kUninstaller) | QFileDevice::ReadOther);
+    const QStringList asUser = {QStringLiteral("--reuid=12345"), QStringLiteral("--regid=12345"), QStringLiteral("--clear-groups")};
+    other.start(setpriv, asUser + QStringList{target + kManagerProgram, QStringLiteral("600")});
+    const QString exe = QStringLiteral("/proc/%1/exe");
+    QDeadlineTimer started(10000);
+    bool otherRuns = false;
+    while (other.waitForStarted(5000) && other.state() == QProcess::Running && !started.hasExpired()) {
+        if ((otherRuns = QFileInfo(exe.arg(other.processId())).symLinkTarget() == target + kManagerProgram))
+            break;
+        QTest::qWait(20);
     }
-    if (tried == 0)
-        GTEST_SKIP() << "neither a bind mount nor another user could be tried here";
+    if (!otherRuns)
+        GTEST_SKIP() << "no program could be started as another user here: "
+                     << QString::fromLocal8Bit(other.readAllStandardError()).toStdString();
+    QProcess remover;
+    QProcessEnvironment env = environment;
+    env.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
+    remover.setProcessEnvironment(env);
+    remover.setStandardInputFile(QProcess::nullDevice());
+    remover.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                               QStringLiteral("sh"), target + kUninstaller, QStringLiteral("--remove-user-data")});
+    ASSERT_TRUE(remover.waitForFinished(kRemoverMs));
+    const QString said = QString::fromUtf8(remover.readAllStandardOutput() + remover.readAllStandardError());
+    EXPECT_EQ(remover.exitCode(), 3) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("无法确认进程"))) << said.toStdString();
+    EXPECT_EQ(Listed(Left(target)), Listed(before));
+    other.kill();
+    other.waitForFinished(5000);
 
     EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));

@@ -5,6 +5,7 @@
 #include "installer/ModReg.h"
 #include "shell/startup/WindowIcon.h"
 #include "platform/AppPath.h"
+#include "platform/UserFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -150,8 +151,8 @@ QString DefaultBrowser::RegistryFile() const
 
 QString DefaultBrowser::DesktopFile() const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QLatin1Char('/')
-        + DesktopFileName();
+    // The user's own data folder, whatever the browser's process points at for the web engine.
+    return platform::UserDataHome() + QStringLiteral("/applications/") + DesktopFileName();
 }
 
 QString DefaultBrowser::MimeAppsFile() const

@@ -16,6 +16,9 @@ veltrana_test(pageview_tests GUI
     tests/PageFeaturesTest.cpp
     tests/RepairProgressTest.cpp
   LIBS veltrana_pageview Qt6::Test)
+# Skipped where the display names no active window: a ctest test of its own, so that its skip
+# shows.
+veltrana_tests_alone(pageview_tests PageViewTest.TabOnViewTakesTheKeyboardBack)
 
 veltrana_test(pageview_web_tests GUI GROUP_SIZE 3
   SOURCES
@@ -23,4 +26,8 @@ veltrana_test(pageview_web_tests GUI GROUP_SIZE 3
     tests/ProfileDataTest.cpp
     tests/PageFeaturesWebTest.cpp
     tests/EarlyLoadWebTest.cpp
+    tests/EngineFoldersWebTest.cpp
   LIBS veltrana_pageview veltrana_page_server Qt6::Network Qt6::Test)
+# It watches the web engine start in its process and changes the process's environment for good:
+# a process of its own.
+veltrana_tests_alone(pageview_web_tests EngineFolders.PointIntoTheProgramFolderBeforeTheEngineStartsAndStaySo)

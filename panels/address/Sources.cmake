@@ -31,8 +31,6 @@ endif()
 
 # The text menu works on the display's clipboard, which every test on the shared test display
 # can change: that test runs alone.
-if(TARGET panels_address_tests)
-  veltrana_tests_serial(UrlBoxTest.MenuCommandsWorkOnTheSelectionAndTheClipboard)
-endif()
+veltrana_tests_serial(panels_address_tests UrlBoxTest.MenuCommandsWorkOnTheSelectionAndTheClipboard)
 # Compiled on its own in the tests' units: its helpers share the address box test's names.
 set_source_files_properties(address/tests/BookmarkCardTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

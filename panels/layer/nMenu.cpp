@@ -11,10 +11,10 @@
 #include "panels/layer/PictureBox.h"
 #include "controls/window/WindowUtils.h"
 #include "platform/StartMarks.h"
+#include "platform/process/ProcessList.h"
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QUrl>
@@ -50,9 +50,10 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock, Build build)
     m_touchMode = [] { return QStringLiteral("开"); };
     m_pointer = [] { return QCursor::pos(); };
     m_longPress = [] { controls::DoTouchRightClick(); };
+    // The desktop's program for the file, started in the user's own environment.
     m_dwnOpener = [](const QString& path) {
         if (!path.isEmpty() && QFileInfo::exists(path))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+            platform::OpenOnTheDesktop(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
     };
     m_ndwPicker = [this](QWidget* owner, const QString& prompt) {
         return controls::BrowseFolder(owner, prompt, NdwStartFolder());

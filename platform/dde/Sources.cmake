@@ -8,3 +8,6 @@ veltrana_test(platform_dde_tests
   SOURCES dde/tests/DdeEndpointTest.cpp dde/tests/EndpointFolderTest.cpp dde/tests/MessageFieldsTest.cpp
           dde/tests/DdeTestSupport.h
   LIBS veltrana_platform)
+# A test that only root can run is skipped elsewhere: a ctest test of its own, so that its skip
+# shows.
+veltrana_tests_alone(platform_dde_tests EndpointFolderTest.RefusesFoldersAndSocketsOfAnotherUser)

@@ -1,5 +1,7 @@
 #include "platform/process/ProcessList.h"
 
+#include "platform/UserFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -274,7 +276,18 @@ bool StartProgram(const QString& program, const QStringList& arguments,
     const QFileInfo info(program);
     if (!info.isFile() || !info.isExecutable())
         return false;
-    return QProcess::startDetached(info.absoluteFilePath(), arguments, workingFolder);
+    QProcess process;
+    process.setProgram(info.absoluteFilePath());
+    process.setArguments(arguments);
+    process.setWorkingDirectory(workingFolder);
+    process.setProcessEnvironment(UserEnvironment());
+    return process.startDetached();
+}
+
+bool OpenOnTheDesktop(const QString& address)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    return !opener.isEmpty() && !address.isEmpty() && StartProgram(opener, { address }, QDir::homePath());
 }
 
 namespace {
@@ -308,8 +321,14 @@ bool Spawn(const QByteArray& path, const QString& argv0, const QStringList& argu
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
+    // The user's own environment, not this process's (see UserEnvironment).
+    QList<QByteArray> variables = UserEnvironmentLines();
+    std::vector<char*> envp;
+    for (QByteArray& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);
+    const int failed = posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failed)

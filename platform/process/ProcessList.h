@@ -48,9 +48,14 @@ QList<qint64> ProcessIdsRunningInside(const QString& folder);
 QList<qint64> AllProcessIds();
 
 // Starts a program detached with an argument list (never through a shell), working folder
-// given. False when it could not be started (missing, not executable).
+// given, in the user's own environment (UserFolders.h). False when it could not be started
+// (missing, not executable).
 bool StartProgram(const QString& program, const QStringList& arguments,
                   const QString& workingFolder);
+
+// Hands a file or an address to the desktop's program for it (xdg-open), started as StartProgram
+// starts a program. False when there is no such opener or it could not be started.
+bool OpenOnTheDesktop(const QString& address);
 
 // Starts a program as StartProgram does, without copying this process for it: copying a large
 // process costs its thread a while, and every page the process writes afterwards a fault. The

@@ -20,6 +20,8 @@ veltrana_test(browser_tests GUI
 veltrana_test(browser_pageform_tests GUI GROUP_SIZE 2
   SOURCES browser/tests/BrowserPageFormTest.cpp browser/tests/BrowserStartPagesTest.cpp
   LIBS veltrana_browser veltrana_page_server Qt6::Network Qt6::Test Qt6::WebEngineWidgets)
+# The test that runs this program once more for one of its tests has a process of its own.
+veltrana_tests_alone(browser_pageform_tests BrowserPageFormTest.TheProgramEndsWithTheFormsLivePagesAndTheEngine)
 if(TARGET browser_pageform_tests)
   add_dependencies(browser_pageform_tests veltrana-send)
   target_compile_definitions(browser_pageform_tests PRIVATE SEND_BINARY="$<TARGET_FILE:veltrana-send>")
@@ -98,15 +100,7 @@ function(veltrana_browser_process_test name)
   target_compile_definitions(${name} PRIVATE
     BROWSER_BINARY="$<TARGET_FILE:Veltrana4>" MANAGER_BINARY="$<TARGET_FILE:VeltranaManager>"
     SEND_BINARY="$<TARGET_FILE:veltrana-send>")
-  if(ARG_OWN_CORE)
-    set(slots_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_own_core_tests.cmake)
-    set(lines "")
-    foreach(test ${ARG_OWN_CORE})
-      string(APPEND lines "set_tests_properties([=[${test}]=] PROPERTIES RESOURCE_GROUPS desktop:1)\n")
-    endforeach()
-    file(WRITE ${slots_file} "${lines}")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${slots_file})
-  endif()
+  veltrana_tests_named(${name} desktop ${ARG_OWN_CORE})
 endfunction()
 
 # Tests of the running browser that run once more as an ordinary account with the web engine's
@@ -118,6 +112,7 @@ function(veltrana_sandboxed_tests target)
   if(NOT TARGET ${target})
     return()
   endif()
+  veltrana_tests_named(${target} checked ${ARGN})
   foreach(test ${ARGN})
     add_test(NAME Sandboxed.${test}
       COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/sandboxed-test.sh run ${CMAKE_BINARY_DIR}
@@ -421,6 +416,7 @@ veltrana_browser_process_test(startup_process_tests
             StartupProcessTest.PageReachesTheScreenWithNoGraphicsDriverLoaded
             StartupProcessTest.StartsAfterACrashedBrowserThatHadTheSameProcessNumber
             StartupProcessTest.SecondStartsUnderAnotherRuntimeFolderHandTheirAddressesOver
+            StartupProcessTest.SecondStartsUnderAReadOnlyRuntimeFolderHandTheirAddressesOver
             StartupProcessTest.SecondStartThatCannotReachTheRunningBrowserSaysSo)
 
 # What the start-up with an address waits for, and what it does not.
@@ -488,9 +484,11 @@ veltrana_sandboxed_tests(tabs_process_tests
 # folder is one only for an ordinary account.
 veltrana_sandboxed_tests(last_pages_process_tests
   LastPagesProcessTest.KeptTabsFirstShownInPrivacyModeShowTheirPagesAfterIt
-  LastPagesProcessTest.ASecondStartNeverRunsBesideTheFirstWithoutTheRuntimeLock)
+  LastPagesProcessTest.ASecondStartNeverRunsBesideTheFirstWithoutTheRuntimeLock
+  LastPagesProcessTest.ASecondStartNeverRunsBesideTheFirstInAReadOnlyRuntimeFolder)
 veltrana_sandboxed_tests(startup_process_tests
-  StartupProcessTest.SecondStartsUnderAnotherRuntimeFolderHandTheirAddressesOver)
+  StartupProcessTest.SecondStartsUnderAnotherRuntimeFolderHandTheirAddressesOver
+  StartupProcessTest.SecondStartsUnderAReadOnlyRuntimeFolderHandTheirAddressesOver)
 get_property(sandboxed_programs GLOBAL PROPERTY VELTRANA_SANDBOXED_PROGRAMS)
 if(sandboxed_programs)
   add_test(NAME Sandboxed.Prepare

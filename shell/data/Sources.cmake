@@ -21,6 +21,11 @@ veltrana_test(shell_data_tests GUI
     data/tests/QuietTimersTest.cpp
     data/tests/DataTestSupport.h
   LIBS veltrana_shell Qt6::Test)
+# Tests that may be skipped (root writes whatever its permissions say; a machine without Python):
+# each is a ctest test of its own, so that its skip shows.
+veltrana_tests_alone(shell_data_tests
+  DataFolder.UnreadableFavouritesFileIsNeverOverwritten
+  DataFolder.RunningAppsFindAScriptAppWhoseInterpreterALauncherStarted)
 
 veltrana_benchmark(shell_data_bench
   SOURCES data/bench/BrowsingDataBench.cpp

@@ -13,12 +13,7 @@ veltrana_test(shell_frame_tests GUI
 # compositing manager and a window manager without disturbing the tests that share a display.
 if(VELTRANA_BUILD_TESTS)
   pkg_check_modules(FRAME_DISPLAY_X11 REQUIRED IMPORTED_TARGET x11 xtst)
-  add_executable(shell_frame_display_tests frame/tests/FrameOnItsOwnDisplayTest.cpp
-    frame/tests/StandInPage.cpp frame/tests/StandInPages.cpp)
-  target_include_directories(shell_frame_display_tests PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(shell_frame_display_tests PRIVATE veltrana_shell veltrana_resources
-    veltrana_gtest_own_display_main GTest::gtest veltrana_warnings PkgConfig::FRAME_DISPLAY_X11)
-  set_target_properties(shell_frame_display_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  include(GoogleTest)
-  gtest_discover_tests(shell_frame_display_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endif()
+veltrana_test(shell_frame_display_tests OWN_DISPLAY
+  SOURCES frame/tests/FrameOnItsOwnDisplayTest.cpp frame/tests/StandInPage.cpp frame/tests/StandInPages.cpp
+  LIBS veltrana_shell veltrana_resources PkgConfig::FRAME_DISPLAY_X11)

@@ -1,6 +1,7 @@
 #include "shell/messages/InstallerRunner.h"
 
 #include "platform/AppPath.h"
+#include "platform/UserFolders.h"
 #include "platform/FetchTrust.h"
 #include "platform/Trace.h"
 #include "platform/dde/MessageFields.h"
@@ -84,6 +85,7 @@ InstallerRunner::Outcome InstallerRunner::Run(const QString& message, Kind kind)
     process->setWorkingDirectory(QFileInfo(installer).absolutePath());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessEnvironment(platform::UserEnvironment());
     // The descriptor stays open in the installer (a script's interpreter reads it through it).
     process->setChildProcessModifier([fd] { ::fcntl(fd, F_SETFD, 0); });
     process->start();

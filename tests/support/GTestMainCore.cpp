@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/GTestResult.h"
+#include "tests/support/TeardownWatch.h"
 
 int main(int argc, char** argv)
 {
@@ -9,5 +10,7 @@ int main(int argc, char** argv)
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
     QCoreApplication app(argc, argv);
-    return testsupport::RunResult(RUN_ALL_TESTS());
+    const int result = testsupport::RunResult(RUN_ALL_TESTS());
+    testsupport::WatchTeardown(result, argv[0]);
+    return result;
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "tests/support/GTestResult.h"
 #include "tests/support/OwnDisplay.h"
 #include "tests/support/TeardownWatch.h"
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
     int result = 1;
     {
         QApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
+        result = testsupport::RunResult(RUN_ALL_TESTS());
         testsupport::WatchTeardown(result, argv[0]);
     }
     testsupport::EndOwnDisplay(server);

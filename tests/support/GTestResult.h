@@ -2,14 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace testsupport {
 
-// The exit code of a test program's run: 77 when every test it ran was skipped (ctest then counts
-// it as skipped, not passed), else the framework's own.
+// The exit code of a test program's run, as ctest reads it. A run whose filter chose no test
+// fails: gtest ends such a run with 0, so a test renamed under a ctest name that still runs it
+// by its old name would pass for ever. A run in which a test was skipped and none failed ends
+// with 77, which ctest counts as skipped: a case that could not run here never hides behind the
+// passes of the other cases of its group. Else the framework's own result.
 inline int RunResult(int result)
 {
     const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
-    if (result == 0 && unit.test_to_run_count() > 0 && unit.skipped_test_count() == unit.test_to_run_count())
+    if (unit.test_to_run_count() == 0) {
+        std::fprintf(stderr, "[  FAILED  ] no test of this program matches the filter \"%s\" (renamed or removed?)\n",
+            GTEST_FLAG_GET(filter).c_str());
+        return 1;
+    }
+    if (result == 0 && unit.skipped_test_count() > 0)
         return 77;
     return result;
 }

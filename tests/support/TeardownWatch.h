@@ -1,8 +1,9 @@
 // A watch over a test program's own shutdown. Once its tests have run, a program ends in a second
 // or two (its windows, the toolkit and the web engine go). One that is still there a minute later
-// hangs in that shutdown, which no test checks: it writes where each of its threads stands to its
-// error output and appends it to the file VELTRANA_TEARDOWN_LOG names (the suite's script shows
-// that file at the end of a run), then ends with its tests' result.
+// hangs in that shutdown, and that shutdown is the one the browser's own objects and its web
+// engine go through when the browser ends: it writes where each of its threads stands to its error
+// output and appends it to the file VELTRANA_TEARDOWN_LOG names (the suite's script shows that file
+// at the end of a run), then ends as a failure, whatever its tests' result.
 #pragma once
 
 #include <dirent.h>
@@ -20,6 +21,10 @@
 #include <thread>
 
 namespace testsupport {
+
+// The exit code of a program that hung after its tests (as timeout(1) ends a command that ran out
+// of time): never 0, nor the 77 that ctest counts as skipped.
+constexpr int kHungAfterTests = 124;
 
 namespace teardown {
 
@@ -83,7 +88,7 @@ inline void WriteThreads(int fd, const char* program)
 
 } // namespace teardown
 
-// Called when the tests have run, with their result.
+// Called when the tests have run, with their result (written beside the stacks).
 inline void WatchTeardown(int result, const char* program, int seconds = 60)
 {
     std::thread([result, seconds, program] {
@@ -96,7 +101,9 @@ inline void WatchTeardown(int result, const char* program, int seconds = 60)
                 close(fd);
             }
         }
-        _exit(result);
+        dprintf(2, "[  FAILED  ] %s still ran %d s after its tests (their result: %d): it hangs as it ends\n", program,
+            seconds, result);
+        _exit(kHungAfterTests);
     }).detach();
 }
 

@@ -7,7 +7,6 @@
 #include <QLocalServer>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,9 @@ namespace {
 
 const QString kService = QStringLiteral("bravikVeltrana");
 const QString kTopic = QStringLiteral("VeltranaConfig");
+
+// What planted a folder or a socket: any account, or another user (which only root can make).
+enum class Planted { ByAnyAccount, OfAnotherUser };
 
 // The fixture's runtime folder plays another session's, where a browser listens; this process
 // has a runtime folder of its own.
@@ -40,6 +42,7 @@ protected:
     }
 
     QString Other() const { return m_runtime.path(); }
+    void RefusesPlanted(Planted kind);
 
     std::unique_ptr<ThreadedReceiver> receiver;
     QTemporaryDir own;
@@ -70,8 +73,8 @@ TEST_F(EndpointFolderTest, ReachesTheEndpointOfAnotherRuntimeFolderThroughTheChe
 
 // Whoever names the folder may not be trusted with where it leads: a folder or socket that
 // another user, or a planted link, could have put there is refused, even with a live endpoint
-// behind it. (Things of another user can be made only by root: those rows need it.)
-TEST_F(EndpointFolderTest, RefusesFoldersAndSocketsOthersCouldHavePlanted)
+// behind it. The rows planted by `kind`.
+void EndpointFolderTest::RefusesPlanted(Planted kind)
 {
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
@@ -79,7 +82,6 @@ TEST_F(EndpointFolderTest, RefusesFoldersAndSocketsOthersCouldHavePlanted)
     const QByteArray socketName = QFile::encodeName(EndpointFileName(kService, kTopic));
     const QString livePath = Other() + QLatin1Char('/') + QString::fromLatin1(socketName);
     const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    const bool root = ::geteuid() == 0;
     // Makes a safe folder holding a socket by the endpoint's name that leads to the live endpoint.
     const auto folderWithLink = [&](const QString& folder) {
         EXPECT_TRUE(QDir().mkdir(folder));
@@ -89,7 +91,7 @@ TEST_F(EndpointFolderTest, RefusesFoldersAndSocketsOthersCouldHavePlanted)
     const struct
     {
         const char* name;
-        bool needsRoot;
+        bool ofAnotherUser;
         std::function<QString()> make; // the folder named
         std::function<void()> undo;
     } rows[] = {
@@ -153,11 +155,9 @@ TEST_F(EndpointFolderTest, RefusesFoldersAndSocketsOthersCouldHavePlanted)
             } },
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        if (row.needsRoot && !root) {
-            std::printf("[ info ] %s: only root can make it; not tried\n", row.name);
+        if (row.ofAnotherUser != (kind == Planted::OfAnotherUser))
             continue;
-        }
+        SCOPED_TRACE(row.name);
         const QString named = row.make();
         const EndpointFolder folder(named);
         EXPECT_TRUE(folder.SocketPath(kService, kTopic).isEmpty()) << named.toStdString();
@@ -165,6 +165,18 @@ TEST_F(EndpointFolderTest, RefusesFoldersAndSocketsOthersCouldHavePlanted)
     }
     // The live endpoint itself is taken, once nothing is wrong with it.
     EXPECT_FALSE(EndpointFolder(Other()).SocketPath(kService, kTopic).isEmpty());
+}
+
+TEST_F(EndpointFolderTest, RefusesFoldersAndSocketsOthersCouldHavePlanted)
+{
+    RefusesPlanted(Planted::ByAnyAccount);
+}
+
+TEST_F(EndpointFolderTest, RefusesFoldersAndSocketsOfAnotherUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder or a socket to another user";
+    RefusesPlanted(Planted::OfAnotherUser);
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <fcntl.h>
@@ -210,9 +209,21 @@ TEST_F(SingleInstanceTest, NoteIsTheCurrentHoldersOnly)
     EXPECT_TRUE(reader.TryLock());
 }
 
+// Lines a holder of the lock would write, naming another endpoint.
+const QByteArray kPlantedNote = "1\nVeltrana4\nhost\n\n\nendpoint=/tmp/someone-else\n";
+
+void WritePlanted(const QString& file, QFileDevice::Permissions permissions)
+{
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kPlantedNote);
+    f.close();
+    EXPECT_TRUE(QFile::setPermissions(file, permissions));
+}
+
 // A note is read only from a plain file of this user that nobody else may write: a file someone
 // else could have planted under the lock's name says nothing, and a pipe does not hold the reader
-// up. (A file of another user can be made only by root: that row needs it.)
+// up.
 TEST_F(SingleInstanceTest, NoteIsNotReadFromAFileOthersCouldHavePlanted)
 {
     QTemporaryDir data;
@@ -220,50 +231,46 @@ TEST_F(SingleInstanceTest, NoteIsNotReadFromAFileOthersCouldHavePlanted)
     ASSERT_TRUE(data.isValid() && elsewhere.isValid());
     SingleInstance reader("Veltrana4", data.path());
     const QString path = reader.LockFilePath();
-    const QByteArray planted = "1\nVeltrana4\nhost\n\n\nendpoint=/tmp/someone-else\n";
-    const auto writeFile = [&](const QString& file, QFileDevice::Permissions permissions) {
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(planted);
-        f.close();
-        EXPECT_TRUE(QFile::setPermissions(file, permissions));
-    };
     const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
     const struct
     {
         const char* name;
-        bool needsRoot;
         std::function<void()> plant;
     } rows[] = {
-        { "a symbolic link to a file with a note", false,
+        { "a symbolic link to a file with a note",
             [&] {
-                writeFile(elsewhere.filePath("note"), ownerOnly);
+                WritePlanted(elsewhere.filePath("note"), ownerOnly);
                 EXPECT_TRUE(QFile::link(elsewhere.filePath("note"), path));
             } },
-        { "a file the group may write", false, [&] { writeFile(path, ownerOnly | QFile::WriteGroup); } },
-        { "a file others may write", false, [&] { writeFile(path, ownerOnly | QFile::WriteOther); } },
-        { "a pipe", false, [&] { EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); } },
-        { "a folder", false, [&] { EXPECT_TRUE(QDir().mkdir(path)); } },
-        { "a file of another user", true,
-            [&] {
-                writeFile(path, ownerOnly);
-                EXPECT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
-            } },
+        { "a file the group may write", [&] { WritePlanted(path, ownerOnly | QFile::WriteGroup); } },
+        { "a file others may write", [&] { WritePlanted(path, ownerOnly | QFile::WriteOther); } },
+        { "a pipe", [&] { EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); } },
+        { "a folder", [&] { EXPECT_TRUE(QDir().mkdir(path)); } },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.needsRoot && ::geteuid() != 0) {
-            std::printf("[ info ] %s: only root can make it; not tried\n", row.name);
-            continue;
-        }
         row.plant();
         EXPECT_EQ(reader.HolderNote(), std::nullopt);
         QFile::remove(path);
         QDir().rmdir(path);
     }
     // The same lines in a file of this user's own are a note.
-    writeFile(path, ownerOnly);
+    WritePlanted(path, ownerOnly);
     EXPECT_EQ(reader.HolderNote(), std::optional<QByteArray>("endpoint=/tmp/someone-else"));
+}
+
+// Nor from a file of another user, which only root can make.
+TEST_F(SingleInstanceTest, NoteIsNotReadFromAFileOfAnotherUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    SingleInstance reader("Veltrana4", data.path());
+    const QString path = reader.LockFilePath();
+    WritePlanted(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    EXPECT_EQ(reader.HolderNote(), std::nullopt);
 }
 
 } // namespace

@@ -475,6 +475,56 @@ TEST_F(BrowserPageFormTest, AddressBarAndToolbarBrowse)
         << server.Requested().join('|').toStdString();
 }
 
+// The form as the program ends with it: three tabs whose pages still work, one drawing every frame
+// and asking the server again and again, one whose page the server never finishes sending, one
+// at rest. The test ends there; the form, its pages and the web engine go with the program's end.
+TEST_F(BrowserPageFormTest, LivePagesInItsTabsAsTheProgramEnds)
+{
+    server.AddPage("/busy", TitledPage("忙",
+        "<canvas id='c' width='200' height='200'></canvas><script>"
+        "const c = document.getElementById('c').getContext('2d'); let n = 0;"
+        "(function draw() { c.fillStyle = n++ % 2 ? '#2b6cb0' : '#c53030'; c.fillRect(0, 0, 200, 200);"
+        " requestAnimationFrame(draw); })();"
+        "setInterval(() => fetch('/tick'), 50);</script>"));
+    server.AddPage("/tick", "tick", "text/plain");
+    server.AddPage("/slow", TitledPage("慢"), "text/html; charset=utf-8", 600000);
+    Start({ server.Url("/busy") });
+    browser->PageFormWiring()->aOpenURL(server.Url("/one"));
+    browser->PageFormWiring()->aOpenURL(server.Url("/slow"));
+    ASSERT_TRUE(WaitUntil([&] { return Titles().size() == 3 && Titles().mid(0, 2) == QStringList({ "忙", "甲" }); }))
+        << Titles().join('|').toStdString();
+    // The busy page's script runs, and the slow page's request is on its way.
+    ASSERT_TRUE(WaitUntil([&] { return server.Requested().count("/tick") >= 3 && server.Requested().contains("/slow"); }))
+        << server.Requested().join(' ').toStdString();
+}
+
+// The program's own end, with the browser's page form holding live pages and the web engine
+// running (the test above): this program is run once more for that test alone, and it must end,
+// passed. A program that hangs as it ends is ended by its own watch a minute after its tests, with
+// where its threads stood on its error output, shown here.
+TEST_F(BrowserPageFormTest, TheProgramEndsWithTheFormsLivePagesAndTheEngine)
+{
+    const QString test = QStringLiteral("BrowserPageFormTest.LivePagesInItsTabsAsTheProgramEnds");
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray output;
+    QObject::connect(&run, &QProcess::readyRead, [&] { output += run.readAll(); });
+    run.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=") + test });
+    ASSERT_TRUE(run.waitForStarted(10000));
+    // A bound for a hang only: the test itself and the minute the program's watch gives its end.
+    const bool ended = WaitUntil([&] { return run.state() == QProcess::NotRunning; }, 240000);
+    if (!ended) {
+        run.kill();
+        run.waitForFinished(10000);
+    }
+    output += run.readAll();
+    EXPECT_TRUE(ended) << "still running after 240 s:\n" << output.toStdString();
+    EXPECT_FALSE(output.contains("its tests ran, but it has not ended")) << output.toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[       OK ] " + test.toLatin1())) << output.toStdString();
+}
+
 } // namespace
 
 // The tool box's browse-mode choice sets the mode and brings the tint overlay over the main

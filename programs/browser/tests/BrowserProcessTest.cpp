@@ -167,6 +167,10 @@ protected:
         return send.exitCode();
     }
 
+    // Whose the things a test plants are: this user's own, or another user's.
+    enum class Owners { ThisUser, AnotherUser };
+    void FollowsNamedEndpointFolder(Owners owners);
+
     QTemporaryDir runtime;
     std::vector<std::unique_ptr<QProcess>> processes;
     static QTemporaryDir* s_program;
@@ -230,9 +234,9 @@ TEST_F(BrowserProcessTest, SecondLaunchWithNobodyListeningSaysSoAfterItsWait)
 // runtime folder follows that name only to a folder and socket of this user's own that nobody else
 // may write: a name that leads through a symbolic link, to a folder others may write, or to another
 // user's folder or socket takes its address nowhere (it waits, then says so). The test holds the
-// lock beside the data and names the folder in it, as a running browser does. (Things of another
-// user can be made only by root: those rows need it.)
-TEST_F(BrowserProcessTest, SecondLaunchFollowsTheNamedEndpointFolderOnlyWhereItIsTheUsersOwn)
+// lock beside the data and names the folder in it, as a running browser does. The rows of
+// `owners`: this user's own things, or another user's (which only root can make).
+void BrowserProcessTest::FollowsNamedEndpointFolder(Owners owners)
 {
     QTemporaryDir places;
     ASSERT_TRUE(places.isValid());
@@ -259,13 +263,11 @@ TEST_F(BrowserProcessTest, SecondLaunchFollowsTheNamedEndpointFolderOnlyWhereItI
     platform::SingleInstance data("Veltrana4", Program() + "/User");
     ASSERT_TRUE(data.TryLock());
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
         const bool otherUser
             = row.change == Change::OtherUsersFolder || row.change == Change::OtherUsersSocket;
-        if (otherUser && ::geteuid() != 0) {
-            std::printf("[ info ] %s: only root can make it; not tried\n", row.name);
+        if (otherUser != (owners == Owners::AnotherUser))
             continue;
-        }
+        SCOPED_TRACE(row.name);
         // The endpoint listens there; then the place is changed under it.
         qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(real));
         DdeServer server(kService, kTopic);
@@ -313,6 +315,18 @@ TEST_F(BrowserProcessTest, SecondLaunchFollowsTheNamedEndpointFolderOnlyWhereItI
         ::chown(QFile::encodeName(real).constData(), ::geteuid(), ::getegid());
         QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+}
+
+TEST_F(BrowserProcessTest, SecondLaunchFollowsTheNamedEndpointFolderOnlyWhereItIsTheUsersOwn)
+{
+    FollowsNamedEndpointFolder(Owners::ThisUser);
+}
+
+TEST_F(BrowserProcessTest, SecondLaunchNeverFollowsTheNamedEndpointFolderToAnotherUsersFolderOrSocket)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder or a socket to another user";
+    FollowsNamedEndpointFolder(Owners::AnotherUser);
 }
 
 TEST_F(BrowserProcessTest, SecondLaunchWaitsForTheEndpointOfABrowserStillStarting)

@@ -117,30 +117,12 @@ QStringList FilesNamed(const QString& folder, const QStringList& names)
 
 // The folder the dialog proposes is the program folder's imageformats/ (Qt would load any file
 // there as a plugin at the next start, whatever its name), and then the program folder is chosen
-// by other roads: a link to it, itself, bind mounts of its platforms/, of an app's folder and of
-// the whole folder (those three only where the test may mount). Each time "开始下载" leaves the
-// dialog standing with a red note in the folder's place and starts nothing, clicked again too.
-// Once a folder of the user's is chosen the download starts and its file arrives there; nothing
-// is written into the program folder.
-TEST_F(DownloadsProcessTest, TheProgramFolderIsRefusedByAnyRoadUntilAnotherFolderIsChosen)
+// by each of `roads`. Each time "开始下载" leaves the dialog standing with a red note in the folder's
+// place and starts nothing, clicked again too. Once a folder of the user's is chosen the download
+// starts and its file arrives there; nothing is written into the program folder.
+void DownloadsProcessTest::RefusesTheProgramFolderByEachRoad(const QStringList& roads)
 {
     const QString app = program.path() + QLatin1Char('/');
-    for (const char* sub : { "imageformats", "platforms", "Apps/x" })
-        ASSERT_TRUE(QDir().mkpath(app + sub));
-    QTemporaryDir roads;
-    QTemporaryDir platformsAt;
-    QTemporaryDir appAt;
-    QTemporaryDir wholeAt;
-    ASSERT_TRUE(roads.isValid() && platformsAt.isValid() && appAt.isValid() && wholeAt.isValid());
-    ASSERT_TRUE(QFile::link(program.path(), roads.filePath("veltrana")));
-    const BindMount platforms(app + "platforms", platformsAt);
-    const BindMount apps(app + "Apps/x", appAt);
-    const BindMount whole(program.path(), wholeAt);
-    QStringList chosen { roads.filePath("veltrana"), program.path() };
-    if (platforms.Mounted() && apps.Mounted() && whole.Mounted())
-        chosen << platformsAt.path() << appAt.path() << wholeAt.path();
-    else
-        std::printf("[ info ] no bind mounts here (%s): those roads are left out\n", qPrintable(platforms.Error()));
     ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"),
         "<DownloadPath>=" + QFile::encodeName(app + "imageformats/") + "\r\n"));
     const QString path = QStringLiteral("/file/4000/pic.png");
@@ -154,7 +136,7 @@ TEST_F(DownloadsProcessTest, TheProgramFolderIsRefusedByAnyRoadUntilAnotherFolde
     ClickStart();
     SettlePicture([&] { return Picture(); }, 0);
     EXPECT_TRUE(ProgramFolderNoteShown(Picture()));
-    for (const QString& road : chosen) {
+    for (const QString& road : roads) {
         SCOPED_TRACE(road.toStdString());
         ASSERT_TRUE(ChooseFolder(road)) << Picture().save(QDir::temp().filePath("downloads-no-folder.png"));
         ASSERT_TRUE(StartRefused()) << Picture().save(QDir::temp().filePath("downloads-not-refused.png"));
@@ -174,6 +156,37 @@ TEST_F(DownloadsProcessTest, TheProgramFolderIsRefusedByAnyRoadUntilAnotherFolde
     EXPECT_TRUE(planted.isEmpty()) << planted.join(' ').toStdString();
     EXPECT_EQ(Saved(), QStringList { "pic.png" });
     EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// By a link to the program folder, and by the folder itself.
+TEST_F(DownloadsProcessTest, TheProgramFolderIsRefusedByAnyRoadUntilAnotherFolderIsChosen)
+{
+    ASSERT_TRUE(QDir().mkpath(program.path() + QStringLiteral("/imageformats")));
+    QTemporaryDir roads;
+    ASSERT_TRUE(roads.isValid());
+    ASSERT_TRUE(QFile::link(program.path(), roads.filePath("veltrana")));
+    RefusesTheProgramFolderByEachRoad({ roads.filePath("veltrana"), program.path() });
+}
+
+// By bind mounts of its platforms/, of an app's folder and of the whole folder, which only root
+// can make.
+TEST_F(DownloadsProcessTest, TheProgramFolderIsRefusedThroughBindMountsUntilAnotherFolderIsChosen)
+{
+    const QString app = program.path() + QLatin1Char('/');
+    for (const char* sub : { "imageformats", "platforms", "Apps/x" })
+        ASSERT_TRUE(QDir().mkpath(app + sub));
+    QTemporaryDir platformsAt;
+    QTemporaryDir appAt;
+    QTemporaryDir wholeAt;
+    ASSERT_TRUE(platformsAt.isValid() && appAt.isValid() && wholeAt.isValid());
+    const BindMount platforms(app + "platforms", platformsAt);
+    const BindMount apps(app + "Apps/x", appAt);
+    const BindMount whole(program.path(), wholeAt);
+    for (const BindMount* mount : { &platforms, &apps, &whole }) {
+        if (!mount->Mounted())
+            GTEST_SKIP() << "no bind mount here: " << mount->Error().toStdString();
+    }
+    RefusesTheProgramFolderByEachRoad({ platformsAt.path(), appAt.path(), wholeAt.path() });
 }
 
 

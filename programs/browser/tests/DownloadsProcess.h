@@ -461,6 +461,8 @@ protected:
     QStringList Saved() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
     // The files that have arrived whole, by their names.
     QStringList Arrived() const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+    // The dialog refuses the program folder by each of `roads`, and takes a folder of the user's.
+    void RefusesTheProgramFolderByEachRoad(const QStringList& roads);
 
     void Shot(const QString& name)
     {

@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 
 #include <X11/keysym.h>
 
@@ -125,6 +124,10 @@ protected:
     }
 
     QString KeptFile() const { return program.filePath("User/Vt4LastPages.dat"); }
+
+    // Why the browser's lock in the runtime folder cannot be taken.
+    enum class Lock { Link, Folder, ReadOnlyRuntime };
+    void SecondStartNeverRunsBesideTheFirst(Lock lock);
 
     WindowPixels window;
     QProcess* browser = nullptr;
@@ -479,95 +482,100 @@ TEST_F(LastPagesProcessTest, KeptTabsFirstShownInPrivacyModeShowTheirPagesAfterI
 // never runs beside the first: it hands its address to the first one where that one listens (the
 // runtime folder's endpoints, when it can hold them) and ends; where the first listens nowhere
 // (the read-only folder), it says so in a box and ends once the box is answered. The kept tabs at
-// the end are the first copy's, with the handed-over address among them. (Root may write to a
-// read-only folder: that case then says so and is left to the run as an ordinary account.)
-TEST_F(LastPagesProcessTest, ASecondStartNeverRunsBesideTheFirstWithoutTheRuntimeLock)
+// the end are the first copy's, with the handed-over address among them.
+void LastPagesProcessTest::SecondStartNeverRunsBesideTheFirst(Lock lock)
 {
-    enum class Lock { Link, Folder, ReadOnlyRuntime };
-    const struct
-    {
-        const char* name;
-        Lock lock;
-    } cases[] = { { "lock file a symbolic link", Lock::Link }, { "lock file a folder", Lock::Folder },
-                  { "runtime folder read-only", Lock::ReadOnlyRuntime } };
     QTemporaryDir elsewhere;
     ASSERT_TRUE(elsewhere.isValid());
     const QString lockFile = runtime.filePath("Veltrana4.lock");
     const QString planted = elsewhere.filePath("planted");
     ASSERT_TRUE(WriteFile(planted, "planted\n"));
     const auto writable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(KeptFile());
-        QFile::remove(lockFile);
-        QDir().rmdir(lockFile);
-        if (c.lock == Lock::Link) {
-            ASSERT_TRUE(QFile::link(planted, lockFile));
-        } else if (c.lock == Lock::Folder) {
-            ASSERT_TRUE(QDir().mkdir(lockFile));
-        } else {
-            ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::ExeOwner));
-            QFile probe(runtime.filePath("probe"));
-            if (probe.open(QIODevice::WriteOnly)) {
-                probe.remove();
-                QFile::setPermissions(runtime.path(), writable);
-                std::printf("[ info ] %s: this account writes into a read-only folder; not tried\n", c.name);
-                continue;
-            }
+    QFile::remove(KeptFile());
+    QFile::remove(lockFile);
+    QDir().rmdir(lockFile);
+    if (lock == Lock::Link) {
+        ASSERT_TRUE(QFile::link(planted, lockFile));
+    } else if (lock == Lock::Folder) {
+        ASSERT_TRUE(QDir().mkdir(lockFile));
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::ExeOwner));
+        QFile probe(runtime.filePath("probe"));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QFile::setPermissions(runtime.path(), writable);
+            GTEST_SKIP() << "this account writes into a read-only folder (root): the run as an ordinary account "
+                            "tries it";
         }
-        const bool handsOver = c.lock != Lock::ReadOnlyRuntime;
+    }
+    const bool handsOver = lock != Lock::ReadOnlyRuntime;
 
-        const int firstShown = Count(server.Requested(), "/painted?p0");
-        Start({ server.Url("/p0") });
-        ASSERT_FALSE(frame.isEmpty());
-        ASSERT_TRUE(WaitPainted(server, "p0", firstShown + 1));
-        ASSERT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0 }, 0); }, 10000))
-            << ReadFile(KeptFile()).toStdString();
-        const int secondAsked = Count(server.Requested(), "/p1");
-        QProcess* second = Launch({ server.Url("/p1") });
-        if (!handsOver) {
-            QList<QRect> box;
-            EXPECT_TRUE(WaitUntil(
-                [&] {
-                    const QList<WindowPixels::Shown> shown = window.Windows(second->processId());
-                    box.clear();
-                    for (const WindowPixels::Shown& w : shown)
-                        box << w.place;
-                    return (shown.size() == 1 && shown.first().title == QStringLiteral("星澜浏览器"))
-                        || second->state() == QProcess::NotRunning;
-                },
-                60000));
-            EXPECT_EQ(window.Titles(second->processId()), QStringList { QStringLiteral("星澜浏览器") })
-                << "no box";
-            EXPECT_EQ(box.size(), 1);
-            if (box.size() == 1) {
-                WaitStill(window, second->processId(), box.first().size());
-                EXPECT_TRUE(TypeAt(box.first().center(), QByteArray()));
-            }
+    const int firstShown = Count(server.Requested(), "/painted?p0");
+    Start({ server.Url("/p0") });
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(WaitPainted(server, "p0", firstShown + 1));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0 }, 0); }, 10000))
+        << ReadFile(KeptFile()).toStdString();
+    const int secondAsked = Count(server.Requested(), "/p1");
+    QProcess* second = Launch({ server.Url("/p1") });
+    if (!handsOver) {
+        QList<QRect> box;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const QList<WindowPixels::Shown> shown = window.Windows(second->processId());
+                box.clear();
+                for (const WindowPixels::Shown& w : shown)
+                    box << w.place;
+                return (shown.size() == 1 && shown.first().title == QStringLiteral("星澜浏览器"))
+                    || second->state() == QProcess::NotRunning;
+            },
+            60000));
+        EXPECT_EQ(window.Titles(second->processId()), QStringList { QStringLiteral("星澜浏览器") })
+            << "no box";
+        EXPECT_EQ(box.size(), 1);
+        if (box.size() == 1) {
+            WaitStill(window, second->processId(), box.first().size());
+            EXPECT_TRUE(TypeAt(box.first().center(), QByteArray()));
         }
-        EXPECT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 60000))
-            << "the second start runs beside the first";
-        EXPECT_EQ(second->exitCode(), handsOver ? 0 : 1);
-        if (handsOver) {
-            EXPECT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0, 1 }, 1); }, 30000))
-                << "the first copy did not open the second start's address: " << ReadFile(KeptFile()).toStdString();
+    }
+    EXPECT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 60000))
+        << "the second start runs beside the first";
+    EXPECT_EQ(second->exitCode(), handsOver ? 0 : 1);
+    if (handsOver) {
+        EXPECT_TRUE(WaitUntil([&] { return ReadFile(KeptFile()) == KeptText({ 0, 1 }, 1); }, 30000))
+            << "the first copy did not open the second start's address: " << ReadFile(KeptFile()).toStdString();
+    }
+    // Each copy still running ends, the first one first.
+    for (QProcess* p : { browser, second }) {
+        if (p->state() != QProcess::NotRunning) {
+            ::kill(pid_t(p->processId()), SIGTERM);
+            EXPECT_TRUE(p->waitForFinished(30000));
         }
-        // Each copy still running ends, the first one first.
-        for (QProcess* p : { browser, second }) {
-            if (p->state() != QProcess::NotRunning) {
-                ::kill(pid_t(p->processId()), SIGTERM);
-                EXPECT_TRUE(p->waitForFinished(30000));
-            }
-        }
-        EXPECT_EQ(ReadFile(KeptFile()).toStdString(), (handsOver ? KeptText({ 0, 1 }, 1) : KeptText({ 0 }, 0)).toStdString());
-        EXPECT_EQ(Count(server.Requested(), "/p1"), secondAsked + (handsOver ? 1 : 0));
-        EXPECT_EQ(ReadFile(planted), "planted\n");
-        QFile::setPermissions(runtime.path(), writable);
-        processes.clear();
+    }
+    EXPECT_EQ(ReadFile(KeptFile()).toStdString(), (handsOver ? KeptText({ 0, 1 }, 1) : KeptText({ 0 }, 0)).toStdString());
+    EXPECT_EQ(Count(server.Requested(), "/p1"), secondAsked + (handsOver ? 1 : 0));
+    EXPECT_EQ(ReadFile(planted), "planted\n");
+    QFile::setPermissions(runtime.path(), writable);
+    processes.clear();
+}
+
+TEST_F(LastPagesProcessTest, ASecondStartNeverRunsBesideTheFirstWithoutTheRuntimeLock)
+{
+    for (const auto& [name, lock] : { std::pair { "lock file a symbolic link", Lock::Link },
+                                      std::pair { "lock file a folder", Lock::Folder } }) {
+        SCOPED_TRACE(name);
+        SecondStartNeverRunsBesideTheFirst(lock);
         if (HasFatalFailure())
             return;
     }
 }
+
+// Root may write to a read-only folder: the run as an ordinary account tries this one.
+TEST_F(LastPagesProcessTest, ASecondStartNeverRunsBesideTheFirstInAReadOnlyRuntimeFolder)
+{
+    SecondStartNeverRunsBesideTheFirst(Lock::ReadOnlyRuntime);
+}
+
 
 // Of the kept tabs only the one on view loads at the start; each other one keeps its caption and
 // address, is listed and kept with them, and loads when it first comes on view or is refreshed by

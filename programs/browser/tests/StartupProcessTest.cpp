@@ -61,6 +61,11 @@ protected:
     // The lock the running browser holds beside its data.
     QString DataLock() const { return program.filePath(QStringLiteral("User/Veltrana4.lock")); }
 
+    // The runtime folder a second start is given: another one, XDG_RUNTIME_DIR's, one that others
+    // may write, a read-only one.
+    enum class Runtime { Other, Xdg, Unsafe, ReadOnly };
+    void SecondStartsHandTheirAddressesOver(const QList<Runtime>& runtimes);
+
     // The tab captions in any order: starts made at once hand over in any order.
     static QList<QByteArray> Sorted(const QByteArray& titles)
     {
@@ -209,21 +214,30 @@ TEST_F(StartupProcessTest, PageReachesTheScreenWithNoGraphicsDriverLoaded)
 // A second start under another runtime folder than the running browser's, or with none it may use,
 // hands its address over all the same, and so does a third start made at the same time under the
 // same folder: both pages open as tabs of the running browser, and both starts end at once. The
-// first pair comes while the browser is still on its way to its endpoint. (Root may write to a
-// read-only folder: that case then says so and is left to the run as an ordinary account.)
-TEST_F(StartupProcessTest, SecondStartsUnderAnotherRuntimeFolderHandTheirAddressesOver)
+// first pair comes while the browser is still on its way to its endpoint.
+void StartupProcessTest::SecondStartsHandTheirAddressesOver(const QList<Runtime>& runtimes)
 {
-    enum class Runtime { Other, Xdg, Unsafe, ReadOnly };
     const struct
     {
         const char* name;
         Runtime runtime;
-    } cases[] = { { "another runtime folder", Runtime::Other }, { "XDG_RUNTIME_DIR's folder", Runtime::Xdg },
+    } all[] = { { "another runtime folder", Runtime::Other }, { "XDG_RUNTIME_DIR's folder", Runtime::Xdg },
         { "runtime folder that others may write", Runtime::Unsafe },
         { "read-only runtime folder", Runtime::ReadOnly } };
     QTemporaryDir folders;
     ASSERT_TRUE(folders.isValid());
     const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (runtimes.contains(Runtime::ReadOnly)) {
+        const QString folder = folders.filePath(QStringLiteral("probe"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        QFile probe(folder + QStringLiteral("/probe"));
+        const bool written = probe.open(QIODevice::WriteOnly);
+        QFile::setPermissions(folder, ownerOnly);
+        if (written)
+            GTEST_SKIP() << "this account writes into a read-only folder (root): the run as an ordinary account "
+                            "tries it";
+    }
     QProcess* browser = Launch({ server.Url("/green") });
     // The first pair comes once the browser holds its data, not once it listens.
     ASSERT_TRUE(WaitUntil(
@@ -231,7 +245,9 @@ TEST_F(StartupProcessTest, SecondStartsUnderAnotherRuntimeFolderHandTheirAddress
     ASSERT_EQ(browser->state(), QProcess::Running);
     QByteArray wanted = "<name>green</name>\r\n";
     int row = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : all) {
+        if (!runtimes.contains(c.runtime))
+            continue;
         SCOPED_TRACE(c.name);
         const QString folder = folders.filePath(QString::number(row++));
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -244,12 +260,6 @@ TEST_F(StartupProcessTest, SecondStartsUnderAnotherRuntimeFolderHandTheirAddress
                 folder, ownerOnly | QFile::WriteOther | QFile::ExeOther | QFile::ReadOther));
         } else if (c.runtime == Runtime::ReadOnly) {
             ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-            QFile probe(folder + QStringLiteral("/probe"));
-            if (probe.open(QIODevice::WriteOnly)) {
-                probe.remove();
-                std::printf("[ info ] %s: this account writes into a read-only folder; not tried\n", c.name);
-                continue;
-            }
         }
         QList<QProcess*> starts;
         QStringList pages;
@@ -292,6 +302,17 @@ TEST_F(StartupProcessTest, SecondStartsUnderAnotherRuntimeFolderHandTheirAddress
     const QByteArray titles
         = TabTitlesOnce([&](const QByteArray& now) { return Sorted(now) == Sorted(wanted); });
     EXPECT_EQ(Sorted(titles), Sorted(wanted)) << titles.toStdString();
+}
+
+TEST_F(StartupProcessTest, SecondStartsUnderAnotherRuntimeFolderHandTheirAddressesOver)
+{
+    SecondStartsHandTheirAddressesOver({ Runtime::Other, Runtime::Xdg, Runtime::Unsafe });
+}
+
+// Root may write to a read-only folder: the run as an ordinary account tries this one.
+TEST_F(StartupProcessTest, SecondStartsUnderAReadOnlyRuntimeFolderHandTheirAddressesOver)
+{
+    SecondStartsHandTheirAddressesOver({ Runtime::ReadOnly });
 }
 
 // Where the running browser listens nowhere (its own runtime folder is one it may not use), a
