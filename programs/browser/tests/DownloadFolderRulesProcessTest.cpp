@@ -115,6 +115,8 @@ QStringList FilesNamed(const QString& folder, const QStringList& names)
 }
 
 
+} // namespace
+
 // The folder the dialog proposes is the program folder's imageformats/ (Qt would load any file
 // there as a plugin at the next start, whatever its name), and then the program folder is chosen
 // by each of `roads`. Each time "开始下载" leaves the dialog standing with a red note in the folder's
@@ -157,6 +159,8 @@ void DownloadsProcessTest::RefusesTheProgramFolderByEachRoad(const QStringList& 
     EXPECT_EQ(Saved(), QStringList { "pic.png" });
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
+
+namespace {
 
 // By a link to the program folder, and by the folder itself.
 TEST_F(DownloadsProcessTest, TheProgramFolderIsRefusedByAnyRoadUntilAnotherFolderIsChosen)
