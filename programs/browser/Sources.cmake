@@ -175,6 +175,7 @@ veltrana_browser_process_test(browser_store_process_tests
             InstallQuestionProcessTest.TypingForThePageAnswersNothing
             InstallQuestionProcessTest.AHeldKeyAnswersNothing
             InstallQuestionProcessTest.ThePagesDialogsWaitForTheAnswer
+            InstallQuestionProcessTest.AStoreLinkTheBrowserIsAskedToOpenLeavesTheTabsAsTheyStand
             StoreProcessTest.StoreLinkFollowedOnTheMakersHttpsSiteInstallsOverHttps
             StoreProcessTest.InstallerFetchedOverPlainHttpIsRemovedUnrun
             StoreProcessTest.StoreLinksOutOfSightAskAndInstallNothingWithoutInstall

@@ -269,5 +269,71 @@ TEST_F(InstallQuestionProcessTest, ThePagesDialogsWaitForTheAnswer)
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+// A store link typed into the address bar, or handed over by a second start, makes no tab and
+// changes none: the tab strip stands as it was while the card asks, and the page on view stays
+// behind the card, to be seen again once it is answered.
+TEST_F(InstallQuestionProcessTest, AStoreLinkTheBrowserIsAskedToOpenLeavesTheTabsAsTheyStand)
+{
+    StartMaker(false);
+    for (const char* name : { "typedapp", "handedapp" })
+        ServeInstaller(name);
+    maker.AddPage("/stage", "0");
+    maker.AddPage("/page", TrickPage({ "" }));
+    QProcess* browser = LaunchOn(maker.Url("/page"));
+    ASSERT_TRUE(WaitPainted(maker, "stage0"));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const QRect play = PlayButton(pixels, pid);
+    ASSERT_TRUE(play.width() > 100) << play.width();
+    // The tabs as the browser lists them, and the strip as it is drawn.
+    const QByteArray tabs = TabTitles();
+    ASSERT_FALSE(tabs.isEmpty());
+    const QRect strip(110, 0, frame.width() - 260, 36);
+    const QImage stripDrawn = FramePicture(pixels, pid).copy(strip);
+    // The page behind the card: its ground, left of the card, green under the veil too.
+    const auto pageBehind = [&] {
+        const QColor c = FramePicture(pixels, pid).pixelColor(60, frame.height() / 2);
+        return c.green() > c.red() + 30 && c.green() > c.blue() + 30;
+    };
+
+    // Typed into the address bar and entered.
+    const QImage bar = FramePicture(pixels, pid);
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(420, 49)));
+    ASSERT_TRUE(WaitUntil([&] { return Changed(bar, FramePicture(pixels, pid), QRect(130, 30, 600, 40)) > 0.05; }, 10000));
+    WaitStill(pixels, pid, frame.size());
+    ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
+    ASSERT_TRUE(TypeAt(frame.topLeft() + QPoint(420, 49), AppLink("typedapp").toLatin1()));
+    ASSERT_TRUE(Asked(browser, "typedapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(ArmedOn(browser, "取消")) << Trace(browser).toStdString();
+    ASSERT_TRUE(CardStands(pixels, pid, frame));
+    KeepWindows(pixels, pid, frame, "VELTRANA_SHOT_DIR", "install-question-over-a-typed-store-link");
+    EXPECT_EQ(TabTitles(), tabs) << "the tabs changed";
+    EXPECT_TRUE(pageBehind()) << "the page went from behind the card";
+    ASSERT_TRUE(Key(XK_Escape));
+    ASSERT_TRUE(WaitUntil([&] { return Trace(browser).contains(Cancelled("typedapp")); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return PageBare(pixels, pid, play); }, 20000)) << "the card stayed";
+
+    // Handed over by a second start, as a link opened from another program.
+    QProcess* second = LaunchOn(AppLink("handedapp"));
+    ASSERT_TRUE(second->waitForFinished(30000));
+    ASSERT_TRUE(Asked(browser, "handedapp")) << Trace(browser).toStdString();
+    EXPECT_TRUE(Trace(browser).contains(Asking("handedapp") + QStringLiteral("其他程序打开的链接")));
+    ASSERT_TRUE(ArmedOn(browser, "取消", 2)) << Trace(browser).toStdString();
+    ASSERT_TRUE(CardStands(pixels, pid, frame));
+    KeepWindows(pixels, pid, frame, "VELTRANA_SHOT_DIR", "install-question-over-a-handed-store-link");
+    EXPECT_EQ(TabTitles(), tabs) << "the tabs changed";
+    EXPECT_TRUE(pageBehind()) << "the page went from behind the card";
+    ASSERT_TRUE(Key(XK_Escape));
+    ASSERT_TRUE(WaitUntil([&] { return Trace(browser).contains(Cancelled("handedapp")); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return PageBare(pixels, pid, play); }, 20000)) << "the card stayed";
+    // Answered, the strip is drawn as it was.
+    EXPECT_LT(WindowPixels::Differing(FramePicture(pixels, pid).copy(strip), stripDrawn), 0.01) << "the tabs changed";
+    EXPECT_EQ(TabTitles(), tabs);
+    EXPECT_EQ(InstallerRequests(), 0);
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
 } // namespace
 } // namespace storetest
