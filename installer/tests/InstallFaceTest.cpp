@@ -82,9 +82,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->FolderPageReady(); }, 10000));
         auto* title = static_cast<imaging::PngImage*>(form->Control(QStringLiteral("Fld_Title")));
         auto* band = static_cast<imaging::PngImage*>(form->Control(QStringLiteral("Fld_Bj")));
+        auto* tip = static_cast<imaging::PngImage*>(form->Control(QStringLiteral("Fld_Tip")));
+        // Every fade of the page has ended: the hint comes last, and its first letters are the
+        // faintest while it fades in.
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            return title->Opacity() == 100 && band->Opacity() == 20 && form->Control(QStringLiteral("Fld_Path"))->isVisible();
-        }, 10000)) << title->Opacity() << " " << band->Opacity();
+            return title->Opacity() == 100 && band->Opacity() == 20 && tip->Opacity() == 80
+                && form->Control(QStringLiteral("Fld_Path"))->isVisible();
+        }, 10000)) << title->Opacity() << " " << band->Opacity() << " " << tip->Opacity();
     }
 
     QTemporaryDir home;
