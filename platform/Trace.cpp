@@ -7,11 +7,16 @@ namespace platform {
 namespace {
 // Keeps a long session's trace from growing without bound.
 constexpr int kMaxLines = 5000;
+
+bool EchoAsked()
+{
+    return qEnvironmentVariableIntValue("VELTRANA_TRACE") != 0;
+}
 } // namespace
 
 Trace::Trace(QObject* parent)
     : QObject(parent)
-    , m_echo(qEnvironmentVariableIntValue("VELTRANA_TRACE") != 0)
+    , m_echo(EchoAsked())
 {
 }
 
@@ -32,6 +37,18 @@ QString Trace::Text() const
     for (const QString& line : m_lines)
         text += QLatin1String("\r\n") + line;
     return text;
+}
+
+bool PaintTraceOn()
+{
+    static const bool on = EchoAsked();
+    return on;
+}
+
+void PaintTrace(const QString& line)
+{
+    if (PaintTraceOn())
+        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
 }
 
 } // namespace platform

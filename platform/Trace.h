@@ -28,4 +28,13 @@ private:
     bool m_echo = false;
 };
 
+// The steps of the animations as they are painted (a fade's opacity, a slide's place, a line of
+// progress), one line each to stderr with VELTRANA_TRACE=1, written where the step is drawn: what
+// reached the screen can be read back in order however slowly a loaded machine paints. They stay
+// out of the trace box, which a fade would flood. Off, a caller pays one look at a flag:
+//     if (platform::PaintTraceOn())
+//         platform::PaintTrace(QStringLiteral("painted ...").arg(...));
+bool PaintTraceOn();
+void PaintTrace(const QString& line);
+
 } // namespace platform

@@ -590,7 +590,13 @@ QProcess* RunningBrowserTest::Launch(const QStringList& arguments)
 {
     processes.push_back(std::make_unique<QProcess>());
     QProcess* p = processes.back().get();
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (traced) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        TraceInto(p, env);
+        p->setProcessEnvironment(env);
+    } else {
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
     p->setWorkingDirectory(runtime.path());
     p->start(program.filePath("Veltrana4"), arguments);
     EXPECT_TRUE(p->waitForStarted(5000));
@@ -599,37 +605,51 @@ QProcess* RunningBrowserTest::Launch(const QStringList& arguments)
 
 QProcess* RunningBrowserTest::LaunchWithDebugTrace(const QStringList& arguments)
 {
-    processes.push_back(std::make_unique<QProcess>());
-    QProcess* p = processes.back().get();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELTRANA_TRACE"), QStringLiteral("1"));
-    p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    p->setReadChannel(QProcess::StandardError);
-    p->setWorkingDirectory(runtime.path());
-    m_traced = p;
-    m_trace.clear();
-    // Read as it comes, so that a full pipe never holds the browser up.
-    QObject::connect(p, &QProcess::readyReadStandardError, p, [this, p] {
-        const QByteArray bytes = p->readAllStandardError();
-        if (p == m_traced)
-            m_trace += bytes;
-    });
-    p->start(program.filePath("Veltrana4"), arguments);
-    EXPECT_TRUE(p->waitForStarted(5000));
+    const bool was = traced;
+    traced = true;
+    QProcess* p = Launch(arguments);
+    traced = was;
     return p;
 }
 
-QStringList RunningBrowserTest::DebugTraceLines()
+void RunningBrowserTest::TraceInto(QProcess* p, QProcessEnvironment& env)
 {
-    if (m_traced) {
-        m_traced->waitForReadyRead(0);
-        m_trace += m_traced->readAllStandardError();
+    env.insert(QStringLiteral("VELTRANA_TRACE"), QStringLiteral("1"));
+    TraceFile file;
+    file.path = m_traces.filePath(QStringLiteral("trace-%1.txt").arg(m_traceFiles.size() + 1));
+    p->setStandardErrorFile(file.path);
+    m_traceFiles.emplace_back(p, file);
+}
+
+QStringList RunningBrowserTest::DebugTraceLines(const QProcess* p)
+{
+    const auto it = std::find_if(m_traceFiles.rbegin(), m_traceFiles.rend(),
+        [p](const auto& traced) { return !p || traced.first == p; });
+    if (it == m_traceFiles.rend())
+        return {};
+    TraceFile& trace = it->second;
+    QFile file(trace.path);
+    if (file.open(QIODevice::ReadOnly) && file.seek(trace.read)) {
+        const QByteArray more = file.readAll();
+        trace.read += more.size();
+        trace.part += more;
+        const qsizetype end = trace.part.lastIndexOf('\n');
+        if (end >= 0) {
+            for (const QByteArray& line : trace.part.left(end).split('\n'))
+                trace.lines << QString::fromUtf8(line);
+            trace.part.remove(0, end + 1);
+        }
     }
-    const QByteArray whole = m_trace.left(m_trace.lastIndexOf('\n') + 1);
-    QStringList lines = QString::fromUtf8(whole).split(QLatin1Char('\n'));
-    lines.removeLast();
-    return lines;
+    return trace.lines;
+}
+
+QStringList After(const QStringList& lines, const QString& prefix)
+{
+    QStringList values;
+    for (const QString& line : lines)
+        if (line.startsWith(prefix))
+            values << line.mid(prefix.size());
+    return values;
 }
 
 } // namespace browsertest

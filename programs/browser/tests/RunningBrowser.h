@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace browsertest {
@@ -159,14 +160,23 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the program folder's Veltrana4 with `arguments`, working in the runtime folder.
+    // Starts the program folder's Veltrana4 with `arguments`, working in the runtime folder (with
+    // its debug trace on when `traced` is set, as LaunchWithDebugTrace does).
     QProcess* Launch(const QStringList& arguments);
-    // Starts it as Launch does with its debug trace on (VELTRANA_TRACE=1), whose lines are read
-    // from its error output as they come (see DebugTraceLines).
+    // Starts it as Launch does with its debug trace on (see TraceInto).
     QProcess* LaunchWithDebugTrace(const QStringList& arguments);
-    // The complete lines of the debug trace of the browser LaunchWithDebugTrace started last, up
-    // to what it has written this moment.
-    QStringList DebugTraceLines();
+    // With `traced` set, Launch starts every browser with its debug trace on. An animation's steps
+    // are read there, as the browser painted them: a picture of the screen catches a step only
+    // when the machine is quick enough, and a wait for a picture of a step would then fail.
+    bool traced = false;
+    // Turns the debug trace on for `p` (VELTRANA_TRACE=1 in `env`, which `p` is to start with) and
+    // sends its error output to a file of its own, which DebugTraceLines reads back: a file, not a
+    // pipe, so that the browser never waits for the test to read what it paints.
+    void TraceInto(QProcess* p, QProcessEnvironment& env);
+    // The complete lines `p` has written to its debug trace so far; with no process, those of the
+    // browser last started with its trace on.
+    QStringList DebugTraceLines(const QProcess* p = nullptr);
+    QStringList TraceLines(const QProcess* p = nullptr) { return DebugTraceLines(p); }
 
     // Starts Veltrana4 on the served page `path`, which reports "/painted?<title>" once drawn (a
     // ColourPage, say), and waits for that report and for the window to hold still (see
@@ -187,9 +197,20 @@ protected:
     std::vector<std::unique_ptr<QProcess>> processes;
 
 private:
-    QProcess* m_traced = nullptr;
-    QByteArray m_trace;
+    struct TraceFile
+    {
+        QString path;
+        qint64 read = 0;
+        QByteArray part; // a line not yet complete
+        QStringList lines;
+    };
+    QTemporaryDir m_traces;
+    std::vector<std::pair<const QProcess*, TraceFile>> m_traceFiles; // in the order of the launches
 };
+
+// What follows `prefix` in each of `lines` that begins with it, in order: the values a traced
+// animation painted (`"painted start button search opacity "` gives its opacities).
+QStringList After(const QStringList& lines, const QString& prefix);
 
 // A running browser started with its start-up marks on (VELTRANA_START_TRACE=1): their order,
 // read from its stderr, shows what waited for what.
