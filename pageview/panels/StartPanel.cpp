@@ -2,6 +2,7 @@
 
 #include "controls/quicklink/mQuickLink.h"
 #include "pageview/panels/StartPanelLayout.h"
+#include "platform/Trace.h"
 #include "shell/data/QuickLinks.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,16 @@ int Round(double value)
 // The buttons' fades: the skinned image control's default pace.
 constexpr int kFadeStep = 10;
 constexpr int kFadeDelayMs = 30;
+
+const char* GlyphName(NavPicButton::Glyph glyph)
+{
+    switch (glyph) {
+    case NavPicButton::Glyph::History: return "history";
+    case NavPicButton::Glyph::Search: return "search";
+    case NavPicButton::Glyph::Navigation: return "navigation";
+    }
+    return "";
+}
 
 } // namespace
 
@@ -177,6 +188,8 @@ void NavPicButton::paintEvent(QPaintEvent*)
         painter.drawPolygon(QPolygonF({c + QPointF(0, -9), c + QPointF(4, 0), c + QPointF(0, 9), c + QPointF(-4, 0)}));
         break;
     }
+    if (platform::PaintTraceOn())
+        platform::PaintTrace(QStringLiteral("painted start button %1 opacity %2").arg(QLatin1String(GlyphName(m_glyph))).arg(m_opacity));
 }
 
 StartPanel::StartPanel(QWidget* surface)

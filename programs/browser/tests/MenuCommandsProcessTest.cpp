@@ -30,7 +30,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 using namespace browsertest;
 
@@ -304,11 +303,14 @@ TEST_F(MenuCommandsProcessTest, SavePictureWaitsOnceForItsOwnPicture)
 }
 
 // The start panel's three buttons fade to their stronger look under the pointer and back when it
-// leaves (in steps, not at once), and the search button opens the navigation search page.
+// leaves (in steps, not at once), and the search button opens the navigation search page. The
+// fade's steps are read from the browser's trace of what it painted, the looks that stand from the
+// screen.
 TEST_F(MenuCommandsProcessTest, StartPanelButtonsFadeAndTheSearchButtonOpensTheSearchPage)
 {
     qputenv("VELTRANA_ADDRESS_NAVSEARCH", server.Url("/navsearch").toLatin1());
     server.AddPage("/navsearch", ColourPage("navsearch", "#3949ab"));
+    traced = true;
     ASSERT_TRUE(Start({ server.Url("/green") }, "green"));
 
     // A new tab (Ctrl+T in the page, which a click gave the keys) shows the start panel.
@@ -331,33 +333,42 @@ TEST_F(MenuCommandsProcessTest, StartPanelButtonsFadeAndTheSearchButtonOpensTheS
     const int restRed = qRed(ScreenPixel(search));
     ASSERT_NEAR(restRed, 212, 6);
 
-    // Hovered, the disc goes to half strength (red 148) through the steps between.
-    auto follow = [&](const QPoint& to, int target, std::set<int>& seen) {
-        seen.clear();
-        MoveTo(to);
-        return WaitUntil([&] {
-            const int red = qRed(ScreenPixel(search));
-            seen.insert(red);
-            return qAbs(red - target) <= 6;
-        }, 10000);
+    // Hovered, the disc goes from a fifth to half of its strength (red 148), and back when the
+    // pointer leaves: the opacities the search button was painted at from then on, in order, pass
+    // a step between on their way and end at the new look, which then stands on the screen.
+    const struct
+    {
+        const char* name;
+        QPoint to;
+        int from, target, red;
+    } moves[] = {
+        { "hovered", search, 20, 50, 148 },
+        { "left", Screen(QPoint(frame.width() / 2, frame.height() / 2)), 50, 20, 212 },
     };
-    auto between = [](const std::set<int>& seen) {
-        for (int red : seen)
-            if (red > 156 && red < 204)
-                return true;
-        return false;
-    };
-    bool steppedUp = false;
-    bool steppedDown = false;
-    std::set<int> seen;
-    for (int round = 0; round < 4 && !(steppedUp && steppedDown); ++round) {
-        ASSERT_TRUE(follow(search, 148, seen));
-        steppedUp = steppedUp || between(seen);
-        ASSERT_TRUE(follow(Screen(QPoint(frame.width() / 2, frame.height() / 2)), 212, seen));
-        steppedDown = steppedDown || between(seen);
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.name);
+        const int first = int(TraceLines().size());
+        ASSERT_TRUE(MoveTo(m.to));
+        QStringList painted;
+        EXPECT_TRUE(WaitUntil([&] {
+            painted = After(TraceLines().mid(first), QStringLiteral("painted start button search opacity "));
+            return !painted.isEmpty() && painted.last().toInt() == m.target;
+        }, 20000)) << painted.join(' ').toStdString();
+        const int way = m.target > m.from ? 1 : -1;
+        int at = m.from;
+        int between = 0;
+        for (const QString& value : painted) {
+            const int opacity = value.toInt();
+            EXPECT_GE((opacity - at) * way, 0) << "painted out of order: " << painted.join(' ').toStdString();
+            EXPECT_GE((opacity - m.from) * way, 0) << painted.join(' ').toStdString();
+            EXPECT_LE((opacity - m.target) * way, 0) << painted.join(' ').toStdString();
+            between += opacity != m.from && opacity != m.target ? 1 : 0;
+            at = opacity;
+        }
+        EXPECT_GE(between, 1) << "no step between: " << painted.join(' ').toStdString();
+        int red = 0;
+        EXPECT_TRUE(WaitUntil([&] { return qAbs((red = qRed(ScreenPixel(search))) - m.red) <= 6; }, 20000)) << red;
     }
-    EXPECT_TRUE(steppedUp);
-    EXPECT_TRUE(steppedDown);
 
     // The search button opens the navigation search page in this empty tab.
     ASSERT_TRUE(ClickAt(search));
