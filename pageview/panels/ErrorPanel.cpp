@@ -4,6 +4,7 @@
 #include "pageview/panels/StartPanel.h"
 #include "pageview/panels/StartPanelLayout.h"
 #include "platform/AppPath.h"
+#include "platform/Trace.h"
 #include "shell/Settings.h"
 
 #include <QFile>
@@ -118,6 +119,9 @@ ErrorPanel::ErrorPanel(QWidget* surface, shell::Settings& settings, Hooks hooks)
     for (QObject* watched : {static_cast<QObject*>(surface), static_cast<QObject*>(m_back),
                              static_cast<QObject*>(m_text), static_cast<QObject*>(m_title)})
         watched->installEventFilter(this);
+    // Each progress line as it is drawn, for the debug trace (see eventFilter).
+    if (platform::PaintTraceOn())
+        m_progress->installEventFilter(this);
 }
 
 void ErrorPanel::SetBackground(const QPixmap& picture)
@@ -217,6 +221,11 @@ void ErrorPanel::RepairTick()
 
 bool ErrorPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_progress) {
+        if (event->type() == QEvent::Paint)
+            platform::PaintTrace(QStringLiteral("painted repair line ") + m_progress->text());
+        return QObject::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         emit SurfacePress(mouse->button() == Qt::RightButton ? 2 : mouse->button() == Qt::LeftButton ? 1 : 4,

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -379,6 +380,7 @@ private:
 // reports too.
 TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
 {
+    traced = true;
     QProcess* browser = Launch({ server.Url("/white") });
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
     WindowPixels window;
@@ -422,21 +424,19 @@ TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
         EXPECT_EQ(SendAppCommand("veltrana.do.refreshpage"), 0);
         ASSERT_TRUE(WaitUntil(panelShown, 60000));
         ASSERT_TRUE(SettledWindow(window, pid).isValid());
-        // While the repair runs only the panel's part of the frame is looked at: a whole frame
-        // (and its shadow) over a crowded display takes long enough to miss a line.
+        // While the repair runs only the panel's part of the frame is looked at.
         const QRect part = inPage(kPanelPart);
         auto inPart = [&](const QRect& r) { return inPage(r).translated(-part.topLeft()); };
         const QImage errorFace = window.GrabSized(pid, first.size(), part);
         ASSERT_FALSE(errorFace.isNull());
         ASSERT_TRUE(late.Up());
 
-        // The repair: the buttons give way to the repair's progress while the worker runs,
-        // then the page is loaded again.
+        // The repair: the buttons give way to the repair's face while the worker runs (some
+        // seconds: each line stands), then the page is loaded again.
+        const int traceFrom = int(TraceLines().size());
         ASSERT_TRUE(ClickAt(onScreen(kRepairButton)));
         bool faceSeen = false;
-        // The progress lines shown, in order, and the picture of the last one.
-        QList<QImage> lines;
-        QImage lastLinePicture;
+        QImage lastFace;
         EXPECT_TRUE(WaitUntil([&] {
             const QImage now = window.GrabSized(pid, first.size(), part).convertToFormat(QImage::Format_RGB32);
             if (now.isNull())
@@ -449,24 +449,23 @@ TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
                 if (!faceSeen && round == 1 && !shots.isEmpty())
                     Shot(FramePicture(window, pid), "repair-face");
                 faceSeen = true;
-                const QImage line = now.copy(inPart(kRepairLine));
-                if (lines.isEmpty() || lines.back() != line) {
-                    lines << line;
-                    lastLinePicture = now;
-                }
+                lastFace = now;
             }
             return false;
         }, 60000));
         EXPECT_TRUE(faceSeen);
-        // The check, the three steps and the result, each on show for a person to read: the
-        // worker's reports come within a second, its last two together. (A picture caught while
-        // a line was being drawn would count as one more.)
-        EXPECT_GE(lines.size(), 5);
-        for (int i = 0; i < lines.size(); ++i)
-            for (int j = i + 1; j < lines.size(); ++j)
-                EXPECT_NE(lines.at(i), lines.at(j)) << i << " " << j;
+        // The check, the three steps and the result, each painted in its turn for a person to
+        // read, though the worker's reports come within a second, its last two together. Each
+        // stands less than a second: they are read from the trace of what the panel painted.
+        QStringList lines = After(TraceLines().mid(traceFrom), QStringLiteral("painted repair line "));
+        lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+        EXPECT_EQ(lines,
+            QStringList({ QStringLiteral("正在检查网络设置..."), QStringLiteral("清理缓存数据完成..."),
+                QStringLiteral("清理临时文件完成..."), QStringLiteral("清理DNS缓存数据完成..."),
+                QStringLiteral("修复DNS设置完成...") }))
+            << lines.join(QLatin1Char('|')).toStdString();
         if (round == 1)
-            Shot(lastLinePicture, "repair-result"); // the panel's part
+            Shot(lastFace, "repair-result"); // the panel's part
         // Each repair was the worker's own run, started by the manager.
         EXPECT_EQ(ReadFile(log).count("cache: the browser runs"), round) << ReadFile(log).toStdString();
         EXPECT_FALSE(QFileInfo::exists(program.filePath("Temp/repairdns.bat")));
