@@ -1,14 +1,17 @@
 #include "pageview/mWB.h"
 
-#include "controls/timer/mTimer.h"
+#include "controls/common/RepeatingTimer.h"
 #include "pageview/PageEngine.h"
 #include "pageview/mWN.h"
+#include "platform/Trace.h"
 #include "shell/OpenedBy.h"
 #include "shell/Settings.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -28,6 +31,22 @@ constexpr int kSpareAfterMs = 100;
 bool OpensAddress(const QString& url)
 {
     return !url.isEmpty() && url != QLatin1String("about:startpage");
+}
+
+// A slide picture as the debug trace names it: "none", its size, and whether it is of one colour
+// (a page that had let its drawing go gives a blank picture).
+QString Described(const QPixmap& picture)
+{
+    if (picture.isNull())
+        return QStringLiteral("none");
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb first = image.pixel(0, 0);
+    bool plain = true;
+    for (int y = 0; y < image.height() && plain; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        plain = std::all_of(row, row + image.width(), [first](QRgb p) { return p == first; });
+    }
+    return QStringLiteral("%1x%2%3").arg(image.width()).arg(image.height()).arg(plain ? QStringLiteral(" of one colour") : QString());
 }
 
 } // namespace
@@ -50,10 +69,10 @@ mWB::mWB(shell::Settings& settings, PageServices services, PageEngineFactory& fa
     }
     m_nPicWeb->hide();
 
-    m_timWebChangeUI = new controls::mTimer(this);
-    m_timWebChangeUI->setAsynExecute(true);
-    m_timWebChangeUI->setInterval(15);
-    connect(m_timWebChangeUI, &controls::mTimer::RaiseTimer, this, [this](int, int, int, int) { SlideStep(); });
+    m_slideTimer = std::make_unique<controls::RepeatingTimer>([this] { SlideStep(); });
+    // Each place of the strip as it is drawn, for the debug trace (see eventFilter).
+    if (platform::PaintTraceOn())
+        m_nPicWeb->installEventFilter(this);
 
     EnsurePage(0);
     m_pages[0]->show();
@@ -185,6 +204,18 @@ void mWB::resizeEvent(QResizeEvent* event)
     DoWebResize();
 }
 
+bool mWB::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_nPicWeb && event->type() == QEvent::Paint)
+        platform::PaintTrace(QStringLiteral("painted page slide at %1").arg(m_nPicWeb->x()));
+    return QWidget::eventFilter(watched, event);
+}
+
+bool mWB::Sliding() const
+{
+    return m_slideTimer->IsActive();
+}
+
 void mWB::DoWebResize()
 {
     if (mWN* page = CurrentPage())
@@ -198,7 +229,7 @@ void mWB::ChangePage(qint16 Index, qint16 AnimationDirection, const QString& pag
     m_targetPageIndex = Index;
     m_oldPageIndex = m_currentPageIndex;
     m_nPicWeb->hide();
-    m_timWebChangeUI->setEnabled(false);
+    m_slideTimer->Stop();
 
     mWN* next = EnsurePage(Index);
     if (!next)
@@ -250,7 +281,7 @@ void mWB::ChangePage(qint16 Index, qint16 AnimationDirection, const QString& pag
         m_slideTargetLeft = -w;
         m_nPicWeb->show();
         m_nPicWeb->raise();
-        m_timWebChangeUI->setEnabled(true);
+        m_slideTimer->Start(kSlideTickMs);
     } else if (AnimationDirection > 0) {
         m_stripLeft = static_cast<float>(-w);
         m_nPicWeb->move(-w, 0);
@@ -259,7 +290,7 @@ void mWB::ChangePage(qint16 Index, qint16 AnimationDirection, const QString& pag
         m_slideTargetLeft = 0;
         m_nPicWeb->show();
         m_nPicWeb->raise();
-        m_timWebChangeUI->setEnabled(true);
+        m_slideTimer->Start(kSlideTickMs);
     } else {
         m_slideTargetLeft = 0;
         if (old)
@@ -270,11 +301,13 @@ void mWB::ChangePage(qint16 Index, qint16 AnimationDirection, const QString& pag
             next->OpenUrl(m_settings.PendingOpenUrl);
         m_settings.PendingOpenUrl.clear();
     }
-    // The debug trace follows every slide (where the strip starts, each place a step moves it
-    // to, where it ends), so the slide as shown can be read back whatever the machine's pace.
-    if (AnimationDirection != 0)
-        m_services.Trace(
-            QStringLiteral("page slide from %1 to %2").arg(m_nPicWeb->x()).arg(m_slideTargetLeft));
+    // The debug trace follows every slide: where the strip starts and is to end and what its two
+    // pictures hold, then each place it is drawn at (see eventFilter), and its end.
+    if (AnimationDirection != 0 && platform::PaintTraceOn())
+        platform::PaintTrace(QStringLiteral("page slide from %1 to %2, pictures %3 and %4")
+                                 .arg(m_nPicWeb->x())
+                                 .arg(m_slideTargetLeft)
+                                 .arg(Described(m_imgSC[0]->pixmap()), Described(m_imgSC[1]->pixmap())));
 
     if (!sPageUrl.isEmpty()) {
         std::optional<shell::OpenedBy> kept;
@@ -293,7 +326,6 @@ void mWB::SlideStep()
     const float step = (static_cast<float>(m_slideTargetLeft) - m_stripLeft) / 6.5f;
     m_stripLeft += step;
     m_nPicWeb->move(static_cast<int>(std::nearbyint(m_stripLeft)), 0);
-    m_services.Trace(QStringLiteral("page slide at %1").arg(m_nPicWeb->x()));
     // Halves go to the even neighbour: the slide ends once a step is at most half a pixel.
     if (std::nearbyint(step) != 0.0f)
         return;
@@ -304,7 +336,8 @@ void mWB::FinishSlide()
 {
     m_stripLeft = static_cast<float>(m_slideTargetLeft);
     m_nPicWeb->move(m_slideTargetLeft, 0);
-    m_services.Trace(QStringLiteral("page slide ended at %1").arg(m_nPicWeb->x()));
+    if (platform::PaintTraceOn())
+        platform::PaintTrace(QStringLiteral("page slide ended at %1").arg(m_nPicWeb->x()));
     if (mWN* target = Page(m_targetPageIndex))
         target->show();
     if (mWN* old = Page(m_oldPageIndex); old && m_oldPageIndex != m_targetPageIndex)
@@ -315,7 +348,7 @@ void mWB::FinishSlide()
     update();
     // Stopped before the host hears of it, so a switch the host starts from its handler
     // keeps its own slide running.
-    m_timWebChangeUI->setEnabled(false);
+    m_slideTimer->Stop();
     emit ChangeUIFinish();
     if (m_nPicWeb->isVisible())
         return; // the host started another switch

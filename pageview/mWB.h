@@ -5,12 +5,13 @@
 #include <QHash>
 #include <QPixmap>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 class QLabel;
 
 namespace controls {
-class mTimer;
+class RepeatingTimer;
 }
 namespace shell {
 class Settings;
@@ -92,9 +93,11 @@ public:
     // Page view `index`, or null (none made yet, or released).
     mWN* Page(int index) const;
     mWN* CurrentPage() const { return Page(m_currentPageIndex); }
-    // The slide strip and its timer (for the host's tests and looks).
+    // The slide strip (for the host's tests and looks), and whether its slide runs. The slide
+    // steps on the image controls' clock, which tests step by hand.
     QWidget* SlideStrip() const { return m_nPicWeb; }
-    controls::mTimer& SlideTimer() const { return *m_timWebChangeUI; }
+    bool Sliding() const;
+    static constexpr int kSlideTickMs = 15;
     const PageServices& Services() const { return m_services; }
 
 Q_SIGNALS:
@@ -121,6 +124,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Waiting
@@ -150,7 +154,7 @@ private:
     mWN* m_spare = nullptr; // made ahead, hidden, not yet a page of the container
     QWidget* m_nPicWeb = nullptr;
     QLabel* m_imgSC[2] = {nullptr, nullptr};
-    controls::mTimer* m_timWebChangeUI = nullptr;
+    std::unique_ptr<controls::RepeatingTimer> m_slideTimer;
 
     qint16 m_currentPageIndex = 0;
     qint16 m_oldPageIndex = -1;

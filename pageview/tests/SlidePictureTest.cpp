@@ -1,6 +1,7 @@
 // The slide's two pictures: the page being left is on the strip's first frame, the page being
 // shown is on the strip by the time its half comes into the container.
-#include "controls/timer/mTimer.h"
+#include "imaging/control/PngImageClock.h"
+#include "imaging/control/tests/SteppedClock.h"
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
 #include "pageview/tests/FakePageEngine.h"
@@ -25,6 +26,13 @@ void Paint(QWidget* w, const QColor& colour)
     w->setPalette(pal);
 }
 
+// Makes a clock the controls' default for as long as it lives, however the test ends.
+struct DefaultClock
+{
+    explicit DefaultClock(imaging::PngImageClock* clock) { imaging::PngImageClock::SetDefault(clock); }
+    ~DefaultClock() { imaging::PngImageClock::SetDefault(nullptr); }
+};
+
 QColor Middle(const QPixmap& picture)
 {
     const QImage image = picture.toImage();
@@ -36,6 +44,9 @@ TEST(SlidePictureTest, EachPictureIsOnTheStripBeforeItComesIntoView)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     platform::SetAppPath(dir.path());
+    // The slide steps only as the test moves the clock on.
+    imaging::test::SteppedClock clock;
+    const DefaultClock installed(&clock);
     shell::Settings settings;
     FakeEngineFactory factory;
     {
@@ -73,15 +84,13 @@ TEST(SlidePictureTest, EachPictureIsOnTheStripBeforeItComesIntoView)
             // Every tick: a half that shows holds its page's picture.
             int ticks = 0;
             bool shownEmpty = false;
-            const auto watch = QObject::connect(&container.SlideTimer(), &controls::mTimer::RaiseTimer,
-                [&](int, int, int, int) {
-                    ++ticks;
-                    if (inView(labels[1])
-                        && (labels[1]->pixmap().isNull() || Middle(labels[1]->pixmap()) != colours[to]))
-                        shownEmpty = true;
-                });
-            ASSERT_TRUE(finished.wait(5000));
-            QObject::disconnect(watch);
+            while (finished.isEmpty() && ticks * mWB::kSlideTickMs < 5000) {
+                clock.Advance(mWB::kSlideTickMs);
+                ++ticks;
+                if (inView(labels[1]) && (labels[1]->pixmap().isNull() || Middle(labels[1]->pixmap()) != colours[to]))
+                    shownEmpty = true;
+            }
+            ASSERT_EQ(finished.count(), 1);
             EXPECT_GT(ticks, 1);
             EXPECT_FALSE(shownEmpty);
             EXPECT_EQ(labels[1]->pixmap().size(), container.size());

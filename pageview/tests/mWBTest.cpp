@@ -1,4 +1,5 @@
-#include "controls/timer/mTimer.h"
+#include "imaging/control/PngImageClock.h"
+#include "imaging/control/tests/SteppedClock.h"
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
 #include "pageview/tests/FakePageEngine.h"
@@ -9,16 +10,15 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace pageview;
 
 namespace {
 
-// A slide is some forty ticks of 15 ms; a machine crowded with other tests may run them many times
-// slower, and the wait ends as soon as the slide does.
-constexpr int kSlideWaitMs = 60000;
+// A slide is some forty ticks of 15 ms on the clock the test steps: a slide still running after
+// this much of that clock never ends.
+constexpr int kSlideWaitMs = 5000;
 
 class ContainerTest : public ::testing::Test
 {
@@ -27,6 +27,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         platform::SetAppPath(dir.path());
+        imaging::PngImageClock::SetDefault(&clock);
         PageServices services;
         services.AddDebugLine = [this](const QString& line) { trace << line; };
         container = std::make_unique<mWB>(settings, services, factory);
@@ -36,12 +37,26 @@ protected:
     void TearDown() override
     {
         container.reset();
+        imaging::PngImageClock::SetDefault(nullptr);
         platform::SetAppPath(QString());
+    }
+    // Steps the slide's clock a tick at a time until `finished` has a signal; the ticks that took,
+    // or -1 when the slide was still running after kSlideWaitMs of its clock.
+    int RunSlide(const QSignalSpy& finished)
+    {
+        const int before = int(finished.count());
+        for (int ticks = 1; ticks * mWB::kSlideTickMs <= kSlideWaitMs; ++ticks) {
+            clock.Advance(mWB::kSlideTickMs);
+            if (finished.count() > before)
+                return ticks;
+        }
+        return -1;
     }
     FakePageEngine& Engine(int i) { return *factory.engines.at(static_cast<size_t>(i)); }
     PageEngineClient& Client(int i) { return *Engine(i).client_; }
 
     QTemporaryDir dir;
+    imaging::test::SteppedClock clock;
     shell::Settings settings;
     FakeEngineFactory factory;
     std::unique_ptr<mWB> container;
@@ -215,7 +230,7 @@ TEST_F(ContainerTest, ChangingToTheCurrentPageDoesNothing)
     container->ChangePage(0, -1, QStringLiteral("http://a.test/"));
     EXPECT_EQ(Engine(0).navigated.size(), before);
     EXPECT_FALSE(container->SlideStrip()->isVisible());
-    EXPECT_FALSE(container->SlideTimer().Enabled());
+    EXPECT_FALSE(container->Sliding());
 }
 
 TEST_F(ContainerTest, SwitchWithoutSlideOpensThePendingAddress)
@@ -232,7 +247,7 @@ TEST_F(ContainerTest, SwitchWithoutSlideOpensThePendingAddress)
     EXPECT_EQ(Engine(2).navigated.last(), QStringLiteral("http://pending.test/"));
     EXPECT_TRUE(settings.PendingOpenUrl.isEmpty());
     EXPECT_FALSE(container->SlideStrip()->isVisible());
-    QTest::qWait(50);
+    clock.Advance(kSlideWaitMs);
     EXPECT_EQ(finished.count(), 0);
 }
 
@@ -254,9 +269,6 @@ TEST_F(ContainerTest, SlideEndsAfterTheSpecifiedNumberOfTicks)
     for (const Case c : {Case{1000, 36}, Case{1366, 38}}) {
         SCOPED_TRACE(c.width);
         container->resize(c.width, 500);
-        int ticks = 0;
-        const auto counter = QObject::connect(&container->SlideTimer(), &controls::mTimer::RaiseTimer,
-                                              [&](int, int, int, int) { ++ticks; });
         QSignalSpy finished(container.get(), &mWB::ChangeUIFinish);
         const qint16 from = container->CurrentPageIndex();
         const qint16 to = from == 0 ? 1 : 0;
@@ -265,12 +277,10 @@ TEST_F(ContainerTest, SlideEndsAfterTheSpecifiedNumberOfTicks)
         EXPECT_EQ(container->SlideStrip()->width(), 2 * c.width);
         EXPECT_EQ(container->CurrentPageIndex(), to);
         EXPECT_EQ(container->OldPageIndex(), from);
-        ASSERT_TRUE(finished.wait(kSlideWaitMs));
-        QObject::disconnect(counter);
-        EXPECT_EQ(ticks, c.ticks);
+        EXPECT_EQ(RunSlide(finished), c.ticks);
         EXPECT_EQ(container->SlideStrip()->x(), -c.width);
         EXPECT_FALSE(container->SlideStrip()->isVisible());
-        EXPECT_FALSE(container->SlideTimer().Enabled());
+        EXPECT_FALSE(container->Sliding());
         EXPECT_EQ(container->OldPageIndex(), -1);
         EXPECT_TRUE(container->Page(to)->isVisible());
         EXPECT_FALSE(container->Page(from)->isVisible());
@@ -284,20 +294,17 @@ TEST_F(ContainerTest, SlideFromTheLeftEndsAtZero)
     QSignalSpy finished(container.get(), &mWB::ChangeUIFinish);
     container->ChangePage(1, 1);
     EXPECT_EQ(container->SlideStrip()->x(), -1000);
-    ASSERT_TRUE(finished.wait(kSlideWaitMs));
+    ASSERT_GT(RunSlide(finished), 0);
     EXPECT_EQ(container->SlideStrip()->x(), 0);
 }
 
 TEST_F(ContainerTest, SlideOffFinishesAtTheFirstTick)
 {
     settings.ComicPage = QStringLiteral("关");
-    int ticks = 0;
-    QObject::connect(&container->SlideTimer(), &controls::mTimer::RaiseTimer, [&](int, int, int, int) { ++ticks; });
     QSignalSpy finished(container.get(), &mWB::ChangeUIFinish);
     container->ChangePage(1, -1);
     EXPECT_TRUE(container->SlideStrip()->isVisible());
-    ASSERT_TRUE(finished.wait(kSlideWaitMs));
-    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(RunSlide(finished), 1);
     EXPECT_EQ(container->SlideStrip()->x(), -1000);
 }
 
@@ -305,11 +312,12 @@ TEST_F(ContainerTest, SecondSwitchDropsTheFirstSlide)
 {
     QSignalSpy finished(container.get(), &mWB::ChangeUIFinish);
     container->ChangePage(1, -1);
-    QTest::qWait(40);
+    clock.Advance(3 * mWB::kSlideTickMs);
+    ASSERT_TRUE(container->Sliding());
     container->ChangePage(2, 1);
     EXPECT_EQ(container->OldPageIndex(), 1);
-    ASSERT_TRUE(finished.wait(kSlideWaitMs));
-    QTest::qWait(100);
+    ASSERT_GT(RunSlide(finished), 0);
+    clock.Advance(kSlideWaitMs);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(container->CurrentPageIndex(), 2);
     EXPECT_TRUE(container->Page(2)->isVisible());

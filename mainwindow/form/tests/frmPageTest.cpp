@@ -337,7 +337,8 @@ TEST_F(PageFormTest, NewTabAsksForItsAddressWhileItsSlideRunsAndShowsThePageAtIt
         << asked.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(form->Tabs().HasPendingUrl(form->Tabs().Record(1).PageIndex));
     // The strip covers the page until the slide ends; then the page is shown, and asked once.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return slid.size() == 1; }, 5000));
+    clock.Advance(5000);
+    ASSERT_EQ(slid.size(), 1);
     EXPECT_FALSE(form->fWeb()->SlideStrip()->isVisible());
     EXPECT_TRUE(form->fWeb()->CurrentPage()->isVisible());
     EXPECT_EQ(std::count_if(factory.engines.back()->navigated.begin(), factory.engines.back()->navigated.end(),
@@ -353,7 +354,9 @@ TEST_F(PageFormTest, TabDeselectedWhileFadingInEndsDark)
     clock.Advance(1000);
     EXPECT_EQ(form->TabBj(0)->Opacity(), 0);
     EXPECT_EQ(form->TabBj(1)->Opacity(), 0);
-    EXPECT_EQ(form->TabBj(2)->Opacity(), 30);
+    // The tab on view, its page's slide over, rests at its quiet look.
+    EXPECT_FALSE(form->fWeb()->Sliding());
+    EXPECT_EQ(form->TabBj(2)->Opacity(), 20);
 }
 
 
