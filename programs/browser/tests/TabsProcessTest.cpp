@@ -65,36 +65,42 @@ int RendererCount(qint64 pid)
 const char* const kColours[] = { "#2f7fd6", "#3fa34d", "#c5532f", "#7a4fc2", "#d49a1f" };
 
 // A page slide as the browser's debug trace tells it: where the strip of the two pages' pictures
-// started and was to end, and each place a step moved it to.
+// started and was to end, what the pictures were, each place the strip was painted at, and where
+// it ended.
 struct TracedSlide
 {
     bool started = false;
     bool ended = false;
     int from = 0;
     int to = 0;
-    std::vector<int> places; // the steps' places, then the end's
+    int end = 0;
+    QString outgoing, incoming; // the pictures, as the trace describes them
+    std::vector<int> painted;
 
-    // How far the strip had come by the last place traced: 0 at its start, 1 at its end.
+    // How far the strip had come by the last place painted: 0 at its start, 1 at its end.
     double Done() const
     {
         if (!started || from == to)
             return 0;
-        return double((places.empty() ? from : places.back()) - from) / (to - from);
+        return double((painted.empty() ? from : painted.back()) - from) / (to - from);
     }
     std::string Text() const
     {
-        std::string text = started ? std::to_string(from) + " to " + std::to_string(to) + ":" : "none";
-        for (int place : places)
+        std::string text = started ? std::to_string(from) + " to " + std::to_string(to) + " (" + outgoing.toStdString()
+                + ", " + incoming.toStdString() + "):"
+                                   : "none";
+        for (int place : painted)
             text += " " + std::to_string(place);
-        return text + (ended ? " (ended)" : "");
+        return text + (ended ? " ended at " + std::to_string(end) : "");
     }
 };
 
 // The first slide among trace lines.
 TracedSlide SlideIn(const QStringList& lines)
 {
-    static const QRegularExpression start(QStringLiteral("^page slide from (-?\\d+) to (-?\\d+)$"));
-    static const QRegularExpression step(QStringLiteral("^page slide (ended )?at (-?\\d+)$"));
+    static const QRegularExpression start(QStringLiteral("^page slide from (-?\\d+) to (-?\\d+), pictures (.+) and (.+)$"));
+    static const QRegularExpression painted(QStringLiteral("^painted page slide at (-?\\d+)$"));
+    static const QRegularExpression ended(QStringLiteral("^page slide ended at (-?\\d+)$"));
     TracedSlide slide;
     for (const QString& line : lines) {
         if (!slide.started) {
@@ -102,14 +108,17 @@ TracedSlide SlideIn(const QStringList& lines)
             slide.started = m.hasMatch();
             slide.from = m.captured(1).toInt();
             slide.to = m.captured(2).toInt();
+            slide.outgoing = m.captured(3);
+            slide.incoming = m.captured(4);
             continue;
         }
-        const QRegularExpressionMatch m = step.match(line);
-        if (!m.hasMatch())
-            continue;
-        slide.places.push_back(m.captured(2).toInt());
-        if ((slide.ended = m.hasCaptured(1)))
+        if (const QRegularExpressionMatch m = painted.match(line); m.hasMatch())
+            slide.painted.push_back(m.captured(1).toInt());
+        if (const QRegularExpressionMatch m = ended.match(line); m.hasMatch()) {
+            slide.ended = true;
+            slide.end = m.captured(1).toInt();
             break;
+        }
     }
     return slide;
 }
@@ -201,9 +210,10 @@ TEST_F(TabsProcessTest, ShortcutsTypedWhileThePageHasFocusOpenAndCloseTabs)
 // tabs lets its drawing go while it is hidden: the picture that slides in, and the page after
 // it, must still be that page's own.
 //
-// That the strip slid is read from the browser's debug trace, which gives every place the strip
-// was moved to: how many of them a test's pictures catch is the machine's affair, the places are
-// not. The pictures caught while the trace had the strip well on its way must show both pages.
+// That the strip slid is read from the browser's debug trace, which gives the two pictures the
+// strip carries and every place the strip was painted at: how many of them a test's pictures of
+// the screen catch is the machine's affair, the places painted are not. The pictures that are
+// caught must agree with the trace.
 TEST_F(TabsProcessTest, ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
 {
     QProcess* browser = LaunchWithDebugTrace({ server.Url("/site0") });
@@ -220,14 +230,14 @@ TEST_F(TabsProcessTest, ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
     struct Seen
     {
         double incoming = 0, outgoing = 0;
-        double doneBefore = 0, doneAfter = 0; // the slide's progress traced before and after the picture
+        double doneBefore = 0, doneAfter = 0; // the slide's progress painted before and after the picture
     };
     // Clicks tab `position` (its middle: tabs 200 pixels wide from x = 130) and records the
     // shares of the two pages' colours in every picture until the incoming page alone is on view
     // and the trace has the slide's end; `slide` gets the slide the trace tells.
     auto select = [&](int position, const QColor& incoming, const QColor& outgoing, TracedSlide& slide) {
         std::vector<Seen> seen;
-        const int first = DebugTraceLines().size();
+        const int first = int(DebugTraceLines().size());
         if (!ClickAt(frame.topLeft() + QPoint(130 + 200 * position + 100, 17)))
             return seen;
         WaitUntil([&] {
@@ -246,23 +256,41 @@ TEST_F(TabsProcessTest, ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
             text += " " + std::to_string(s.incoming) + "/" + std::to_string(s.outgoing);
         return text;
     };
-    // The trace's slide went from `from` to `to` in steps, each on towards the end and none more
-    // than a quarter of the way, and ended there.
-    auto slidInSteps = [](const TracedSlide& slide, int from, int to) {
-        if (!slide.ended || slide.from != from || slide.to != to || slide.places.back() != to)
+    // The strip carried a picture of each page (the page's own drawing, not an empty or blank
+    // one), was painted from `from` towards `to` in order at some places on the way, and ended
+    // at `to`.
+    auto slid = [&](const TracedSlide& slide, int from, int to) {
+        // A picture as wide as the window and of more than one colour, as the trace describes it.
+        static const QRegularExpression drawn(QStringLiteral("^(\\d+)x\\d+$"));
+        const auto own = [&](const QString& picture) {
+            const QRegularExpressionMatch m = drawn.match(picture);
+            return m.hasMatch() && m.captured(1).toInt() == frame.width();
+        };
+        if (!slide.ended || slide.from != from || slide.to != to || slide.end != to || !own(slide.outgoing)
+            || !own(slide.incoming))
             return false;
         int at = from;
-        for (int place : slide.places) {
-            const int moved = (place - at) * (to > from ? 1 : -1);
-            if (moved < 0 || moved > std::abs(to - from) / 4)
+        int between = 0;
+        for (int place : slide.painted) {
+            if ((place - at) * (to - from) < 0 || (place - to) * (to - from) > 0)
                 return false;
+            between += place != at && place != to ? 1 : 0;
             at = place;
         }
-        return true;
+        return between >= 3;
     };
-    // What was caught must be in order (the incoming page only gains, the outgoing one only loses,
-    // as the one slides in over the other) and never show the outgoing page beside an empty place
-    // where the incoming one's picture should be; the last picture shows the incoming page.
+    // Both pages on view at once, mid-slide: the strip, which carries both pictures, was painted
+    // between 40 % and 75 % of its way. (A painted place is in the window's backing store a moment
+    // before it is on the screen.)
+    auto paintedMidway = [](const TracedSlide& slide) {
+        return std::any_of(slide.painted.begin(), slide.painted.end(), [&](int place) {
+            const double done = double(place - slide.from) / (slide.to - slide.from);
+            return done >= 0.4 && done <= 0.75;
+        });
+    };
+    // What the screen's pictures caught must be in order (the incoming page only gains, the
+    // outgoing one only loses, as the one slides in over the other) and never show the outgoing
+    // page beside an empty place where the incoming one's picture should be.
     auto inOrder = [](const std::vector<Seen>& seen) {
         for (size_t n = 1; n < seen.size(); ++n)
             if (seen[n].incoming < seen[n - 1].incoming - 0.02 || seen[n].outgoing > seen[n - 1].outgoing + 0.02)
@@ -274,16 +302,16 @@ TEST_F(TabsProcessTest, ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
             return s.incoming < 0.001 && s.outgoing > 0.005 && s.outgoing < 0.14;
         });
     };
-    // Pictures taken while the trace had the strip between 40 % and 75 % of its way: even when
-    // the window's picture lags a step or two behind the trace, each shows both pages in part (a
-    // page's band fills some 15 % of the window: both at once is the slide).
+    // Pictures taken while the trace had the strip painted between 40 % and 75 % of its way: even
+    // when the window's picture lags a step or two behind, each shows both pages in part (a page's
+    // band fills some 15 % of the window). How many there are is the machine's affair.
     auto midway = [](const std::vector<Seen>& seen) {
         std::vector<Seen> caught;
         std::copy_if(seen.begin(), seen.end(), std::back_inserter(caught),
             [](const Seen& s) { return s.doneBefore >= 0.4 && s.doneAfter <= 0.75; });
         return caught;
     };
-    auto bothShown = [](const std::vector<Seen>& seen) {
+    auto eachShowsBoth = [](const std::vector<Seen>& seen) {
         return std::all_of(
             seen.begin(), seen.end(), [](const Seen& s) { return s.incoming > 0.005 && s.outgoing > 0.005; });
     };
@@ -294,21 +322,23 @@ TEST_F(TabsProcessTest, ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
     ASSERT_FALSE(toFirst.empty());
     const int width = -slide.from;
     EXPECT_GT(width, frame.width() / 2) << slide.Text();
-    EXPECT_TRUE(slidInSteps(slide, -width, 0)) << slide.Text();
+    EXPECT_TRUE(slid(slide, -width, 0)) << slide.Text();
+    EXPECT_TRUE(paintedMidway(slide)) << slide.Text();
     EXPECT_GT(toFirst.back().incoming, 0.12);
     EXPECT_TRUE(inOrder(toFirst)) << "incoming/outgoing:" << shares(toFirst);
     EXPECT_FALSE(blank(toFirst)) << "incoming/outgoing:" << shares(toFirst);
-    EXPECT_TRUE(bothShown(midway(toFirst))) << "incoming/outgoing:" << shares(midway(toFirst));
+    EXPECT_TRUE(eachShowsBoth(midway(toFirst))) << "incoming/outgoing:" << shares(midway(toFirst));
     RecordProperty("toFirstPicturesMidway", int(midway(toFirst).size()));
 
     // To the second tab, on the right: the strip moves left, the page comes in from the right.
     std::vector<Seen> toSecond = select(1, green, blue, slide);
     ASSERT_FALSE(toSecond.empty());
-    EXPECT_TRUE(slidInSteps(slide, 0, -width)) << slide.Text();
+    EXPECT_TRUE(slid(slide, 0, -width)) << slide.Text();
+    EXPECT_TRUE(paintedMidway(slide)) << slide.Text();
     EXPECT_GT(toSecond.back().incoming, 0.12);
     EXPECT_TRUE(inOrder(toSecond)) << "incoming/outgoing:" << shares(toSecond);
     EXPECT_FALSE(blank(toSecond)) << "incoming/outgoing:" << shares(toSecond);
-    EXPECT_TRUE(bothShown(midway(toSecond))) << "incoming/outgoing:" << shares(midway(toSecond));
+    EXPECT_TRUE(eachShowsBoth(midway(toSecond))) << "incoming/outgoing:" << shares(midway(toSecond));
     RecordProperty("toSecondPicturesMidway", int(midway(toSecond).size()));
 
     // The live page, not only its picture: it still holds when the slide has long ended. (A wait
