@@ -3,6 +3,7 @@
 #include "imaging/control/PngImage.h"
 #include "imaging/control/TranslateColor.h"
 #include "imaging/control/cCrossComm.h"
+#include "platform/Trace.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -451,6 +452,9 @@ void PngImage::paintEvent(QPaintEvent* e)
             m_drawHeight, 0, 0, 0, 0, m_opacity, true, true, nullptr, m_grayFormula, m_lightness, 0.0f,
             false);
     }
+    // A named picture's fade, step by step as drawn, for the debug trace.
+    if (platform::PaintTraceOn() && !objectName().isEmpty())
+        platform::PaintTrace(QStringLiteral("painted %1 opacity %2").arg(objectName()).arg(m_opacity));
 }
 
 } // namespace imaging

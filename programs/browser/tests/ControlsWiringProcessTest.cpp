@@ -71,10 +71,12 @@ protected:
     {
         SettlePicture([&] { return Shot(); }, 0);
     }
-    // "返回浏览" brings the settings tip over the page: it is waited for to come and go.
-    void WaitSettingsTip()
+    // "返回浏览" brings the settings tip over the page: it is waited for to come and go, from the
+    // trace's line `from` on (the browser was launched with its trace on).
+    void WaitSettingsTip(int from)
     {
-        WaitSettingsTipComeAndGo(frame.size(), [&](const QRect& part) { return window.GrabSized(pid, frame.size(), part); });
+        WaitSettingsTipComeAndGo([&] { return TraceLines(); }, from, frame.size(),
+            [&](const QRect& part) { return window.GrabSized(pid, frame.size(), part); });
         Settle();
     }
     // Waits until `region` of the frame differs from `before` over `share` and has settled.
@@ -159,6 +161,7 @@ TEST_F(ControlsWiringProcessTest, EnterAndSpacePressTheDefaultButtonOfTheNoticeA
 TEST_F(ControlsWiringProcessTest, TouchSettingFromTheSlideSwitchDecidesTheAddressBoxLongPress)
 {
     ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), kTouchOff + "\r\n"));
+    traced = true;
     ASSERT_TRUE(Start({ server.Url("/green") }, "green"));
     const QPoint addressBar = frame.topLeft() + QPoint(431, 48);
     const QPoint inTheBox = frame.topLeft() + QPoint(300, 48);
@@ -212,9 +215,10 @@ TEST_F(ControlsWiringProcessTest, TouchSettingFromTheSlideSwitchDecidesTheAddres
     EXPECT_GT(Changed(before, after, QRect(knob - frame.topLeft() - QPoint(20, 15), QSize(80, 30))), 0.1)
         << "the knob did not move";
     // "返回浏览" stores the settings and goes back to the page. The settings tip that follows
-    // stands for less than a second: it is watched for from the click on.
+    // stands for less than a second: what was painted of it is read from the trace.
+    const int beforeTip = int(TraceLines().size());
     ASSERT_TRUE(ClickAt({ frame.right() - 64, frame.top() + 21 }));
-    WaitSettingsTip();
+    WaitSettingsTip(beforeTip);
     const QString file = program.filePath("User/Vt4Setting.dat");
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(file).contains(kTouchOn); }, 20000))
         << platform::FromAnsi(ReadFile(file)).toStdString();

@@ -469,8 +469,40 @@ QImage WaitChangedPicture(const std::function<QImage()>& picture, const QImage& 
     return Changed(before, now, region) > share ? now : QImage();
 }
 
-bool WaitSettingsTipComeAndGo(const QSize& frame, const std::function<QImage(const QRect&)>& framePart)
+bool WaitSettingsTipComeAndGo(const std::function<QStringList()>& trace, int from, const QSize& frame,
+    const std::function<QImage(const QRect&)>& framePart)
 {
+    const QString prefix = QStringLiteral("painted Set_Tip opacity ");
+    // The opacities the tip was painted at, with repeated paints of one step as one.
+    const auto painted = [&] {
+        QList<int> steps;
+        for (const QString& value : After(trace().mid(from), prefix))
+            if (steps.isEmpty() || steps.last() != value.toInt())
+                steps << value.toInt();
+        return steps;
+    };
+    QList<int> steps;
+    const bool came = WaitUntil([&] { return (steps = painted()).contains(100); }, 30000);
+    EXPECT_TRUE(came) << "no settings tip painted";
+    // Full strength first, then only weaker through steps between, down to the last one drawn
+    // before the tip goes (at nothing it is not drawn).
+    const bool faded = came && WaitUntil([&] { return (steps = painted()).last() <= 10; }, 30000);
+    EXPECT_TRUE(!came || faded) << "the settings tip did not fade out";
+    QString text;
+    for (int step : steps)
+        text += QLatin1Char(' ') + QString::number(step);
+    SCOPED_TRACE("the tip was painted at" + text.toStdString());
+    int between = 0;
+    for (int i = 1; i < steps.size(); ++i) {
+        EXPECT_LT(steps[i], steps[i - 1]) << "painted out of order";
+        between += steps[i] > 10 && steps[i] < 100 ? 1 : 0;
+    }
+    if (faded) {
+        EXPECT_EQ(steps.first(), 100);
+        EXPECT_GE(between, 2) << "no steps between";
+    }
+
+    // Gone: its blue disc is no longer on the screen.
     const QRect hint(qRound(frame.width() / 2.0 - 253 / 2.0), qRound(frame.height() / 2.0 - 78 / 2.0), 253, 78);
     const QRect disc(hint.left() + 32, hint.center().y() - 8, 16, 16);
     const auto shown = [&] {
@@ -485,11 +517,9 @@ bool WaitSettingsTipComeAndGo(const QSize& frame, const std::function<QImage(con
             }
         return blue > disc.width() * disc.height() * 3 / 10;
     };
-    const bool came = WaitUntil(shown, 30000);
-    EXPECT_TRUE(came) << "no settings tip";
-    const bool went = came && WaitUntil([&] { return !shown(); }, 30000);
-    EXPECT_TRUE(!came || went) << "the settings tip stayed";
-    return came && went;
+    const bool went = faded && WaitUntil([&] { return !shown(); }, 30000);
+    EXPECT_TRUE(!faded || went) << "the settings tip stayed";
+    return came && faded && went;
 }
 
 void Keep(const QImage& picture, const char* name)

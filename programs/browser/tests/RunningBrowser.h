@@ -140,11 +140,13 @@ double Changed(const QImage& a, const QImage& b, QRect region = QRect());
 QImage WaitChangedPicture(const std::function<QImage()>& picture, const QImage& before, double share, QRect region = QRect());
 
 // "返回浏览" brings the settings tip over the middle of the page (a moment after the page is back),
-// which goes by itself after less than a second and takes a click while it stands: waits for it to
-// come and then to go, on its blue disc, looked at through `framePart` (the pixels of a part of
-// the frame, whose size is `frame`): a look at a few pixels is quick, so even a loaded machine
-// sees the tip while it stands. False, with a failure said, when it did neither in time.
-bool WaitSettingsTipComeAndGo(const QSize& frame, const std::function<QImage(const QRect&)>& framePart);
+// which stands, fades and goes by itself within about a second and takes a click while it stands.
+// Waits for `trace` (the lines of a browser launched with its trace on, from line `from`) to have
+// the tip painted at full strength and then fading out in steps, and for the tip's blue disc to be
+// gone from the screen, looked at through `framePart` (the pixels of a part of the frame, whose
+// size is `frame`). False, with a failure said, when it did not come and go so in time.
+bool WaitSettingsTipComeAndGo(const std::function<QStringList()>& trace, int from, const QSize& frame,
+    const std::function<QImage(const QRect&)>& framePart);
 
 // Saves `picture` as <name>.png in the folder VELTRANA_SHOT_DIR names, when the run asks for pictures.
 void Keep(const QImage& picture, const char* name);

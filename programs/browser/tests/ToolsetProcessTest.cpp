@@ -166,10 +166,12 @@ protected:
         ASSERT_TRUE(ClickAt(at));
         SettleFrom(before, share);
     }
-    // "返回浏览" brings the settings tip over the page: it is waited for to come and go.
-    void WaitSettingsTip()
+    // "返回浏览" brings the settings tip over the page: it is waited for to come and go, from the
+    // trace's line `from` on (the browser was launched with its trace on).
+    void WaitSettingsTip(int from)
     {
-        WaitSettingsTipComeAndGo(frame.size(), [&](const QRect& part) { return window.GrabSized(pid, frame.size(), part); });
+        WaitSettingsTipComeAndGo([&] { return TraceLines(); }, from, frame.size(),
+            [&](const QRect& part) { return window.GrabSized(pid, frame.size(), part); });
         Settle();
     }
     bool Reported(const QString& report) const { return server.Requested().contains("/report?" + report); }
@@ -378,6 +380,7 @@ TEST_F(ToolsetProcessTest, SettingsPageSavesTheChosenEngineWhichSearchesUseAfter
     server.AddPage("/baidu", WordsPage("baidu"));
     server.AddPage("/search", WordsPage("google"));
 
+    traced = true;
     ASSERT_TRUE(Start({ server.Url("/words") }));
     ASSERT_TRUE(WaitUntil([&] { return (pageBoxRight = BlueRight(Shot())) >= 0; }, 60000));
 
@@ -402,9 +405,10 @@ TEST_F(ToolsetProcessTest, SettingsPageSavesTheChosenEngineWhichSearchesUseAfter
     WaitUntil([&] { return window.Places(pid).size() <= known.size(); }, 20000);
     Settle();
     // "返回浏览" saves the settings and goes back to the page. The settings tip that follows
-    // stands for less than a second: it is watched for from the click on.
+    // stands for less than a second: what was painted of it is read from the trace.
+    const int beforeTip = int(TraceLines().size());
     ASSERT_TRUE(ClickAt({ frame.right() - 64, frame.top() + 21 }));
-    WaitSettingsTip();
+    WaitSettingsTip(beforeTip);
     const QString settingsFile = program.filePath("User/Vt4Setting.dat");
     ASSERT_TRUE(WaitUntil([&] { return platform::FromAnsi(ReadFile(settingsFile)).contains("<SearchName>=谷歌搜索"); }, 20000))
         << platform::FromAnsi(ReadFile(settingsFile)).toStdString();
