@@ -25,8 +25,10 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -359,12 +361,14 @@ TEST_F(ProvenCommandsProcessTest, ZoomDraggedOnTheToolBoxShowsThePageAsTheZoomLe
 
 // Zoom by dragging the thumb, up and then down: from the release on, as the tool box slides away
 // and the layer goes, the page stands where the zoom leaves it, first as the preview that stands
-// for it and then as itself. The red block near its top left corner is looked for in every
-// picture taken from the release until the page has stood alone for a while, and must never
-// stand more than a pixel or two from where it stays.
+// for it and then as itself. The slide is read from the browser's trace of what it painted: the
+// page picture's frame painted back into its place step by step as the box leaves, and the
+// preview painted, at each of those steps, where it stood before the release. Where the preview
+// stood is where the page then stands. The screen's pictures caught on the way must agree.
 TEST_F(ProvenCommandsProcessTest, ZoomDraggedOnTheToolBoxLeavesThePageInPlaceFromTheRelease)
 {
     server.AddPage("/zoomed", MarkedPage());
+    traced = true;
     ASSERT_TRUE(Start({ server.Url("/zoomed") }, "zoomed"));
     const QColor red(0xc5, 0x30, 0x30);
     QRect block;
@@ -378,6 +382,9 @@ TEST_F(ProvenCommandsProcessTest, ZoomDraggedOnTheToolBoxLeavesThePageInPlaceFro
     const QRect band(0, corner.y(), frame.width(), 260);
     const QRect blockArea(0, 0, pageArea.right() + 1, band.height());
     const QRect card(frame.width() - 60, 20, 50, band.height() - 20);
+    // Where the page picture's frame (pushed aside by the box) and the zoom preview were painted.
+    const QString backdrop = QStringLiteral("painted Tol_CsBj at ");
+    const QString preview = QStringLiteral("painted Tol_CsBj3 at ");
 
     // Each drag starts from the zoom the one before left (the track stands by the page's zoom).
     const struct
@@ -392,7 +399,12 @@ TEST_F(ProvenCommandsProcessTest, ZoomDraggedOnTheToolBoxLeavesThePageInPlaceFro
     };
     for (const auto& d : drags) {
         SCOPED_TRACE(d.name);
+        const int opening = int(TraceLines().size());
         OpenToolBox();
+        // The frame's place with the box closed: where it was first painted as the box opened.
+        const QStringList opened = After(TraceLines().mid(opening), backdrop);
+        ASSERT_FALSE(opened.isEmpty()) << "the page picture's frame was not painted";
+        const int rest = opened.first().section(QLatin1Char(','), 0, 0).toInt();
         const QPoint thumb = ToolCommand(5);
         HeldButton hand(thumb);
         for (int step = 1; step <= 4; ++step)
@@ -402,8 +414,11 @@ TEST_F(ProvenCommandsProcessTest, ZoomDraggedOnTheToolBoxLeavesThePageInPlaceFro
             return qAbs(AreaOf(Shot(), red, 12, pageArea).width() - d.block.width()) <= 2;
         };
         ASSERT_TRUE(WaitUntil(grown, 20000)) << "no preview at the new zoom";
-        StandingArea(red, pageArea);
+        const QRect standing = StandingArea(red, pageArea);
         Keep((d.shots + std::string("-preview")).c_str());
+        const int released = int(TraceLines().size());
+        const QStringList previewsBefore = After(TraceLines(), preview);
+        ASSERT_FALSE(previewsBefore.isEmpty()) << "no preview painted";
 
         // Every picture from the release until the box has gone and the page has held still.
         std::vector<QImage> seen;
@@ -418,24 +433,44 @@ TEST_F(ProvenCommandsProcessTest, ZoomDraggedOnTheToolBoxLeavesThePageInPlaceFro
         const QRect after = StandingArea(red, pageArea);
         EXPECT_EQ(after.size(), d.block);
         Keep((d.shots + std::string("-page")).c_str());
+        // The page stands where its preview stood.
+        EXPECT_LE((standing.topLeft() - after.topLeft()).manhattanLength(), 2)
+            << "the preview at " << standing.x() << "," << standing.y() << ", the page at " << after.x() << ","
+            << after.y();
 
-        int withBox = 0;
+        // The box slid away: the page picture's frame was painted at places on its way back, in
+        // order, to where it rests with the box closed.
+        const QStringList lines = TraceLines().mid(released);
+        std::vector<int> places;
+        for (const QString& at : After(lines, backdrop))
+            places.push_back(at.section(QLatin1Char(','), 0, 0).toInt());
+        std::string placesText;
+        for (int x : places)
+            placesText += " " + std::to_string(x);
+        ASSERT_FALSE(places.empty()) << "nothing painted of the box's leaving";
+        EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << placesText;
+        EXPECT_EQ(places.back(), rest) << placesText;
+        EXPECT_GE(std::set<int>(places.begin(), places.end()).size(), 3u) << "not in steps:" << placesText;
+        // And at those steps the preview was painted where it stood before the release, at its size.
+        const QStringList previews = After(lines, preview);
+        EXPECT_FALSE(previews.isEmpty()) << "no preview painted while the box left";
+        for (const QString& at : previews)
+            EXPECT_EQ(at, previewsBefore.last());
+
+        // The screen's pictures caught on the way (however many) never show the block away from
+        // where it stays.
         int away = 0;
-        std::string places;
+        std::string blockPlaces;
         for (const QImage& picture : seen) {
             const QRect at = AreaOf(picture, red, 12, blockArea).translated(band.topLeft());
-            places += " " + std::to_string(at.x()) + "," + std::to_string(at.y());
-            if (ShareIn(picture, kGreen, card) <= 0.8) {
-                ++withBox;
+            blockPlaces += " " + std::to_string(at.x()) + "," + std::to_string(at.y());
+            if (ShareIn(picture, kGreen, card) <= 0.8)
                 browsertest::Keep(picture, (d.shots + std::string("-leaving")).c_str()); // the last one stays
-            }
             away += at.isEmpty() || qAbs(at.x() - after.x()) > 2 || qAbs(at.y() - after.y()) > 2 ? 1 : 0;
         }
         EXPECT_EQ(away, 0) << "the block, which stays at " << after.x() << "," << after.y() << ", stood at"
-                           << places;
-        // Not a pass for want of pictures: the first ones show the box still there.
-        EXPECT_GE(withBox, 1) << seen.size() << " pictures";
-        RecordProperty(d.move < 0 ? "picturesWithTheBoxUp" : "picturesWithTheBoxDown", withBox);
+                           << blockPlaces;
+        RecordProperty(d.move < 0 ? "previewPaintsWithTheBoxUp" : "previewPaintsWithTheBoxDown", int(previews.size()));
     }
 }
 
