@@ -3,6 +3,7 @@
 #include "pageview/mWN.h"
 
 #include "controls/window/WindowUtils.h"
+#include "platform/Trace.h"
 #include "shell/Settings.h"
 
 #include <QApplication>
@@ -144,8 +145,14 @@ void mWN::ScrollTick()
     const int pixels = m_scroll.AnimationTick();
     if (!m_scroll.Animating()) {
         m_timPMove->stop();
+        if (platform::PaintTraceOn())
+            platform::PaintTrace(QStringLiteral("page glide ended"));
         return;
     }
+    // The engine draws the page; each step is traced as the page is given it, so that the glide
+    // can be read back in order whatever the renderer's pace (a slow one shows several in one frame).
+    if (platform::PaintTraceOn())
+        platform::PaintTrace(QStringLiteral("page glide by %1").arg(pixels));
     QString key = m_pageUrl;
     key.remove(QLatin1Char('/'));
     // The theme store's page lies on its side: it scrolls across.

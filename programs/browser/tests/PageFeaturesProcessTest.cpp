@@ -122,8 +122,63 @@ TEST_F(PageFeaturesProcessTest, TintAppCommandsTintTheWindowOverAPage)
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+// A page glide as the browser's trace tells it: the steps the page was given, in order, and
+// whether the glide ended.
+struct Glide
+{
+    std::vector<int> steps;
+    bool ended = false;
+
+    // The first glide among trace lines.
+    static Glide In(const QStringList& lines)
+    {
+        Glide glide;
+        for (const QString& line : lines) {
+            if (line == QLatin1String("page glide ended")) {
+                glide.ended = true;
+                break;
+            }
+            if (line.startsWith(QLatin1String("page glide by ")))
+                glide.steps.push_back(line.mid(14).toInt());
+        }
+        return glide;
+    }
+    // Steps of one way, each no longer than the one before.
+    bool Shrinking() const
+    {
+        for (size_t i = 1; i < steps.size(); ++i)
+            if (steps[i] * steps[0] <= 0 || std::abs(steps[i]) > std::abs(steps[i - 1]))
+                return false;
+        return !steps.empty();
+    }
+    int Sum() const { return std::accumulate(steps.begin(), steps.end(), 0); }
+    // Every place in `reported`, in its order, is one the glide from `start` passed: where one of
+    // its steps left the page.
+    bool Passes(int start, const QList<int>& reported) const
+    {
+        size_t next = 0;
+        int at = start;
+        for (int place : reported) {
+            while (next < steps.size() && at != place)
+                at += steps[next++];
+            if (at != place)
+                return false;
+        }
+        return true;
+    }
+    std::string Text() const
+    {
+        std::string text;
+        for (int step : steps)
+            text += " " + std::to_string(step);
+        return text + (ended ? " (ended)" : "");
+    }
+};
+
 // The wheel relay's scroll messages glide the page on view of the active window: one notch
-// down moves it 101 pixels in shrinking steps, one up brings it back to the top.
+// down moves it 101 pixels in shrinking steps, one up brings it back to the top. The steps are
+// read from the browser's trace as the page is given them; every place the page reports having
+// scrolled to must be one on the glide's way, however few of them a busy renderer shows.
 TEST_F(PageFeaturesProcessTest, WheelMessagesGlideThePageOnView)
 {
     server.AddPage("/tall",
@@ -135,6 +190,7 @@ TEST_F(PageFeaturesProcessTest, WheelMessagesGlideThePageOnView)
         "</script></body></html>");
     server.AddPage("/at", "");
     server.AddPage("/focused", "");
+    traced = true;
     QProcess* browser = Launch({ server.Url("/tall") });
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?tall") >= 1; }, 60000));
     WindowPixels window;
@@ -150,18 +206,34 @@ TEST_F(PageFeaturesProcessTest, WheelMessagesGlideThePageOnView)
                 ys << r.mid(6).toInt();
         return ys;
     };
-    // The page has the focus once its window is the active one. Then the command, once: a
-    // second would scroll a second page.
+    // The page has the focus once its window is the active one. Then each command, once: a
+    // second would scroll a second step.
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/focused") >= 1; }, 30000));
-    ASSERT_EQ(Send("veltrana.page.scroll:down"), 0);
-    ASSERT_TRUE(WaitUntil([&] { return !positions().isEmpty(); }, 30000));
-    EXPECT_TRUE(WaitUntil([&] { return positions().last() == 101; }, 30000));
-    // It glides: the page passes places on its way (frames may merge some steps).
-    const QList<int> down = positions();
-    EXPECT_GE(down.size(), 2);
-    EXPECT_LT(down.first(), 101);
-    EXPECT_EQ(Send("veltrana.page.scroll:up"), 0);
-    EXPECT_TRUE(WaitUntil([&] { return positions().last() == 0; }, 30000));
+    const struct
+    {
+        const char* command;
+        int from, to;
+    } notches[] = { { "veltrana.page.scroll:down", 0, 101 }, { "veltrana.page.scroll:up", 101, 0 } };
+    for (const auto& n : notches) {
+        SCOPED_TRACE(n.command);
+        const int traceFrom = int(TraceLines().size());
+        const int reportsFrom = int(positions().size());
+        ASSERT_EQ(Send(QString::fromLatin1(n.command)), 0);
+        Glide glide;
+        EXPECT_TRUE(WaitUntil([&] { return (glide = Glide::In(TraceLines().mid(traceFrom))).ended; }, 30000))
+            << glide.Text();
+        EXPECT_TRUE(WaitUntil([&] { return !positions().isEmpty() && positions().last() == n.to; }, 30000));
+        // It glides: the page is given the notch's pixels in a few steps, each smaller than the one
+        // before, and shows places on that way only.
+        EXPECT_GE(glide.steps.size(), 3u) << glide.Text();
+        EXPECT_TRUE(glide.Shrinking()) << glide.Text();
+        EXPECT_EQ(glide.Sum(), n.to - n.from) << glide.Text();
+        const QList<int> reported = positions().mid(reportsFrom);
+        std::string places;
+        for (int y : reported)
+            places += " " + std::to_string(y);
+        EXPECT_TRUE(glide.Passes(n.from, reported)) << "the page stood at" << places << "; the glide:" << glide.Text();
+    }
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
@@ -181,6 +253,7 @@ TEST_F(PageFeaturesProcessTest, WheelNotchesOverThePageScrollItOnlyThroughTheMan
         "</script></body></html>");
     server.AddPage("/at", "");
     server.AddPage("/focused", "");
+    traced = true;
     QProcess* browser = Launch({ server.Url("/tall") });
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?tall") >= 1; }, 60000));
     WindowPixels window;
@@ -201,9 +274,26 @@ TEST_F(PageFeaturesProcessTest, WheelNotchesOverThePageScrollItOnlyThroughTheMan
         const QList<int> ys = positions();
         return ys.isEmpty() ? 0 : ys.last();
     };
-    // The place the page comes to rest at: no report for a while after the last (long enough
-    // that a glide's step held up on a loaded machine is not taken for its end).
-    auto rest = [&] {
+    // The place the page comes to rest at after the glides begun since trace line `from`, the
+    // page at `start` before them: the trace has the last of them ended, the page has reported the
+    // place their steps lead to, and then no other place for a while (its own scrolling on top of
+    // the relay's would take it further).
+    auto rest = [&](int from, int start) {
+        int glided = 0;
+        EXPECT_TRUE(WaitUntil([&] {
+            glided = 0;
+            bool ended = false;
+            for (const QString& line : TraceLines().mid(from)) {
+                if (line.startsWith(QLatin1String("page glide by "))) {
+                    glided += line.mid(14).toInt();
+                    ended = false;
+                }
+                ended = ended || line == QLatin1String("page glide ended");
+            }
+            return ended;
+        }, 60000)) << "no glide ended";
+        EXPECT_TRUE(WaitUntil([&] { return position() == start + glided; }, 60000))
+            << "the page at " << position() << ", the glides to " << start + glided;
         int seen = -1;
         WaitUntil([&] {
             const int count = int(positions().size());
@@ -224,7 +314,7 @@ TEST_F(PageFeaturesProcessTest, WheelNotchesOverThePageScrollItOnlyThroughTheMan
         ++notches;
         return WaitUntil([&] { return !positions().isEmpty(); }, 2000);
     }, 40000)) << "the page never scrolled";
-    const int first = rest();
+    const int first = rest(0, 0);
     EXPECT_GT(first, 0);
     EXPECT_EQ(first % 101, 0) << first;
     EXPECT_LE(first / 101, notches) << first;
@@ -233,20 +323,20 @@ TEST_F(PageFeaturesProcessTest, WheelNotchesOverThePageScrollItOnlyThroughTheMan
     // of the glide's rest): twice down, then up to the top.
     int at = first;
     for (int i = 0; i < 2; ++i) {
+        const int from = int(TraceLines().size());
         ASSERT_TRUE(ClickAt(page, 5));
-        EXPECT_TRUE(WaitUntil([&] { return position() != at; }, 20000));
-        EXPECT_EQ(rest(), at + 101);
+        EXPECT_EQ(rest(from, at), at + 101);
         at = position();
     }
     while (at > 0) {
+        const int from = int(TraceLines().size());
         ASSERT_TRUE(ClickAt(page, 4));
-        EXPECT_TRUE(WaitUntil([&] { return position() != at; }, 20000));
-        EXPECT_EQ(rest(), at - 101);
+        EXPECT_EQ(rest(from, at), at - 101);
         if (position() >= at)
             break;
         at = position();
     }
-    EXPECT_EQ(rest(), 0);
+    EXPECT_EQ(position(), 0);
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
