@@ -8,6 +8,7 @@
 #include "shell/frame/MainFramePages.h"
 #include "shell/frame/frmMain_Shadow.h"
 #include "platform/StartMarks.h"
+#include "platform/Trace.h"
 #include "platform/process/WorkingSet.h"
 
 #include <QApplication>
@@ -215,6 +216,9 @@ void frmMain::RestoreWindowState()
 void frmMain::SetFormAlpha(int alpha)
 {
     controls::SetFormAlpha(this, alpha);
+    // The window's fades, step by step as its opacity goes to the display, for the debug trace.
+    if (platform::PaintTraceOn())
+        platform::PaintTrace(QStringLiteral("main window opacity %1").arg(controls::FormAlpha(this)));
 }
 
 void frmMain::CentreOnScreen()
@@ -338,6 +342,8 @@ void frmMain::showEvent(QShowEvent* event)
 void frmMain::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    if (platform::PaintTraceOn())
+        platform::PaintTrace(QStringLiteral("main window hidden"));
     TrimSoon();
     // The shadow frame goes with the window at once, not at its next tick.
     // (right after the hide has finished, when the window reads as hidden).

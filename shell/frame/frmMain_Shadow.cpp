@@ -2,6 +2,7 @@
 
 #include "controls/window/WindowUtils.h"
 #include "imaging/control/PngImage.h"
+#include "platform/Trace.h"
 #include "shell/Settings.h"
 #include "shell/frame/MainFramePages.h"
 #include "shell/frame/frmMain.h"
@@ -488,6 +489,8 @@ bool MayRestack(QEvent::Type type)
 
 bool frmMain_Shadow::event(QEvent* event)
 {
+    if (event->type() == QEvent::Hide && platform::PaintTraceOn())
+        platform::PaintTrace(QStringLiteral("shadow frame hidden"));
     if (MayRestack(event->type()))
         RestackSoon();
     if (WakesTheTimer(event->type()))

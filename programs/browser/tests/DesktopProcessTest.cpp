@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -692,12 +693,15 @@ TEST_F(DesktopProcessTest, StartWindowShowsInItsPlaceAndItsShadowFrameAfterThePa
 }
 
 // The usual close (quick return on: the window fades out and hides) while the frame's follow
-// timer rests: the shadow frame leaves with the window, before the window's fade has ended.
+// timer rests: the shadow frame leaves with the window, before the window's fade has ended. The
+// order is read from the browser's trace, which has the shadow's going and each step of the
+// window's fade as it is given to the display; the display is asked only for the end, both gone.
 TEST_F(DesktopProcessTest, ShadowFrameLeavesWithTheWindowWhenItClosesAtRest)
 {
     ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<QuickReView>=\xbf\xaa\r\n"));
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    traced = true;
     QProcess* browser = Launch({ server.Url("/green") });
     const qint64 pid = browser->processId();
     ASSERT_TRUE(WaitPainted(server, "green"));
@@ -714,16 +718,17 @@ TEST_F(DesktopProcessTest, ShadowFrameLeavesWithTheWindowWhenItClosesAtRest)
         XWindowAttributes attributes;
         return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
     };
+    const int from = int(TraceLines().size());
     ASSERT_TRUE(ClickAt(QPoint(frame.place.right() - 14, frame.place.top() + 17)));
-    bool windowShownWhenShadowLeft = false;
-    ASSERT_TRUE(WaitUntil([&] {
-        if (viewable(shadow.id))
-            return false;
-        windowShownWhenShadowLeft = viewable(frame.id);
-        return true;
-    }, 20000));
-    EXPECT_TRUE(windowShownWhenShadowLeft) << "the shadow frame stayed until the window had faded out";
-    EXPECT_TRUE(WaitUntil([&] { return !viewable(frame.id); }, 20000));
+    QStringList closing;
+    ASSERT_TRUE(WaitUntil([&] { return (closing = TraceLines().mid(from)).contains("main window hidden"); }, 20000));
+    // The window still faded (a step of its fade not yet at nothing) after the shadow had gone.
+    const qsizetype shadowGone = closing.indexOf("shadow frame hidden");
+    ASSERT_GE(shadowGone, 0) << "the shadow frame never went";
+    const QStringList afterShadow = After(closing.mid(shadowGone), QStringLiteral("main window opacity "));
+    EXPECT_TRUE(std::any_of(afterShadow.begin(), afterShadow.end(), [](const QString& a) { return a.toInt() > 0; }))
+        << "the shadow frame stayed until the window had faded out: " << closing.join(" | ").toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return !viewable(frame.id) && !viewable(shadow.id); }, 20000));
     EXPECT_EQ(browser->state(), QProcess::Running); // resident
     XCloseDisplay(display);
 }
