@@ -452,9 +452,18 @@ void PngImage::paintEvent(QPaintEvent* e)
             m_drawHeight, 0, 0, 0, 0, m_opacity, true, true, nullptr, m_grayFormula, m_lightness, 0.0f,
             false);
     }
-    // A named picture's fade, step by step as drawn, for the debug trace.
-    if (platform::PaintTraceOn() && !objectName().isEmpty())
-        platform::PaintTrace(QStringLiteral("painted %1 opacity %2").arg(objectName()).arg(m_opacity));
+    // A named picture's fade, step by step as drawn, and where it is drawn in its window, for the
+    // debug trace.
+    if (platform::PaintTraceOn() && !objectName().isEmpty()) {
+        const QPoint at = mapTo(window(), QPoint(0, 0));
+        platform::PaintTrace(QStringLiteral("painted %1 at %2,%3 %4x%5 opacity %6")
+                                 .arg(objectName())
+                                 .arg(at.x())
+                                 .arg(at.y())
+                                 .arg(width())
+                                 .arg(height())
+                                 .arg(m_opacity));
+    }
 }
 
 } // namespace imaging

@@ -341,6 +341,7 @@ TEST_F(ProvenSurfacesProcessTest, PagePropertiesCardAndSettingsTipShowAndThemeLi
     const QByteArray defaultTheme =
         server.Url("/veltrana4theme/downloads/veltrana4theme_%E9%BB%98%E8%AE%A4%E8%93%9D%E9%9B%85.html").toLatin1();
     server.AddPage("/themes", ThemeLinkPage(link, defaultTheme));
+    traced = true;
     ASSERT_TRUE(StartOn("/themes", "themes"));
     const QImage page = Frame();
 
@@ -387,8 +388,16 @@ TEST_F(ProvenSurfacesProcessTest, PagePropertiesCardAndSettingsTipShowAndThemeLi
     ASSERT_TRUE(ClickAt({ frame.right() - 33, frame.top() + 96 + 52 * 8 }));
     ASSERT_FALSE(ChangedPicture(toolBox, 0.5).isNull()) << "no settings page";
     Keep("settings-page");
+    // The tip stands less than a second: what was painted of it is read from the trace, and the
+    // screen is asked only for the page back in its place.
+    const int beforeTip = int(TraceLines().size());
     ASSERT_TRUE(ClickAt({ frame.right() - 64, frame.top() + 21 }));
-    // The tip: the hint card's white face with its blue disc, the page's green around it.
+    ASSERT_TRUE(WaitSettingsTipComeAndGo([&] { return TraceLines(); }, beforeTip, frame.size(),
+        [&](const QRect& part) { return window.GrabSized(pid, frame.size(), part); }));
+    EXPECT_TRUE(WaitUntil([&] { return ShareIn(Frame(), Centred(QSize(253, 78)), kGreen) > 0.95; }, 20000))
+        << "the settings tip stayed";
+    // A hint card (the settings tip's or the theme hint's look): its white face with its blue
+    // disc, the page's green around it.
     const auto hintShown = [&](const QImage& picture, const QSize& size) {
         const QRect hint = Centred(size);
         const QRect disc(hint.left() + 8 + 32 - 8, hint.center().y() - 8, 16, 16);
@@ -396,12 +405,6 @@ TEST_F(ProvenSurfacesProcessTest, PagePropertiesCardAndSettingsTipShowAndThemeLi
         return ShareIn(picture, hint.adjusted(60, 4, -8, -4), Qt::white) > 0.4
             && ShareIn(picture, disc, QColor(46, 134, 222)) > 0.3 && ShareIn(picture, above, kGreen) > 0.8;
     };
-    QImage tip;
-    ASSERT_TRUE(WaitUntil([&] { return hintShown(tip = Frame(), QSize(253, 78)); }, 30000)) << "no settings tip";
-    if (!qEnvironmentVariableIsEmpty("PROVEN_SHOTS"))
-        tip.save(qEnvironmentVariable("PROVEN_SHOTS") + QStringLiteral("/settings-tip.png"));
-    EXPECT_TRUE(WaitUntil([&] { return ShareIn(Frame(), Centred(QSize(253, 78)), kGreen) > 0.95; }, 20000))
-        << "the settings tip stayed";
 
     // The theme store's link: the browser asks first, in its own question over the page. After
     // 安装 the theme's folder is made for the manager's download, the question goes and the page
@@ -416,9 +419,13 @@ TEST_F(ProvenSurfacesProcessTest, PagePropertiesCardAndSettingsTipShowAndThemeLi
         << "no install question";
     Keep("theme-question");
     EXPECT_FALSE(QFileInfo::exists(program.filePath("Theme/ocean")));
+    const int beforeInstall = int(TraceLines().size());
     ASSERT_TRUE(ClickAt(frame.topLeft() + install.center()));
     EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(program.filePath("Theme/ocean")); }, 20000));
     EXPECT_FALSE(WaitUntil([&] { return hintShown(Frame(), QSize(254, 77)); }, 4000)) << "a theme hint came";
+    // Not even for a moment between two looks: nothing of the hint was painted.
+    EXPECT_EQ(After(TraceLines().mid(beforeInstall), QStringLiteral("painted Theme_Change at ")), QStringList())
+        << "a theme hint was painted";
     EXPECT_TRUE(WaitUntil([&] { return Changed(beforeLink, Frame(), question) < 0.02; }, 20000))
         << "a card stayed over the page";
     const QImage afterLink = StillPicture();

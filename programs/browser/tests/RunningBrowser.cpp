@@ -472,21 +472,25 @@ QImage WaitChangedPicture(const std::function<QImage()>& picture, const QImage& 
 bool WaitSettingsTipComeAndGo(const std::function<QStringList()>& trace, int from, const QSize& frame,
     const std::function<QImage(const QRect&)>& framePart)
 {
-    const QString prefix = QStringLiteral("painted Set_Tip opacity ");
-    // The opacities the tip was painted at, with repeated paints of one step as one.
+    const QRect hint(qRound(frame.width() / 2.0 - 253 / 2.0), qRound(frame.height() / 2.0 - 78 / 2.0), 253, 78);
+    const QString place = QStringLiteral("%1,%2 %3x%4").arg(hint.x()).arg(hint.y()).arg(hint.width()).arg(hint.height());
+    // The opacities the tip was painted at, with repeated paints of one step as one; a paint
+    // elsewhere than in the middle of the frame counts as none.
     const auto painted = [&] {
         QList<int> steps;
-        for (const QString& value : After(trace().mid(from), prefix))
-            if (steps.isEmpty() || steps.last() != value.toInt())
-                steps << value.toInt();
+        for (const QString& value : After(trace().mid(from), QStringLiteral("painted Set_Tip at "))) {
+            const int opacity = value.startsWith(place + QLatin1Char(' ')) ? value.section(QLatin1Char(' '), -1).toInt() : -1;
+            if (steps.isEmpty() || steps.last() != opacity)
+                steps << opacity;
+        }
         return steps;
     };
     QList<int> steps;
     const bool came = WaitUntil([&] { return (steps = painted()).contains(100); }, 30000);
-    EXPECT_TRUE(came) << "no settings tip painted";
+    EXPECT_TRUE(came) << "no settings tip painted in the middle of the frame";
     // Full strength first, then only weaker through steps between, down to the last one drawn
     // before the tip goes (at nothing it is not drawn).
-    const bool faded = came && WaitUntil([&] { return (steps = painted()).last() <= 10; }, 30000);
+    const bool faded = came && WaitUntil([&] { return qBound(0, (steps = painted()).last(), 10) == steps.last(); }, 30000);
     EXPECT_TRUE(!came || faded) << "the settings tip did not fade out";
     QString text;
     for (int step : steps)
@@ -500,10 +504,10 @@ bool WaitSettingsTipComeAndGo(const std::function<QStringList()>& trace, int fro
     if (faded) {
         EXPECT_EQ(steps.first(), 100);
         EXPECT_GE(between, 2) << "no steps between";
+        EXPECT_FALSE(steps.contains(-1)) << "painted elsewhere than in the middle of the frame";
     }
 
     // Gone: its blue disc is no longer on the screen.
-    const QRect hint(qRound(frame.width() / 2.0 - 253 / 2.0), qRound(frame.height() / 2.0 - 78 / 2.0), 253, 78);
     const QRect disc(hint.left() + 32, hint.center().y() - 8, 16, 16);
     const auto shown = [&] {
         const QImage picture = framePart(disc);

@@ -142,7 +142,8 @@ QImage WaitChangedPicture(const std::function<QImage()>& picture, const QImage& 
 // "返回浏览" brings the settings tip over the middle of the page (a moment after the page is back),
 // which stands, fades and goes by itself within about a second and takes a click while it stands.
 // Waits for `trace` (the lines of a browser launched with its trace on, from line `from`) to have
-// the tip painted at full strength and then fading out in steps, and for the tip's blue disc to be
+// the tip painted in the middle of the frame at full strength and then fading out in steps, there
+// too, and for the tip's blue disc to be
 // gone from the screen, looked at through `framePart` (the pixels of a part of the frame, whose
 // size is `frame`). False, with a failure said, when it did not come and go so in time.
 bool WaitSettingsTipComeAndGo(const std::function<QStringList()>& trace, int from, const QSize& frame,
