@@ -1,5 +1,6 @@
 #include "pages/welcome/mWelNavigateCmd.h"
 
+#include "controls/common/RepeatingTimer.h"
 #include "imaging/control/PngImage.h"
 #include "imaging/control/PngImagePropertyBag.h"
 #include "pages/welcome/WelcomeRules.h"
@@ -49,9 +50,15 @@ mWelNavigateCmd::mWelNavigateCmd(QWidget* parent)
     m_on->installEventFilter(this);
     m_on->setCursor(Qt::PointingHandCursor);
 
-    m_flash.setInterval(kFlashMs);
-    connect(&m_flash, &QTimer::timeout, this, &mWelNavigateCmd::FlashTick);
+    m_flash = std::make_unique<controls::RepeatingTimer>([this] { FlashTick(); });
     resize(150, 80);
+}
+
+mWelNavigateCmd::~mWelNavigateCmd() = default;
+
+bool mWelNavigateCmd::Sliding() const
+{
+    return m_flash->IsActive();
 }
 
 void mWelNavigateCmd::SetPicture(const QImage& picture)
@@ -136,7 +143,7 @@ void mWelNavigateCmd::FlashTick()
     const int a = SlideStep(top, h, m_hovered);
     if (a == 0) {
         m_image->move(0, m_hovered ? -h / 2 : 0);
-        m_flash.stop();
+        m_flash->Stop();
     } else {
         m_image->move(0, m_hovered ? top + a : top - a);
     }
@@ -146,16 +153,14 @@ void mWelNavigateCmd::FlashTick()
 void mWelNavigateCmd::MouseEnter()
 {
     m_hovered = true;
-    m_flash.stop();
-    m_flash.start();
+    m_flash->Start(kFlashMs);
 }
 
 void mWelNavigateCmd::MouseExit()
 {
     m_hovered = false;
     m_on->FadeInOut(0);
-    m_flash.stop();
-    m_flash.start();
+    m_flash->Start(kFlashMs);
 }
 
 bool mWelNavigateCmd::eventFilter(QObject* watched, QEvent* event)

@@ -2,12 +2,15 @@
 
 #include <QImage>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
+#include <memory>
 
 class QFrame;
 class QLabel;
 
+namespace controls {
+class RepeatingTimer;
+}
 namespace imaging {
 class PngImage;
 class PngImagePropertyBag;
@@ -17,7 +20,8 @@ namespace welcome {
 
 // A featured-site button of the Navigation sub-page: the site's picture, which slides up by half
 // its height while the pointer is over it to uncover a strip with the site's address and name.
-// A press darkens the whole button. Works in pixels; the button takes its picture's size.
+// A press darkens the whole button. Works in pixels; the button takes its picture's size. The slide
+// steps on the image controls' clock, which tests step by hand.
 class mWelNavigateCmd : public QWidget
 {
     Q_OBJECT
@@ -26,6 +30,7 @@ public:
     static constexpr int kStripHeight = 45;
 
     explicit mWelNavigateCmd(QWidget* parent = nullptr);
+    ~mWelNavigateCmd() override;
 
     QImage Picture() const { return m_picture; }
     void SetPicture(const QImage& picture);
@@ -43,7 +48,7 @@ public:
 
     // Parts and state.
     bool Hovered() const { return m_hovered; }
-    bool Sliding() const { return m_flash.isActive(); }
+    bool Sliding() const;
     int PictureTop() const;
     QLabel* Image1() const { return m_image; }
     QLabel* LbBj() const { return m_strip; }
@@ -75,7 +80,7 @@ private:
     QLabel* m_captionLabel = nullptr; // LbCap
     QFrame* m_outline = nullptr; // Shape1
     imaging::PngImage* m_on = nullptr; // ImgOn
-    QTimer m_flash; // TimFlash
+    std::unique_ptr<controls::RepeatingTimer> m_flash; // TimFlash
 };
 
 } // namespace welcome

@@ -1,6 +1,5 @@
 // The slide's two pictures: the page being left is on the strip's first frame, the page being
 // shown is on the strip by the time its half comes into the container.
-#include "imaging/control/PngImageClock.h"
 #include "imaging/control/tests/SteppedClock.h"
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
@@ -26,13 +25,6 @@ void Paint(QWidget* w, const QColor& colour)
     w->setPalette(pal);
 }
 
-// Makes a clock the controls' default for as long as it lives, however the test ends.
-struct DefaultClock
-{
-    explicit DefaultClock(imaging::PngImageClock* clock) { imaging::PngImageClock::SetDefault(clock); }
-    ~DefaultClock() { imaging::PngImageClock::SetDefault(nullptr); }
-};
-
 QColor Middle(const QPixmap& picture)
 {
     const QImage image = picture.toImage();
@@ -46,7 +38,7 @@ TEST(SlidePictureTest, EachPictureIsOnTheStripBeforeItComesIntoView)
     platform::SetAppPath(dir.path());
     // The slide steps only as the test moves the clock on.
     imaging::test::SteppedClock clock;
-    const DefaultClock installed(&clock);
+    const imaging::test::DefaultClock installed(&clock);
     shell::Settings settings;
     FakeEngineFactory factory;
     {

@@ -109,4 +109,14 @@ private:
     QPointer<QWidget> m_under;
 };
 
+// Makes a clock the image controls' default for as long as it lives, however the test ends.
+class DefaultClock
+{
+public:
+    explicit DefaultClock(PngImageClock* clock) { PngImageClock::SetDefault(clock); }
+    ~DefaultClock() { PngImageClock::SetDefault(nullptr); }
+    DefaultClock(const DefaultClock&) = delete;
+    DefaultClock& operator=(const DefaultClock&) = delete;
+};
+
 } // namespace imaging::test

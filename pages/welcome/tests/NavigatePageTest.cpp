@@ -1,4 +1,5 @@
 #include "imaging/control/PngImage.h"
+#include "imaging/control/tests/SteppedClock.h"
 #include "pages/welcome/mWelNavigate.h"
 #include "pages/welcome/mWelNavigateCmd.h"
 #include "pages/welcome/tests/WelcomeFixture.h"
@@ -157,29 +158,43 @@ TEST_F(NavigatePageTest, HighlightFollowsTheLinksAndEmptyPartsReportTheMouse)
     EXPECT_FLOAT_EQ(downs.at(1).at(2).toFloat(), float((page.Title()->x() + 1) * 15));
 }
 
+// The slide steps on the image controls' clock, stepped here a tick at a time.
 TEST_F(NavigatePageTest, FeaturedPictureSlidesUpAndBackFromWhereItIs)
 {
+    imaging::test::SteppedClock clock;
+    const imaging::test::DefaultClock installed(&clock);
     mWelNavigate page;
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     mWelNavigateCmd* button = page.Nav(0);
     EXPECT_EQ(button->size(), QSize(150, 80));
+    // Ticks until the slide has stopped (at most a second of the clock's).
+    const auto slideEnds = [&] {
+        for (int ticks = 0; ticks * mWelNavigateCmd::kFlashMs < 1000 && button->Sliding(); ++ticks)
+            clock.Advance(mWelNavigateCmd::kFlashMs);
+        return !button->Sliding();
+    };
     QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(button->ImgOn()->mapToGlobal(QPoint(20, 20))));
     QApplication::sendEvent(button->ImgOn(), &enter);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return button->PictureTop() <= -20; }, 3000));
+    // Two ticks: more than half of the way up, and still on it.
+    clock.Advance(2 * mWelNavigateCmd::kFlashMs);
+    EXPECT_LE(button->PictureTop(), -20);
+    EXPECT_GT(button->PictureTop(), -40);
     EXPECT_TRUE(button->Sliding());
     // The strip follows the picture.
     EXPECT_EQ(button->LbBj()->y(), button->PictureTop() + 80);
 
+    // Left on the way, it turns back from where it is.
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(button->ImgOn(), &leave);
     const int turnedAt = button->PictureTop();
-    EXPECT_GT(turnedAt, -40);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !button->Sliding(); }, 3000));
+    clock.Advance(mWelNavigateCmd::kFlashMs);
+    EXPECT_GT(button->PictureTop(), turnedAt);
+    EXPECT_TRUE(slideEnds());
     EXPECT_EQ(button->PictureTop(), 0);
 
     QApplication::sendEvent(button->ImgOn(), &enter);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !button->Sliding(); }, 3000));
+    EXPECT_TRUE(slideEnds());
     EXPECT_EQ(button->PictureTop(), -40);
     EXPECT_EQ(button->LbCap()->y(), -40 + 80 + 17);
 }
