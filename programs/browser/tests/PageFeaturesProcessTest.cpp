@@ -549,11 +549,8 @@ TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
         // stands less than a second: they are read from the trace of what the panel painted.
         QStringList lines = After(TraceLines().mid(traceFrom), QStringLiteral("painted repair line "));
         lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-        EXPECT_EQ(lines,
-            QStringList({ QStringLiteral("正在检查网络设置..."), QStringLiteral("清理缓存数据完成..."),
-                QStringLiteral("清理临时文件完成..."), QStringLiteral("清理DNS缓存数据完成..."),
-                QStringLiteral("修复DNS设置完成...") }))
-            << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(lines.join(QLatin1Char('|')).toStdString(),
+            "正在检查网络设置...|清理缓存数据完成...|清理临时文件完成...|清理DNS缓存数据完成...|修复DNS设置完成...");
         if (round == 1)
             Shot(lastFace, "repair-result"); // the panel's part
         // Each repair was the worker's own run, started by the manager.

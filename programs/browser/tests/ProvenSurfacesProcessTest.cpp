@@ -424,8 +424,8 @@ TEST_F(ProvenSurfacesProcessTest, PagePropertiesCardAndSettingsTipShowAndThemeLi
     EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(program.filePath("Theme/ocean")); }, 20000));
     EXPECT_FALSE(WaitUntil([&] { return hintShown(Frame(), QSize(254, 77)); }, 4000)) << "a theme hint came";
     // Not even for a moment between two looks: nothing of the hint was painted.
-    EXPECT_EQ(After(TraceLines().mid(beforeInstall), QStringLiteral("painted Theme_Change at ")), QStringList())
-        << "a theme hint was painted";
+    const QStringList hints = After(TraceLines().mid(beforeInstall), QStringLiteral("painted Theme_Change at "));
+    EXPECT_TRUE(hints.isEmpty()) << "a theme hint was painted at " << hints.join(QLatin1String(" | ")).toStdString();
     EXPECT_TRUE(WaitUntil([&] { return Changed(beforeLink, Frame(), question) < 0.02; }, 20000))
         << "a card stayed over the page";
     const QImage afterLink = StillPicture();
