@@ -143,22 +143,25 @@ protected:
         QProcess* p = processes.back().get();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("VELTRANA_ADDRESS_PRODUCTHOME", maker.Url("/"));
-        env.insert("VELTRANA_TRACE", "1");
+        TraceInto(p, env);
         env.insert("VELTRANA_TRUST_CA_FILE", testtls::CertificateFile());
         env.insert("QTWEBENGINE_CHROMIUM_FLAGS",
                    env.value("QTWEBENGINE_CHROMIUM_FLAGS") + " --ignore-certificate-errors");
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(runtime.path());
-        // Read as it comes, so that a full pipe never holds the browser up.
-        QObject::connect(p, &QProcess::readyReadStandardError, p, [this, p] { m_stderr += p->readAllStandardError(); });
         p->start(program.filePath("Veltrana4"), address.isEmpty() ? QStringList() : QStringList { address });
         EXPECT_TRUE(p->waitForStarted(5000));
         return p;
     }
-    QString Trace(QProcess* p)
+    // The traces of every browser started here, in the order of their starts (a line may come
+    // from the browser a second start handed its link to).
+    QString Trace(QProcess*)
     {
-        m_stderr += p->readAllStandardError();
-        return QString::fromUtf8(m_stderr);
+        QString text;
+        for (const auto& p : processes)
+            for (const QString& line : DebugTraceLines(p.get()))
+                text += line + QLatin1Char('\n');
+        return text;
     }
 
     // Starts on the maker's page with one link to the app's store entry, clicks it as a person and
@@ -268,9 +271,6 @@ protected:
     }
 
     pageview::LocalPageServer maker;
-
-private:
-    QByteArray m_stderr;
 };
 
 } // namespace storetest
