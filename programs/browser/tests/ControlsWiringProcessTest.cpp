@@ -75,7 +75,7 @@ protected:
     // trace's line `from` on (the browser was launched with its trace on).
     void WaitSettingsTip(int from)
     {
-        WaitSettingsTipComeAndGo([&] { return TraceLines(); }, from, frame.size(),
+        WaitSettingsTipComeAndGo([&] { return DebugTraceLines(); }, from, frame.size(),
             [&](const QRect& part) { return window.GrabSized(pid, frame.size(), part); });
         Settle();
     }
@@ -216,7 +216,7 @@ TEST_F(ControlsWiringProcessTest, TouchSettingFromTheSlideSwitchDecidesTheAddres
         << "the knob did not move";
     // "返回浏览" stores the settings and goes back to the page. The settings tip that follows
     // stands for less than a second: what was painted of it is read from the trace.
-    const int beforeTip = int(TraceLines().size());
+    const int beforeTip = int(DebugTraceLines().size());
     ASSERT_TRUE(ClickAt({ frame.right() - 64, frame.top() + 21 }));
     WaitSettingsTip(beforeTip);
     const QString file = program.filePath("User/Vt4Setting.dat");

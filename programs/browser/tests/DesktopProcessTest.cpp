@@ -718,10 +718,10 @@ TEST_F(DesktopProcessTest, ShadowFrameLeavesWithTheWindowWhenItClosesAtRest)
         XWindowAttributes attributes;
         return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
     };
-    const int from = int(TraceLines().size());
+    const int from = int(DebugTraceLines().size());
     ASSERT_TRUE(ClickAt(QPoint(frame.place.right() - 14, frame.place.top() + 17)));
     QStringList closing;
-    ASSERT_TRUE(WaitUntil([&] { return (closing = TraceLines().mid(from)).contains("main window hidden"); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return (closing = DebugTraceLines().mid(from)).contains("main window hidden"); }, 20000));
     // The window still faded (a step of its fade not yet at nothing) after the shadow had gone.
     const qsizetype shadowGone = closing.indexOf("shadow frame hidden");
     ASSERT_GE(shadowGone, 0) << "the shadow frame never went";

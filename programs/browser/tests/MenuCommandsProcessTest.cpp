@@ -347,11 +347,11 @@ TEST_F(MenuCommandsProcessTest, StartPanelButtonsFadeAndTheSearchButtonOpensTheS
     };
     for (const auto& m : moves) {
         SCOPED_TRACE(m.name);
-        const int first = int(TraceLines().size());
+        const int first = int(DebugTraceLines().size());
         ASSERT_TRUE(MoveTo(m.to));
         QStringList painted;
         EXPECT_TRUE(WaitUntil([&] {
-            painted = After(TraceLines().mid(first), QStringLiteral("painted start button search opacity "));
+            painted = After(DebugTraceLines().mid(first), QStringLiteral("painted start button search opacity "));
             return !painted.isEmpty() && painted.last().toInt() == m.target;
         }, 20000)) << painted.join(' ').toStdString();
         const int way = m.target > m.from ? 1 : -1;

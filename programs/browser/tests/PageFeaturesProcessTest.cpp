@@ -216,11 +216,11 @@ TEST_F(PageFeaturesProcessTest, WheelMessagesGlideThePageOnView)
     } notches[] = { { "veltrana.page.scroll:down", 0, 101 }, { "veltrana.page.scroll:up", 101, 0 } };
     for (const auto& n : notches) {
         SCOPED_TRACE(n.command);
-        const int traceFrom = int(TraceLines().size());
+        const int traceFrom = int(DebugTraceLines().size());
         const int reportsFrom = int(positions().size());
         ASSERT_EQ(Send(QString::fromLatin1(n.command)), 0);
         Glide glide;
-        EXPECT_TRUE(WaitUntil([&] { return (glide = Glide::In(TraceLines().mid(traceFrom))).ended; }, 30000))
+        EXPECT_TRUE(WaitUntil([&] { return (glide = Glide::In(DebugTraceLines().mid(traceFrom))).ended; }, 30000))
             << glide.Text();
         EXPECT_TRUE(WaitUntil([&] { return !positions().isEmpty() && positions().last() == n.to; }, 30000));
         // It glides: the page is given the notch's pixels in a few steps, each smaller than the one
@@ -283,7 +283,7 @@ TEST_F(PageFeaturesProcessTest, WheelNotchesOverThePageScrollItOnlyThroughTheMan
         EXPECT_TRUE(WaitUntil([&] {
             glided = 0;
             bool ended = false;
-            for (const QString& line : TraceLines().mid(from)) {
+            for (const QString& line : DebugTraceLines().mid(from)) {
                 if (line.startsWith(QLatin1String("page glide by "))) {
                     glided += line.mid(14).toInt();
                     ended = false;
@@ -323,13 +323,13 @@ TEST_F(PageFeaturesProcessTest, WheelNotchesOverThePageScrollItOnlyThroughTheMan
     // of the glide's rest): twice down, then up to the top.
     int at = first;
     for (int i = 0; i < 2; ++i) {
-        const int from = int(TraceLines().size());
+        const int from = int(DebugTraceLines().size());
         ASSERT_TRUE(ClickAt(page, 5));
         EXPECT_EQ(rest(from, at), at + 101);
         at = position();
     }
     while (at > 0) {
-        const int from = int(TraceLines().size());
+        const int from = int(DebugTraceLines().size());
         ASSERT_TRUE(ClickAt(page, 4));
         EXPECT_EQ(rest(from, at), at - 101);
         if (position() >= at)
@@ -523,7 +523,7 @@ TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
 
         // The repair: the buttons give way to the repair's face while the worker runs (some
         // seconds: each line stands), then the page is loaded again.
-        const int traceFrom = int(TraceLines().size());
+        const int traceFrom = int(DebugTraceLines().size());
         ASSERT_TRUE(ClickAt(onScreen(kRepairButton)));
         bool faceSeen = false;
         QImage lastFace;
@@ -547,7 +547,7 @@ TEST_F(PageFeaturesProcessTest, ErrorPanelReloadsAndRepairsTheNetworkTwice)
         // The check, the three steps and the result, each painted in its turn for a person to
         // read, though the worker's reports come within a second, its last two together. Each
         // stands less than a second: they are read from the trace of what the panel painted.
-        QStringList lines = After(TraceLines().mid(traceFrom), QStringLiteral("painted repair line "));
+        QStringList lines = After(DebugTraceLines().mid(traceFrom), QStringLiteral("painted repair line "));
         lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
         EXPECT_EQ(lines.join(QLatin1Char('|')).toStdString(),
             "正在检查网络设置...|清理缓存数据完成...|清理临时文件完成...|清理DNS缓存数据完成...|修复DNS设置完成...");

@@ -399,10 +399,10 @@ TEST_F(ProvenCommandsProcessTest, ZoomDraggedOnTheToolBoxLeavesThePageInPlaceFro
     };
     for (const auto& d : drags) {
         SCOPED_TRACE(d.name);
-        const int opening = int(TraceLines().size());
+        const int opening = int(DebugTraceLines().size());
         OpenToolBox();
         // The frame's place with the box closed: where it was first painted as the box opened.
-        const QStringList opened = After(TraceLines().mid(opening), backdrop);
+        const QStringList opened = After(DebugTraceLines().mid(opening), backdrop);
         ASSERT_FALSE(opened.isEmpty()) << "the page picture's frame was not painted";
         const int rest = opened.first().section(QLatin1Char(','), 0, 0).toInt();
         const QPoint thumb = ToolCommand(5);
@@ -416,8 +416,8 @@ TEST_F(ProvenCommandsProcessTest, ZoomDraggedOnTheToolBoxLeavesThePageInPlaceFro
         ASSERT_TRUE(WaitUntil(grown, 20000)) << "no preview at the new zoom";
         const QRect standing = StandingArea(red, pageArea);
         Keep((d.shots + std::string("-preview")).c_str());
-        const int released = int(TraceLines().size());
-        const QStringList previewsBefore = After(TraceLines(), preview);
+        const int released = int(DebugTraceLines().size());
+        const QStringList previewsBefore = After(DebugTraceLines(), preview);
         ASSERT_FALSE(previewsBefore.isEmpty()) << "no preview painted";
 
         // Every picture from the release until the box has gone and the page has held still.
@@ -440,7 +440,7 @@ TEST_F(ProvenCommandsProcessTest, ZoomDraggedOnTheToolBoxLeavesThePageInPlaceFro
 
         // The box slid away: the page picture's frame was painted at places on its way back, in
         // order, to where it rests with the box closed.
-        const QStringList lines = TraceLines().mid(released);
+        const QStringList lines = DebugTraceLines().mid(released);
         std::vector<int> places;
         for (const QString& at : After(lines, backdrop))
             places.push_back(at.section(QLatin1Char(','), 0, 0).toInt());

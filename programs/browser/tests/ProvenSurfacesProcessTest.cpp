@@ -390,9 +390,9 @@ TEST_F(ProvenSurfacesProcessTest, PagePropertiesCardAndSettingsTipShowAndThemeLi
     Keep("settings-page");
     // The tip stands less than a second: what was painted of it is read from the trace, and the
     // screen is asked only for the page back in its place.
-    const int beforeTip = int(TraceLines().size());
+    const int beforeTip = int(DebugTraceLines().size());
     ASSERT_TRUE(ClickAt({ frame.right() - 64, frame.top() + 21 }));
-    ASSERT_TRUE(WaitSettingsTipComeAndGo([&] { return TraceLines(); }, beforeTip, frame.size(),
+    ASSERT_TRUE(WaitSettingsTipComeAndGo([&] { return DebugTraceLines(); }, beforeTip, frame.size(),
         [&](const QRect& part) { return window.GrabSized(pid, frame.size(), part); }));
     EXPECT_TRUE(WaitUntil([&] { return ShareIn(Frame(), Centred(QSize(253, 78)), kGreen) > 0.95; }, 20000))
         << "the settings tip stayed";
@@ -419,12 +419,12 @@ TEST_F(ProvenSurfacesProcessTest, PagePropertiesCardAndSettingsTipShowAndThemeLi
         << "no install question";
     Keep("theme-question");
     EXPECT_FALSE(QFileInfo::exists(program.filePath("Theme/ocean")));
-    const int beforeInstall = int(TraceLines().size());
+    const int beforeInstall = int(DebugTraceLines().size());
     ASSERT_TRUE(ClickAt(frame.topLeft() + install.center()));
     EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(program.filePath("Theme/ocean")); }, 20000));
     EXPECT_FALSE(WaitUntil([&] { return hintShown(Frame(), QSize(254, 77)); }, 4000)) << "a theme hint came";
     // Not even for a moment between two looks: nothing of the hint was painted.
-    const QStringList hints = After(TraceLines().mid(beforeInstall), QStringLiteral("painted Theme_Change at "));
+    const QStringList hints = After(DebugTraceLines().mid(beforeInstall), QStringLiteral("painted Theme_Change at "));
     EXPECT_TRUE(hints.isEmpty()) << "a theme hint was painted at " << hints.join(QLatin1String(" | ")).toStdString();
     EXPECT_TRUE(WaitUntil([&] { return Changed(beforeLink, Frame(), question) < 0.02; }, 20000))
         << "a card stayed over the page";

@@ -179,7 +179,6 @@ protected:
     // The complete lines `p` has written to its debug trace so far; with no process, those of the
     // browser last started with its trace on.
     QStringList DebugTraceLines(const QProcess* p = nullptr);
-    QStringList TraceLines(const QProcess* p = nullptr) { return DebugTraceLines(p); }
 
     // Starts Veltrana4 on the served page `path`, which reports "/painted?<title>" once drawn (a
     // ColourPage, say), and waits for that report and for the window to hold still (see
