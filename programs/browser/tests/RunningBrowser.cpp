@@ -649,6 +649,7 @@ QProcess* RunningBrowserTest::LaunchWithDebugTrace(const QStringList& arguments)
 void RunningBrowserTest::TraceInto(QProcess* p, QProcessEnvironment& env)
 {
     env.insert(QStringLiteral("VELTRANA_TRACE"), QStringLiteral("1"));
+    p->setProcessChannelMode(QProcess::ForwardedOutputChannel); // nothing left in a pipe unread
     TraceFile file;
     file.path = m_traces.filePath(QStringLiteral("trace-%1.txt").arg(m_traceFiles.size() + 1));
     p->setStandardErrorFile(file.path);
