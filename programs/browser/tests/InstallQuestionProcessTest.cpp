@@ -257,8 +257,9 @@ TEST_F(InstallQuestionProcessTest, ThePagesDialogsWaitForTheAnswer)
         ASSERT_TRUE(WaitUntil([&] { return !CardStands(pixels, pid, frame); }, 20000)) << "the card stayed";
         ASSERT_TRUE(WaitUntil([&] { return windows() > browserWindows; }, 30000)) << Trace(browser).toStdString();
         EXPECT_TRUE(Trace(browser).contains("page dialog comes after the question"));
-        if (i == 1)
+        if (i == 1) {
             ASSERT_TRUE(TypePaced("13800138000", 40));
+        }
         ASSERT_TRUE(Key(XK_Return));
         const QString after = i == 0 ? QStringLiteral("/dialog?after=shown") : QStringLiteral("/dialog?after=13800138000");
         EXPECT_TRUE(WaitUntil([&] { return maker.Requested().contains(after); }, 30000))
