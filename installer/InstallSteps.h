@@ -76,6 +76,7 @@ private:
     bool WriteArchive();
     bool StartUnpacker();
     void WriteInstalledList();
+    void WriteOthersList();
     void Complete();
     void SetProgress(int progress);
 
@@ -101,6 +102,8 @@ private:
     QProcess* m_lister = nullptr;
     QStringList m_archiveNames;
     QStringList m_foreignNames;
+    // What Theme/ and Customize/ held of the person's before the installation (kOthersList).
+    QStringList m_otherNames;
     bool m_listed = false;
 };
 
