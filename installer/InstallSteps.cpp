@@ -100,7 +100,25 @@ QString MakeFolders(const QString& folder)
     return {};
 }
 
+// The driver's own switch, when the setup program set it rather than the person.
+bool& DriverShadersTurnedOff()
+{
+    static bool off = false;
+    return off;
+}
+
+const char kDriverShaderCacheOff[] = "MESA_SHADER_CACHE_DISABLE";
+
 } // namespace
+
+void InstallSteps::KeepDriverShadersOff()
+{
+    for (const char* chosen : { kDriverShaderCacheOff, "MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DISABLE" })
+        if (qEnvironmentVariableIsSet(chosen))
+            return;
+    qputenv(kDriverShaderCacheOff, "true");
+    DriverShadersTurnedOff() = true;
+}
 
 InstallSteps::InstallSteps(InstallSource source, int majorVersion, QString documents, QObject* parent)
     : QObject(parent)
@@ -481,7 +499,16 @@ bool InstallSteps::Finish(const QString& address)
         return false;
     }
     QFile::remove(target + kIntroVideo);
-    QProcess::startDetached(target + kBrowserProgram, {address}, target);
+    QProcess browser;
+    browser.setProgram(target + kBrowserProgram);
+    browser.setArguments({address});
+    browser.setWorkingDirectory(target);
+    if (DriverShadersTurnedOff()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QString::fromLatin1(kDriverShaderCacheOff));
+        browser.setProcessEnvironment(environment);
+    }
+    browser.startDetached();
     return true;
 }
 
