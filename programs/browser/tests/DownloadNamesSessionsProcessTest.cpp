@@ -246,6 +246,7 @@ TEST_F(DownloadsProcessTest, ATakenNameIsNumberedBeforeTheWholeExtensionAndForTh
         { QStringLiteral("/file/6000/y.zip"), QColor(0x8e, 0x44, 0xad) } });
 
     ASSERT_TRUE(OpenDialog(0));
+    Shot("numbered-archive-name-dialog.png");
     ASSERT_TRUE(StartFromDialog());
     ASSERT_TRUE(WaitUntil([&] { return Arrived().size() == 3 && Workers() == 0; }, 60000))
         << Saved().join(' ').toStdString();
@@ -253,6 +254,7 @@ TEST_F(DownloadsProcessTest, ATakenNameIsNumberedBeforeTheWholeExtensionAndForTh
 
     ASSERT_TRUE(OpenDialog(1));
     ASSERT_TRUE(ChooseFolder(other.path()));
+    Shot("name-for-the-folder-chosen-dialog.png");
     ASSERT_TRUE(StartFromDialog());
     ASSERT_TRUE(WaitUntil([&] { return !QDir(other.path()).entryList(QDir::Files).isEmpty() && Workers() == 0; }, 60000));
     EXPECT_EQ(QDir(other.path()).entryList(QDir::Files).join(' ').toStdString(), "y.zip");
