@@ -8,6 +8,7 @@
 #include "platform/ProductVersion.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -30,15 +31,49 @@ const QStringList& RuntimeFiles()
     return names;
 }
 
+// The names of one of the folder's lists (none without it).
+QStringList ReadList(const QString& target, const QString& list)
+{
+    QStringList names;
+    QFile file(target + list);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (!line.isEmpty())
+                names << QString::fromUtf8(line);
+    }
+    return names;
+}
+
 // The names of the folder's list of an earlier installation (none without one).
 QStringList ReadInstalledList(const QString& target)
 {
+    return ReadList(target, kInstalledList);
+}
+
+// Whether `path` names anything, a link that leads nowhere too.
+bool Present(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Every entry below `folder` of `target`, relative to the target, folders ending in "/"; a link
+// is an entry of its own and never followed. None when the folder is not there or is a link.
+QStringList EntriesBelow(const QString& target, const QString& folder)
+{
     QStringList names;
-    QFile list(target + kInstalledList);
-    if (list.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : list.readAll().split('\n'))
-            if (!line.isEmpty())
-                names << QString::fromUtf8(line);
+    const QFileInfo top(target + folder);
+    if (!top.isDir() || top.isSymLink())
+        return names;
+    QDirIterator it(top.filePath(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QString name = it.next().mid(target.size());
+        if (name.contains(QLatin1Char('\n')))
+            continue; // no line of a list can name it
+        if (it.fileInfo().isDir() && !it.fileInfo().isSymLink())
+            name += QLatin1Char('/');
+        names << name;
     }
     return names;
 }
@@ -65,7 +100,25 @@ QString MakeFolders(const QString& folder)
     return {};
 }
 
+// The driver's own switch, when the setup program set it rather than the person.
+bool& DriverShadersTurnedOff()
+{
+    static bool off = false;
+    return off;
+}
+
+const char kDriverShaderCacheOff[] = "MESA_SHADER_CACHE_DISABLE";
+
 } // namespace
+
+void InstallSteps::KeepDriverShadersOff()
+{
+    for (const char* chosen : { kDriverShaderCacheOff, "MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DISABLE" })
+        if (qEnvironmentVariableIsSet(chosen))
+            return;
+    qputenv(kDriverShaderCacheOff, "true");
+    DriverShadersTurnedOff() = true;
+}
 
 InstallSteps::InstallSteps(InstallSource source, int majorVersion, QString documents, QObject* parent)
     : QObject(parent)
@@ -146,6 +199,23 @@ bool InstallSteps::RunStep(int step)
         for (const QString& name : RuntimeFiles()) {
             if (QFileInfo::exists(m_target + name) && !unlisted && !earlier.contains(name))
                 m_foreignNames << name;
+        }
+        // What the program's own folders hold already is the person's where the folder held
+        // other files too (the question was asked); in a folder of this browser alone (one whose
+        // user data an uninstallation kept) it is the browser's. Where an earlier installation
+        // left its list of them (with the data kept), that list says it, as far as its names are
+        // still there: what came since (themes from the store) is the browser's.
+        m_otherNames.clear();
+        const bool recorded = Present(m_target + kOthersList);
+        for (const QString& name : ReadList(m_target, kOthersList)) {
+            if (Present(m_target + name))
+                m_otherNames << name;
+        }
+        if (!recorded && !IsInstallFolder(m_target)) {
+            for (const QString& folder : {QStringLiteral("Theme"), QStringLiteral("Customize")})
+                for (const QString& name : EntriesBelow(m_target, folder))
+                    if (!earlier.contains(name) && !m_otherNames.contains(name))
+                        m_otherNames << name;
         }
         // Every missing folder of the path is made (a fresh account may have no documents
         // folder yet); an existing folder is used as it is.
@@ -283,6 +353,7 @@ void InstallSteps::WriteInstalledList()
         add(name);
     for (const QString& name : {kIntroVideo, kArchiveFile, QStringLiteral("User/"), kRegistryFile, kShortcutList, kInstalledList})
         add(name);
+    add(kOthersList);
     for (const QString& name : RuntimeFiles())
         if (!m_foreignNames.contains(name))
             add(name);
@@ -297,6 +368,19 @@ void InstallSteps::WriteInstalledList()
     QSaveFile list(m_target + kInstalledList);
     if (QDir().mkpath(QFileInfo(list.fileName()).absolutePath()) && list.open(QIODevice::WriteOnly)) {
         list.write(names.join(QLatin1Char('\n')).toUtf8() + '\n');
+        list.commit();
+    }
+}
+
+void InstallSteps::WriteOthersList()
+{
+    // Written also when empty: it says that nothing there was the person's.
+    QStringList names = m_otherNames;
+    names.sort();
+    QSaveFile list(m_target + kOthersList);
+    if (QDir().mkpath(QFileInfo(list.fileName()).absolutePath()) && list.open(QIODevice::WriteOnly)) {
+        for (const QString& name : std::as_const(names))
+            list.write(name.toUtf8() + '\n');
         list.commit();
     }
 }
@@ -316,6 +400,7 @@ void InstallSteps::Complete()
             links << WithSeparator(folder) + kShortcutName;
     }
     WriteRegistry(m_target);
+    WriteOthersList();
     WriteInstalledList();
     // The uninstaller removes the shortcuts listed here.
     QSaveFile list(m_target + kShortcutList);
@@ -414,7 +499,16 @@ bool InstallSteps::Finish(const QString& address)
         return false;
     }
     QFile::remove(target + kIntroVideo);
-    QProcess::startDetached(target + kBrowserProgram, {address}, target);
+    QProcess browser;
+    browser.setProgram(target + kBrowserProgram);
+    browser.setArguments({address});
+    browser.setWorkingDirectory(target);
+    if (DriverShadersTurnedOff()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QString::fromLatin1(kDriverShaderCacheOff));
+        browser.setProcessEnvironment(environment);
+    }
+    browser.startDetached();
     return true;
 }
 

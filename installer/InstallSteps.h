@@ -58,6 +58,11 @@ public:
     // Window closing: the intro video is removed from the target folder.
     void Cleanup();
 
+    // The GL driver of the setup program keeps no shaders it compiles (for the intro video) in the
+    // user's cache folder, unless its environment says where or whether it should; the browser the
+    // finish button starts gets the environment as it was. Before the first window is shown.
+    static void KeepDriverShadersOff();
+
     // The parts of the last step, also used on their own.
     static bool AddLink(const QString& folder, const QString& program);
     static void WriteRegistry(const QString& target);
@@ -76,6 +81,7 @@ private:
     bool WriteArchive();
     bool StartUnpacker();
     void WriteInstalledList();
+    void WriteOthersList();
     void Complete();
     void SetProgress(int progress);
 
@@ -101,6 +107,8 @@ private:
     QProcess* m_lister = nullptr;
     QStringList m_archiveNames;
     QStringList m_foreignNames;
+    // What Theme/ and Customize/ held of the person's before the installation (kOthersList).
+    QStringList m_otherNames;
     bool m_listed = false;
 };
 

@@ -3,10 +3,12 @@
 #
 #   卸载星澜浏览器 [--keep-user-data | --remove-user-data]
 #
-# The user's data (User/: favourites, history, settings, web data; Apps/ and Temp/, and what
-# earlier versions left in the user's data folder) stays unless the user chooses otherwise: on a
-# terminal the uninstaller asks (keeping is the answer by default); without one, or with
-# --keep-user-data, it is kept.
+# The user's data (User/: favourites, history, settings, web data; Apps/ and Temp/, the themes the
+# browser added to Theme/, and what earlier versions left in the user's data folder) stays unless
+# the user chooses otherwise: on a terminal the uninstaller asks (keeping is the answer by
+# default); without one, or with --keep-user-data, it is kept. Removed, it takes everything the
+# browser's own folders hold (User/, Apps/, Temp/, Theme/, Customize/) but for what Theme/ and
+# Customize/ held of the person's before the installation (User/Others.lst).
 # Nothing is removed while a program of this folder runs (exit status 3), nor when the setup
 # program's list User/Installed.lst is there but cannot be read (4). What goes: the files the
 # setup program wrote (that list; an installation without the list: the names the setup program
@@ -17,6 +19,9 @@
 
 programs="Veltrana4 VeltranaManager VeltranaDownloader VeltranaScreenshot VeltranaRepairNet"
 data_folders="User Apps Temp"
+# The browser's own folders that the installation writes into as well: themes from the store and a
+# distributor's files join what the setup program put there.
+shared_folders="Theme Customize"
 
 keep=""
 for arg in "$@"; do
@@ -274,13 +279,13 @@ kept_data() {
 }
 
 # The listed files (not folders) to go, one a line: names inside the folder, not kept data, not
-# the list itself (it goes last).
+# the lists themselves (they go last).
 listed_files() {
     printf '%s\n' "$names" | while IFS= read -r name; do
         name=${name#./}
         safe_name "$name" || continue
         case "$name" in */) continue ;; esac
-        [ "$name" = "User/Installed.lst" ] && continue
+        case "$name" in User/Installed.lst | User/Others.lst) continue ;; esac
         kept_data "$name" && continue
         printf '%s\n' "$name"
     done
@@ -328,7 +333,36 @@ else
     rm -rf -- "$dir/Theme" "$dir/Customize"
 fi
 
+# Takes what the browser's folder $1 holds, the folder too, but for the names of the list $2 (what
+# it held of the person's before the installation, folders ending in /) and the folders on their
+# way. The list is read at each name: it lies in User/, which goes after these.
+remove_but_listed() {
+    if [ -L "$dir/$1" ] || [ ! -d "$dir/$1" ]; then
+        rm -f -- "$dir/$1"
+        return
+    fi
+    if [ ! -f "$2" ] || ! grep -q "^$1/" "$2" 2>/dev/null; then
+        rm -rf -- "${dir:?}/$1"
+        return
+    fi
+    # Deepest first, never through a link; a folder goes once it is empty.
+    find "$dir/$1" -depth -exec sh -c '
+        list=$1 base=$2
+        shift 2
+        for path do
+            name=${path#"$base"/}
+            if [ -d "$path" ] && [ ! -L "$path" ]; then
+                grep -qxF -e "$name/" -- "$list" || rmdir -- "$path" 2>/dev/null
+            else
+                grep -qxF -e "$name" -- "$list" || rm -f -- "$path"
+            fi
+        done' sh "$2" "$dir" {} +
+}
+
 if [ "$keep" = no ]; then
+    for folder in $shared_folders; do
+        within "$folder" && remove_but_listed "$folder" "$dir/User/Others.lst"
+    done
     for folder in $data_folders; do
         rm -rf -- "${dir:?}/$folder"
     done
@@ -341,7 +375,8 @@ if [ "$keep" = no ]; then
         rmdir -- "$engine/QtWebEngine" 2>/dev/null && rmdir -- "$engine" 2>/dev/null
     fi
 else
-    # The lists of this installation go with it; the user's data stays.
+    # The lists of this installation go with it; the user's data stays, and with it the list of
+    # what the person had in the browser's folders before, for the next installation.
     for name in User/Shortcuts.lst User/Installed.lst; do
         within "$name" && rm -f -- "$dir/$name"
     done

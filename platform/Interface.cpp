@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSettings>
 #include <QString>
 #include <QTranslator>
 
@@ -16,6 +17,15 @@ void UseChineseEngineLanguage()
         return;
     flags += flags.isEmpty() ? "--lang=zh-CN" : " --lang=zh-CN";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+void KeepToolkitSettingsIn(const QString& folder)
+{
+    // The user's scope of the toolkit's own settings files. Nowhere: below a file that is no
+    // folder, where no settings file can be read or made.
+    const QString path = folder.isEmpty() ? QStringLiteral("/dev/null") : folder;
+    for (const QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
+        QSettings::setPath(format, QSettings::UserScope, path);
 }
 
 QString EngineAcceptLanguage()

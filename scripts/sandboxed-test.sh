@@ -39,10 +39,14 @@ prepare)
   mkdir -p "$stage/bin" "$stage/tests"
   chown "root:$account" "$stage" "$stage/bin" "$stage/tests"
   chmod 0750 "$stage" "$stage/bin" "$stage/tests"
-  # The program folder's files and the test programs, programs without their debugging sections.
+  # The program folder's files and the test programs, programs without their debugging sections;
+  # the setup program whole, since its archive lies behind the program, where objcopy drops it.
   copy() { objcopy --strip-debug "$1" "$2" 2>/dev/null || cp "$1" "$2"; }
   for file in "$build"/bin/*; do
-    if [ -f "$file" ]; then copy "$file" "$stage/bin/$(basename "$file")"; fi
+    case "$(basename "$file")" in
+      Veltrana4Setup) cp "$file" "$stage/bin/Veltrana4Setup" ;;
+      *) if [ -f "$file" ]; then copy "$file" "$stage/bin/$(basename "$file")"; fi ;;
+    esac
   done
   for test in "$@"; do
     copy "$test" "$stage/tests/$(basename "$test")"

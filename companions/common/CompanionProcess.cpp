@@ -1,6 +1,7 @@
 #include "companions/common/CompanionProcess.h"
 
 #include "platform/AppPath.h"
+#include "platform/dde/DdeEndpoint.h"
 #include "platform/process/ProcessList.h"
 
 #include <QFileInfo>
@@ -53,6 +54,9 @@ bool StartCompanion(const QString& program, const QString& message)
 
 void EndProcessNow(int exitCode)
 {
+    // What the process had in the runtime folder is gone by now: the folder goes with the last
+    // program that used it.
+    platform::dde::LeaveRuntimeDir();
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(exitCode);

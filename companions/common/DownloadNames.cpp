@@ -28,16 +28,20 @@ bool Exists(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-// The text before the extension and the extension with its dot ("a.tar" and ".gz"); a name whose
-// only dot leads it has no extension.
+// The text before the extension and the extension with its dot ("a" and ".zip"); a name whose
+// only dot leads it has no extension. A compressed tar archive's two are one: "a" and ".tar.gz",
+// so that a number or a cut never comes between them.
 void SplitExtension(const QString& name, QString& stem, QString& extension)
 {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0) {
         stem = name;
         extension.clear();
         return;
     }
+    const QLatin1String tar(".tar");
+    if (dot > tar.size() && QStringView(name).first(dot).endsWith(tar, Qt::CaseInsensitive))
+        dot -= tar.size();
     stem = name.left(dot);
     extension = name.mid(dot);
 }

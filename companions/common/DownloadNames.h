@@ -16,7 +16,7 @@ QString WithoutControlCharacters(const QString& name);
 // A name made fit for one file of a folder: control characters dropped, separators and NUL
 // turned into '_', blanks around it trimmed, dots and blanks at its end dropped ("." and ".."
 // become empty). A name longer than the
-// file system takes (255 bytes) is cut before its extension.
+// file system takes (255 bytes) is cut before its extension (both parts of ".tar.gz").
 QString SafeFileName(const QString& name);
 
 // The name an address suggests: the last element of its path (after the last '/' or '\'),
@@ -38,7 +38,8 @@ QString DownloadNameFromDisposition(const QByteArray& value);
 
 // `name` when nothing of that name is in `folder` (a dangling link counts as something), else the
 // first free one of "stem(1).ext", "stem(2).ext", …; a taken "stem(2).ext" goes on with
-// "stem(3).ext" (numbers up to 999).
+// "stem(3).ext" (numbers up to 999). A compressed tar archive's extension is both of its parts:
+// "x(1).tar.gz".
 QString FreeFileName(const QString& folder, const QString& name);
 // The same in the folder open at `folderFd`.
 QString FreeFileName(int folderFd, const QString& name);

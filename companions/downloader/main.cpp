@@ -2,6 +2,7 @@
 
 #include "companions/common/WorkerRequest.h"
 #include "companions/downloader/DownloadWorker.h"
+#include "platform/dde/DdeEndpoint.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -56,6 +57,7 @@ void TrustExtraAuthorities()
 
 int main(int argc, char** argv)
 {
+    const platform::dde::RuntimeDirUse runtimeFolder; // left at the end
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -4,6 +4,7 @@
 #include "companions/common/CompanionProcess.h"
 #include "companions/manager/CMain.h"
 #include "companions/wheel/WheelRelay.h"
+#include "platform/dde/DdeEndpoint.h"
 #include "platform/process/SingleInstance.h"
 
 #include "platform/Interface.h"
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv)
 {
+    // At the end, after the lock file and the endpoint have gone.
+    const platform::dde::RuntimeDirUse runtimeFolder;
     QCoreApplication app(argc, argv);
     platform::UseChineseInterface(app);
 

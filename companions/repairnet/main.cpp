@@ -7,6 +7,7 @@
 #include "companions/common/WorkerRequest.h"
 #include "companions/repairnet/FrmMain.h"
 #include "platform/AppPath.h"
+#include "platform/dde/DdeEndpoint.h"
 
 #include "platform/Interface.h"
 
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv)
 {
+    const platform::dde::RuntimeDirUse runtimeFolder; // left at the end
     QCoreApplication app(argc, argv);
     platform::UseChineseInterface(app);
 

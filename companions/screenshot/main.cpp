@@ -7,6 +7,7 @@
 #include "companions/common/WorkerRequest.h"
 #include "companions/screenshot/FrmMain.h"
 #include "platform/AppPath.h"
+#include "platform/dde/DdeEndpoint.h"
 #include "platform/Interface.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv)
 {
+    const platform::dde::RuntimeDirUse runtimeFolder; // left at the end
     // The page is only ever drawn off screen, so without a display (a manager started outside
     // the desktop session) the worker draws into memory instead of failing to start.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")

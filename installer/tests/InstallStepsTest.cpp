@@ -297,16 +297,18 @@ TEST_F(InstallStepsTest, SlowUnpackerIsWaitedForWithoutError)
 
 TEST_F(InstallStepsTest, TheInstalledListNamesWhatTheInstallationsWroteAndNothingElse)
 {
-    // The folder held a file of the user's and one named like the downloader's hand-over file.
+    // The folder held a file of the user's and one named like the downloader's hand-over file,
+    // and a picture of the user's in the browser's themes' folder.
     Write(target + QStringLiteral("notes.txt"), "mine");
     Write(target + QStringLiteral("dwnmessage.ini"), "mine too");
+    Write(target + QStringLiteral("Theme/mine/sky.png"), "mine as well");
     auto Installed = [&](const QStringList& programs) {
         auto steps = Make(SourceOf(MakeArchive(root, programs)));
         RunUntil(*steps, target, 5);
         EXPECT_EQ(steps->Progress(), 100);
         return QString::fromUtf8(ReadAll(target + kInstalledList)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     };
-    const QStringList own{kInstalledList, kRegistryFile, kShortcutList, QStringLiteral("User/"), kIntroVideo,
+    const QStringList own{kInstalledList, kOthersList, kRegistryFile, kShortcutList, QStringLiteral("User/"), kIntroVideo,
         kArchiveFile, kIconFile, kIconPngFile, QStringLiteral("dwnmessage.ini.lock")};
     QStringList first = Installed({kBrowserProgram, kManagerProgram, QStringLiteral("VeltranaRepairNet")});
     QStringList expected = own;
@@ -314,12 +316,17 @@ TEST_F(InstallStepsTest, TheInstalledListNamesWhatTheInstallationsWroteAndNothin
              << QStringLiteral("Theme/default/") << QStringLiteral("Theme/default/backpicture.jpg");
     expected.sort();
     EXPECT_EQ(first.join(' ').toStdString(), expected.join(' ').toStdString());
+    // The user's picture is listed as the user's.
+    const QByteArray others = "Theme/mine/\nTheme/mine/sky.png\n";
+    EXPECT_EQ(ReadAll(target + kOthersList), others);
 
     // A later version without one program: what the earlier one wrote and left stays listed,
-    // and the user's files stay unlisted.
+    // and the user's files stay unlisted; a theme the browser added meanwhile is not the user's.
     Write(target + kIconFile, "icon");
+    Write(target + QStringLiteral("Theme/ocean/style.ini"), "from the store");
     QStringList second = Installed({kBrowserProgram, kManagerProgram});
     EXPECT_EQ(second.join(' ').toStdString(), expected.join(' ').toStdString());
+    EXPECT_EQ(ReadAll(target + kOthersList), others);
 }
 
 TEST_F(InstallStepsTest, OlderLongerFilesAreReplacedWhole)

@@ -577,6 +577,72 @@ TEST_F(SetupProcessTest, ClickedThroughItInstallsStartsTheBrowserAndUninstalls)
     EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("/Documents")));
 }
 
+// Everything below `folder`, each name relative to it after `label`.
+QStringList Everything(const QString& folder, const QString& label)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << label + it.next().mid(folder.size());
+    names.sort();
+    return names;
+}
+
+// The setup keeps nothing of its own outside the folder it installs into: with a home, cache,
+// config, data and runtime folder of its own, its folder picker opened and cancelled, and the
+// intro video drawn after 立即安装 until it has played, those folders hold only the installation
+// and its two desktop entries once the setup has been closed.
+TEST_F(SetupProcessTest, TheSetupLeavesNothingOutsideTheFolderItInstalls)
+{
+    const QString cache = home.path() + QStringLiteral("/.cache");
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    QTemporaryDir session;
+    ASSERT_TRUE(session.isValid());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), session.path());
+    ReachFolderPage();
+    if (HasFatalFailure())
+        return;
+
+    // The folder picker, cancelled.
+    Window window = 0, picker = 0;
+    QPoint origin;
+    ASSERT_TRUE(FindWindow(display, setup.processId(), installSize, &window, &origin));
+    const auto pickerShown = [&] {
+        return FindNamedWindow(display, setup.processId(), FolderPrompt(5), &picker)
+            || FindNamedWindow(display, setup.processId(), FolderPrompt(6), &picker);
+    };
+    Click(display, window, origin, QPoint(400, 190));
+    ASSERT_TRUE(WaitUntil(pickerShown, 10000));
+    TypeKey(display, picker, XK_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return !pickerShown(); }, 10000));
+
+    // 立即安装 (once the picker's going has had its time to give the window back); the video,
+    // drawn through GL, leaves the folder once it has played to its end.
+    ASSERT_TRUE(WaitUntil([&] {
+        return QFile::exists(target + kIntroVideo)
+            || ClickWhenReady(installSize, QRect(600, 362, 110, 30), QPoint(657, 380),
+                [&] { return QFile::exists(target + kIntroVideo); }, 5000);
+    }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(target + kShortcutList); }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return !QFile::exists(target + kIntroVideo); }, 60000));
+    const QRect mark(installSize.width() - 8 - 24, 8, 24, 24);
+    ASSERT_TRUE(ClickWhenReady(installSize, mark.adjusted(4, 4, -4, -4), mark.center(),
+        [&] { return setup.state() == QProcess::NotRunning; }, 30000));
+
+    QStringList left = Everything(home.path(), QStringLiteral("$HOME")) + Everything(session.path(), QStringLiteral("$XDG_RUNTIME_DIR"));
+    // The installation, and the sound system's folder of the session (which its server makes at
+    // the login; here the client of the video's sound makes it, finding none).
+    const QString installed = QStringLiteral("$HOME/Documents/Veltrana4");
+    left.removeIf([&](const QString& name) {
+        return name == installed || name.startsWith(installed + QLatin1Char('/')) || name == QStringLiteral("$XDG_RUNTIME_DIR/pulse");
+    });
+    const QStringList expected{QStringLiteral("$HOME/.local"), QStringLiteral("$HOME/.local/share"),
+        QStringLiteral("$HOME/.local/share/applications"), QStringLiteral("$HOME/.local/share/applications/") + kShortcutName,
+        QStringLiteral("$HOME/Desktop"), QStringLiteral("$HOME/Desktop/") + kShortcutName, QStringLiteral("$HOME/Documents")};
+    EXPECT_EQ(Listed(left), Listed(expected));
+}
+
 // A fresh account may have no documents folder: the setup makes every missing folder of the
 // default path and installs there.
 TEST_F(SetupProcessTest, InstallsIntoTheDefaultFolderOfAnAccountWithoutDocuments)

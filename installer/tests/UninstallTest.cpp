@@ -132,6 +132,11 @@ protected:
         Write(target + QStringLiteral("User/WebData/Default/Cookies"), "cookies");
         Write(target + QStringLiteral("Apps/notes/app.ini"), "app");
         Write(target + QStringLiteral("Temp/pagetitle.tmp"), "title");
+        // A theme from the store, its installer's file beside it, and a picture added to the
+        // distributor's folder.
+        Write(target + QStringLiteral("Theme/oceantheme/style.ini"), "style");
+        Write(target + QStringLiteral("Theme/oceantheme/installtheme.exe"), "installer");
+        Write(target + QStringLiteral("Customize/Logo.png"), "logo");
         Write(target + kIconFile, "icon");
         Write(target + QStringLiteral("dwnmessage.ini.lock"), "");
         // Earlier versions left the web engine's settings of their profile in the user's data folder.
@@ -215,9 +220,11 @@ TEST_F(UninstallTest, RemovesWhatTheInstallWroteAndTheUsersDataOnlyWhenAsked)
         SCOPED_TRACE(c.name);
         QDir(home).removeRecursively();
         QDir().mkpath(documents);
-        // The folder held files of the user's before the installation.
+        // The folder held files of the user's before the installation, in the browser's own
+        // folders too.
         Write(target + QStringLiteral("notes.txt"), "mine");
         Write(target + QStringLiteral("Theme/mine.png"), "mine too");
+        Write(target + QStringLiteral("Theme/mine/own.png"), "mine as well");
         Install();
         ASSERT_TRUE(QFile::exists(target + kInstalledList));
         if (c.olderInstall)
@@ -230,11 +237,16 @@ TEST_F(UninstallTest, RemovesWhatTheInstallWroteAndTheUsersDataOnlyWhenAsked)
         QByteArray typed(c.typed ? c.typed : "");
         ASSERT_EQ(Uninstall(c.args, c.typed ? &typed : nullptr), 0) << output.toStdString();
 
-        QStringList expected{QStringLiteral("Theme"), QStringLiteral("Theme/mine.png"), QStringLiteral("notes.txt")};
+        QStringList expected{QStringLiteral("Theme"), QStringLiteral("Theme/mine.png"), QStringLiteral("Theme/mine"),
+            QStringLiteral("Theme/mine/own.png"), QStringLiteral("notes.txt")};
         if (c.keep)
-            expected << QStringLiteral("Apps") << QStringLiteral("Apps/notes") << QStringLiteral("Apps/notes/app.ini")
+            expected << QStringLiteral("Theme/oceantheme") << QStringLiteral("Theme/oceantheme/style.ini")
+                     << QStringLiteral("Theme/oceantheme/installtheme.exe") << QStringLiteral("Customize")
+                     << QStringLiteral("Customize/Logo.png")
+                     << QStringLiteral("Apps") << QStringLiteral("Apps/notes") << QStringLiteral("Apps/notes/app.ini")
                      << QStringLiteral("Temp") << QStringLiteral("Temp/pagetitle.tmp") << QStringLiteral("User")
                      << QStringLiteral("User/Favorites") << QStringLiteral("User/Favorites/Vt4favorites.dat")
+                     << QStringLiteral("User/Others.lst")
                      << QStringLiteral("User/Registry.dat") << QStringLiteral("User/WebData")
                      << QStringLiteral("User/WebData/Default") << QStringLiteral("User/WebData/Default/Cookies");
         if (c.olderInstall) // nothing tells what else its Theme folder held
@@ -252,6 +264,56 @@ TEST_F(UninstallTest, RemovesWhatTheInstallWroteAndTheUsersDataOnlyWhenAsked)
         EXPECT_EQ(QString::fromUtf8(ReadAll(mimeapps)),
             QStringLiteral("[Default Applications]\ntext/plain=editor.desktop\n\n"
                            "[Added Associations]\nx-scheme-handler/http=other.desktop;\nimage/png=viewer.desktop;\n"));
+    }
+}
+
+// What the browser made in its own folders (a theme from the store, a picture beside the
+// distributor's files, the user's data) goes with the user's data, and the folder with it: a later
+// installation into it has nothing to ask about. Also after an installation over the data an
+// earlier uninstallation kept, where the themes' folder held the person's files before the first
+// installation: those stay, a theme from the store does not. A file the person put beside the
+// programs stays, and the folder with it.
+TEST_F(UninstallTest, WhatTheBrowserMadeInItsFoldersGoesWithTheUsersData)
+{
+    const struct
+    {
+        const char* name;
+        QStringList before; // the person's files in the folder before the first installation
+        bool keptFirst; // uninstalled once keeping the data, and installed again
+        QString mine; // a file the person put into the folder after installing, or none
+        QStringList left; // what stays; nothing: the folder goes
+    } cases[] = {
+        {"installed into a new folder", {}, false, {}, {}},
+        {"installed again over the data kept", {}, true, {}, {}},
+        {"a file of the person's beside the programs", {}, false, QStringLiteral("mine.txt"), {QStringLiteral("mine.txt")}},
+        {"a file of the person's in the themes' folder", {}, false, QStringLiteral("Theme/mine.png"), {}},
+        {"installed again over the data kept, into the person's folder",
+            {QStringLiteral("notes.txt"), QStringLiteral("Theme/mine.png")}, true, {},
+            {QStringLiteral("notes.txt"), QStringLiteral("Theme"), QStringLiteral("Theme/mine.png")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home).removeRecursively();
+        QDir().mkpath(documents);
+        for (const QString& name : c.before)
+            Write(target + name, "mine");
+        Install();
+        UseTheBrowser();
+        if (c.keptFirst) {
+            ASSERT_EQ(Uninstall({QStringLiteral("--keep-user-data")}), 0) << output.toStdString();
+            ASSERT_TRUE(QFile::exists(target + QStringLiteral("Theme/oceantheme/style.ini")));
+            ASSERT_EQ(InstallSteps::IsInstallFolder(target), c.before.isEmpty()) << Listed(Left(target));
+            Install();
+        }
+        if (!c.mine.isEmpty())
+            Write(target + c.mine, "mine");
+
+        ASSERT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
+        if (c.left.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(target)) << Listed(Left(target));
+        } else {
+            EXPECT_EQ(Listed(Left(target)), Listed(c.left));
+        }
     }
 }
 

@@ -540,6 +540,8 @@ private:
     bool m_ndwPicture = false;
     bool m_ndwDuplicate = false;
     QString m_ndwUrl;
+    QString m_ndwAddressName; // the name the address gives, before any number
+    QString m_ndwProposed; // the name the dialog put in the box
     QImage m_ndwCopied;
     QString m_downloadPath;
     int m_pageTop = 0;

@@ -401,8 +401,10 @@ void nMenu::aShowNewDw(const QPixmap& mCutScreenPic, const QString& iUrl, const 
         address->setToolTip(shown);
         // Named after the address's path, never its query; a name a file in the folder has already
         // gives way to the first free "name(1).ext".
-        box->SetText(companions::FreeFileName(path->text(), companions::DownloadNameFromAddress(shown)));
+        m_ndwAddressName = companions::DownloadNameFromAddress(shown);
+        box->SetText(companions::FreeFileName(path->text(), m_ndwAddressName));
     }
+    m_ndwProposed = box->Text();
     NdwShowName(box->Text());
 
     box->setVisible(false);
@@ -548,6 +550,14 @@ void nMenu::NdwBrowse()
     else if (path->text() == kBadFolder || path->text() == kProgramFolder)
         SetFolderText(path, m_downloadPath.isEmpty() ? DefaultFolder() : m_downloadPath);
     SetColour(path, Qt::black);
+    // The name the dialog proposed follows the folder: its number is the first free one there
+    // ("x.zip" again where no "x.zip" is). A name the person typed stays as it is.
+    if (!m_ndwPicture && NdwName() == m_ndwProposed) {
+        auto* box = qobject_cast<controls::mTextBox*>(Control(QStringLiteral("Ndw_FileName")));
+        m_ndwProposed = companions::FreeFileName(path->text(), m_ndwAddressName);
+        box->SetText(m_ndwProposed);
+        NdwShowName(m_ndwProposed);
+    }
 }
 
 void nMenu::NdwToggleName()

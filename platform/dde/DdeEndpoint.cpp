@@ -23,10 +23,12 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <sys/un.h>
@@ -34,6 +36,81 @@
 #include <unistd.h>
 
 namespace platform::dde {
+
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The programs' own runtime folder this process holds: a descriptor of it with a shared lock,
+// which the kernel lets go when the process ends however it ends. The folder goes only under an
+// exclusive lock, which no one gets while another process holds it; a process about to hold it
+// waits for one taking it away, then finds it gone and makes it anew.
+struct HeldFolder
+{
+    std::mutex lock;
+    QString path;
+    int fd = -1;
+    struct stat st {};
+
+    void Drop()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        path.clear();
+    }
+};
+
+HeldFolder& Held()
+{
+    static HeldFolder* held = new HeldFolder; // used until the very end, never destroyed
+    return *held;
+}
+
+// Makes the folder when it is missing and holds it; false when it is not safe.
+bool HoldFolder(HeldFolder& held, const QString& dir)
+{
+    const QByteArray path = QFile::encodeName(dir);
+    struct stat now {};
+    if (held.fd >= 0 && held.path == dir && ::lstat(path.constData(), &now) == 0 && SameFile(now, held.st))
+        return IsOwnAndClosed(now, S_IFDIR);
+    held.Drop();
+    // A few rounds: each one lost only to a process that took the folder away meanwhile.
+    for (int round = 0; round < 16; ++round) {
+        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        // O_NOFOLLOW: a symbolic link planted in /tmp must not lead our sockets elsewhere.
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                continue;
+            return false;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !IsOwnAndClosed(st, S_IFDIR)) {
+            ::close(fd);
+            return false;
+        }
+        int locked;
+        do {
+            locked = ::flock(fd, LOCK_SH);
+        } while (locked != 0 && errno == EINTR);
+        // Still the folder of that name: not taken away before the lock came.
+        if (locked == 0 && ::lstat(path.constData(), &now) == 0 && SameFile(now, st)) {
+            held.fd = fd;
+            held.st = st;
+            held.path = dir;
+            return true;
+        }
+        ::close(fd);
+    }
+    return false;
+}
+
+} // namespace
 
 QString RuntimeDir()
 {
@@ -48,16 +125,34 @@ QString RuntimeDir()
         dir = QStringLiteral("/tmp/veltrana-%1").arg(::geteuid());
     dir = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
 
+    if (own.isEmpty()) {
+        HeldFolder& held = Held();
+        const std::lock_guard<std::mutex> guard(held.lock);
+        return HoldFolder(held, dir) ? dir : QString();
+    }
     const QByteArray path = QFile::encodeName(dir);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return {};
     // lstat: a symbolic link planted in /tmp must not lead our sockets elsewhere.
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0)
-        return {};
-    if (!IsOwnAndClosed(st, S_IFDIR))
+    if (::lstat(path.constData(), &st) != 0 || !IsOwnAndClosed(st, S_IFDIR))
         return {};
     return dir;
+}
+
+void LeaveRuntimeDir()
+{
+    HeldFolder& held = Held();
+    const std::lock_guard<std::mutex> guard(held.lock);
+    if (held.fd < 0)
+        return;
+    // Only where no other process holds it, and only while it is empty (rmdir says so) and is
+    // still the folder held.
+    struct stat now {};
+    const QByteArray path = QFile::encodeName(held.path);
+    if (::flock(held.fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &now) == 0 && SameFile(now, held.st))
+        ::rmdir(path.constData());
+    held.Drop();
 }
 
 QString EndpointFileName(const QString& service, const QString& topic)

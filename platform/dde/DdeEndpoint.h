@@ -15,8 +15,26 @@ namespace platform::dde {
 
 // Private per-user runtime folder: $VELTRANA_RUNTIME_DIR, else $XDG_RUNTIME_DIR/veltrana, else
 // /tmp/veltrana-<uid>; created 0700. Empty when the folder is unsafe (another owner, a symbolic
-// link, or writable by group or others).
+// link, or writable by group or others). A folder of the last two kinds is the programs' own: a
+// process that uses it holds it (a shared lock on the folder) from its first call to its end or
+// LeaveRuntimeDir, and none takes it away while another holds it.
 QString RuntimeDir();
+
+// The process is done with the runtime folder: the programs' own folder goes when it is empty and
+// no other process holds it, so that a normal end leaves nothing behind. The folder that
+// $VELTRANA_RUNTIME_DIR names is the caller's and stays.
+void LeaveRuntimeDir();
+
+// Leaves the runtime folder at the end of a scope (a program's main), after everything of the
+// scope that had something in it has gone.
+class RuntimeDirUse
+{
+public:
+    RuntimeDirUse() = default;
+    ~RuntimeDirUse() { LeaveRuntimeDir(); }
+    RuntimeDirUse(const RuntimeDirUse&) = delete;
+    RuntimeDirUse& operator=(const RuntimeDirUse&) = delete;
+};
 
 // The socket file name (without folder) of the endpoint "service|topic": "dde-" followed by the
 // lower-case hex SHA-1 of the UTF-8 text service + "|" + topic. Hostile names cannot leave the

@@ -165,25 +165,28 @@ if(TARGET browser_apps_process_tests)
 endif()
 
 # The app and theme stores in the running browser with its manager and download worker: links
-# followed only by a person on the maker's site, installers only over its https.
+# followed only by a person on the maker's site, installers only over its https; a theme from the
+# store in a folder the setup's own archive installed, and its uninstallation.
 veltrana_browser_process_test(browser_store_process_tests
   SOURCES browser/tests/StoreProcess.h browser/tests/StoreLinksProcessTest.cpp
           browser/tests/StoreInstallProcessTest.cpp browser/tests/StoreQuestionProcessTest.cpp
-          browser/tests/InstallQuestionProcessTest.cpp
-  DEPENDS VeltranaDownloader
+          browser/tests/InstallQuestionProcessTest.cpp browser/tests/StoreUninstallProcessTest.cpp
+  LIBS veltrana_installer
+  DEPENDS VeltranaDownloader Veltrana4Setup
   OWN_CORE InstallQuestionProcessTest.AGameOfClicksOverInstallAnswersNothing
             InstallQuestionProcessTest.TypingForThePageAnswersNothing
             InstallQuestionProcessTest.AHeldKeyAnswersNothing
             InstallQuestionProcessTest.ThePagesDialogsWaitForTheAnswer
             InstallQuestionProcessTest.AStoreLinkTheBrowserIsAskedToOpenLeavesTheTabsAsTheyStand
             StoreProcessTest.StoreLinkFollowedOnTheMakersHttpsSiteInstallsOverHttps
+            StoreProcessTest.AThemeFromTheStoreGoesWithTheUsersDataAtUninstall
             StoreProcessTest.InstallerFetchedOverPlainHttpIsRemovedUnrun
             StoreProcessTest.StoreLinksOutOfSightAskAndInstallNothingWithoutInstall
             StoreProcessTest.QuestionTakesNoAnswerFromInputAlreadyOnItsWay
             StoreProcessTest.QuestionGoesWithItsPage)
 if(TARGET browser_store_process_tests)
   target_compile_definitions(browser_store_process_tests PRIVATE
-    DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
+    DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>" SETUP_BINARY="${VELTRANA_PROGRAM_DIR}/Veltrana4Setup")
 endif()
 
 # The panel layer's cards in the running browser: bookmark card, address box, history drop-down,

@@ -4,7 +4,9 @@
 #include "programs/browser/Browser.h"
 #include "programs/browser/TerminationSignals.h"
 #include "pageview/WebEngineFactory.h"
+#include "platform/AppPath.h"
 #include "platform/Interface.h"
+#include "platform/dde/DdeEndpoint.h"
 #include "platform/StartMarks.h"
 #include "resources/Resources.h"
 #include "shell/startup/BrowserInstance.h"
@@ -84,6 +86,9 @@ int ReportLostHandOver(int argc, char** argv, const QString& commandLine)
 int main(int argc, char** argv)
 {
     platform::StartMark("main");
+    // Left at the very end, once the lock file, the endpoint and the sessions handed over have
+    // gone with the objects below: the runtime folder goes with the last of the programs.
+    const platform::dde::RuntimeDirUse runtimeFolder;
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -120,6 +125,8 @@ int main(int argc, char** argv)
     platform::StartMark("application");
     platform::UseChineseInterface(app);
     controls::UseFileListTexts(app); // sizes and times in the file pickers' lists
+    // The pickers' last folders and columns are the person's, kept with the rest of their data.
+    platform::KeepToolkitSettingsIn(platform::AppPath() + QStringLiteral("User"));
     shell::Browser browser(instance); // its windows go before the application object
     // A termination signal during the start-up waits in its pipe until the loop runs.
     shell::TerminationSignals terminationSignals;

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -193,6 +195,44 @@ TEST(DownloadNameTest, FreeNameBesideTakenOnes)
     const QString free = companions::FreeFileName(folder, longName);
     EXPECT_TRUE(free.endsWith("(1).bin")) << free.toStdString();
     EXPECT_LE(free.size(), 255);
+}
+
+// A compressed tar archive's extension is both its parts: the number goes before ".tar.gz", a
+// name numbered so counts on, and a cut keeps both. A ".tar" alone or a name that is only the
+// extension keeps the one-part rule.
+TEST(DownloadNameTest, ACompressedTarArchiveIsNumberedBeforeItsWholeExtension)
+{
+    const struct {
+        const char* name;
+        QStringList taken;
+        const char* free;
+    } cases[] = {
+        {"x.tar.gz", {"x.tar.gz"}, "x(1).tar.gz"},
+        {"x.tar.gz", {"x.tar.gz", "x(1).tar.gz"}, "x(2).tar.gz"},
+        {"x(1).tar.gz", {"x(1).tar.gz"}, "x(2).tar.gz"},
+        {"Src.TAR.XZ", {"Src.TAR.XZ"}, "Src(1).TAR.XZ"},
+        {"a.b.tar.zst", {"a.b.tar.zst"}, "a.b(1).tar.zst"},
+        {"x.tar", {"x.tar"}, "x(1).tar"},
+        {"x.gz", {"x.gz"}, "x(1).gz"},
+        {"star.gz", {"star.gz"}, "star(1).gz"},
+        {".tar.gz", {".tar.gz"}, ".tar(1).gz"},
+        {"x.zip", {"x.tar.gz"}, "x.zip"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        for (const QString& taken : c.taken)
+            ASSERT_TRUE(QFile(dir.filePath(taken)).open(QIODevice::WriteOnly));
+        EXPECT_EQ(companions::FreeFileName(dir.path(), c.name), QString::fromUtf8(c.free));
+        const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(companions::FreeFileName(fd, c.name), QString::fromUtf8(c.free)) << "through the folder's descriptor";
+        ::close(fd);
+    }
+    // Cut to 255 bytes before both parts.
+    const QString cut = companions::SafeFileName(QString(200, QChar(0x661F)) + ".tar.gz");
+    EXPECT_EQ(cut, QString(82, QChar(0x661F)) + ".tar.gz");
 }
 
 class HandOverFileTest : public ::testing::Test {

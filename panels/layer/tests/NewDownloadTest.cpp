@@ -353,6 +353,62 @@ TEST_F(DownloadsTest, ATakenNameGivesWayToTheFirstFreeOne)
     EXPECT_EQ(NameBox()->Text(), "free.bin");
 }
 
+// The proposed name's number is the folder's: a folder chosen with "浏览" where the name is free
+// gets the name without one, and a folder where it is taken the first free number there. A name
+// the person typed is never changed; a cancelled picker changes nothing.
+TEST_F(DownloadsTest, TheProposedNumberFollowsTheFolderChosen)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    for (const char* taken : { "x.zip", "x.tar.gz", "x(1).tar.gz" })
+        ASSERT_TRUE(QFile(target + taken).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(other.filePath("x(1).zip")).open(QIODevice::WriteOnly));
+    const struct
+    {
+        const char* url;
+        QString typed; // typed into the box before "浏览"; null for none
+        QString picked; // the picker's answer, in turn ("" cancelled)
+        const char* proposed; // the name shown after each answer
+    } cases[] = {
+        { "http://127.0.0.1:9/x.zip", {}, other.path(), "x.zip" },
+        { "http://127.0.0.1:9/x.zip", {}, folder.path(), "x(1).zip" },
+        { "http://127.0.0.1:9/x.zip", {}, QString(), "x(1).zip" },
+        { "http://127.0.0.1:9/x.tar.gz", {}, other.path(), "x.tar.gz" },
+        { "http://127.0.0.1:9/x.tar.gz", {}, folder.path(), "x(2).tar.gz" },
+        { "http://127.0.0.1:9/x.zip", "mine(1).zip", other.path(), "mine(1).zip" },
+        { "http://127.0.0.1:9/pub/", {}, other.path(), "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((QString::fromLatin1(c.url) + " " + c.picked).toStdString());
+        layer->aShowNewDw(Picture(), QString::fromLatin1(c.url), target);
+        Settle();
+        if (!c.typed.isNull())
+            NameBox()->SetText(c.typed);
+        pickerAnswer = c.picked;
+        Press("Ndw_Find");
+        EXPECT_EQ(NameBox()->Text(), QString::fromUtf8(c.proposed));
+        if (c.typed.isNull()) {
+            EXPECT_EQ(layer->Label("Ndw_Label(0)")->text(),
+                *c.proposed ? QString::fromUtf8(c.proposed) : QStringLiteral("（由服务器命名）"));
+        }
+        layer->HideControl();
+    }
+    // A folder chosen and then the first again: the proposal follows each.
+    layer->aShowNewDw(Picture(), "http://127.0.0.1:9/x.zip", target);
+    Settle();
+    EXPECT_EQ(NameBox()->Text(), "x(1).zip");
+    pickerAnswer = other.path();
+    Press("Ndw_Find");
+    EXPECT_EQ(NameBox()->Text(), "x.zip");
+    pickerAnswer = folder.path();
+    Press("Ndw_Find");
+    EXPECT_EQ(NameBox()->Text(), "x(1).zip");
+    Press("Ndw_Start");
+    Settle();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].endsWith("NAME=x(1).zip" + T)) << sent[0].toStdString();
+}
+
 // A download confirmed in the dialog starts even when another card takes the layer while the
 // dialog fades out; that card keeps the layer.
 TEST_F(DownloadsTest, AConfirmedDownloadStartsWhenAnotherCardOpensDuringTheFadeOut)

@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cstring>
 #include <vector>
@@ -123,6 +124,78 @@ INSTANTIATE_TEST_SUITE_P(
                          f.open(QIODevice::WriteOnly);
                          return b + "/file";
                      }}));
+
+// The programs' own folder in the session's runtime folder goes with the last process that used
+// it, and only once it is empty: never while another process holds it (a child here, which
+// holds it from its first use until it ends), never with something in it, and never the folder
+// VELTRANA_RUNTIME_DIR names.
+TEST_F(RuntimeFixture, TheProgramsOwnFolderGoesWithTheLastOfThemOnlyWhenEmpty)
+{
+    qunsetenv("VELTRANA_RUNTIME_DIR");
+    const QByteArray session = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    struct Restore {
+        QByteArray value;
+        ~Restore() { value.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", value); }
+    } restore{session};
+    const QString own = m_runtime.path() + "/veltrana";
+
+    // Used and left: gone. Used again: made anew.
+    ASSERT_EQ(RuntimeDir(), own);
+    EXPECT_TRUE(QFileInfo(own).isDir());
+    LeaveRuntimeDir();
+    EXPECT_FALSE(QFileInfo::exists(own));
+    ASSERT_EQ(RuntimeDir(), own);
+    EXPECT_TRUE(QFileInfo(own).isDir());
+
+    // Something in it: it stays.
+    {
+        DdeServer server("bravikVeltrana", "VeltranaConfig");
+        ASSERT_TRUE(server.Listen());
+        LeaveRuntimeDir();
+        EXPECT_TRUE(QFileInfo(own).isDir());
+        ASSERT_EQ(RuntimeDir(), own);
+    }
+    EXPECT_TRUE(QDir(own).isEmpty());
+
+    // Another process holds it: it stays until that one has ended, and the last one to leave
+    // takes it. (This process lets go of it before the child is made, so that the child's hold is
+    // its own.)
+    LeaveRuntimeDir();
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool held = RuntimeDir() == own;
+        char byte = held ? 'y' : 'n';
+        (void)!::write(ready[1], &byte, 1);
+        (void)!::read(go[0], &byte, 1);
+        ::_exit(0); // ends holding it, as a killed program would
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'y');
+    ASSERT_EQ(RuntimeDir(), own);
+    LeaveRuntimeDir();
+    EXPECT_TRUE(QFileInfo(own).isDir()) << "taken away while another process held it";
+    (void)!::write(go[1], "x", 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(RuntimeDir(), own);
+    LeaveRuntimeDir();
+    EXPECT_FALSE(QFileInfo::exists(own));
+    for (int fd : { ready[0], ready[1], go[0], go[1] })
+        ::close(fd);
+
+    // The folder the caller names is the caller's.
+    const QString named = m_runtime.path() + "/named";
+    qputenv("VELTRANA_RUNTIME_DIR", QFile::encodeName(named));
+    ASSERT_EQ(RuntimeDir(), named);
+    LeaveRuntimeDir();
+    EXPECT_TRUE(QFileInfo(named).isDir());
+}
 
 TEST_F(RuntimeFixture, HostileNamesStayInsideTheFolder)
 {

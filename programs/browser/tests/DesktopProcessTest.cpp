@@ -8,6 +8,7 @@
 #include "RunningBrowser.h"
 
 #include "platform/process/ProcessList.h"
+#include "tests/support/TestTls.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -38,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -848,10 +850,12 @@ QStringList Everything(const QString& folder, const QString& label)
     return names;
 }
 
-// The browser keeps what it has beside itself. It runs with a home, data, cache and config folder
-// of its own, all empty, shows a page and is ended by its close button: those folders are still
-// empty, and so is the runtime folder once its manager has followed it (their lock files and
-// endpoints go with them).
+// The browser keeps what it has beside itself. It runs with a home, data, cache, config and runtime
+// folder of its own, all empty (the runtime folder as a session gives it, the programs making their
+// own folder in it), shows a page over https, has the folder picker of its new-download box choose
+// a folder, and is ended by its close button: those folders are still empty once its manager has
+// followed it (their lock files and endpoints, and then their own runtime folder, go with them). The
+// engine's certificate store in the home folder is the engine's, shared by every program on it.
 TEST_F(DesktopProcessTest, ANormalEndLeavesNothingOutsideTheProgramFolder)
 {
     QTemporaryDir user;
@@ -860,30 +864,76 @@ TEST_F(DesktopProcessTest, ANormalEndLeavesNothingOutsideTheProgramFolder)
     const struct
     {
         const char* variable;
-        const char* folder;
+        const char* folder; // short: the runtime folder's sockets take at most 107 bytes of path
     } folders[] = { { "HOME", "home" }, { "XDG_DATA_HOME", "data" }, { "XDG_CACHE_HOME", "cache" },
-        { "XDG_CONFIG_HOME", "config" } };
+        { "XDG_CONFIG_HOME", "config" }, { "XDG_RUNTIME_DIR", "r" } };
     for (const auto& f : folders) {
         ASSERT_TRUE(QDir().mkpath(user.filePath(f.folder)));
         environment.insert(QString::fromLatin1(f.variable), user.filePath(f.folder));
     }
+    QFile::setPermissions(user.filePath("r"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.remove("VELTRANA_RUNTIME_DIR");
+    environment.insert("QTWEBENGINE_CHROMIUM_FLAGS",
+        environment.value("QTWEBENGINE_CHROMIUM_FLAGS") + " --ignore-certificate-errors");
+    const QString chosen = user.filePath("chosen");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+
+    // A page over https with a download link on its left; the new-download box comes over its middle.
+    pageview::LocalPageServer secure;
+    secure.UseTls(testtls::ServerConfiguration());
+    ASSERT_TRUE(secure.Start());
+    secure.AddPage("/painted", "");
+    secure.AddPage("/links",
+        "<!DOCTYPE html><html><body style='margin:0;height:100vh;overflow:hidden;background:#3fa34d'>"
+        "<a href='/files/x.zip' style='position:absolute;left:0;top:0;width:20vw;height:100vh;background:#2b6cb0'></a>"
+        "<script>requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?links')));</script>"
+        "</body></html>");
     processes.push_back(std::make_unique<QProcess>());
     QProcess* browser = processes.back().get();
     browser->setProcessEnvironment(environment);
     browser->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     browser->setWorkingDirectory(runtime.path());
-    browser->start(program.filePath("Veltrana4"), { server.Url("/green") });
+    browser->start(program.filePath("Veltrana4"), { secure.Url("/links") });
     ASSERT_TRUE(browser->waitForStarted(5000));
-    ASSERT_TRUE(WaitPainted(server, "green"));
+    ASSERT_TRUE(WaitPainted(secure, "links"));
     WindowPixels pixels;
-    const QRect window = SettledWindow(pixels, browser->processId());
+    const qint64 pid = browser->processId();
+    const QRect window = SettledWindow(pixels, pid);
     ASSERT_FALSE(window.isEmpty());
     const QString manager = QFileInfo(program.filePath("VeltranaManager")).canonicalFilePath();
     ASSERT_TRUE(WaitUntil([&] { return !platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000))
         << "the manager did not start";
 
-    ASSERT_TRUE(ClickAt(QPoint(window.right() - 12, window.top() + 14)));
-    ASSERT_TRUE(WaitUntil([&] { return browser->state() == QProcess::NotRunning; }, 30000));
+    // The link, then the box's 浏览 (its card stands in the middle of the window) until the picker
+    // comes; a click there before the box stands lands on the page's ground.
+    const auto picker = [&] {
+        for (const WindowPixels::Shown& w : pixels.Windows(pid))
+            if (w.title != QStringLiteral("星澜浏览器") && w.place.width() > 200 && w.place.height() > 150)
+                return w.place;
+        return QRect();
+    };
+    const QPoint face = window.topLeft()
+        + QPoint(int(std::nearbyint((window.width() - 449) / 2.0)) + 29, int(std::nearbyint((window.height() - 265) / 2.0)) + 20);
+    ASSERT_TRUE(ClickAt(window.topLeft() + QPoint(window.width() / 10, window.height() / 2)));
+    ASSERT_TRUE(WaitUntil([&] {
+        if (!picker().isEmpty())
+            return true;
+        ClickAt(face + QPoint(344, 91));
+        return WaitUntil([&] { return !picker().isEmpty(); }, 5000);
+    }, 60000)) << "no folder picker";
+    WaitStill(pixels, pid, picker().size()); // drawn whole: it takes the keys
+    ASSERT_TRUE(TypeAt(picker().center(), QFile::encodeName(chosen)));
+    ASSERT_TRUE(WaitUntil([&] { return picker().isEmpty(); }, 20000));
+    // What the picker remembers is the person's, kept in the program folder.
+    EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(program.filePath("User/QtProject.conf")); }, 10000));
+
+    // The close button: a click beside the box first takes the box away (and the first click
+    // after the picker may only bring the window forward), so it is given again once the one
+    // before has had its time.
+    const auto ended = [&] { return browser->state() == QProcess::NotRunning; };
+    ASSERT_TRUE(WaitUntil([&] {
+        return ended() || (ClickAt(QPoint(window.right() - 12, window.top() + 14)) && WaitUntil(ended, 10000));
+    }, 60000));
     EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(browser->exitCode(), 0);
     ASSERT_TRUE(WaitUntil([&] { return platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000))
@@ -893,6 +943,9 @@ TEST_F(DesktopProcessTest, ANormalEndLeavesNothingOutsideTheProgramFolder)
     for (const auto& f : folders)
         left << Everything(user.filePath(f.folder), QStringLiteral("$%1").arg(QLatin1String(f.variable)));
     left << Everything(runtime.path(), QStringLiteral("runtime folder "));
+    left.removeIf([](const QString& name) {
+        return name == QStringLiteral("$HOME/.pki") || name.startsWith(QStringLiteral("$HOME/.pki/nssdb"));
+    });
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QFileInfo::exists(program.filePath("User/WebData"))) << "the page's data went elsewhere";
 }

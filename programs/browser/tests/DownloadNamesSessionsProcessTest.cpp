@@ -233,6 +233,35 @@ TEST_F(DownloadsProcessTest, DownloadLinksAreTakenWholeAndPagesStayPages)
 }
 
 
+// The number the dialog gives a taken name is the folder's: a second "x.tar.gz" arrives as
+// "x(1).tar.gz", its number before the archive's whole extension, and a "y.zip" whose name the
+// download folder has takes no number into another folder chosen with 浏览 that has none.
+TEST_F(DownloadsProcessTest, ATakenNameIsNumberedBeforeTheWholeExtensionAndForTheFolderChosen)
+{
+    for (const char* taken : { "x.tar.gz", "y.zip" })
+        ASSERT_TRUE(WriteFile(folder + taken, "the person's own"));
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    Open({ { QStringLiteral("/file/5000/x.tar.gz"), QColor(0x1f, 0x6f, 0xb2) },
+        { QStringLiteral("/file/6000/y.zip"), QColor(0x8e, 0x44, 0xad) } });
+
+    ASSERT_TRUE(OpenDialog(0));
+    Shot("numbered-archive-name-dialog.png");
+    ASSERT_TRUE(StartFromDialog());
+    ASSERT_TRUE(WaitUntil([&] { return Arrived().size() == 3 && Workers() == 0; }, 60000))
+        << Saved().join(' ').toStdString();
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(folder + "x(1).tar.gz", 5000)) << Arrived().join(' ').toStdString();
+
+    ASSERT_TRUE(OpenDialog(1));
+    ASSERT_TRUE(ChooseFolder(other.path()));
+    Shot("name-for-the-folder-chosen-dialog.png");
+    ASSERT_TRUE(StartFromDialog());
+    ASSERT_TRUE(WaitUntil([&] { return !QDir(other.path()).entryList(QDir::Files).isEmpty() && Workers() == 0; }, 60000));
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files).join(' ').toStdString(), "y.zip");
+    EXPECT_TRUE(TestHttpServer::FileHoldsPattern(other.filePath("y.zip"), 6000));
+    EXPECT_EQ(ReadFile(folder + "y.zip"), "the person's own");
+}
+
 // A link without a file name, downloaded through the link menu's "下载目标链接": its server asks
 // for a log-in, takes the request the worker then makes with the page's session and sends it on to
 // the file, whose answer names it. The file arrives under that answer's name.

@@ -17,6 +17,7 @@
 
 int main(int argc, char** argv)
 {
+    const platform::dde::RuntimeDirUse runtimeFolder; // left at the end
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     int timeoutMs = 3000;
