@@ -11,6 +11,7 @@
 #include "platform/dde/MessageFields.h"
 #include "platform/process/ProcessList.h"
 #include "shell/OutsideAddresses.h"
+#include "shell/data/AppFolderList.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,8 +125,8 @@ void CMain::Relay(const QString& text)
             StartCompanion(action.program, action.text);
         break;
     case RelayAction::ToApp:
-        // The name becomes a path below Apps/: anything but one plain folder name is refused.
-        if (!IsPlainName(action.appName))
+        // The name becomes a path below Apps/: only a name the app box would list is taken.
+        if (!shell::IsUsableAppName(action.appName))
             break;
         SendMessageToApp(action.appName, action.text);
         // Told to end, the app is not started again by a start still waiting from an earlier

@@ -580,15 +580,81 @@ TEST_F(StoreLinkViewTest, NoAnswerButInstallMakesAnything)
     ExpectNothingMade();
 }
 
-TEST_F(StoreLinkViewTest, AppStoreLinkWithABadNameIsRefused)
+// A name that is no install name makes the link no valid install link: it says so, asks nothing
+// and makes nothing, for an app as for a theme. The trace names it with what could break or turn
+// its line written out.
+TEST_F(StoreLinkViewTest, StoreLinkWithABadNameIsRefusedAsNoInstallLink)
 {
+    struct Case {
+        const char* encoded;
+        const char* traced;
+    };
+    const Case cases[] = {
+        {"%2E%2E%2F%2E%2E%2Fescape", "../../escape"},
+        {"notes%E2%80%A8", "notes<U+2028>"},
+        {"a%E2%80%AEexe.txt", "a<U+202E>exe.txt"},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+    };
     QSignalSpy errors(view.get(), &mWN::AppInstallError);
-    EXPECT_FALSE(engine->Follow(QStringLiteral(
-        "http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_%2E%2E%2F%2E%2E%2Fescape.html")));
-    EXPECT_EQ(errors.count(), 1);
+    QSignalSpy refused(view.get(), &mWN::StoreLinkRefused);
+    QSignalSpy changes(view.get(), &mWN::ThemeChange);
+    settings.Theme = QStringLiteral("默认蓝雅");
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const char* store : {"veltrana4appstore/downloads/veltrana4appinstall_", "veltrana4theme/downloads/veltrana4theme_"}) {
+            const QString link = QStringLiteral("http://maker.test/") + QLatin1String(store) + QLatin1String(c.encoded)
+                                 + QStringLiteral(".html");
+            EXPECT_FALSE(engine->Follow(link)) << link.toStdString();
+            EXPECT_EQ(refused.count(), ++n) << link.toStdString();
+            EXPECT_TRUE(trace.last().endsWith(QStringLiteral(" name: ") + QString::fromUtf8(c.traced)))
+                << trace.last().toStdString();
+        }
+    }
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_TRUE(asked->isEmpty());
     EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(settings.Theme, QStringLiteral("默认蓝雅"));
     EXPECT_FALSE(QFileInfo::exists(AppFolder(QStringLiteral("escape"))));
-    EXPECT_FALSE(trace.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(AppFolder(QStringLiteral("Apps"))));
+}
+
+// The question, the folder and the installer's address spell the name as the link does; an app or
+// theme installed before under another spelling of that name (the stores' names were once made
+// lower case) is found as the same one.
+TEST_F(StoreLinkViewTest, TheLinksSpellingNamesTheAppAndAnEarlierSpellingIsTheSameApp)
+{
+    EXPECT_FALSE(engine->Follow(QStringLiteral("http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_My%20Notes.html")));
+    ASSERT_EQ(asked->count(), 1);
+    EXPECT_EQ(asked->at(0).at(2).toString(), QStringLiteral("My Notes"));
+    Answer(true);
+    EXPECT_TRUE(QFileInfo(AppFolder(QStringLiteral("Apps/My Notes"))).isDir());
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent.at(0).contains(QStringLiteral("URL=http://maker.test/veltrana4appstore/downloads/"
+                                                   "veltrana4appinstall_My%20Notes.exe\\\\\\")))
+        << sent.at(0).toStdString();
+    EXPECT_TRUE(sent.at(0).contains(QStringLiteral("PATH=") + platform::AppPath() + QStringLiteral("Apps/My Notes\\\\\\")));
+
+    // Installed before as "weather": the link's "Weather" is that app.
+    ASSERT_TRUE(QDir().mkpath(AppFolder(QStringLiteral("Apps/weather"))));
+    QSignalSpy errors(view.get(), &mWN::AppInstallError);
+    EXPECT_FALSE(engine->Follow(QStringLiteral("http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_Weather.html")));
+    EXPECT_EQ(asked->count(), 1);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("weather"));
+    EXPECT_FALSE(QFileInfo::exists(AppFolder(QStringLiteral("Apps/Weather"))));
+
+    // A theme in place as "ocean": "Ocean" applies it, under its own spelling.
+    ASSERT_TRUE(QDir().mkpath(AppFolder(QStringLiteral("Theme/ocean"))));
+    QFile style(AppFolder(QStringLiteral("Theme/ocean/style.ini")));
+    ASSERT_TRUE(style.open(QIODevice::WriteOnly));
+    style.close();
+    EXPECT_FALSE(engine->Follow(QStringLiteral("http://maker.test/veltrana4theme/downloads/veltrana4theme_Ocean.html")));
+    EXPECT_EQ(asked->count(), 1);
+    EXPECT_EQ(settings.Theme, QStringLiteral("ocean"));
+    EXPECT_EQ(themeLoads, 1);
+    EXPECT_EQ(sent.size(), 1);
 }
 
 TEST_F(StoreLinkViewTest, AppStorePrefixElsewhereInTheAddressIsAnOrdinaryLink)
@@ -653,9 +719,11 @@ TEST_F(StoreLinkViewTest, ThemeStoreLinkWithABadNameChangesNothing)
 {
     settings.Theme = QStringLiteral("默认蓝雅");
     QSignalSpy changes(view.get(), &mWN::ThemeChange);
+    QSignalSpy refused(view.get(), &mWN::StoreLinkRefused);
     EXPECT_FALSE(engine->Follow(QStringLiteral("http://maker.test/veltrana4theme/downloads/veltrana4theme_a%5C..%5Cb.html")));
     EXPECT_EQ(settings.Theme, QStringLiteral("默认蓝雅"));
     EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(refused.count(), 1);
     EXPECT_TRUE(sent.isEmpty());
 }
 

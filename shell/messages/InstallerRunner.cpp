@@ -3,10 +3,10 @@
 #include "platform/AppPath.h"
 #include "platform/UserFolders.h"
 #include "platform/FetchTrust.h"
+#include "platform/InstallName.h"
 #include "platform/Trace.h"
 #include "platform/dde/MessageFields.h"
 #include "shell/OutsideAddresses.h"
-#include "shell/messages/CheckedName.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,7 +43,7 @@ QString InstallerRunner::CheckedInstallerPath(const QString& path, Kind kind)
     if (!disk.startsWith(root + QLatin1Char('/')))
         return {};
     const QStringList rest = disk.mid(root.size() + 1).split(QLatin1Char('/'));
-    if (rest.size() != 2 || !IsCheckedName(rest[0]) || rest[1] != file)
+    if (rest.size() != 2 || !platform::IsInstallName(rest[0]) || rest[1] != file)
         return {};
     // No symbolic link may lead the start or the deletion elsewhere.
     const QFileInfo info(disk);
