@@ -588,6 +588,9 @@ void mWN::HandleAppStoreLink(const QString& name, const QString& installerUrl)
     }
     if (m_services.LoadAppData)
         m_services.LoadAppData();
+    // The browser runs the installer only for a request it was told of here, once.
+    if (m_services.InstallRequested)
+        m_services.InstallRequested(false, installerUrl, folder);
     m_services.Send(AppInstallRequest(installerUrl, folder));
 }
 
@@ -615,6 +618,8 @@ void mWN::HandleThemeStoreLink(const QString& name, const QString& installerUrl)
     emit ThemeChange(name);
     if (!QDir().mkpath(folder))
         return;
+    if (m_services.InstallRequested)
+        m_services.InstallRequested(true, installerUrl, folder);
     m_services.Send(ThemeDownloadRequest(installerUrl, folder));
 }
 

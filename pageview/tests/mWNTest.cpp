@@ -51,6 +51,11 @@ protected:
         services.DoLoadTheme = [this] { ++themeLoads; };
         services.ShowMessageBox = [this](const QString& t, const QString& x) { boxes << t + QLatin1Char('|') + x; };
         services.AppInstallIcon = [] { return QByteArray("\x89PNG-placeholder"); };
+        // What the browser is told to await, with the number of messages sent by then.
+        services.InstallRequested = [this](bool theme, const QString& installerUrl, const QString& folder) {
+            requested << QStringLiteral("%1|%2|%3|%4").arg(QLatin1String(theme ? "theme" : "app"), installerUrl, folder).arg(sent.size());
+        };
+        services.ChooseSaveFile = [this](const QString&, const QString&) { return chosenFile; };
         auto owned = std::make_unique<FakePageEngine>();
         engine = owned.get();
         view = std::make_unique<mWN>(settings, services, std::move(owned));
@@ -70,7 +75,8 @@ protected:
     PageServices services;
     FakePageEngine* engine = nullptr;
     std::unique_ptr<mWN> view;
-    QStringList sent, trace, boxes;
+    QStringList sent, trace, boxes, requested;
+    QString chosenFile; // what the person picks in the save dialog
     int monitorShown = 0, aboutShown = 0, appDataLoads = 0, themeLoads = 0;
 };
 
@@ -542,9 +548,14 @@ TEST_F(StoreLinkViewTest, AppStoreLinkAsksFirstThenPreparesTheAppAndAsksForTheIn
     EXPECT_EQ(sent.at(0), QStringLiteral("veltranainstallapp://ID=app\\\\\\URL=http://maker.test/veltrana4appstore/"
                                          "downloads/veltrana4appinstall_notes.exe\\\\\\TYPE=start\\\\\\PATH=") +
                               platform::AppPath() + QStringLiteral("Apps/notes\\\\\\NAME=installapp.exe\\\\\\"));
+    // The browser awaits that installer, told before the request left.
+    EXPECT_EQ(requested, QStringList{QStringLiteral("app|http://maker.test/veltrana4appstore/downloads/"
+                                                    "veltrana4appinstall_notes.exe|") + platform::AppPath()
+                                     + QStringLiteral("Apps/notes|0")});
     // A second answer to the same question does nothing more.
     Answer(true);
     EXPECT_EQ(sent.size(), 1);
+    EXPECT_EQ(requested.size(), 1);
 
     // The same app again: its folder exists, so there is nothing to ask.
     EXPECT_FALSE(engine->Follow(QString::fromUtf8(kAppLink)));
@@ -571,6 +582,7 @@ TEST_F(StoreLinkViewTest, NoAnswerButInstallMakesAnything)
     EXPECT_EQ(withdrawn.at(0).at(0), asked->last().at(0));
     Answer(true);
     ExpectNothingMade();
+    EXPECT_TRUE(requested.isEmpty());
 
     EXPECT_FALSE(engine->Follow(QString::fromUtf8(kThemeLink)));
     EXPECT_EQ(asked->count(), 3);
@@ -614,6 +626,7 @@ TEST_F(StoreLinkViewTest, StoreLinkWithABadNameIsRefusedAsNoInstallLink)
     EXPECT_EQ(errors.count(), 0);
     EXPECT_TRUE(asked->isEmpty());
     EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(requested.isEmpty());
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(settings.Theme, QStringLiteral("默认蓝雅"));
     EXPECT_FALSE(QFileInfo::exists(AppFolder(QStringLiteral("escape"))));
@@ -691,6 +704,9 @@ TEST_F(StoreLinkViewTest, ThemeStoreLinkDownloadsANewThemeAfterTheQuestion)
     EXPECT_EQ(sent.at(0), QStringLiteral("veltranadownloadtheme://ID=theme\\\\\\URL=http://maker.test/veltrana4theme/"
                                          "downloads/veltrana4theme_ocean.exe\\\\\\TYPE=start\\\\\\PATH=") +
                               platform::AppPath() + QStringLiteral("Theme/ocean\\\\\\NAME=installtheme.exe\\\\\\"));
+    EXPECT_EQ(requested, QStringList{QStringLiteral("theme|http://maker.test/veltrana4theme/downloads/"
+                                                    "veltrana4theme_ocean.exe|") + platform::AppPath()
+                                     + QStringLiteral("Theme/ocean|0")});
     EXPECT_EQ(themeLoads, 0);
 }
 

@@ -15,12 +15,21 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace shell {
+namespace {
 
+QString InstallerFileName(InstallerRunner::Kind kind)
+{
+    return kind == InstallerRunner::Kind::App ? QStringLiteral("installapp.exe") : QStringLiteral("installtheme.exe");
+}
+
+} // namespace
 
 InstallerRunner::InstallerRunner(platform::Trace& trace) : m_trace(trace) {}
 
@@ -35,8 +44,7 @@ InstallerRunner::~InstallerRunner()
 QString InstallerRunner::CheckedInstallerPath(const QString& path, Kind kind)
 {
     const QString folder = kind == Kind::App ? QStringLiteral("Apps") : QStringLiteral("Theme");
-    const QString file =
-        kind == Kind::App ? QStringLiteral("installapp.exe") : QStringLiteral("installtheme.exe");
+    const QString file = InstallerFileName(kind);
     // Reports may write the path with either separator.
     const QString disk = QDir::cleanPath(platform::ToDiskPath(path));
     const QString root = QDir::cleanPath(platform::AppPath() + folder);
@@ -50,6 +58,15 @@ QString InstallerRunner::CheckedInstallerPath(const QString& path, Kind kind)
     if (info.isSymLink() || QFileInfo(info.absolutePath()).isSymLink())
         return {};
     return disk;
+}
+
+void InstallerRunner::Expect(Kind kind, const QString& installerUrl, const QString& folder)
+{
+    const QString installer = QDir::cleanPath(platform::ToDiskPath(folder)) + QLatin1Char('/') + InstallerFileName(kind);
+    m_awaited.erase(std::remove_if(m_awaited.begin(), m_awaited.end(),
+                                   [&](const Request& r) { return r.kind == kind && r.installer == installer; }),
+                    m_awaited.end());
+    m_awaited.append({kind, installerUrl, installer});
 }
 
 InstallerRunner::Outcome InstallerRunner::Run(const QString& message, Kind kind)
@@ -67,11 +84,21 @@ InstallerRunner::Outcome InstallerRunner::Run(const QString& message, Kind kind)
         m_trace.AddDebugLine(QStringLiteral("installer refused: ") + path);
         return Outcome::Refused;
     }
-    // It runs only as the very bytes the download worker fetched over https from the product's
-    // host; anything else in its place is removed unrun.
+    // Only the answer to a person's 安装 runs, and only once: the request is used up now.
+    const auto awaited = std::find_if(m_awaited.begin(), m_awaited.end(),
+                                      [&](const Request& r) { return r.kind == kind && r.installer == installer; });
+    if (awaited == m_awaited.end()) {
+        m_trace.AddDebugLine(QStringLiteral("installer not asked for: ") + installer);
+        return Outcome::Unasked;
+    }
+    const Request request = *awaited;
+    m_awaited.erase(awaited);
+    // It runs only as the very bytes the download worker fetched from the request's address over
+    // https from the product's host; anything else in its place is removed unrun.
     // It is checked and run as one open file: whatever takes its name meanwhile never runs.
     QString why;
-    const int fd = platform::OpenFetchedFileToRun(shell::OutsideAddress("producthome"), installer, &why);
+    const int fd = platform::OpenFetchedFileToRun(shell::OutsideAddress("producthome"), installer, &why,
+                                                  request.installerUrl);
     if (fd < 0) {
         // Said once done, so that whoever reads the line finds the files gone.
         QFile::remove(installer);
