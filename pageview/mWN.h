@@ -235,6 +235,9 @@ private:
     void PanelRelease();
     void ScrollNotch(SmoothScroll::Notch notch);
 
+    // True when `file`, which the person chose for the page or its print, lies in the program
+    // folder: then nothing is written, and the box titled `title` says why.
+    bool RefusedInProgramFolder(const QString& title, const QString& file);
     void DocumentCompleted(const QString& address, bool errorPage);
     // True when `url` is a store link: then it has been acted on (followed by the user on a page
     // of the maker's site) or refused.

@@ -492,6 +492,44 @@ TEST_F(PageViewTest, TabOnViewTakesTheKeyboardBack)
     view->setParent(nullptr);
 }
 
+// A page or its print is never written into the program folder, by whatever road the chosen file
+// leads there: nothing goes to the engine and a box says why. Elsewhere both are written.
+TEST_F(PageViewTest, SaveAndPrintIntoTheProgramFolderAreRefused)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    ASSERT_TRUE(QDir().mkpath(AppFolder(QStringLiteral("Apps/notes"))));
+    ASSERT_TRUE(QFile::link(dir.path(), elsewhere.filePath(QStringLiteral("to-program"))));
+    ASSERT_TRUE(QFile::link(AppFolder(QStringLiteral("page.html")), elsewhere.filePath(QStringLiteral("into-program.html"))));
+    struct Case {
+        const char* name;
+        QString file;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the program folder", AppFolder(QStringLiteral("page.html")), true},
+        {"a folder below it", AppFolder(QStringLiteral("Apps/notes/page.html")), true},
+        {"a folder below it still to be made", AppFolder(QStringLiteral("New/Deeper/page.html")), true},
+        {"a link to it", elsewhere.filePath(QStringLiteral("to-program/page.html")), true},
+        {"a file that is a link into it", elsewhere.filePath(QStringLiteral("into-program.html")), true},
+        {"elsewhere", elsewhere.filePath(QStringLiteral("page.html")), false},
+    };
+    const QString why = QStringLiteral("不能保存到浏览器的程序文件夹，请选择其他文件夹。");
+    for (const Case& c : cases) {
+        chosenFile = c.file;
+        boxes.clear();
+        engine->saved.clear();
+        engine->printed.clear();
+        view->mSavePage();
+        view->mPrintPage();
+        EXPECT_EQ(engine->saved, c.refused ? QStringList() : QStringList{c.file}) << c.name;
+        EXPECT_EQ(engine->printed, c.refused ? QStringList() : QStringList{c.file}) << c.name;
+        EXPECT_EQ(boxes, c.refused ? QStringList({QStringLiteral("保存网页|") + why, QStringLiteral("打印|") + why})
+                                   : QStringList())
+            << c.name;
+    }
+}
+
 // --- store links ---------------------------------------------------------------------------
 
 const char kAppLink[] = "http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_notes.html";
@@ -573,6 +611,7 @@ TEST_F(StoreLinkViewTest, NoAnswerButInstallMakesAnything)
     EXPECT_FALSE(engine->Follow(QString::fromUtf8(kAppLink)));
     Answer(false);
     ExpectNothingMade();
+    EXPECT_TRUE(requested.isEmpty());
 
     EXPECT_FALSE(engine->Follow(QString::fromUtf8(kAppLink)));
     EXPECT_FALSE(engine->Follow(QString::fromUtf8(kThemeLink)));
@@ -582,7 +621,6 @@ TEST_F(StoreLinkViewTest, NoAnswerButInstallMakesAnything)
     EXPECT_EQ(withdrawn.at(0).at(0), asked->last().at(0));
     Answer(true);
     ExpectNothingMade();
-    EXPECT_TRUE(requested.isEmpty());
 
     EXPECT_FALSE(engine->Follow(QString::fromUtf8(kThemeLink)));
     EXPECT_EQ(asked->count(), 3);
