@@ -40,6 +40,10 @@ struct PageServices {
     std::function<const shell::QuickLinks*()> QuickLinkTable;
     // The configuration form's hidden picture holder: the picture the download dialog saves.
     std::function<void(const QImage&)> KeepCopiedPicture;
+    // The person said 安装: the installer at `installerUrl` is to be fetched into `folder` (a
+    // theme's when `theme`, else an app's). Told just before the request goes to the manager: the
+    // browser runs only an installer whose report answers such a request, once.
+    std::function<void(bool theme, const QString& installerUrl, const QString& folder)> InstallRequested;
     // Asks the user for a file to write; "" when cancelled. Unset: the system's save dialog.
     std::function<QString(const QString& title, const QString& suggestedName)> ChooseSaveFile;
 

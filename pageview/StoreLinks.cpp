@@ -1,5 +1,6 @@
 #include "pageview/StoreLinks.h"
 
+#include "platform/InstallName.h"
 #include "shell/OutsideAddresses.h"
 
 #include <QUrl>
@@ -42,23 +43,9 @@ bool IsMakerPage(const QString& address)
     return !site.isEmpty() && OriginOf(QUrl(address)) == site;
 }
 
-bool IsPlainName(const QString& name)
-{
-    if (name.isEmpty() || name.size() > 64 || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")))
-        return false;
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return false;
-        if (QStringLiteral("/\\:*?\"<>|#%&=;'` ").contains(c))
-            return false;
-    }
-    return true;
-}
-
 StoreLink ParseStoreLink(const QString& address, const QString& site)
 {
     StoreLink link;
-    const QString lower = address.toLower();
     const QString html = QStringLiteral(".html");
     struct Store {
         StoreLink::Kind kind;
@@ -69,15 +56,15 @@ StoreLink ParseStoreLink(const QString& address, const QString& site)
         {StoreLink::Kind::Theme, ThemeStorePrefix(site).toLower() + QLatin1Char('_')},
     };
     for (const Store& store : stores) {
-        if (!lower.startsWith(store.prefix))
+        if (!address.startsWith(store.prefix, Qt::CaseInsensitive))
             continue;
         link.kind = store.kind;
-        // Engines hand addresses over percent-encoded; a Chinese theme name arrives so.
-        const bool complete = lower.endsWith(html);
-        const QString raw = complete ? lower.mid(store.prefix.size(), lower.size() - store.prefix.size() - html.size())
-                                     : lower.mid(store.prefix.size());
-        link.name = QUrl::fromPercentEncoding(raw.toUtf8()).toLower();
-        link.nameOk = complete && IsPlainName(link.name);
+        // Engines hand addresses over percent-encoded; a Chinese theme name arrives so. The name
+        // keeps the link's own letters, as the installer's address does.
+        const bool complete = address.endsWith(html, Qt::CaseInsensitive);
+        const qsizetype length = address.size() - store.prefix.size() - (complete ? html.size() : 0);
+        link.name = QUrl::fromPercentEncoding(address.mid(store.prefix.size(), length).toUtf8());
+        link.nameOk = complete && platform::IsInstallName(link.name);
         if (link.nameOk)
             link.installerUrl = address.left(address.size() - html.size()) + QStringLiteral(".exe");
         return link;

@@ -6,11 +6,13 @@ namespace pageview {
 
 // Links of the maker's app store and theme store that install something. A link counts only
 // when it starts with the store's download prefix, then "_", a name and ".html"; the name
-// becomes a folder under Apps\ or Theme\ and a setting, so it must be a plain name.
+// becomes a folder under Apps\ or Theme\ and a setting, so it must be an install name
+// (platform::IsInstallName). The name is spelt as the link spells it: the question shows it, the
+// folder is made with it and the installer's address keeps it.
 struct StoreLink {
     enum class Kind { None, App, Theme };
     Kind kind = Kind::None;
-    QString name;        // lower case, as the stores write it
+    QString name;        // the link's own spelling, percent-decoded
     bool nameOk = false; // false: the link had the prefix but its name is refused
     QString installerUrl; // the link with ".html" replaced by ".exe"
 };
@@ -28,10 +30,6 @@ QString MakerSite();
 bool IsMakerPage(const QString& address);
 
 StoreLink ParseStoreLink(const QString& address, const QString& site);
-
-// A name that may become one folder name: not empty, not too long, no separators, no "..",
-// nothing a path or a message field could misread.
-bool IsPlainName(const QString& name);
 
 // The request messages to the manager.
 QString AppInstallRequest(const QString& installerUrl, const QString& appFolder);

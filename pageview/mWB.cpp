@@ -187,6 +187,7 @@ void mWB::Relay(mWN* page)
                 emit QuickLink(button, index, url, title);
             });
     connect(page, &mWN::AppInstallError, this, &mWB::InstallAppError);
+    connect(page, &mWN::StoreLinkRefused, this, &mWB::InstallLinkRefused);
     connect(page, &mWN::StoreInstallAsked, this,
             [this, page](quint64 ticket, bool theme, const QString& name, const QString& asker) {
                 emit StoreInstallAsked(page, ticket, theme, name, asker);

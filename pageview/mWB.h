@@ -115,6 +115,8 @@ Q_SIGNALS:
     void ShowQMMenu(bool iqValue);
     void QuickLink(qint16 Button, qint16 Index, const QString& QLUrl, const QString& QLCap);
     void InstallAppError(const QString& eAppName);
+    // A page refused a store link whose name is no install name (mWN::StoreLinkRefused).
+    void InstallLinkRefused();
     // A page asks the person about a store link it followed (see mWN::StoreInstallAsked); the
     // answer goes back to that page with mWN::AnswerStoreQuestion.
     void StoreInstallAsked(pageview::mWN* page, quint64 ticket, bool theme, const QString& name, const QString& asker);

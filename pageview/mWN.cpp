@@ -8,11 +8,11 @@
 #include "pageview/StoreLinks.h"
 #include "pageview/panels/ErrorPanel.h"
 #include "platform/AppPath.h"
+#include "platform/InstallName.h"
 #include "platform/TextFile.h"
 #include "shell/OpenedBy.h"
 #include "shell/Settings.h"
 #include "shell/ThemeFiles.h"
-#include "shell/messages/CheckedName.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,6 +96,46 @@ bool HasOrdinaryFile(const QString& folder)
 {
     // Hidden files do not count; Linux has no system attribute.
     return !QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty();
+}
+
+// `name` for a trace line: what draws nothing, ends the line or turns the text around is written
+// as its code ("<U+202E>").
+QString EscapedName(const QString& name)
+{
+    QString out;
+    for (const char32_t c : name.toUcs4()) {
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            out += QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+            break;
+        default:
+            out += QString::fromUcs4(&c, 1);
+        }
+    }
+    return out;
+}
+
+// The name under which `root` (Apps/ or Theme/ of the program folder) already holds the app or
+// theme `name`: an earlier install may have spelt it in other letters (the store's names were
+// once made lower case), and it is the same app. "" when nothing of that name is there.
+QString InstalledSpelling(const QString& root, const QString& name)
+{
+    const QFileInfo exact(root + name);
+    if (exact.exists() || exact.isSymLink())
+        return name;
+    const QStringList entries
+        = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    return {};
 }
 
 } // namespace
@@ -317,7 +357,7 @@ void mWN::DoZephLoadTheme()
     const QString theme = m_settings.Theme;
     const bool isDefault = theme.isEmpty() || theme == kDefaultTheme;
     // A theme name becomes a folder name: one that could leave the theme folder is never used.
-    if (!isDefault && !shell::IsCheckedName(theme))
+    if (!isDefault && !platform::IsInstallName(theme))
         return;
     const QString file = platform::AppPath() + QStringLiteral("Theme/") +
                          (isDefault ? QStringLiteral("default") : theme) + QStringLiteral("/backpicture.jpg");
@@ -463,20 +503,23 @@ void mWN::AskStoreLink(const StoreLink& store, const QString& asker, bool opened
 {
     const bool theme = store.kind == StoreLink::Kind::Theme;
     if (!store.nameOk) {
+        // The name is shown only in the trace, with what could turn the text around escaped.
         m_services.Trace((theme ? QStringLiteral("refused theme name: ") : QStringLiteral("refused app name: "))
-                         + store.name);
-        if (!theme)
-            emit AppInstallError(store.name);
+                         + EscapedName(store.name));
+        emit StoreLinkRefused();
         return;
     }
     if (theme) {
         // Nothing to fetch or run: the default theme, or one already in place, is applied at once.
-        if (store.name == kDefaultTheme || HasOrdinaryFile(platform::AppPath() + QStringLiteral("Theme/") + store.name)) {
-            ApplyTheme(store.name);
+        const QString installed = InstalledSpelling(platform::AppPath() + QStringLiteral("Theme/"), store.name);
+        if (store.name == kDefaultTheme
+            || (!installed.isEmpty() && HasOrdinaryFile(platform::AppPath() + QStringLiteral("Theme/") + installed))) {
+            ApplyTheme(store.name == kDefaultTheme ? store.name : installed);
             return;
         }
-    } else if (QFileInfo::exists(platform::AppPath() + QStringLiteral("Apps/") + store.name)) {
-        emit AppInstallError(store.name);
+    } else if (const QString installed = InstalledSpelling(platform::AppPath() + QStringLiteral("Apps/"), store.name);
+               !installed.isEmpty()) {
+        emit AppInstallError(installed);
         return;
     }
     if (m_storeAsk.ticket != 0) {
@@ -528,7 +571,12 @@ void mWN::HandleAppStoreLink(const QString& name, const QString& installerUrl)
 {
     const QString apps = platform::AppPath() + QStringLiteral("Apps/");
     const QString folder = apps + name;
-    if (QFileInfo(folder).isFile() || !QDir().mkpath(apps) || !QDir(apps).mkdir(name)) {
+    // Put in place meanwhile, under this name or another spelling of it.
+    if (const QString installed = InstalledSpelling(apps, name); !installed.isEmpty()) {
+        emit AppInstallError(installed);
+        return;
+    }
+    if (!QDir().mkpath(apps) || !QDir(apps).mkdir(name)) {
         emit AppInstallError(name);
         return;
     }
@@ -540,6 +588,9 @@ void mWN::HandleAppStoreLink(const QString& name, const QString& installerUrl)
     }
     if (m_services.LoadAppData)
         m_services.LoadAppData();
+    // The browser runs the installer only for a request it was told of here, once.
+    if (m_services.InstallRequested)
+        m_services.InstallRequested(false, installerUrl, folder);
     m_services.Send(AppInstallRequest(installerUrl, folder));
 }
 
@@ -555,16 +606,20 @@ void mWN::ApplyTheme(const QString& name)
 
 void mWN::HandleThemeStoreLink(const QString& name, const QString& installerUrl)
 {
-    const QString folder = platform::AppPath() + QStringLiteral("Theme/") + name;
+    const QString themes = platform::AppPath() + QStringLiteral("Theme/");
+    const QString folder = themes + name;
     // Put in place meanwhile (a theme the person was asked about may have come by another way).
-    if (HasOrdinaryFile(folder)) {
-        ApplyTheme(name);
+    if (const QString installed = InstalledSpelling(themes, name);
+        !installed.isEmpty() && HasOrdinaryFile(themes + installed)) {
+        ApplyTheme(installed);
         return;
     }
     m_settings.Theme = name;
     emit ThemeChange(name);
     if (!QDir().mkpath(folder))
         return;
+    if (m_services.InstallRequested)
+        m_services.InstallRequested(true, installerUrl, folder);
     m_services.Send(ThemeDownloadRequest(installerUrl, folder));
 }
 

@@ -181,7 +181,11 @@ Q_SIGNALS:
     void ReFileDownload(const QString& URL);
     void ShowQMenu(bool qValue);
     void QLClick(qint16 Button, const QString& URL, const QString& Title, qint16 mIndex);
+    // The app `appName` is there already (or its folder could not be made): nothing is installed.
     void AppInstallError(const QString& appName);
+    // A store link whose name is no install name (platform::IsInstallName): the link is no valid
+    // install link, and nothing is installed.
+    void StoreLinkRefused();
     void NewPage2(const QString& nURL);
     void NavButton(qint16 ButtonNumber);
     void ThemeChange(const QString& ThemeName);
@@ -231,13 +235,16 @@ private:
     void PanelRelease();
     void ScrollNotch(SmoothScroll::Notch notch);
 
+    // True when `file`, which the person chose for the page or its print, lies in the program
+    // folder: then nothing is written, and the box titled `title` says why.
+    bool RefusedInProgramFolder(const QString& title, const QString& file);
     void DocumentCompleted(const QString& address, bool errorPage);
     // True when `url` is a store link: then it has been acted on (followed by the user on a page
     // of the maker's site) or refused.
     bool TakeStoreLink(const QString& url, bool followedByUser);
     // Asks the person about a followed store link, unless nothing is to be installed: a refused
-    // name or an app that exists already says so, and the default or an installed theme is
-    // applied at once.
+    // name or an app that exists already (in any letter case) says so, and the default or an
+    // installed theme is applied at once.
     void AskStoreLink(const StoreLink& store, const QString& asker, bool opened = false);
     void WithdrawStoreQuestion();
     void HandleAppStoreLink(const QString& name, const QString& installerUrl);

@@ -144,11 +144,19 @@ FetchRecord ReadFetchRecord(const QString& recordPath)
 
 namespace {
 
-bool CheckedAgainstRecord(const QString& configured, const QString& file, int fd, QString* why)
+bool CheckedAgainstRecord(const QString& configured, const QString& file, int fd, QString* why,
+                          const QString& requested = QString())
 {
     const FetchRecord record = ReadFetchRecord(FetchRecordPath(file));
     if (!FetchedFromHostOverHttps(configured, record.fetchedFrom, why))
         return false;
+    if (!requested.isEmpty()
+        && QUrl(record.fetchedFrom.value(0).trimmed()).toString(QUrl::FullyEncoded)
+            != QUrl(requested.trimmed()).toString(QUrl::FullyEncoded)) {
+        if (why)
+            *why = QStringLiteral("%1 was fetched from %2, not from %3").arg(file, record.fetchedFrom.value(0), requested);
+        return false;
+    }
     const QByteArray digest = fd >= 0 ? DigestOfOpenFile(fd, qint64(1) << 31) : QByteArray();
     if (record.sha256.isEmpty() || digest != record.sha256) {
         if (why)
@@ -169,10 +177,10 @@ bool FetchedFileMayRun(const QString& configured, const QString& file, QString* 
     return ok;
 }
 
-int OpenFetchedFileToRun(const QString& configured, const QString& file, QString* why)
+int OpenFetchedFileToRun(const QString& configured, const QString& file, QString* why, const QString& requested)
 {
     const int fd = OpenNoLink(file);
-    if (!CheckedAgainstRecord(configured, file, fd, why)) {
+    if (!CheckedAgainstRecord(configured, file, fd, why, requested)) {
         if (fd >= 0)
             ::close(fd);
         return -1;

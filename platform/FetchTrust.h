@@ -44,8 +44,11 @@ bool FetchedFileMayRun(const QString& configured, const QString& file, QString* 
 // open file, made executable for its owner, or -1 when it may not run (`why` says why). The
 // caller starts the program from this descriptor (ProgramPathOfOpenFile, the descriptor left open
 // in the child), so the bytes checked are the bytes that run whatever takes the name meanwhile,
-// and closes it afterwards. The descriptor is closed on exec.
-int OpenFetchedFileToRun(const QString& configured, const QString& file, QString* why = nullptr);
+// and closes it afterwards. The descriptor is closed on exec. When `requested` is given, the
+// record must also say that the transfer began at that address (compared as addresses, however
+// each spells its escapes): a file fetched for another request never stands for this one.
+int OpenFetchedFileToRun(const QString& configured, const QString& file, QString* why = nullptr,
+                         const QString& requested = QString());
 
 // The path through which a child that inherits the descriptor `fd` executes that very file.
 QString ProgramPathOfOpenFile(int fd);

@@ -12,6 +12,7 @@
 #include "platform/AppPath.h"
 #include "platform/FetchTrust.h"
 #include "platform/FolderIdentity.h"
+#include "platform/InstallName.h"
 #include "platform/OwnFile.h"
 #include "platform/dde/DdeEndpoint.h"
 #include "platform/dde/MessageFields.h"
@@ -55,8 +56,9 @@ bool IsInstallerScheme(const QString& replyScheme)
 
 // An installer is fetched only as the one file the browser runs, in its one place:
 // "installapp.exe" in a folder directly under Apps/, "installtheme.exe" directly under Theme/ of
-// the program folder, never through a link. Any local program may send the request: a PATH or
-// NAME elsewhere (the program's update among them) is refused.
+// the program folder, in a folder named by an install name (the one rule for app and theme
+// names), never through a link. Any local program may start a worker: a PATH or NAME elsewhere
+// (the program's update among them) is refused.
 bool IsInstallerPlace(const QString& replyScheme, const QString& folder, const QString& name)
 {
     const bool app = replyScheme == QLatin1String("veltranainstallappback://");
@@ -64,7 +66,7 @@ bool IsInstallerPlace(const QString& replyScheme, const QString& folder, const Q
         return false;
     const QString root = QDir::cleanPath(platform::AppPath() + (app ? QLatin1String("Apps") : QLatin1String("Theme")));
     const QString place = QDir::cleanPath(folder);
-    if (!place.startsWith(root + QLatin1Char('/')) || !IsPlainName(place.mid(root.size() + 1)))
+    if (!place.startsWith(root + QLatin1Char('/')) || !platform::IsInstallName(place.mid(root.size() + 1)))
         return false;
     const QFileInfo rootInfo(root);
     const QFileInfo placeInfo(place);

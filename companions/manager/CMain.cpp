@@ -11,6 +11,7 @@
 #include "platform/dde/MessageFields.h"
 #include "platform/process/ProcessList.h"
 #include "shell/OutsideAddresses.h"
+#include "shell/data/AppFolderList.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,12 +103,23 @@ void CMain::SendMessageToApp(const QString& name, const QString& text)
 
 void CMain::OnExecute(const QString& text)
 {
-    Relay(text);
+    Relay(text, m_server->TextSender());
 }
 
-void CMain::Relay(const QString& text)
+bool CMain::IsOwnBrowser(const platform::dde::DdeServer::Sender& sender)
+{
+    return sender.program.IsKnown() && sender.program == platform::FileAt(platform::AppPath() + BrowserProgram());
+}
+
+void CMain::Relay(const QString& text, const platform::dde::DdeServer::Sender& sender)
 {
     const RelayAction action = DecideRelay(text, m_downloadIds);
+    if (action.browserOnly && !IsOwnBrowser(sender)) {
+        qWarning("VeltranaManager: a request for an installer or the update from process %lld, not this folder's "
+                 "browser, was dropped",
+                 sender.process);
+        return;
+    }
     switch (action.kind) {
     case RelayAction::Drop:
         break;
@@ -124,8 +136,8 @@ void CMain::Relay(const QString& text)
             StartCompanion(action.program, action.text);
         break;
     case RelayAction::ToApp:
-        // The name becomes a path below Apps/: anything but one plain folder name is refused.
-        if (!IsPlainName(action.appName))
+        // The name becomes a path below Apps/: only a name the app box would list is taken.
+        if (!shell::IsUsableAppName(action.appName))
             break;
         SendMessageToApp(action.appName, action.text);
         // Told to end, the app is not started again by a start still waiting from an earlier
@@ -223,8 +235,9 @@ void CMain::WorkerEnded(QProcess* process, bool started)
     }
     if (leftOver && !again)
         RemoveHeadOf(*leftOver);
+    // Only download commands wait in the file, and they are anyone's to send.
     if (again)
-        OnExecute(*leftOver);
+        Relay(*leftOver, {});
 }
 
 void CMain::PassOn(const QString& command)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "companions/manager/RelayRules.h"
+#include "platform/dde/DdeEndpoint.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -8,11 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-
-namespace platform::dde {
-class DdeClient;
-class DdeServer;
-} // namespace platform::dde
 
 class QProcess;
 class QSocketNotifier;
@@ -42,9 +38,11 @@ public:
     // One execute to an app extension's endpoint "<name>|veltranaapp", queued likewise.
     void SendMessageToApp(const QString& name, const QString& text);
 
-    // The relay for one incoming text (what the endpoint's execute handler runs). The endpoint
-    // never runs it inside another, so texts for one receiver leave in the order they came.
-    void Relay(const QString& text);
+    // The relay for one incoming text (what the endpoint's execute handler runs) from `sender`
+    // (empty: unknown). The endpoint never runs it inside another, so texts for one receiver
+    // leave in the order they came. What only the browser may ask for (an installer's download,
+    // the update) is dropped, with a line on the error output, for any other sender.
+    void Relay(const QString& text, const platform::dde::DdeServer::Sender& sender);
 
     // The IDs of the downloads whose worker runs, in the order of their first request. An ID is
     // forgotten when its worker ends (or could not be started), so a later request with it starts
@@ -57,6 +55,9 @@ Q_SIGNALS:
 
 private:
     void OnExecute(const QString& text);
+    // Whether `sender` is the browser of this program folder: it runs this folder's very browser
+    // program (its file, by device and inode, not a program of that name elsewhere).
+    static bool IsOwnBrowser(const platform::dde::DdeServer::Sender& sender);
     void StartAppProgram(); // TimYCRunAPP
     // The program of the app `name`, links resolved, when it lies inside the app's folder; else "".
     static QString AppProgramInItsFolder(const QString& name);

@@ -29,6 +29,14 @@ RelayAction Start(const QString& program, const QString& message, const QString&
     return a;
 }
 
+// An installer's download: the browser's request, made on a person's 安装, and no one else's.
+RelayAction InstallerRequest(const QString& message)
+{
+    RelayAction a = Start(DownloaderProgram(), message);
+    a.browserOnly = true;
+    return a;
+}
+
 RelayAction DownloadCommand(const QString& message, const QStringList& knownIds)
 {
     const QString id = platform::dde::MessageField(message, QStringLiteral("ID"));
@@ -81,16 +89,17 @@ RelayAction DecideRelay(const QString& message, const QStringList& knownIds)
     if (HasScheme(message, "veltranasendtoapp://"))
         return AppRelay(message);
     if (HasScheme(message, "veltranainstallapp://"))
-        return Start(DownloaderProgram(), message);
+        return InstallerRequest(message);
     if (HasScheme(message, "veltranainstallappback://"))
         return Forward(message);
     if (HasScheme(message, "veltranadownloadtheme://"))
-        return Start(DownloaderProgram(), message);
+        return InstallerRequest(message);
     if (HasScheme(message, "veltranadownloadthemeback://"))
         return Forward(message);
     if (HasScheme(message, "veltranaupdate")) {
         RelayAction a;
         a.kind = RelayAction::UpdateRequest;
+        a.browserOnly = true;
         return a;
     }
     return RelayAction();

@@ -24,6 +24,9 @@ struct RelayAction {
     QString appName;
     bool rememberId = false;
     bool startApp = false;
+    // Carried out only for a text that the browser of this program folder sent: what fetches and
+    // then runs an installer or the program update (any local program may send the manager a text).
+    bool browserOnly = false;
 };
 
 // `knownIds`: the downloads whose worker runs (compared whole, letter case included). A download

@@ -12,12 +12,12 @@
 #include "pageview/mWB.h"
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
+#include "platform/InstallName.h"
 #include "platform/TextFile.h"
 #include "platform/process/ProcessList.h"
 #include "shell/Settings.h"
 #include "shell/ThemeFiles.h"
 #include "shell/data/BrowsingData.h"
-#include "shell/messages/CheckedName.h"
 
 #include <QApplication>
 #include <QFile>
@@ -592,7 +592,7 @@ void frmPage::DoLoadTheme()
     const QString theme = m_settings->Theme;
     const bool builtIn = IsBuiltInTheme(theme);
     const QString folder = builtIn ? shell::ThemeFolderPath(QStringLiteral("默认蓝雅"))
-                                   : (shell::IsCheckedName(theme) ? shell::ThemeFolderPath(theme) : QString());
+                                   : (platform::IsInstallName(theme) ? shell::ThemeFolderPath(theme) : QString());
     const QString picture = folder.isEmpty() ? QString() : folder + QStringLiteral("backpicture.jpg");
     QPixmap pix;
     // Only a regular file is read: a pipe in the picture's place would keep the start waiting.
@@ -620,7 +620,7 @@ void frmPage::DoLoadTheme()
             TextColour(t.cap, m_captionColour);
         }
     }
-    const QString align = builtIn ? QStringLiteral("right") : (shell::IsCheckedName(theme) ? shell::GetBackPicAlign(theme) : QString());
+    const QString align = builtIn ? QStringLiteral("right") : (platform::IsInstallName(theme) ? shell::GetBackPicAlign(theme) : QString());
     m_fWeb->DoWebZephLoadTheme();
     // The pages apply the theme too; the form's own reading decides where its picture goes.
     m_settings->BackPicAlign = align;

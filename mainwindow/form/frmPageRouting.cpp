@@ -568,6 +568,13 @@ void frmPage::RouteContainer()
                     + QStringLiteral("\"可能已经存在，如果需要重新安装，请进入用用扩展管理器卸载后才能重新安装。"));
         });
     });
+    // A store link whose name is refused names nothing that could be installed.
+    connect(m_fWeb, &mWB::InstallLinkRefused, this, [this] {
+        m_mMenu->ShowWhenFree([this] {
+            m_mMenu->aShowMsgBox(Snapshot(), QStringLiteral("无效的安装链接"),
+                QStringLiteral("这个安装链接无效，没有安装任何内容。"));
+        });
+    });
     connect(m_fWeb, &mWB::StoreInstallAsked, this, &frmPage::AskStoreQuestion);
     connect(m_fWeb, &mWB::StoreQuestionWithdrawn, this, [this](pageview::mWN* page, quint64 ticket) {
         if (m_storeQuestion.page == page && m_storeQuestion.ticket == ticket)

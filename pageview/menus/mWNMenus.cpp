@@ -4,6 +4,7 @@
 #include "pageview/PrivateFiles.h"
 #include "pageview/find/PageFind.h"
 #include "platform/AppPath.h"
+#include "platform/FolderIdentity.h"
 #include "shell/OutsideAddresses.h"
 #include "shell/UrlEncode.h"
 
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -28,6 +30,22 @@
 
 namespace pageview {
 namespace {
+
+// Whether writing `file` would put it into the program folder or a folder below it, by any road:
+// the folder it is written in (the nearest one there is, when the rest is still to be made) and,
+// for a link, the folder of what the link leads to.
+bool LandsInProgramFolder(const QString& file)
+{
+    const QFileInfo info(file);
+    QString folder = info.absolutePath();
+    while (!QFileInfo(folder).isDir() && folder != QDir::rootPath())
+        folder = QFileInfo(folder).absolutePath();
+    if (platform::IsInProgramFolder(folder))
+        return true;
+    return info.isSymLink() && platform::IsInProgramFolder(QFileInfo(info.symLinkTarget()).absolutePath());
+}
+
+const QString kProgramFolderRefused = QStringLiteral("不能保存到浏览器的程序文件夹，请选择其他文件夹。");
 
 // A text as a script literal.
 QString ScriptString(const QString& text)
@@ -252,6 +270,9 @@ void mWN::mPrintPage()
         dialog.setWindowTitle(QStringLiteral("打印"));
         if (dialog.exec() != QDialog::Accepted)
             return;
+        // The dialog may print to a file: never one in the program folder.
+        if (!printer->outputFileName().isEmpty() && RefusedInProgramFolder(QStringLiteral("打印"), printer->outputFileName()))
+            return;
         // The printer lives until the engine has finished with it.
         m_engine->Print(printer.get(), [printer](bool) {});
         return;
@@ -263,7 +284,7 @@ void mWN::mPrintPage()
                              : QFileDialog::getSaveFileName(this, QStringLiteral("打印"),
                                                             QDir::home().filePath(suggested + QStringLiteral(".pdf")),
                                                             QStringLiteral("PDF (*.pdf)"));
-    if (!file.isEmpty())
+    if (!file.isEmpty() && !RefusedInProgramFolder(QStringLiteral("打印"), file))
         m_engine->PrintToPdf(file, nullptr);
 }
 
@@ -276,8 +297,21 @@ void mWN::mSavePage()
                              : QFileDialog::getSaveFileName(this, QStringLiteral("保存网页"),
                                                             QDir::home().filePath(suggested + QStringLiteral(".html")),
                                                             QStringLiteral("网页 (*.html *.htm)"));
-    if (!file.isEmpty())
+    if (!file.isEmpty() && !RefusedInProgramFolder(QStringLiteral("保存网页"), file))
         m_engine->SavePage(file);
+}
+
+bool mWN::RefusedInProgramFolder(const QString& title, const QString& file)
+{
+    // Whatever lands in the program folder is the program's own (Qt loads every file of its
+    // plugin folders, whatever its name): a page or its print is never written there, as no
+    // download is.
+    if (!LandsInProgramFolder(file))
+        return false;
+    m_services.Trace(QStringLiteral("refused in the program folder: ") + file);
+    if (m_services.ShowMessageBox)
+        m_services.ShowMessageBox(title, kProgramFolderRefused);
+    return true;
 }
 
 void mWN::mShowPagecode()

@@ -38,6 +38,8 @@ public:
     QString SelectedText() const override { return selection; }
     void RunScript(const QString& script) override { scripts << script; }
     QPixmap Grab() override { return m_widget->grab(); }
+    void PrintToPdf(const QString& file, std::function<void(bool)>) override { printed << file; }
+    void SavePage(const QString& file) override { saved << file; }
 
     // The engine's side, as a test plays it.
     // A navigation the page starts by itself (a script, a redirect, a frame).
@@ -62,6 +64,8 @@ public:
     QStringList navigated;
     QStringList cancelled;
     QStringList scripts;
+    QStringList printed; // the files asked for, as PrintToPdf and SavePage were called
+    QStringList saved;
     QString location;
     QString title;
     QString selection;

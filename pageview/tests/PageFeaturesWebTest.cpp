@@ -351,27 +351,46 @@ TEST_F(PageFeaturesWebTest, ViewSourceOfFailingPageOpensNothing)
     EXPECT_FALSE(QFile::exists(file)); // the earlier page's source is not passed off as this one's
 }
 
+// Print and save write the files chosen; in the program folder (the test's `dir`) they write
+// nothing.
 TEST_F(PageFeaturesWebTest, PrintAndSaveWriteTheirFiles)
 {
     ASSERT_TRUE(Open(QStringLiteral("/links.html"), QStringLiteral("Links")));
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
     QStringList asked;
-    chooseSave = [this, &asked](const QString& title, const QString& suggested) {
+    chooseSave = [&out, &asked](const QString& title, const QString& suggested) {
         asked << title + QLatin1Char('|') + suggested;
-        return dir.filePath(suggested);
+        return out.filePath(suggested);
     };
     container->zPrint();
-    const QString pdf = dir.filePath(QStringLiteral("Links.pdf"));
+    const QString pdf = out.filePath(QStringLiteral("Links.pdf"));
     ASSERT_TRUE(WaitFor([&pdf] {
         QFile file(pdf);
         return file.open(QIODevice::ReadOnly) && file.read(4) == "%PDF";
     }));
     container->zSaveAs();
-    const QString html = dir.filePath(QStringLiteral("Links.html"));
+    const QString html = out.filePath(QStringLiteral("Links.html"));
     ASSERT_TRUE(WaitFor([&html] {
         QFile file(html);
         return file.open(QIODevice::ReadOnly) && file.readAll().contains("Go to one");
     }));
     EXPECT_EQ(asked, QStringList({QStringLiteral("打印|Links.pdf"), QStringLiteral("保存网页|Links.html")}));
+
+    // The program folder: neither is written, and the next save elsewhere is written whole (the
+    // refused ones left nothing behind to come later).
+    chooseSave = [this](const QString&, const QString& suggested) { return dir.filePath(suggested); };
+    container->zPrint();
+    container->zSaveAs();
+    chooseSave = [&out](const QString&, const QString&) { return out.filePath(QStringLiteral("after.html")); };
+    container->zSaveAs();
+    ASSERT_TRUE(WaitFor([&out] {
+        QFile file(out.filePath(QStringLiteral("after.html")));
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("Go to one");
+    }));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Links.pdf"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Links.html"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Links_files"))));
 
     // Cancelled: nothing is written.
     chooseSave = nullptr;

@@ -51,6 +51,11 @@ protected:
         services.DoLoadTheme = [this] { ++themeLoads; };
         services.ShowMessageBox = [this](const QString& t, const QString& x) { boxes << t + QLatin1Char('|') + x; };
         services.AppInstallIcon = [] { return QByteArray("\x89PNG-placeholder"); };
+        // What the browser is told to await, with the number of messages sent by then.
+        services.InstallRequested = [this](bool theme, const QString& installerUrl, const QString& folder) {
+            requested << QStringLiteral("%1|%2|%3|%4").arg(QLatin1String(theme ? "theme" : "app"), installerUrl, folder).arg(sent.size());
+        };
+        services.ChooseSaveFile = [this](const QString&, const QString&) { return chosenFile; };
         auto owned = std::make_unique<FakePageEngine>();
         engine = owned.get();
         view = std::make_unique<mWN>(settings, services, std::move(owned));
@@ -70,7 +75,8 @@ protected:
     PageServices services;
     FakePageEngine* engine = nullptr;
     std::unique_ptr<mWN> view;
-    QStringList sent, trace, boxes;
+    QStringList sent, trace, boxes, requested;
+    QString chosenFile; // what the person picks in the save dialog
     int monitorShown = 0, aboutShown = 0, appDataLoads = 0, themeLoads = 0;
 };
 
@@ -486,6 +492,44 @@ TEST_F(PageViewTest, TabOnViewTakesTheKeyboardBack)
     view->setParent(nullptr);
 }
 
+// A page or its print is never written into the program folder, by whatever road the chosen file
+// leads there: nothing goes to the engine and a box says why. Elsewhere both are written.
+TEST_F(PageViewTest, SaveAndPrintIntoTheProgramFolderAreRefused)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    ASSERT_TRUE(QDir().mkpath(AppFolder(QStringLiteral("Apps/notes"))));
+    ASSERT_TRUE(QFile::link(dir.path(), elsewhere.filePath(QStringLiteral("to-program"))));
+    ASSERT_TRUE(QFile::link(AppFolder(QStringLiteral("page.html")), elsewhere.filePath(QStringLiteral("into-program.html"))));
+    struct Case {
+        const char* name;
+        QString file;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the program folder", AppFolder(QStringLiteral("page.html")), true},
+        {"a folder below it", AppFolder(QStringLiteral("Apps/notes/page.html")), true},
+        {"a folder below it still to be made", AppFolder(QStringLiteral("New/Deeper/page.html")), true},
+        {"a link to it", elsewhere.filePath(QStringLiteral("to-program/page.html")), true},
+        {"a file that is a link into it", elsewhere.filePath(QStringLiteral("into-program.html")), true},
+        {"elsewhere", elsewhere.filePath(QStringLiteral("page.html")), false},
+    };
+    const QString why = QStringLiteral("不能保存到浏览器的程序文件夹，请选择其他文件夹。");
+    for (const Case& c : cases) {
+        chosenFile = c.file;
+        boxes.clear();
+        engine->saved.clear();
+        engine->printed.clear();
+        view->mSavePage();
+        view->mPrintPage();
+        EXPECT_EQ(engine->saved, c.refused ? QStringList() : QStringList{c.file}) << c.name;
+        EXPECT_EQ(engine->printed, c.refused ? QStringList() : QStringList{c.file}) << c.name;
+        EXPECT_EQ(boxes, c.refused ? QStringList({QStringLiteral("保存网页|") + why, QStringLiteral("打印|") + why})
+                                   : QStringList())
+            << c.name;
+    }
+}
+
 // --- store links ---------------------------------------------------------------------------
 
 const char kAppLink[] = "http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_notes.html";
@@ -542,9 +586,14 @@ TEST_F(StoreLinkViewTest, AppStoreLinkAsksFirstThenPreparesTheAppAndAsksForTheIn
     EXPECT_EQ(sent.at(0), QStringLiteral("veltranainstallapp://ID=app\\\\\\URL=http://maker.test/veltrana4appstore/"
                                          "downloads/veltrana4appinstall_notes.exe\\\\\\TYPE=start\\\\\\PATH=") +
                               platform::AppPath() + QStringLiteral("Apps/notes\\\\\\NAME=installapp.exe\\\\\\"));
+    // The browser awaits that installer, told before the request left.
+    EXPECT_EQ(requested, QStringList{QStringLiteral("app|http://maker.test/veltrana4appstore/downloads/"
+                                                    "veltrana4appinstall_notes.exe|") + platform::AppPath()
+                                     + QStringLiteral("Apps/notes|0")});
     // A second answer to the same question does nothing more.
     Answer(true);
     EXPECT_EQ(sent.size(), 1);
+    EXPECT_EQ(requested.size(), 1);
 
     // The same app again: its folder exists, so there is nothing to ask.
     EXPECT_FALSE(engine->Follow(QString::fromUtf8(kAppLink)));
@@ -562,6 +611,7 @@ TEST_F(StoreLinkViewTest, NoAnswerButInstallMakesAnything)
     EXPECT_FALSE(engine->Follow(QString::fromUtf8(kAppLink)));
     Answer(false);
     ExpectNothingMade();
+    EXPECT_TRUE(requested.isEmpty());
 
     EXPECT_FALSE(engine->Follow(QString::fromUtf8(kAppLink)));
     EXPECT_FALSE(engine->Follow(QString::fromUtf8(kThemeLink)));
@@ -580,15 +630,82 @@ TEST_F(StoreLinkViewTest, NoAnswerButInstallMakesAnything)
     ExpectNothingMade();
 }
 
-TEST_F(StoreLinkViewTest, AppStoreLinkWithABadNameIsRefused)
+// A name that is no install name makes the link no valid install link: it says so, asks nothing
+// and makes nothing, for an app as for a theme. The trace names it with what could break or turn
+// its line written out.
+TEST_F(StoreLinkViewTest, StoreLinkWithABadNameIsRefusedAsNoInstallLink)
 {
+    struct Case {
+        const char* encoded;
+        const char* traced;
+    };
+    const Case cases[] = {
+        {"%2E%2E%2F%2E%2E%2Fescape", "../../escape"},
+        {"notes%E2%80%A8", "notes<U+2028>"},
+        {"a%E2%80%AEexe.txt", "a<U+202E>exe.txt"},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+    };
     QSignalSpy errors(view.get(), &mWN::AppInstallError);
-    EXPECT_FALSE(engine->Follow(QStringLiteral(
-        "http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_%2E%2E%2F%2E%2E%2Fescape.html")));
-    EXPECT_EQ(errors.count(), 1);
+    QSignalSpy refused(view.get(), &mWN::StoreLinkRefused);
+    QSignalSpy changes(view.get(), &mWN::ThemeChange);
+    settings.Theme = QStringLiteral("默认蓝雅");
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const char* store : {"veltrana4appstore/downloads/veltrana4appinstall_", "veltrana4theme/downloads/veltrana4theme_"}) {
+            const QString link = QStringLiteral("http://maker.test/") + QLatin1String(store) + QLatin1String(c.encoded)
+                                 + QStringLiteral(".html");
+            EXPECT_FALSE(engine->Follow(link)) << link.toStdString();
+            EXPECT_EQ(refused.count(), ++n) << link.toStdString();
+            EXPECT_TRUE(trace.last().endsWith(QStringLiteral(" name: ") + QString::fromUtf8(c.traced)))
+                << trace.last().toStdString();
+        }
+    }
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_TRUE(asked->isEmpty());
     EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(requested.isEmpty());
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(settings.Theme, QStringLiteral("默认蓝雅"));
     EXPECT_FALSE(QFileInfo::exists(AppFolder(QStringLiteral("escape"))));
-    EXPECT_FALSE(trace.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(AppFolder(QStringLiteral("Apps"))));
+}
+
+// The question, the folder and the installer's address spell the name as the link does; an app or
+// theme installed before under another spelling of that name (the stores' names were once made
+// lower case) is found as the same one.
+TEST_F(StoreLinkViewTest, TheLinksSpellingNamesTheAppAndAnEarlierSpellingIsTheSameApp)
+{
+    EXPECT_FALSE(engine->Follow(QStringLiteral("http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_My%20Notes.html")));
+    ASSERT_EQ(asked->count(), 1);
+    EXPECT_EQ(asked->at(0).at(2).toString(), QStringLiteral("My Notes"));
+    Answer(true);
+    EXPECT_TRUE(QFileInfo(AppFolder(QStringLiteral("Apps/My Notes"))).isDir());
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent.at(0).contains(QStringLiteral("URL=http://maker.test/veltrana4appstore/downloads/"
+                                                   "veltrana4appinstall_My%20Notes.exe\\\\\\")))
+        << sent.at(0).toStdString();
+    EXPECT_TRUE(sent.at(0).contains(QStringLiteral("PATH=") + platform::AppPath() + QStringLiteral("Apps/My Notes\\\\\\")));
+
+    // Installed before as "weather": the link's "Weather" is that app.
+    ASSERT_TRUE(QDir().mkpath(AppFolder(QStringLiteral("Apps/weather"))));
+    QSignalSpy errors(view.get(), &mWN::AppInstallError);
+    EXPECT_FALSE(engine->Follow(QStringLiteral("http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_Weather.html")));
+    EXPECT_EQ(asked->count(), 1);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("weather"));
+    EXPECT_FALSE(QFileInfo::exists(AppFolder(QStringLiteral("Apps/Weather"))));
+
+    // A theme in place as "ocean": "Ocean" applies it, under its own spelling.
+    ASSERT_TRUE(QDir().mkpath(AppFolder(QStringLiteral("Theme/ocean"))));
+    QFile style(AppFolder(QStringLiteral("Theme/ocean/style.ini")));
+    ASSERT_TRUE(style.open(QIODevice::WriteOnly));
+    style.close();
+    EXPECT_FALSE(engine->Follow(QStringLiteral("http://maker.test/veltrana4theme/downloads/veltrana4theme_Ocean.html")));
+    EXPECT_EQ(asked->count(), 1);
+    EXPECT_EQ(settings.Theme, QStringLiteral("ocean"));
+    EXPECT_EQ(themeLoads, 1);
+    EXPECT_EQ(sent.size(), 1);
 }
 
 TEST_F(StoreLinkViewTest, AppStorePrefixElsewhereInTheAddressIsAnOrdinaryLink)
@@ -625,6 +742,9 @@ TEST_F(StoreLinkViewTest, ThemeStoreLinkDownloadsANewThemeAfterTheQuestion)
     EXPECT_EQ(sent.at(0), QStringLiteral("veltranadownloadtheme://ID=theme\\\\\\URL=http://maker.test/veltrana4theme/"
                                          "downloads/veltrana4theme_ocean.exe\\\\\\TYPE=start\\\\\\PATH=") +
                               platform::AppPath() + QStringLiteral("Theme/ocean\\\\\\NAME=installtheme.exe\\\\\\"));
+    EXPECT_EQ(requested, QStringList{QStringLiteral("theme|http://maker.test/veltrana4theme/downloads/"
+                                                    "veltrana4theme_ocean.exe|") + platform::AppPath()
+                                     + QStringLiteral("Theme/ocean|0")});
     EXPECT_EQ(themeLoads, 0);
 }
 
@@ -653,9 +773,11 @@ TEST_F(StoreLinkViewTest, ThemeStoreLinkWithABadNameChangesNothing)
 {
     settings.Theme = QStringLiteral("默认蓝雅");
     QSignalSpy changes(view.get(), &mWN::ThemeChange);
+    QSignalSpy refused(view.get(), &mWN::StoreLinkRefused);
     EXPECT_FALSE(engine->Follow(QStringLiteral("http://maker.test/veltrana4theme/downloads/veltrana4theme_a%5C..%5Cb.html")));
     EXPECT_EQ(settings.Theme, QStringLiteral("默认蓝雅"));
     EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(refused.count(), 1);
     EXPECT_TRUE(sent.isEmpty());
 }
 

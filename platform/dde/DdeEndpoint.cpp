@@ -207,6 +207,7 @@ struct Connection
     size_t head = 0;
     qint64 lastActivity = 0;
     int unsentReplies = 0; // "accepted" bytes the socket could not take yet
+    DdeServer::Sender sender; // the connecting process and its program, as the link was taken
     QSocketNotifier* readable = nullptr;
     QSocketNotifier* writable = nullptr;
     QTimer* stall = nullptr;
@@ -237,8 +238,9 @@ struct DdeServer::Private
     ListeningSocket* server = nullptr; // child of the DdeServer
     std::map<int, std::shared_ptr<Connection>> connections;
     QElapsedTimer clock;
-    QQueue<QString> waiting; // accepted, not yet handled
+    QQueue<std::pair<QString, DdeServer::Sender>> waiting; // accepted, not yet handled, with their senders
     bool dispatching = false;
+    DdeServer::Sender sender; // of the text being handled
     std::unique_ptr<char[]> scratch; // every read lands here first
 
     char* Scratch()
@@ -375,6 +377,12 @@ void DdeServer::OnNewConnection(int fd)
     }
     auto conn = std::make_shared<Connection>();
     conn->fd = fd;
+    struct ucred credentials {};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && size == sizeof credentials) {
+        conn->sender.process = credentials.pid;
+        conn->sender.program = ProgramFileOf(credentials.pid);
+    }
     conn->lastActivity = d->clock.elapsed();
     conn->readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     conn->writable = new QSocketNotifier(fd, QSocketNotifier::Write, this);
@@ -447,7 +455,7 @@ void DdeServer::OnReadable(void* link)
         // The receiver takes the text and says so before it acts on it.
         ++conn->unsentReplies;
         d->FlushReplies(conn);
-        Dispatch(text);
+        Dispatch(text, conn->sender);
         if (!self)
             return; // a handler destroyed the endpoint
     }
@@ -466,25 +474,34 @@ void DdeServer::OnReadable(void* link)
     }
 }
 
-void DdeServer::Dispatch(const QString& text)
+void DdeServer::Dispatch(const QString& text, const Sender& sender)
 {
     // Called again from an event loop that a handler runs: the text waits for the outer round.
     // Nothing waits while no handler runs, so a text then goes to its handler at once.
     if (d->dispatching) {
-        d->waiting.enqueue(text);
+        d->waiting.enqueue({text, sender});
         return;
     }
     QPointer<DdeServer> self(this);
     d->dispatching = true;
+    d->sender = sender;
     Q_EMIT Execute(text);
     if (!self)
         return;
     while (!d->waiting.isEmpty()) {
-        Q_EMIT Execute(d->waiting.dequeue());
+        const auto [next, from] = d->waiting.dequeue();
+        d->sender = from;
+        Q_EMIT Execute(next);
         if (!self)
             return;
     }
+    d->sender = Sender();
     d->dispatching = false;
+}
+
+DdeServer::Sender DdeServer::TextSender() const
+{
+    return d->dispatching ? d->sender : Sender();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 // "accepted".
 // The wire format is described in docs/messages.md for extension authors.
 
+#include "platform/process/ProcessList.h"
+
 #include <QObject>
 #include <QString>
 
@@ -83,6 +85,17 @@ public:
     // reply (the sender fails quietly) instead of being accepted and lost.
     static constexpr int MaxWaitingTexts = 65536;
 
+    // Who sent the text whose Execute runs now: the process that opened its link, as the kernel
+    // named it (SO_PEERCRED), and the program file that process ran as the link was taken (a
+    // sender waits for its first text's answer then, so one that sends and ends at once is still
+    // there to be looked at). Empty outside an Execute, or where the kernel could not tell. A
+    // receiver that takes some texts only from one program compares that program file.
+    struct Sender {
+        qint64 process = 0;
+        platform::FileIdentity program;
+    };
+    Sender TextSender() const;
+
 Q_SIGNALS:
     // Emitted after the "accepted" reply has been written, and never while another Execute of
     // this endpoint is still running: texts that arrive meanwhile (a handler that runs an event
@@ -92,7 +105,7 @@ Q_SIGNALS:
 private:
     void OnNewConnection(int fd);
     void OnReadable(void* link);
-    void Dispatch(const QString& text);
+    void Dispatch(const QString& text, const Sender& sender);
 
     QString m_service;
     QString m_topic;

@@ -241,6 +241,32 @@ bool RunsProgramAt(qint64 pid, const QString& executablePath)
     return pid > 0 && !executablePath.isEmpty() && RunsAt(QByteArray::number(pid), executablePath);
 }
 
+FileIdentity ProgramFileOf(qint64 pid)
+{
+    if (pid <= 0)
+        return {};
+    const QByteArray id = QByteArray::number(pid);
+    // stat follows the process's link to the program it runs, even one removed or replaced since.
+    struct stat running;
+    if (::stat(("/proc/" + id + "/exe").constData(), &running) != 0 || !OwnedByThisUser(id))
+        return {};
+    return {quint64(running.st_dev), quint64(running.st_ino)};
+}
+
+FileIdentity FileAt(const QString& path)
+{
+    struct stat named;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &named) != 0)
+        return {};
+    return {quint64(named.st_dev), quint64(named.st_ino)};
+}
+
+bool RunsProgramFile(qint64 pid, const QString& executablePath)
+{
+    const FileIdentity running = ProgramFileOf(pid);
+    return running.IsKnown() && running == FileAt(executablePath);
+}
+
 QList<qint64> ProcessIdsOfProgramAt(const QString& executablePath)
 {
     QList<qint64> ids;

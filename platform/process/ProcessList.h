@@ -23,6 +23,27 @@ QString ExecutablePath(qint64 pid);
 // letter case included, as ExecutablePath gives it: without symbolic links).
 bool RunsProgramAt(qint64 pid, const QString& executablePath);
 
+// A file known by its device and inode: the same file under any name or path, and no other.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool IsKnown() const { return device != 0 || inode != 0; }
+    bool operator==(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+    bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+
+// The program file process `pid` runs, as it stands: the very file even when it was removed or
+// replaced since the start; unknown when it cannot be read, or the process is another user's.
+FileIdentity ProgramFileOf(qint64 pid);
+// The file at `path` (links followed); unknown when there is none.
+FileIdentity FileAt(const QString& path);
+
+// True when process `pid` belongs to this user and runs the very file `executablePath` names now:
+// the process's program and that file are one file (the same device and inode). Unlike a path,
+// that cannot be had by naming another program so, nor by putting one at that path in a mount
+// namespace of one's own.
+bool RunsProgramFile(qint64 pid, const QString& executablePath);
+
 // Process ids of this user that run exactly `executablePath` (same comparison), in no
 // particular order. Another user's copy, or the same program from another folder, is not one
 // of them.

@@ -679,6 +679,12 @@ void Browser::MakePageForm()
         if (m_form)
             m_form->ShowMessageBox(title, text);
     };
+    // A person's 安装: the installer its report names runs once, and no installer runs for a
+    // report that answers no such request.
+    pageServices.InstallRequested = [this](bool theme, const QString& installerUrl, const QString& folder) {
+        if (m_installers)
+            m_installers->Expect(theme ? InstallerRunner::Kind::Theme : InstallerRunner::Kind::App, installerUrl, folder);
+    };
     if (!m_engineFactory) {
         m_engineFactory = std::make_unique<pageview::WebEngineFactory>();
         platform::StartMark("profile made");

@@ -189,6 +189,20 @@ if(TARGET browser_store_process_tests)
     DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>" SETUP_BINARY="${VELTRANA_PROGRAM_DIR}/Veltrana4Setup")
 endif()
 
+# Only a person's 安装 installs, with the real manager and download worker: install requests and
+# reports of other programs run nothing; names that are no install names; nothing written into
+# the program folder by save page or print.
+veltrana_browser_process_test(browser_install_ticket_process_tests
+  SOURCES browser/tests/StoreProcess.h browser/tests/InstallTicketProcessTest.cpp
+  DEPENDS VeltranaDownloader
+  OWN_CORE InstallTicketProcessTest.APersonsInstallRunsItsInstallerOnce
+            InstallTicketProcessTest.NamesThatAreNoInstallNamesAreNoValidInstallLinks
+            InstallTicketProcessTest.PageAndItsPrintAreNeverWrittenIntoTheProgramFolder)
+if(TARGET browser_install_ticket_process_tests)
+  target_compile_definitions(browser_install_ticket_process_tests PRIVATE
+    DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
+endif()
+
 # The panel layer's cards in the running browser: bookmark card, address box, history drop-down,
 # quick-link editor with the real screenshot worker, tile menu, four-way menu and the exit box.
 veltrana_browser_process_test(browser_cards_process_tests
@@ -482,6 +496,9 @@ veltrana_sandboxed_tests(desktop_process_tests
 veltrana_sandboxed_tests(browser_store_process_tests
   StoreProcessTest.StoreLinkInANewWindowActsOnlyWhenItsLinkWasClicked
   InstallQuestionProcessTest.ThePagesDialogsWaitForTheAnswer)
+veltrana_sandboxed_tests(browser_install_ticket_process_tests
+  InstallTicketProcessTest.APersonsInstallRunsItsInstallerOnce
+  InstallTicketProcessTest.PageAndItsPrintAreNeverWrittenIntoTheProgramFolder)
 veltrana_sandboxed_tests(tabs_process_tests
   TabsProcessTest.ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
 # Kept tabs first shown in privacy mode move between the engine's profiles; a read-only runtime

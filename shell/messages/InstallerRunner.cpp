@@ -3,10 +3,10 @@
 #include "platform/AppPath.h"
 #include "platform/UserFolders.h"
 #include "platform/FetchTrust.h"
+#include "platform/InstallName.h"
 #include "platform/Trace.h"
 #include "platform/dde/MessageFields.h"
 #include "shell/OutsideAddresses.h"
-#include "shell/messages/CheckedName.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,12 +15,21 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace shell {
+namespace {
 
+QString InstallerFileName(InstallerRunner::Kind kind)
+{
+    return kind == InstallerRunner::Kind::App ? QStringLiteral("installapp.exe") : QStringLiteral("installtheme.exe");
+}
+
+} // namespace
 
 InstallerRunner::InstallerRunner(platform::Trace& trace) : m_trace(trace) {}
 
@@ -35,21 +44,29 @@ InstallerRunner::~InstallerRunner()
 QString InstallerRunner::CheckedInstallerPath(const QString& path, Kind kind)
 {
     const QString folder = kind == Kind::App ? QStringLiteral("Apps") : QStringLiteral("Theme");
-    const QString file =
-        kind == Kind::App ? QStringLiteral("installapp.exe") : QStringLiteral("installtheme.exe");
+    const QString file = InstallerFileName(kind);
     // Reports may write the path with either separator.
     const QString disk = QDir::cleanPath(platform::ToDiskPath(path));
     const QString root = QDir::cleanPath(platform::AppPath() + folder);
     if (!disk.startsWith(root + QLatin1Char('/')))
         return {};
     const QStringList rest = disk.mid(root.size() + 1).split(QLatin1Char('/'));
-    if (rest.size() != 2 || !IsCheckedName(rest[0]) || rest[1] != file)
+    if (rest.size() != 2 || !platform::IsInstallName(rest[0]) || rest[1] != file)
         return {};
     // No symbolic link may lead the start or the deletion elsewhere.
     const QFileInfo info(disk);
     if (info.isSymLink() || QFileInfo(info.absolutePath()).isSymLink())
         return {};
     return disk;
+}
+
+void InstallerRunner::Expect(Kind kind, const QString& installerUrl, const QString& folder)
+{
+    const QString installer = QDir::cleanPath(platform::ToDiskPath(folder)) + QLatin1Char('/') + InstallerFileName(kind);
+    m_awaited.erase(std::remove_if(m_awaited.begin(), m_awaited.end(),
+                                   [&](const Request& r) { return r.kind == kind && r.installer == installer; }),
+                    m_awaited.end());
+    m_awaited.append({kind, installerUrl, installer});
 }
 
 InstallerRunner::Outcome InstallerRunner::Run(const QString& message, Kind kind)
@@ -67,11 +84,21 @@ InstallerRunner::Outcome InstallerRunner::Run(const QString& message, Kind kind)
         m_trace.AddDebugLine(QStringLiteral("installer refused: ") + path);
         return Outcome::Refused;
     }
-    // It runs only as the very bytes the download worker fetched over https from the product's
-    // host; anything else in its place is removed unrun.
+    // Only the answer to a person's 安装 runs, and only once: the request is used up now.
+    const auto awaited = std::find_if(m_awaited.begin(), m_awaited.end(),
+                                      [&](const Request& r) { return r.kind == kind && r.installer == installer; });
+    if (awaited == m_awaited.end()) {
+        m_trace.AddDebugLine(QStringLiteral("installer not asked for: ") + installer);
+        return Outcome::Unasked;
+    }
+    const Request request = *awaited;
+    m_awaited.erase(awaited);
+    // It runs only as the very bytes the download worker fetched from the request's address over
+    // https from the product's host; anything else in its place is removed unrun.
     // It is checked and run as one open file: whatever takes its name meanwhile never runs.
     QString why;
-    const int fd = platform::OpenFetchedFileToRun(shell::OutsideAddress("producthome"), installer, &why);
+    const int fd = platform::OpenFetchedFileToRun(shell::OutsideAddress("producthome"), installer, &why,
+                                                  request.installerUrl);
     if (fd < 0) {
         // Said once done, so that whoever reads the line finds the files gone.
         QFile::remove(installer);

@@ -13,13 +13,16 @@ class Trace;
 
 namespace shell {
 
-// Runs an app or theme installer whose download just finished. Only a file named
+// Runs an app or theme installer whose download just finished. Any local program can send a
+// report, so a report alone runs nothing: only one that answers an install request a person's
+// 安装 made (Expect), once, and only for the installer of that request's folder. Only a file named
 // "installapp.exe" directly under Apps/<name>/ or "installtheme.exe" under Theme/<name>/ of the
-// program folder is ever run or deleted (any local program can send a report, so its PATH is not
-// trusted); anything else is refused and traced. It runs only when the download worker's record
-// beside it (platform/FetchTrust.h) says it came over https from the product's host and its bytes
-// are still the ones fetched; otherwise it is removed unrun. The download arrives without execute permission:
-// exactly that file, never a link, is made executable for its owner just before it runs.
+// program folder is ever run or deleted (its PATH is not trusted); anything else is refused and
+// traced. It runs only when the download worker's record beside it (platform/FetchTrust.h) says it
+// was asked for at the request's address and came over https from the product's host, and its
+// bytes are still the ones fetched; otherwise it is removed unrun. The download arrives without
+// execute permission: exactly that file, never a link, is made executable for its owner just
+// before it runs.
 class InstallerRunner
 {
 public:
@@ -27,6 +30,8 @@ public:
     // What became of a report.
     enum class Outcome {
         NotSuccess, // a progress or failure report: nothing to do
+        Unasked,    // a success that answers no install request waiting (none was made, or its
+                    // installer has run already): nothing is run or deleted
         Refused,    // PATH is not the installer's place (not run, not deleted), or the file there is
                     // not what was fetched over https from the product's host (removed unrun)
         NotStarted, // the right place, but the file could not be started (missing, not a program)
@@ -41,9 +46,15 @@ public:
     InstallerRunner(const InstallerRunner&) = delete;
     InstallerRunner& operator=(const InstallerRunner&) = delete;
 
-    // For a report with TP "success": waits, lets pending events run once and starts the installer
-    // in its own folder. Its file is deleted once it has ended (at once when it could not start),
-    // and then the finished handler is told. Other reports do nothing.
+    // A person's 安装 asked for the installer at `installerUrl` to be fetched into `folder` (the
+    // app's or the theme's folder): the report of that installer is awaited. A newer request for
+    // the same folder stands in for an older one.
+    void Expect(Kind kind, const QString& installerUrl, const QString& folder);
+
+    // For a report with TP "success" that answers a request awaited: waits, lets pending events
+    // run once and starts the installer in its own folder; the request is answered then, whatever
+    // becomes of its installer. Its file is deleted once it has ended (at once when it could not
+    // start, or may not run), and then the finished handler is told. Other reports do nothing.
     Outcome Run(const QString& message, Kind kind);
 
     // The disk path of a report's PATH when it names the installer's one allowed place, else "".
@@ -57,7 +68,14 @@ public:
 private:
     void Ended(QProcess* process, const QString& installer, Kind kind, bool succeeded);
 
+    struct Request {
+        Kind kind;
+        QString installerUrl;
+        QString installer; // the disk path of the installer's one place in the request's folder
+    };
+
     platform::Trace& m_trace;
+    QList<Request> m_awaited;
     int m_waitMs = 500;
     FinishedHandler m_finished;
     QList<QProcess*> m_running;

@@ -118,8 +118,10 @@ MessageDispatcher::Kind MessageDispatcher::Dispatch(const QString& text)
         m_appCommands.SendAppActive(QString(text).remove(QStringLiteral("veltranaapp://")));
         break;
     case Kind::AppInstaller:
-        // Progress and failure reports come this way too: only a success goes on.
-        if (m_installers.Run(text, InstallerRunner::Kind::App) != InstallerRunner::Outcome::NotSuccess)
+        // Progress and failure reports come this way too: only a success that answers a person's
+        // 安装 goes on.
+        if (const InstallerRunner::Outcome outcome = m_installers.Run(text, InstallerRunner::Kind::App);
+            outcome != InstallerRunner::Outcome::NotSuccess && outcome != InstallerRunner::Outcome::Unasked)
             m_services.panels->LoadAppData();
         break;
     case Kind::ThemeInstaller:

@@ -2,7 +2,6 @@ target_sources(veltrana_shell PRIVATE
   messages/AppCommands.cpp messages/AppCommands.h
   messages/BrowserEndpoint.cpp messages/BrowserEndpoint.h
   messages/BrowserServices.h
-  messages/CheckedName.cpp messages/CheckedName.h
   messages/ConfigFormServices.h
   messages/Endpoints.h
   messages/EngineDataServices.h

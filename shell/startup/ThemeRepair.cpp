@@ -1,7 +1,7 @@
 #include "shell/startup/ThemeRepair.h"
 
 #include "platform/AppPath.h"
-#include "shell/messages/CheckedName.h"
+#include "platform/InstallName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +10,7 @@ namespace shell {
 
 QString RepairTheme(const QString& theme)
 {
-    const bool checked = IsCheckedName(theme);
+    const bool checked = platform::IsInstallName(theme);
     const QString folder = platform::AppPath() + QStringLiteral("Theme/") + theme;
     if (checked && QFileInfo::exists(folder + QStringLiteral("/style.ini")))
         return theme;

@@ -112,6 +112,15 @@ qint64 ProgramFolder::StartStayingStub(const QString& name)
     return Start(name);
 }
 
+bool ProgramFolder::SendFrom(const QString& relative, const QString& socketPath, const QString& text) const
+{
+    QProcess sender;
+    sender.setProgram(File(relative));
+    sender.setArguments({QStringLiteral("--send"), socketPath, text});
+    sender.start();
+    return sender.waitForFinished(10000) && sender.exitStatus() == QProcess::NormalExit && sender.exitCode() == 0;
+}
+
 void ProgramFolder::Kill(qint64 pid)
 {
     if (pid > 0)

@@ -33,6 +33,10 @@ public:
     qint64 StartStayingStub(const QString& name);
     // Stand-ins under `name` stay from now on instead of ending at once.
     bool MakeStubsStay(const QString& name);
+    // Sends `text` to the endpoint whose socket is `socketPath` from the stand-in program
+    // `relative` of this folder (the browser's "Veltrana4", say), as that program would; true once
+    // the text was accepted.
+    bool SendFrom(const QString& relative, const QString& socketPath, const QString& text) const;
     void Kill(qint64 pid);
     static bool IsAlive(qint64 pid);
 

@@ -2,13 +2,43 @@
 // appends one line to "started.log" beside itself: its own file name and its arguments,
 // separated by tabs. Started under the browser's name, or beside a file "<its name>.stay", it then
 // stays until it is ended; otherwise it ends at once.
+// Started as "<it> --send <socket> <text>", it instead sends the one text to the endpoint whose
+// socket that is, as the program it stands in for would, and ends: 0 once the text was accepted.
 
+#include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+namespace {
+
+int SendOneText(const char* socketPath, const char* text)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath, sizeof address.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return 1;
+    const size_t length = std::strlen(text);
+    const unsigned char header[4] = {static_cast<unsigned char>(length >> 24), static_cast<unsigned char>(length >> 16),
+                                     static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)};
+    char reply = 0;
+    const bool accepted = ::write(fd, header, sizeof header) == ssize_t(sizeof header)
+        && ::write(fd, text, length) == ssize_t(length) && ::read(fd, &reply, 1) == 1 && reply == 1;
+    ::close(fd);
+    return accepted ? 0 : 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--send") == 0)
+        return SendOneText(argv[2], argv[3]);
+
     char exe[4096];
     const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0)

@@ -60,6 +60,12 @@ protected:
     {
         EXPECT_TRUE(m_client.Execute(companions::ManagerService(), companions::ManagerTopic(), text));
     }
+    // An installer's download is the browser's to ask for: sent from the folder's own "Veltrana4".
+    void SendFromBrowser(const QString& text)
+    {
+        EXPECT_TRUE(m_folder.SendFrom(companions::BrowserProgram(),
+                                      platform::dde::EndpointPath(companions::ManagerService(), companions::ManagerTopic()), text));
+    }
 
     static QString Start(const QString& id, const QString& url, const QString& folder, const QString& name,
                          const QString& scheme = "veltranadownload://")
@@ -275,7 +281,7 @@ TEST_F(DownloadRoad, ExistingFileKeepsItsBytesAndTheReportNamesTheFreeName)
     const QString apps = m_folder.File("Apps/notes/");
     ASSERT_TRUE(QDir().mkpath(apps));
     ASSERT_TRUE(platform::WriteAnsiFile(apps + "installapp.exe", "old"));
-    Send(Start("app", m_server.Url("/file/3000/i.exe"), apps, "installapp.exe", "veltranainstallapp://"));
+    SendFromBrowser(Start("app", m_server.Url("/file/3000/i.exe"), apps, "installapp.exe", "veltranainstallapp://"));
     const QString installed = WaitForFinal("app");
     ASSERT_EQ(MessageField(installed, "TP"), "success");
     EXPECT_EQ(MessageField(installed, "PATH"), apps + "installapp.exe");
@@ -374,7 +380,7 @@ TEST_P(InstallerSchemeTest, ReportsUnderTheReplySchemeOfTheRequest)
     const QString folder = m_folder.File(GetParam().folder);
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString url = m_server.Url("/file/3000/i.exe");
-    Send(Start(id, url, folder, GetParam().file, GetParam().request));
+    SendFromBrowser(Start(id, url, folder, GetParam().file, GetParam().request));
     const QString final = WaitForFinal(id);
     ASSERT_TRUE(final.startsWith(GetParam().reply)) << final.toStdString();
     EXPECT_EQ(MessageField(final, "TP"), "success");
@@ -393,8 +399,9 @@ INSTANTIATE_TEST_SUITE_P(Schemes, InstallerSchemeTest,
                                                       "Theme/ocean", "installtheme.exe"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Any local program may ask for an installer download: one aimed anywhere but the installer's own
-// place (the program's update among them) fails and writes nothing.
+// An installer download aimed anywhere but the installer's own place (the program's update among
+// them) fails and writes nothing, even asked for by the browser: the worker looks itself, as any
+// local program may start it.
 TEST_F(DownloadRoad, InstallerDownloadOutsideItsPlaceFailsAndWritesNothing)
 {
     ASSERT_TRUE(QDir().mkpath(m_folder.File("Apps/notes")));
@@ -419,7 +426,7 @@ TEST_F(DownloadRoad, InstallerDownloadOutsideItsPlaceFailsAndWritesNothing)
     int n = 0;
     for (const Case& c : cases) {
         const QString id = QStringLiteral("i%1").arg(++n);
-        Send(Start(id, m_server.Url("/file/3000/i.exe"), c.folder, c.name, c.scheme));
+        SendFromBrowser(Start(id, m_server.Url("/file/3000/i.exe"), c.folder, c.name, c.scheme));
         const QString final = WaitForFinal(id);
         EXPECT_EQ(MessageField(final, "TP"), "failed") << c.folder.toStdString() << " " << c.name;
         EXPECT_FALSE(QFileInfo::exists(c.written)) << c.written.toStdString();
@@ -929,7 +936,7 @@ TEST_F(DownloadRoad, UpdateFetchedOverHttpIsRemovedUnrunAfterTheBrowser)
     m_manager = m_folder.Start(companions::ManagerProgram());
     ASSERT_TRUE(m_browser.WaitForText("VeltranaManagerIsRunning"));
 
-    Send("veltranaupdate://4.1.0");
+    SendFromBrowser("veltranaupdate://4.1.0");
     const QString final = WaitForFinal("update");
     ASSERT_EQ(MessageField(final, "TP"), "success");
     EXPECT_EQ(MessageField(final, "PATH"), m_folder.File("veltranaupdate.exe"));
@@ -994,7 +1001,7 @@ TEST_P(SecureUpdateTest, UpdateRunsOnlyAsTheBytesFetchedFromTheUpdateHost)
     m_manager = m_folder.Start(companions::ManagerProgram());
     ASSERT_TRUE(m_browser.WaitForText("VeltranaManagerIsRunning"));
 
-    Send("veltranaupdate://4.1.0");
+    SendFromBrowser("veltranaupdate://4.1.0");
     const QString final = WaitForFinal("update");
     ASSERT_EQ(MessageField(final, "TP"), "success") << final.toStdString();
     const QString update = m_folder.File("veltranaupdate.exe");
@@ -1007,8 +1014,8 @@ TEST_P(SecureUpdateTest, UpdateRunsOnlyAsTheBytesFetchedFromTheUpdateHost)
     case AfterFetch::Nothing:
         break;
     case AfterFetch::InstallerDownloadUnderItsName: {
-        Send(Start("app", m_server.Url("/served/other.exe"), m_folder.File(""), "veltranaupdate.exe",
-                   "veltranainstallapp://"));
+        SendFromBrowser(Start("app", m_server.Url("/served/other.exe"), m_folder.File(""), "veltranaupdate.exe",
+                              "veltranainstallapp://"));
         const QString installer = WaitForFinal("app");
         EXPECT_EQ(MessageField(installer, "TP"), "failed") << installer.toStdString();
         EXPECT_EQ(platform::FileDigest(update), record.sha256) << "the update was replaced";

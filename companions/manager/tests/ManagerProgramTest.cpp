@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -57,6 +58,13 @@ protected:
         EXPECT_TRUE(m_client.Execute(companions::ManagerService(), companions::ManagerTopic(), text))
             << "the manager did not accept " << text.toStdString();
     }
+    // As the browser of this folder sends it: from the folder's own "Veltrana4".
+    void SendFromBrowser(const QString& text)
+    {
+        EXPECT_TRUE(m_folder.SendFrom(companions::BrowserProgram(),
+                                      platform::dde::EndpointPath(companions::ManagerService(), companions::ManagerTopic()), text))
+            << "the manager did not accept " << text.toStdString();
+    }
 
     // Everything sent before has been relayed once the sentinel comes back (one message at a time).
     void Settle()
@@ -96,6 +104,7 @@ struct RelayCase {
     QString browserGets;    // "" = the browser gets nothing
     QString handOver;       // expected dwnmessage.ini content without CR LF; "" = no file
     QStringList started;    // expected lines of started.log, "%UPDATE%" for the update request
+    bool fromBrowser = false; // sent (`before` too) by the folder's browser, else by this test
 };
 
 class ManagerRelayTest : public ManagerFixture, public ::testing::WithParamInterface<RelayCase> {};
@@ -105,10 +114,10 @@ TEST_P(ManagerRelayTest, RelaysThroughTheRealLayer)
     const RelayCase& c = GetParam();
     StartManager();
     for (const QString& m : c.before) {
-        Send(m);
+        c.fromBrowser ? SendFromBrowser(m) : Send(m);
         Settle();
     }
-    Send(c.message);
+    c.fromBrowser ? SendFromBrowser(c.message) : Send(c.message);
     Send(kSentinel);
     ASSERT_TRUE(m_browser.WaitForText(kSentinel));
     QStringList got = m_browser.Received();
@@ -148,6 +157,8 @@ const QString kContinue7 = "veltranadownload://ID=7" + T + "URL=http://h/a.zip" 
 const QString kStop8 = "veltranadownload://ID=8" + T + "URL=http://h/b.zip" + T + "TYPE=stop" + T;
 const QString kInstall = "veltranainstallapp://ID=app" + T + "URL=http://h/i.exe" + T + "TYPE=start" + T + "PATH=/tmp" + T
     + "NAME=installapp.exe" + T;
+const QString kTheme = "veltranadownloadtheme://ID=theme" + T + "URL=http://h/t.exe" + T + "TYPE=start" + T + "PATH=/tmp" + T
+    + "NAME=installtheme.exe" + T;
 const QString kShot = "VELTRANASCREENSHOT://ID=ql1" + T + "URL=http://h/" + T;
 const QString kReport = "veltranadownloaderback://ID=7" + T + "PGS=10" + T + "SPD=1" + T + "SIZE=9" + T + "TP=Downloading" + T;
 
@@ -164,7 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"VeltranaDownloader\t" + kStart7, "VeltranaDownloader\t" + QString(kContinue7).replace("ID=7", "ID=07")}},
         RelayCase{"StopOfUnknownIdReachesTheFile", {}, kStop8, "", kStop8, {}},
         RelayCase{"InstallerStartsAWorkerEachTime", {kInstall}, kInstall, "", "",
-                  {"VeltranaDownloader\t" + kInstall, "VeltranaDownloader\t" + kInstall}},
+                  {"VeltranaDownloader\t" + kInstall, "VeltranaDownloader\t" + kInstall}, true},
+        RelayCase{"ThemeStartsAWorker", {}, kTheme, "", "", {"VeltranaDownloader\t" + kTheme}, true},
+        // Any other program's request for an installer or the update fetches nothing.
+        RelayCase{"InstallerOfAnotherProgramStartsNothing", {}, kInstall, "", "", {}},
+        RelayCase{"ThemeOfAnotherProgramStartsNothing", {}, kTheme, "", "", {}},
+        RelayCase{"UpdateOfAnotherProgramFetchesNothing", {}, "veltranaupdate://4.1.0", "", "", {}},
         RelayCase{"ScreenshotInCapitals", {}, kShot, "", "", {"VeltranaScreenshot\t" + kShot}},
         RelayCase{"Repair", {}, "veltranarepairnet://TYPE=all" + T, "", "", {"VeltranaRepairNet\tveltranarepairnet://TYPE=all" + T}},
         RelayCase{"ReportForwardedUnchanged", {}, kReport, kReport, "", {}},
@@ -180,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         RelayCase{"OpenExact", {}, "openveltrana", "openveltrana", "", {}},
         RelayCase{"OpenInOtherCaseDropped", {}, "OpenVeltrana", "", "", {}},
         RelayCase{"UnknownDropped", {}, "成功", "", "", {}},
-        RelayCase{"UpdateRequest", {}, "veltranaupdate://4.1.0", "", "", {"%UPDATE%"}}),
+        RelayCase{"UpdateRequest", {}, "veltranaupdate://4.1.0", "", "", {"%UPDATE%"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ManagerFixture, AppRelayRunStartsTheAppProgramAfterTheMessage)
@@ -256,6 +272,26 @@ TEST_F(ManagerFixture, AppProgramThatLeadsOutOfItsFolderIsNotStarted)
     ASSERT_TRUE(WaitUntil([&] { return !m_folder.StartedLog("Apps/notes").isEmpty(); }, 5000));
     EXPECT_FALSE(QFileInfo::exists(outside.filePath("started.log")));
     EXPECT_TRUE(m_folder.StartedLog("Apps/linked").isEmpty());
+}
+
+// The browser is this folder's very program file: a program of that name elsewhere (a copy of the
+// stand-in, so another file) is not it, and its installer request is dropped, while the folder's
+// browser, which asks next, is served. (Texts are handled in the order they came.)
+TEST_F(ManagerFixture, InstallRequestOfAProgramNamedLikeTheBrowserElsewhereIsDropped)
+{
+    StartManager();
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString impostor = elsewhere.filePath(companions::BrowserProgram());
+    ASSERT_TRUE(QFile::copy(ProgramFolder::StubPath(), impostor));
+    ASSERT_TRUE(QFile::setPermissions(impostor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcess send;
+    send.start(impostor, {"--send", platform::dde::EndpointPath(companions::ManagerService(), companions::ManagerTopic()), kInstall});
+    ASSERT_TRUE(send.waitForFinished(10000));
+    EXPECT_EQ(send.exitCode(), 0) << "the manager did not accept the text";
+    SendFromBrowser(kTheme);
+    ASSERT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains(Line("VeltranaDownloader", kTheme)); }, 5000));
+    EXPECT_FALSE(m_folder.StartedLog().contains(Line("VeltranaDownloader", kInstall)));
 }
 
 TEST_F(ManagerFixture, SecondStartEndsAtOnceAndSendsNothing)
@@ -369,7 +405,7 @@ TEST_F(ManagerFixture, WorkerThatCannotStartIsReportedFailedAndForgotten)
     ASSERT_TRUE(m_browser.WaitFor([](const QString& m) { return m.contains("TP=failed"); }));
     EXPECT_EQ(m_browser.Received(), QStringList{"veltranadownloaderback://ID=7" + T + "PGS=0" + T + "SPD=0" + T
                                                 + "SIZE=0" + T + "TP=failed" + T});
-    Send(kInstall);
+    SendFromBrowser(kInstall);
     ASSERT_TRUE(m_browser.WaitFor([](const QString& m) { return m.startsWith("veltranainstallappback://"); }));
     EXPECT_EQ(m_browser.Received().last(), "veltranainstallappback://ID=app" + T + "PGS=0" + T + "SPD=0" + T
                                                + "SIZE=0" + T + "TP=failed" + T);

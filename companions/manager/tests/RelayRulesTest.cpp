@@ -78,6 +78,29 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"Empty", "", RelayAction::Drop, "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What fetches and then runs a program (an installer, the update) is the browser's to ask for;
+// downloads, reports and app messages are anyone's.
+TEST(RelayRulesTest, OnlyInstallersAndTheUpdateAreTheBrowsersAlone)
+{
+    const struct {
+        QString message;
+        bool browserOnly;
+    } cases[] = {
+        {"veltranainstallapp://ID=app" + T + "TYPE=start" + T, true},
+        {"VeltranaInstallApp://ID=app" + T + "TYPE=start" + T, true},
+        {"veltranadownloadtheme://ID=theme" + T + "TYPE=start" + T, true},
+        {"veltranaupdate", true},
+        {"veltranadownload://ID=1" + T + "URL=http://h/a.zip" + T + "TYPE=start" + T, false},
+        {"veltranainstallappback://ID=app" + T + "TP=success" + T, false},
+        {"veltranadownloadthemeback://ID=theme" + T + "TP=success" + T, false},
+        {"veltranasendtoapp://NAME=notes" + T + "MSG=run" + T, false},
+        {"veltranascreenshot://ID=ql1" + T, false},
+        {"veltranarepairnet://TYPE=all" + T, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(companions::DecideRelay(c.message, {}).browserOnly, c.browserOnly) << c.message.toStdString();
+}
+
 struct AppCase {
     const char* name;
     QString message;

@@ -3,6 +3,7 @@
 #include "imaging/control/tests/SteppedClock.h"
 #include "mainwindow/form/frmPage.h"
 #include "mainwindow/tabs/TabStripLayout.h"
+#include "controls/button/mButton.h"
 #include "controls/capture/mScreenshot.h"
 #include "controls/timer/mTimer.h"
 #include "lists/favorites/mFavorite.h"
@@ -439,6 +440,38 @@ TEST_F(PageFormTest, PipeInPlaceOfTheThemePictureIsNeverOpened)
     form->DoLoadTheme();
     EXPECT_FALSE(pipe.Done()) << "the picture pipe was opened";
     EXPECT_EQ(settings.BackPicAlign, QStringLiteral("center"));
+}
+
+// A store link that installs nothing says why: a name that is refused makes it no valid install
+// link; an app that is there already is named as installed.
+TEST_F(PageFormTest, StoreLinksThatInstallNothingSayWhy)
+{
+    qputenv("VELTRANA_ADDRESS_PRODUCTHOME", "http://maker.test/");
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/Apps/notes")));
+    OpenTabs(1);
+    struct Case {
+        const char* name;
+        QString title;
+        QString text;
+    };
+    const Case cases[] = {
+        {"..%2F..%2Fpwn", QStringLiteral("无效的安装链接"), QStringLiteral("这个安装链接无效，没有安装任何内容。")},
+        {"notes%E2%80%AE", QStringLiteral("无效的安装链接"), QStringLiteral("这个安装链接无效，没有安装任何内容。")},
+        {"notes", QStringLiteral("应用扩展已经安装"),
+         QStringLiteral("应用扩展\"notes\"可能已经存在，如果需要重新安装，请进入用用扩展管理器卸载后才能重新安装。")},
+    };
+    for (const Case& c : cases) {
+        form->mMenu()->Label(QStringLiteral("Msg_Label(0)"))->clear();
+        form->fWeb()->CurrentPage()->OpenUrl(
+            QStringLiteral("http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_") + QLatin1String(c.name)
+            + QStringLiteral(".html"));
+        EXPECT_EQ(form->mMenu()->Label(QStringLiteral("Msg_Label(0)"))->text(), c.title) << c.name;
+        EXPECT_EQ(form->mMenu()->Label(QStringLiteral("Msg_Label(1)"))->text(), c.text) << c.name;
+        // Answered, so that the next box is not kept waiting behind it.
+        Q_EMIT form->mMenu()->Button(QStringLiteral("Msg_Ok"))->Click();
+        clock.Advance(1000);
+    }
+    qunsetenv("VELTRANA_ADDRESS_PRODUCTHOME");
 }
 
 TEST_F(PageFormTest, ActivationChecksTheManagerEachTimeAndShowsTheSettingsTipOnce)

@@ -1,6 +1,7 @@
 #include "platform/dde/DdeEndpoint.h"
 #include "platform/dde/tests/DdeTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <memory>
@@ -520,6 +522,59 @@ TEST_F(Receiver, TextsOnTheLinkOfAHandlerRunningAnEventLoopAreEachHandledOnceInO
     while (raw->bytesAvailable() > 0 || raw->waitForReadyRead(100))
         replies += raw->readAll().count(AcceptedByte);
     EXPECT_EQ(replies, 4);
+}
+
+// A child process that sends `text` to the endpoint at `path` by hand and ends once it is accepted.
+// Everything it needs is made before the fork: the child only makes system calls.
+pid_t SendFromAChild(const QString& path, const QByteArray& text)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), std::min(size_t(name.size()), sizeof address.sun_path - 1));
+    const QByteArray frame = Header(quint32(text.size())) + text;
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    char reply = 0;
+    const bool sent = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::write(fd, frame.constData(), size_t(frame.size())) == frame.size() && ::read(fd, &reply, 1) == 1;
+    ::_exit(sent && reply == AcceptedByte ? 0 : 1);
+}
+
+// A handler learns which process sent its text and the program it ran, a text that waited behind
+// a handler running an event loop included; outside a handler there is none.
+TEST_F(Receiver, HandlerKnowsWhichProcessSentItsText)
+{
+    QList<std::pair<QString, DdeServer::Sender>> senders;
+    pid_t child = -1;
+    int status = -1;
+    QObject::connect(server.get(), &DdeServer::Execute, server.get(), [&](const QString& text) {
+        senders.append({text, server->TextSender()});
+        if (text == "mine") {
+            // The child's text is accepted while this handler runs, and handled after it.
+            child = SendFromAChild(EndpointPath("bravikVeltrana", "VeltranaConfig"), "child");
+            WaitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; });
+        }
+    });
+    auto raw = RawConnect("bravikVeltrana", "VeltranaConfig");
+    raw->write(Header(4) + "mine");
+    raw->flush();
+    ASSERT_TRUE(WaitUntil([&] { return senders.size() == 2; }));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Both ran this test's program: the child, a copy of this process, was looked at while it
+    // waited for its answer, though it had ended by the time its text was handled.
+    const platform::FileIdentity program = platform::FileAt(QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(program.IsKnown());
+    EXPECT_EQ(senders.at(0).first, "mine");
+    EXPECT_EQ(senders.at(0).second.process, QCoreApplication::applicationPid());
+    EXPECT_EQ(senders.at(0).second.program, program);
+    EXPECT_EQ(senders.at(1).first, "child");
+    EXPECT_EQ(senders.at(1).second.process, qint64(child));
+    EXPECT_EQ(senders.at(1).second.program, program);
+    EXPECT_EQ(server->TextSender().process, 0);
+    EXPECT_FALSE(server->TextSender().program.IsKnown());
 }
 
 TEST_F(Receiver, ASilentDestinationCostsOnlyItsOwnTexts)

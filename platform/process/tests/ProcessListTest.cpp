@@ -105,6 +105,38 @@ TEST_F(ProcessListTest, ProgramAtAPathIsThatFileOnly)
     twinProcess.waitForFinished(2000);
 }
 
+// The program's very file counts, not its name or its path: reached through a link or a second
+// name it is that program; a twin under the same name elsewhere is not, nor is a new file that
+// took its name after the start.
+TEST_F(ProcessListTest, RunsProgramFileIsTheFileItself)
+{
+    m_child.start(m_program, {"30"});
+    ASSERT_TRUE(m_child.waitForStarted(2000));
+    const qint64 pid = m_child.processId();
+    EXPECT_TRUE(RunsProgramFile(pid, m_program));
+    const QString link = m_dir.path() + "/link";
+    ASSERT_TRUE(QFile::link(m_program, link));
+    EXPECT_TRUE(RunsProgramFile(pid, link));
+    const QString second = m_dir.path() + "/second";
+    ASSERT_EQ(::link(QFile::encodeName(m_program).constData(), QFile::encodeName(second).constData()), 0);
+    EXPECT_TRUE(RunsProgramFile(pid, second));
+
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString twin = other.path() + "/" + QFileInfo(m_program).fileName();
+    ASSERT_TRUE(QFile::copy(m_program, twin));
+    EXPECT_FALSE(RunsProgramFile(pid, twin));
+    EXPECT_FALSE(RunsProgramFile(pid, QString()));
+    EXPECT_FALSE(RunsProgramFile(0, m_program));
+
+    const QString next = m_program + ".new";
+    ASSERT_TRUE(QFile::copy("/bin/sleep", next));
+    ASSERT_TRUE(QFile::remove(m_program));
+    ASSERT_TRUE(QFile::rename(next, m_program));
+    EXPECT_FALSE(RunsProgramFile(pid, m_program));
+    EXPECT_TRUE(RunsProgramFile(pid, second)); // the file it runs, still there under that name
+}
+
 TEST_F(ProcessListTest, AnotherUsersCopyIsNotOurs)
 {
     if (::geteuid() != 0)

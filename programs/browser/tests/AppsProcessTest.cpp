@@ -566,8 +566,10 @@ TEST_F(AppsProcessTest, WebAppAndAddTileOpenTheirPages)
 }
 
 // An app installed from the app store while the box is open gets its tile at once, and the
-// installer that brought it has run and is gone. (The test plays the download worker: the installer
-// with its record of having come over https from the product's site.)
+// installer that brought it has run and is gone. The person says 安装 to the store's link, which
+// makes the app's folder with its placeholder icon; the test plays the download worker: the
+// installer with its record of having come over https from the product's site, and the icon it
+// brings.
 TEST_F(AppsProcessTest, AppInstalledFromTheStoreAppearsInTheOpenBox)
 {
     InstallSampleApp();
@@ -578,16 +580,23 @@ TEST_F(AppsProcessTest, AppInstalledFromTheStoreAppearsInTheOpenBox)
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
     WindowPixels pixels;
     const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_FALSE(frame.isEmpty());
+
+    const QString name = QStringLiteral("storeapp");
+    const QString store = site + "veltrana4appstore/downloads/veltrana4appinstall_" + name;
+    // The person has been using the window: it has the keys when the question comes.
+    ASSERT_TRUE(ClickAt(frame.center() + QPoint(0, 60)));
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + store + ".html"), 0);
+    ASSERT_TRUE(ClickInstallOnceItCounts(pixels, pid, frame));
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(AppFile(name, "App_Icon.png")); }, 20000));
     ASSERT_FALSE(OpenAppBoxOnTile(pixels, pid).isEmpty());
     EXPECT_TRUE(Find(pixels, pid, Cyan).isEmpty());
 
-    // What the store's download left: the app's folder with its icon and its installer.
-    const QString name = QStringLiteral("storeapp");
-    ASSERT_TRUE(QDir().mkpath(program.filePath("Apps/" + name)));
+    // What the store's download left: the installer, and the icon the installer brings.
     ASSERT_TRUE(SolidIcon(QColor(0, 220, 220)).save(AppFile(name, "App_Icon.png")));
     ASSERT_TRUE(WriteFile(AppFile(name, "installapp.exe"), "#!/bin/sh\nprintf 'type=URL\\r\\nurl=http://127.0.0.1/\\r\\n' > app.ini\n"));
-    ASSERT_TRUE(platform::WriteFetchRecord(AppFile(name, "installapp.exe"),
-                                           { site + "veltrana4appstore/downloads/veltrana4appinstall_storeapp.exe" }));
+    ASSERT_TRUE(platform::WriteFetchRecord(AppFile(name, "installapp.exe"), { store + ".exe" }));
     EXPECT_EQ(Send("veltranainstallappback://ID=app\\\\\\TP=success\\\\\\PATH=" + AppFile(name, "installapp.exe") + "\\\\\\"), 0);
 
     EXPECT_TRUE(WaitUntil([&] { return !Find(pixels, pid, Cyan).isEmpty(); }, 20000)) << "no tile for the new app";

@@ -265,7 +265,8 @@ TEST_F(BrowserPageFormTest, CloseAsksAboutManyTabsAndRunningDownloads)
 
 TEST_F(BrowserPageFormTest, InstalledThemeIsAppliedAndAnnounced)
 {
-    // A theme of the user's with its picture; its installer brings new colours.
+    // A theme of the user's with its picture, and a new one the person installs from the store:
+    // its installer brings its colours and picture.
     auto style = [](const QColor& c) {
         return QByteArray("[style]\r\nwebpagebackcolor=") + QByteArray::number(c.red() | c.green() << 8 | c.blue() << 16)
             + "\r\nwebpagelinecolor=255\r\nwebpagefontcolor=0\r\n";
@@ -283,19 +284,27 @@ TEST_F(BrowserPageFormTest, InstalledThemeIsAppliedAndAnnounced)
     QDir().mkpath(program.filePath("Theme/t1"));
     ASSERT_TRUE(picture.save(program.filePath("Theme/t1/backpicture.jpg"), "JPG"));
     ASSERT_TRUE(write("User/Vt4Setting.dat", "<Theme>=t1\r\n"));
-    ASSERT_TRUE(write("Theme/new/installtheme.exe",
-        "#!/bin/sh\nprintf '" + style(after).replace("\r\n", "\\r\\n") + "' > ../t1/style.ini\n"));
-    // The installer as the download worker leaves it: with its record of having come over https
-    // from the product's site.
     const QByteArray site = "https://127.0.0.1:9/";
-    ASSERT_TRUE(platform::WriteFetchRecord(program.filePath("Theme/new/installtheme.exe"),
-                                           { site + "veltrana4themestore/downloads/new.exe" }));
     qputenv("VELTRANA_ADDRESS_PRODUCTHOME", site);
     struct Unset { ~Unset() { qunsetenv("VELTRANA_ADDRESS_PRODUCTHOME"); } } unset;
 
     Start({ server.Url("/one") });
     ASSERT_TRUE(WaitUntil([&] { return form->isVisible(); }));
     EXPECT_EQ(form->BackgroundColour(), before);
+
+    // The person's 安装 to the store's link of the theme "new", once it counts: its folder is made.
+    const QString store = site + "veltrana4theme/downloads/veltrana4theme_new";
+    browser->PageFormWiring()->aOpenURL(store + ".html");
+    panels::nMenu* layer = form->mMenu();
+    ASSERT_TRUE(WaitUntil([&] { return layer->InstallQuestionOpen() && layer->InstallArmed(); }));
+    QTest::mouseClick(layer->Button("Ins_Ok"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(program.filePath("Theme/new")).isDir(); }));
+    EXPECT_EQ(form->BackgroundColour(), before);
+    // The installer as the download worker leaves it: with its record of having come over https
+    // from the product's site.
+    ASSERT_TRUE(write("Theme/new/installtheme.exe",
+        "#!/bin/sh\nprintf '" + style(after).replace("\r\n", "\\r\\n") + "' > style.ini\ncp ../t1/backpicture.jpg .\n"));
+    ASSERT_TRUE(platform::WriteFetchRecord(program.filePath("Theme/new/installtheme.exe"), { store + ".exe" }));
 
     // The manager's report of the theme's download, through the browser's endpoint.
     QProcess send;
@@ -304,9 +313,9 @@ TEST_F(BrowserPageFormTest, InstalledThemeIsAppliedAndAnnounced)
         + program.filePath("Theme/new/installtheme.exe") + "\\\\\\").toUtf8());
     send.closeWriteChannel();
     ASSERT_TRUE(WaitUntil([&] { return form->BackgroundColour() == after; }));
-    ASSERT_TRUE(WaitUntil([&] { return form->mMenu()->isVisible(); }));
-    EXPECT_EQ(form->mMenu()->Label("Msg_Label(0)")->text(), "更换主题");
-    EXPECT_EQ(form->mMenu()->Label("Msg_Label(1)")->text(), "新的主题已经应用，尽情享受新的主题吧。");
+    ASSERT_TRUE(WaitUntil([&] { return layer->isVisible(); }));
+    EXPECT_EQ(layer->Label("Msg_Label(0)")->text(), "更换主题");
+    EXPECT_EQ(layer->Label("Msg_Label(1)")->text(), "新的主题已经应用，尽情享受新的主题吧。");
     WaitUntil([&] { return send.state() == QProcess::NotRunning; }, 20000);
 }
 

@@ -91,8 +91,8 @@ TEST_F(BrowserPageProcessTest, SecondLaunchInTheFirstMomentsOpensItsAddress)
 
 TEST_F(BrowserPageProcessTest, TabsAreListedAndAnInstalledThemeIsApplied)
 {
-    // A theme of the user's with its picture; its installer (run once the manager reports the
-    // download) brings new colours.
+    // A theme of the user's with its picture, and a new one the person installs from the store:
+    // its installer (run once the manager reports the download) brings its colours and picture.
     const QColor before(0x20, 0x60, 0xa0);
     const QColor after(0xd0, 0x40, 0x90);
     auto style = [](const QColor& c) {
@@ -105,14 +105,8 @@ TEST_F(BrowserPageProcessTest, TabsAreListedAndAnInstalledThemeIsApplied)
     QDir().mkpath(program.filePath("Theme/t1"));
     ASSERT_TRUE(picture.save(program.filePath("Theme/t1/backpicture.jpg"), "JPG"));
     ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<Theme>=t1\r\n"));
-    ASSERT_TRUE(WriteFile(program.filePath("Theme/new/installtheme.exe"),
-        "#!/bin/sh\nprintf '" + style(after).replace("\r\n", "\\r\\n") + "' > ../t1/style.ini\n"));
-    // The test plays the download worker: the installer with its record of having come over https
-    // from the product's site.
-    const QByteArray site = "https://127.0.0.1:9/";
-    ASSERT_TRUE(platform::WriteFetchRecord(program.filePath("Theme/new/installtheme.exe"),
-                                           { site + "veltrana4themestore/downloads/new.exe" }));
 
+    const QByteArray site = "https://127.0.0.1:9/";
     qputenv("VELTRANA_ADDRESS_PRODUCTHOME", site);
     QProcess* browser = Launch({ server.Url("/green") });
     qunsetenv("VELTRANA_ADDRESS_PRODUCTHOME");
@@ -137,13 +131,26 @@ TEST_F(BrowserPageProcessTest, TabsAreListedAndAnInstalledThemeIsApplied)
         return ReadFile(titles) == "<name>green</name>\r\n<name>red</name>\r\n";
     }, 60000)) << ReadFile(titles).toStdString() << " state " << browser->state() << " exit " << browser->exitCode();
 
-    // The installer's report: it runs, and its theme is applied at once. (The announcement's
-    // veil soon darkens the window: the colour is looked for while it is still clear.)
-    EXPECT_EQ(Send("veltranadownloadthemeback://ID=theme\\\\\\TP=success\\\\\\PATH="
-                   + program.filePath("Theme/new/installtheme.exe") + "\\\\\\"),
-        0);
-    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(program.filePath("Theme/new/installtheme.exe")); }, 30000));
-    EXPECT_TRUE(WaitUntil([&] { return ReadFile(program.filePath("Theme/t1/style.ini")) == style(after); }, 30000));
+    // The person says 安装 to the store's link of the theme "new": its folder is made for it.
+    const QRect frame = SettledWindow(window, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const QString store = site + "veltrana4theme/downloads/veltrana4theme_new";
+    // The person has been using the window: it has the keys when the question comes.
+    ASSERT_TRUE(ClickAt(frame.center() + QPoint(0, 60)));
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + store + ".html"), 0);
+    ASSERT_TRUE(ClickInstallOnceItCounts(window, pid, frame));
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(program.filePath("Theme/new")).isDir(); }, 20000));
+    // The test plays the download worker: the installer with its record of having come over https
+    // from the product's site.
+    const QString installer = program.filePath("Theme/new/installtheme.exe");
+    ASSERT_TRUE(WriteFile(installer,
+        "#!/bin/sh\nprintf '" + style(after).replace("\r\n", "\\r\\n") + "' > style.ini\ncp ../t1/backpicture.jpg .\n"));
+    ASSERT_TRUE(platform::WriteFetchRecord(installer, { store + ".exe" }));
+
+    // The installer's report: it runs and brings the theme's files.
+    EXPECT_EQ(Send("veltranadownloadthemeback://ID=theme\\\\\\TP=success\\\\\\PATH=" + installer + "\\\\\\"), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(installer); }, 30000));
+    EXPECT_EQ(ReadFile(program.filePath("Theme/new/style.ini")), style(after));
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 

@@ -1,5 +1,7 @@
 #include "RunningBrowser.h"
 
+#include "PagePictures.h"
+
 #include "platform/process/ProcessList.h"
 #include "tests/support/ProgramCopy.h"
 
@@ -25,6 +27,16 @@
 #include <X11/extensions/XTest.h>
 
 namespace browsertest {
+
+bool ClickInstallOnceItCounts(WindowPixels& pixels, qint64 pid, const QRect& frame)
+{
+    const QPoint card(qRound(frame.width() / 2.0 - 206), qRound(frame.height() / 2.0 - 115.5));
+    const QRect install(card + QPoint(29 + 179, 20 + 131), QSize(169, 37));
+    const bool counts = WaitUntil([&] {
+        return PixelsNear(FramePicture(pixels, pid), install, QColor(0x89, 0xb3, 0xd1)) > 2000;
+    }, 20000);
+    return counts && ClickAt(frame.topLeft() + install.center());
+}
 
 bool Unmoved(const QImage& a, const QImage& b)
 {

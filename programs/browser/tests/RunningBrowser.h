@@ -149,6 +149,13 @@ QImage WaitChangedPicture(const std::function<QImage()>& picture, const QImage& 
 bool WaitSettingsTipComeAndGo(const std::function<QStringList()>& trace, int from, const QSize& frame,
     const std::function<QImage(const QRect&)>& framePart);
 
+// A person's 安装 to the browser's install question standing over the window at `frame` (its card
+// centred there, as the store tests know it): once 安装 counts (its button turns blue), a click on
+// it. False when it never came to count. For tests whose install the store's question precedes;
+// the window must have had the keys before the question came (a click on its page), as a
+// person's has, or the first click only gives them to it.
+bool ClickInstallOnceItCounts(WindowPixels& pixels, qint64 pid, const QRect& frame);
+
 // Saves `picture` as <name>.png in the folder VELTRANA_SHOT_DIR names, when the run asks for pictures.
 void Keep(const QImage& picture, const char* name);
 

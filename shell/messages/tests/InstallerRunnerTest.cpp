@@ -23,6 +23,9 @@ using Outcome = shell::InstallerRunner::Outcome;
 
 namespace {
 
+// Where the installers of these tests were asked for, as the download worker's record has it.
+const QString kAddress = QStringLiteral("https://site.example/a/x.exe");
+
 class InstallerFixture : public ::testing::Test
 {
 protected:
@@ -41,7 +44,7 @@ protected:
     }
 
     // The download worker's record: the file as it is now came over `address`.
-    static void Fetched(const QString& path, const QString& address = QStringLiteral("https://site.example/a/x.exe"))
+    static void Fetched(const QString& path, const QString& address = kAddress)
     {
         ASSERT_TRUE(platform::WriteFetchRecord(path, {address}));
     }
@@ -156,6 +159,7 @@ TEST_F(InstallerFixture, DownloadedInstallerIsMadeExecutableRunInItsFolderThenDe
     QList<std::pair<Kind, bool>> finished;
     runner.SetFinishedHandler([&](Kind kind, bool succeeded) { finished.append({kind, succeeded}); });
 
+    runner.Expect(Kind::App, kAddress, App() + "Apps/demo");
     EXPECT_EQ(runner.Run(Report("veltranainstallappback://", "success", installer), Kind::App),
               Outcome::Started);
     ASSERT_TRUE(WaitFor([&] { return !finished.isEmpty(); }));
@@ -181,6 +185,7 @@ TEST_F(InstallerFixture, InstallerThatFailsIsToldAsFailedAndStillDeleted)
     Fetched(installer);
     QList<std::pair<Kind, bool>> finished;
     runner.SetFinishedHandler([&](Kind kind, bool succeeded) { finished.append({kind, succeeded}); });
+    runner.Expect(Kind::Theme, kAddress, App() + "Theme/blue");
     EXPECT_EQ(runner.Run(Report("veltranadownloadthemeback://", "success", installer), Kind::Theme),
               Outcome::Started);
     ASSERT_TRUE(WaitFor([&] { return !finished.isEmpty(); }));
@@ -199,6 +204,7 @@ TEST_F(InstallerFixture, FileThatIsNoProgramIsNotStartedButStillDeleted)
     Fetched(installer);
     bool told = false;
     runner.SetFinishedHandler([&](Kind, bool) { told = true; });
+    runner.Expect(Kind::Theme, kAddress, App() + "Theme/blue");
     EXPECT_EQ(runner.Run(Report("veltranadownloadthemeback://", "success", installer), Kind::Theme),
               Outcome::NotStarted);
     EXPECT_FALSE(QFile::exists(installer));
@@ -224,6 +230,7 @@ TEST_F(InstallerFixture, InstallerNotFetchedOverHttpsFromTheProductHostIsRemoved
              ASSERT_TRUE(f.open(QIODevice::Append));
              f.write("touch ran.txt\n");
          }},
+        {"fetched for another address of the host", [](const QString& p) { Fetched(p, "https://site.example/a/y.exe"); }},
     };
     bool told = false;
     runner.SetFinishedHandler([&](Kind, bool) { told = true; });
@@ -232,6 +239,7 @@ TEST_F(InstallerFixture, InstallerNotFetchedOverHttpsFromTheProductHostIsRemoved
         MakeFile(installer, true);
         c.prepare(installer);
         const qsizetype lines = trace.Lines().size();
+        runner.Expect(Kind::App, kAddress, App() + "Apps/demo");
         EXPECT_EQ(runner.Run(Report("veltranainstallappback://", "success", installer), Kind::App), Outcome::Refused)
             << c.name;
         EXPECT_FALSE(QFile::exists(installer)) << c.name;
@@ -241,6 +249,61 @@ TEST_F(InstallerFixture, InstallerNotFetchedOverHttpsFromTheProductHostIsRemoved
     }
     EXPECT_FALSE(QFile::exists(App() + "Apps/demo/ran.txt"));
     EXPECT_FALSE(told);
+}
+
+// Any local program can send a report: one that answers no person's 安装 runs nothing, and the
+// file it names stays as it is.
+TEST_F(InstallerFixture, ReportThatAnswersNoRequestRunsNothing)
+{
+    const QString installer = App() + "Apps/demo/installapp.exe";
+    MakeFile(installer, false);
+    Fetched(installer);
+    struct Case {
+        const char* name;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"nothing asked for", [] {}},
+        {"another app asked for", [&] { runner.Expect(Kind::App, kAddress, App() + "Apps/other"); }},
+        {"a theme of that name asked for", [&] { runner.Expect(Kind::Theme, kAddress, App() + "Theme/demo"); }},
+    };
+    for (const Case& c : cases) {
+        c.ask();
+        EXPECT_EQ(runner.Run(Report("veltranainstallappback://", "success", installer), Kind::App), Outcome::Unasked)
+            << c.name;
+        EXPECT_EQ(trace.Lines().last(), "installer not asked for: " + installer) << c.name;
+        EXPECT_TRUE(QFile::exists(installer)) << c.name;
+        EXPECT_FALSE(QFileInfo(installer).isExecutable()) << c.name;
+    }
+    EXPECT_FALSE(QFile::exists(App() + "Apps/demo/ran.txt"));
+}
+
+// One 安装 runs one installer: the same report once more, with an installer fetched anew, runs
+// nothing. The address asked for and the one in the record count as one however each writes its
+// escapes.
+TEST_F(InstallerFixture, RequestIsAnsweredOnce)
+{
+    const QString installer = App() + "Apps/demo/installapp.exe";
+    const auto place = [&] {
+        QDir().mkpath(App() + "Apps/demo");
+        QFile f(installer);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho ran >> ran.txt\n");
+        f.close();
+        Fetched(installer, QString::fromUtf8("https://site.example/a/星澜.exe"));
+    };
+    int ended = 0;
+    runner.SetFinishedHandler([&](Kind, bool) { ++ended; });
+    runner.Expect(Kind::App, "https://site.example/a/%E6%98%9F%E6%BE%9C.exe", App() + "Apps/demo");
+    place();
+    EXPECT_EQ(runner.Run(Report("veltranainstallappback://", "success", installer), Kind::App), Outcome::Started);
+    ASSERT_TRUE(WaitFor([&] { return ended == 1; }));
+    place();
+    EXPECT_EQ(runner.Run(Report("veltranainstallappback://", "success", installer), Kind::App), Outcome::Unasked);
+    EXPECT_TRUE(QFile::exists(installer));
+    QFile ran(App() + "Apps/demo/ran.txt");
+    ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ran.readAll(), "ran\n");
 }
 
 TEST_F(InstallerFixture, RefusedPathIsNeitherRunNorDeletedAndIsTraced)

@@ -224,6 +224,9 @@ void PrintTo(const ThemeCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// Where the installers of these tests were asked for and came from.
+const QString kFetchedFrom = QStringLiteral("https://site.example/x.exe");
+
 class ThemeOutcomeTest : public ::testing::Test, public ::testing::WithParamInterface<ThemeCase>
 {
 protected:
@@ -246,7 +249,7 @@ protected:
     // What the download worker leaves beside an installer fetched from the product's site.
     static void Fetched(const QString& installer)
     {
-        ASSERT_TRUE(platform::WriteFetchRecord(installer, {"https://site.example/x.exe"}));
+        ASSERT_TRUE(platform::WriteFetchRecord(installer, {kFetchedFrom}));
     }
 
     QTemporaryDir runtime;
@@ -273,6 +276,7 @@ TEST_P(ThemeOutcomeTest, ThemeIsAppliedOnlyAfterItsInstallerSucceeded)
     Fetched(installer);
 
     settings.CurrentPageName = "frmpage";
+    installers.Expect(shell::InstallerRunner::Kind::Theme, kFetchedFrom, platform::AppPath() + "Theme/blue");
     dispatcher.Dispatch("veltranadownloadthemeback://ID=theme\\\\\\TP=success\\\\\\PATH=" + installer + "\\\\\\");
     EXPECT_TRUE(rec.log.isEmpty()) << "the theme came before its installer had ended";
     // The installer's file goes once it has ended, just before the theme follows.
@@ -298,6 +302,7 @@ TEST_F(ThemeOutcomeTest, AppBoxIsRebuiltAgainOnceTheAppInstallerHasEnded)
     Fetched(installer);
 
     settings.CurrentPageName = "frmpage";
+    installers.Expect(shell::InstallerRunner::Kind::App, kFetchedFrom, platform::AppPath() + "Apps/mail");
     dispatcher.Dispatch("veltranainstallappback://ID=app\\\\\\TP=success\\\\\\PATH=" + installer + "\\\\\\");
     EXPECT_EQ(rec.log, QStringList{"panels.LoadAppData"}); // at once, as before
     QDeadlineTimer deadline(10000);

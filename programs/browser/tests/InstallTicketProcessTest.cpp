@@ -1,0 +1,286 @@
+// Only a person's 安装 installs, in the running browser with its real manager and download worker:
+// an install request another program sends the manager fetches nothing, an installer report no
+// 安装 asked for runs nothing, and a real 安装 runs its installer once. A store link whose name is
+// no install name says that it is no valid install link. A page or its print is never written
+// into the program folder. The maker's site is a server of this test over https, with the tests'
+// own certificate, which only the programs started here trust.
+
+#include "StoreProcess.h"
+
+#include "platform/FetchTrust.h"
+#include "platform/dde/DdeEndpoint.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace storetest;
+
+const QString T = QStringLiteral("\\\\\\"); // the field terminator
+
+// An installer as a store would serve it: a script that adds a line to "ran" in its working folder
+// each time it runs.
+const QByteArray kInstaller = "#!/bin/sh\necho ran >> ran\n";
+
+class InstallTicketProcessTest : public StoreProcessTest
+{
+protected:
+    void SetUp() override
+    {
+        StoreProcessTest::SetUp();
+        if (!HasFatalFailure())
+            StartMaker(true);
+    }
+
+    // The store's path of an app's (or a theme's) link and of its installer, "<...>.html"/".exe".
+    static QString StorePath(bool theme, const QString& name, const char* end)
+    {
+        return (theme ? QStringLiteral("/veltrana4theme/downloads/veltrana4theme_")
+                      : QStringLiteral("/veltrana4appstore/downloads/veltrana4appinstall_"))
+               + name + QLatin1String(end);
+    }
+    QString InstallerAddress(bool theme, const QString& name) const { return maker.Url(StorePath(theme, name, ".exe")); }
+    void ServeCountingInstaller(bool theme, const QString& name)
+    {
+        maker.AddPage(StorePath(theme, name, ".exe"), kInstaller, "application/octet-stream");
+    }
+    QString Folder(bool theme, const QString& name) const
+    {
+        return program.filePath((theme ? QStringLiteral("Theme/") : QStringLiteral("Apps/")) + name);
+    }
+    QString InstallerFile(bool theme, const QString& name) const
+    {
+        return Folder(theme, name) + (theme ? QStringLiteral("/installtheme.exe") : QStringLiteral("/installapp.exe"));
+    }
+    // What the download worker leaves once it has fetched the installer from the maker's site.
+    bool PlaceFetchedInstaller(bool theme, const QString& name)
+    {
+        return WriteFile(InstallerFile(theme, name), kInstaller)
+            && platform::WriteFetchRecord(InstallerFile(theme, name), { InstallerAddress(theme, name) });
+    }
+    // The request the browser sends the manager on 安装, and the worker's report of its success.
+    QString Request(bool theme, const QString& name) const
+    {
+        return (theme ? QStringLiteral("veltranadownloadtheme://ID=theme") : QStringLiteral("veltranainstallapp://ID=app"))
+               + T + "URL=" + InstallerAddress(theme, name) + T + "TYPE=start" + T + "PATH=" + Folder(theme, name) + T
+               + "NAME=" + QFileInfo(InstallerFile(theme, name)).fileName() + T;
+    }
+    QString Report(bool theme, const QString& name) const
+    {
+        return (theme ? QStringLiteral("veltranadownloadthemeback://ID=theme") : QStringLiteral("veltranainstallappback://ID=app"))
+               + T + "PGS=100" + T + "SPD=0" + T + "SIZE=24" + T + "TP=success" + T + "PATH=" + InstallerFile(theme, name) + T;
+    }
+
+    // Waits until the trace (with the manager's error output, which it shares) holds `line`
+    // `times` times.
+    bool Traced(QProcess* browser, const QString& line, int times = 1)
+    {
+        return WaitUntil([&] { return TraceCount(browser, line) >= times; }, 30000);
+    }
+
+    // Once the browser's manager listens: one text to it from the message tool, another program.
+    bool ManagerListens()
+    {
+        const QString endpoint = platform::dde::EndpointPath("VeltranaManager", "Veltrana4Manager");
+        return WaitUntil([&] { return QFileInfo::exists(endpoint); }, 60000);
+    }
+    int SendToManager(const QString& text)
+    {
+        QProcess send;
+        send.start(testsupport::ProgramFile(SEND_BINARY), { "--timeout", "20000", "VeltranaManager", "Veltrana4Manager", "-" });
+        send.write(text.toUtf8());
+        send.closeWriteChannel();
+        return send.waitForFinished(30000) ? send.exitCode() : -1;
+    }
+
+    // The title row of the card or message box, and the message box's one button, 确定.
+    static QRect BoxTitle(const QRect& frame) { return QRect(QuestionCard(frame).topLeft() + QPoint(29 + 60, 20 + 6), QSize(280, 36)); }
+    static QPoint BoxOk(const QRect& frame)
+    {
+        return frame.topLeft() + QuestionCard(frame).topLeft() + QPoint(29 + 88 + 90, 20 + 126 + 18);
+    }
+};
+
+// Another program on the machine sends the manager the very requests the browser sends on 安装, for
+// an app and a theme whose installers the maker's https site serves, into folders made ready for
+// them: the manager drops both and says so on its error output; nothing is fetched or run.
+TEST_F(InstallTicketProcessTest, InstallRequestsFromAnotherProgramFetchAndRunNothing)
+{
+    for (const bool theme : { false, true }) {
+        ServeCountingInstaller(theme, "forged");
+        ASSERT_TRUE(QDir().mkpath(Folder(theme, "forged")));
+    }
+    QProcess* browser = LaunchOn(server.Url("/green"));
+    ASSERT_TRUE(WaitPainted(server, "green"));
+    ASSERT_TRUE(ManagerListens());
+    for (const bool theme : { false, true })
+        EXPECT_EQ(SendToManager(Request(theme, "forged")), 0);
+    // Texts are handled in the order they came: once both are dropped, nothing else can follow.
+    EXPECT_TRUE(Traced(browser, "not this folder's browser, was dropped", 2)) << Trace(browser).toStdString();
+    EXPECT_EQ(InstallerRequests(), 0) << maker.Requested().join(' ').toStdString();
+    for (const bool theme : { false, true }) {
+        EXPECT_FALSE(QFileInfo::exists(InstallerFile(theme, "forged"))) << theme;
+        EXPECT_FALSE(QFileInfo::exists(Folder(theme, "forged") + "/ran")) << theme;
+    }
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// Another program sends the browser the download worker's report of a finished installer, with
+// the installer and its record in place just as the worker leaves them (fetched over https from
+// the maker's site), for an app and for a theme no 安装 asked for: nothing runs, and the files stay
+// as they are.
+TEST_F(InstallTicketProcessTest, InstallerReportNoInstallAskedForRunsNothing)
+{
+    for (const bool theme : { false, true })
+        ASSERT_TRUE(PlaceFetchedInstaller(theme, "unasked"));
+    QProcess* browser = LaunchOn(server.Url("/green"));
+    ASSERT_TRUE(WaitPainted(server, "green"));
+    for (const bool theme : { false, true }) {
+        EXPECT_EQ(Send(Report(theme, "unasked")), 0);
+        EXPECT_TRUE(Traced(browser, "installer not asked for: " + QDir::cleanPath(InstallerFile(theme, "unasked"))))
+            << Trace(browser).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Folder(theme, "unasked") + "/ran")) << theme;
+        EXPECT_EQ(ReadFile(InstallerFile(theme, "unasked")), kInstaller) << theme;
+    }
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// A person clicks an app's store link on the maker's https site and says 安装: the installer is
+// fetched and runs, once. The worker's report of it sent again afterwards, with the installer in
+// place anew just as the worker leaves one, runs nothing: that 安装 has been answered.
+TEST_F(InstallTicketProcessTest, APersonsInstallRunsItsInstallerOnce)
+{
+    ServeCountingInstaller(false, "onceapp");
+    WindowPixels pixels;
+    QRect frame;
+    QProcess* browser = ClickStoreLink("onceapp", pixels, frame);
+    ASSERT_FALSE(frame.isEmpty());
+    const qint64 pid = browser->processId();
+    ASSERT_TRUE(Armed(pixels, pid, frame));
+    ASSERT_TRUE(ClickAt(InstallButton(frame)));
+    const QString ran = Folder(false, "onceapp") + "/ran";
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(ran) == "ran\n"; }, 60000))
+        << maker.Requested().join(' ').toStdString() << "\n" << Trace(browser).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !QFileInfo::exists(InstallerFile(false, "onceapp")); }, 20000));
+    EXPECT_EQ(InstallerRequests(), 1);
+
+    ASSERT_TRUE(PlaceFetchedInstaller(false, "onceapp"));
+    EXPECT_EQ(Send(Report(false, "onceapp")), 0);
+    EXPECT_TRUE(Traced(browser, "installer not asked for: " + QDir::cleanPath(InstallerFile(false, "onceapp"))))
+        << Trace(browser).toStdString();
+    EXPECT_EQ(ReadFile(ran), "ran\n");
+    EXPECT_TRUE(QFileInfo::exists(InstallerFile(false, "onceapp")));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// Store links whose names are no install names (a line separator, a right-to-left override, 64
+// characters, a way out of the app folder) say in a box that the link is no valid install link,
+// not that the app is installed already, which the box of an app that is there says; nothing is
+// made, asked or fetched.
+TEST_F(InstallTicketProcessTest, NamesThatAreNoInstallNamesAreNoValidInstallLinks)
+{
+    ASSERT_TRUE(QDir().mkpath(Folder(false, "there")));
+    QProcess* browser = LaunchOn(server.Url("/green"));
+    ASSERT_TRUE(WaitPainted(server, "green"));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    // The box for `name`'s link, opened as an app's message opens it; its title row, once it stands.
+    int shown = 0;
+    const auto boxTitle = [&](const QString& name) {
+        EXPECT_EQ(SendAppCommand("veltrana.do.openurl=" + AppLink(name)), 0);
+        EXPECT_TRUE(WaitUntil([&] { return CardStands(pixels, pid, frame); }, 20000)) << name.toStdString();
+        WaitStill(pixels, pid, frame.size());
+        const QImage picture = FramePicture(pixels, pid);
+        Keep(picture, qPrintable(QStringLiteral("install-link-box-%1").arg(++shown)));
+        const QImage title = picture.copy(BoxTitle(frame));
+        EXPECT_TRUE(ClickAt(BoxOk(frame)));
+        EXPECT_TRUE(WaitUntil([&] { return !CardStands(pixels, pid, frame); }, 20000)) << "the box stayed";
+        return title;
+    };
+    const QImage installed = boxTitle("there");
+    ASSERT_EQ(TraceCount(browser, "refused app name"), 0) << Trace(browser).toStdString();
+    const struct {
+        QString encoded;
+        QString traced;
+    } names[] = {
+        { "line%E2%80%A8app", "line<U+2028>app" },
+        { "rlo%E2%80%AEexe.app", "rlo<U+202E>exe.app" },
+        { QString(64, 'a'), QString(64, 'a') },
+        { "../../pwn", "../../pwn" },
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.traced.toStdString());
+        const QImage title = boxTitle(name.encoded);
+        EXPECT_TRUE(Trace(browser).contains("refused app name: " + name.traced)) << Trace(browser).toStdString();
+        EXPECT_GT(Changed(installed, title), 0.01) << "the box says the app is installed";
+    }
+    EXPECT_FALSE(Trace(browser).contains("store question")) << Trace(browser).toStdString();
+    EXPECT_EQ(QDir(program.filePath("Apps")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "there" });
+    EXPECT_FALSE(QFileInfo::exists(program.filePath("pwn")));
+    EXPECT_EQ(InstallerRequests(), 0);
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// Gives the file dialog under `dialog` the file `path` and accepts it, as a person would.
+void AnswerFileDialog(const QRect& dialog, const QString& path)
+{
+    // The file name box has the focus and holds the suggested name: it is replaced.
+    ASSERT_TRUE(TypeAt(dialog.center(), QByteArray(), false));
+    ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
+    ASSERT_TRUE(TypeAt(dialog.center(), QFile::encodeName(path)));
+}
+
+// Save page and print (no printer here: a PDF file) asked by an extension, with the file chosen
+// in the program folder and in a folder below it: nothing is written, and a box says why. Chosen
+// elsewhere, the page is written.
+TEST_F(InstallTicketProcessTest, PageAndItsPrintAreNeverWrittenIntoTheProgramFolder)
+{
+    server.AddPage("/source", ColourPage("sourcepage", "#3fa34d").replace("<body", "<body data-mark='v7k2q'"));
+    QProcess* browser = LaunchOn(server.Url("/source"));
+    ASSERT_TRUE(WaitPainted(server, "sourcepage"));
+    WindowPixels pixels;
+    const qint64 pid = browser->processId();
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(program.filePath("Apps/notes")));
+    const struct {
+        const char* command;
+        QString file;
+        const char* shot;
+    } refused[] = {
+        { "veltrana.do.savepage", program.filePath("saved.html"), "save-refused-in-program-folder" },
+        { "veltrana.do.printpage", program.filePath("Apps/notes/printed.pdf"), "print-refused-in-program-folder" },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.command);
+        const QList<QRect> known = pixels.Places(pid);
+        EXPECT_EQ(SendAppCommand(c.command), 0);
+        const QRect dialog = WaitNewWindow(pixels, pid, known, frame.size());
+        ASSERT_FALSE(dialog.isEmpty());
+        AnswerFileDialog(dialog, c.file);
+        EXPECT_TRUE(Traced(browser, "refused in the program folder: " + c.file)) << Trace(browser).toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return CardStands(pixels, pid, frame); }, 20000)) << "no box";
+        WaitStill(pixels, pid, frame.size());
+        Keep(FramePicture(pixels, pid), c.shot);
+        ASSERT_TRUE(ClickAt(BoxOk(frame)));
+        ASSERT_TRUE(WaitUntil([&] { return !CardStands(pixels, pid, frame); }, 20000)) << "the box stayed";
+    }
+    // Elsewhere the page is written, and by then nothing of the refused ones has come.
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QList<QRect> known = pixels.Places(pid);
+    EXPECT_EQ(SendAppCommand("veltrana.do.savepage"), 0);
+    const QRect dialog = WaitNewWindow(pixels, pid, known, frame.size());
+    ASSERT_FALSE(dialog.isEmpty());
+    AnswerFileDialog(dialog, out.filePath("saved.html"));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(out.filePath("saved.html")).contains("v7k2q"); }, 30000));
+    for (const auto& c : refused)
+        EXPECT_FALSE(QFileInfo::exists(c.file)) << c.file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(program.filePath("saved_files")));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+} // namespace
