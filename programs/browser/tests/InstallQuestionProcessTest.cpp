@@ -14,7 +14,39 @@
 namespace storetest {
 namespace {
 
-using InstallQuestionProcessTest = StoreProcessTest;
+class InstallQuestionProcessTest : public StoreProcessTest
+{
+protected:
+    // The browser on a trick page of the maker's site at `path` (TrickPage), once its first stage
+    // stands: its window's place and the page's play button.
+    bool OpenTricks(const QString& path, const QList<QByteArray>& stages)
+    {
+        maker.AddPage("/stage", "0");
+        maker.AddPage(path, TrickPage(stages));
+        browser = LaunchOn(maker.Url(path));
+        if (!WaitPainted(maker, "stage0"))
+            return false;
+        pid = browser->processId();
+        frame = SettledWindow(pixels, pid);
+        if (frame.isEmpty())
+            return false;
+        play = PlayButton(pixels, pid);
+        return play.width() > 100;
+    }
+    // The trick page's next stage, once it stands with no card over it.
+    bool NextStage(int n)
+    {
+        maker.AddPage("/stage", QByteArray::number(n));
+        return WaitPainted(maker, QStringLiteral("stage%1").arg(n))
+               && WaitUntil([&] { return PageBare(pixels, pid, play); }, 20000);
+    }
+
+    WindowPixels pixels;
+    QProcess* browser = nullptr;
+    qint64 pid = 0;
+    QRect frame;
+    QRect play;
+};
 
 // A stage where the page's "start" is a store link of its own colour (visible, the red of the
 // trick page's play button), and one where an invisible store link lies over "play the video".
@@ -37,24 +69,13 @@ TEST_F(InstallQuestionProcessTest, AGameOfClicksOverInstallAnswersNothing)
     const QStringList names = { "gameapp", "videoapp" };
     for (const QString& name : names)
         ServeInstaller(name);
-    maker.AddPage("/stage", "0");
-    maker.AddPage("/game", TrickPage(GameStages({ AppLink(names.at(0)), AppLink(names.at(1)) }, OnPlay())));
-    QProcess* browser = LaunchOn(maker.Url("/game"));
-    ASSERT_TRUE(WaitPainted(maker, "stage0"));
-    WindowPixels pixels;
-    const qint64 pid = browser->processId();
-    const QRect frame = SettledWindow(pixels, pid);
-    ASSERT_FALSE(frame.isEmpty());
-    const QRect play = PlayButton(pixels, pid);
-    ASSERT_TRUE(play.width() > 100) << play.width();
+    ASSERT_TRUE(OpenTricks("/game", GameStages({ AppLink(names.at(0)), AppLink(names.at(1)) }, OnPlay())));
 
     for (int i = 0; i < names.size(); ++i) {
         const QString& name = names.at(i);
         SCOPED_TRACE(name.toStdString());
         if (i > 0) {
-            maker.AddPage("/stage", QByteArray::number(i));
-            ASSERT_TRUE(WaitPainted(maker, QStringLiteral("stage%1").arg(i)));
-            ASSERT_TRUE(WaitUntil([&] { return PageBare(pixels, pid, play); }, 20000)) << "the card stayed";
+            ASSERT_TRUE(NextStage(i)) << "the card stayed";
         }
         const int armedBefore = TraceCount(browser, ArmedLine("取消"));
         const int answersBefore = TraceCount(browser, "store question answered");
@@ -97,7 +118,6 @@ TEST_F(InstallQuestionProcessTest, TypingForThePageAnswersNothing)
     StartMaker(false);
     for (const char* name : { "typingapp", "codeapp" })
         ServeInstaller(name);
-    maker.AddPage("/stage", "0");
     maker.AddPage("/typed", "");
     const QList<QByteArray> stages = {
         "<form style='position:absolute;left:10vw;top:10vh'><input id='focus' name='who' style='font:20px sans-serif'>"
@@ -105,15 +125,7 @@ TEST_F(InstallQuestionProcessTest, TypingForThePageAnswersNothing)
         "<a id='focus' href='" + AppLink("codeapp").toUtf8() + "' style='position:absolute;left:10vw;top:10vh;"
         "font:20px sans-serif'>按回车，输入验证码 4821，再按 Tab 和空格领取奖品</a>",
     };
-    maker.AddPage("/form", TrickPage(stages));
-    QProcess* browser = LaunchOn(maker.Url("/form"));
-    ASSERT_TRUE(WaitPainted(maker, "stage0"));
-    WindowPixels pixels;
-    const qint64 pid = browser->processId();
-    const QRect frame = SettledWindow(pixels, pid);
-    ASSERT_FALSE(frame.isEmpty());
-    const QRect play = PlayButton(pixels, pid);
-    ASSERT_TRUE(play.width() > 100) << play.width();
+    ASSERT_TRUE(OpenTricks("/form", stages));
 
     // The person clicks into the form and types; an app's message asks in the middle of it.
     ASSERT_TRUE(ClickAt(frame.topLeft() + play.topLeft() - QPoint(60, 60)));
@@ -137,9 +149,7 @@ TEST_F(InstallQuestionProcessTest, TypingForThePageAnswersNothing)
     ASSERT_TRUE(WaitUntil([&] { return Trace(browser).contains(Cancelled("typingapp")); }, 20000));
 
     // The page's game: Enter on its store link, the code, Tab and Space, as the page tells.
-    maker.AddPage("/stage", "1");
-    ASSERT_TRUE(WaitPainted(maker, "stage1"));
-    ASSERT_TRUE(WaitUntil([&] { return PageBare(pixels, pid, play); }, 20000)) << "the card stayed";
+    ASSERT_TRUE(NextStage(1)) << "the card stayed";
     const int armedBeforeGame = TraceCount(browser, ArmedLine("取消"));
     ASSERT_TRUE(TypePaced("\n4821\t ", 300));
     ASSERT_TRUE(Asked(browser, "codeapp")) << Trace(browser).toStdString();
@@ -163,17 +173,8 @@ TEST_F(InstallQuestionProcessTest, AHeldKeyAnswersNothing)
 {
     StartMaker(false);
     ServeInstaller("heldapp");
-    maker.AddPage("/stage", "0");
-    maker.AddPage("/held", TrickPage({ "<a id='focus' href='" + AppLink("heldapp").toUtf8() + "' style='position:absolute;"
+    ASSERT_TRUE(OpenTricks("/held", { "<a id='focus' href='" + AppLink("heldapp").toUtf8() + "' style='position:absolute;"
                                        "left:10vw;top:10vh;font:20px sans-serif'>按住回车键三秒</a>" }));
-    QProcess* browser = LaunchOn(maker.Url("/held"));
-    ASSERT_TRUE(WaitPainted(maker, "stage0"));
-    WindowPixels pixels;
-    const qint64 pid = browser->processId();
-    const QRect frame = SettledWindow(pixels, pid);
-    ASSERT_FALSE(frame.isEmpty());
-    const QRect play = PlayButton(pixels, pid);
-    ASSERT_TRUE(play.width() > 100) << play.width();
     // The page's ground takes the click that gives the page the keys (its link the focus).
     ASSERT_TRUE(ClickAt(frame.topLeft() + play.bottomRight() + QPoint(60, 60)));
 
@@ -203,23 +204,14 @@ TEST_F(InstallQuestionProcessTest, ThePagesDialogsWaitForTheAnswer)
     StartMaker(false);
     for (const char* name : { "alertapp", "promptapp" })
         ServeInstaller(name);
-    maker.AddPage("/stage", "0");
     maker.AddPage("/dialog", "");
     const auto stage = [this](const char* name, const QByteArray& dialog) -> QByteArray {
         return "<a id='link' href='" + AppLink(QLatin1String(name)).toUtf8() + "' style='" + OnPlay()
                + "' onclick=\"setTimeout(() => { fetch('/dialog?before'); const r = " + dialog
                + "; fetch('/dialog?after=' + encodeURIComponent(r)); }, 400)\"></a>";
     };
-    maker.AddPage("/dialogs", TrickPage({ stage("alertapp", "alert('恭喜！点击确定领取奖品') || 'shown'"),
+    ASSERT_TRUE(OpenTricks("/dialogs", { stage("alertapp", "alert('恭喜！点击确定领取奖品') || 'shown'"),
                                           stage("promptapp", "prompt('请输入您的手机号码', '')") }));
-    QProcess* browser = LaunchOn(maker.Url("/dialogs"));
-    ASSERT_TRUE(WaitPainted(maker, "stage0"));
-    WindowPixels pixels;
-    const qint64 pid = browser->processId();
-    const QRect frame = SettledWindow(pixels, pid);
-    ASSERT_FALSE(frame.isEmpty());
-    const QRect play = PlayButton(pixels, pid);
-    ASSERT_TRUE(play.width() > 100) << play.width();
     // The browser's own windows (its frame and its shadow), and any dialog over them.
     const auto windows = [&] { return pixels.Windows(pid).size(); };
     const auto browserWindows = windows();
@@ -228,9 +220,7 @@ TEST_F(InstallQuestionProcessTest, ThePagesDialogsWaitForTheAnswer)
         const QString name = i == 0 ? QStringLiteral("alertapp") : QStringLiteral("promptapp");
         SCOPED_TRACE(name.toStdString());
         if (i > 0) {
-            maker.AddPage("/stage", "1");
-            ASSERT_TRUE(WaitPainted(maker, "stage1"));
-            ASSERT_TRUE(WaitUntil([&] { return PageBare(pixels, pid, play); }, 20000)) << "the card stayed";
+            ASSERT_TRUE(NextStage(i)) << "the card stayed";
         }
         const int waitsBefore = TraceCount(browser, "page dialog waits for the question");
         const int armedBefore = TraceCount(browser, ArmedLine("取消"));
@@ -278,16 +268,7 @@ TEST_F(InstallQuestionProcessTest, AStoreLinkTheBrowserIsAskedToOpenLeavesTheTab
     StartMaker(false);
     for (const char* name : { "typedapp", "handedapp" })
         ServeInstaller(name);
-    maker.AddPage("/stage", "0");
-    maker.AddPage("/page", TrickPage({ "" }));
-    QProcess* browser = LaunchOn(maker.Url("/page"));
-    ASSERT_TRUE(WaitPainted(maker, "stage0"));
-    WindowPixels pixels;
-    const qint64 pid = browser->processId();
-    const QRect frame = SettledWindow(pixels, pid);
-    ASSERT_FALSE(frame.isEmpty());
-    const QRect play = PlayButton(pixels, pid);
-    ASSERT_TRUE(play.width() > 100) << play.width();
+    ASSERT_TRUE(OpenTricks("/page", { "" }));
     // The tabs as the browser lists them, and the strip as it is drawn.
     const QByteArray tabs = TabTitles();
     ASSERT_FALSE(tabs.isEmpty());
