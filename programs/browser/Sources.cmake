@@ -234,7 +234,8 @@ if(TARGET browser_page_features_process_tests)
 endif()
 
 # The tool box, search chooser, settings page, about box and History sub-page in the running
-# browser, by clicks and keys; the about box checks a version page served on 127.0.0.1.
+# browser, by clicks and keys; the about box checks a version page served on 127.0.0.1. The first
+# click after each of them goes, also under openbox with xcompmgr.
 veltrana_browser_process_test(browser_toolset_process_tests
   SOURCES browser/tests/ToolsetProcessTest.cpp
   DEPENDS VeltranaScreenshot
@@ -244,7 +245,15 @@ veltrana_browser_process_test(browser_toolset_process_tests
             ToolsetProcessTest.SearchChooserChangesTheEngineOfSearchesTypedInTheAddressBar
             ToolsetProcessTest.SettingsPageSavesTheChosenEngineWhichSearchesUseAfterARestart
             ToolsetProcessTest.AboutBoxOpensFromTheMenuAndTheAddressAndOffersTheNewerVersion
-            ToolsetProcessTest.HistoryTilesGetPicturesOfTheVisitedPages)
+            ToolsetProcessTest.HistoryTilesGetPicturesOfTheVisitedPages
+            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/SettingsPage_NoWindowManager
+            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/SettingsTip_NoWindowManager
+            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/AboutBox_NoWindowManager
+            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/HistoryCard_NoWindowManager
+            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/WelcomePage_NoWindowManager
+            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/SettingsPage_OpenboxAndXcompmgr
+            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/SettingsTip_OpenboxAndXcompmgr
+            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/AboutBox_OpenboxAndXcompmgr)
 if(TARGET browser_toolset_process_tests)
   target_compile_definitions(browser_toolset_process_tests PRIVATE
     SCREENSHOT_BINARY="$<TARGET_FILE:VeltranaScreenshot>")
