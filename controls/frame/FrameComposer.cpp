@@ -192,4 +192,10 @@ QRegion FrameComposer::PlainBorder(const QImage& canvas, QSize size, int thickne
     return QRegion(outer).subtracted(QRegion(interior));
 }
 
+QRegion FrameComposer::Band(const QImage& canvas, QSize size)
+{
+    const QRect whole(QPoint(0, 0), size.boundedTo(canvas.size()));
+    return QRegion(whole).subtracted(QRegion(TransparentInterior(canvas, size)));
+}
+
 } // namespace controls

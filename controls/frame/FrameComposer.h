@@ -43,6 +43,9 @@ public:
     // transparent interior.
     static QRegion PlainBorder(const QImage& canvas, QSize size, int thickness);
 
+    // The whole band around the transparent interior (the whole frame when it has none).
+    static QRegion Band(const QImage& canvas, QSize size);
+
     // W and H of an outer size.
     static int StretchWidth(QSize outer) { return outer.width() - 38; }
     static int StretchHeight(QSize outer) { return outer.height() - 62; }

@@ -12,13 +12,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
-#include <QWindow>
 
 namespace controls {
 
 namespace {
-
-bool g_useSystemLoops = true;
 
 // How often our own loops look at the pointer.
 constexpr int kPollMilliseconds = 8;
@@ -81,7 +78,9 @@ Qt::Edges HandleEdges(int hitTest)
 // Where the left button that may start a move went down, seen by the application before any
 // window's own handler: a move starts from inside that press's handler, by which time the hand
 // may have moved the pointer on (the more so under a window manager, which passes the press on).
-// Any later mouse event ends its use, and a move uses it once.
+// Any later mouse event ends its use, and a move uses it once. It also keeps where the pointer
+// was at the last mouse event and where the left button last came up, in the display's order,
+// for the size loop.
 class PressWatch : public QObject
 {
 public:
@@ -106,10 +105,30 @@ public:
         *global = m_global;
         return true;
     }
+    // How many times the left button has come up, and where it last did.
+    int Releases() const { return m_releases; }
+    QPoint ReleasedAt() const { return m_releasedAt; }
+    // Where the pointer was at the last mouse event a window of the program got, in the order
+    // the display sent them, and how many such events came.
+    QPoint PointerSeen() const { return m_seenAt; }
+    int EventsSeen() const { return m_seen; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (event->spontaneous()) {
+                ++m_seen;
+                m_seenAt = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            }
+            break;
+        default:
+            break;
+        }
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -122,8 +141,16 @@ protected:
             }
             break;
         }
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && mouse->spontaneous()) {
+                ++m_releases;
+                m_releasedAt = mouse->globalPosition().toPoint();
+            }
+            m_valid = false;
+            break;
+        }
         case QEvent::MouseMove:
-        case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
             m_valid = false;
             break;
@@ -137,6 +164,10 @@ private:
     QPointer<QCoreApplication> m_app;
     bool m_valid = false;
     QPoint m_global;
+    int m_releases = 0;
+    QPoint m_releasedAt;
+    int m_seen = 0;
+    QPoint m_seenAt;
 };
 
 // Runs the event loop, calling `step` every few milliseconds, until it returns false.
@@ -156,11 +187,6 @@ template <typename Step> void PollLoop(QObject* context, Step step)
 }
 
 } // namespace
-
-void LayeredFrame::SetUseSystemLoops(bool use)
-{
-    g_useSystemLoops = use;
-}
 
 LayeredFrame::LayeredFrame(const QString& skinPath, bool resizeHandles, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
@@ -252,8 +278,18 @@ void LayeredFrame::ComposeFrame()
             outer.expandedTo(m_canvas.size()).expandedTo(PrimaryScreenRect().size()));
     FrameComposer::ComposeFrame(m_skin, m_canvas, outer, m_state == Maximised);
     m_translucent = CompositorWatch::Instance().Running();
-    const QRegion shape = m_translucent ? FrameComposer::OpaqueRegion(m_canvas, outer)
-                                        : FrameComposer::PlainBorder(m_canvas, outer, kPlainBorder);
+    QRegion shape;
+    if (m_resizeHandles) {
+        // The handles take a drag anywhere in the band, out to its edge, also where the shadow
+        // has faded to nothing: the whole band is the window. Without a compositor all of it is
+        // drawn, as a display takes no press where a window does not draw.
+        shape = FrameComposer::Band(m_canvas, outer);
+        if (m_translucent)
+            shape |= FrameComposer::OpaqueRegion(m_canvas, outer);
+    } else {
+        shape = m_translucent ? FrameComposer::OpaqueRegion(m_canvas, outer)
+                              : FrameComposer::PlainBorder(m_canvas, outer, kPlainBorder);
+    }
     if (!shape.isEmpty() && shape != m_shape) {
         m_shape = shape;
         setMask(shape);
@@ -274,9 +310,21 @@ void LayeredFrame::LayoutHandles(int W, int H)
         { 0, H + 33, 18, 23 }, // bottom-left
         { W + 14, H + 33, 18, 23 }, // bottom-right
     };
+    // A handle at the outside of the band reaches over the border too, to the frame's edge: a
+    // press there is aimed at the edge, and nothing else lies there.
+    const QRect inner(kBorder, kBorder, width() - 2 * kBorder, height() - 2 * kBorder);
     for (int i = 0; i < 8; ++i) {
+        QRect place = places[i].translated(kBorder, kBorder);
+        if (place.left() <= inner.left())
+            place.setLeft(0);
+        if (place.top() <= inner.top())
+            place.setTop(0);
+        if (place.right() >= inner.right())
+            place.setRight(width() - 1);
+        if (place.bottom() >= inner.bottom())
+            place.setBottom(height() - 1);
         if (m_handles[size_t(i)])
-            m_handles[size_t(i)]->setGeometry(places[i].translated(kBorder, kBorder));
+            m_handles[size_t(i)]->setGeometry(place);
     }
     m_picBox->move(W - 79 + kBorder, 6 + kBorder);
 }
@@ -430,17 +478,6 @@ void LayeredFrame::mouseDoubleClickEvent(QMouseEvent*)
     SizeClicked();
 }
 
-void LayeredFrame::WaitForRelease()
-{
-    bool down = false;
-    if (!QueryPointer(nullptr, &down) || !down)
-        return;
-    PollLoop(this, [] {
-        bool stillDown = false;
-        return QueryPointer(nullptr, &stillDown) && stillDown;
-    });
-}
-
 void LayeredFrame::RunMoveLoop()
 {
     QPoint start;
@@ -478,43 +515,35 @@ void LayeredFrame::RunSizeLoop(int hitTest)
         return;
     // The grip is where the button went down, wherever the pointer is by now (as for a move).
     PressWatch::Instance().TakePress(&start);
+    // Our own loop, also under a window manager, as for a move. A manager's size loop follows
+    // the pointer only from when it has taken it over (what the hand did before is lost) and
+    // at the pace it sees the window drawn anew: its edge falls behind the pointer, or stops
+    // short of it until the button is up. Sized by the program, the frame follows every step
+    // and the manager keeps it at the size it was given.
     QPointer<LayeredFrame> self(this);
     m_sizing = true;
-    SizeWithPointer(edges, start);
-    if (!self)
-        return;
-    m_sizing = false;
-    SizeLoopEnded();
-}
-
-void LayeredFrame::SizeWithPointer(Qt::Edges edges, const QPoint& start)
-{
-    if (g_useSystemLoops && windowHandle() && isVisible()) {
-        // The window manager keeps the limits while its own loop runs, and only then: code may
-        // place the window at any size.
-        MinMaxInfo limits;
-        const bool limited = WindowSizeLimits(this, &limits);
-        if (limited) {
-            setMinimumSize(limits.ptMinTrackSize);
-            setMaximumSize(limits.ptMaxTrackSize.expandedTo(limits.ptMinTrackSize));
-        }
-        const bool started = windowHandle()->startSystemResize(edges);
-        if (started)
-            WaitForRelease();
-        if (limited) {
-            setMinimumSize(0, 0);
-            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        }
-        if (started)
-            return;
-    }
     const QRect origin = geometry();
-    QPointer<LayeredFrame> self(this);
+    // The pointer is followed through the events the window gets while its button holds it, in
+    // the display's order, and the release ends the loop where it came. The display's state of
+    // the moment runs ahead of them: after a step that took long (the window drawn anew at its
+    // new size) it may already show the button down again for the hand's next drag. Only while
+    // no event comes (the button went down elsewhere) is the display asked where the pointer is.
+    const PressWatch& watch = PressWatch::Instance();
+    const int releases = watch.Releases();
+    const int seen = watch.EventsSeen();
     PollLoop(this, [&] {
         QPoint now;
         bool stillDown = false;
-        if (!self || !QueryPointer(&now, &stillDown))
+        if (!self)
             return false;
+        // Events after the release (the hand's next press) may have come as well by now.
+        const bool released = watch.Releases() != releases;
+        if (released)
+            now = watch.ReleasedAt();
+        else if (!QueryPointer(&now, &stillDown))
+            return false;
+        else if (watch.EventsSeen() != seen)
+            now = watch.PointerSeen();
         const QPoint delta = now - start;
         QSize size = origin.size();
         if (edges & Qt::LeftEdge)
@@ -536,6 +565,10 @@ void LayeredFrame::SizeWithPointer(Qt::Edges edges, const QPoint& start)
             setGeometry(next);
         return stillDown;
     });
+    if (!self)
+        return;
+    m_sizing = false;
+    SizeLoopEnded();
 }
 
 } // namespace controls

@@ -18,9 +18,11 @@ namespace controls {
 // light ground, the rest of the band left out of the shape. It follows managers that start or stop.
 //
 // The picture is composed from the skin at every size change. The window carries the caption
-// strip's three hot zones and, when asked, the eight resize handles. Drags and resizes use the
-// window manager's own loops when it offers them and our own otherwise; both return only when
-// the left button is up again.
+// strip's three hot zones and, when asked, the eight resize handles. A frame with handles keeps
+// its whole band in its shape (the handles reach out to its edge), also where the shadow has
+// faded out, and without a compositing manager draws all of it over the light ground: each
+// handle takes a drag anywhere in its band. Drags and resizes run in the program's own loops,
+// also under a window manager; both return only when the left button is up again.
 class LayeredFrame : public QWidget
 {
     Q_OBJECT
@@ -41,7 +43,8 @@ public:
     enum FrameState { Normal = 0, Minimised = 1, Maximised = 2 };
     // The classic window border: the inner area sits this far inside the window.
     static constexpr int kBorder = 3;
-    // Without a compositor: the width of the plain border and the ground its shadow lies on.
+    // Without a compositor: the width of the plain border of a frame without resize handles (one
+    // with handles draws its whole band), and the ground its shadow lies on.
     static constexpr int kPlainBorder = 4;
     static constexpr QRgb kPlainGround = 0xFFE8ECF2;
 
@@ -78,10 +81,6 @@ public:
     QWidget* FSize(int index) const;
     QWidget* PicBox() const { return m_picBox; }
 
-    // Chooses our own size loop even where a window manager offers its own (moves always run in
-    // our own loop).
-    static void SetUseSystemLoops(bool use);
-
 protected:
     // Runs first in every composition: keeps the carried window in step with the new size.
     virtual void BeforeCompose() { }
@@ -117,8 +116,6 @@ private:
     void LayoutHandles(int W, int H);
     void PaintStripPiece(int srcX, int srcY, int width, int destX);
     bool CaptionEvent(int zone, QEvent* event);
-    void WaitForRelease();
-    void SizeWithPointer(Qt::Edges edges, const QPoint& start);
 
     QImage m_skin;
     QImage m_canvas;

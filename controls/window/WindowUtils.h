@@ -38,9 +38,9 @@ struct MinMaxInfo
 
 // Fills the window's size-limit record (a maximum of 0 stands for the primary screen's width or
 // height; 6 pixels are added to each maximum and the maximised position is (-3, -3), room for a
-// 3-pixel border). The limits bind the user's resizing only (our own size loop, and the window
-// manager's while it runs one for us); code may still place the window at any size, as the side
-// snaps do. One record per window, dropped with the window.
+// 3-pixel border). The limits bind the user's resizing only (the frames' own size loop); code
+// may still place the window at any size, as the side snaps do. One record per window, dropped
+// with the window.
 void SetWindowSizeLimits(QWidget* window, int minWidth, int minHeight, int maxWidth, int maxHeight);
 // The window's record; false when it has none.
 bool WindowSizeLimits(const QWidget* window, MinMaxInfo* info);

@@ -254,6 +254,33 @@ QWidget* frmPage::Line(QWidget*& slot, const QColor& colour)
     return slot;
 }
 
+// Notes a press of a mouse button or a key on the window of `form`, from its making on.
+class frmPage::InputWatch : public QObject
+{
+public:
+    explicit InputWatch(QWidget* form)
+        : QObject(form)
+        , m_form(form)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    bool Seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (!m_seen && (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)
+            && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_form->window())
+            m_seen = true;
+        return false;
+    }
+
+private:
+    QWidget* m_form;
+    bool m_seen = false;
+};
+
 void frmPage::BuildControls()
 {
     // The theme's background picture lies behind everything and lets presses through to the
@@ -274,7 +301,14 @@ void frmPage::BuildControls()
     m_settingYanChi->SetOpacity(0);
     m_settingYanChi->stackUnder(m_fWeb);
     connect(m_settingYanChi, &PngImage::FadeTerminated, this, [this](qint32 opacity) {
-        if (opacity == 0)
+        if (opacity != 0)
+            return;
+        // A person who has pressed or typed in the window meanwhile is already at work (a click
+        // on the address bar opens the address box): the tip would close what that opened and
+        // leave the keys to the page.
+        const bool atWork = m_settingTipWatch && m_settingTipWatch->Seen();
+        delete m_settingTipWatch;
+        if (!atWork)
             m_mMenu->ShowWhenFree([this] { m_mMenu->aShowSettingTip(Snapshot()); });
     });
 
@@ -540,6 +574,8 @@ void frmPage::Activate()
         platform::StartProgram(platform::AppPath() + ManagerProgram, {}, platform::AppPath());
     }
     if (m_showSettingTipPending) {
+        delete m_settingTipWatch;
+        m_settingTipWatch = new InputWatch(this);
         m_settingYanChi->SetOpacity(100);
         m_settingYanChi->FadeInOut(0);
         m_showSettingTipPending = false;

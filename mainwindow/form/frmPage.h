@@ -350,6 +350,9 @@ private:
     int m_progressTarget = 0;
     int m_favBarTarget = 0;
     bool m_showSettingTipPending = false;
+    // From the activation that schedules the settings tip until the tip's time.
+    class InputWatch;
+    QPointer<InputWatch> m_settingTipWatch;
     bool m_pageLoading = false;
     // The back button: pressed and not yet moved away, where it was pressed (the button's
     // pixels), and whether this press dragged the window.

@@ -253,7 +253,8 @@ bool nMenu::PressesGoBeneath() const
         if (!c || c->isHidden() || c->isWindow() || c->parentWidget() != this)
             continue;
         const QString name = c->objectName();
-        if (!name.startsWith(QLatin1String("Dwn_")) && !name.startsWith(QLatin1String("Nwd_")))
+        if (!name.startsWith(QLatin1String("Dwn_")) && !name.startsWith(QLatin1String("Nwd_"))
+            && !name.startsWith(QLatin1String("Set_")))
             return false;
         passing = true;
     }

@@ -299,10 +299,11 @@ private:
     // a press then goes to the form beneath, as it would a moment later with the layer gone,
     // instead of being taken as one more press beside a card that is already closing.
     void PassPressesWhileClosing();
-    // The download panel and the notice bar leave the page in use: a press beside them closes
-    // them and goes on to what lies beneath (a page link, a window button), so that the person's
-    // first click counts. Beside every other card (a question, the new-download dialog, a menu
-    // or box) the press stays on the layer.
+    // The download panel, the notice bar and the settings tip leave the page in use: a press
+    // beside them (anywhere, for the tip) closes them and goes on to what lies beneath (a page
+    // link, the address bar, a window button), so that the person's first click counts. Beside
+    // every other card (a question, the new-download dialog, a menu or box) the press stays on
+    // the layer.
     bool PressesGoBeneath() const;
     void PressBeneath(QMouseEvent* e);
     // The keys of a card with a default button: the button takes the focus once the card

@@ -187,9 +187,12 @@ void nMenu::BuildBanners()
     cmd->SetFont(controls::InterfaceFont(9));
     connect(cmd, &controls::mButton::Click, this, &nMenu::YsmCancelPressed);
 
+    // The tip only tells; a press on it is a press on the bare layer, which goes on beneath.
     auto* tip = NewImage(this, QStringLiteral("Set_Tip"), pictures::SettingsTip());
+    tip->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(tip, &PngImage::FadeTerminated, this, &nMenu::SetTipFade);
     auto* timer = NewImage(this, QStringLiteral("Set_None"), pictures::Transparent(16));
+    timer->setAttribute(Qt::WA_TransparentForMouseEvents);
     timer->move(772, 724);
     connect(timer, &PngImage::FadeTerminated, this, &nMenu::SetNoneFade);
 

@@ -48,7 +48,7 @@ endif()
 # What the tests of the running browser share, compiled once: the pictures of a process's windows
 # (also for the benchmarks and the installer's tests), and the running browser itself with its
 # program folder, keys, clicks and messages. They are built only for the programs that link them.
-pkg_check_modules(XCOMPOSITE IMPORTED_TARGET GLOBAL xcomposite xtst x11)
+pkg_check_modules(XCOMPOSITE IMPORTED_TARGET GLOBAL xcomposite xtst x11 xfixes)
 add_library(veltrana_window_pixels STATIC EXCLUDE_FROM_ALL browser/tests/WindowPixels.cpp browser/tests/WindowPixels.h)
 target_include_directories(veltrana_window_pixels PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(veltrana_window_pixels PUBLIC Qt6::Gui PkgConfig::XCOMPOSITE PRIVATE veltrana_warnings)
@@ -256,7 +256,8 @@ if(TARGET browser_page_features_process_tests)
 endif()
 
 # The tool box, search chooser, settings page, about box and History sub-page in the running
-# browser, by clicks and keys; the about box checks a version page served on 127.0.0.1.
+# browser, by clicks and keys; the about box checks a version page served on 127.0.0.1. The first
+# click after each of them goes, also under openbox with xcompmgr.
 veltrana_browser_process_test(browser_toolset_process_tests
   SOURCES browser/tests/ToolsetProcessTest.cpp
   DEPENDS VeltranaScreenshot
@@ -266,7 +267,15 @@ veltrana_browser_process_test(browser_toolset_process_tests
             ToolsetProcessTest.SearchChooserChangesTheEngineOfSearchesTypedInTheAddressBar
             ToolsetProcessTest.SettingsPageSavesTheChosenEngineWhichSearchesUseAfterARestart
             ToolsetProcessTest.AboutBoxOpensFromTheMenuAndTheAddressAndOffersTheNewerVersion
-            ToolsetProcessTest.HistoryTilesGetPicturesOfTheVisitedPages)
+            ToolsetProcessTest.HistoryTilesGetPicturesOfTheVisitedPages
+            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/SettingsPage_NoWindowManager
+            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/SettingsTip_NoWindowManager
+            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/AboutBox_NoWindowManager
+            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/HistoryCard_NoWindowManager
+            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/WelcomePage_NoWindowManager
+            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/SettingsPage_OpenboxAndXcompmgr
+            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/SettingsTip_OpenboxAndXcompmgr
+            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/AboutBox_OpenboxAndXcompmgr)
 if(TARGET browser_toolset_process_tests)
   target_compile_definitions(browser_toolset_process_tests PRIVATE
     SCREENSHOT_BINARY="$<TARGET_FILE:VeltranaScreenshot>")
@@ -454,8 +463,8 @@ veltrana_browser_process_test(stored_records_process_tests
   OWN_CORE StoredRecordsProcessTest.PageTitleWithRecordTagsStaysATitleAcrossARestart)
 
 # The running browser on the desktop: its language to pages and in dialogs, a start that cannot
-# work, the frame under a window manager, the window's place after a crash, nothing left outside
-# the program folder.
+# work, the frame under a window manager, its resize handles with and without one, the window's
+# place after a crash, nothing left outside the program folder.
 veltrana_browser_process_test(desktop_process_tests
   SOURCES browser/tests/DesktopProcessTest.cpp
   OWN_CORE DesktopProcessTest.PagesAreAskedForInChineseAndTheirAlertIsChinese
@@ -464,7 +473,10 @@ veltrana_browser_process_test(desktop_process_tests
             DesktopProcessTest.ShadowFrameLeavesWithTheWindowWhenItClosesAtRest
             DesktopProcessTest.FilePickerListsSizesAndTimesInChineseWhateverTheLocale
             DesktopProcessTest.WindowComesBackAsItLastStoodAfterACrash
-            DesktopProcessTest.ANormalEndLeavesNothingOutsideTheProgramFolder)
+            DesktopProcessTest.ANormalEndLeavesNothingOutsideTheProgramFolder
+            Desktops/FrameHandlesTest.EachHandleResizesTheWindowFromAnywhereInItsBand/NoWindowManager
+            Desktops/FrameHandlesTest.EachHandleResizesTheWindowFromAnywhereInItsBand/Openbox
+            Desktops/FrameHandlesTest.EachHandleResizesTheWindowFromAnywhereInItsBand/OpenboxAndXcompmgr)
 
 # Privacy mode in the running browser: what private pages set stays off the disk and away from
 # later pages, through leaving the mode, SIGTERM and SIGKILL; view source takes only its own fetch.

@@ -45,8 +45,8 @@ void Settle(int milliseconds)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// Our own loops, as on a display without a window manager: the left button is pressed at
-// `from`, the pointer moves to `to` while the loop runs, and the button comes up again.
+// The frame's own loops: the left button is pressed at `from`, the pointer moves to `to` while
+// the loop runs, and the button comes up again.
 class FrameLoops : public ::testing::Test
 {
 protected:
@@ -58,7 +58,6 @@ protected:
         int event = 0, error = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(TestDisplay(), &event, &error, &major, &minor))
             GTEST_SKIP() << "the display has no XTEST";
-        LayeredFrame::SetUseSystemLoops(false);
         frame = std::make_unique<FrmAppManager_Shadow>(nullptr);
         frame->setGeometry(200, 150, 600, 400);
         frame->show();
@@ -68,7 +67,6 @@ protected:
     {
         FakeButton(false);
         frame.reset();
-        LayeredFrame::SetUseSystemLoops(true);
     }
     // Runs `loop` with the button down at `from`, moving to `to` and releasing meanwhile. The
     // loops follow the pointer's movement wherever it was pressed, so the gestures press beside

@@ -512,6 +512,23 @@ TEST_F(PageFormTest, ActivationChecksTheManagerEachTimeAndShowsTheSettingsTipOnc
     EXPECT_FALSE(form->mMenu()->isVisible());
 }
 
+// A card the person opens before the settings tip comes (the address box, by a click on the bar)
+// stays open and keeps its keys: the tip does not come over it.
+TEST_F(PageFormTest, SettingsTipDoesNotComeOverACardOpenedBeforeIt)
+{
+    form->hide();
+    form->SetShowSettingTip();
+    form->show();
+    QTest::mousePress(form->LbUrl(), Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(form->mMenu()->Shown(QStringLiteral("Url_Pic")));
+    QTest::mouseRelease(form->LbUrl(), Qt::LeftButton, {}, QPoint(20, 10));
+    clock.Advance(400); // the hidden picture's fade ends: the tip's time
+    EXPECT_FALSE(form->mMenu()->Shown(QStringLiteral("Set_Tip")));
+    EXPECT_TRUE(form->mMenu()->Shown(QStringLiteral("Url_Pic")));
+    EXPECT_TRUE(form->mMenu()->isVisible());
+    EXPECT_EQ(form->focusWidget(), form->mMenu()->UrlText());
+}
+
 TEST_F(PageFormTest, MessageBoxesFollowTheShownPage)
 {
     form->mMenu()->HideControl();

@@ -457,12 +457,13 @@ void ClickOn(QWidget* host, const QPoint& at)
     QTest::mouseRelease(host->windowHandle(), Qt::LeftButton, {}, at);
 }
 
-// A press beside the download panel or the notice bar closes it and goes on, with its release,
-// to what lies beneath; beside the cards that ask or stand for a choice it stays on the layer.
-TEST_F(DownloadsTest, APressBesideThePanelOrTheNoticeGoesOnToWhatLiesBeneath)
+// A press beside the download panel or the notice bar, or anywhere on the settings tip (its own
+// face too), closes it and goes on, with its release, to what lies beneath; beside the cards that
+// ask or stand for a choice it stays on the layer.
+TEST_F(DownloadsTest, APressBesideAPassingCardGoesOnToWhatLiesBeneath)
 {
     auto* under = new Beneath(host.get());
-    under->setGeometry(100, 300, 200, 100);
+    under->setGeometry(100, 300, 500, 100);
     under->show();
     struct Row
     {
@@ -470,24 +471,35 @@ TEST_F(DownloadsTest, APressBesideThePanelOrTheNoticeGoesOnToWhatLiesBeneath)
         std::function<void()> open;
         const char* card;
         bool beneath;
+        QPoint at = QPoint(150, 360); // beside every card
     };
     const std::vector<Row> rows = {
         { "download panel", [this] { layer->aShowDownload(Picture()); }, "Dwn_Bj", true },
-        { "finished notice", [this] { layer->aShowNwd(Picture(), "a.zip", "{URL}", "download", target); }, "Nwd_Bj", true },
+        { "finished notice", [this] { layer->aShowNwd(Picture(), "a.zip", "{URL}", "download", target); },
+            "Nwd_Bj", true },
+        { "settings tip", [this] { layer->aShowSettingTip(Picture()); }, "Set_Tip", true },
+        { "settings tip, on its face", [this] { layer->aShowSettingTip(Picture()); }, "Set_Tip", true,
+            QPoint(500, 350) },
         { "message box", [this] { layer->aShowMsgBox(Picture(), "t", "m", true, "exit"); }, "Msg_Bj", false },
-        { "new-download dialog", [this] { layer->aShowNewDw(Picture(), "http://127.0.0.1:9/a.zip", target); }, "Ndw_Bj", false },
-        { "page properties", [this] { layer->aShowPagePPg(Picture(), "t", "http://127.0.0.1/"); }, "Pg_Bj", false },
+        { "new-download dialog", [this] { layer->aShowNewDw(Picture(), "http://127.0.0.1:9/a.zip", target); },
+            "Ndw_Bj", false },
+        { "page properties", [this] { layer->aShowPagePPg(Picture(), "t", "http://127.0.0.1/"); }, "Pg_Bj",
+            false },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         row.open();
-        Settle();
+        // The tip stands only a moment: it is pressed while it stands.
+        if (QString::fromLatin1(row.card) != QLatin1String("Set_Tip"))
+            Settle();
         ASSERT_TRUE(Shown(row.card));
         under->seen.clear();
         host->Take();
-        ClickOn(host.get(), QPoint(150, 360));
+        ClickOn(host.get(), row.at);
         if (row.beneath) {
-            EXPECT_EQ(under->seen, (QStringList { "press 50,60", "release 50,60" }));
+            const QPoint local = row.at - under->pos();
+            const QString where = QStringLiteral("%1,%2").arg(local.x()).arg(local.y());
+            EXPECT_EQ(under->seen, (QStringList { "press " + where, "release " + where }));
             Settle();
             EXPECT_FALSE(Shown(row.card));
             EXPECT_TRUE(host->log.contains(QStringLiteral("ChangeVisible(0)"))) << host->log.join(' ').toStdString();

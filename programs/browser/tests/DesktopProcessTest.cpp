@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QMap>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -32,6 +33,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 #include "tests/support/XPicture.h"
@@ -838,6 +840,190 @@ TEST_F(DesktopProcessTest, WindowComesBackAsItLastStoodAfterACrash)
     KeepWindows(pixels, third->processId(), back, "VELTRANA_SHOTS_DIR", "window-back-after-a-crash");
     XCloseDisplay(display);
 }
+
+// The cursor the display shows now, as a picture (null without the fixes extension).
+QImage CursorNow(Display* display)
+{
+    XFixesCursorImage* cursor = XFixesGetCursorImage(display);
+    if (!cursor)
+        return QImage();
+    QImage picture(cursor->width, cursor->height, QImage::Format_ARGB32);
+    for (int y = 0; y < cursor->height; ++y)
+        for (int x = 0; x < cursor->width; ++x)
+            picture.setPixel(x, y, QRgb(cursor->pixels[y * cursor->width + x]));
+    XFree(cursor);
+    return picture;
+}
+
+// The cursor once it has kept its picture over three looks 100 ms apart: the program sets it as
+// it takes in the pointer's move, however late a loaded machine does.
+QImage SteadyCursor(Display* display)
+{
+    QImage last = CursorNow(display);
+    int same = 0;
+    WaitUntil(
+        [&] {
+            QThread::msleep(100);
+            const QImage now = CursorNow(display);
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 3;
+        },
+        5000);
+    return last;
+}
+
+class FrameHandlesTest : public DesktopProcessTest, public ::testing::WithParamInterface<Desktop>
+{
+protected:
+    DesktopPrograms desktop;
+};
+
+// The frame's eight resize handles each take a drag anywhere in their band around the window:
+// at the band's outer edge, over the drawn shadow or border, and in the outer part of the handle
+// as it is laid out, with and without a window manager and a compositing manager (with it the
+// band is a soft shadow, without it a plain border). Each drag moves the edges of its handle, and
+// only those, with the pointer, also when the hand lets go and grips the next band at once; over
+// each band the pointer shows the arrows of its direction.
+TEST_P(FrameHandlesTest, EachHandleResizesTheWindowFromAnywhereInItsBand)
+{
+    std::string why;
+    if (!desktop.Start(GetParam(), &why))
+        GTEST_SKIP() << why;
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const qint64 pid = Launch({ server.Url("/green") })->processId();
+    ASSERT_TRUE(WaitPainted(server, "green"));
+    {
+        WindowPixels pixels;
+        ASSERT_FALSE(SettledWindow(pixels, pid).isEmpty()); // the opening fade is over
+    }
+    TopWindow frame, shadow;
+    ASSERT_TRUE(WaitUntil([&] { return FrameAndShadow(display, pid, &frame, &shadow); }, 30000));
+    MoveTo(frame.place.center());
+    const QImage pageCursor = SteadyCursor(display);
+
+    enum Edge { Left = 1, Top = 2, Right = 4, Bottom = 8 };
+    struct Handle
+    {
+        const char* name;
+        int edges;
+        // Where it is gripped in the shadow frame of size `s`: at the band's outer edge, and in
+        // the outer part of the handle, past the frame's 3-pixel border.
+        std::function<QPoint(QSize s)> edge;
+        std::function<QPoint(QSize s)> inner;
+    };
+    const Handle handles[] = {
+        { "left", Left, [](QSize s) { return QPoint(0, s.height() / 2); },
+            [](QSize s) { return QPoint(3, s.height() / 2); } },
+        { "right", Right, [](QSize s) { return QPoint(s.width() - 1, s.height() / 2); },
+            [](QSize s) { return QPoint(s.width() - 4, s.height() / 2); } },
+        { "top", Top, [](QSize s) { return QPoint(s.width() / 2, 0); },
+            [](QSize s) { return QPoint(s.width() / 2, 3); } },
+        { "bottom", Bottom, [](QSize s) { return QPoint(s.width() / 2, s.height() - 1); },
+            [](QSize s) { return QPoint(s.width() / 2, s.height() - 4); } },
+        { "top left", Top | Left, [](QSize) { return QPoint(0, 0); }, [](QSize) { return QPoint(3, 3); } },
+        { "top right", Top | Right, [](QSize s) { return QPoint(s.width() - 1, 0); },
+            [](QSize s) { return QPoint(s.width() - 4, 3); } },
+        { "bottom left", Bottom | Left, [](QSize s) { return QPoint(0, s.height() - 1); },
+            [](QSize s) { return QPoint(3, s.height() - 4); } },
+        { "bottom right", Bottom | Right, [](QSize s) { return QPoint(s.width() - 1, s.height() - 1); },
+            [](QSize s) { return QPoint(s.width() - 4, s.height() - 4); } },
+    };
+    const QString shots = qEnvironmentVariable("VELTRANA_SHOTS_DIR");
+    QMap<int, QImage> cursors;
+    for (const Handle& handle : handles) {
+        // Outwards from the band's outer edge, then back inwards from the handle's outer part.
+        for (const bool outwards : { true, false }) {
+            SCOPED_TRACE(std::string(handle.name)
+                + (outwards ? ", at the band's edge, outwards" : ", inside, inwards"));
+            ASSERT_TRUE(FrameAndShadow(display, pid, &frame, &shadow));
+            const QPoint grip
+                = shadow.place.topLeft() + (outwards ? handle.edge : handle.inner)(shadow.place.size());
+            const int step = outwards ? 24 : -24;
+            const QPoint by((handle.edges & Left           ? -step
+                                    : handle.edges & Right ? step
+                                                           : 0),
+                (handle.edges & Top             ? -step
+                        : handle.edges & Bottom ? step
+                                                : 0));
+            const QRect before = frame.place;
+            const auto after = [&](const QPoint& moved) {
+                return before.adjusted(handle.edges & Left ? moved.x() : 0,
+                    handle.edges & Top ? moved.y() : 0, handle.edges & Right ? moved.x() : 0,
+                    handle.edges & Bottom ? moved.y() : 0);
+            };
+            const QRect wanted = after(by);
+            if (outwards) {
+                // The pointer's picture over the band, once the program has set it.
+                MoveTo(grip);
+                const QImage cursor = SteadyCursor(display);
+                cursors[handle.edges] = cursor;
+                if (!shots.isEmpty() && handle.edges == (Top | Left)) {
+                    QImage screen = ScreenPicture(display);
+                    QPainter painter(&screen);
+                    painter.drawImage(grip, cursor); // the display's picture holds no cursor
+                    painter.end();
+                    screen.copy(QRect(shadow.place.topLeft() - QPoint(20, 20), QSize(160, 100)))
+                        .scaled(640, 400)
+                        .save(
+                            QDir(shots).filePath(QStringLiteral("frame-corner-%1.png")
+                                                     .arg(QString::fromStdString(DesktopName(GetParam())))));
+                }
+            }
+            {
+                // A hand that keeps pace with what it sees: each move once the window has followed
+                // the one before (or has had its time to).
+                HeldButton hand(grip);
+                for (int i = 1; i <= 10; ++i) {
+                    hand.MoveTo(grip + by * i / 10);
+                    WaitUntil(
+                        [&] {
+                            return FrameAndShadow(display, pid, &frame, &shadow)
+                                && frame.place == after(by * i / 10);
+                        },
+                        2000);
+                }
+                const bool followed = WaitUntil(
+                    [&] { return FrameAndShadow(display, pid, &frame, &shadow) && frame.place == wanted; },
+                    10000);
+                EXPECT_TRUE(followed)
+                    << "from " << before.x() << "," << before.y() << " " << before.width() << "x"
+                    << before.height() << " the window went to " << frame.place.x() << "," << frame.place.y()
+                    << " " << frame.place.width() << "x" << frame.place.height() << ", not " << wanted.x()
+                    << "," << wanted.y() << " " << wanted.width() << "x" << wanted.height();
+                hand.Release();
+            }
+            // The window stays as the hand left it, its shadow around it.
+            EXPECT_TRUE(WaitUntil(
+                [&] { return FrameAndShadow(display, pid, &frame, &shadow) && frame.place == wanted; },
+                10000))
+                << "after the release the window stands at " << frame.place.x() << "," << frame.place.y()
+                << " " << frame.place.width() << "x" << frame.place.height();
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    // Over each band the arrows of its direction: the same for opposite sides and corners, four
+    // different ones, none of them the page's pointer.
+    const QList<QPair<int, int>> same = { { Left, Right }, { Top, Bottom }, { Top | Left, Bottom | Right },
+        { Top | Right, Bottom | Left } };
+    for (const auto& [a, b] : same) {
+        EXPECT_FALSE(cursors[a].isNull()) << a;
+        EXPECT_EQ(cursors[a], cursors[b]) << a << " and " << b;
+        EXPECT_NE(cursors[a], pageCursor) << a;
+        for (const auto& other : same) {
+            if (other.first != a) {
+                EXPECT_NE(cursors[a], cursors[other.first]) << a << " and " << other.first;
+            }
+        }
+    }
+    XCloseDisplay(display);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, FrameHandlesTest,
+    ::testing::Values(Desktop::Bare, Desktop::WindowManager, Desktop::Compositing),
+    [](const ::testing::TestParamInfo<Desktop>& info) { return DesktopName(info.param); });
 
 // Everything below `folder`, each name relative to it after `label`.
 QStringList Everything(const QString& folder, const QString& label)

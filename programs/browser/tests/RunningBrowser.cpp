@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
@@ -481,6 +483,23 @@ QImage WaitChangedPicture(const std::function<QImage()>& picture, const QImage& 
     return Changed(before, now, region) > share ? now : QImage();
 }
 
+bool SettingsTipShown(const QSize& frame, const std::function<QImage(const QRect&)>& framePart)
+{
+    // Its blue disc on the screen.
+    const QRect hint(qRound(frame.width() / 2.0 - 253 / 2.0), qRound(frame.height() / 2.0 - 78 / 2.0), 253, 78);
+    const QRect disc(hint.left() + 32, hint.center().y() - 8, 16, 16);
+    const QImage picture = framePart(disc);
+    if (picture.size() != disc.size())
+        return false;
+    int blue = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            blue += qAbs(qRed(p) - 46) <= 16 && qAbs(qGreen(p) - 134) <= 16 && qAbs(qBlue(p) - 222) <= 16 ? 1 : 0;
+        }
+    return blue > disc.width() * disc.height() * 3 / 10;
+}
+
 bool WaitSettingsTipComeAndGo(const std::function<QStringList()>& trace, int from, const QSize& frame,
     const std::function<QImage(const QRect&)>& framePart)
 {
@@ -520,20 +539,7 @@ bool WaitSettingsTipComeAndGo(const std::function<QStringList()>& trace, int fro
     }
 
     // Gone: its blue disc is no longer on the screen.
-    const QRect disc(hint.left() + 32, hint.center().y() - 8, 16, 16);
-    const auto shown = [&] {
-        const QImage picture = framePart(disc);
-        if (picture.size() != disc.size())
-            return false;
-        int blue = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x) {
-                const QRgb p = picture.pixel(x, y);
-                blue += qAbs(qRed(p) - 46) <= 16 && qAbs(qGreen(p) - 134) <= 16 && qAbs(qBlue(p) - 222) <= 16 ? 1 : 0;
-            }
-        return blue > disc.width() * disc.height() * 3 / 10;
-    };
-    const bool went = faded && WaitUntil([&] { return !shown(); }, 30000);
+    const bool went = faded && WaitUntil([&] { return !SettingsTipShown(frame, framePart); }, 30000);
     EXPECT_TRUE(!faded || went) << "the settings tip stayed";
     return came && faded && went;
 }
@@ -570,6 +576,95 @@ void KeepWindows(WindowPixels& pixels, qint64 pid, const QRect& frame, const cha
     painter.end();
     QDir().mkpath(folder);
     canvas.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+std::string DesktopName(Desktop desktop)
+{
+    switch (desktop) {
+    case Desktop::Bare:
+        return "NoWindowManager";
+    case Desktop::WindowManager:
+        return "Openbox";
+    case Desktop::Compositing:
+        return "OpenboxAndXcompmgr";
+    }
+    return "Unknown";
+}
+
+namespace {
+
+// A window manager has said so on the root window; a compositing manager owns its selection.
+bool DesktopTaken(Display* display, bool compositor)
+{
+    if (compositor)
+        return XGetSelectionOwner(display, XInternAtom(display, "_NET_WM_CM_S0", False)) != 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool taken = XGetWindowProperty(display, DefaultRootWindow(display),
+                           XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data)
+            == Success
+        && data && count == 1;
+    if (data)
+        XFree(data);
+    return taken;
+}
+
+} // namespace
+
+bool DesktopPrograms::Start(Desktop desktop, std::string* why)
+{
+    struct Program
+    {
+        const char* name;
+        QStringList arguments;
+        bool compositor;
+    };
+    QList<Program> programs;
+    if (desktop != Desktop::Bare)
+        programs.append({ "openbox", { QStringLiteral("--sm-disable") }, false });
+    if (desktop == Desktop::Compositing)
+        programs.append({ "xcompmgr", {}, true });
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        *why = "no display";
+        return false;
+    }
+    bool started = true;
+    for (const Program& program : programs) {
+        if (QStandardPaths::findExecutable(QLatin1String(program.name)).isEmpty()) {
+            *why = std::string(program.name) + " is not installed (scripts/setup.sh installs it)";
+            started = false;
+            break;
+        }
+        m_programs.push_back(std::make_unique<QProcess>());
+        m_programs.back()->start(QLatin1String(program.name), program.arguments);
+        if (!m_programs.back()->waitForStarted()
+            || !WaitUntil([&] { return DesktopTaken(display, program.compositor); }, 30000)) {
+            *why = std::string(program.name) + " did not take the display";
+            started = false;
+            break;
+        }
+    }
+    XCloseDisplay(display);
+    return started;
+}
+
+DesktopPrograms::~DesktopPrograms()
+{
+    // The compositing manager first, as it came last.
+    for (auto it = m_programs.rbegin(); it != m_programs.rend(); ++it) {
+        QProcess& program = **it;
+        if (program.state() == QProcess::NotRunning)
+            continue;
+        program.terminate();
+        if (!program.waitForFinished(10000)) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
 }
 
 void RunningBrowserTest::SetUp()

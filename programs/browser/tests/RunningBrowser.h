@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -139,6 +140,10 @@ double Changed(const QImage& a, const QImage& b, QRect region = QRect());
 // that picture, or a null one when it did not change so.
 QImage WaitChangedPicture(const std::function<QImage()>& picture, const QImage& before, double share, QRect region = QRect());
 
+// Whether the settings tip stands over the middle of the page now, its blue disc looked at through
+// `framePart` (the pixels of a part of the frame, whose size is `frame`).
+bool SettingsTipShown(const QSize& frame, const std::function<QImage(const QRect&)>& framePart);
+
 // "返回浏览" brings the settings tip over the middle of the page (a moment after the page is back),
 // which stands, fades and goes by itself within about a second and takes a click while it stands.
 // Waits for `trace` (the lines of a browser launched with its trace on, from line `from`) to have
@@ -163,6 +168,27 @@ void Keep(const QImage& picture, const char* name);
 // both), around `frame`, as <name>.png in the folder the environment variable `folderVariable`
 // names; nothing when it is unset.
 void KeepWindows(WindowPixels& pixels, qint64 pid, const QRect& frame, const char* folderVariable, const char* name);
+
+// The desktop a test's browser runs on: the test's display as it is (no window manager), openbox,
+// or openbox with the xcompmgr compositing manager.
+enum class Desktop { Bare, WindowManager, Compositing };
+std::string DesktopName(Desktop desktop);
+
+// The programs of a desktop on the test's display, ended with the test.
+class DesktopPrograms
+{
+public:
+    DesktopPrograms() = default;
+    ~DesktopPrograms();
+    DesktopPrograms(const DesktopPrograms&) = delete;
+    DesktopPrograms& operator=(const DesktopPrograms&) = delete;
+    // Starts them and waits until they have taken the display; false, with what is missing in
+    // `why`, when one is not installed (scripts/setup.sh installs them) or never took it.
+    bool Start(Desktop desktop, std::string* why);
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_programs;
+};
 
 class RunningBrowserTest : public ::testing::Test
 {

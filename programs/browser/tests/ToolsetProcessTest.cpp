@@ -1,6 +1,7 @@
 // The tool box, the search-engine chooser, the settings page, the about box and the welcome
 // page's History sub-page in a real Veltrana4, driven with clicks and keys on the test display as
-// a person would, against pages served here on 127.0.0.1.
+// a person would, against pages served here on 127.0.0.1; and the first click after the settings
+// page, the about box, the history card or the welcome page has gone.
 //
 // Places inside the frame are those of the page form's and the pages' own layout at the frame's
 // start size. With VELTRANA_SHOT_DIR set, the tests also keep pictures of what they saw there.
@@ -530,5 +531,137 @@ TEST_F(ToolsetProcessTest, HistoryTilesGetPicturesOfTheVisitedPages)
     Keep(Shot(), "navigation-subpage");
     EXPECT_LT(GreenShare(Shot()), 0.001);
 }
+
+} // namespace
+
+namespace {
+
+// What goes just before a person's next click: a page, a box or a card of the browser, left as a
+// person leaves it.
+enum class Leaving {
+    SettingsPage, // "返回浏览", the click as soon as the page is back
+    SettingsTip, // "返回浏览", the click while the settings tip stands over the page
+    AboutBox, // its close mark
+    HistoryCard, // a click beside it, the next one while it fades out
+    WelcomePage // an address typed in its box
+};
+
+struct FirstClick
+{
+    Leaving leaving;
+    Desktop desktop;
+};
+
+std::string FirstClickName(const ::testing::TestParamInfo<FirstClick>& info)
+{
+    static const char* const kNames[]
+        = { "SettingsPage", "SettingsTip", "AboutBox", "HistoryCard", "WelcomePage" };
+    return kNames[int(info.param.leaving)] + std::string("_") + DesktopName(info.param.desktop);
+}
+
+class FirstClickProcessTest : public ToolsetProcessTest, public ::testing::WithParamInterface<FirstClick>
+{
+protected:
+    DesktopPrograms desktop;
+};
+
+// The first click after a page, box or card of the browser goes acts where it lands, also while
+// what went is still fading out: a click on the address bar opens its box, which takes the keys
+// typed at once; Ctrl+A selects the box's text (not the page's), and the address typed over it
+// opens.
+TEST_P(FirstClickProcessTest, OnTheAddressBarOpensItsBoxWhichTakesTheKeys)
+{
+    std::string why;
+    if (!desktop.Start(GetParam().desktop, &why))
+        GTEST_SKIP() << why;
+    server.AddPage("/typed", ColourPage("typed", "#3fa34d"));
+    const Leaving leaving = GetParam().leaving;
+    if (leaving == Leaving::WelcomePage) {
+        ASSERT_TRUE(Start({}));
+    } else {
+        ASSERT_TRUE(Start({ server.Url("/words") }));
+        ASSERT_TRUE(WaitUntil([&] { return (pageBoxRight = BlueRight(Shot())) >= 0; }, 60000));
+        Settle();
+    }
+    switch (leaving) {
+    case Leaving::SettingsPage:
+    case Leaving::SettingsTip:
+        OpenToolBox();
+        ASSERT_TRUE(ClickAt(ToolCommand(8)));
+        // The settings page over the page: its blue title strip along the top.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const QImage strip = window.GrabSized(pid, frame.size(), QRect(0, 0, frame.width(), 41));
+                return !strip.isNull() && AreaOf(strip, QColor(0x69, 0x99, 0xd3)).width() > frame.width() / 2;
+            },
+            20000))
+            << "no settings page";
+        Keep(Shot(), "first-click-settings-page");
+        ASSERT_TRUE(ClickAt({ frame.right() - 64, frame.top() + 21 }));
+        // The page is back (its blue box shows again).
+        ASSERT_TRUE(WaitUntil([&] { return BlueRight(Shot()) >= 0; }, 20000));
+        if (leaving == Leaving::SettingsTip) {
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    return SettingsTipShown(frame.size(),
+                        [&](const QRect& part) { return window.GrabSized(pid, frame.size(), part); });
+                },
+                20000))
+                << "no settings tip";
+            Keep(Shot(), "first-click-settings-tip");
+        }
+        break;
+    case Leaving::AboutBox: {
+        OpenToolBox();
+        ASSERT_TRUE(ClickAt(ToolCommand(9)));
+        const auto aboutBox = [&] {
+            for (const QRect& r : window.Places(pid))
+                if (r.size() == QSize(627, 400))
+                    return r;
+            return QRect();
+        };
+        QRect box;
+        ASSERT_TRUE(WaitUntil([&] { return !(box = aboutBox()).isEmpty(); }, 20000));
+        WaitStill(window, pid, box.size()); // drawn whole: it takes the click
+        ASSERT_TRUE(ClickAt(box.topLeft() + QPoint(627 - 22, 20))); // its close mark
+        ASSERT_TRUE(WaitUntil([&] { return aboutBox().isEmpty(); }, 20000));
+        break;
+    }
+    case Leaving::HistoryCard: {
+        const QImage before = Shot();
+        ASSERT_EQ(SendAppCommand("veltrana.open.historybox"), 0);
+        // The card down the left side, over the tab strip.
+        ASSERT_FALSE(WaitChangedPicture([&] { return Shot(); }, before, 0.3, QRect(0, 0, 240, 60)).isNull())
+            << "no history card";
+        ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(700, 500))); // beside it: the card goes
+        break;
+    }
+    case Leaving::WelcomePage:
+        ASSERT_TRUE(TypeAt(frame.center(), server.Url("/words").toLatin1()));
+        ASSERT_TRUE(WaitUntil([&] { return BlueRight(Shot()) >= 0; }, 60000));
+        break;
+    }
+
+    // At once: the address bar, the keys, Ctrl+A and an address over what was typed.
+    ASSERT_TRUE(ClickAt(AddressBar()));
+    ASSERT_TRUE(TypeAt(AddressBar(), "harbour", false));
+    ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
+    ASSERT_TRUE(TypeAt(AddressBar(), server.Url("/typed").toLatin1(), false));
+    if (leaving == Leaving::SettingsPage)
+        Keep(Shot(), "first-click-settings-address-typed");
+    ASSERT_TRUE(Key(XK_Return));
+    EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/typed") >= 1; }, 20000))
+        << "the address typed was not opened; asked for: " << server.Requested().join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Leavings, FirstClickProcessTest,
+    ::testing::Values(FirstClick { Leaving::SettingsPage, Desktop::Bare },
+        FirstClick { Leaving::SettingsTip, Desktop::Bare }, FirstClick { Leaving::AboutBox, Desktop::Bare },
+        FirstClick { Leaving::HistoryCard, Desktop::Bare },
+        FirstClick { Leaving::WelcomePage, Desktop::Bare },
+        FirstClick { Leaving::SettingsPage, Desktop::Compositing },
+        FirstClick { Leaving::SettingsTip, Desktop::Compositing },
+        FirstClick { Leaving::AboutBox, Desktop::Compositing }),
+    FirstClickName);
 
 } // namespace

@@ -110,6 +110,44 @@ double WindowPixels::Differing(const QImage& a, const QImage& b, QRect area)
     return all ? double(differ) / all : 0;
 }
 
+namespace {
+
+// Calls `visit` for each shown top-level window of `pid`, X errors of windows that go meanwhile
+// ignored. Under a reparenting window manager a top-level window lies inside the manager's own
+// frame, a child of the root that carries no process of its own.
+void ForEachShownWindow(
+    Display* display, qint64 pid, const std::function<void(Window window, const XWindowAttributes&)>& visit)
+{
+    XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    const std::function<void(Window, int)> visitChildren = [&](Window parentWindow, int depth) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, parentWindow, &root, &parent, &children, &count))
+            return;
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable
+                || attributes.c_class != InputOutput)
+                continue;
+            const qint64 owner = WindowPid(display, children[i], pidAtom);
+            if (owner == pid)
+                visit(children[i], attributes);
+            else if (owner < 0 && depth < 2)
+                visitChildren(children[i], depth + 1);
+        }
+        if (children)
+            XFree(children);
+    };
+    visitChildren(DefaultRootWindow(display), 0);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+}
+
+} // namespace
+
 QImage WindowPixels::GrabSized(qint64 pid, const QSize& size, const QRect& part)
 {
     const QList<QImage> pictures = Pictures(pid, size, part);
@@ -126,74 +164,17 @@ QList<QImage> WindowPixels::Pictures(qint64 pid, const QSize& size, const QRect&
     Display* display = Dpy(m_display);
     if (!display || pid <= 0)
         return {};
-    struct ErrorsIgnored
-    {
-        Display* display;
-        XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
-        ~ErrorsIgnored()
-        {
-            XSync(display, False);
-            XSetErrorHandler(previous);
-        }
-    } errorsIgnored{display};
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Window root = DefaultRootWindow(display);
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return {};
     QList<QImage> pictures;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable
-            || attributes.c_class != InputOutput)
-            continue;
-        if (size.isValid() && QSize(attributes.width, attributes.height) != size)
-            continue;
-        if (WindowPid(display, children[i], pidAtom) != pid)
-            continue;
+    ForEachShownWindow(display, pid, [&](Window window, const XWindowAttributes& attributes) {
+        if (size.isValid() && (QSize(attributes.width, attributes.height) != size || !pictures.isEmpty()))
+            return;
         const QRect whole(0, 0, attributes.width, attributes.height);
-        const QImage picture = Picture(children[i], part.isEmpty() ? whole : part.intersected(whole));
-        if (picture.isNull())
-            continue;
-        pictures << picture;
-        if (size.isValid())
-            break;
-    }
-    if (children)
-        XFree(children);
+        const QImage picture = Picture(window, part.isEmpty() ? whole : part.intersected(whole));
+        if (!picture.isNull())
+            pictures << picture;
+    });
     return pictures;
 }
-
-namespace {
-
-// Calls `visit` for each shown top-level window of `pid`, X errors of windows that go meanwhile
-// ignored.
-void ForEachShownWindow(Display* display, qint64 pid,
-                        const std::function<void(Window window, const XWindowAttributes&)>& visit)
-{
-    XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Window root = DefaultRootWindow(display);
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
-                && attributes.c_class == InputOutput && WindowPid(display, children[i], pidAtom) == pid)
-                visit(children[i], attributes);
-        }
-    }
-    if (children)
-        XFree(children);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-}
-
-} // namespace
 
 QList<WindowPixels::Shown> WindowPixels::Windows(qint64 pid)
 {

@@ -20,7 +20,8 @@ public:
     WindowPixels(const WindowPixels&) = delete;
     WindowPixels& operator=(const WindowPixels&) = delete;
 
-    // Every viewable top-level window of process `pid` (the frame, its shadow, …).
+    // Every viewable top-level window of process `pid` (the frame, its shadow, …), also inside a
+    // window manager's frames.
     QList<QImage> Grab(qint64 pid);
     // Where those windows are on the screen.
     QList<QRect> Places(qint64 pid);

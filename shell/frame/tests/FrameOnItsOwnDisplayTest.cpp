@@ -307,16 +307,20 @@ protected:
         return inner > 100 && inner < middle && middle < outer && qAbs(outer - kGrey) <= 8 && below < inner
             && qGray(BesideLeft(screen, window, 20)) == kGrey;
     }
-    // Without a compositor: a thin plain border next to the window, the grey screen beyond it.
+    // Without a compositor: the frame's whole band drawn as a plain border, 9 pixels beside the
+    // window and 13 below it (where its resize handles take their drags), the grey screen beyond.
     static bool PlainBorder(const QImage& screen, const QRect& window)
     {
-        const int border = controls::LayeredFrame::kPlainBorder;
-        for (int d = 1; d <= border; ++d) {
-            if (BesideLeft(screen, window, d) == qRgb(kGrey, kGrey, kGrey))
+        const QRgb grey = qRgb(kGrey, kGrey, kGrey);
+        for (int d = 1; d <= 13; ++d) {
+            if ((d <= 9 && BesideLeft(screen, window, d) == grey) || BelowBottom(screen, window, d) == grey)
                 return false;
         }
-        return NoBlackBand(screen, window) && BesideLeft(screen, window, border + 1) == qRgb(kGrey, kGrey, kGrey)
-            && BelowBottom(screen, window, border + 1) == qRgb(kGrey, kGrey, kGrey);
+        // Beyond the band the grey screen, where the screen reaches that far.
+        const QPoint left(window.left() - 10, window.center().y());
+        const QPoint below(window.center().x(), window.bottom() + 14);
+        return NoBlackBand(screen, window) && (!screen.rect().contains(left) || screen.pixel(left) == grey)
+            && (!screen.rect().contains(below) || screen.pixel(below) == grey);
     }
 
     // Two drags by the title bar, as a hand makes them: the window and its shadow frame follow

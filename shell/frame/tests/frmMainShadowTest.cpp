@@ -383,21 +383,24 @@ TEST_F(ShadowFrameTest, SizeChangesWriteTheSizeAndRecompose)
     EXPECT_EQ(qAlpha(canvas.pixel(inner.right() + 1, 300)), 75);
     EXPECT_EQ(qAlpha(canvas.pixel(600, inner.top() - 1)), 64);
     EXPECT_EQ(qAlpha(canvas.pixel(600, inner.bottom() + 1)), 107);
-    // The handles follow the size (inner-area places, 3 pixels inside the window).
+    // The handles follow the size (inner-area places, 3 pixels inside the window), those at the
+    // outside reaching over the 3-pixel border to the window's edge.
     const int W = 1200 - 38;
     const int H = 700 - 62;
     EXPECT_EQ(shadow->FSize(controls::LayeredFrame::HTBOTTOMRIGHT)->geometry(),
-        QRect(W + 14 + 3, H + 33 + 3, 18, 23));
-    EXPECT_EQ(shadow->FSize(controls::LayeredFrame::HTTOP)->geometry(), QRect(16 + 3, 3, W, 6));
-    // The test display has no compositing manager: the frame is its plain border, and every
-    // resize handle keeps a part of it beside the window to take the mouse.
+        QRect(W + 14 + 3, H + 33 + 3, 18 + 3, 23 + 3));
+    EXPECT_EQ(shadow->FSize(controls::LayeredFrame::HTTOP)->geometry(), QRect(16 + 3, 0, W, 6 + 3));
+    EXPECT_EQ(shadow->FSize(controls::LayeredFrame::HTLEFT)->geometry(), QRect(0, 16 + 3, 16 + 3, H + 17));
+    // The test display has no compositing manager: the frame's whole band beside the window is
+    // drawn and takes the mouse, and together the handles cover all of it.
     EXPECT_FALSE(shadow->Translucent());
-    EXPECT_EQ(shadow->Shape(), QRegion(inner.adjusted(-4, -4, 4, 4)).subtracted(QRegion(inner)));
-    for (int handle = controls::LayeredFrame::HTLEFT; handle <= controls::LayeredFrame::HTBOTTOMRIGHT; ++handle) {
-        const QRegion reachable = shadow->Shape().intersected(shadow->FSize(handle)->geometry());
-        EXPECT_FALSE(reachable.isEmpty()) << "handle " << handle;
-        EXPECT_FALSE(reachable.intersects(inner)) << "handle " << handle;
-    }
+    const QRegion band = QRegion(0, 0, 1200, 700).subtracted(QRegion(inner));
+    EXPECT_EQ(shadow->Shape(), band);
+    QRegion handles;
+    for (int handle = controls::LayeredFrame::HTLEFT; handle <= controls::LayeredFrame::HTBOTTOMRIGHT;
+         ++handle)
+        handles |= shadow->FSize(handle)->geometry();
+    EXPECT_EQ(band.subtracted(handles), QRegion());
     // Size limits: at least 1000 × 600, at most the screen less 4.
     controls::MinMaxInfo limits;
     ASSERT_TRUE(controls::WindowSizeLimits(shadow, &limits));
