@@ -268,14 +268,14 @@ veltrana_browser_process_test(browser_toolset_process_tests
             ToolsetProcessTest.SettingsPageSavesTheChosenEngineWhichSearchesUseAfterARestart
             ToolsetProcessTest.AboutBoxOpensFromTheMenuAndTheAddressAndOffersTheNewerVersion
             ToolsetProcessTest.HistoryTilesGetPicturesOfTheVisitedPages
-            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/SettingsPage_NoWindowManager
-            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/SettingsTip_NoWindowManager
-            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/AboutBox_NoWindowManager
-            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/HistoryCard_NoWindowManager
-            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/WelcomePage_NoWindowManager
-            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/SettingsPage_OpenboxAndXcompmgr
-            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/SettingsTip_OpenboxAndXcompmgr
-            Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/AboutBox_OpenboxAndXcompmgr)
+            "Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/SettingsPage_NoWindowManager  # GetParam() = SettingsPage_NoWindowManager"
+            "Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/SettingsTip_NoWindowManager  # GetParam() = SettingsTip_NoWindowManager"
+            "Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/AboutBox_NoWindowManager  # GetParam() = AboutBox_NoWindowManager"
+            "Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/HistoryCard_NoWindowManager  # GetParam() = HistoryCard_NoWindowManager"
+            "Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/WelcomePage_NoWindowManager  # GetParam() = WelcomePage_NoWindowManager"
+            "Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/SettingsPage_OpenboxAndXcompmgr  # GetParam() = SettingsPage_OpenboxAndXcompmgr"
+            "Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/SettingsTip_OpenboxAndXcompmgr  # GetParam() = SettingsTip_OpenboxAndXcompmgr"
+            "Leavings/FirstClickProcessTest.OnTheAddressBarOpensItsBoxWhichTakesTheKeys/AboutBox_OpenboxAndXcompmgr  # GetParam() = AboutBox_OpenboxAndXcompmgr")
 if(TARGET browser_toolset_process_tests)
   target_compile_definitions(browser_toolset_process_tests PRIVATE
     SCREENSHOT_BINARY="$<TARGET_FILE:VeltranaScreenshot>")
@@ -474,9 +474,9 @@ veltrana_browser_process_test(desktop_process_tests
             DesktopProcessTest.FilePickerListsSizesAndTimesInChineseWhateverTheLocale
             DesktopProcessTest.WindowComesBackAsItLastStoodAfterACrash
             DesktopProcessTest.ANormalEndLeavesNothingOutsideTheProgramFolder
-            Desktops/FrameHandlesTest.EachHandleResizesTheWindowFromAnywhereInItsBand/NoWindowManager
-            Desktops/FrameHandlesTest.EachHandleResizesTheWindowFromAnywhereInItsBand/Openbox
-            Desktops/FrameHandlesTest.EachHandleResizesTheWindowFromAnywhereInItsBand/OpenboxAndXcompmgr)
+            "Desktops/FrameHandlesTest.EachHandleResizesTheWindowFromAnywhereInItsBand/NoWindowManager  # GetParam() = NoWindowManager"
+            "Desktops/FrameHandlesTest.EachHandleResizesTheWindowFromAnywhereInItsBand/Openbox  # GetParam() = Openbox"
+            "Desktops/FrameHandlesTest.EachHandleResizesTheWindowFromAnywhereInItsBand/OpenboxAndXcompmgr  # GetParam() = OpenboxAndXcompmgr")
 
 # Privacy mode in the running browser: what private pages set stays off the disk and away from
 # later pages, through leaving the mode, SIGTERM and SIGKILL; view source takes only its own fetch.

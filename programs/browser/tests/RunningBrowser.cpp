@@ -591,6 +591,11 @@ std::string DesktopName(Desktop desktop)
     return "Unknown";
 }
 
+void PrintTo(Desktop desktop, std::ostream* out)
+{
+    *out << DesktopName(desktop);
+}
+
 namespace {
 
 // A window manager has said so on the root window; a compositing manager owns its selection.

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -173,6 +174,8 @@ void KeepWindows(WindowPixels& pixels, qint64 pid, const QRect& frame, const cha
 // or openbox with the xcompmgr compositing manager.
 enum class Desktop { Bare, WindowManager, Compositing };
 std::string DesktopName(Desktop desktop);
+// A desktop as a test table names it, in the test list (and ctest) too.
+void PrintTo(Desktop desktop, std::ostream* out);
 
 // The programs of a desktop on the test's display, ended with the test.
 class DesktopPrograms

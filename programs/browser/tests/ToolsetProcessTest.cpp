@@ -552,11 +552,22 @@ struct FirstClick
     Desktop desktop;
 };
 
-std::string FirstClickName(const ::testing::TestParamInfo<FirstClick>& info)
+std::string FirstClickText(const FirstClick& c)
 {
     static const char* const kNames[]
         = { "SettingsPage", "SettingsTip", "AboutBox", "HistoryCard", "WelcomePage" };
-    return kNames[int(info.param.leaving)] + std::string("_") + DesktopName(info.param.desktop);
+    return kNames[int(c.leaving)] + std::string("_") + DesktopName(c.desktop);
+}
+
+std::string FirstClickName(const ::testing::TestParamInfo<FirstClick>& info)
+{
+    return FirstClickText(info.param);
+}
+
+// The case as the test's list names it (and ctest after it).
+void PrintTo(const FirstClick& c, std::ostream* out)
+{
+    *out << FirstClickText(c);
 }
 
 class FirstClickProcessTest : public ToolsetProcessTest, public ::testing::WithParamInterface<FirstClick>
