@@ -135,7 +135,12 @@ TEST(AppDescriptor, EndAndRemoveStayInsideTheAppFolder)
     QFile::link(folders.Root() + "keep.txt", app + "link.txt");
     QFile::link(folders.Root() + "elsewhere", app + "linkdir");
 
-    EXPECT_EQ(EndAppProcesses("sleeper"), 4);
+    // The four of the app's folder end, and so does a child one of its two scripts has just
+    // forked for its next sleep and not yet started (it carries the script's command line): the
+    // app's own all the same.
+    const int ended = EndAppProcesses("sleeper");
+    EXPECT_GE(ended, 4);
+    EXPECT_LE(ended, 6);
     for (QProcess* p : { &inside, &linked, &script, &named })
         EXPECT_TRUE(p->waitForFinished(5000)) << p->program().toStdString();
     for (QProcess* p : { &outside, &reader, &readerOfScript })
