@@ -551,6 +551,9 @@ void nMenu::OutsideClick()
 
 void nMenu::aMD()
 {
+    // The command is the one where the button was let go: the menu follows the pointer there
+    // first, however soon after its last move the release came.
+    QMenuFollowPointer();
     m_qMenuClosing = true;
     OutsideClick();
 }

@@ -291,6 +291,18 @@ TEST_F(FourWayTest, SyntheticMouseOverTheRealLayerChoosesADirection)
     EXPECT_FALSE(layer->isVisible());
 }
 
+// The button let go on an arm the menu has not followed the pointer to yet (the release came before
+// the next tick of its follow): the command is that arm's, where the release came.
+TEST_F(FourWayTest, ReleaseRightAfterTheLastMoveChoosesWhereItCame)
+{
+    host->show();
+    Open();
+    PngImage* left = Arm("Msr_L");
+    clock.SetCursor(left->mapToGlobal(QPoint(left->width() / 2, left->height() / 2)), layer);
+    EXPECT_EQ(layer->QMenuCode(), "");
+    EXPECT_EQ(Close(), (QStringList { "ChangeVisible(0)", "REQMenuIndex(l)" }));
+}
+
 // The gesture's button is held on the page, whose view keeps every pointer event: the menu
 // follows the pointer by itself, over the arms, into a ring item and back to the centre.
 TEST_F(FourWayTest, PointerHeldByThePageStillChoosesArmsAndItems)

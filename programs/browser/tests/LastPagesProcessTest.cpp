@@ -47,9 +47,10 @@ protected:
         server.AddPage("/private", ColourPage("private", "#1a202c"));
     }
 
-    QProcess* Start(const QStringList& arguments)
+    // With its debug trace when `traced` (DebugTraceLines).
+    QProcess* Start(const QStringList& arguments, bool traced = false)
     {
-        browser = Launch(arguments);
+        browser = traced ? LaunchWithDebugTrace(arguments) : Launch(arguments);
         pid = browser->processId();
         frame = SettledWindow(window, pid);
         return browser;
@@ -139,7 +140,7 @@ protected:
 // button and by the right-button gesture to the left; forward goes to the failed address again.
 TEST_F(LastPagesProcessTest, BackLeavesTheErrorPanelForThePageBefore)
 {
-    Start({ server.Url("/p3") });
+    Start({ server.Url("/p3") }, true);
     ASSERT_FALSE(frame.isEmpty());
     ASSERT_TRUE(WaitPainted(server, "p3"));
     ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[3]); }, 30000));
@@ -187,12 +188,18 @@ TEST_F(LastPagesProcessTest, BackLeavesTheErrorPanelForThePageBefore)
         // The four arms open around the pointer once the button has been held a moment.
         ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Differing(Frame(), panel, around) > 0.1; }, 10000))
             << "no four-way menu";
-        const QImage menu = Frame();
         Shot("error-panel-gesture");
-        // Into the left arm, "后退", and let go there once it is lit.
+        // Into the left arm, "后退", and let go there once it is lit: painted stronger than the
+        // arms stand open (66), as the browser's trace tells.
         for (int step = 1; step <= 8; ++step)
             right.MoveTo(middle + QPoint(-3 - step * 8, 2));
-        WaitUntil([&] { return WindowPixels::Differing(Frame(), menu, around) > 0.01; }, 20000);
+        const auto leftArmLit = [&] {
+            for (const QString& painted : After(DebugTraceLines(), QStringLiteral("painted Msr_L at ")))
+                if (painted.section(QLatin1Char(' '), -1).toInt() > 66)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(WaitUntil(leftArmLit, 20000)) << "the left arm was never lit";
         right.Release();
     }
     ASSERT_TRUE(WaitUntil([&] { return Showing(kColours[3]); }, 30000)) << "the back gesture left the error panel on view";
