@@ -188,6 +188,8 @@ void nMenu::BuildQMenu()
 
 void nMenu::QMenuFollowPointer()
 {
+    if (!m_cardsBuilt)
+        return; // no menu, and no follow of its own yet
     if (m_qMenuClosing || !Shown(QStringLiteral("Msr_N"))) {
         m_timQMenuPointer->SetEnabled(false);
         return;

@@ -115,6 +115,15 @@ TEST_F(LaterCardsTest, CardsWaitAndAreThenBuiltInTheOrderAndStackingOfAnUpFrontB
     EXPECT_EQ(Names(*later->layer), Names(*layer)); // creation order is stacking order
 }
 
+// The page's right-button gesture can end before any card was needed: its end finds no menu to
+// close and opens nothing.
+TEST_F(LaterCardsTest, AGesturesEndBeforeAnyCardIsNoFault)
+{
+    later->layer->aMD();
+    Advance(1000);
+    EXPECT_FALSE(later->layer->isVisible());
+}
+
 TEST_F(LaterCardsTest, AFirstOpeningBuildsTheCardsAndShowsWhatAnUpFrontBuildShows)
 {
     using Open = std::function<void(nMenu*, const QPixmap&)>;
