@@ -144,6 +144,21 @@ bool MountsReachBelow(const QByteArray& folder)
     return false;
 }
 
+
+// `check` of the folder at `path`, held open meanwhile; false for no path, or no folder there.
+template <typename Check>
+bool OnFolderAt(const QString& path, Check check)
+{
+    if (path.isEmpty())
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = check(fd);
+    ::close(fd);
+    return held;
+}
+
 } // namespace
 
 FolderTree::FolderTree(const QString& root)
@@ -243,14 +258,7 @@ bool FolderTree::Holds(int folderFd) const
 
 bool FolderTree::Holds(const QString& path) const
 {
-    if (path.isEmpty())
-        return false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = Holds(fd);
-    ::close(fd);
-    return held;
+    return OnFolderAt(path, [this](int fd) { return Holds(fd); });
 }
 
 bool IsInProgramFolder(int folderFd)
@@ -285,14 +293,7 @@ bool IsInProgramFolder(int folderFd)
 
 bool IsInProgramFolder(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = IsInProgramFolder(fd);
-    ::close(fd);
-    return held;
+    return OnFolderAt(path, [](int fd) { return IsInProgramFolder(fd); });
 }
 
 } // namespace platform
