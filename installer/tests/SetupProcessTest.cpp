@@ -6,6 +6,7 @@
 #include "installer/ModReg.h"
 #include "pageview/tests/LocalPageServer.h"
 #include "programs/browser/tests/WindowPixels.h"
+#include "tests/support/FolderContents.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -131,6 +132,12 @@ bool FindNamedWindow(Display* display, qint64 pid, const QString& title, Window*
         return hit;
     };
     return visit(DefaultRootWindow(display));
+}
+
+// The setup's folder picker (its prompt names the fifth or the sixth version), once it stands.
+bool FindFolderPicker(Display* display, qint64 pid, Window* found)
+{
+    return FindNamedWindow(display, pid, FolderPrompt(5), found) || FindNamedWindow(display, pid, FolderPrompt(6), found);
 }
 
 // One key typed into the window, as after a click on it.
@@ -577,18 +584,6 @@ TEST_F(SetupProcessTest, ClickedThroughItInstallsStartsTheBrowserAndUninstalls)
     EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("/Documents")));
 }
 
-// Everything below `folder`, each name relative to it after `label`.
-QStringList Everything(const QString& folder, const QString& label)
-{
-    QStringList names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names << label + it.next().mid(folder.size());
-    names.sort();
-    return names;
-}
-
 // The setup keeps nothing of its own outside the folder it installs into: with a home, cache,
 // config, data and runtime folder of its own, its folder picker opened and cancelled, and the
 // intro video drawn after 立即安装 until it has played, those folders hold only the installation
@@ -608,10 +603,7 @@ TEST_F(SetupProcessTest, TheSetupLeavesNothingOutsideTheFolderItInstalls)
     Window window = 0, picker = 0;
     QPoint origin;
     ASSERT_TRUE(FindWindow(display, setup.processId(), installSize, &window, &origin));
-    const auto pickerShown = [&] {
-        return FindNamedWindow(display, setup.processId(), FolderPrompt(5), &picker)
-            || FindNamedWindow(display, setup.processId(), FolderPrompt(6), &picker);
-    };
+    const auto pickerShown = [&] { return FindFolderPicker(display, setup.processId(), &picker); };
     Click(display, window, origin, QPoint(400, 190));
     ASSERT_TRUE(WaitUntil(pickerShown, 10000));
     TypeKey(display, picker, XK_Escape);
@@ -630,7 +622,7 @@ TEST_F(SetupProcessTest, TheSetupLeavesNothingOutsideTheFolderItInstalls)
     ASSERT_TRUE(ClickWhenReady(installSize, mark.adjusted(4, 4, -4, -4), mark.center(),
         [&] { return setup.state() == QProcess::NotRunning; }, 30000));
 
-    QStringList left = Everything(home.path(), QStringLiteral("$HOME")) + Everything(session.path(), QStringLiteral("$XDG_RUNTIME_DIR"));
+    QStringList left = testsupport::Everything(home.path(), QStringLiteral("$HOME")) + testsupport::Everything(session.path(), QStringLiteral("$XDG_RUNTIME_DIR"));
     // The installation, and the sound system's folder of the session (which its server makes at
     // the login; here the client of the video's sound makes it, finding none).
     const QString installed = QStringLiteral("$HOME/Documents/Veltrana4");
@@ -676,10 +668,7 @@ TEST_F(SetupProcessTest, WithoutAWindowManagerTheFolderPageIsWholeAndItsBoxOpens
     Window window = 0, picker = 0;
     QPoint origin;
     ASSERT_TRUE(FindWindow(display, setup.processId(), installSize, &window, &origin));
-    const auto pickerShown = [&] {
-        return FindNamedWindow(display, setup.processId(), FolderPrompt(5), &picker)
-            || FindNamedWindow(display, setup.processId(), FolderPrompt(6), &picker);
-    };
+    const auto pickerShown = [&] { return FindFolderPicker(display, setup.processId(), &picker); };
     ASSERT_FALSE(pickerShown());
     Click(display, window, origin, QPoint(400, 190));
     EXPECT_TRUE(WaitUntil(pickerShown, 10000));

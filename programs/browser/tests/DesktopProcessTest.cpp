@@ -8,11 +8,11 @@
 #include "RunningBrowser.h"
 
 #include "platform/process/ProcessList.h"
+#include "tests/support/FolderContents.h"
 #include "tests/support/TestTls.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QMap>
 #include <QFile>
 #include <QFileInfo>
@@ -1025,17 +1025,6 @@ INSTANTIATE_TEST_SUITE_P(Desktops, FrameHandlesTest,
     ::testing::Values(Desktop::Bare, Desktop::WindowManager, Desktop::Compositing),
     [](const ::testing::TestParamInfo<Desktop>& info) { return DesktopName(info.param); });
 
-// Everything below `folder`, each name relative to it after `label`.
-QStringList Everything(const QString& folder, const QString& label)
-{
-    QStringList names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names << label + it.next().mid(folder.size());
-    return names;
-}
-
 // The browser keeps what it has beside itself. It runs with a home, data, cache, config and runtime
 // folder of its own, all empty (the runtime folder as a session gives it, the programs making their
 // own folder in it), shows a page over https, has the folder picker of its new-download box choose
@@ -1127,8 +1116,8 @@ TEST_F(DesktopProcessTest, ANormalEndLeavesNothingOutsideTheProgramFolder)
 
     QStringList left;
     for (const auto& f : folders)
-        left << Everything(user.filePath(f.folder), QStringLiteral("$%1").arg(QLatin1String(f.variable)));
-    left << Everything(runtime.path(), QStringLiteral("runtime folder "));
+        left << testsupport::Everything(user.filePath(f.folder), QStringLiteral("$%1").arg(QLatin1String(f.variable)));
+    left << testsupport::Everything(runtime.path(), QStringLiteral("runtime folder "));
     left.removeIf([](const QString& name) {
         return name == QStringLiteral("$HOME/.pki") || name.startsWith(QStringLiteral("$HOME/.pki/nssdb"));
     });
