@@ -281,12 +281,7 @@ TEST_F(InstallQuestionProcessTest, AStoreLinkTheBrowserIsAskedToOpenLeavesTheTab
     };
 
     // Typed into the address bar and entered.
-    const QImage bar = FramePicture(pixels, pid);
-    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(420, 49)));
-    ASSERT_TRUE(WaitUntil([&] { return Changed(bar, FramePicture(pixels, pid), QRect(130, 30, 600, 40)) > 0.05; }, 10000));
-    WaitStill(pixels, pid, frame.size());
-    ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
-    ASSERT_TRUE(TypeAt(frame.topLeft() + QPoint(420, 49), AppLink("typedapp").toLatin1()));
+    ASSERT_TRUE(EnterInAddressBar(pixels, pid, frame, AppLink("typedapp").toLatin1()));
     ASSERT_TRUE(Asked(browser, "typedapp")) << Trace(browser).toStdString();
     ASSERT_TRUE(ArmedOn(browser, "取消")) << Trace(browser).toStdString();
     ASSERT_TRUE(CardStands(pixels, pid, frame));

@@ -246,6 +246,18 @@ protected:
             return PixelsNear(FramePicture(pixels, pid), InstallButtonArea(frame), QColor(0x89, 0xb3, 0xd1)) > 2000;
         }, 20000);
     }
+    // Types `address` into the address bar and enters it: the click on the bar opens the address
+    // box over it, which takes the keys once it stands.
+    bool EnterInAddressBar(WindowPixels& pixels, qint64 pid, const QRect& frame, const QByteArray& address)
+    {
+        const QPoint bar = frame.topLeft() + QPoint(420, 49);
+        const QImage before = FramePicture(pixels, pid);
+        if (!ClickAt(bar)
+            || !WaitUntil([&] { return Changed(before, FramePicture(pixels, pid), QRect(130, 30, 600, 40)) > 0.05; }, 10000))
+            return false;
+        WaitStill(pixels, pid, frame.size());
+        return Key(XK_a, { XK_Control_L }) && TypeAt(bar, address);
+    }
     // The trace's line for 安装 counting, with the card's keys on `button` (取消 or 安装).
     static QString ArmedLine(const char* button)
     {

@@ -328,12 +328,7 @@ TEST_F(StoreProcessTest, StoreLinksTheBrowserIsAskedToOpenAskTheSameQuestion)
 
     // Typed into the address bar and entered: the address box opens over the bar, and takes the
     // keys once it stands.
-    const QImage bar = FramePicture(pixels, pid);
-    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(420, 49)));
-    ASSERT_TRUE(WaitUntil([&] { return Changed(bar, FramePicture(pixels, pid), QRect(130, 30, 600, 40)) > 0.05; }, 10000));
-    WaitStill(pixels, pid, frame.size());
-    ASSERT_TRUE(Key(XK_a, { XK_Control_L }));
-    ASSERT_TRUE(TypeAt(frame.topLeft() + QPoint(420, 49), AppLink("typedapp").toLatin1()));
+    ASSERT_TRUE(EnterInAddressBar(pixels, pid, frame, AppLink("typedapp").toLatin1()));
     ASSERT_TRUE(Asked(browser, "typedapp")) << Trace(browser).toStdString();
     EXPECT_TRUE(Trace(browser).contains(Asking("typedapp") + QStringLiteral("地址栏"))) << Trace(browser).toStdString();
     ASSERT_TRUE(Armed(pixels, pid, frame));
