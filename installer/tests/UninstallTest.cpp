@@ -190,6 +190,31 @@ protected:
         return names;
     }
 
+    // The installed `program` made a long sleep, which anyone may read and run.
+    bool SleepInPlaceOf(const QString& program)
+    {
+        QFile::remove(program);
+        return QFile::copy(QStringLiteral("/bin/sleep"), program)
+               && QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                                     | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    }
+
+    // Starts `command` (a long sleep) as user 12345 through setpriv, into `other`: true once its
+    // process runs `program`.
+    bool StartAsAnotherUser(const QString& setpriv, const QString& command, const QString& program)
+    {
+        other.start(setpriv, {QStringLiteral("--reuid=12345"), QStringLiteral("--regid=12345"),
+                              QStringLiteral("--clear-groups"), command, QStringLiteral("600")});
+        const QString exe = QStringLiteral("/proc/%1/exe");
+        QDeadlineTimer started(10000);
+        while (other.waitForStarted(5000) && other.state() == QProcess::Running && !started.hasExpired()) {
+            if (QFileInfo(exe.arg(other.processId())).symLinkTarget() == program)
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
     QTemporaryDir dir;
     QString home, documents, target, menu, desktop, mimeapps;
     QString engineLeftovers; // $XDG_DATA_HOME/Veltrana4/QtWebEngine
@@ -599,10 +624,7 @@ TEST_F(UninstallTest, RefusesWhileTheFolderRunsFromABindMount)
         GTEST_SKIP() << "needs root for a bind mount";
     Install();
     UseTheBrowser();
-    QFile::remove(target + kManagerProgram);
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), target + kManagerProgram));
-    QFile::setPermissions(target + kManagerProgram, QFile::permissions(target + kManagerProgram) | QFileDevice::ExeOwner
-            | QFileDevice::ExeGroup | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    ASSERT_TRUE(SleepInPlaceOf(target + kManagerProgram));
     const QStringList before = Left(target);
 
     const QString mount = dir.path() + QStringLiteral("/mounted");
@@ -642,26 +664,13 @@ TEST_F(UninstallTest, RefusesWhileAnotherUserRunsTheFolderItCannotLookInto)
         GTEST_SKIP() << "needs root and setpriv for other users";
     Install();
     UseTheBrowser();
-    QFile::remove(target + kManagerProgram);
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), target + kManagerProgram));
-    QFile::setPermissions(target + kManagerProgram, QFile::permissions(target + kManagerProgram) | QFileDevice::ExeOwner
-            | QFileDevice::ExeGroup | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    ASSERT_TRUE(SleepInPlaceOf(target + kManagerProgram));
     const QStringList before = Left(target);
 
     for (const QString& folder : {dir.path(), home, documents, target})
         QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ReadOther | QFileDevice::ExeOther);
     QFile::setPermissions(target + kUninstaller, QFile::permissions(target + kUninstaller) | QFileDevice::ReadOther);
-    const QStringList asUser = {QStringLiteral("--reuid=12345"), QStringLiteral("--regid=12345"), QStringLiteral("--clear-groups")};
-    other.start(setpriv, asUser + QStringList{target + kManagerProgram, QStringLiteral("600")});
-    const QString exe = QStringLiteral("/proc/%1/exe");
-    QDeadlineTimer started(10000);
-    bool otherRuns = false;
-    while (other.waitForStarted(5000) && other.state() == QProcess::Running && !started.hasExpired()) {
-        if ((otherRuns = QFileInfo(exe.arg(other.processId())).symLinkTarget() == target + kManagerProgram))
-            break;
-        QTest::qWait(20);
-    }
-    if (!otherRuns)
+    if (!StartAsAnotherUser(setpriv, target + kManagerProgram, target + kManagerProgram))
         GTEST_SKIP() << "no program could be started as another user here: "
                      << QString::fromLocal8Bit(other.readAllStandardError()).toStdString();
     QProcess remover;
@@ -693,10 +702,7 @@ TEST_F(UninstallTest, RefusesWhileAnotherUserRunsTheBrowserThroughALinkOfAnother
         GTEST_SKIP() << "needs root and setpriv for other users";
     Install();
     UseTheBrowser();
-    QFile::remove(target + kBrowserProgram);
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), target + kBrowserProgram));
-    QFile::setPermissions(target + kBrowserProgram, QFile::permissions(target + kBrowserProgram) | QFileDevice::ExeOwner
-            | QFileDevice::ExeGroup | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    ASSERT_TRUE(SleepInPlaceOf(target + kBrowserProgram));
     const QString link = dir.path() + QStringLiteral("/bin/browser");
     QDir().mkpath(QFileInfo(link).absolutePath());
     ASSERT_TRUE(QFile::link(target + kBrowserProgram, link));
@@ -709,17 +715,7 @@ TEST_F(UninstallTest, RefusesWhileAnotherUserRunsTheBrowserThroughALinkOfAnother
     QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther);
     const QStringList before = Left(target);
 
-    other.start(setpriv, {QStringLiteral("--reuid=12345"), QStringLiteral("--regid=12345"), QStringLiteral("--clear-groups"),
-                          link, QStringLiteral("600")});
-    const QString exe = QStringLiteral("/proc/%1/exe");
-    QDeadlineTimer started(10000);
-    bool runs = false;
-    while (other.waitForStarted(5000) && other.state() == QProcess::Running && !started.hasExpired()) {
-        if ((runs = QFileInfo(exe.arg(other.processId())).symLinkTarget() == target + kBrowserProgram))
-            break;
-        QTest::qWait(20);
-    }
-    ASSERT_TRUE(runs) << "the other user's browser did not start";
+    ASSERT_TRUE(StartAsAnotherUser(setpriv, link, target + kBrowserProgram)) << "the other user's browser did not start";
     ASSERT_EQ(QString::fromLatin1(ReadAll(QStringLiteral("/proc/%1/comm").arg(other.processId()))).trimmed(),
               QStringLiteral("browser"));
 
