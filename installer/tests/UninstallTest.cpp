@@ -11,12 +11,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace installer;
@@ -602,15 +604,22 @@ TEST_F(UninstallTest, AnEndedProcessUnderAProgramsNameDoesNotStopIt)
     const QString ended = dir.path() + QStringLiteral("/elsewhere/") + kManagerProgram;
     QDir().mkpath(QFileInfo(ended).absolutePath());
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/true"), ended));
-    // The shell starts it and becomes a sleep that never waits for it.
-    running.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("\"$1\" & echo $!; exec sleep 600"),
-                                            QStringLiteral("sh"), ended});
-    ASSERT_TRUE(running.waitForReadyRead(10000));
-    const QString zombie = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(running.readLine().trimmed()));
+    // The test starts it and waits for it only at its end. (A shell between them would collect
+    // it at its next step whenever it had ended by then, as on a busy machine.)
+    const QByteArray file = QFile::encodeName(ended);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl(file.constData(), file.constData(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    const auto collect = qScopeGuard([child] { ::waitpid(child, nullptr, 0); });
+    const QString zombie = QStringLiteral("/proc/%1/stat").arg(child);
+    const QByteArray endedUnderItsName = "(" + kManagerProgram.toUtf8() + ") Z ";
     QDeadlineTimer deadline(10000);
-    while (!ReadAll(zombie).contains(") Z ") && !deadline.hasExpired())
+    while (!ReadAll(zombie).contains(endedUnderItsName) && !deadline.hasExpired())
         QTest::qWait(20);
-    ASSERT_TRUE(ReadAll(zombie).contains(") Z ")) << ReadAll(zombie).toStdString();
+    ASSERT_TRUE(ReadAll(zombie).contains(endedUnderItsName)) << ReadAll(zombie).toStdString();
     EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
 }
