@@ -206,12 +206,14 @@ void CMain::WorkerEnded(QProcess* process, bool started)
     process->deleteLater();
     if (worker.remembered)
         m_downloadIds.removeOne(worker.id);
-    if (!started) {
-        // The browser would otherwise wait for this download for ever.
-        // (The manager takes a request's scheme in any letter case.)
-        SendMessageToVeltrana(DownloadReports::Failure(DownloadReports::ReplySchemeFor(worker.request.toLower()),
-                                                       worker.id, 0, 0));
-    }
+    // A worker that never started: the browser would otherwise wait for its download for ever.
+    // It is told once what the worker leaves is put away, and before any new worker of the ID
+    // starts. (The manager takes a request's scheme in any letter case.)
+    const auto tellIfNotStarted = [&] {
+        if (!started)
+            SendMessageToVeltrana(DownloadReports::Failure(DownloadReports::ReplySchemeFor(worker.request.toLower()),
+                                                           worker.id, 0, 0));
+    };
     // A command that came for the ID while its worker was ending waits in the file for nobody:
     // handled again now, it starts a new worker as it would have a moment later.
     if (WorkerRunsFor(worker.id)) {
@@ -222,6 +224,7 @@ void CMain::WorkerEnded(QProcess* process, bool started)
                 break;
             }
         }
+        tellIfNotStarted();
         return;
     }
     std::optional<QString> leftOver = HandOverFile::Take(worker.id);
@@ -235,6 +238,7 @@ void CMain::WorkerEnded(QProcess* process, bool started)
     }
     if (leftOver && !again)
         RemoveHeadOf(*leftOver);
+    tellIfNotStarted();
     // Only download commands wait in the file, and they are anyone's to send.
     if (again)
         Relay(*leftOver, {});
