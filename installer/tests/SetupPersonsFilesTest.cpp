@@ -126,7 +126,9 @@ TEST_F(SetupPersonsFilesTest, AnUpgradeOverAnInstallationWithoutThePersonsListKe
         WriteFile(target + QStringLiteral("Theme/oceantheme/style.ini"), "the browser's");
         // The earlier installation as one made before the person's list; its shortcuts' list,
         // which every installation writes last, tells when the upgrade is done.
-        ASSERT_TRUE(QFile::remove(target + kPersonsList));
+        QFile::remove(target + kPersonsList);
+        QFile::remove(target + kOldPersonsList);
+        ASSERT_FALSE(QFileInfo::exists(target + kPersonsList));
         if (!c.olderList.isEmpty())
             WriteFile(target + kOldPersonsList, c.olderList);
         ASSERT_TRUE(QFile::remove(target + kShortcutList));
