@@ -43,6 +43,13 @@ protected:
         EXPECT_TRUE(ClickWhenReady(installSize, QRect(600, 362, 110, 30), QPoint(657, 380),
             [&] { return asked() || QFile::exists(target + kIntroVideo); }, 15000));
         const bool wasAsked = asked();
+        // With VELTRANA_SHOTS_DIR set, the windows as they are while the question stands.
+        const QString shots = qEnvironmentVariable("VELTRANA_SHOTS_DIR");
+        if (wasAsked && !shots.isEmpty()) {
+            const QList<QImage> pictures = pixels.Grab(setup.processId());
+            for (int i = 0; i < pictures.size(); ++i)
+                pictures[i].save(shots + QStringLiteral("/setup-persons-folder-%1.png").arg(i));
+        }
         if (wasAsked)
             TypeKey(display, question, XK_y);
         EXPECT_TRUE(WaitUntil([&] { return QFile::exists(target + kShortcutList); }, 60000));

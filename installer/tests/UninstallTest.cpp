@@ -519,6 +519,29 @@ TEST_F(UninstallTest, AListThatCannotBeReadRemovesNothingAndStays)
     }
 }
 
+// Without its removal program (taken away, or a link in its place) the uninstaller removes
+// nothing, not even the registrations, and says so.
+TEST_F(UninstallTest, WithoutItsRemovalProgramNothingIsRemoved)
+{
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link in its place" : "taken away");
+        QDir(home).removeRecursively();
+        QDir().mkpath(documents);
+        Install();
+        UseTheBrowser();
+        const QString remover = target + QStringLiteral("VeltranaUninstall");
+        ASSERT_TRUE(QFile::remove(remover));
+        if (link)
+            ASSERT_TRUE(QFile::link(QStringLiteral("/bin/true"), remover));
+        const QStringList before = Left(target);
+        EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 6) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("没有删除任何文件"))) << output.toStdString();
+        EXPECT_EQ(Listed(Left(target)), Listed(before));
+        EXPECT_TRUE(QFile::exists(menu + QLatin1Char('/') + kShortcutName));
+        EXPECT_TRUE(QFile::exists(menu + QStringLiteral("/veltrana4-browser.desktop")));
+    }
+}
+
 // The same list with CR LF line ends is read as the setup wrote it.
 TEST_F(UninstallTest, AListWithCrLfLineEndsIsRead)
 {
