@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -57,8 +58,9 @@ bool Present(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-// Every entry below `folder` of `target`, relative to the target, folders ending in "/"; a link
-// is an entry of its own and never followed. None when the folder is not there or is a link.
+// Every entry below `folder` of `target` ("" for the whole target), relative to the target,
+// folders ending in "/", whatever letters a name holds; a link is an entry of its own and never
+// followed. None when the folder is not there or is a link.
 QStringList EntriesBelow(const QString& target, const QString& folder)
 {
     QStringList names;
@@ -67,15 +69,45 @@ QStringList EntriesBelow(const QString& target, const QString& folder)
         return names;
     QDirIterator it(top.filePath(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
         QDirIterator::Subdirectories);
+    const qsizetype base = WithSeparator(QFileInfo(target).filePath()).size();
     while (it.hasNext()) {
-        QString name = it.next().mid(target.size());
-        if (name.contains(QLatin1Char('\n')))
-            continue; // no line of a list can name it
+        QString name = it.next().mid(base);
         if (it.fileInfo().isDir() && !it.fileInfo().isSymLink())
             name += QLatin1Char('/');
         names << name;
     }
     return names;
+}
+
+// The person's list: each name followed by a NUL byte.
+QStringList ReadPersonsList(const QString& target)
+{
+    QStringList names;
+    QFile file(target + kPersonsList);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& name : file.readAll().split('\0'))
+            if (!name.isEmpty())
+                names << QString::fromUtf8(name);
+    }
+    return names;
+}
+
+// A name of a list without the "/" that marks a folder, for comparing names of lists of either kind.
+QString Bare(QString name)
+{
+    while (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    while (name.startsWith(QStringLiteral("./")))
+        name.remove(0, 2);
+    return name;
+}
+
+QSet<QString> BareSet(const QStringList& names)
+{
+    QSet<QString> set;
+    for (const QString& name : names)
+        set.insert(Bare(name));
+    return set;
 }
 
 // Makes `folder` and every missing folder above it. "" when the folder is there; otherwise the
@@ -200,22 +232,42 @@ bool InstallSteps::RunStep(int step)
             if (QFileInfo::exists(m_target + name) && !unlisted && !earlier.contains(name))
                 m_foreignNames << name;
         }
-        // What the program's own folders hold already is the person's where the folder held
-        // other files too (the question was asked); in a folder of this browser alone (one whose
-        // user data an uninstallation kept) it is the browser's. Where an earlier installation
-        // left its list of them (with the data kept), that list says it, as far as its names are
-        // still there: what came since (themes from the store) is the browser's.
-        m_otherNames.clear();
-        const bool recorded = Present(m_target + kOthersList);
-        for (const QString& name : ReadList(m_target, kOthersList)) {
-            if (Present(m_target + name))
-                m_otherNames << name;
-        }
-        if (!recorded && !IsInstallFolder(m_target)) {
-            for (const QString& folder : {QStringLiteral("Theme"), QStringLiteral("Customize")})
-                for (const QString& name : EntriesBelow(m_target, folder))
-                    if (!earlier.contains(name) && !m_otherNames.contains(name))
-                        m_otherNames << name;
+        // What the folder holds already, at any depth, is the person's where it held other files
+        // too (the question was asked). Where an earlier installation left its list of the
+        // person's files (with the data kept), that list says it, as far as its names are still
+        // there: what came since (themes from the store) is the browser's. Over an earlier
+        // installation without that list, what its own list names is the browser's and
+        // everything else the person's (its forerunner said it for Theme/ and Customize/ alone).
+        // In a folder of this browser alone (its data kept by an uninstallation) nothing else is
+        // the person's. The names the installation writes itself are taken out once it is known
+        // which they are.
+        m_personsNames.clear();
+        m_before.clear();
+        m_browsersBefore = false;
+        if (Present(m_target + kPersonsList)) {
+            for (const QString& name : ReadPersonsList(m_target))
+                if (Present(m_target + name))
+                    m_personsNames << name;
+        } else {
+            const bool asked = !IsInstallFolder(m_target);
+            const bool oldList = Present(m_target + kOldPersonsList);
+            const QStringList older = ReadList(m_target, kOldPersonsList);
+            for (const QString& name : older)
+                if (Present(m_target + name))
+                    m_personsNames << name;
+            if (asked || ProgramFilesPresent(m_target) || Present(m_target + kInstalledList)) {
+                const QSet<QString> earlierSet = BareSet(earlier);
+                const QSet<QString> olderSet = BareSet(older);
+                for (const QString& name : EntriesBelow(m_target, QString())) {
+                    const QString bare = Bare(name);
+                    const bool shared = bare.startsWith(QStringLiteral("Theme/")) || bare.startsWith(QStringLiteral("Customize/"));
+                    if (!asked && (earlierSet.contains(bare) || (oldList && shared && !olderSet.contains(bare))))
+                        continue;
+                    m_before << name;
+                }
+                // Without its own list, an earlier installation wrote what this one writes.
+                m_browsersBefore = !asked && earlier.isEmpty();
+            }
         }
         // Every missing folder of the path is made (a fresh account may have no documents
         // folder yet); an existing folder is used as it is.
@@ -353,7 +405,7 @@ void InstallSteps::WriteInstalledList()
         add(name);
     for (const QString& name : {kIntroVideo, kArchiveFile, QStringLiteral("User/"), kRegistryFile, kShortcutList, kInstalledList})
         add(name);
-    add(kOthersList);
+    add(kPersonsList);
     for (const QString& name : RuntimeFiles())
         if (!m_foreignNames.contains(name))
             add(name);
@@ -372,16 +424,41 @@ void InstallSteps::WriteInstalledList()
     }
 }
 
-void InstallSteps::WriteOthersList()
+void InstallSteps::WritePersonsList()
 {
-    // Written also when empty: it says that nothing there was the person's.
-    QStringList names = m_otherNames;
+    // What the installation wrote itself is not the person's (a file of the archive replaced
+    // the one that was there).
+    QSet<QString> written;
+    for (const QString& name : std::as_const(m_archiveNames))
+        if (!name.endsWith(QLatin1Char('/')))
+            written.insert(Bare(name));
+    for (const QString& name : {kIntroVideo, kArchiveFile, kRegistryFile, kShortcutList, kInstalledList, kPersonsList,
+             kOldPersonsList, kUninstaller, kIconPngFile})
+        written.insert(name);
+    for (const QString& name : RuntimeFiles())
+        if (!m_foreignNames.contains(name))
+            written.insert(name);
+    const QSet<QString> archived = BareSet(m_archiveNames);
+    QStringList names = m_personsNames;
+    for (const QString& name : std::as_const(m_before)) {
+        const QString bare = Bare(name);
+        if (written.contains(bare))
+            continue;
+        // An earlier installation without a list of its own wrote what this one writes, its
+        // folders too.
+        if (m_browsersBefore && (archived.contains(bare) || bare == QStringLiteral("User")))
+            continue;
+        names << name;
+    }
     names.sort();
-    QSaveFile list(m_target + kOthersList);
+    names.removeDuplicates();
+    // Written also when empty: it says that nothing there was the person's.
+    QSaveFile list(m_target + kPersonsList);
     if (QDir().mkpath(QFileInfo(list.fileName()).absolutePath()) && list.open(QIODevice::WriteOnly)) {
         for (const QString& name : std::as_const(names))
-            list.write(name.toUtf8() + '\n');
-        list.commit();
+            list.write(name.toUtf8() + '\0');
+        if (list.commit())
+            QFile::remove(m_target + kOldPersonsList); // the newer list says all it said
     }
 }
 
@@ -400,7 +477,7 @@ void InstallSteps::Complete()
             links << WithSeparator(folder) + kShortcutName;
     }
     WriteRegistry(m_target);
-    WriteOthersList();
+    WritePersonsList();
     WriteInstalledList();
     // The uninstaller removes the shortcuts listed here.
     QSaveFile list(m_target + kShortcutList);
@@ -479,12 +556,19 @@ bool InstallSteps::IsInstallFolder(const QString& target)
         return true;
     static const QStringList ours{kBrowserProgram, kManagerProgram, QStringLiteral("VeltranaDownloader"),
         QStringLiteral("VeltranaDownloaderWindow.so"), QStringLiteral("VeltranaScreenshot"),
-        QStringLiteral("VeltranaRepairNet"), QStringLiteral("Theme"), QStringLiteral("Customize"),
-        QStringLiteral("User"), QStringLiteral("Temp"), QStringLiteral("Apps"), kIntroVideo, kArchiveFile,
+        QStringLiteral("VeltranaRepairNet"), QStringLiteral("VeltranaUninstall"), kIntroVideo, kArchiveFile,
         kUninstaller};
+    // The browser's folders are a person's as well when no installation marked them: a folder of
+    // the person's may hold a Temp/ or a Theme/ of its own. An installation leaves its registry
+    // store in User/, and its lists, which an uninstallation keeping the data keeps.
+    static const QStringList folders{QStringLiteral("Theme"), QStringLiteral("Customize"), QStringLiteral("User"),
+        QStringLiteral("Temp"), QStringLiteral("Apps")};
+    bool marked = false;
+    for (const QString& mark : {kRegistryFile, kInstalledList, kPersonsList, kOldPersonsList})
+        marked = marked || Present(WithSeparator(target) + mark);
     const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QString& name : entries) {
-        if (!ours.contains(name) && !RuntimeFiles().contains(name))
+        if (!ours.contains(name) && !RuntimeFiles().contains(name) && !(marked && folders.contains(name)))
             return false;
     }
     return true;

@@ -81,7 +81,7 @@ private:
     bool WriteArchive();
     bool StartUnpacker();
     void WriteInstalledList();
-    void WriteOthersList();
+    void WritePersonsList();
     void Complete();
     void SetProgress(int progress);
 
@@ -107,8 +107,13 @@ private:
     QProcess* m_lister = nullptr;
     QStringList m_archiveNames;
     QStringList m_foreignNames;
-    // What Theme/ and Customize/ held of the person's before the installation (kOthersList).
-    QStringList m_otherNames;
+    // What the folder held of the person's before the installation (kPersonsList): the names an
+    // earlier list gave, and those the folder held that the installation may still take out as
+    // its own (m_before) once the archive's names are known.
+    QStringList m_personsNames;
+    QStringList m_before;
+    // Over an installation without its own list: the archive's names were the browser's before.
+    bool m_browsersBefore = false;
     bool m_listed = false;
 };
 

@@ -28,11 +28,14 @@ inline const QString kShortcutName = QStringLiteral("星澜浏览器4.desktop");
 // What the setup program wrote into the folder, one relative name a line (folders end in "/"):
 // the uninstaller removes these and nothing else of the folder but the user's data.
 inline const QString kInstalledList = QStringLiteral("User/Installed.lst");
-// What the program's own folders Theme/ and Customize/ held before the installation in a folder
-// that held other files too, one relative name a line (folders end in "/"): the person's, which
-// the uninstaller leaves where it takes the rest of those folders with the user's data. Kept with
-// the user's data, for the next installation into the folder.
-inline const QString kOthersList = QStringLiteral("User/Others.lst");
+// Every entry the folder held of the person's before the installation, at any depth, relative to
+// it (folders end in "/"), each name followed by a NUL byte so that any name can stand there:
+// the uninstaller never removes these. Kept with the user's data, for the next installation into
+// the folder.
+inline const QString kPersonsList = QStringLiteral("User/PersonsFiles.lst");
+// Its forerunner: what Theme/ and Customize/ alone held of the person's, one name a line. Read
+// when a folder has no newer list.
+inline const QString kOldPersonsList = QStringLiteral("User/Others.lst");
 
 // The question before installing into a folder that holds files of something else.
 inline const QString kOtherFilesCaption = QStringLiteral("安装目录中已有其他文件");

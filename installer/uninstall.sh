@@ -6,22 +6,20 @@
 # The user's data (User/: favourites, history, settings, web data; Apps/ and Temp/, the themes the
 # browser added to Theme/, and what earlier versions left in the user's data folder) stays unless
 # the user chooses otherwise: on a terminal the uninstaller asks (keeping is the answer by
-# default); without one, or with --keep-user-data, it is kept. Removed, it takes everything the
-# browser's own folders hold (User/, Apps/, Temp/, Theme/, Customize/) but for what Theme/ and
-# Customize/ held of the person's before the installation (User/Others.lst).
+# default); without one, or with --keep-user-data, it is kept. Removed, it takes what the browser
+# made in its own folders (User/, Apps/, Temp/, Theme/, Customize/) but never what the folder held
+# of the person's before the installation (User/PersonsFiles.lst), nor anything on a mount below
+# the folder (it says so).
 # Nothing is removed while a program of this folder runs (exit status 3), nor when the setup
-# program's list User/Installed.lst is there but cannot be read (4). What goes: the files the
-# setup program wrote (that list; an installation without the list: the names the setup program
-# puts there), each only while its folder lies inside this one (a link goes as a link), the
-# shortcuts of User/Shortcuts.lst and the default-browser registration, each only while it still
-# starts this installation. Anything else in the folder stays, and so does the folder then. A
-# listed file that could not be removed keeps the list for another run (5).
+# program's list User/Installed.lst is there but cannot be read (4), nor without the removal
+# program VeltranaUninstall (6). What goes: the files the setup program wrote (that list; an
+# installation without the list: the names the setup program puts there), never through a link
+# (a link goes as a link), the shortcuts of User/Shortcuts.lst and the default-browser
+# registration, each only while it still starts this installation. Anything else in the folder
+# stays, and so does the folder then. A listed file that could not be removed keeps the list for
+# another run (5).
 
 programs="Veltrana4 VeltranaManager VeltranaDownloader VeltranaScreenshot VeltranaRepairNet"
-data_folders="User Apps Temp"
-# The browser's own folders that the installation writes into as well: themes from the store and a
-# distributor's files join what the setup program put there.
-shared_folders="Theme Customize"
 
 keep=""
 for arg in "$@"; do
@@ -151,6 +149,15 @@ if [ -e "$list" ] || [ -L "$list" ]; then
     fi
 fi
 
+# The program that does the removal. Without it nothing is removed: a shell walk would follow
+# what it should not.
+remover="$dir/VeltranaUninstall"
+if [ ! -f "$remover" ] || [ -L "$remover" ] || [ ! -x "$remover" ]; then
+    echo "卸载程序不完整（缺少 $remover），没有删除任何文件。" >&2
+    echo "The uninstaller's removal program ($remover) is missing; nothing was removed." >&2
+    exit 6
+fi
+
 if [ -z "$keep" ]; then
     keep=yes
     if [ -t 0 ]; then
@@ -253,135 +260,12 @@ if [ -f "$data_home/applications/$handler" ] && starts_this "$data_home/applicat
     fi
 fi
 
-# A name of the list: relative, inside the folder.
-safe_name() {
-    case "$1" in
-        "" | /* | .. | ../* | */.. | */../*) return 1 ;;
-    esac
-    return 0
-}
-
-# True when the folder holding the name lies, every link on its way resolved, inside the real
-# program folder: a link put in place of a listed folder never leads the removal elsewhere.
-within() {
-    parent=$(CDPATH='' cd -P -- "$dir/$(dirname -- "$1")" 2>/dev/null && pwd -P) || return 1
-    case "$parent/" in "$real/"*) return 0 ;; esac
-    return 1
-}
-
-# Under User/ when the user's data stays.
-kept_data() {
-    [ "$keep" = yes ] || return 1
-    for folder in $data_folders; do
-        case "$1" in "$folder" | "$folder/" | "$folder"/*) return 0 ;; esac
-    done
-    return 1
-}
-
-# The listed files (not folders) to go, one a line: names inside the folder, not kept data, not
-# the lists themselves (they go last).
-listed_files() {
-    printf '%s\n' "$names" | while IFS= read -r name; do
-        name=${name#./}
-        safe_name "$name" || continue
-        case "$name" in */) continue ;; esac
-        case "$name" in User/Installed.lst | User/Others.lst) continue ;; esac
-        kept_data "$name" && continue
-        printf '%s\n' "$name"
-    done
-}
-
-if [ -n "$listed" ]; then
-    # Files, and links as links (what they lead to stays).
-    listed_files | while IFS= read -r name; do
-        within "$name" || continue
-        if [ -L "$dir/$name" ] || [ ! -d "$dir/$name" ]; then
-            rm -f -- "$dir/$name"
-        fi
-    done
-    # Folders deepest first, and only once empty: whatever else they hold stays. A link in a
-    # folder's place goes as a link.
-    printf '%s\n' "$names" | sed -n 's|^\./||; /\/$/p' | sort -r | while IFS= read -r name; do
-        name=${name%/}
-        safe_name "$name" || continue
-        kept_data "$name" && continue
-        within "$name" || continue
-        if [ -L "$dir/$name" ]; then
-            rm -f -- "$dir/$name"
-        else
-            rmdir -- "$dir/$name" 2>/dev/null
-        fi
-    done
-    # The list goes only once every file it names is gone, so that another run can finish.
-    left=$(listed_files | while IFS= read -r name; do
-        if [ -L "$dir/$name" ] || { [ -e "$dir/$name" ] && [ ! -d "$dir/$name" ]; }; then
-            printf '%s\n' "$name"
-        fi
-    done)
-    if [ -n "$left" ]; then
-        echo "以下文件未能删除，请检查后再运行卸载程序：" >&2
-        printf '%s\n' "$left" | sed 's/^/  /' >&2
-        echo "Some files of the installation could not be removed; the list stays for another run." >&2
-        exit 5
-    fi
-else
-    for name in Veltrana4 VeltranaManager VeltranaDownloader VeltranaDownloaderWindow.so VeltranaScreenshot \
-                VeltranaRepairNet VeltranaIcon.ico VeltranaIcon.png dwnmessage.ini dwnmessage.ini.lock First.wmv install.tar.gz \
-                卸载星澜浏览器; do
-        rm -f -- "$dir/$name"
-    done
-    rm -rf -- "$dir/Theme" "$dir/Customize"
-fi
-
-# Takes what the browser's folder $1 holds, the folder too, but for the names of the list $2 (what
-# it held of the person's before the installation, folders ending in /) and the folders on their
-# way. The list is read at each name: it lies in User/, which goes after these.
-remove_but_listed() {
-    if [ -L "$dir/$1" ] || [ ! -d "$dir/$1" ]; then
-        rm -f -- "$dir/$1"
-        return
-    fi
-    if [ ! -f "$2" ] || ! grep -q "^$1/" "$2" 2>/dev/null; then
-        rm -rf -- "${dir:?}/$1"
-        return
-    fi
-    # Deepest first, never through a link; a folder goes once it is empty.
-    find "$dir/$1" -depth -exec sh -c '
-        list=$1 base=$2
-        shift 2
-        for path do
-            name=${path#"$base"/}
-            if [ -d "$path" ] && [ ! -L "$path" ]; then
-                grep -qxF -e "$name/" -- "$list" || rmdir -- "$path" 2>/dev/null
-            else
-                grep -qxF -e "$name" -- "$list" || rm -f -- "$path"
-            fi
-        done' sh "$2" "$dir" {} +
-}
-
-if [ "$keep" = no ]; then
-    for folder in $shared_folders; do
-        within "$folder" && remove_but_listed "$folder" "$dir/User/Others.lst"
-    done
-    for folder in $data_folders; do
-        rm -rf -- "${dir:?}/$folder"
-    done
-    # Earlier versions of the browser left the web engine's settings of their profile in the
-    # user's data folder. That folder goes (and the engine's folders above it once empty), only
-    # where each of them is a folder and none a link: nothing is removed elsewhere through one.
-    engine="$data_home/Veltrana4"
-    if [ -d "$engine" ] && [ ! -L "$engine" ] && [ -d "$engine/QtWebEngine" ] && [ ! -L "$engine/QtWebEngine" ]; then
-        rm -rf -- "$engine/QtWebEngine/Veltrana"
-        rmdir -- "$engine/QtWebEngine" 2>/dev/null && rmdir -- "$engine" 2>/dev/null
-    fi
-else
-    # The lists of this installation go with it; the user's data stays, and with it the list of
-    # what the person had in the browser's folders before, for the next installation.
-    for name in User/Shortcuts.lst User/Installed.lst; do
-        within "$name" && rm -f -- "$dir/$name"
-    done
-fi
-rm -f -- "$dir/卸载星澜浏览器"
+# The removal itself walks the folder through held folder descriptors (VeltranaUninstall): it
+# never follows a link, never enters another file system or a mount, and keeps the person's files.
+if [ "$keep" = yes ]; then choice=--keep-user-data; else choice=--remove-user-data; fi
+"$remover" "$real" "$choice"
+status=$?
+[ "$status" -eq 0 ] || exit "$status"
 rmdir -- "$dir" 2>/dev/null
 if [ "$keep" = yes ] && [ -d "$dir/User" ]; then
     echo "星澜浏览器已卸载；您的收藏、历史记录和设置保留在 $dir/User。"

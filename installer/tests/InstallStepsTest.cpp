@@ -308,7 +308,7 @@ TEST_F(InstallStepsTest, TheInstalledListNamesWhatTheInstallationsWroteAndNothin
         EXPECT_EQ(steps->Progress(), 100);
         return QString::fromUtf8(ReadAll(target + kInstalledList)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     };
-    const QStringList own{kInstalledList, kOthersList, kRegistryFile, kShortcutList, QStringLiteral("User/"), kIntroVideo,
+    const QStringList own{kInstalledList, kPersonsList, kRegistryFile, kShortcutList, QStringLiteral("User/"), kIntroVideo,
         kArchiveFile, kIconFile, kIconPngFile, QStringLiteral("dwnmessage.ini.lock")};
     QStringList first = Installed({kBrowserProgram, kManagerProgram, QStringLiteral("VeltranaRepairNet")});
     QStringList expected = own;
@@ -316,9 +316,10 @@ TEST_F(InstallStepsTest, TheInstalledListNamesWhatTheInstallationsWroteAndNothin
              << QStringLiteral("Theme/default/") << QStringLiteral("Theme/default/backpicture.jpg");
     expected.sort();
     EXPECT_EQ(first.join(' ').toStdString(), expected.join(' ').toStdString());
-    // The user's picture is listed as the user's.
-    const QByteArray others = "Theme/mine/\nTheme/mine/sky.png\n";
-    EXPECT_EQ(ReadAll(target + kOthersList), others);
+    // Everything the folder held is listed as the user's (the question was asked), each name
+    // followed by a NUL byte.
+    const QByteArray others = QByteArray("Theme/\0Theme/mine/\0Theme/mine/sky.png\0dwnmessage.ini\0notes.txt\0", 63);
+    EXPECT_EQ(ReadAll(target + kPersonsList), others);
 
     // A later version without one program: what the earlier one wrote and left stays listed,
     // and the user's files stay unlisted; a theme the browser added meanwhile is not the user's.
@@ -326,7 +327,7 @@ TEST_F(InstallStepsTest, TheInstalledListNamesWhatTheInstallationsWroteAndNothin
     Write(target + QStringLiteral("Theme/ocean/style.ini"), "from the store");
     QStringList second = Installed({kBrowserProgram, kManagerProgram});
     EXPECT_EQ(second.join(' ').toStdString(), expected.join(' ').toStdString());
-    EXPECT_EQ(ReadAll(target + kOthersList), others);
+    EXPECT_EQ(ReadAll(target + kPersonsList), others);
 }
 
 TEST_F(InstallStepsTest, OlderLongerFilesAreReplacedWhole)
@@ -386,7 +387,11 @@ TEST(InstallFolders, OnlyANewEmptyOrVeltranaFolderIsTakenWithoutAsking)
         {"missing", {}, true},
         {"empty", {QString()}, true},
         {"an earlier installation, with a file of the user's", {kBrowserProgram, kManagerProgram, QStringLiteral("notes.txt")}, true},
-        {"the data an uninstallation kept", {QStringLiteral("User/Vt4Setting.dat"), QStringLiteral("Temp/x.tmp"), kIconFile}, true},
+        {"the data an uninstallation kept", {QStringLiteral("User/Vt4Setting.dat"), kRegistryFile, QStringLiteral("Temp/x.tmp"), kIconFile}, true},
+        {"the data an uninstallation kept, with the person's list", {kPersonsList, QStringLiteral("Apps/a/app.ini")}, true},
+        // The browser's folders' names, but no installation ever marked them: the person's own.
+        {"the person's Temp, Apps and Theme", {QStringLiteral("Temp/mine/notes.txt"), QStringLiteral("Apps/myapp/data.txt"),
+            QStringLiteral("Theme/mytheme/theme.txt")}, false},
         {"an installation that stopped half way", {kIntroVideo, kArchiveFile}, true},
         {"other files", {QStringLiteral("notes.txt")}, false},
         {"a hidden file", {QStringLiteral(".git/config")}, false},

@@ -108,6 +108,8 @@ protected:
         Write(tree + QStringLiteral("/Customize/About.ini"), "about");
         Write(tree + QLatin1Char('/') + kUninstaller,
             ReadAll(QStringLiteral(VELTRANA_SOURCE_DIR) + QStringLiteral("/installer/uninstall.sh")), true);
+        Write(tree + QStringLiteral("/VeltranaUninstall"),
+            ReadAll(QStringLiteral(VELTRANA_PROGRAM_DIR) + QStringLiteral("/VeltranaUninstall")), true);
         const QString archive = dir.path() + QStringLiteral("/payload.tar.gz");
         QProcess tar;
         tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), archive, QStringLiteral("-C"), tree, QStringLiteral(".")});
@@ -273,11 +275,9 @@ TEST_F(UninstallTest, RemovesWhatTheInstallWroteAndTheUsersDataOnlyWhenAsked)
                      << QStringLiteral("Apps") << QStringLiteral("Apps/notes") << QStringLiteral("Apps/notes/app.ini")
                      << QStringLiteral("Temp") << QStringLiteral("Temp/pagetitle.tmp") << QStringLiteral("User")
                      << QStringLiteral("User/Favorites") << QStringLiteral("User/Favorites/Vt4favorites.dat")
-                     << QStringLiteral("User/Others.lst")
+                     << QStringLiteral("User/PersonsFiles.lst")
                      << QStringLiteral("User/Registry.dat") << QStringLiteral("User/WebData")
                      << QStringLiteral("User/WebData/Default") << QStringLiteral("User/WebData/Default/Cookies");
-        if (c.olderInstall) // nothing tells what else its Theme folder held
-            expected.removeIf([](const QString& n) { return n.startsWith(QStringLiteral("Theme")); });
         expected.sort();
         EXPECT_EQ(Listed(Left(target)), Listed(expected)) << output.toStdString();
 
@@ -519,6 +519,29 @@ TEST_F(UninstallTest, AListThatCannotBeReadRemovesNothingAndStays)
     }
 }
 
+// Without its removal program (taken away, or a link in its place) the uninstaller removes
+// nothing, not even the registrations, and says so.
+TEST_F(UninstallTest, WithoutItsRemovalProgramNothingIsRemoved)
+{
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link in its place" : "taken away");
+        QDir(home).removeRecursively();
+        QDir().mkpath(documents);
+        Install();
+        UseTheBrowser();
+        const QString remover = target + QStringLiteral("VeltranaUninstall");
+        ASSERT_TRUE(QFile::remove(remover));
+        if (link)
+            ASSERT_TRUE(QFile::link(QStringLiteral("/bin/true"), remover));
+        const QStringList before = Left(target);
+        EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 6) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("没有删除任何文件"))) << output.toStdString();
+        EXPECT_EQ(Listed(Left(target)), Listed(before));
+        EXPECT_TRUE(QFile::exists(menu + QLatin1Char('/') + kShortcutName));
+        EXPECT_TRUE(QFile::exists(menu + QStringLiteral("/veltrana4-browser.desktop")));
+    }
+}
+
 // The same list with CR LF line ends is read as the setup wrote it.
 TEST_F(UninstallTest, AListWithCrLfLineEndsIsRead)
 {
@@ -749,6 +772,90 @@ TEST_F(UninstallTest, RefusesWhileAnotherUserRunsTheBrowserThroughALinkOfAnother
     other.waitForFinished(5000);
     EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target)) << Listed(Left(target));
+}
+
+} // namespace
+
+namespace {
+
+// A mount below the folder with the data removed: `mount` (a shell command mounting on "$1")
+// runs in a mount namespace of its own (nothing to undo afterwards), an app there writes a file
+// into the mount, then the uninstaller runs, and the mount's listing is taken in the namespace
+// afterwards. Needs root.
+class UninstallMountTest : public UninstallTest
+{
+protected:
+    // The uninstaller's exit status (-1 when the mount could not be made); what the mount held
+    // afterwards in `inside`.
+    int UninstallWithMount(const QString& mountPoint, const QString& mount)
+    {
+        QDir().mkpath(mountPoint);
+        QProcess remover;
+        remover.setProcessEnvironment(environment);
+        remover.setStandardInputFile(QProcess::nullDevice());
+        remover.start(QStringLiteral("unshare"),
+            {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                mount + QStringLiteral(" || exit 90\n"
+                                       "printf app > \"$1/app.txt\" || exit 91\n"
+                                       "\"$2\" --remove-user-data; status=$?\n"
+                                       "echo '--- inside'; ls -A \"$1\"; exit $status"),
+                QStringLiteral("sh"), mountPoint, target + kUninstaller});
+        EXPECT_TRUE(remover.waitForFinished(kRemoverMs));
+        const QString out = QString::fromUtf8(remover.readAllStandardOutput());
+        const QString err = QString::fromUtf8(remover.readAllStandardError());
+        output = out.section(QStringLiteral("--- inside\n"), 0, 0) + err;
+        inside = out.section(QStringLiteral("--- inside\n"), 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        inside.sort();
+        const int code = remover.exitStatus() == QProcess::NormalExit ? remover.exitCode() : -1;
+        return code == 90 || code == 91 ? -1 : code;
+    }
+
+    // The rest of the data went; the mount point and the folders on its way stayed, named.
+    void ExpectOnlyTheMountLeft(const QString& name)
+    {
+        EXPECT_EQ(Listed(Left(target)), Listed({QStringLiteral("Temp"), name})) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("挂载"))) << output.toStdString();
+        EXPECT_TRUE(output.contains(target + name)) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("已卸载"))) << output.toStdString();
+    }
+
+    QStringList inside;
+};
+
+// A folder of the person's bound below Temp/ (the same file system: only the mount tells it).
+TEST_F(UninstallMountTest, ABindMountBelowTempIsLeftWhole)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a bind mount";
+    Install();
+    UseTheBrowser();
+    const QString outside = dir.path() + QStringLiteral("/outside");
+    Write(outside + QStringLiteral("/keep.txt"), "mine");
+    Write(outside + QStringLiteral("/deep/er/keep.txt"), "mine too");
+    const int status = UninstallWithMount(target + QStringLiteral("Temp/bindm"),
+        QStringLiteral("mount --bind '%1' \"$1\"").arg(outside));
+    if (status == -1)
+        GTEST_SKIP() << "no bind mount in a mount namespace of its own here: " << output.toStdString();
+    ASSERT_EQ(status, 0) << output.toStdString();
+    EXPECT_EQ(Listed(Left(outside + QLatin1Char('/'))), Listed({QStringLiteral("app.txt"), QStringLiteral("deep"), QStringLiteral("deep/er"),
+                                         QStringLiteral("deep/er/keep.txt"), QStringLiteral("keep.txt")}));
+    EXPECT_EQ(ReadAll(outside + QStringLiteral("/deep/er/keep.txt")), "mine too");
+    ExpectOnlyTheMountLeft(QStringLiteral("Temp/bindm"));
+}
+
+// A file system of its own below Temp/ (an app's), seen in the namespace after the removal.
+TEST_F(UninstallMountTest, AnotherFileSystemBelowTempIsLeftWhole)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a mount";
+    Install();
+    UseTheBrowser();
+    const int status = UninstallWithMount(target + QStringLiteral("Temp/appfs"), QStringLiteral("mount -t tmpfs none \"$1\""));
+    if (status == -1)
+        GTEST_SKIP() << "no mount in a mount namespace of its own here: " << output.toStdString();
+    ASSERT_EQ(status, 0) << output.toStdString();
+    EXPECT_EQ(inside, QStringList{QStringLiteral("app.txt")}) << output.toStdString();
+    ExpectOnlyTheMountLeft(QStringLiteral("Temp/appfs"));
 }
 
 } // namespace

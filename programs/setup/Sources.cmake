@@ -6,7 +6,12 @@ veltrana_program(Veltrana4SetupCore
   LIBS veltrana_installer veltrana_resources Qt6::Widgets)
 set_target_properties(Veltrana4SetupCore PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
-set(setup_programs Veltrana4 VeltranaManager VeltranaDownloader VeltranaScreenshot VeltranaRepairNet)
+# The uninstaller's removal: a walk of the folder through held folder descriptors (no Qt).
+veltrana_program(VeltranaUninstall
+  SOURCES ${PROJECT_SOURCE_DIR}/installer/remover/RemoverMain.cpp ${PROJECT_SOURCE_DIR}/installer/remover/Remover.cpp
+          ${PROJECT_SOURCE_DIR}/installer/remover/Remover.h)
+
+set(setup_programs Veltrana4 VeltranaManager VeltranaDownloader VeltranaScreenshot VeltranaRepairNet VeltranaUninstall)
 # The download worker's window for starting it by hand, loaded only then.
 set(setup_modules VeltranaDownloaderWindow.so)
 set(setup_data Theme Customize)
