@@ -1,5 +1,5 @@
 #include "imaging/codecs/PngDecoder.h"
-#include "imaging/codecs/fuzz/FuzzLimits.h"
+#include "tests/fuzz/FuzzLimits.h"
 #include "imaging/codecs/tests/BufferTarget.h"
 #include "imaging/codecs/tests/LinkedZlib.h"
 
