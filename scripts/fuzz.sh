@@ -24,11 +24,11 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=($(cd tests/fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//'))
 fi
 # libFuzzer comes with clang, which the suite itself does without.
-if ! command -v clang++ >/dev/null 2>&1; then
+if ! command -v clang++ >/dev/null 2>&1 || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
   sudo=""
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends clang
+  $sudo apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev
 fi
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
