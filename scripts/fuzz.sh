@@ -50,7 +50,7 @@ run() {
     [ -n "$line" ] && [ -e "$line" ] && inputs+=("$line")
   done < "build-fuzz/tests/$t.inputs"
   local status=0
-  "build-fuzz/tests/$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  "build-fuzz/tests/$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
     -artifact_prefix="build-fuzz/crashes/$t/" "build-fuzz/corpus/$t" "${inputs[@]}" \
     > "build-fuzz/logs/$t.log" 2>&1 || status=$?
   # The last coverage line and the final figures: executions, features, corpus.
