@@ -129,7 +129,9 @@ RegistryStore::Keys RegistryStore::Load() const
             continue; // a line outside a key or a broken one is skipped
         QString name;
         int end = 0;
-        if (!Unquote(line, 0, &name, &end) || end >= line.size() || line[end] != QLatin1Char('='))
+        // The empty name holds the key's shown spelling: a value by that name in a damaged file
+        // would take its place, and the next write would move every value of the key elsewhere.
+        if (!Unquote(line, 0, &name, &end) || name.isEmpty() || end >= line.size() || line[end] != QLatin1Char('='))
             continue;
         const QString rest = line.mid(end + 1);
         if (rest.startsWith(QStringLiteral("dword:"))) {
@@ -180,7 +182,7 @@ bool RegistryStore::CreateRegKey(const QString& root, const QString& key)
 
 bool RegistryStore::SetKeyValue(const QString& root, const QString& key, const QString& name, const QVariant& data, int type)
 {
-    if (type != REG_SZ && type != REG_DWORD)
+    if ((type != REG_SZ && type != REG_DWORD) || name.isEmpty())
         return false;
     Keys keys = Load();
     const QString section = SectionName(root, key);

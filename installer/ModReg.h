@@ -29,7 +29,8 @@ public:
     // Creates the key, or leaves an existing one as it is. False when the file cannot be written.
     bool CreateRegKey(const QString& root, const QString& key);
     // Writes one value into the key (created when missing). Types other than REG_SZ and
-    // REG_DWORD write nothing and give false, as does a failed write.
+    // REG_DWORD, and the empty name (the key's own), write nothing and give false, as does a
+    // failed write.
     bool SetKeyValue(const QString& root, const QString& key, const QString& name, const QVariant& data, int type);
 
     // Holds the writes that follow in memory until Flush writes them in one go (the setup

@@ -18,18 +18,22 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 sanitize="-O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 tests=(platform_dde_tests shell_messages_tests companions_manager_tests message_flood_tests)
+# The fuzz targets' replay of their kept inputs (tests/fuzz): the readers of the message
+# layer, the data files and download names are instrumented here; the picture readers are
+# run under the sanitizers by the fuzzer's own build (scripts/fuzz.sh).
+fuzz=($(cd tests/fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//'))
 # The message layer's own code is instrumented: the endpoint, the browser's and the manager's
 # senders and handlers, the workers' link, the programs and the tests. The rest of the programs
 # (pictures, pages, web engine) is built as in the main build and comes from the compiler cache.
 instrumented="veltrana_platform;veltrana_shell;veltrana_companions_common;veltrana_manager"
-instrumented+=";VeltranaManager;Veltrana4;veltrana_companions_testkit;${tests[*]}"
+instrumented+=";VeltranaManager;Veltrana4;veltrana_companions_testkit;${tests[*]};${fuzz[*]}"
 instrumented="${instrumented// /;}"
 if [ "$step" != run ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELTRANA_SANITIZE_TARGETS="$instrumented" -DVELTRANA_SANITIZE_FLAGS="$sanitize" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DVELTRANA_BUILD_BENCHMARKS=OFF \
     "${launcher[@]}" >/dev/null
-  cmake --build build-asan --parallel "$(nproc)" --target "${tests[@]}"
+  cmake --build build-asan --parallel "$(nproc)" --target "${tests[@]}" "${fuzz[@]}"
 fi
 [ "$step" = build ] && exit 0
 
@@ -53,5 +57,13 @@ for t in "${tests[@]}"; do
     status=1
   fi
   rm -rf "$runtime"
+done
+for t in "${fuzz[@]}"; do
+  echo "== $t (AddressSanitizer)"
+  # Each input's name goes to the error output before it runs; only a failure shows them.
+  if ! "build-asan/tests/$t" 2> "build-asan/$t.log"; then
+    tail -n 40 "build-asan/$t.log"
+    status=1
+  fi
 done
 exit $status

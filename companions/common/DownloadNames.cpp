@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -135,19 +136,23 @@ QString SafeFileName(const QString& name)
     out.replace(QLatin1Char('\\'), QLatin1Char('_'));
     out = out.trimmed();
     // Dots and blanks at the end are no part of a name (other systems drop them, and a name
-    // that ends so hides its real extension).
-    while (!out.isEmpty() && (out.endsWith(QLatin1Char('.')) || out.back().isSpace()))
-        out.chop(1);
-    return FitLength(out);
+    // that ends so hides its real extension); a name cut to fit may end so again.
+    const auto dropEnd = [](QString& text) {
+        while (!text.isEmpty() && (text.endsWith(QLatin1Char('.')) || text.back().isSpace()))
+            text.chop(1);
+    };
+    dropEnd(out);
+    out = FitLength(out);
+    dropEnd(out);
+    return out;
 }
 
 QString DownloadNameFromAddress(const QString& address)
 {
     QString text = address.trimmed();
     // The query and the fragment are no part of the path, whatever they hold.
-    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[?#]")));
-    if (end >= 0)
-        text.truncate(end);
+    const auto end = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char('?') || c == QLatin1Char('#'); });
+    text.truncate(end - text.cbegin());
     const qsizetype cut = qMax(text.lastIndexOf(QLatin1Char('\\')), text.lastIndexOf(QLatin1Char('/')));
     if (cut < 0)
         return QString();

@@ -59,6 +59,23 @@ TEST(RegistryStoreTest, BrokenLinesAreSkippedAndTheRestKept)
     EXPECT_EQ(store.Value(kHkeyCurrentUser, QStringLiteral("K"), QStringLiteral("Good")).toString(), QStringLiteral("yes"));
 }
 
+// A value with the empty name in a damaged file once took the key's own spelling, so that the
+// next write moved every value of the key under another name.
+TEST(RegistryStoreTest, AValueWithoutANameNeitherRenamesItsKeyNorIsWritten)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Registry.dat"));
+    ASSERT_TRUE(platform::WriteAnsiFile(file,
+        QStringLiteral("[HKEY_CURRENT_USER\\K]\r\n\"\"=\"Elsewhere\"\r\n\"Good\"=\"yes\"\r\n")));
+    RegistryStore store(file);
+    EXPECT_FALSE(store.Value(kHkeyCurrentUser, QStringLiteral("K"), QString()).isValid());
+    ASSERT_TRUE(store.SetKeyValue(kHkeyCurrentUser, QStringLiteral("K"), QStringLiteral("New"), 7, REG_DWORD));
+    EXPECT_EQ(store.Value(kHkeyCurrentUser, QStringLiteral("K"), QStringLiteral("Good")).toString(), QStringLiteral("yes"));
+    EXPECT_FALSE(store.KeyExists(kHkeyCurrentUser, QStringLiteral("Elsewhere")));
+    EXPECT_FALSE(store.SetKeyValue(kHkeyCurrentUser, QStringLiteral("K"), QString(), QStringLiteral("x"), REG_SZ));
+    EXPECT_EQ(store.Value(kHkeyCurrentUser, QStringLiteral("K"), QStringLiteral("Good")).toString(), QStringLiteral("yes"));
+}
+
 TEST(RegistryStoreTest, TextOutsideTheChineseCodePageIsKept)
 {
     QTemporaryDir dir;

@@ -132,6 +132,9 @@ TEST(DownloadNameTest, ControlCharactersAndOverlongNames)
     const QString cut = companions::SafeFileName(longName);
     EXPECT_LE(QFile::encodeName(cut).size(), 255);
     EXPECT_EQ(cut, QString(84, QChar(0x661F)) + ".gz");
+    // A name cut where its long extension had a dot or a blank does not end in one.
+    const QString cutAtDot = companions::SafeFileName("a." + QString(252, QChar('x')) + "..y" + QString(200, QChar('z')));
+    EXPECT_EQ(cutAtDot, "a." + QString(252, QChar('x')));
 }
 
 TEST(DownloadNameTest, FromContentDisposition)
