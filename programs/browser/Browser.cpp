@@ -679,6 +679,10 @@ void Browser::MakePageForm()
         if (m_form)
             m_form->ShowMessageBox(title, text);
     };
+    pageServices.ShowMessageBoxThen = [this](const QString& title, const QString& text, std::function<void()> confirmed) {
+        if (m_form)
+            m_form->ShowMessageBox(title, text, std::move(confirmed));
+    };
     // A person's 安装: the installer its report names runs once, and no installer runs for a
     // report that answers no such request.
     pageServices.InstallRequested = [this](bool theme, const QString& installerUrl, const QString& folder) {
