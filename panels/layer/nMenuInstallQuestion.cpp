@@ -469,8 +469,11 @@ bool nMenu::InsNoteInput(const QInputEvent* e, bool press)
     const auto sinceInput = since(m_insLastInputAt);
     const auto* key = e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride
         ? static_cast<const QKeyEvent*>(e) : nullptr;
+    // With the keys on 安装 their own longer wait holds by the events' times too, however late
+    // the browser took them.
+    const quint64 quiet = m_insFocus == 1 ? quint64(kInstallKeyArmMs) * 9 / 10 : kQuietByEventTimes;
     const bool stream = m_insPressLately->IsActive() || (key && key->isAutoRepeat())
-        || (sincePress && *sincePress < kInstallStreamMs) || (sinceInput && *sinceInput < kQuietByEventTimes);
+        || (sincePress && *sincePress < kInstallStreamMs) || (sinceInput && *sinceInput < quiet);
     m_insPressLately->Start(kInstallStreamMs);
     if (at != 0) {
         m_insLastPressAt = at;

@@ -61,6 +61,18 @@ protected:
         e.setTimestamp(quint64(kEpoch + (when < 0 ? clock.Now() : when)));
         QApplication::sendEvent(widget, &e);
     }
+    // A key's press and release with the system's time `when` on the stepped clock, to the widget
+    // with the keys, as the browser takes keys late (all at once after a busy moment).
+    void KeyAt(int key, qint64 when)
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        for (QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
+            QKeyEvent e(type, key, Qt::NoModifier);
+            e.setTimestamp(quint64(kEpoch + when + (type == QEvent::KeyRelease ? 30 : 0)));
+            QApplication::sendEvent(target, &e);
+        }
+    }
     void Click(QWidget* widget, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton)
     {
         Mouse(QEvent::MouseButtonPress, widget, at, button);
@@ -264,6 +276,15 @@ TEST_F(InstallQuestionTest, StreamsOfInputNeverAnswer)
                  Advance(40);
                  Type(Qt::Key_Return, Qt::NoModifier, true);
              }
+         }, {} },
+        { "Tab once armed, Space 1.1 s after it by the keys' times, taken late", [this] {
+             Advance(120 + nMenu::kInstallArmMs);
+             const qint64 tab = clock.Now();
+             KeyAt(Qt::Key_Tab, tab);
+             ASSERT_EQ(layer->InstallFocus(), 1);
+             Advance(nMenu::kInstallKeyArmMaxMs);
+             ASSERT_TRUE(layer->InstallArmed());
+             KeyAt(Qt::Key_Space, tab + 1100);
          }, {} },
         { "Tab once armed, then Space and Tab every 1.1 s", [this] {
              Advance(120 + nMenu::kInstallArmMs);

@@ -210,8 +210,9 @@ TEST_F(InstallQuestionProcessTest, APointerRestingOnInstallAnswersNothing)
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
-// Tab and Space every 1.1 s, begun with Enter on the page's focused store link, install nothing:
-// after a Tab onto 安装 its wait is longer than the pace (a Space on 取消 may say no). Then the
+// Space and Tab every 1.1 s, begun with Enter on the page's focused store link, install nothing:
+// after a Tab onto 安装 its wait is longer than the pace, by the card's clock and by the keys' own
+// times (a Space on 取消 may say no). Then the
 // person's keys on the next store link: Tab to 安装, which wears the ring, and once it counts,
 // Enter answers 安装, the button with the keys.
 TEST_F(InstallQuestionProcessTest, KeysPacedToASecondInstallNothingAndEnterAnswersTheFocusedButton)
@@ -228,7 +229,7 @@ TEST_F(InstallQuestionProcessTest, KeysPacedToASecondInstallNothingAndEnterAnswe
     const QPoint ground = frame.topLeft() + play.bottomRight() + QPoint(60, 60);
     ASSERT_TRUE(ClickAt(ground));
     const int waitsBefore = Waits();
-    ASSERT_TRUE(TypePaced("\n\t \t \t \t ", 1100));
+    ASSERT_TRUE(TypePaced("\n \t \t \t \t", 1100));
     ASSERT_TRUE(Asked(browser, "pacedapp")) << Trace(browser).toStdString();
     ASSERT_TRUE(WaitUntil([&] {
         return Waits() >= waitsBefore + 1 + 2 * 8 || InstallerRequests() > 0 || Trace(browser).contains("store question answered");

@@ -241,16 +241,26 @@ protected:
     {
         return PixelsNear(FramePicture(pixels, pid), play, QColor(0xc5, 0x30, 0x30)) > play.width() * play.height() * 3 / 4;
     }
-    // The question's card where it was placed, or a box centred, stands: its face is white.
+    // A box centred stands (its face is white), or the question's card where it was placed: its
+    // face white and 取消's light violet edge there (a white page under a card that has gone has
+    // no such edge).
     bool CardStands(WindowPixels& pixels, qint64 pid, const QRect& frame)
     {
-        const QImage picture = FramePicture(pixels, pid);
-        for (const QRect& face : { QRect(QuestionCard(frame).topLeft() + QPoint(29, 20), QSize(354, 174)),
-                 QRect(PlacedCard(frame).face.topLeft(), QSize(354, 174)) }) {
-            if (PixelsNear(picture, face, Qt::white) > 40000)
-                return true;
+        const QImage picture = FramePicture(pixels, pid).convertToFormat(QImage::Format_RGB32);
+        if (PixelsNear(picture, QRect(QuestionCard(frame).topLeft() + QPoint(29, 20), QSize(354, 174)), Qt::white) > 40000)
+            return true;
+        const CardPlace placed = PlacedCard(frame);
+        if (PixelsNear(picture, QRect(placed.face.topLeft(), QSize(354, 174)), Qt::white) <= 40000)
+            return false;
+        int edge = 0;
+        const QRect cancel = placed.cancel & picture.rect();
+        for (int y = cancel.top(); y <= cancel.bottom(); ++y) {
+            for (int x = cancel.left(); x <= cancel.right(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                edge += qBlue(p) >= 0xf8 && qRed(p) == qGreen(p) && qRed(p) >= 0xa0 && qRed(p) <= 0xe8 ? 1 : 0;
+            }
         }
-        return false;
+        return edge > 200;
     }
 
     // How often the trace holds `line`.
