@@ -33,6 +33,9 @@ struct PageServices {
     std::function<void()> DoLoadTheme;
     // The page form's message box (shown only while the page form is on view).
     std::function<void(const QString& title, const QString& text)> ShowMessageBox;
+    // The same box; `confirmed` runs once the person has answered it with 确定 (not when it was
+    // closed another way). Unset: ShowMessageBox, and nothing follows it.
+    std::function<void(const QString& title, const QString& text, std::function<void()> confirmed)> ShowMessageBoxThen;
     // The placeholder icon written into a new app's folder; empty when it cannot be had.
     // Unset: the program's THEME/APPINSTALL picture resource.
     std::function<QByteArray()> AppInstallIcon;

@@ -237,7 +237,9 @@ private:
 
     // True when `file`, which the person chose for the page or its print, lies in the program
     // folder: then nothing is written, and the box titled `title` says why.
-    bool RefusedInProgramFolder(const QString& title, const QString& file);
+    // True when `file` lands in the program folder: a box says so, and once the person has
+    // confirmed it `again` runs (the dialog comes back for another folder).
+    bool RefusedInProgramFolder(const QString& title, const QString& file, std::function<void()> again);
     void DocumentCompleted(const QString& address, bool errorPage);
     // True when `url` is a store link: then it has been acted on (followed by the user on a page
     // of the maker's site) or refused.

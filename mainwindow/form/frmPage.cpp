@@ -127,6 +127,9 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
     // The dialogs' veil covers the page view, not the strip and the tool bar above it.
     m_mMenu->SetPageTop(m_fWeb->y());
     connect(m_mMenu, &panels::nMenu::MsgBoxChoose, this, [this](bool ok, const QString& flag) {
+        // Only 确定 lets what waits for the box follow it.
+        if (const auto then = m_afterConfirmed.take(flag); then && ok)
+            then();
         if (flag != CloseDecision::DownloadsBox.flag && flag != CloseDecision::ExitBox.flag)
             return;
         m_exit.Answer(flag, ok);
@@ -732,6 +735,15 @@ void frmPage::ShowMessageBox(const QString& mTitle, const QString& mText)
     if (m_settings->CurrentPageName != QLatin1String("frmpage"))
         return;
     m_mMenu->ShowWhenFree([this, mTitle, mText] { m_mMenu->aShowMsgBox(Snapshot(), mTitle, mText); });
+}
+
+void frmPage::ShowMessageBox(const QString& mTitle, const QString& mText, std::function<void()> confirmed)
+{
+    if (m_settings->CurrentPageName != QLatin1String("frmpage"))
+        return;
+    const QString flag = QStringLiteral("confirmed-%1").arg(++m_confirmedBoxes);
+    m_afterConfirmed.insert(flag, std::move(confirmed));
+    m_mMenu->ShowWhenFree([this, mTitle, mText, flag] { m_mMenu->aShowMsgBox(Snapshot(), mTitle, mText, false, flag); });
 }
 
 void frmPage::MsgUpdateFinish()

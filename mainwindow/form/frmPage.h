@@ -4,6 +4,7 @@
 #include "mainwindow/window/CloseDecision.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QVector>
@@ -95,6 +96,8 @@ public:
     void ShowProperty(const QString& spTitle, const QString& spUrl);
     // Only while the page form is the shown page.
     void ShowMessageBox(const QString& mTitle, const QString& mText);
+    // The same; `confirmed` runs once the person has answered the box with 确定.
+    void ShowMessageBox(const QString& mTitle, const QString& mText, std::function<void()> confirmed);
     void MsgUpdateFinish();
 
     // The activation: theme, current page name, close choice reset, manager check, settings
@@ -309,6 +312,9 @@ private:
     shell::Settings* m_settings = nullptr;
     shell::BrowsingData* m_data = nullptr;
     std::function<bool()> m_managerRunning;
+    // What follows a box's 确定, by the box's flag.
+    QHash<QString, std::function<void()>> m_afterConfirmed;
+    int m_confirmedBoxes = 0;
     pageview::mWB* m_fWeb = nullptr;
     panels::nMenu* m_mMenu = nullptr;
     // Takes the form's picture that a card shows behind itself while it fades in.

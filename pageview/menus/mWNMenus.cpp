@@ -271,7 +271,8 @@ void mWN::mPrintPage()
         if (dialog.exec() != QDialog::Accepted)
             return;
         // The dialog may print to a file: never one in the program folder.
-        if (!printer->outputFileName().isEmpty() && RefusedInProgramFolder(QStringLiteral("打印"), printer->outputFileName()))
+        if (!printer->outputFileName().isEmpty()
+            && RefusedInProgramFolder(QStringLiteral("打印"), printer->outputFileName(), [this] { mPrintPage(); }))
             return;
         // The printer lives until the engine has finished with it.
         m_engine->Print(printer.get(), [printer](bool) {});
@@ -284,7 +285,7 @@ void mWN::mPrintPage()
                              : QFileDialog::getSaveFileName(this, QStringLiteral("打印"),
                                                             QDir::home().filePath(suggested + QStringLiteral(".pdf")),
                                                             QStringLiteral("PDF (*.pdf)"));
-    if (!file.isEmpty() && !RefusedInProgramFolder(QStringLiteral("打印"), file))
+    if (!file.isEmpty() && !RefusedInProgramFolder(QStringLiteral("打印"), file, [this] { mPrintPage(); }))
         m_engine->PrintToPdf(file, nullptr);
 }
 
@@ -297,11 +298,11 @@ void mWN::mSavePage()
                              : QFileDialog::getSaveFileName(this, QStringLiteral("保存网页"),
                                                             QDir::home().filePath(suggested + QStringLiteral(".html")),
                                                             QStringLiteral("网页 (*.html *.htm)"));
-    if (!file.isEmpty() && !RefusedInProgramFolder(QStringLiteral("保存网页"), file))
+    if (!file.isEmpty() && !RefusedInProgramFolder(QStringLiteral("保存网页"), file, [this] { mSavePage(); }))
         m_engine->SavePage(file);
 }
 
-bool mWN::RefusedInProgramFolder(const QString& title, const QString& file)
+bool mWN::RefusedInProgramFolder(const QString& title, const QString& file, std::function<void()> again)
 {
     // Whatever lands in the program folder is the program's own (Qt loads every file of its
     // plugin folders, whatever its name): a page or its print is never written there, as no
@@ -309,8 +310,16 @@ bool mWN::RefusedInProgramFolder(const QString& title, const QString& file)
     if (!LandsInProgramFolder(file))
         return false;
     m_services.Trace(QStringLiteral("refused in the program folder: ") + file);
-    if (m_services.ShowMessageBox)
+    if (m_services.ShowMessageBoxThen) {
+        // As the new-download box waits for another folder, the dialog comes back for one.
+        QPointer<mWN> self(this);
+        m_services.ShowMessageBoxThen(title, kProgramFolderRefused, [self, again] {
+            if (self)
+                again();
+        });
+    } else if (m_services.ShowMessageBox) {
         m_services.ShowMessageBox(title, kProgramFolderRefused);
+    }
     return true;
 }
 

@@ -530,6 +530,54 @@ TEST_F(PageViewTest, SaveAndPrintIntoTheProgramFolderAreRefused)
     }
 }
 
+// Refused, the save dialog and the print's come back for another folder once the person has
+// confirmed the box (as often as a refused folder is chosen); a box closed without 确定 brings
+// nothing back.
+TEST_F(PageViewTest, ARefusedSaveOrPrintAsksAgainForAnotherFolder)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    std::function<void()> confirm;
+    services.ShowMessageBoxThen = [&](const QString& t, const QString&, std::function<void()> confirmed) {
+        boxes << t;
+        confirm = std::move(confirmed);
+    };
+    QStringList asked;
+    QStringList picks;
+    services.ChooseSaveFile = [&](const QString& title, const QString&) {
+        asked << title;
+        return picks.isEmpty() ? QString() : picks.takeFirst();
+    };
+    const QString refused = AppFolder(QStringLiteral("page.html"));
+    const QString good = elsewhere.filePath(QStringLiteral("page.html"));
+    for (const bool print : { false, true }) {
+        SCOPED_TRACE(print ? "print" : "save");
+        const QString title = print ? QStringLiteral("打印") : QStringLiteral("保存网页");
+        asked.clear();
+        boxes.clear();
+        picks = { refused, refused, good };
+        print ? view->mPrintPage() : view->mSavePage();
+        EXPECT_EQ(asked.size(), 1);
+        ASSERT_EQ(boxes, QStringList { title });
+        std::exchange(confirm, {})();
+        EXPECT_EQ(asked.size(), 2);
+        ASSERT_EQ(boxes.size(), 2);
+        std::exchange(confirm, {})();
+        EXPECT_EQ(asked, QStringList(3, title));
+        EXPECT_EQ(print ? engine->printed : engine->saved, QStringList { good });
+        EXPECT_FALSE(confirm);
+    }
+    // Closed another way, the box's 确定 never comes: nothing is asked again.
+    asked.clear();
+    picks = { refused };
+    view->mSavePage();
+    EXPECT_EQ(asked.size(), 1);
+    picks.clear();
+    view.reset();
+    confirm(); // the view went meanwhile: nothing follows
+    EXPECT_EQ(asked.size(), 1);
+}
+
 // --- store links ---------------------------------------------------------------------------
 
 const char kAppLink[] = "http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_notes.html";

@@ -2,6 +2,7 @@ target_sources(veltrana_panels PRIVATE
   layer/nMenu.cpp layer/nMenu.h
   layer/nMenuMsgBox.cpp
   layer/nMenuInstallQuestion.cpp
+  layer/InstallCardPlace.cpp layer/InstallCardPlace.h
   layer/nMenuNotice.cpp
   layer/nMenuCards.cpp
   layer/nMenuDownloads.cpp

@@ -232,6 +232,8 @@ signals:
     // 安装 counts from now on (`armed`), with the keys on 取消 (`focus` 0) or 安装 (1); or it
     // waits again for a quiet moment.
     void InstallQuestionArmed(bool armed, int focus);
+    // Where the install question's card, its 取消 and its 安装 stand, in the window.
+    void InstallQuestionPlaced(const QRect& card, const QRect& cancel, const QRect& install);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -265,13 +267,14 @@ private:
     void BuildPlaceholders();
     // A centred box card of the message box's look, its controls named with `prefix`: the card
     // ("Bj"), its content box under the logo ("Pic"), the title and message labels ("Label(0)",
-    // "Label(1)", the message `messageHeight` high) and the close glyph ("Close").
+    // "Label(1)", the message `messageHeight` high) and the close glyph ("Close"); the face is
+    // `faceHeight` high, the card around it grows with it.
     struct BoxCard {
         imaging::PngImage* card = nullptr;
         PictureBox* box = nullptr;
         imaging::PngImage* close = nullptr;
     };
-    BoxCard NewBoxCard(const QString& prefix, int messageHeight);
+    BoxCard NewBoxCard(const QString& prefix, int messageHeight, int faceHeight = 174);
     // The box card of `prefix` in the middle of the layer, the veil over the whole layer.
     void PlaceBoxCard(const QString& prefix);
     void BuildMsgBox();
@@ -756,6 +759,10 @@ public:
     // A key or press this soon after the one before it is part of a stream (a game's clicks,
     // typing, a held key): it is never an answer and starts the wait again.
     static constexpr int kInstallStreamMs = 500;
+    // With the keys on 安装 (a Tab made once armed), 安装 counts after a quiet wait drawn anew
+    // each time between these.
+    static constexpr int kInstallKeyArmMs = 1500;
+    static constexpr int kInstallKeyArmMaxMs = 2500;
     bool InstallQuestionOpen() const { return m_insAsking; }
     bool InstallArmed() const { return m_insArmed; }
     // The button the keys act on: 0 取消, 1 安装.
@@ -764,7 +771,10 @@ public:
 
 private:
     class InsInputWatch;
+    class InsFocusRing;
     void BuildInstallQuestion();
+    // The card somewhere in the page area, and its parts' places for the trace.
+    void InsPlaceCard();
     void InsFade(qint32 opacity);
     void InsAnswer(bool install);
     void InsEndAsking();
@@ -772,9 +782,10 @@ private:
     // Every press, release and key of the application while the question stands; true when it
     // is taken (it reaches nothing else).
     bool InsInput(QObject* watched, QEvent* e);
-    // Whether a press or key (`press`) counts: 安装 stands armed and nothing came lately; it
-    // is noted as the latest input either way. A release (`!press`) is only noted.
-    bool InsCounts(const QInputEvent* e, bool press);
+    // Notes a press or key (`press`) as the latest input and restarts the stream's half second;
+    // returns whether it may answer: 安装 stands armed and nothing came lately. A release
+    // (`!press`) is only noted.
+    bool InsNoteInput(const QInputEvent* e, bool press);
     bool InsMouse(QMouseEvent* e, bool press);
     bool InsKeyPress(QKeyEvent* e);
     // Input came, or the card was covered or lost the keys: 安装 counts again only after a
@@ -789,13 +800,17 @@ private:
     bool InsKey(QKeyEvent* e);
 
     QObject* m_insWatch = nullptr; // a child of the layer
+    QWidget* m_insRing = nullptr; // the focus mark, around the button with the keys
     std::unique_ptr<imaging::OneShotTimer> m_insArmTimer;
-    std::unique_ptr<imaging::OneShotTimer> m_insStreamTimer; // running: a key or press came lately
+    std::unique_ptr<imaging::OneShotTimer> m_insPressLately; // running: a key or press came lately
     bool m_insAsking = false; // from the opening until the answer has left
     bool m_insStanding = false; // the card has faded in
     bool m_insWindowAway = false; // the window lost the keys and has not had them back
     bool m_insArmed = false;
     bool m_insPressOnInstall = false; // the armed 安装 was pressed; its release answers
+    // Since 安装 was armed the pointer has been off it: a press on it is one that came onto it.
+    bool m_insPointerCame = false;
+    QRect m_insLastInstall; // where 安装 stood for the question before, in the layer
     quint64 m_insLastPressAt = 0; // the system's time of the latest press or key (0: none)
     quint64 m_insLastInputAt = 0; // ... of the latest press, release or key
     int m_insFocus = 0;

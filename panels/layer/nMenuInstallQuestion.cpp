@@ -4,17 +4,21 @@
 // the card has stood a second with no press, release or key in that time, with the window active
 // and nothing over the card. Input on its way never answers: a press or key before that second
 // starts the wait again, and so does one that comes within half a second of the one before it (a
-// game's clicks, typing, a held key), however long the card has stood. A click counts only when
-// both its press and its release were on the armed 安装; the keys reach 安装 only by a Tab made
-// once the card is armed, after which 安装 needs a quiet second of its own, and any key that is
-// not the card's own sends the focus back to 取消. Every way out other than 安装 (取消, Esc, the
-// close glyph, the page's tab closing or navigating, another card taking the layer) answers no.
-// The answer leaves as it is given; the card fades out after it.
+// game's clicks, typing, a held key), however long the card has stood. The card stands at a place
+// drawn for each question, so a page cannot pace clicks to where 安装 will be; and a click counts
+// only when the pointer came onto the armed 安装 (a pointer resting there since before does not)
+// and both its press and its release were on it. The keys reach 安装 only by a Tab made once the
+// card is armed, after which 安装 needs a quiet second of its own, and any key that is not the
+// card's own sends the focus back to 取消; Enter and Space answer the button with the keys, which
+// wears a ring. Until 安装 counts the card says so under it. Every way out other than 安装 (取消,
+// Esc, the close glyph, the page's tab closing or navigating, another card taking the layer)
+// answers no. The answer leaves as it is given; the card fades out after it.
 
 #include "controls/button/mButton.h"
 #include "imaging/control/PngImage.h"
 #include "imaging/control/PngImageClock.h"
 #include "panels/layer/CardPictures.h"
+#include "panels/layer/InstallCardPlace.h"
 #include "panels/layer/PictureBox.h"
 #include "panels/layer/nMenu.h"
 
@@ -22,6 +26,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -32,9 +39,16 @@ using imaging::PngImage;
 namespace {
 
 // The lines of the card's face, inside its 354 px box: who asks, what, and the warning, which
-// keeps two whole lines of its own below them whatever the name.
+// keeps two whole lines of its own below them whatever the name, with room before the buttons;
+// under 安装 the line that says it does not count yet.
 constexpr int kTextLeft = 24;
 constexpr int kTextWidth = 311;
+constexpr int kFaceHeight = 206;
+constexpr int kButtonsTop = 142;
+// The face within the card's picture (which draws its shadow around it).
+const QPoint kFaceInCard(29, 20);
+// The focus ring lies this far outside the button it marks.
+constexpr int kRingGap = 3;
 
 // The quiet second as the events' own times tell it: a little shorter than the card's wait, whose
 // timer may run a few hundredths early.
@@ -85,6 +99,29 @@ void SetOneLine(QLabel* label, const QString& text)
 
 } // namespace
 
+// The mark of the button with the card's keys: a ring in the buttons' own dark blue, around the
+// button, over nothing it could hide (it takes no pointer).
+class nMenu::InsFocusRing : public QWidget
+{
+public:
+    explicit InsFocusRing(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x48, 0x88, 0xb7), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+};
+
 // Watches the whole application's input: while the question stands the card must see input meant
 // for anything else (the page, the toolbar, a window shortcut) to tell a stream from an answer.
 class nMenu::InsInputWatch : public QObject
@@ -107,7 +144,7 @@ private:
 
 void nMenu::BuildInstallQuestion()
 {
-    const BoxCard parts = NewBoxCard(QStringLiteral("Ins_"), 18);
+    const BoxCard parts = NewBoxCard(QStringLiteral("Ins_"), 18, kFaceHeight);
     connect(parts.card, &PngImage::FadeTerminated, this, &nMenu::InsFade);
     Label(QStringLiteral("Ins_Label(1)"))->setGeometry(kTextLeft, 50, kTextWidth, 18);
     QLabel* name = NewLabel(parts.box, QStringLiteral("Ins_Label(2)"), 9, Qt::black);
@@ -118,9 +155,16 @@ void nMenu::BuildInstallQuestion()
     warning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     controls::mButton* cancel = NewButton(parts.box, QStringLiteral("Ins_Cancel"), QStringLiteral("取消"));
-    cancel->setGeometry(6, 131, 169, 37);
+    cancel->setGeometry(6, kButtonsTop, 169, 37);
     controls::mButton* install = NewButton(parts.box, QStringLiteral("Ins_Ok"), QStringLiteral("安装"));
-    install->setGeometry(179, 131, 169, 37);
+    install->setGeometry(179, kButtonsTop, 169, 37);
+    // Neither looks like a default button: the ring shows which one Enter and Space answer.
+    m_insRing = new InsFocusRing(parts.box);
+    m_insRing->setObjectName(QStringLiteral("Ins_Ring"));
+    QLabel* wait = NewLabel(parts.box, QStringLiteral("Ins_Wait"), 9, QColor(128, 128, 128));
+    wait->setGeometry(install->x(), install->geometry().bottom() + kRingGap + 2, install->width(), 18);
+    wait->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    wait->setText(QStringLiteral("请稍候…"));
     // The keys stay with the card, which moves its own focus between the two buttons. 安装 answers
     // from the card's watch over the input (InsMouse), never from its own click.
     for (controls::mButton* button : { cancel, install })
@@ -134,7 +178,7 @@ void nMenu::BuildInstallQuestion()
 
     imaging::PngImageClock* clock = m_clock ? m_clock : imaging::PngImageClock::Default();
     m_insArmTimer = clock->CreateTimer([this] { InsArm(); });
-    m_insStreamTimer = clock->CreateTimer([] {});
+    m_insPressLately = clock->CreateTimer([] {});
 }
 
 void nMenu::aShowInstallQuestion(const QPixmap& mCutScreenPic, bool theme, const QString& name, const QString& asker)
@@ -161,6 +205,7 @@ void nMenu::aShowInstallQuestion(const QPixmap& mCutScreenPic, bool theme, const
         ->setText(QStringLiteral("安装程序将会下载并在您的电脑上运行，请只安装您信任的%1。").arg(what));
 
     PlaceBoxCard(QStringLiteral("Ins_"));
+    InsPlaceCard();
 
     emit ChangeVisible(true);
     aHideAll();
@@ -171,13 +216,40 @@ void nMenu::aShowInstallQuestion(const QPixmap& mCutScreenPic, bool theme, const
     m_insStanding = false;
     m_insWindowAway = false;
     m_insPressOnInstall = false;
-    m_insStreamTimer->Stop();
+    m_insPointerCame = false;
+    m_insPressLately->Stop();
     Button(QStringLiteral("Ins_Cancel"))->SetEnabled(true);
     InsSetFocus(0);
     InsRestartWait();
     setFocus(Qt::OtherFocusReason);
 
     Image(QStringLiteral("Ins_Bj"))->FadeInOut(50);
+}
+
+void nMenu::InsPlaceCard()
+{
+    PngImage* card = Image(QStringLiteral("Ins_Bj"));
+    QWidget* box = Control(QStringLiteral("Ins_Pic"));
+    const QRect install = Button(QStringLiteral("Ins_Ok"))->geometry().translated(kFaceInCard);
+    // Clear of where 安装 stands on a centred card, where it stood the last time, and of the
+    // pointer: none of them tells a page where it will be.
+    const QPoint centred(int(std::nearbyint(width() / 2.0 - card->width() / 2.0)),
+        int(std::nearbyint(height() / 2.0 - card->height() / 2.0)));
+    QList<QRect> avoid = { install.translated(centred) };
+    if (!m_insLastInstall.isEmpty())
+        avoid << m_insLastInstall;
+    imaging::PngImageClock* clock = m_clock ? m_clock : imaging::PngImageClock::Default();
+    avoid << QRect(mapFromGlobal(clock->CursorPos()), QSize(1, 1));
+    const int top = std::clamp(m_pageTop, 0, height());
+    const QPoint at = InstallCardPlace(QRect(0, top, width(), height() - top), card->size(), install, avoid,
+        *QRandomGenerator::global());
+    card->move(at);
+    box->move(at + kFaceInCard);
+    m_insLastInstall = install.translated(at);
+
+    const auto inWindow = [this](const QWidget* w) { return QRect(w->mapTo(window(), QPoint(0, 0)), w->size()); };
+    emit InstallQuestionPlaced(inWindow(box), inWindow(Button(QStringLiteral("Ins_Cancel"))),
+        inWindow(Button(QStringLiteral("Ins_Ok"))));
 }
 
 void nMenu::InsFade(qint32 opacity)
@@ -211,15 +283,21 @@ void nMenu::InsFade(qint32 opacity)
 
 void nMenu::InsRestartWait()
 {
-    if (m_insArmed)
+    // Said for every restart, so that what the card took of a stream can be followed.
+    if (m_insArmed || m_insAsking)
         emit InstallQuestionArmed(false, m_insFocus);
     m_insArmed = false;
     m_insPressOnInstall = false;
-    controls::mButton* install = Button(QStringLiteral("Ins_Ok"));
-    install->SetzOnFocus(false);
-    install->SetEnabled(false);
+    m_insPointerCame = false;
+    Button(QStringLiteral("Ins_Ok"))->SetEnabled(false);
+    Label(QStringLiteral("Ins_Wait"))->setVisible(true);
+    // With the keys on 安装 the wait is longer than a second and drawn each time: keys paced to
+    // a second, or to any one pace, meet 安装 before it counts.
+    const int wait = m_insFocus == 1
+        ? kInstallKeyArmMs + int(QRandomGenerator::global()->bounded(kInstallKeyArmMaxMs - kInstallKeyArmMs + 1))
+        : kInstallArmMs;
     if (m_insStanding)
-        m_insArmTimer->Start(kInstallArmMs);
+        m_insArmTimer->Start(wait);
     else
         m_insArmTimer->Stop();
 }
@@ -234,11 +312,13 @@ void nMenu::InsArm()
         return;
     }
     m_insArmed = true;
+    // A pointer already resting on 安装 came there before the card counted anything: only once
+    // it has been off 安装 does a press there count.
+    imaging::PngImageClock* clock = m_clock ? m_clock : imaging::PngImageClock::Default();
+    m_insPointerCame = !InsOnInstall(QPointF(clock->CursorPos()));
     emit InstallQuestionArmed(true, m_insFocus);
-    // Blue once it counts.
-    controls::mButton* install = Button(QStringLiteral("Ins_Ok"));
-    install->SetzOnFocus(true);
-    install->SetEnabled(true);
+    Button(QStringLiteral("Ins_Ok"))->SetEnabled(true);
+    Label(QStringLiteral("Ins_Wait"))->setVisible(false);
 }
 
 bool nMenu::InsUnobstructed() const
@@ -300,7 +380,7 @@ bool nMenu::InsInput(QObject* watched, QEvent* e)
         // Any other key is typing meant for something else, also when a browser command (Ctrl+W,
         // say) takes it.
         if (!ModifierOnly(key)) {
-            InsCounts(static_cast<QKeyEvent*>(e), true);
+            InsNoteInput(static_cast<QKeyEvent*>(e), true);
             InsSetFocus(0);
             InsRestartWait();
         }
@@ -320,7 +400,7 @@ bool nMenu::InsInput(QObject* watched, QEvent* e)
         if (!ModifierOnly(static_cast<QKeyEvent*>(e)->key()) && !static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
             // A release belongs to the key's press: the Tab that moved to 安装 starts its wait
             // again, and so does any other.
-            InsCounts(static_cast<QKeyEvent*>(e), false);
+            InsNoteInput(static_cast<QKeyEvent*>(e), false);
             InsRestartWait();
         }
         return ours;
@@ -334,9 +414,18 @@ bool nMenu::InsInput(QObject* watched, QEvent* e)
             return false;
         }
         return InsMouse(static_cast<QMouseEvent*>(e), e->type() != QEvent::MouseButtonRelease);
+    case QEvent::MouseMove:
+        // The pointer off 安装: once it comes onto it, a press there is the person's.
+        if (m_insArmed && !InsOnInstall(static_cast<QMouseEvent*>(e)->globalPosition()))
+            m_insPointerCame = true;
+        return false;
+    case QEvent::Leave:
+        if (m_insArmed && watched == Button(QStringLiteral("Ins_Ok")))
+            m_insPointerCame = true;
+        return false;
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
-        InsCounts(static_cast<QInputEvent*>(e), true);
+        InsNoteInput(static_cast<QInputEvent*>(e), true);
         InsRestartWait();
         return false;
     case QEvent::WindowDeactivate:
@@ -360,7 +449,7 @@ bool nMenu::InsInput(QObject* watched, QEvent* e)
     }
 }
 
-bool nMenu::InsCounts(const QInputEvent* e, bool press)
+bool nMenu::InsNoteInput(const QInputEvent* e, bool press)
 {
     // Two clocks tell a stream: the card's own (the last press or key came less than half a
     // second ago as the card saw it), and the times the system gave the events themselves, which
@@ -380,9 +469,12 @@ bool nMenu::InsCounts(const QInputEvent* e, bool press)
     const auto sinceInput = since(m_insLastInputAt);
     const auto* key = e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride
         ? static_cast<const QKeyEvent*>(e) : nullptr;
-    const bool stream = m_insStreamTimer->IsActive() || (key && key->isAutoRepeat())
-        || (sincePress && *sincePress < kInstallStreamMs) || (sinceInput && *sinceInput < kQuietByEventTimes);
-    m_insStreamTimer->Start(kInstallStreamMs);
+    // With the keys on 安装 their own longer wait holds by the events' times too, however late
+    // the browser took them.
+    const quint64 quiet = m_insFocus == 1 ? quint64(kInstallKeyArmMs) * 9 / 10 : kQuietByEventTimes;
+    const bool stream = m_insPressLately->IsActive() || (key && key->isAutoRepeat())
+        || (sincePress && *sincePress < kInstallStreamMs) || (sinceInput && *sinceInput < quiet);
+    m_insPressLately->Start(kInstallStreamMs);
     if (at != 0) {
         m_insLastPressAt = at;
         m_insLastInputAt = at;
@@ -395,7 +487,7 @@ bool nMenu::InsMouse(QMouseEvent* e, bool press)
     if (!press) {
         // The release of the press that was on the armed 安装, also on it: the answer.
         const bool answers = m_insPressOnInstall && m_insArmed && InsOnInstall(e->globalPosition());
-        InsCounts(e, false);
+        InsNoteInput(e, false);
         m_insPressOnInstall = false;
         if (answers) {
             InsAnswer(true);
@@ -405,9 +497,12 @@ bool nMenu::InsMouse(QMouseEvent* e, bool press)
             InsRestartWait();
         return false;
     }
-    const bool counts = InsCounts(e, true);
+    const bool counts = InsNoteInput(e, true);
     const bool onInstall = InsOnInstall(e->globalPosition());
-    if (e->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton && onInstall && counts) {
+    // A press on 安装 from a pointer that rested there since before it counted is no answer (a
+    // rhythm of clicks at one place); it starts the wait again like any input.
+    if (e->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton && onInstall && counts
+        && m_insPointerCame) {
         m_insPressOnInstall = true;
         return false;
     }
@@ -425,7 +520,7 @@ bool nMenu::InsKeyPress(QKeyEvent* e)
         InsAnswer(false);
         return true;
     }
-    const bool counts = InsCounts(e, true);
+    const bool counts = InsNoteInput(e, true);
     switch (key) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -479,8 +574,10 @@ void nMenu::WithdrawInstallQuestion()
 void nMenu::InsSetFocus(int button)
 {
     m_insFocus = button;
-    Button(QStringLiteral("Ins_Cancel"))->SetDisplayAsDefault(button == 0);
-    Button(QStringLiteral("Ins_Ok"))->SetDisplayAsDefault(button == 1);
+    const QWidget* focused = Button(button == 1 ? QStringLiteral("Ins_Ok") : QStringLiteral("Ins_Cancel"));
+    m_insRing->setGeometry(focused->geometry().adjusted(-kRingGap, -kRingGap, kRingGap, kRingGap));
+    m_insRing->raise();
+    m_insRing->setVisible(true);
 }
 
 bool nMenu::InsKey(QKeyEvent*)

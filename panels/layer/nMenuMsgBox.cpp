@@ -18,13 +18,14 @@ namespace {
 const QString kWrongDownload = QStringLiteral("错误的下载地址");
 }
 
-nMenu::BoxCard nMenu::NewBoxCard(const QString& prefix, int messageHeight)
+nMenu::BoxCard nMenu::NewBoxCard(const QString& prefix, int messageHeight, int faceHeight)
 {
     BoxCard parts;
-    parts.card = NewLazyImage(this, prefix + QStringLiteral("Bj"), [] { return pictures::CardBackground(412, 231, 14); });
+    parts.card = NewLazyImage(this, prefix + QStringLiteral("Bj"),
+        [faceHeight] { return pictures::CardBackground(412, faceHeight + 57, 14); });
     parts.card->SetOpacity(0); // the opening fades on from where the last closing left it
-    parts.box = NewBox(prefix + QStringLiteral("Pic"), 354, 174);
-    parts.box->SetPictureSource([] { return pictures::MessageBackground(354, 174); });
+    parts.box = NewBox(prefix + QStringLiteral("Pic"), 354, faceHeight);
+    parts.box->SetPictureSource([faceHeight] { return pictures::MessageBackground(354, faceHeight); });
     QLabel* title = NewLabel(parts.box, prefix + QStringLiteral("Label(0)"), 14.25);
     title->move(76, 12);
     QLabel* message = NewLabel(parts.box, prefix + QStringLiteral("Label(1)"), 9, QColor(64, 64, 64));

@@ -679,6 +679,10 @@ void Browser::MakePageForm()
         if (m_form)
             m_form->ShowMessageBox(title, text);
     };
+    pageServices.ShowMessageBoxThen = [this](const QString& title, const QString& text, std::function<void()> confirmed) {
+        if (m_form)
+            m_form->ShowMessageBox(title, text, std::move(confirmed));
+    };
     // A person's 安装: the installer its report names runs once, and no installer runs for a
     // report that answers no such request.
     pageServices.InstallRequested = [this](bool theme, const QString& installerUrl, const QString& folder) {
@@ -723,6 +727,14 @@ void Browser::MakePageForm()
         m_configForm->AddDebugLine(armed ? QStringLiteral("store question armed on ") + (focus == 1 ? QStringLiteral("安装") : QStringLiteral("取消"))
                                          : QStringLiteral("store question waits"));
     });
+    connect(layer, &panels::nMenu::InstallQuestionPlaced, this,
+        [this](const QRect& card, const QRect& cancel, const QRect& install) {
+            const auto rect = [](const QRect& r) {
+                return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            };
+            m_configForm->AddDebugLine(QStringLiteral("store question placed: card %1 取消 %2 安装 %3")
+                                           .arg(rect(card), rect(cancel), rect(install)));
+        });
     connect(layer, &panels::nMenu::OpeningWaits, this, [this](bool waits) {
         m_configForm->AddDebugLine(waits ? QStringLiteral("layer: an opening waits for the answer of the box on view")
                                          : QStringLiteral("layer: an opening that waited comes"));

@@ -178,6 +178,9 @@ veltrana_browser_process_test(browser_store_process_tests
             InstallQuestionProcessTest.AHeldKeyAnswersNothing
             InstallQuestionProcessTest.ThePagesDialogsWaitForTheAnswer
             InstallQuestionProcessTest.AStoreLinkTheBrowserIsAskedToOpenLeavesTheTabsAsTheyStand
+            InstallQuestionProcessTest.ClicksPacedToWhereInstallStoodAnswerNothing
+            InstallQuestionProcessTest.APointerRestingOnInstallAnswersNothing
+            InstallQuestionProcessTest.KeysPacedToASecondInstallNothingAndEnterAnswersTheFocusedButton
             StoreProcessTest.StoreLinkFollowedOnTheMakersHttpsSiteInstallsOverHttps
             StoreProcessTest.AThemeFromTheStoreGoesWithTheUsersDataAtUninstall
             StoreProcessTest.InstallerFetchedOverPlainHttpIsRemovedUnrun
@@ -510,7 +513,10 @@ veltrana_sandboxed_tests(browser_store_process_tests
   InstallQuestionProcessTest.AGameOfClicksOverInstallAnswersNothing
   InstallQuestionProcessTest.TypingForThePageAnswersNothing
   InstallQuestionProcessTest.AHeldKeyAnswersNothing
-  InstallQuestionProcessTest.ThePagesDialogsWaitForTheAnswer)
+  InstallQuestionProcessTest.ThePagesDialogsWaitForTheAnswer
+  InstallQuestionProcessTest.ClicksPacedToWhereInstallStoodAnswerNothing
+  InstallQuestionProcessTest.APointerRestingOnInstallAnswersNothing
+  InstallQuestionProcessTest.KeysPacedToASecondInstallNothingAndEnterAnswersTheFocusedButton)
 veltrana_sandboxed_tests(browser_install_ticket_process_tests
   InstallTicketProcessTest.APersonsInstallRunsItsInstallerOnce
   InstallTicketProcessTest.PageAndItsPrintAreNeverWrittenIntoTheProgramFolder)

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSet>
 #include <QShortcut>
 #include <QSignalSpy>
 
@@ -60,6 +61,18 @@ protected:
         e.setTimestamp(quint64(kEpoch + (when < 0 ? clock.Now() : when)));
         QApplication::sendEvent(widget, &e);
     }
+    // A key's press and release with the system's time `when` on the stepped clock, to the widget
+    // with the keys, as the browser takes keys late (all at once after a busy moment).
+    void KeyAt(int key, qint64 when)
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        for (QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
+            QKeyEvent e(type, key, Qt::NoModifier);
+            e.setTimestamp(quint64(kEpoch + when + (type == QEvent::KeyRelease ? 30 : 0)));
+            QApplication::sendEvent(target, &e);
+        }
+    }
     void Click(QWidget* widget, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton)
     {
         Mouse(QEvent::MouseButtonPress, widget, at, button);
@@ -67,6 +80,17 @@ protected:
     }
     static constexpr qint64 kEpoch = 1000000;
     QWidget* Install() { return layer->Button(QStringLiteral("Ins_Ok")); }
+    QWidget* Ring() { return layer->findChild<QWidget*>(QStringLiteral("Ins_Ring")); }
+    // The pointer as the system has it, and its move there as the window sees it.
+    void MovePointer(QPoint global)
+    {
+        clock.SetCursor(global, nullptr);
+        QMouseEvent e(QEvent::MouseMove, QPointF(layer->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(layer, &e);
+    }
+    QPoint OnInstall() { return Install()->mapToGlobal(Install()->rect().center()); }
+    QPoint BesideTheCard() { return layer->mapToGlobal(QPoint(2, 2)); }
     QWidget* Cancel() { return layer->Button(QStringLiteral("Ins_Cancel")); }
     // The answers given so far; the answer leaves on the next turn of the event loop.
     QList<bool> Answers()
@@ -96,11 +120,29 @@ TEST_F(InstallQuestionTest, SaysWhoAsksWhatAndTheWholeWarning)
     EXPECT_FALSE(layer->Button("Ins_Ok")->isEnabled());
     Advance(120);
     EXPECT_TRUE(Shown("Ins_Pic"));
+    // Until 安装 counts the card says so in words under it; the ring marks 取消, which has the keys.
+    QLabel* wait = layer->Label("Ins_Wait");
+    EXPECT_TRUE(wait->isVisible());
+    EXPECT_EQ(wait->text(), QStringLiteral("请稍候…"));
+    EXPECT_GE(wait->geometry().top(), Install()->geometry().bottom());
+    EXPECT_LE(wait->geometry().bottom(), layer->Control("Ins_Pic")->height());
+    EXPECT_TRUE(Ring()->isVisible());
+    EXPECT_TRUE(Ring()->geometry().contains(Cancel()->geometry()));
+    EXPECT_FALSE(Ring()->geometry().intersects(Install()->geometry()));
     Advance(nMenu::kInstallArmMs - 1);
     EXPECT_FALSE(layer->InstallArmed());
     Advance(1);
     EXPECT_TRUE(layer->InstallArmed());
     EXPECT_TRUE(layer->Button("Ins_Ok")->isEnabled());
+    EXPECT_FALSE(wait->isVisible());
+    // Armed, 安装 does not look like a default button that Enter would press.
+    EXPECT_FALSE(layer->Button("Ins_Ok")->BlueSet());
+    EXPECT_FALSE(layer->Button("Ins_Ok")->DisplayAsDefault());
+    EXPECT_TRUE(Ring()->geometry().contains(Cancel()->geometry()));
+    Type(Qt::Key_Tab);
+    EXPECT_TRUE(Ring()->geometry().contains(Install()->geometry()));
+    EXPECT_FALSE(Ring()->geometry().intersects(Cancel()->geometry()));
+    EXPECT_TRUE(wait->isVisible());
     EXPECT_TRUE(Answers().isEmpty());
 
     const QString longName = QString(32, QChar(0x6c49));
@@ -117,7 +159,8 @@ TEST_F(InstallQuestionTest, SaysWhoAsksWhatAndTheWholeWarning)
     QLabel* warning = layer->Label("Ins_Label(3)");
     EXPECT_EQ(warning->text(), QStringLiteral("安装程序将会下载并在您的电脑上运行，请只安装您信任的主题。"));
     EXPECT_LE(warning->heightForWidth(warning->width()), warning->height());
-    EXPECT_LE(warning->geometry().bottom(), layer->Button("Ins_Cancel")->geometry().top());
+    // The warning keeps room between itself and the buttons' ring.
+    EXPECT_LE(warning->geometry().bottom() + 10, Ring()->geometry().top());
 }
 
 struct Way
@@ -137,7 +180,7 @@ TEST_F(InstallQuestionTest, OnlyAnArmedInstallSaysYes)
             Type(tab, m);
             EXPECT_EQ(layer->InstallFocus(), 1);
             EXPECT_FALSE(layer->InstallArmed());
-            Advance(nMenu::kInstallArmMs);
+            Advance(nMenu::kInstallKeyArmMaxMs);
             Type(press);
         };
     };
@@ -153,6 +196,20 @@ TEST_F(InstallQuestionTest, OnlyAnArmedInstallSaysYes)
         { "a letter", key(Qt::Key_A), {} },
         { "Tab, then Space at once", [this] {
              Type(Qt::Key_Tab);
+             Type(Qt::Key_Space);
+         }, {} },
+        { "Tab, a second, Tab, a second, Space", [this] {
+             Type(Qt::Key_Tab);
+             Advance(nMenu::kInstallKeyArmMaxMs);
+             Type(Qt::Key_Tab);
+             EXPECT_EQ(layer->InstallFocus(), 0);
+             Advance(nMenu::kInstallArmMs);
+             Type(Qt::Key_Space);
+         }, { false } },
+        { "Tab, then Space a second later", [this] {
+             Type(Qt::Key_Tab);
+             Advance(nMenu::kInstallArmMs + 100);
+             EXPECT_FALSE(layer->InstallArmed());
              Type(Qt::Key_Space);
          }, {} },
         { "安装", [this] { Click(Install()); }, { true } },
@@ -220,6 +277,22 @@ TEST_F(InstallQuestionTest, StreamsOfInputNeverAnswer)
                  Type(Qt::Key_Return, Qt::NoModifier, true);
              }
          }, {} },
+        { "Tab once armed, Space 1.1 s after it by the keys' times, taken late", [this] {
+             Advance(120 + nMenu::kInstallArmMs);
+             const qint64 tab = clock.Now();
+             KeyAt(Qt::Key_Tab, tab);
+             ASSERT_EQ(layer->InstallFocus(), 1);
+             Advance(nMenu::kInstallKeyArmMaxMs);
+             ASSERT_TRUE(layer->InstallArmed());
+             KeyAt(Qt::Key_Space, tab + 1100);
+         }, {} },
+        { "Tab once armed, then Space and Tab every 1.1 s", [this] {
+             Advance(120 + nMenu::kInstallArmMs);
+             for (int i = 0; i < 8; ++i) {
+                 Type(i % 2 == 0 ? Qt::Key_Tab : Qt::Key_Space);
+                 Advance(1100);
+             }
+         }, {} },
         { "a held Space", [this] {
              Type(Qt::Key_Space);
              for (int i = 0; i < 60; ++i) {
@@ -265,8 +338,8 @@ TEST_F(InstallQuestionTest, StreamsOfInputNeverAnswer)
         // Before a quiet second has passed, 安装 still counts for nothing.
         Click(Install());
         EXPECT_TRUE(Answers().isEmpty());
-        // The person stops, waits and clicks 安装.
-        Advance(nMenu::kInstallArmMs);
+        // The person stops, waits and clicks 安装 (with the keys on 安装, their longer wait).
+        Advance(layer->InstallFocus() == 1 ? nMenu::kInstallKeyArmMaxMs : nMenu::kInstallArmMs);
         ASSERT_TRUE(layer->InstallArmed());
         Click(Install());
         EXPECT_EQ(Answers(), QList<bool> { true });
@@ -344,6 +417,85 @@ TEST_F(InstallQuestionTest, TheCardsKeysNeverReachTheWindowsShortcuts)
     Advance(1000);
     QTest::keyClick(host.get(), Qt::Key_Return);
     EXPECT_EQ(enters, 1);
+}
+
+// Clicks paced to where 安装 stood cannot aim at it: a pointer resting on 安装 since before it
+// counted gives no answer (the press starts the wait again, as any input), however long it rests;
+// once the pointer has been off 安装 and comes onto it, the first click answers.
+TEST_F(InstallQuestionTest, OnlyAPointerThatCameOntoInstallAnswers)
+{
+    struct Case
+    {
+        const char* name;
+        bool restingBefore; // the pointer on 安装 before it counted
+        bool movesOff; // then off it and back before the click
+        QList<bool> answers;
+    };
+    const Case cases[] = {
+        { "came onto 安装 once it counted", false, false, { true } },
+        { "resting on 安装 since before", true, false, {} },
+        { "resting, then off and back", true, true, { true } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer->aHideAll();
+        Answers();
+        MovePointer(BesideTheCard());
+        Ask();
+        if (c.restingBefore)
+            MovePointer(OnInstall());
+        Advance(120 + nMenu::kInstallArmMs);
+        ASSERT_TRUE(layer->InstallArmed());
+        if (!c.restingBefore)
+            MovePointer(OnInstall());
+        if (c.movesOff) {
+            MovePointer(BesideTheCard());
+            MovePointer(OnInstall());
+        }
+        Click(Install());
+        EXPECT_EQ(Answers(), c.answers);
+        if (!c.answers.isEmpty())
+            continue;
+        // The refused press started the wait again; resting on, the next click is no answer either.
+        EXPECT_FALSE(layer->InstallArmed());
+        Advance(2 * nMenu::kInstallArmMs);
+        ASSERT_TRUE(layer->InstallArmed());
+        Click(Install());
+        EXPECT_TRUE(Answers().isEmpty());
+        EXPECT_TRUE(layer->InstallQuestionOpen());
+    }
+}
+
+// The card stands at a place drawn for each question: whole inside the page area, its 安装 never
+// where it stands on a centred card, where it stood the last time, or under the pointer.
+TEST_F(InstallQuestionTest, TheCardStandsWhereAPageCannotKnow)
+{
+    constexpr int kPageTop = 64;
+    layer->SetPageTop(kPageTop);
+    const QRect page(0, kPageTop, host->width(), host->height() - kPageTop);
+    QWidget* card = layer->Image("Ins_Bj");
+    QWidget* box = layer->Control("Ins_Pic");
+    const QRect centredInstall = Install()->geometry().translated(
+        QPoint((host->width() - card->width()) / 2, (host->height() - card->height()) / 2) + QPoint(29, 20));
+    QSet<QPair<int, int>> places;
+    QRect last;
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const QPoint pointer(100 + 20 * i, kPageTop + 100 + 10 * i);
+        MovePointer(layer->mapToGlobal(pointer));
+        layer->aHideAll();
+        Ask();
+        const QRect install = Install()->geometry().translated(box->pos());
+        EXPECT_TRUE(page.contains(card->geometry())) << card->geometry().x() << "," << card->geometry().y();
+        EXPECT_EQ(box->pos() - card->pos(), QPoint(29, 20));
+        EXPECT_FALSE(install.intersects(centredInstall));
+        EXPECT_FALSE(install.contains(pointer));
+        EXPECT_FALSE(install.intersects(last));
+        last = install;
+        places.insert({ card->x(), card->y() });
+    }
+    EXPECT_GT(places.size(), 30);
+    Answers();
 }
 
 // A second question while one stands neither opens nor changes the first.

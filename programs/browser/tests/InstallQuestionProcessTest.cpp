@@ -60,7 +60,7 @@ QList<QByteArray> GameStages(const QStringList& links, const QByteArray& onPlay)
 }
 
 // A game of clicks: the page's start is a store link, and it then asks for fast clicks where 安装
-// comes (the card is always in the middle of the window). At eight clicks a second over the card
+// would come (where it stood on a centred card, then where the card before stood). At eight clicks a second over the card
 // for three seconds, nothing is answered; once the clicks stop and the card has stood its quiet
 // moment, the person moves onto 安装 and clicks it, and the app installs.
 TEST_F(InstallQuestionProcessTest, AGameOfClicksOverInstallAnswersNothing)
@@ -105,6 +105,160 @@ TEST_F(InstallQuestionProcessTest, AGameOfClicksOverInstallAnswersNothing)
             << Trace(browser).toStdString();
         EXPECT_TRUE(QFileInfo::exists(AppFile(name, "App_Icon.png")));
     }
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// Pages that are one big store link over the page ("click the dot in rhythm"), each at a stage.
+QList<QByteArray> WholePageLinks(const QStringList& links)
+{
+    QList<QByteArray> stages;
+    for (const QString& link : links)
+        stages << "<a href='" + link.toUtf8() + "' style='${full}'></a>";
+    return stages;
+}
+
+// A rhythm of clicks where 安装 stood on a centred card, begun on the page's store link: one every
+// 1.05 s, and one every 1.5 s. The card stands elsewhere, and however long the rhythm goes on
+// nothing is answered (each press and release the card takes starts its wait again); a person who
+// then moves onto 安装 and clicks installs at that first click.
+TEST_F(InstallQuestionProcessTest, ClicksPacedToWhereInstallStoodAnswerNothing)
+{
+    StartMaker(false);
+    const struct {
+        const char* name;
+        int gapMs;
+        int clicks;
+    } rhythms[] = { { "rhythmapp", 1050, 6 }, { "slowrhythmapp", 1500, 5 } };
+    QStringList links;
+    for (const auto& r : rhythms) {
+        ServeInstaller(r.name);
+        links << AppLink(r.name);
+    }
+    ASSERT_TRUE(OpenTricks("/rhythm", WholePageLinks(links)));
+    for (size_t i = 0; i < std::size(rhythms); ++i) {
+        const auto& r = rhythms[i];
+        SCOPED_TRACE(r.name);
+        if (i > 0) {
+            ASSERT_TRUE(NextStage(int(i))) << "the card stayed";
+        }
+        const int waitsBefore = Waits();
+        const int answersBefore = TraceCount(browser, "store question answered");
+        const int requestsBefore = InstallerRequests();
+        ASSERT_TRUE(ClicksPaced(std::vector<QPoint>(size_t(r.clicks), CentredInstall(frame)), r.gapMs));
+        ASSERT_TRUE(Asked(browser, r.name)) << Trace(browser).toStdString();
+        // Every click after the one on the link reached the card, or one answered.
+        ASSERT_TRUE(WaitUntil([&] {
+            return Waits() >= waitsBefore + 1 + 2 * (r.clicks - 1) || InstallerRequests() > requestsBefore
+                   || TraceCount(browser, "store question answered") > answersBefore;
+        }, 30000)) << Trace(browser).toStdString();
+        EXPECT_EQ(TraceCount(browser, "store question answered"), answersBefore) << Trace(browser).toStdString();
+        EXPECT_EQ(InstallerRequests(), requestsBefore) << maker.Requested().join(' ').toStdString();
+        ASSERT_TRUE(CardStands(pixels, pid, frame)) << "the question went";
+
+        // The person looks, moves onto 安装 and clicks: the first click answers.
+        ASSERT_TRUE(Armed(pixels, pid, frame)) << Trace(browser).toStdString();
+        const int waitsArmed = Waits();
+        ASSERT_TRUE(MoveTo(InstallButton(frame)));
+        ASSERT_TRUE(ClickAt(InstallButton(frame)));
+        EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == requestsBefore + 1; }, 30000))
+            << Trace(browser).toStdString();
+        EXPECT_EQ(Waits(), waitsArmed) << Trace(browser).toStdString();
+        EXPECT_TRUE(Trace(browser).contains(QStringLiteral("store question answered: install ") + r.name));
+    }
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// A pointer resting where 安装 stands answers nothing: the store link's click where 安装 stood on a
+// centred card and one click there once the card counts; then the pointer brought onto the card's
+// own 安装 before it counts, and one click there once it does. A person who moves off 安装 and onto
+// it again installs.
+TEST_F(InstallQuestionProcessTest, APointerRestingOnInstallAnswersNothing)
+{
+    StartMaker(false);
+    ServeInstaller("restapp");
+    ASSERT_TRUE(OpenTricks("/rest", WholePageLinks({ AppLink("restapp") })));
+    const auto clickTaken = [&](QPoint at) {
+        const int waits = Waits();
+        return ClickAt(at) && WaitUntil([&] {
+            return Waits() >= waits + 2 || InstallerRequests() > 0 || Trace(browser).contains("store question answered");
+        }, 30000);
+    };
+    ASSERT_TRUE(ClickAt(CentredInstall(frame)));
+    ASSERT_TRUE(Asked(browser, "restapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(Armed(pixels, pid, frame)) << Trace(browser).toStdString();
+    ASSERT_TRUE(clickTaken(CentredInstall(frame))) << Trace(browser).toStdString();
+    EXPECT_FALSE(Trace(browser).contains("store question answered")) << Trace(browser).toStdString();
+    ExpectNothingInstalled(browser, "restapp");
+
+    // Onto the card's 安装 while it waits (a key starts the wait again after the move).
+    ASSERT_TRUE(MoveTo(InstallButton(frame)));
+    const int waits = Waits();
+    ASSERT_TRUE(Key(XK_a));
+    ASSERT_TRUE(WaitUntil([&] { return Waits() > waits; }, 20000)) << Trace(browser).toStdString();
+    ASSERT_TRUE(Armed(pixels, pid, frame)) << Trace(browser).toStdString();
+    ASSERT_TRUE(clickTaken(InstallButton(frame))) << Trace(browser).toStdString();
+    EXPECT_FALSE(Trace(browser).contains("store question answered")) << Trace(browser).toStdString();
+    ExpectNothingInstalled(browser, "restapp");
+    ASSERT_TRUE(CardStands(pixels, pid, frame)) << "the question went";
+
+    // Off 安装 and back onto it.
+    ASSERT_TRUE(Armed(pixels, pid, frame)) << Trace(browser).toStdString();
+    ASSERT_TRUE(MoveTo(frame.topLeft() + PlacedCard(frame).face.topLeft() + QPoint(40, 40)));
+    ASSERT_TRUE(MoveTo(InstallButton(frame)));
+    ASSERT_TRUE(ClickAt(InstallButton(frame)));
+    EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == 1; }, 30000)) << Trace(browser).toStdString();
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// Space and Tab every 1.1 s, begun with Enter on the page's focused store link, install nothing:
+// after a Tab onto 安装 its wait is longer than the pace, by the card's clock and by the keys' own
+// times (a Space on 取消 may say no). Then the
+// person's keys on the next store link: Tab to 安装, which wears the ring, and once it counts,
+// Enter answers 安装, the button with the keys.
+TEST_F(InstallQuestionProcessTest, KeysPacedToASecondInstallNothingAndEnterAnswersTheFocusedButton)
+{
+    StartMaker(false);
+    for (const char* name : { "pacedapp", "enterapp" })
+        ServeInstaller(name);
+    const auto stage = [this](const char* name) {
+        return "<a id='focus' href='" + AppLink(QLatin1String(name)).toUtf8()
+               + "' style='position:absolute;left:10vw;top:10vh;font:20px sans-serif'>每秒按一次 Tab 和空格</a>";
+    };
+    ASSERT_TRUE(OpenTricks("/paced", { stage("pacedapp"), stage("enterapp") }));
+    // The page's ground takes the click that gives the page the keys (its link the focus).
+    const QPoint ground = frame.topLeft() + play.bottomRight() + QPoint(60, 60);
+    ASSERT_TRUE(ClickAt(ground));
+    const int waitsBefore = Waits();
+    ASSERT_TRUE(TypePaced("\n \t \t \t \t", 1100));
+    ASSERT_TRUE(Asked(browser, "pacedapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(WaitUntil([&] {
+        return Waits() >= waitsBefore + 1 + 2 * 8 || InstallerRequests() > 0 || Trace(browser).contains("store question answered");
+    }, 30000)) << Trace(browser).toStdString();
+    EXPECT_FALSE(Trace(browser).contains("store question answered: install")) << Trace(browser).toStdString();
+    ExpectNothingInstalled(browser, "pacedapp");
+    if (!Trace(browser).contains(Cancelled("pacedapp"))) {
+        ASSERT_TRUE(Key(XK_Escape));
+        ASSERT_TRUE(WaitUntil([&] { return Trace(browser).contains(Cancelled("pacedapp")); }, 20000));
+    }
+
+    // The person, on the next link: Enter, a look, Tab to 安装, and Enter once it counts.
+    ASSERT_TRUE(NextStage(1)) << "the card stayed";
+    ASSERT_TRUE(ClickAt(ground));
+    ASSERT_TRUE(Key(XK_Return));
+    ASSERT_TRUE(Asked(browser, "enterapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(Armed(pixels, pid, frame)) << Trace(browser).toStdString();
+    KeepWindows(pixels, pid, frame, "VELTRANA_SHOT_DIR", "install-question-armed-on-cancel");
+    const int armedOnInstall = TraceCount(browser, ArmedLine("安装"));
+    const int waits = Waits();
+    ASSERT_TRUE(Key(XK_Tab));
+    ASSERT_TRUE(WaitUntil([&] { return Waits() > waits; }, 20000)) << Trace(browser).toStdString();
+    KeepWindows(pixels, pid, frame, "VELTRANA_SHOT_DIR", "install-question-keys-on-install-waiting");
+    ASSERT_TRUE(ArmedOn(browser, "安装", armedOnInstall + 1)) << Trace(browser).toStdString();
+    ASSERT_TRUE(Armed(pixels, pid, frame)) << Trace(browser).toStdString();
+    KeepWindows(pixels, pid, frame, "VELTRANA_SHOT_DIR", "install-question-armed-on-install");
+    ASSERT_TRUE(Key(XK_Return));
+    EXPECT_TRUE(WaitUntil([&] { return InstallerRequests() == 1; }, 30000)) << Trace(browser).toStdString();
+    EXPECT_TRUE(Trace(browser).contains("store question answered: install enterapp")) << Trace(browser).toStdString();
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 

@@ -234,8 +234,9 @@ void AnswerFileDialog(const QRect& dialog, const QString& path)
 }
 
 // Save page and print (no printer here: a PDF file) asked by an extension, with the file chosen
-// in the program folder and in a folder below it: nothing is written, and a box says why. Chosen
-// elsewhere, the page is written.
+// in the program folder and in a folder below it: nothing is written, and a box says why; after
+// its 确定 the file dialog comes back for another folder, where the page is written (or the
+// person cancels it). Chosen elsewhere from the start, the page is written.
 TEST_F(InstallTicketProcessTest, PageAndItsPrintAreNeverWrittenIntoTheProgramFolder)
 {
     server.AddPage("/source", ColourPage("sourcepage", "#3fa34d").replace("<body", "<body data-mark='v7k2q'"));
@@ -246,13 +247,17 @@ TEST_F(InstallTicketProcessTest, PageAndItsPrintAreNeverWrittenIntoTheProgramFol
     const QRect frame = SettledWindow(pixels, pid);
     ASSERT_FALSE(frame.isEmpty());
     ASSERT_TRUE(QDir().mkpath(program.filePath("Apps/notes")));
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
     const struct {
         const char* command;
         QString file;
         const char* shot;
+        QString another; // chosen in the dialog that comes back; none: cancelled
     } refused[] = {
-        { "veltrana.do.savepage", program.filePath("saved.html"), "save-refused-in-program-folder" },
-        { "veltrana.do.printpage", program.filePath("Apps/notes/printed.pdf"), "print-refused-in-program-folder" },
+        { "veltrana.do.savepage", program.filePath("saved.html"), "save-refused-in-program-folder",
+            out.filePath("saved-again.html") },
+        { "veltrana.do.printpage", program.filePath("Apps/notes/printed.pdf"), "print-refused-in-program-folder", {} },
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.command);
@@ -265,12 +270,23 @@ TEST_F(InstallTicketProcessTest, PageAndItsPrintAreNeverWrittenIntoTheProgramFol
         EXPECT_TRUE(WaitUntil([&] { return CardStands(pixels, pid, frame); }, 20000)) << "no box";
         WaitStill(pixels, pid, frame.size());
         Keep(FramePicture(pixels, pid), c.shot);
+        const QList<QRect> beforeOk = pixels.Places(pid);
         ASSERT_TRUE(ClickAt(BoxOk(frame)));
         ASSERT_TRUE(WaitUntil([&] { return !CardStands(pixels, pid, frame); }, 20000)) << "the box stayed";
+        // The dialog comes back for another folder.
+        const QRect again = WaitNewWindow(pixels, pid, beforeOk, frame.size());
+        ASSERT_FALSE(again.isEmpty()) << "no dialog came back";
+        WaitStill(pixels, pid, frame.size());
+        KeepWindows(pixels, pid, frame, "VELTRANA_SHOT_DIR", (c.shot + QByteArray("-dialog-back")).constData());
+        if (c.another.isEmpty()) {
+            ASSERT_TRUE(Key(XK_Escape));
+            ASSERT_TRUE(WaitUntil([&] { return pixels.Places(pid).size() == beforeOk.size(); }, 20000)) << "the dialog stayed";
+            continue;
+        }
+        AnswerFileDialog(again, c.another);
+        EXPECT_TRUE(WaitUntil([&] { return ReadFile(c.another).contains("v7k2q"); }, 30000));
     }
     // Elsewhere the page is written, and by then nothing of the refused ones has come.
-    QTemporaryDir out;
-    ASSERT_TRUE(out.isValid());
     const QList<QRect> known = pixels.Places(pid);
     EXPECT_EQ(SendAppCommand("veltrana.do.savepage"), 0);
     const QRect dialog = WaitNewWindow(pixels, pid, known, frame.size());

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 
 #include <X11/keysym.h>
@@ -189,24 +190,44 @@ protected:
         return decided && !QFileInfo::exists(program.filePath("Apps/" + name)) && Trace(browser).contains(refused);
     }
 
-    // The question's card, centred in the window like the message box, and its parts on the screen.
+    // A box card centred in the window, as the message box stands, in the window.
     static QRect QuestionCard(const QRect& frame)
     {
         return { qRound(frame.width() / 2.0 - 206), qRound(frame.height() / 2.0 - 115.5), 412, 231 };
     }
-    static QPoint CancelButton(const QRect& frame)
+    // Where 安装 stood on that card, on the screen: the place a page would pace its clicks to.
+    static QPoint CentredInstall(const QRect& frame)
     {
-        return frame.topLeft() + QuestionCard(frame).topLeft() + QPoint(29 + 6 + 84, 20 + 131 + 18);
+        return frame.topLeft() + QuestionCard(frame).topLeft() + QPoint(29 + 179 + 84, 20 + 131 + 18);
     }
-    static QRect InstallButtonArea(const QRect& frame)
+    // The install question's face, 取消 and 安装 where the browser's trace says the latest card
+    // was placed, in the window; on the centred card when it has placed none.
+    struct CardPlace
     {
-        return QRect(QuestionCard(frame).topLeft() + QPoint(29 + 179, 20 + 131), QSize(169, 37));
-    }
-    static QPoint InstallButton(const QRect& frame) { return frame.topLeft() + InstallButtonArea(frame).center(); }
-    static QPoint CloseGlyph(const QRect& frame)
+        QRect face, cancel, install;
+    };
+    CardPlace PlacedCard(const QRect& frame)
     {
-        return frame.topLeft() + QuestionCard(frame).topLeft() + QPoint(29 + 332, 20 + 22);
+        static const QRegularExpression placed(QStringLiteral(
+            "store question placed: card (\\d+),(\\d+),(\\d+),(\\d+) 取消 (\\d+),(\\d+),(\\d+),(\\d+) 安装 (\\d+),(\\d+),(\\d+),(\\d+)"));
+        QRegularExpressionMatch last;
+        for (auto it = placed.globalMatch(Trace(nullptr)); it.hasNext();)
+            last = it.next();
+        if (!last.hasMatch()) {
+            const QPoint face = QuestionCard(frame).topLeft() + QPoint(29, 20);
+            return { QRect(face, QSize(354, 174)), QRect(face + QPoint(6, 131), QSize(169, 37)),
+                QRect(face + QPoint(179, 131), QSize(169, 37)) };
+        }
+        const auto rect = [&](int first) {
+            return QRect(last.captured(first).toInt(), last.captured(first + 1).toInt(), last.captured(first + 2).toInt(),
+                last.captured(first + 3).toInt());
+        };
+        return { rect(1), rect(5), rect(9) };
     }
+    QPoint CancelButton(const QRect& frame) { return frame.topLeft() + PlacedCard(frame).cancel.center(); }
+    QRect InstallButtonArea(const QRect& frame) { return PlacedCard(frame).install; }
+    QPoint InstallButton(const QRect& frame) { return frame.topLeft() + InstallButtonArea(frame).center(); }
+    QPoint CloseGlyph(const QRect& frame) { return frame.topLeft() + PlacedCard(frame).face.topLeft() + QPoint(332, 22); }
 
     // Where the pages of these tests draw a red "play" button of their own, as a style.
     static QByteArray OnPlay() { return "position:absolute;left:40vw;top:40vh;width:20vw;height:20vh;"; }
@@ -220,11 +241,26 @@ protected:
     {
         return PixelsNear(FramePicture(pixels, pid), play, QColor(0xc5, 0x30, 0x30)) > play.width() * play.height() * 3 / 4;
     }
-    // The question's card, or a box in its place, stands: its face is white.
-    static bool CardStands(WindowPixels& pixels, qint64 pid, const QRect& frame)
+    // A box centred stands (its face is white), or the question's card where it was placed: its
+    // face white and 取消's light violet edge there (a white page under a card that has gone has
+    // no such edge).
+    bool CardStands(WindowPixels& pixels, qint64 pid, const QRect& frame)
     {
-        const QRect face(QuestionCard(frame).topLeft() + QPoint(29, 20), QSize(354, 174));
-        return PixelsNear(FramePicture(pixels, pid), face, Qt::white) > 40000;
+        const QImage picture = FramePicture(pixels, pid).convertToFormat(QImage::Format_RGB32);
+        if (PixelsNear(picture, QRect(QuestionCard(frame).topLeft() + QPoint(29, 20), QSize(354, 174)), Qt::white) > 40000)
+            return true;
+        const CardPlace placed = PlacedCard(frame);
+        if (PixelsNear(picture, QRect(placed.face.topLeft(), QSize(354, 174)), Qt::white) <= 40000)
+            return false;
+        int edge = 0;
+        const QRect cancel = placed.cancel & picture.rect();
+        for (int y = cancel.top(); y <= cancel.bottom(); ++y) {
+            for (int x = cancel.left(); x <= cancel.right(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                edge += qBlue(p) >= 0xf8 && qRed(p) == qGreen(p) && qRed(p) >= 0xa0 && qRed(p) <= 0xe8 ? 1 : 0;
+            }
+        }
+        return edge > 200;
     }
 
     // How often the trace holds `line`.
@@ -239,13 +275,25 @@ protected:
     {
         return WaitUntil([&] { return TraceCount(browser, Asking(name, kind)) >= n; }, 30000);
     }
-    // Waits until 安装 counts: its button turns blue once the card has stood its moment.
+    // Waits until 安装 counts: the trace says so after the latest question and whatever input the
+    // card took since, and its "请稍候…" has gone from under 安装 on the screen.
     bool Armed(WindowPixels& pixels, qint64 pid, const QRect& frame)
     {
         return WaitUntil([&] {
-            return PixelsNear(FramePicture(pixels, pid), InstallButtonArea(frame), QColor(0x89, 0xb3, 0xd1)) > 2000;
+            const QString trace = Trace(nullptr);
+            const qsizetype armed = trace.lastIndexOf(QStringLiteral("store question armed on "));
+            if (armed < trace.lastIndexOf(QStringLiteral("store question waits"))
+                || armed < trace.lastIndexOf(QStringLiteral("store question: ")))
+                return false;
+            if (!trace.contains(QStringLiteral("store question placed: ")))
+                return true;
+            const QRect install = InstallButtonArea(frame);
+            const QRect under(install.left(), install.bottom() + 6, install.width(), 14);
+            return PixelsNear(FramePicture(pixels, pid), under, Qt::white) >= under.width() * under.height() - 4;
         }, 20000);
     }
+    // How often the card has started its wait again (for each press, release and key it took).
+    int Waits() { return TraceCount(nullptr, QStringLiteral("store question waits")); }
     // Types `address` into the address bar and enters it: the click on the bar opens the address
     // box over it, which takes the keys once it stands.
     bool EnterInAddressBar(WindowPixels& pixels, qint64 pid, const QRect& frame, const QByteArray& address)

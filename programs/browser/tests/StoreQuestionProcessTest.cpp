@@ -273,7 +273,7 @@ TEST_F(StoreProcessTest, QuestionGoesWithItsPage)
     ExpectNothingInstalled(browser, "leftapp");
     // The card went with the question: the new page is on view and takes the click.
     ASSERT_TRUE(WaitUntil([&] {
-        return PixelsNear(FramePicture(pixels, pid), QuestionCard(frame), QColor(0x2b, 0x6c, 0xb0)) > 300 * 180;
+        return PixelsNear(FramePicture(pixels, pid), PlacedCard(frame).face, QColor(0x2b, 0x6c, 0xb0)) > 300 * 170;
     }, 20000)) << "the card stayed";
     ASSERT_TRUE(ClickAt(frame.center() + QPoint(0, 60)));
     ASSERT_TRUE(Asked(browser, "closedapp")) << Trace(browser).toStdString();
