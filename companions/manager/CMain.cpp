@@ -4,14 +4,13 @@
 #include "companions/common/CompanionProcess.h"
 #include "companions/common/DownloadReports.h"
 #include "companions/common/HandOverFile.h"
-#include "companions/common/SafeNames.h"
 #include "platform/AppPath.h"
+#include "platform/InstallName.h"
 #include "platform/FetchTrust.h"
 #include "platform/dde/DdeEndpoint.h"
 #include "platform/dde/MessageFields.h"
 #include "platform/process/ProcessList.h"
 #include "shell/OutsideAddresses.h"
-#include "shell/data/AppFolderList.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +36,7 @@ constexpr QLatin1String kHeadPrefix("downloadhead-");
 QString HeadOf(const QString& command)
 {
     const QString name = platform::dde::MessageField(command, QStringLiteral("HEAD"));
-    return name.startsWith(kHeadPrefix) && IsPlainName(name) ? name : QString();
+    return name.startsWith(kHeadPrefix) && platform::IsPathElement(name) ? name : QString();
 }
 
 // The worker that takes a command reads its head file and removes it at once; a command that no
@@ -137,7 +136,7 @@ void CMain::Relay(const QString& text, const platform::dde::DdeServer::Sender& s
         break;
     case RelayAction::ToApp:
         // The name becomes a path below Apps/: only a name the app box would list is taken.
-        if (!shell::IsUsableAppName(action.appName))
+        if (!platform::IsInstallName(action.appName))
             break;
         SendMessageToApp(action.appName, action.text);
         // Told to end, the app is not started again by a start still waiting from an earlier

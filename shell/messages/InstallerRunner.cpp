@@ -43,24 +43,10 @@ InstallerRunner::~InstallerRunner()
 
 QString InstallerRunner::CheckedInstallerPath(const QString& path, Kind kind)
 {
-    const QString folder = kind == Kind::App ? QStringLiteral("Apps") : QStringLiteral("Theme");
-    const QString file = InstallerFileName(kind);
-    // Reports may write the path with either separator.
-    const QString disk = QDir::cleanPath(platform::ToDiskPath(path));
-    const QString root = QDir::cleanPath(platform::AppPath() + folder);
-    if (!disk.startsWith(root + QLatin1Char('/')))
-        return {};
-    const QStringList rest = disk.mid(root.size() + 1).split(QLatin1Char('/'));
-    if (rest.size() != 2 || !platform::IsInstallName(rest[0]) || rest[1] != file)
-        return {};
-    // No symbolic link may lead the start or the deletion elsewhere.
-    const QFileInfo info(disk);
-    if (info.isSymLink() || QFileInfo(info.absolutePath()).isSymLink())
-        return {};
-    return disk;
+    return platform::InstallerPlace(kind == Kind::Theme, path);
 }
 
-void InstallerRunner::Expect(Kind kind, const QString& installerUrl, const QString& folder)
+void InstallerRunner::Expect(Kind kind, const QString& installerUrl, const QString& folder, const QObject* page)
 {
     const QString installer = QDir::cleanPath(platform::ToDiskPath(folder)) + QLatin1Char('/') + InstallerFileName(kind);
     m_awaited.erase(std::remove_if(m_awaited.begin(), m_awaited.end(),

@@ -109,6 +109,9 @@ TEST_P(InstallerPathTest, OnlyTheInstallersOwnPlaceIsAccepted)
 {
     const PathCase& c = GetParam();
     const QString path = c.relative.startsWith('/') ? c.relative : App() + c.relative;
+    // Each folder named is there, as the browser makes an install's folder before its request.
+    if (!c.relative.startsWith('/') && !c.relative.isEmpty())
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(platform::ToDiskPath(path)).absolutePath()));
     EXPECT_EQ(!InstallerRunner::CheckedInstallerPath(path, c.kind).isEmpty(), c.accepted);
 }
 
