@@ -591,7 +591,7 @@ void mWN::HandleAppStoreLink(const QString& name, const QString& installerUrl)
         m_services.LoadAppData();
     // The browser runs the installer only for a request it was told of here, once.
     if (m_services.InstallRequested)
-        m_services.InstallRequested(false, installerUrl, folder);
+        m_services.InstallRequested(false, installerUrl, folder, this);
     m_services.Send(AppInstallRequest(installerUrl, folder));
 }
 
@@ -620,7 +620,7 @@ void mWN::HandleThemeStoreLink(const QString& name, const QString& installerUrl)
     if (!QDir().mkpath(folder))
         return;
     if (m_services.InstallRequested)
-        m_services.InstallRequested(true, installerUrl, folder);
+        m_services.InstallRequested(true, installerUrl, folder, this);
     m_services.Send(ThemeDownloadRequest(installerUrl, folder));
 }
 

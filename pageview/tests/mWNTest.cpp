@@ -52,7 +52,7 @@ protected:
         services.ShowMessageBox = [this](const QString& t, const QString& x) { boxes << t + QLatin1Char('|') + x; };
         services.AppInstallIcon = [] { return QByteArray("\x89PNG-placeholder"); };
         // What the browser is told to await, with the number of messages sent by then.
-        services.InstallRequested = [this](bool theme, const QString& installerUrl, const QString& folder) {
+        services.InstallRequested = [this](bool theme, const QString& installerUrl, const QString& folder, const QObject*) {
             requested << QStringLiteral("%1|%2|%3|%4").arg(QLatin1String(theme ? "theme" : "app"), installerUrl, folder).arg(sent.size());
         };
         services.ChooseSaveFile = [this](const QString&, const QString&) { return chosenFile; };
