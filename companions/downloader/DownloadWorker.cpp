@@ -300,7 +300,10 @@ void DownloadWorker::DownloadStep()
         End();
         return;
     }
-    Report(DownloadReports::Failure(m_replyScheme, m_id, m_lastPercent, m_lastTotal, why, ShownName()));
+    // An installer's failure names the place it was asked for: the browser takes back what it
+    // made there for the install.
+    Report(DownloadReports::Failure(m_replyScheme, m_id, m_lastPercent, m_lastTotal, why, ShownName())
+           + (installer ? QStringLiteral("PATH=") + base + m_targetName + QStringLiteral("\\\\\\") : QString()));
     SetDownloadEnabled(true);
 }
 
