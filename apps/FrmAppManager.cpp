@@ -6,6 +6,7 @@
 #include "controls/frame/FrmAppManager_Shadow.h"
 #include "imaging/control/PngImage.h"
 #include "lists/rows/kHisList.h"
+#include "platform/InstallName.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -349,7 +350,7 @@ void FrmAppManager::SelectRow(int i)
     } else {
         const QString icon = AppFolder(name) + QStringLiteral("App_Icon.png");
         const QFileInfo file(icon);
-        if (IsUsableAppName(name) && file.isFile() && file.size() >= 57 && file.size() < 8 * 1024 * 1024)
+        if (platform::IsInstallName(name) && file.isFile() && file.size() >= 57 && file.size() < 8 * 1024 * 1024)
             m_icoApp->LoadImage_FromFile(icon);
         m_lbCompany->setText(QStringLiteral("来自于应用开发商：") + GetAppCompany(name) + crlf
             + QStringLiteral("应用扩展版本：") + GetAppVersion(name) + crlf + QStringLiteral("应用扩展类型：")

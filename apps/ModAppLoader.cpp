@@ -1,6 +1,7 @@
 #include "apps/ModAppLoader.h"
 
 #include "platform/AppPath.h"
+#include "platform/InstallName.h"
 #include "platform/TextFile.h"
 #include "platform/process/ProcessList.h"
 #include "shell/ThemeFiles.h"
@@ -22,7 +23,7 @@ const QString kT = QStringLiteral("\\\\\\");
 
 QString ReadAppValue(const QString& name, const QString& key)
 {
-    if (!IsUsableAppName(name))
+    if (!platform::IsInstallName(name))
         return {};
     return platform::KeyValue(shell::AppDescriptorText(name), key);
 }
@@ -68,11 +69,6 @@ QString AppFolder(const QString& name)
     return AppsFolder() + name + QLatin1Char('/');
 }
 
-bool IsUsableAppName(const QString& name)
-{
-    return shell::IsUsableAppName(name);
-}
-
 QStringList AppFolderNames()
 {
     return shell::AppFolderNames();
@@ -85,7 +81,7 @@ QString AppMessage(const QString& name, const QString& word)
 
 int EndAppProcesses(const QString& name)
 {
-    if (!IsUsableAppName(name))
+    if (!platform::IsInstallName(name))
         return 0;
     const QFileInfo folderInfo(AppFolder(name));
     if (!folderInfo.isDir() || folderInfo.isSymLink())
@@ -102,7 +98,7 @@ int EndAppProcesses(const QString& name)
 
 bool RemoveAppFolder(const QString& name)
 {
-    if (!IsUsableAppName(name))
+    if (!platform::IsInstallName(name))
         return false;
     return shell::DeleteFolder(AppFolder(name), false, AppsFolder());
 }

@@ -29,12 +29,8 @@ QString AppsFolder();
 // Apps/<name>/ with a trailing '/'.
 QString AppFolder(const QString& name);
 
-// True for a name that may stand for an app folder: not empty, not "." or "..", no '/', no '\',
-// no control characters.
-bool IsUsableAppName(const QString& name);
-
-// The app folders: real sub-folders of Apps/ (no links), with usable names, sorted by name
-// without regard to case (ties by exact name). Empty when there is no Apps/ folder.
+// The app folders: real sub-folders of Apps/ (no links) whose names are install names
+// (platform::IsInstallName), sorted by name without regard to case (ties by exact name). Empty when there is no Apps/ folder.
 QStringList AppFolderNames();
 
 // "veltranasendtoapp://NAME=<name>\\\MSG=<word>\\\"

@@ -9,7 +9,6 @@ veltrana_library(veltrana_companions_common
     common/HandOverFile.cpp common/HandOverFile.h
     common/ManagerLink.cpp common/ManagerLink.h
     common/ManagerWatch.cpp common/ManagerWatch.h
-    common/SafeNames.cpp common/SafeNames.h
     common/WorkerRequest.cpp common/WorkerRequest.h
   LIBS veltrana_platform Qt6::Core Qt6::Network)
 

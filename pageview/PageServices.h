@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+class QObject;
+
 namespace shell {
 class QuickLinks;
 }
@@ -46,7 +48,7 @@ struct PageServices {
     // The person said 安装: the installer at `installerUrl` is to be fetched into `folder` (a
     // theme's when `theme`, else an app's). Told just before the request goes to the manager: the
     // browser runs only an installer whose report answers such a request, once.
-    std::function<void(bool theme, const QString& installerUrl, const QString& folder)> InstallRequested;
+    std::function<void(bool theme, const QString& installerUrl, const QString& folder, const QObject* page)> InstallRequested;
     // Asks the user for a file to write; "" when cancelled. Unset: the system's save dialog.
     std::function<QString(const QString& title, const QString& suggestedName)> ChooseSaveFile;
 

@@ -60,10 +60,12 @@ StoreLink ParseStoreLink(const QString& address, const QString& site)
             continue;
         link.kind = store.kind;
         // Engines hand addresses over percent-encoded; a Chinese theme name arrives so. The name
-        // keeps the link's own letters, as the installer's address does.
+        // keeps the link's own letters (the installer's address keeps its very bytes), its
+        // accents composed: however the link wrote them, one name gives one folder.
         const bool complete = address.endsWith(html, Qt::CaseInsensitive);
         const qsizetype length = address.size() - store.prefix.size() - (complete ? html.size() : 0);
-        link.name = QUrl::fromPercentEncoding(address.mid(store.prefix.size(), length).toUtf8());
+        link.name = platform::InstallNameSpelling(
+            QUrl::fromPercentEncoding(address.mid(store.prefix.size(), length).toUtf8()));
         link.nameOk = complete && platform::IsInstallName(link.name);
         if (link.nameOk)
             link.installerUrl = address.left(address.size() - html.size()) + QStringLiteral(".exe");

@@ -7,12 +7,13 @@ namespace pageview {
 // Links of the maker's app store and theme store that install something. A link counts only
 // when it starts with the store's download prefix, then "_", a name and ".html"; the name
 // becomes a folder under Apps\ or Theme\ and a setting, so it must be an install name
-// (platform::IsInstallName). The name is spelt as the link spells it: the question shows it, the
-// folder is made with it and the installer's address keeps it.
+// (platform::IsInstallName). The name is spelt as the link spells it, its accents composed
+// (platform::InstallNameSpelling): the question shows it and the folder is made with it; the
+// installer's address keeps the link's own bytes.
 struct StoreLink {
     enum class Kind { None, App, Theme };
     Kind kind = Kind::None;
-    QString name;        // the link's own spelling, percent-decoded
+    QString name;        // the link's own spelling, percent-decoded and composed
     bool nameOk = false; // false: the link had the prefix but its name is refused
     QString installerUrl; // the link with ".html" replaced by ".exe"
 };

@@ -123,7 +123,8 @@ QString EscapedName(const QString& name)
 
 // The name under which `root` (Apps/ or Theme/ of the program folder) already holds the app or
 // theme `name`: an earlier install may have spelt it in other letters (the store's names were
-// once made lower case), and it is the same app. "" when nothing of that name is there.
+// once made lower case), composed its accents otherwise or written it in full-width letters, and
+// it is the same app (platform::SameInstallName). "" when nothing of that name is there.
 QString InstalledSpelling(const QString& root, const QString& name)
 {
     const QFileInfo exact(root + name);
@@ -132,7 +133,7 @@ QString InstalledSpelling(const QString& root, const QString& name)
     const QStringList entries
         = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+        if (platform::SameInstallName(entry, name))
             return entry;
     }
     return {};
@@ -590,7 +591,7 @@ void mWN::HandleAppStoreLink(const QString& name, const QString& installerUrl)
         m_services.LoadAppData();
     // The browser runs the installer only for a request it was told of here, once.
     if (m_services.InstallRequested)
-        m_services.InstallRequested(false, installerUrl, folder);
+        m_services.InstallRequested(false, installerUrl, folder, this);
     m_services.Send(AppInstallRequest(installerUrl, folder));
 }
 
@@ -619,7 +620,7 @@ void mWN::HandleThemeStoreLink(const QString& name, const QString& installerUrl)
     if (!QDir().mkpath(folder))
         return;
     if (m_services.InstallRequested)
-        m_services.InstallRequested(true, installerUrl, folder);
+        m_services.InstallRequested(true, installerUrl, folder, this);
     m_services.Send(ThemeDownloadRequest(installerUrl, folder));
 }
 

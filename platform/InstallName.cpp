@@ -1,6 +1,10 @@
 #include "platform/InstallName.h"
 
+#include "platform/AppPath.h"
+
 #include <QChar>
+#include <QDir>
+#include <QFileInfo>
 
 namespace platform {
 namespace {
@@ -47,9 +51,34 @@ bool IsMark(char32_t c)
 
 } // namespace
 
+bool IsPathElement(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0)
+            return false;
+    }
+    return true;
+}
+
+QString InstallNameSpelling(const QString& name)
+{
+    return name.normalized(QString::NormalizationForm_C);
+}
+
+bool SameInstallName(const QString& a, const QString& b)
+{
+    // Folding can undo the compatibility form (and the other way round): both once more.
+    const auto key = [](const QString& name) {
+        return name.normalized(QString::NormalizationForm_KC).toCaseFolded().normalized(QString::NormalizationForm_KC);
+    };
+    return a == b || key(a) == key(b);
+}
+
 bool IsInstallName(const QString& name)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")))
+    if (!IsPathElement(name) || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")))
         return false;
     int count = 0;
     // What came before: a mark belongs to the letter or digit it follows, and a space stands only
@@ -81,6 +110,25 @@ bool IsInstallName(const QString& name)
         }
     }
     return last != Last::Space;
+}
+
+QString InstallerPlace(bool theme, const QString& path)
+{
+    const QString root = QDir::cleanPath(AppPath() + (theme ? QLatin1String("Theme") : QLatin1String("Apps")));
+    const QString disk = QDir::cleanPath(ToDiskPath(path));
+    if (!disk.startsWith(root + QLatin1Char('/')))
+        return {};
+    const QStringList rest = disk.mid(root.size() + 1).split(QLatin1Char('/'));
+    if (rest.size() != 2 || !IsInstallName(rest[0])
+        || rest[1] != (theme ? QLatin1String("installtheme.exe") : QLatin1String("installapp.exe")))
+        return {};
+    // No symbolic link may lead the fetch, the start or the deletion elsewhere.
+    const QFileInfo rootInfo(root);
+    const QFileInfo folderInfo(root + QLatin1Char('/') + rest[0]);
+    if (rootInfo.isSymLink() || !rootInfo.isDir() || folderInfo.isSymLink() || !folderInfo.isDir()
+        || QFileInfo(disk).isSymLink())
+        return {};
+    return disk;
 }
 
 } // namespace platform

@@ -5,7 +5,6 @@
 #include "companions/common/DownloadNames.h"
 #include "companions/common/HandOverFile.h"
 #include "companions/common/ManagerLink.h"
-#include "companions/common/SafeNames.h"
 #include "companions/downloader/DownloadFormulas.h"
 #include "companions/common/DownloadReports.h"
 #include "platform/AnsiCodec.h"
@@ -54,25 +53,6 @@ bool IsInstallerScheme(const QString& replyScheme)
         || replyScheme == QLatin1String("veltranadownloadthemeback://");
 }
 
-// An installer is fetched only as the one file the browser runs, in its one place:
-// "installapp.exe" in a folder directly under Apps/, "installtheme.exe" directly under Theme/ of
-// the program folder, in a folder named by an install name (the one rule for app and theme
-// names), never through a link. Any local program may start a worker: a PATH or NAME elsewhere
-// (the program's update among them) is refused.
-bool IsInstallerPlace(const QString& replyScheme, const QString& folder, const QString& name)
-{
-    const bool app = replyScheme == QLatin1String("veltranainstallappback://");
-    if (name != (app ? QLatin1String("installapp.exe") : QLatin1String("installtheme.exe")))
-        return false;
-    const QString root = QDir::cleanPath(platform::AppPath() + (app ? QLatin1String("Apps") : QLatin1String("Theme")));
-    const QString place = QDir::cleanPath(folder);
-    if (!place.startsWith(root + QLatin1Char('/')) || !platform::IsInstallName(place.mid(root.size() + 1)))
-        return false;
-    const QFileInfo rootInfo(root);
-    const QFileInfo placeInfo(place);
-    return !rootInfo.isSymLink() && rootInfo.isDir() && !placeInfo.isSymLink() && placeInfo.isDir();
-}
-
 // The program's update, fetched by the manager: "veltranaupdate.exe" straight in the program
 // folder, as the manager's request names it, under the ID "update". Any other request under that
 // ID is a download like any other.
@@ -99,7 +79,7 @@ CFileDownload::Headers TakeRequestHead(const QString& name)
 {
     CFileDownload::Headers headers;
     const QString folder = platform::dde::RuntimeDir();
-    if (folder.isEmpty() || !IsPlainName(name) || !name.startsWith(QLatin1String("downloadhead-")))
+    if (folder.isEmpty() || !platform::IsPathElement(name) || !name.startsWith(QLatin1String("downloadhead-")))
         return headers;
     const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -289,11 +269,14 @@ void DownloadWorker::DownloadStep()
     m_transfer->SetKeepExisting(keep);
     m_transfer->SetNameFromServer(keep && m_nameFromAddress);
     const QString base = EnsureSuffix(folder, QStringLiteral("/"));
-    m_targetPath = base + (keep && IsPlainName(m_targetName) ? FreeFileName(base, m_targetName) : m_targetName);
+    m_targetPath = base + (keep && platform::IsPathElement(m_targetName) ? FreeFileName(base, m_targetName) : m_targetName);
 
-    // A request without a folder is refused like a bad name: the file never lands elsewhere.
-    const bool placeOk = IsPlainName(m_targetName) && !folder.isEmpty() && QFileInfo(folder).isDir()
-        && (!installer || IsInstallerPlace(m_replyScheme, folder, m_targetName));
+    // A request without a folder is refused like a bad name: the file never lands elsewhere. An
+    // installer is fetched only to its one place, the one the browser runs it from.
+    const bool placeOk = platform::IsPathElement(m_targetName) && !folder.isEmpty() && QFileInfo(folder).isDir()
+        && (!installer
+            || !platform::InstallerPlace(m_replyScheme != QLatin1String("veltranainstallappback://"),
+                                         base + m_targetName).isEmpty());
     // Any other download is refused in the program folder through the very folder the file goes
     // into: as the transfer starts (before anything is asked of the server), and again as the
     // file is put in place.
@@ -317,7 +300,10 @@ void DownloadWorker::DownloadStep()
         End();
         return;
     }
-    Report(DownloadReports::Failure(m_replyScheme, m_id, m_lastPercent, m_lastTotal, why, ShownName()));
+    // An installer's failure names the place it was asked for: the browser takes back what it
+    // made there for the install.
+    Report(DownloadReports::Failure(m_replyScheme, m_id, m_lastPercent, m_lastTotal, why, ShownName())
+           + (installer ? QStringLiteral("PATH=") + base + m_targetName + QStringLiteral("\\\\\\") : QString()));
     SetDownloadEnabled(true);
 }
 

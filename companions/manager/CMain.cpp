@@ -4,14 +4,13 @@
 #include "companions/common/CompanionProcess.h"
 #include "companions/common/DownloadReports.h"
 #include "companions/common/HandOverFile.h"
-#include "companions/common/SafeNames.h"
 #include "platform/AppPath.h"
+#include "platform/InstallName.h"
 #include "platform/FetchTrust.h"
 #include "platform/dde/DdeEndpoint.h"
 #include "platform/dde/MessageFields.h"
 #include "platform/process/ProcessList.h"
 #include "shell/OutsideAddresses.h"
-#include "shell/data/AppFolderList.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +20,8 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -37,7 +38,7 @@ constexpr QLatin1String kHeadPrefix("downloadhead-");
 QString HeadOf(const QString& command)
 {
     const QString name = platform::dde::MessageField(command, QStringLiteral("HEAD"));
-    return name.startsWith(kHeadPrefix) && IsPlainName(name) ? name : QString();
+    return name.startsWith(kHeadPrefix) && platform::IsPathElement(name) ? name : QString();
 }
 
 // The worker that takes a command reads its head file and removes it at once; a command that no
@@ -69,10 +70,20 @@ CMain::CMain(QObject* parent)
     connect(&m_appStart, &QTimer::timeout, this, &CMain::StartAppProgram);
 }
 
-CMain::~CMain() = default;
+CMain::~CMain()
+{
+    if (m_browserFile >= 0)
+        ::close(m_browserFile);
+}
 
 bool CMain::Start()
 {
+    // The browser that starts the manager runs the file in the folder now; it is known by it for
+    // its whole life, also once an update has put another file in its place.
+    m_browserFile = ::open(QFile::encodeName(platform::AppPath() + BrowserProgram()).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat held {};
+    if (m_browserFile >= 0 && ::fstat(m_browserFile, &held) == 0 && S_ISREG(held.st_mode))
+        m_browserAtStart = {quint64(held.st_dev), quint64(held.st_ino)};
     QFile::remove(platform::AppPath() + UpdateFileName());
     QFile::remove(platform::AppPath() + UpdateSourceFileName());
     // Commands left by the last run were for workers that ended with it, and so were the sessions
@@ -106,18 +117,36 @@ void CMain::OnExecute(const QString& text)
     Relay(text, m_server->TextSender());
 }
 
-bool CMain::IsOwnBrowser(const platform::dde::DdeServer::Sender& sender)
+bool CMain::IsOwnBrowser(const platform::dde::DdeServer::Sender& sender) const
 {
-    return sender.program.IsKnown() && sender.program == platform::FileAt(platform::AppPath() + BrowserProgram());
+    if (!sender.program.IsKnown())
+        return false;
+    return (m_browserAtStart.IsKnown() && sender.program == m_browserAtStart)
+        || sender.program == platform::FileAt(platform::AppPath() + BrowserProgram());
+}
+
+void CMain::Refuse(const QString& text, const platform::dde::DdeServer::Sender& sender)
+{
+    qWarning("VeltranaManager: a request for an installer or the update from process %lld, not this folder's "
+             "browser, was dropped",
+             sender.process);
+    const QString scheme = DownloadReports::ReplySchemeFor(text.toLower());
+    if (scheme.isEmpty() || scheme == QLatin1String("veltranadownloaderback://"))
+        return;
+    // The report names the installer's place as the request gave it: the browser takes it only
+    // for an install it is waiting for.
+    const QString folder = platform::dde::MessageField(text, QStringLiteral("PATH"));
+    const QString name = platform::dde::MessageField(text, QStringLiteral("NAME"));
+    const QString id = platform::dde::MessageField(text, QStringLiteral("ID"));
+    SendMessageToVeltrana(DownloadReports::Failure(scheme, id, 0, 0, QStringLiteral("refused"))
+                          + QStringLiteral("PATH=") + folder + QLatin1Char('/') + name + QStringLiteral("\\\\\\"));
 }
 
 void CMain::Relay(const QString& text, const platform::dde::DdeServer::Sender& sender)
 {
     const RelayAction action = DecideRelay(text, m_downloadIds);
     if (action.browserOnly && !IsOwnBrowser(sender)) {
-        qWarning("VeltranaManager: a request for an installer or the update from process %lld, not this folder's "
-                 "browser, was dropped",
-                 sender.process);
+        Refuse(text, sender);
         return;
     }
     switch (action.kind) {
@@ -137,7 +166,7 @@ void CMain::Relay(const QString& text, const platform::dde::DdeServer::Sender& s
         break;
     case RelayAction::ToApp:
         // The name becomes a path below Apps/: only a name the app box would list is taken.
-        if (!shell::IsUsableAppName(action.appName))
+        if (!platform::IsInstallName(action.appName))
             break;
         SendMessageToApp(action.appName, action.text);
         // Told to end, the app is not started again by a start still waiting from an earlier

@@ -2,6 +2,7 @@
 
 #include "companions/manager/RelayRules.h"
 #include "platform/dde/DdeEndpoint.h"
+#include "platform/process/ProcessList.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -56,8 +57,14 @@ Q_SIGNALS:
 private:
     void OnExecute(const QString& text);
     // Whether `sender` is the browser of this program folder: it runs this folder's very browser
-    // program (its file, by device and inode, not a program of that name elsewhere).
-    static bool IsOwnBrowser(const platform::dde::DdeServer::Sender& sender);
+    // program (its file, by device and inode, not a program of that name elsewhere), the one in
+    // the folder now or the one that was there when the manager started (a package update
+    // replaces the file while the browser started from it runs on).
+    bool IsOwnBrowser(const platform::dde::DdeServer::Sender& sender) const;
+    // A request only the browser may make came from another program (or a browser the manager
+    // does not know): dropped, and an installer's request is answered with a failure, so that the
+    // browser tells the person and takes back what it made for the install.
+    void Refuse(const QString& text, const platform::dde::DdeServer::Sender& sender);
     void StartAppProgram(); // TimYCRunAPP
     // The program of the app `name`, links resolved, when it lies inside the app's folder; else "".
     static QString AppProgramInItsFolder(const QString& name);
@@ -83,6 +90,11 @@ private:
         QStringList heads;
     };
     QList<DownloadWorkerProcess> m_workers;
+
+    // The folder's browser program as it was at the manager's start, held open for the manager's
+    // life: while it is held its file (and so its inode) cannot pass to another file.
+    int m_browserFile = -1;
+    platform::FileIdentity m_browserAtStart;
 
     platform::dde::DdeServer* m_server;
     platform::dde::DdeClient* m_sender; // TxSendMessage

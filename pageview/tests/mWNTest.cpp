@@ -52,7 +52,7 @@ protected:
         services.ShowMessageBox = [this](const QString& t, const QString& x) { boxes << t + QLatin1Char('|') + x; };
         services.AppInstallIcon = [] { return QByteArray("\x89PNG-placeholder"); };
         // What the browser is told to await, with the number of messages sent by then.
-        services.InstallRequested = [this](bool theme, const QString& installerUrl, const QString& folder) {
+        services.InstallRequested = [this](bool theme, const QString& installerUrl, const QString& folder, const QObject*) {
             requested << QStringLiteral("%1|%2|%3|%4").arg(QLatin1String(theme ? "theme" : "app"), installerUrl, folder).arg(sent.size());
         };
         services.ChooseSaveFile = [this](const QString&, const QString&) { return chosenFile; };
@@ -754,6 +754,48 @@ TEST_F(StoreLinkViewTest, TheLinksSpellingNamesTheAppAndAnEarlierSpellingIsTheSa
     EXPECT_EQ(settings.Theme, QStringLiteral("ocean"));
     EXPECT_EQ(themeLoads, 1);
     EXPECT_EQ(sent.size(), 1);
+}
+
+// One name is one app however the link writes it: an accent written as a mark of its own is
+// taken composed (the folder and the question spell it so; the installer's address keeps the
+// link's bytes), and that app is then found under its other spellings: composed, in capitals,
+// in full-width letters.
+TEST_F(StoreLinkViewTest, LookAlikeSpellingsOfANameAreOneApp)
+{
+    const QString cafe = QString::fromUtf8("caf\u00e9");
+    EXPECT_FALSE(engine->Follow(QStringLiteral("http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_cafe%CC%81.html")));
+    ASSERT_EQ(asked->count(), 1);
+    EXPECT_EQ(asked->at(0).at(2).toString(), cafe);
+    Answer(true);
+    EXPECT_EQ(QDir(AppFolder(QStringLiteral("Apps"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{cafe});
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent.at(0).contains(QStringLiteral("veltrana4appinstall_cafe%CC%81.exe\\\\\\"))) << sent.at(0).toStdString();
+    EXPECT_TRUE(sent.at(0).contains(QStringLiteral("PATH=") + platform::AppPath() + QStringLiteral("Apps/") + cafe + QStringLiteral("\\\\\\")));
+
+    ASSERT_TRUE(QDir().mkpath(AppFolder(QStringLiteral("Apps/app"))));
+    QSignalSpy errors(view.get(), &mWN::AppInstallError);
+    const struct {
+        const char* link;
+        QString installed;
+    } spellings[] = {
+        {"caf%C3%A9", cafe},
+        {"CAFE%CC%81", cafe},
+        {"%EF%BD%83%EF%BD%81%EF%BD%86%C3%A9", cafe},
+        {"%EF%BD%81%EF%BD%90%EF%BD%90", QStringLiteral("app")},
+        {"APP", QStringLiteral("app")},
+    };
+    for (const auto& spelling : spellings) {
+        SCOPED_TRACE(spelling.link);
+        const int before = int(errors.count());
+        EXPECT_FALSE(engine->Follow(QStringLiteral("http://maker.test/veltrana4appstore/downloads/veltrana4appinstall_")
+                                    + QLatin1String(spelling.link) + QStringLiteral(".html")));
+        ASSERT_EQ(errors.count(), before + 1);
+        EXPECT_EQ(errors.last().at(0).toString(), spelling.installed);
+    }
+    EXPECT_EQ(asked->count(), 1);
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_EQ(QDir(AppFolder(QStringLiteral("Apps"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("app"), cafe}));
 }
 
 TEST_F(StoreLinkViewTest, AppStorePrefixElsewhereInTheAddressIsAnOrdinaryLink)

@@ -684,10 +684,12 @@ void Browser::MakePageForm()
             m_form->ShowMessageBox(title, text, std::move(confirmed));
     };
     // A person's 安装: the installer its report names runs once, and no installer runs for a
-    // report that answers no such request.
-    pageServices.InstallRequested = [this](bool theme, const QString& installerUrl, const QString& folder) {
+    // report that answers no such request (nor once the page it was made on has gone).
+    pageServices.InstallRequested = [this](bool theme, const QString& installerUrl, const QString& folder,
+                                           const QObject* page) {
         if (m_installers)
-            m_installers->Expect(theme ? InstallerRunner::Kind::Theme : InstallerRunner::Kind::App, installerUrl, folder);
+            m_installers->Expect(theme ? InstallerRunner::Kind::Theme : InstallerRunner::Kind::App, installerUrl,
+                                 folder, page);
     };
     if (!m_engineFactory) {
         m_engineFactory = std::make_unique<pageview::WebEngineFactory>();

@@ -194,13 +194,17 @@ endif()
 
 # Only a person's 安装 installs, with the real manager and download worker: install requests and
 # reports of other programs run nothing; names that are no install names; nothing written into
-# the program folder by save page or print.
+# the program folder by save page or print; the browser's program file replaced while it runs;
+# an install the manager refuses; look-alike spellings of one name.
 veltrana_browser_process_test(browser_install_ticket_process_tests
   SOURCES browser/tests/StoreProcess.h browser/tests/InstallTicketProcessTest.cpp
   DEPENDS VeltranaDownloader
   OWN_CORE InstallTicketProcessTest.APersonsInstallRunsItsInstallerOnce
             InstallTicketProcessTest.NamesThatAreNoInstallNamesAreNoValidInstallLinks
-            InstallTicketProcessTest.PageAndItsPrintAreNeverWrittenIntoTheProgramFolder)
+            InstallTicketProcessTest.PageAndItsPrintAreNeverWrittenIntoTheProgramFolder
+            InstallTicketProcessTest.AReplacedProgramFileStillInstalls
+            InstallTicketProcessTest.AnInstallTheManagerRefusesIsToldAndLeavesNothing
+            InstallTicketProcessTest.LookAlikeSpellingsOfANameAreOneApp)
 if(TARGET browser_install_ticket_process_tests)
   target_compile_definitions(browser_install_ticket_process_tests PRIVATE
     DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
@@ -519,7 +523,9 @@ veltrana_sandboxed_tests(browser_store_process_tests
   InstallQuestionProcessTest.KeysPacedToASecondInstallNothingAndEnterAnswersTheFocusedButton)
 veltrana_sandboxed_tests(browser_install_ticket_process_tests
   InstallTicketProcessTest.APersonsInstallRunsItsInstallerOnce
-  InstallTicketProcessTest.PageAndItsPrintAreNeverWrittenIntoTheProgramFolder)
+  InstallTicketProcessTest.PageAndItsPrintAreNeverWrittenIntoTheProgramFolder
+  InstallTicketProcessTest.AReplacedProgramFileStillInstalls
+  InstallTicketProcessTest.LookAlikeSpellingsOfANameAreOneApp)
 veltrana_sandboxed_tests(tabs_process_tests
   TabsProcessTest.ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
 # Kept tabs first shown in privacy mode move between the engine's profiles; a read-only runtime

@@ -2,6 +2,7 @@
 
 #include "platform/AnsiCodec.h"
 #include "platform/AppPath.h"
+#include "platform/InstallName.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
@@ -16,17 +17,6 @@
 
 namespace shell {
 
-bool IsUsableAppName(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
-}
-
 QStringList AppFolderNames()
 {
     QStringList names;
@@ -36,7 +26,7 @@ QStringList AppFolderNames()
     const QFileInfoList entries
         = apps.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& entry : entries) {
-        if (entry.isDir() && !entry.isSymLink() && IsUsableAppName(entry.fileName()))
+        if (entry.isDir() && !entry.isSymLink() && platform::IsInstallName(entry.fileName()))
             names.append(entry.fileName());
     }
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
@@ -104,7 +94,7 @@ QString CachedKeyFileText(const QString& path, qint64 maxBytes)
 
 QString AppDescriptorText(const QString& name)
 {
-    if (!IsUsableAppName(name))
+    if (!platform::IsInstallName(name))
         return {};
     return CachedKeyFileText(platform::AppFile(QStringLiteral("Apps\\")) + name + QStringLiteral("/app.ini"),
         kAppDescriptorMaxBytes);

@@ -8,12 +8,8 @@ namespace shell {
 // The app extensions' folders under Apps/ of the program folder, one listing for everything
 // that walks them (the app box, the app manager, the running-apps timer).
 
-// True for a name that may stand for an app folder: not empty, not "." or "..", no '/', no '\',
-// no control characters.
-bool IsUsableAppName(const QString& name);
-
-// Real sub-folders of Apps/ (no links) with usable names, sorted by name without regard to
-// case (ties by exact name). Empty when there is no Apps/ folder.
+// Real sub-folders of Apps/ (no links) whose names are install names (platform::IsInstallName),
+// sorted by name without regard to case (ties by exact name). Empty when there is no Apps/ folder.
 QStringList AppFolderNames();
 
 // Of an app's descriptor Apps/<name>/app.ini only this much is read: a larger file is taken as

@@ -43,36 +43,52 @@ InstallerRunner::~InstallerRunner()
 
 QString InstallerRunner::CheckedInstallerPath(const QString& path, Kind kind)
 {
-    const QString folder = kind == Kind::App ? QStringLiteral("Apps") : QStringLiteral("Theme");
-    const QString file = InstallerFileName(kind);
-    // Reports may write the path with either separator.
-    const QString disk = QDir::cleanPath(platform::ToDiskPath(path));
-    const QString root = QDir::cleanPath(platform::AppPath() + folder);
-    if (!disk.startsWith(root + QLatin1Char('/')))
-        return {};
-    const QStringList rest = disk.mid(root.size() + 1).split(QLatin1Char('/'));
-    if (rest.size() != 2 || !platform::IsInstallName(rest[0]) || rest[1] != file)
-        return {};
-    // No symbolic link may lead the start or the deletion elsewhere.
-    const QFileInfo info(disk);
-    if (info.isSymLink() || QFileInfo(info.absolutePath()).isSymLink())
-        return {};
-    return disk;
+    return platform::InstallerPlace(kind == Kind::Theme, path);
 }
 
-void InstallerRunner::Expect(Kind kind, const QString& installerUrl, const QString& folder)
+void InstallerRunner::Expect(Kind kind, const QString& installerUrl, const QString& folder, const QObject* page)
 {
     const QString installer = QDir::cleanPath(platform::ToDiskPath(folder)) + QLatin1Char('/') + InstallerFileName(kind);
     m_awaited.erase(std::remove_if(m_awaited.begin(), m_awaited.end(),
                                    [&](const Request& r) { return r.kind == kind && r.installer == installer; }),
                     m_awaited.end());
-    m_awaited.append({kind, installerUrl, installer});
+    m_awaited.append({kind, installerUrl, installer, page, page != nullptr, QDeadlineTimer(m_lifetimeMs)});
+}
+
+QList<InstallerRunner::Request>::iterator InstallerRunner::Awaited(Kind kind, const QString& installer)
+{
+    m_awaited.erase(std::remove_if(m_awaited.begin(), m_awaited.end(),
+                                   [](const Request& r) { return (r.onPage && !r.page) || r.expires.hasExpired(); }),
+                    m_awaited.end());
+    return std::find_if(m_awaited.begin(), m_awaited.end(),
+                        [&](const Request& r) { return r.kind == kind && r.installer == installer; });
+}
+
+InstallerRunner::Outcome InstallerRunner::Failed(const Request& request)
+{
+    // Only what the browser itself put there for the install: a file the folder holds besides
+    // keeps it.
+    const QString folder = QFileInfo(request.installer).absolutePath();
+    if (request.kind == Kind::App)
+        QFile::remove(folder + QStringLiteral("/App_Icon.png"));
+    QDir().rmdir(folder);
+    m_trace.AddDebugLine(QStringLiteral("installer did not come: ") + request.installer);
+    return Outcome::Failed;
 }
 
 InstallerRunner::Outcome InstallerRunner::Run(const QString& message, Kind kind)
 {
     const QString tp = platform::dde::MessageField(message, QStringLiteral("TP"));
     const QString path = platform::dde::MessageField(message, QStringLiteral("PATH"));
+    if (tp == QLatin1String("failed")) {
+        const QString installer = CheckedInstallerPath(path, kind);
+        const auto awaited = installer.isEmpty() ? m_awaited.end() : Awaited(kind, installer);
+        if (awaited == m_awaited.end())
+            return Outcome::NotSuccess;
+        const Request request = *awaited;
+        m_awaited.erase(awaited);
+        return Failed(request);
+    }
     if (tp != QLatin1String("success"))
         return Outcome::NotSuccess;
 
@@ -84,15 +100,13 @@ InstallerRunner::Outcome InstallerRunner::Run(const QString& message, Kind kind)
         m_trace.AddDebugLine(QStringLiteral("installer refused: ") + path);
         return Outcome::Refused;
     }
-    // Only the answer to a person's 安装 runs, and only once: the request is used up now.
-    const auto awaited = std::find_if(m_awaited.begin(), m_awaited.end(),
-                                      [&](const Request& r) { return r.kind == kind && r.installer == installer; });
+    // Only the answer to a person's 安装 runs, and only once.
+    const auto awaited = Awaited(kind, installer);
     if (awaited == m_awaited.end()) {
         m_trace.AddDebugLine(QStringLiteral("installer not asked for: ") + installer);
         return Outcome::Unasked;
     }
     const Request request = *awaited;
-    m_awaited.erase(awaited);
     // It runs only as the very bytes the download worker fetched from the request's address over
     // https from the product's host; anything else in its place is removed unrun.
     // It is checked and run as one open file: whatever takes its name meanwhile never runs.
@@ -106,6 +120,9 @@ InstallerRunner::Outcome InstallerRunner::Run(const QString& message, Kind kind)
         m_trace.AddDebugLine(QStringLiteral("installer removed without running: ") + why);
         return Outcome::Refused;
     }
+    // The very bytes fetched for the request: it is answered now, once. (A report that came too
+    // early, or from another program, left it waiting for the real one.)
+    m_awaited.erase(awaited);
 
     auto* process = new QProcess;
     process->setProgram(platform::ProgramPathOfOpenFile(fd));

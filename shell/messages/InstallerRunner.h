@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
+class QObject;
 class QProcess;
 
 namespace platform {
@@ -36,6 +39,9 @@ public:
                     // not what was fetched over https from the product's host (removed unrun)
         NotStarted, // the right place, but the file could not be started (missing, not a program)
         Started,
+        Failed,     // a failure report that answers an install request waiting (the download
+                    // failed, or the manager refused it): the request is gone, and so is what the
+                    // browser made for it in its folder
     };
     // Told once a started installer has ended: `succeeded` when it ended normally with exit code 0.
     using FinishedHandler = std::function<void(Kind kind, bool succeeded)>;
@@ -46,15 +52,25 @@ public:
     InstallerRunner(const InstallerRunner&) = delete;
     InstallerRunner& operator=(const InstallerRunner&) = delete;
 
-    // A person's 安装 asked for the installer at `installerUrl` to be fetched into `folder` (the
-    // app's or the theme's folder): the report of that installer is awaited. A newer request for
+    // A person's 安装 on `page` asked for the installer at `installerUrl` to be fetched into
+    // `folder` (the app's or the theme's folder): the report of that installer is awaited, while
+    // the page stands (when one is given) and for kRequestLifetimeMs at most. A newer request for
     // the same folder stands in for an older one.
-    void Expect(Kind kind, const QString& installerUrl, const QString& folder);
+    void Expect(Kind kind, const QString& installerUrl, const QString& folder, const QObject* page = nullptr);
+
+    // How long a request waits for its installer's report.
+    static constexpr int kRequestLifetimeMs = 30 * 60 * 1000;
+    void SetRequestLifetimeMs(int ms) { m_lifetimeMs = ms; }
 
     // For a report with TP "success" that answers a request awaited: waits, lets pending events
-    // run once and starts the installer in its own folder; the request is answered then, whatever
-    // becomes of its installer. Its file is deleted once it has ended (at once when it could not
-    // start, or may not run), and then the finished handler is told. Other reports do nothing.
+    // run once and starts the installer in its own folder. The request is answered once the
+    // installer's bytes are found to be the ones fetched for it, whatever becomes of the installer
+    // then; a report that names a file that is not (stale, or sent by another program) leaves it
+    // waiting. The installer's file is deleted once it has ended (at once when it could not start,
+    // or may not run), and then the finished handler is told. For a report with TP "failed" that
+    // answers a request awaited: the request is answered, and what the browser made for it (the
+    // app's placeholder icon, the folder when nothing else is in it) is removed. Other reports do
+    // nothing.
     Outcome Run(const QString& message, Kind kind);
 
     // The disk path of a report's PATH when it names the installer's one allowed place, else "".
@@ -72,11 +88,20 @@ private:
         Kind kind;
         QString installerUrl;
         QString installer; // the disk path of the installer's one place in the request's folder
+        QPointer<const QObject> page;
+        bool onPage;
+        QDeadlineTimer expires;
     };
+    // The request awaited for `installer`, once requests whose page has gone or whose time is up
+    // are forgotten; end() when none.
+    QList<Request>::iterator Awaited(Kind kind, const QString& installer);
+    // A failure answers the request: what the browser made in its folder for it goes.
+    Outcome Failed(const Request& request);
 
     platform::Trace& m_trace;
     QList<Request> m_awaited;
     int m_waitMs = 500;
+    int m_lifetimeMs = kRequestLifetimeMs;
     FinishedHandler m_finished;
     QList<QProcess*> m_running;
 };

@@ -4,6 +4,11 @@
 #include "shell/Settings.h"
 #include "shell/messages/AppCommands.h"
 #include "shell/messages/InstallerRunner.h"
+#include "platform/AppPath.h"
+#include "platform/dde/MessageFields.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace shell {
 
@@ -118,15 +123,19 @@ MessageDispatcher::Kind MessageDispatcher::Dispatch(const QString& text)
         m_appCommands.SendAppActive(QString(text).remove(QStringLiteral("veltranaapp://")));
         break;
     case Kind::AppInstaller:
-        // Progress and failure reports come this way too: only a success that answers a person's
+        // Progress reports come this way too: only a success or a failure that answers a person's
         // 安装 goes on.
         if (const InstallerRunner::Outcome outcome = m_installers.Run(text, InstallerRunner::Kind::App);
-            outcome != InstallerRunner::Outcome::NotSuccess && outcome != InstallerRunner::Outcome::Unasked)
+            outcome != InstallerRunner::Outcome::NotSuccess && outcome != InstallerRunner::Outcome::Unasked) {
             m_services.panels->LoadAppData();
+            if (outcome == InstallerRunner::Outcome::Failed)
+                TellInstallFailed(text, false);
+        }
         break;
     case Kind::ThemeInstaller:
         // The theme follows from the finished handler, once the installer has succeeded.
-        m_installers.Run(text, InstallerRunner::Kind::Theme);
+        if (m_installers.Run(text, InstallerRunner::Kind::Theme) == InstallerRunner::Outcome::Failed)
+            TellInstallFailed(text, true);
         break;
     case Kind::UpdateFinished:
         if (m_settings.CurrentPageName == QLatin1String("frmpage"))
@@ -134,6 +143,20 @@ MessageDispatcher::Kind MessageDispatcher::Dispatch(const QString& text)
         break;
     }
     return kind;
+}
+
+void MessageDispatcher::TellInstallFailed(const QString& report, bool theme)
+{
+    // The report named the installer's place, Apps/<name>/ or Theme/<name>/ (taken back by now):
+    // the name is shown.
+    const QString installer = QDir::cleanPath(platform::ToDiskPath(platform::dde::MessageField(report, QStringLiteral("PATH"))));
+    const QString name = QFileInfo(QFileInfo(installer).absolutePath()).fileName();
+    if (!theme)
+        m_services.pageForm->ShowMessageBox(QStringLiteral("安装应用"),
+            QStringLiteral("未能取得应用“%1”的安装程序，应用没有安装。请稍后再试。").arg(name));
+    else
+        m_services.pageForm->ShowMessageBox(QStringLiteral("更换主题"),
+            QStringLiteral("未能取得主题“%1”的安装程序，主题没有安装。请稍后再试。").arg(name));
 }
 
 void MessageDispatcher::HandOver(const QString& text)

@@ -54,6 +54,8 @@ public:
 
 private:
     void HandOver(const QString& text);
+    // An install a person asked for did not come (its report says it failed): a box says so.
+    void TellInstallFailed(const QString& report, bool theme);
     void Scroll(const QString& text);
     // A repair report's word clears the engine's part of what that step cleans.
     void RepairEngineData(const QString& word);

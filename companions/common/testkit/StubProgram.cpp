@@ -4,6 +4,8 @@
 // stays until it is ended; otherwise it ends at once.
 // Started as "<it> --send <socket> <text>", it instead sends the one text to the endpoint whose
 // socket that is, as the program it stands in for would, and ends: 0 once the text was accepted.
+// As "<it> --send-once <file> <socket> <text>" it sends it once `file` is there (a program that
+// runs a while before it asks, its own file replaced meanwhile).
 
 #include <cstring>
 #include <fcntl.h>
@@ -38,6 +40,11 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--send") == 0)
         return SendOneText(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "--send-once") == 0) {
+        while (::access(argv[2], F_OK) != 0)
+            ::usleep(10000);
+        return SendOneText(argv[3], argv[4]);
+    }
 
     char exe[4096];
     const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);

@@ -2,7 +2,6 @@
 #include "companions/common/DownloadNames.h"
 #include "companions/common/HandOverFile.h"
 #include "companions/common/ManagerWatch.h"
-#include "companions/common/SafeNames.h"
 #include "companions/common/WorkerRequest.h"
 #include "platform/AppPath.h"
 #include "platform/process/ProcessList.h"
@@ -50,29 +49,6 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"OnlyTrailingQuoteLosesFirstLetterToo", {"prog", "abc\""}, "bc"},
         RequestCase{"LoneQuote", {"prog", "\""}, ""},
         RequestCase{"QuoteInsideKept", {"prog", "a\"b"}, "a\"b"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct NameCase {
-    const char* name;
-    QString text;
-    bool plain;
-};
-
-class PlainNameTest : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(PlainNameTest, AcceptsOnlyOnePathElement)
-{
-    EXPECT_EQ(companions::IsPlainName(GetParam().text), GetParam().plain);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PlainNameTest,
-    ::testing::Values(NameCase{"Ordinary", "setup.exe", true}, NameCase{"Chinese", "星澜 说明.pdf", true},
-                      NameCase{"QueryKept", "get.php?id=1", true}, NameCase{"DotsInside", "a..b.txt", true},
-                      NameCase{"Empty", "", false}, NameCase{"Dot", ".", false}, NameCase{"DotDot", "..", false},
-                      NameCase{"Slash", "a/b.txt", false}, NameCase{"Backslash", "a\\b.txt", false},
-                      NameCase{"ParentEscape", "../x.txt", false},
-                      NameCase{"Nul", QString("a") + QChar(0) + "b", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AddressNameCase {

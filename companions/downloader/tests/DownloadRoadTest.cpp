@@ -392,6 +392,21 @@ TEST_P(InstallerSchemeTest, ReportsUnderTheReplySchemeOfTheRequest)
     EXPECT_EQ(record.sha256, platform::FileDigest(installer));
 }
 
+// An installer that cannot be had fails under the request's reply scheme, naming the place it
+// was asked for: the browser takes back what it made there for the install.
+TEST_P(InstallerSchemeTest, AFailureNamesTheInstallersPlace)
+{
+    const QString id = QString::fromUtf8(GetParam().name).toLower();
+    const QString folder = m_folder.File(GetParam().folder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SendFromBrowser(Start(id, m_server.Url("/missing/i.exe"), folder, GetParam().file, GetParam().request));
+    const QString final = WaitForFinal(id);
+    ASSERT_TRUE(final.startsWith(GetParam().reply)) << final.toStdString();
+    EXPECT_EQ(MessageField(final, "TP"), "failed");
+    EXPECT_EQ(QDir::cleanPath(MessageField(final, "PATH")), folder + "/" + GetParam().file);
+    EXPECT_FALSE(QFileInfo::exists(folder + "/" + GetParam().file));
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, InstallerSchemeTest,
                          ::testing::Values(SchemeCase{"App", "veltranainstallapp://", "veltranainstallappback://",
                                                       "Apps/notes", "installapp.exe"},

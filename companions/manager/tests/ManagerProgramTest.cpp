@@ -177,9 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
         RelayCase{"InstallerStartsAWorkerEachTime", {kInstall}, kInstall, "", "",
                   {"VeltranaDownloader\t" + kInstall, "VeltranaDownloader\t" + kInstall}, true},
         RelayCase{"ThemeStartsAWorker", {}, kTheme, "", "", {"VeltranaDownloader\t" + kTheme}, true},
-        // Any other program's request for an installer or the update fetches nothing.
-        RelayCase{"InstallerOfAnotherProgramStartsNothing", {}, kInstall, "", "", {}},
-        RelayCase{"ThemeOfAnotherProgramStartsNothing", {}, kTheme, "", "", {}},
+        // Any other program's request for an installer or the update fetches nothing; an
+        // installer's is answered with a failure naming the installer's place.
+        RelayCase{"InstallerOfAnotherProgramStartsNothing", {}, kInstall,
+                  "veltranainstallappback://ID=app" + T + "PGS=0" + T + "SPD=0" + T + "SIZE=0" + T + "TP=failed" + T
+                      + "ERR=refused" + T + "PATH=/tmp/installapp.exe" + T,
+                  "", {}},
+        RelayCase{"ThemeOfAnotherProgramStartsNothing", {}, kTheme,
+                  "veltranadownloadthemeback://ID=theme" + T + "PGS=0" + T + "SPD=0" + T + "SIZE=0" + T + "TP=failed" + T
+                      + "ERR=refused" + T + "PATH=/tmp/installtheme.exe" + T,
+                  "", {}},
         RelayCase{"UpdateOfAnotherProgramFetchesNothing", {}, "veltranaupdate://4.1.0", "", "", {}},
         RelayCase{"ScreenshotInCapitals", {}, kShot, "", "", {"VeltranaScreenshot\t" + kShot}},
         RelayCase{"Repair", {}, "veltranarepairnet://TYPE=all" + T, "", "", {"VeltranaRepairNet\tveltranarepairnet://TYPE=all" + T}},
@@ -291,6 +298,56 @@ TEST_F(ManagerFixture, InstallRequestOfAProgramNamedLikeTheBrowserElsewhereIsDro
     EXPECT_EQ(send.exitCode(), 0) << "the manager did not accept the text";
     SendFromBrowser(kTheme);
     ASSERT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains(Line("VeltranaDownloader", kTheme)); }, 5000));
+    EXPECT_FALSE(m_folder.StartedLog().contains(Line("VeltranaDownloader", kInstall)));
+}
+
+// A package update replaces the folder's browser program while it runs (a new file renamed over
+// it). The browser the manager started with is still its browser, and a request of it is served.
+// A program that ran from a file that stood in the folder's place only later (put there after the
+// manager's start, and replaced since) is no browser the manager knows: its installer request is
+// dropped, and the browser is told that the request failed, with the installer's place.
+TEST_F(ManagerFixture, TheBrowserItStartedWithStaysItsBrowserAfterItsFileIsReplaced)
+{
+    StartManager();
+    const QString socket = platform::dde::EndpointPath(companions::ManagerService(), companions::ManagerTopic());
+    const QString browser = m_folder.File(companions::BrowserProgram());
+    // As a package manager puts a new file in the program's place.
+    const auto replace = [&] {
+        const QString next = browser + ".new";
+        return QFile::copy(ProgramFolder::StubPath(), next)
+            && QFile::setPermissions(next, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+            && ::rename(QFile::encodeName(next).constData(), QFile::encodeName(browser).constData()) == 0;
+    };
+    // Started from the file in the folder now; sends `text` once told to.
+    struct Asker {
+        QProcess process;
+        QString go;
+    };
+    const auto start = [&](Asker& asker, const QString& text, const QString& go) {
+        asker.go = m_folder.File(go);
+        asker.process.start(browser, {"--send-once", asker.go, socket, text});
+        return asker.process.waitForStarted(10000);
+    };
+    const auto ask = [&](Asker& asker) {
+        QFile(asker.go).open(QIODevice::WriteOnly);
+        return asker.process.waitForFinished(10000) && asker.process.exitCode() == 0;
+    };
+
+    Asker first;
+    ASSERT_TRUE(start(first, kTheme, "go-first"));
+    ASSERT_TRUE(replace());
+    ASSERT_TRUE(ask(first)) << "the manager did not accept the text";
+    ASSERT_TRUE(WaitUntil([&] { return m_folder.StartedLog().contains(Line("VeltranaDownloader", kTheme)); }, 5000));
+
+    Asker later;
+    ASSERT_TRUE(start(later, kInstall, "go-later"));
+    ASSERT_TRUE(replace());
+    m_browser.Clear();
+    ASSERT_TRUE(ask(later)) << "the manager did not accept the text";
+    const QString failure = "veltranainstallappback://ID=app" + T + "PGS=0" + T + "SPD=0" + T + "SIZE=0" + T + "TP=failed" + T
+        + "ERR=refused" + T + "PATH=/tmp/installapp.exe" + T;
+    EXPECT_TRUE(m_browser.WaitForText(failure));
+    Settle();
     EXPECT_FALSE(m_folder.StartedLog().contains(Line("VeltranaDownloader", kInstall)));
 }
 

@@ -10,8 +10,13 @@
 #include "platform/FetchTrust.h"
 #include "platform/dde/DdeEndpoint.h"
 
+#include "platform/process/ProcessList.h"
+
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <signal.h>
+#include <stdio.h>
 
 namespace {
 
@@ -94,6 +99,16 @@ protected:
         return send.waitForFinished(30000) ? send.exitCode() : -1;
     }
 
+    // Replaces the program file as a package update does: a new file written beside it and
+    // renamed over it, while the browser started from the old one runs on.
+    bool ReplaceBrowserProgram()
+    {
+        const QString file = program.filePath("Veltrana4");
+        const QString next = program.filePath("Veltrana4.new");
+        return QFile::copy(file, next) && QFile::setPermissions(next, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+            && ::rename(QFile::encodeName(next).constData(), QFile::encodeName(file).constData()) == 0;
+    }
+
     // The title row of the card or message box, and the message box's one button, 确定.
     static QRect BoxTitle(const QRect& frame) { return QRect(QuestionCard(frame).topLeft() + QPoint(29 + 60, 20 + 6), QSize(280, 36)); }
     static QPoint BoxOk(const QRect& frame)
@@ -171,6 +186,116 @@ TEST_F(InstallTicketProcessTest, APersonsInstallRunsItsInstallerOnce)
         << Trace(browser).toStdString();
     EXPECT_EQ(ReadFile(ran), "ran\n");
     EXPECT_TRUE(QFileInfo::exists(InstallerFile(false, "onceapp")));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// The program file is replaced on disk while the browser runs (a package update): the browser
+// started from the folder stays the folder's browser, and a person's 安装 installs. Another
+// program's request is still dropped, also now.
+TEST_F(InstallTicketProcessTest, AReplacedProgramFileStillInstalls)
+{
+    ServeCountingInstaller(false, "updatedapp");
+    ServeCountingInstaller(false, "forged");
+    ASSERT_TRUE(QDir().mkpath(Folder(false, "forged")));
+    WindowPixels pixels;
+    QRect frame;
+    QProcess* browser = ClickStoreLink("updatedapp", pixels, frame);
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(ManagerListens());
+    ASSERT_TRUE(ReplaceBrowserProgram());
+    EXPECT_EQ(SendToManager(Request(false, "forged")), 0);
+    EXPECT_TRUE(Traced(browser, "not this folder's browser, was dropped")) << Trace(browser).toStdString();
+    ASSERT_TRUE(Armed(pixels, browser->processId(), frame));
+    ASSERT_TRUE(ClickAt(InstallButton(frame)));
+    const QString ran = Folder(false, "updatedapp") + "/ran";
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(ran) == "ran\n"; }, 60000))
+        << maker.Requested().join(' ').toStdString() << "\n" << Trace(browser).toStdString();
+    EXPECT_EQ(TraceCount(browser, "not this folder's browser, was dropped"), 1) << Trace(browser).toStdString();
+    EXPECT_EQ(InstallerRequests(), 1) << maker.Requested().join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Folder(false, "forged") + "/installapp.exe"));
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// A manager that does not know the browser (started anew after the program file was replaced)
+// refuses its 安装: the browser says so in a box, and nothing of the install is left in Apps/.
+TEST_F(InstallTicketProcessTest, AnInstallTheManagerRefusesIsToldAndLeavesNothing)
+{
+    ServeCountingInstaller(false, "refusedapp");
+    WindowPixels pixels;
+    QRect frame;
+    QProcess* browser = ClickStoreLink("refusedapp", pixels, frame);
+    ASSERT_FALSE(frame.isEmpty());
+    const qint64 pid = browser->processId();
+    ASSERT_TRUE(ManagerListens());
+    const QString endpoint = platform::dde::EndpointPath("VeltranaManager", "Veltrana4Manager");
+    for (const qint64 manager : platform::ProcessIdsOfProgramAt(program.filePath("VeltranaManager")))
+        ::kill(pid_t(manager), SIGKILL);
+    ASSERT_TRUE(WaitUntil([&] { return platform::ProcessIdsOfProgramAt(program.filePath("VeltranaManager")).isEmpty(); }, 20000));
+    // What the killed manager left is cleared away: the endpoint that comes is the new one's.
+    ASSERT_TRUE(QFile::remove(endpoint));
+    ASSERT_TRUE(ReplaceBrowserProgram());
+    processes.push_back(std::make_unique<QProcess>());
+    QProcess* manager = processes.back().get();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    TraceInto(manager, env);
+    manager->setProcessEnvironment(env);
+    manager->setWorkingDirectory(program.path());
+    manager->start(program.filePath("VeltranaManager"), {});
+    ASSERT_TRUE(manager->waitForStarted(5000));
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(endpoint); }, 30000));
+
+    ASSERT_TRUE(Armed(pixels, pid, frame));
+    ASSERT_TRUE(ClickAt(InstallButton(frame)));
+    EXPECT_TRUE(Traced(browser, "not this folder's browser, was dropped")) << Trace(browser).toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(Folder(false, "refusedapp")); }, 30000))
+        << QDir(Folder(false, "refusedapp")).entryList().join(' ').toStdString() << "\n" << Trace(browser).toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return CardStands(pixels, pid, frame); }, 20000)) << "no box";
+    WaitStill(pixels, pid, frame.size());
+    Keep(FramePicture(pixels, pid), "install-refused-box");
+    ASSERT_TRUE(ClickAt(BoxOk(frame)));
+    EXPECT_TRUE(WaitUntil([&] { return !CardStands(pixels, pid, frame); }, 20000)) << "the box stayed";
+    EXPECT_EQ(QDir(program.filePath("Apps")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(InstallerRequests(), 0);
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// One name is one app, however it is spelt: "café" installed from the store, then its link
+// with the accent as a mark of its own, in capitals, and "ａｐｐ" in full-width letters beside an
+// installed "app", each says the app is installed; no question, no second folder.
+TEST_F(InstallTicketProcessTest, LookAlikeSpellingsOfANameAreOneApp)
+{
+    const QString cafe = QString::fromUtf8("caf\u00e9");
+    ServeCountingInstaller(false, "caf%C3%A9");
+    maker.AddPage("/store", LinkPage("store", AppLink("caf%C3%A9").toUtf8()));
+    QProcess* browser = LaunchOn(maker.Url("/store"));
+    ASSERT_TRUE(WaitPainted(maker, "store"));
+    WindowPixels pixels;
+    const QRect frame = SettledWindow(pixels, browser->processId());
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(ClickAt(frame.center() + QPoint(0, 60)));
+    ASSERT_TRUE(Asked(browser, cafe)) << Trace(browser).toStdString();
+    const qint64 pid = browser->processId();
+    ASSERT_TRUE(Armed(pixels, pid, frame));
+    ASSERT_TRUE(ClickAt(InstallButton(frame)));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Folder(false, cafe) + "/ran") == "ran\n"; }, 60000))
+        << maker.Requested().join(' ').toStdString() << "\n" << Trace(browser).toStdString();
+    ASSERT_TRUE(QDir().mkpath(Folder(false, "app")));
+    const int asked = TraceCount(browser, "store question: ");
+    const char* spellings[] = { "cafe%CC%81", "CAF%C3%89", "CAFE%CC%81", "%EF%BD%81%EF%BD%90%EF%BD%90" };
+    for (const char* spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        EXPECT_EQ(SendAppCommand("veltrana.do.openurl=" + AppLink(spelling)), 0);
+        EXPECT_TRUE(WaitUntil([&] { return CardStands(pixels, pid, frame); }, 20000)) << Trace(browser).toStdString();
+        WaitStill(pixels, pid, frame.size());
+        if (spelling == spellings[0])
+            Keep(FramePicture(pixels, pid), "look-alike-installed-box");
+        EXPECT_TRUE(ClickAt(BoxOk(frame)));
+        EXPECT_TRUE(WaitUntil([&] { return !CardStands(pixels, pid, frame); }, 20000)) << "the box stayed";
+    }
+    EXPECT_EQ(TraceCount(browser, "store question: "), asked) << Trace(browser).toStdString();
+    QStringList folders = QDir(program.filePath("Apps")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_EQ(folders, (QStringList { "app", cafe })) << folders.join(' ').toStdString();
+    EXPECT_EQ(InstallerRequests(), 1);
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 

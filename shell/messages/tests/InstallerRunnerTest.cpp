@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 using shell::InstallerRunner;
@@ -109,6 +110,9 @@ TEST_P(InstallerPathTest, OnlyTheInstallersOwnPlaceIsAccepted)
 {
     const PathCase& c = GetParam();
     const QString path = c.relative.startsWith('/') ? c.relative : App() + c.relative;
+    // Each folder named is there, as the browser makes an install's folder before its request.
+    if (!c.relative.startsWith('/') && !c.relative.isEmpty())
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(platform::ToDiskPath(path)).absolutePath()));
     EXPECT_EQ(!InstallerRunner::CheckedInstallerPath(path, c.kind).isEmpty(), c.accepted);
 }
 
@@ -304,6 +308,106 @@ TEST_F(InstallerFixture, RequestIsAnsweredOnce)
     QFile ran(App() + "Apps/demo/ran.txt");
     ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
     EXPECT_EQ(ran.readAll(), "ran\n");
+}
+
+// A report that comes before its installer's bytes are in place (stale, or sent by another
+// program) does not answer the 安装: once the fetched installer is there, its report runs it.
+TEST_F(InstallerFixture, ReportBeforeTheFetchedBytesLeavesTheRequestWaiting)
+{
+    const QString installer = App() + "Apps/demo/installapp.exe";
+    const struct {
+        const char* name;
+        std::function<void()> place; // what lies in the installer's place when the early report comes
+    } cases[] = {
+        {"nothing yet", [&] { QDir().mkpath(App() + "Apps/demo"); }},
+        {"a file without the worker's record", [&] { MakeFile(installer, false); }},
+        {"a file not the one fetched", [&] { MakeFile(installer, false); Fetched(installer, "https://site.example/a/y.exe"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ended = 0;
+        runner.SetFinishedHandler([&](Kind, bool) { ++ended; });
+        runner.Expect(Kind::App, kAddress, App() + "Apps/demo");
+        c.place();
+        EXPECT_EQ(runner.Run(Report("veltranainstallappback://", "success", installer), Kind::App), Outcome::Refused);
+        EXPECT_FALSE(QFile::exists(App() + "Apps/demo/ran.txt"));
+        MakeFile(installer, false);
+        Fetched(installer);
+        EXPECT_EQ(runner.Run(Report("veltranainstallappback://", "success", installer), Kind::App), Outcome::Started);
+        ASSERT_TRUE(WaitFor([&] { return ended == 1; }));
+        EXPECT_TRUE(QFile::remove(App() + "Apps/demo/ran.txt"));
+    }
+}
+
+// A request waits only while the page it was made on stands, and for its time at most: a report
+// after either, with the fetched installer in place, runs nothing.
+TEST_F(InstallerFixture, RequestGoesWithItsPageAndItsTime)
+{
+    const QString installer = App() + "Apps/demo/installapp.exe";
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+    } cases[] = {
+        {"its page closed", [&] {
+             auto page = std::make_unique<QObject>();
+             runner.Expect(Kind::App, kAddress, App() + "Apps/demo", page.get());
+         }},
+        {"its time up", [&] {
+             runner.SetRequestLifetimeMs(0);
+             runner.Expect(Kind::App, kAddress, App() + "Apps/demo");
+             runner.SetRequestLifetimeMs(InstallerRunner::kRequestLifetimeMs);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeFile(installer, false);
+        Fetched(installer);
+        c.ask();
+        EXPECT_EQ(runner.Run(Report("veltranainstallappback://", "success", installer), Kind::App), Outcome::Unasked);
+        EXPECT_EQ(trace.Lines().last(), "installer not asked for: " + installer);
+    }
+    // While its page stands, the same request is answered.
+    QObject page;
+    bool ended = false;
+    runner.SetFinishedHandler([&](Kind, bool) { ended = true; });
+    runner.Expect(Kind::App, kAddress, App() + "Apps/demo", &page);
+    EXPECT_EQ(runner.Run(Report("veltranainstallappback://", "success", installer), Kind::App), Outcome::Started);
+    EXPECT_TRUE(WaitFor([&] { return ended; }));
+}
+
+// A failure that answers a person's 安装 (the download failed, or the manager refused it) ends the
+// request and takes back what the browser made for it: the app's placeholder icon, and its folder
+// or the theme's when nothing else is in it. A failure that answers no request touches nothing.
+TEST_F(InstallerFixture, FailureThatAnswersARequestTakesBackWhatTheBrowserMade)
+{
+    const auto make = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    const QString app = App() + "Apps/demo";
+    make(app + "/App_Icon.png");
+    runner.Expect(Kind::App, kAddress, app);
+    EXPECT_EQ(runner.Run(Report("veltranainstallappback://", "failed", app + "/installapp.exe"), Kind::App), Outcome::Failed);
+    EXPECT_FALSE(QFileInfo::exists(app));
+    EXPECT_EQ(trace.Lines().last(), "installer did not come: " + app + "/installapp.exe");
+    // Answered: the same failure again, or a success, finds no request.
+    make(app + "/App_Icon.png");
+    EXPECT_EQ(runner.Run(Report("veltranainstallappback://", "failed", app + "/installapp.exe"), Kind::App), Outcome::NotSuccess);
+    EXPECT_TRUE(QFileInfo::exists(app + "/App_Icon.png"));
+
+    // The person's own file in the folder keeps it.
+    make(app + "/notes.txt");
+    runner.Expect(Kind::App, kAddress, app);
+    EXPECT_EQ(runner.Run(Report("veltranainstallappback://", "failed", app + "/installapp.exe"), Kind::App), Outcome::Failed);
+    EXPECT_FALSE(QFileInfo::exists(app + "/App_Icon.png"));
+    EXPECT_TRUE(QFileInfo::exists(app + "/notes.txt"));
+
+    const QString theme = App() + "Theme/blue";
+    ASSERT_TRUE(QDir().mkpath(theme));
+    runner.Expect(Kind::Theme, kAddress, theme);
+    EXPECT_EQ(runner.Run(Report("veltranadownloadthemeback://", "failed", theme + "/installtheme.exe"), Kind::Theme), Outcome::Failed);
+    EXPECT_FALSE(QFileInfo::exists(theme));
 }
 
 TEST_F(InstallerFixture, RefusedPathIsNeitherRunNorDeletedAndIsTraced)
