@@ -14,8 +14,10 @@ inline const QString kClosedPage = QStringLiteral("about:vtclose");
 // engine's own way of showing an address); an address whose escapes stand for other bytes (a
 // search sent in a legacy code page such as GB2312) shows fully escaped, exactly as it was
 // sent, never half decoded into unrelated letters. Either form opens the same address again.
-inline QString AddressText(const QUrl& url)
+// A password written into the address is left out (the request keeps it; nothing shows it).
+inline QString AddressText(const QUrl& given)
 {
+    const QUrl url = given.password().isEmpty() ? given : given.adjusted(QUrl::RemovePassword);
     const QByteArray sent = url.toEncoded();
     if (!sent.contains('%'))
         return url.toString();

@@ -4,8 +4,10 @@
 
 #include "controls/window/WindowUtils.h"
 #include "pageview/PageDialogGate.h"
+#include "pageview/PageLogin.h"
 
 #include <QApplication>
+#include <QAuthenticator>
 #include <QFontMetrics>
 #include <QDir>
 #include <QFileDialog>
@@ -23,6 +25,47 @@ namespace pageview {
 EnginePage::EnginePage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent)
 {
+    // Answered while the signal is under way: the engine reads the name and password after it.
+    connect(this, &QWebEnginePage::authenticationRequired, this, &EnginePage::AskLogin, Qt::DirectConnection);
+    connect(this, &QWebEnginePage::loadStarted, this, [this] { m_loginAsks.clear(); });
+}
+
+void EnginePage::AskLogin(const QUrl& url, QAuthenticator* authenticator)
+{
+    const QString realm = authenticator->realm();
+    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
+    const QString site = url.port(defaultPort) == defaultPort ? url.host()
+                                                              : url.host() + QLatin1Char(':') + QString::number(url.port());
+    // The engine takes an authenticator left as it came for an empty name and password, and asks
+    // again once the site refuses them; only a null one lets it show the site's own page.
+    const auto noAnswer = [authenticator] { *authenticator = QAuthenticator(); };
+    int& asked = m_loginAsks[site + QLatin1Char('\n') + realm];
+    if (asked >= PageLogin::kAttempts) {
+        noAnswer(); // refused that often: the site's page says so
+        return;
+    }
+    ++asked;
+    PageLogin::Question question;
+    question.site = site;
+    question.realm = realm;
+    question.user = authenticator->user().isEmpty() ? url.userName() : authenticator->user();
+    question.attempt = asked;
+    if (!AfterTheBrowsersQuestion()) {
+        noAnswer();
+        return;
+    }
+    QString user;
+    QString password;
+    // The page may go while the box stands (its tab closed): the authenticator is the engine's,
+    // which outlives this call; nothing of the page is touched after it.
+    const QPointer<EnginePage> self(this);
+    const bool given = PageLogin::Ask(QWebEngineView::forPage(this), question, &user, &password);
+    if (!self || !given) {
+        noAnswer();
+        return;
+    }
+    authenticator->setUser(user);
+    authenticator->setPassword(password);
 }
 
 bool EnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)

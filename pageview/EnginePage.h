@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QWebEnginePage>
 #include <functional>
 
+class QAuthenticator;
 class QWebEngineDownloadRequest;
 
 namespace pageview {
@@ -40,8 +42,13 @@ private:
     // A page's dialog waits while the browser asks the person something (PageDialogGate); false
     // when the page went meanwhile.
     bool AfterTheBrowsersQuestion();
+    // A site asks for a name and password: the browser's login box asks the person, a few times
+    // at most in one load; no answer lets the site's own page for it show.
+    void AskLogin(const QUrl& url, QAuthenticator* authenticator);
 
     NavigationHook m_hook;
+    // Times each site and realm has asked since the last load began.
+    QHash<QString, int> m_loginAsks;
 };
 
 } // namespace pageview

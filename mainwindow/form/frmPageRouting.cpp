@@ -16,6 +16,7 @@
 #include "shell/OpenedBy.h"
 #include "shell/OutsideAddresses.h"
 #include "shell/Settings.h"
+#include "shell/ShownAddress.h"
 #include "shell/data/BrowsingData.h"
 
 #include <QApplication>
@@ -276,7 +277,7 @@ bool frmPage::eventFilter(QObject* watched, QEvent* event)
 
 void frmPage::SetAddressText(const QString& text)
 {
-    m_lbUrl->setText(text);
+    m_lbUrl->setText(shell::WithoutPassword(text));
     m_lbUrl->resize(m_urlBj->width() - 60, m_lbUrl->height());
 }
 
@@ -329,8 +330,10 @@ void frmPage::OpenInCurrentTab(const QString& text)
     const int i = m_tabs.CurrentTabIndex();
     m_typed = TypedAddress { m_tabs.Record(i).PageIndex, text, m_tabs.Record(i).URL, m_tabs.Record(i).Caption };
     const int handedOn = m_downloadsHandedOn;
-    m_tabs.SetUrl(i, text);
-    m_tabs.SetCaption(i, text);
+    // The tab shows and keeps the address without a password written into it; the page is asked
+    // for as typed.
+    m_tabs.SetUrl(i, shell::WithoutPassword(text));
+    m_tabs.SetCaption(i, shell::WithoutPassword(text));
     SetAddressText(text);
     // A tab that is still sliding in must not open its start page over this address.
     m_tabs.TakePendingUrl(m_tabs.Record(i).PageIndex);

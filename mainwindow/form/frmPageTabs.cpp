@@ -15,6 +15,7 @@
 #include "panels/layer/nMenu.h"
 #include "shell/OpenedBy.h"
 #include "shell/Settings.h"
+#include "shell/ShownAddress.h"
 #include "shell/data/BrowsingData.h"
 
 #include <QLabel>
@@ -431,11 +432,11 @@ void frmPage::aOpenURL(const QString& url)
     }
     const int i = m_tabs.CurrentTabIndex();
     const int pageIndex = m_tabs.Record(i).PageIndex;
-    m_tabs.SetUrl(i, url);
+    m_tabs.SetUrl(i, shell::WithoutPassword(url));
     SetAddressText(url);
     // The tab shows what was asked for until the page reports its title.
     if (!url.isEmpty())
-        m_tabs.SetCaption(i, url);
+        m_tabs.SetCaption(i, shell::WithoutPassword(url));
     DecidePageType(url);
     // A tab still sliding in with its start page waiting: this address takes its place.
     m_tabs.TakePendingUrl(pageIndex);

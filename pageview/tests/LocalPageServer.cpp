@@ -32,6 +32,12 @@ void LocalPageServer::SetHeaders(const QString& path, const QByteArray& headers)
     m_pages[path].headers = headers;
 }
 
+void LocalPageServer::GuardPage(const QString& path, const QByteArray& realm, const QByteArray& credentials,
+                                const QByteArray& refused)
+{
+    m_guards.insert(path, Guard { realm, "Basic " + credentials.toBase64(), refused });
+}
+
 QStringList LocalPageServer::CookiesSent(const QString& path) const
 {
     QStringList sent;
@@ -102,7 +108,17 @@ void LocalPageServer::Serve(QTcpSocket* socket)
     QByteArray response;
     int delay = 0;
     const auto it = m_pages.constFind(path);
-    if (it == m_pages.constEnd()) {
+    const auto guard = m_guards.constFind(path);
+    QByteArray authorization;
+    for (const QByteArray& header : lines)
+        if (header.toLower().startsWith("authorization:"))
+            authorization = header.mid(14).trimmed();
+    if (guard != m_guards.constEnd() && authorization != guard->authorization) {
+        response = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"" + guard->realm
+                   + "\"\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+                   + QByteArray::number(guard->refused.size())
+                   + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + guard->refused;
+    } else if (it == m_pages.constEnd()) {
         response = "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found";
     } else {
         response = "HTTP/1.1 200 OK\r\nContent-Type: " + it->type + "\r\nContent-Length: " +

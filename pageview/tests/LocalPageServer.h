@@ -28,6 +28,9 @@ public:
     // Header lines (each ending in CR LF) sent with the page in place of "Cache-Control:
     // no-store", e.g. a Set-Cookie or a cache lifetime.
     void SetHeaders(const QString& path, const QByteArray& headers);
+    // `path` wants a login (HTTP Basic, `realm`): a request that does not carry `credentials`
+    // ("name:password") is answered "401 Unauthorized" with `refused` as its page.
+    void GuardPage(const QString& path, const QByteArray& realm, const QByteArray& credentials, const QByteArray& refused);
     QString Url(const QString& path) const;
     const QStringList& Requested() const { return m_requested; }
     // The Cookie header of each request for `path` (query left out), in order; "" for none.
@@ -49,6 +52,12 @@ private:
         QByteArray headers;
     };
     QMap<QString, Page> m_pages;
+    struct Guard {
+        QByteArray realm;
+        QByteArray authorization; // the whole header value that opens the page
+        QByteArray refused;
+    };
+    QMap<QString, Guard> m_guards;
     QStringList m_requested;
     QList<QPair<QString, QString>> m_cookies; // path, Cookie header
     QList<QPair<QString, QList<QByteArray>>> m_headers; // path, the request's header lines

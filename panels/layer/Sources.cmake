@@ -8,6 +8,7 @@ target_sources(veltrana_panels PRIVATE
   layer/nMenuDownloads.cpp
   layer/nMenuNewDownload.cpp
   layer/nMenuAppBox.cpp
+  layer/LoginCard.cpp layer/LoginCard.h
   layer/CardPictures.cpp layer/CardPictures.h
   layer/PictureBox.cpp layer/PictureBox.h)
 

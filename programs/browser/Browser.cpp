@@ -8,10 +8,12 @@
 #include "pages/welcome/mWelpage.h"
 #include "pages/welcome/WelcomeFrameLink.h"
 #include "pageview/PageDialogGate.h"
+#include "pageview/PageLogin.h"
 #include "pageview/WebEngineFactory.h"
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
 #include "pageview/tint/FrmBrowserMode.h"
+#include "panels/layer/LoginCard.h"
 #include "panels/layer/QuickLinkSlots.h"
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
@@ -253,6 +255,7 @@ Browser::~Browser()
     // The text boxes read the touch setting through this browser's settings, which end here.
     controls::mTextBox::SetTouchModeSource(nullptr);
     pageview::PageDialogGate::SetTrace(nullptr);
+    pageview::PageLogin::SetAsker(nullptr);
 }
 
 QWidget* Browser::MainFrame() const
@@ -725,6 +728,13 @@ void Browser::MakePageForm()
     // A page's dialog that waits for the install question, and when the question's 安装 counts
     // and when it waits again, for the debug trace.
     pageview::PageDialogGate::SetTrace([this](const QString& line) { m_configForm->AddDebugLine(line); });
+    // A site's question for a name and password: the login box over the page of its tab.
+    pageview::PageLogin::SetAsker([this](QWidget* view, const pageview::PageLogin::Question& asked, QString* user,
+                                      QString* password) {
+        const panels::LoginCard::Question question { asked.site, asked.realm, asked.user, asked.attempt > 1 };
+        return panels::LoginCard::Ask(view, question, user, password,
+            [this](const QString& line) { m_configForm->AddDebugLine(line); });
+    });
     connect(layer, &panels::nMenu::InstallQuestionArmed, this, [this](bool armed, int focus) {
         m_configForm->AddDebugLine(armed ? QStringLiteral("store question armed on ") + (focus == 1 ? QStringLiteral("安装") : QStringLiteral("取消"))
                                          : QStringLiteral("store question waits"));

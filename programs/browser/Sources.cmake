@@ -490,6 +490,11 @@ veltrana_browser_process_test(desktop_process_tests
 veltrana_browser_process_test(browser_privacy_process_tests
   SOURCES browser/tests/PrivacyProcessTest.cpp)
 
+# A site behind a login: the login box typed into, no answer, a password typed into the address,
+# privacy mode, and the box's tab closed under it.
+veltrana_browser_process_test(browser_login_process_tests
+  SOURCES browser/tests/LoginProcessTest.cpp)
+
 # Back from an error page, and the tabs left open at the end of a session opened again at the
 # next start (after a normal end and after a crash).
 veltrana_browser_process_test(last_pages_process_tests
@@ -506,6 +511,10 @@ veltrana_sandboxed_tests(site_processes_process_tests
   SiteProcessesProcessTest.ClosedTabsLetTheirEngineProcessesGo)
 veltrana_sandboxed_tests(browser_page_features_process_tests
   PageFeaturesProcessTest.EveryTabOfACrashedRendererShowsThePanelWithItsReload)
+veltrana_sandboxed_tests(browser_login_process_tests
+  LoginProcessTest.APageBehindALoginOpensThroughTheLoginBox
+  LoginProcessTest.NoLoginShowsTheSitesOwnPage
+  LoginProcessTest.InPrivacyModeNothingOfALoginIsWritten)
 veltrana_sandboxed_tests(browser_privacy_process_tests
   PrivacyProcessTest.LeavingPrivacyModeAndSigtermKeepNothingOfItsPages
   PrivacyProcessTest.EndedOrKilledInPrivacyModeKeepsNothingOfItsPages)

@@ -2,6 +2,7 @@
 
 #include "platform/Trace.h"
 #include "platform/dde/MessageFields.h"
+#include "shell/ShownAddress.h"
 #include "shell/data/RecordFormat.h"
 
 namespace shell {
@@ -82,8 +83,9 @@ qint16 BrowsingData::AddHistory(const QString& title, const QString& url)
     if (m_privacyMode && m_privacyMode())
         return kInvalid;
     // One record is one line in the day's file, so line breaks go before anything compares.
-    const QString name = OneLine(title);
-    const QString address = OneLine(StoredAddress(url));
+    // A password written into an address is never kept (an untitled page's title is its address).
+    const QString name = OneLine(WithoutPassword(title));
+    const QString address = OneLine(StoredAddress(WithoutPassword(url)));
     if (name == QString::fromUtf8("无法载入这个网页"))
         return kRefused;
     if (IsOneOf(name, { "新标签页", "about:blank", "about:startpage", "" }))
