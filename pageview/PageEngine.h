@@ -65,6 +65,8 @@ public:
     // Buttons: 1 left, 2 right, 4 middle.
     virtual void EngineMouseDown(int /*button*/, const QPoint& /*global*/) {}
     virtual void EngineMouseUp(int /*button*/) {}
+    // A key of the person went down in the page (not a modifier alone, nor Esc).
+    virtual void EngineKeyDown() {}
     // The wheel turned over the page; true keeps the page from scrolling by itself.
     virtual bool EngineWheel() { return false; }
     // The renderer process that drew the page ended without being asked to (a crash, or killed

@@ -101,6 +101,27 @@ int ButtonNumber(Qt::MouseButton button)
     }
 }
 
+// A key that is no act of the person's on the page: a modifier held for another key, or Esc,
+// which puts things away.
+bool IsModifierOrEscape(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 WebPageEngine::WebPageEngine(QWebEngineProfile* profile, ProfileData* storedData,
@@ -735,6 +756,8 @@ bool WebPageEngine::eventFilter(QObject* watched, QEvent* event)
             m_userInput.start();
             AskLandingOfFocus();
         }
+        if (!IsModifierOrEscape(key))
+            m_client->EngineKeyDown();
         break;
     }
     case QEvent::Wheel:

@@ -180,7 +180,10 @@ void mWB::Relay(mWN* page)
         emit NewPage(static_cast<qint16>(PageCount()), url, type, zoom);
     });
     connect(page, &mWN::QuickPageTitleChange, this, [this, i](const QString& title) { emit QuickTitleChange(i, title); });
-    connect(page, &mWN::ReFileDownload, this, &mWB::DownloadnFiles);
+    connect(page, &mWN::ReFileDownload, this, [this, page](const QString& url) {
+        emit PageDownloadAsked(page, url);
+        emit DownloadnFiles(url);
+    });
     connect(page, &mWN::ShowQMenu, this, &mWB::ShowQMMenu);
     connect(page, &mWN::QLClick, this,
             [this](qint16 button, const QString& url, const QString& title, qint16 index) {

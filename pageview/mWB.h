@@ -112,6 +112,8 @@ Q_SIGNALS:
     // A closed tab's page view was let go (it is deleted right after).
     void PageReleased();
     void DownloadnFiles(const QString& mUrl);
+    // The same request with the page that made it, just before DownloadnFiles.
+    void PageDownloadAsked(pageview::mWN* page, const QString& url);
     void ShowQMMenu(bool iqValue);
     void QuickLink(qint16 Button, qint16 Index, const QString& QLUrl, const QString& QLCap);
     void InstallAppError(const QString& eAppName);

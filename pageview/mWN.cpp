@@ -242,6 +242,7 @@ void mWN::OpenUrl(const QString& navUrl)
     // for a store link followed on the maker's page (a page's own way there stays refused).
     if (AskForOpenedStoreLink(url))
         return;
+    m_downloadGate.Left();
     m_engine->Navigate(url);
 }
 
@@ -258,22 +259,26 @@ bool mWN::AskForOpenedStoreLink(const QString& url)
 void mWN::ClosePage()
 {
     WithdrawStoreQuestion();
+    m_downloadGate.Left();
     m_engine->Discard();
     m_engine->Navigate(QStringLiteral("about:blank"));
 }
 
 void mWN::PageGoBack()
 {
+    m_downloadGate.Left();
     m_engine->GoBack();
 }
 
 void mWN::PageGoForward()
 {
+    m_downloadGate.Left();
     m_engine->GoForward();
 }
 
 void mWN::PageRefresh()
 {
+    m_downloadGate.Left();
     m_engine->Reload();
 }
 
@@ -464,6 +469,11 @@ bool mWN::EngineBeforeNavigate(const QString& url, bool topLevel, bool followedB
 
     if (TakeStoreLink(url, followedByUser))
         return false;
+
+    // The person takes the page to another document. A page that moves itself on keeps what was
+    // decided of its downloads: it cannot wipe a refusal by loading itself anew.
+    if (topLevel && followedByUser)
+        m_downloadGate.Left();
 
     QString reported = url == kClosedPage ? QString() : url;
     reported.remove(QStringLiteral("http://"));

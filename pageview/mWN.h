@@ -4,6 +4,7 @@
 #include "pageview/PageServices.h"
 #include "pageview/StoreLinks.h"
 
+#include "pageview/PageDownloadGate.h"
 #include "pageview/gestures/SmoothScroll.h"
 #include "pageview/menus/CopyHistory.h"
 #include "pageview/menus/PageMenus.h"
@@ -99,6 +100,15 @@ public:
     // is no longer answered).
     void AnswerStoreQuestion(quint64 ticket, bool install);
     bool StoreQuestionPending() const { return m_storeAsk.ticket != 0; }
+    // How this page's requests to download come to the person (see PageDownloadGate): the person's
+    // presses and keys on the page and the page's leaving are told to it here, the host tells it
+    // of the boxes.
+    PageDownloadGate& DownloadGate() { return m_downloadGate; }
+    // While ReFileDownload is emitted for the person's own command of the page menu (save the
+    // link, download the picture): no request of the page's, so no gate of it.
+    bool DownloadByMenu() const { return m_downloadByMenu; }
+    // One line for the trace box.
+    void Trace(const QString& line) const { m_services.Trace(line); }
 
     // State the neighbouring parts and tests read.
     QString PageTitle() const { return m_pageTitle; }
@@ -216,6 +226,7 @@ private:
     void EngineContextMenu(const ContextRequest& request) override;
     void EngineMouseDown(int button, const QPoint& global) override;
     void EngineMouseUp(int button) override;
+    void EngineKeyDown() override;
     bool EngineWheel() override;
     void EngineRendererGone(bool wasLoading) override;
 
@@ -262,6 +273,9 @@ private:
         bool opened = false; // asked for by the browser itself (OpenUrl), not by the page
     };
     StoreAsk m_storeAsk;
+    PageDownloadGate m_downloadGate;
+    bool m_downloadByMenu = false;
+    void EmitMenuDownload(const QString& url);
     static quint64 s_storeTickets;
 
     shell::Settings& m_settings;

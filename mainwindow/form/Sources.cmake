@@ -1,5 +1,5 @@
 veltrana_library(veltrana_mainwindow
-  SOURCES form/frmPage.cpp form/frmPageTabs.cpp form/frmPageRouting.cpp form/frmPage.h form/FormLooks.h form/Easing.cpp form/Easing.h form/FavouriteStar.cpp form/FavouriteStar.h
+  SOURCES form/frmPage.cpp form/frmPageTabs.cpp form/frmPageRouting.cpp form/frmPageDownloads.cpp form/frmPage.h form/FormLooks.h form/Easing.cpp form/Easing.h form/FavouriteStar.cpp form/FavouriteStar.h
           form/SearchRule.cpp form/SearchRule.h
   LIBS veltrana_mainwindow_rules veltrana_pageview veltrana_panels veltrana_lists veltrana_shell veltrana_platform veltrana_controls
        veltrana_imaging_control Qt6::Core Qt6::Gui Qt6::Widgets)

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -259,6 +260,18 @@ private:
     void BuildAddressMenu();
     void RouteContainer();
     void RouteLayer();
+    // A page's requests to download (frmPageDownloads.cpp): one new-download box at a time for
+    // each page, and the question once when it asks for more.
+    void RoutePageDownloads();
+    void OnPageDownload(pageview::mWN* page, const QString& url);
+    void ShowPageDownloadBox(pageview::mWN* page, const QString& url);
+    void AskAboutPageDownloads(pageview::mWN* page);
+    void AnswerPageDownloads(bool allow);
+    // What the layer did since: a page's box or question that went, a page whose turn has come.
+    void SettlePageDownloads();
+    void SettlePageDownloadsSoon();
+    // A box of the browser's own takes the layer: no page's box stands any more.
+    void ForgetPageDownloadBox();
     void ToolLook(int index, bool enter);
     void OnBeforeNavigate(const QString& url);
     // A page handed an address on as a download: the bar and the tab show that page again.
@@ -383,6 +396,12 @@ private:
     void AskStoreQuestion(pageview::mWN* page, quint64 ticket, bool theme, const QString& name, const QString& asker);
     void StoreQuestionAnswered(bool install);
     int m_downloadsHandedOn = 0;
+    // Pages with a box or question in the layer or downloads held; whose box and whose question
+    // stand on view.
+    std::vector<QPointer<pageview::mWN>> m_downloadPages;
+    QPointer<pageview::mWN> m_downloadBoxPage;
+    QPointer<pageview::mWN> m_downloadAskPage;
+    bool m_downloadSettleDue = false;
     QString m_pageTypeTag;
     QString m_searchEngineKey;
     QStringList m_favUrls;

@@ -169,6 +169,7 @@ void frmPage::BuildRouting()
 
     RouteContainer();
     RouteLayer();
+    RoutePageDownloads();
 
     // What the tool box reads of the form: where the page starts, its zoom, the slide setting,
     // the privacy badge.
@@ -543,11 +544,6 @@ void frmPage::RouteContainer()
     connect(m_fWeb, &mWB::PageProperty, this,
         [this](const QString& url, const QString& title) { ShowProperty(title, url); });
     connect(m_fWeb, &mWB::AddFav, this, [this] { AddFavReaction(); });
-    connect(m_fWeb, &mWB::DownloadnFiles, this, [this](const QString& url) {
-        ShowPageAfterDownload(url);
-        // A box the person is answering stays: the page's download box comes after it.
-        m_mMenu->ShowWhenFree([this, url] { m_mMenu->aShowNewDw(Snapshot(), url, m_settings->DownloadPath); });
-    });
     connect(m_fWeb, &mWB::ShowQMMenu, this, [this](bool begins) {
         if (begins)
             m_mMenu->aShowQMenu(Snapshot());

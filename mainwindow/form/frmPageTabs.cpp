@@ -423,7 +423,10 @@ void frmPage::aOpenURL(const QString& url)
     // the page on view, as it does a download link of that page.
     QString link;
     if (pageview::MatchDownloadType(address, &link)) {
-        m_mMenu->ShowWhenFree([this, link] { m_mMenu->aShowNewDw(Snapshot(), link, m_settings->DownloadPath); });
+        m_mMenu->ShowWhenFree([this, link] {
+            ForgetPageDownloadBox();
+            m_mMenu->aShowNewDw(Snapshot(), link, m_settings->DownloadPath);
+        });
         return;
     }
     if (!CurrentTabShowsNothing()) {

@@ -30,8 +30,14 @@ void mWN::BuildPointer()
     connect(m_timSCDown, &QTimer::timeout, this, &mWN::DecayTick);
 }
 
+void mWN::EngineKeyDown()
+{
+    m_downloadGate.PersonActed();
+}
+
 void mWN::EngineMouseDown(int button, const QPoint& global)
 {
+    m_downloadGate.PersonActed();
     m_press = global;
     if (button == 1) {
         QWidget* active = QApplication::activeWindow();

@@ -138,7 +138,7 @@ void mWN::BuildMenus()
     on("MnNewTab", [openLink] { openLink(QStringLiteral("tab")); });
     on("MnOpenPictureLinkWin", [openLink] { openLink(QStringLiteral("win")); });
     on("MnOpenPictureLinkTab", [openLink] { openLink(QStringLiteral("tab")); });
-    on("MnLinkSave", [this] { emit ReFileDownload(MenuLink()); });
+    on("MnLinkSave", [this] { EmitMenuDownload(MenuLink()); });
     on("MnLinkCopy", [this] {
         QClipboard* clipboard = QApplication::clipboard();
         clipboard->clear();
@@ -238,7 +238,7 @@ void mWN::CopyPicture(bool forDownload)
             DropPictureHook();
             if (m_services.KeepCopiedPicture)
                 m_services.KeepCopiedPicture(picture);
-            emit ReFileDownload(QStringLiteral("picdownload"));
+            EmitMenuDownload(QStringLiteral("picdownload"));
         });
         if (!m_pictureHookEnd) {
             m_pictureHookEnd = new QTimer(this);
@@ -352,6 +352,13 @@ void mWN::mFindText(const QString& fSearchText)
 {
     FindTextInPage(*m_engine, fSearchText);
     m_lastFindText = fSearchText;
+}
+
+void mWN::EmitMenuDownload(const QString& url)
+{
+    m_downloadByMenu = true;
+    emit ReFileDownload(url);
+    m_downloadByMenu = false;
 }
 
 } // namespace pageview

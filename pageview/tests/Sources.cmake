@@ -8,6 +8,7 @@ veltrana_test(pageview_tests GUI
   SOURCES
     tests/FakePageEngine.h
     tests/DownloadLinksTest.cpp
+    tests/PageDownloadGateTest.cpp
     tests/StoreLinksTest.cpp
     tests/mWNTest.cpp
     tests/mWBTest.cpp

@@ -125,8 +125,10 @@ public slots:
     void aShowHistory(const QPixmap& mCutScreenPic);
     void aShowDownload(const QPixmap& mCutScreenPic);
     void aShowToolBox(const QPixmap& mCutScreenPic, qint16 rType);
+    // A choice names its two buttons by `okCaption` and `cancelCaption` (确认 and 取消 when empty).
     void aShowMsgBox(const QPixmap& mCutScreenPic, const QString& iMsgTitle, const QString& iMessage,
-        bool uChoose = false, const QString& iChooseflag = QString());
+        bool uChoose = false, const QString& iChooseflag = QString(), const QString& okCaption = QString(),
+        const QString& cancelCaption = QString());
     void aShowAddFav(const QPixmap& mCutScreenPic, const QString& iFavTitle, const QString& iFavUrl,
         bool iHave = false, qint16 iLeft = 0);
     void aShowUrlBox(const QPixmap& mCutScreenPic, qint16 InputboxWidth, const QString& InputText);

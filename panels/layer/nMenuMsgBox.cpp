@@ -77,7 +77,7 @@ void nMenu::BuildMsgBox()
 }
 
 void nMenu::aShowMsgBox(const QPixmap& mCutScreenPic, const QString& iMsgTitle, const QString& iMessage,
-    bool uChoose, const QString& iChooseflag)
+    bool uChoose, const QString& iChooseflag, const QString& okCaption, const QString& cancelCaption)
 {
     EnsureCards();
     SetPicture(mCutScreenPic);
@@ -109,6 +109,8 @@ void nMenu::aShowMsgBox(const QPixmap& mCutScreenPic, const QString& iMsgTitle, 
     ok->setVisible(!uChoose);
     ok2->setVisible(uChoose);
     cancel->setVisible(uChoose);
+    ok2->SetCaption(okCaption.isEmpty() ? QStringLiteral("确认") : okCaption);
+    cancel->SetCaption(cancelCaption.isEmpty() ? QStringLiteral("取消") : cancelCaption);
 
     bj->FadeInOut(50); // from where it stands: 0 after a completed closing
 }

@@ -233,7 +233,7 @@ endif()
 veltrana_browser_process_test(browser_downloads_process_tests
   SOURCES browser/tests/DownloadsProcess.h browser/tests/DownloadBoxProcessTest.cpp
           browser/tests/DownloadFolderRulesProcessTest.cpp browser/tests/DownloadRoadsProcessTest.cpp
-          browser/tests/DownloadNamesSessionsProcessTest.cpp
+          browser/tests/DownloadNamesSessionsProcessTest.cpp browser/tests/DownloadFloodProcessTest.cpp
   LIBS veltrana_companions_testkit
   DEPENDS VeltranaDownloader companions_stub
   OWN_CORE DownloadsProcessTest.LinkIsConfirmedArrivesWholeAndCannotBeAddedTwice
@@ -535,6 +535,8 @@ veltrana_sandboxed_tests(browser_install_ticket_process_tests
   InstallTicketProcessTest.PageAndItsPrintAreNeverWrittenIntoTheProgramFolder
   InstallTicketProcessTest.AReplacedProgramFileStillInstalls
   InstallTicketProcessTest.LookAlikeSpellingsOfANameAreOneApp)
+veltrana_sandboxed_tests(browser_downloads_process_tests
+  DownloadFloodProcessTest.OneClickOfAFloodGetsOneBoxThenOneQuestionAndBlockEndsIt)
 veltrana_sandboxed_tests(tabs_process_tests
   TabsProcessTest.ATabClickedInTheStripSlidesItsOwnPageBackIntoView)
 # Kept tabs first shown in privacy mode move between the engine's profiles; a read-only runtime

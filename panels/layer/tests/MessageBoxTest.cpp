@@ -79,6 +79,25 @@ TEST_F(LayerTest, MessageBoxReportsItsAnswerAfterItHasFadedOut)
     }
 }
 
+// A choice may name its two buttons (允许 / 阻止 for a page's downloads): the names are that
+// box's only, the next choice says 确认 and 取消 again, and the left button still answers no.
+TEST_F(LayerTest, ChoiceNamesItsButtonsForItsOwnBoxOnly)
+{
+    const auto captions = [&] {
+        return layer->Button("Msg_Cancel")->Caption() + QLatin1Char('|') + layer->Button("Msg_Ok2")->Caption();
+    };
+    layer->aShowMsgBox(Picture(), "t", "m", true, "flag", QStringLiteral("允许"), QStringLiteral("阻止"));
+    EXPECT_EQ(captions(), QStringLiteral("阻止|允许"));
+    Advance(1000);
+    host->Take();
+    Press("Msg_Cancel");
+    Advance(270);
+    EXPECT_EQ(host->Take(), (QStringList { "ChangeVisible(0)", "MsgBoxChoose(0,flag)" }));
+
+    layer->aShowMsgBox(Picture(), "t", "m", true, "flag");
+    EXPECT_EQ(captions(), QStringLiteral("取消|确认"));
+}
+
 // An answer, once given, is final: Enter, a click or Space on a button while the box fades out
 // change nothing, early in the fade (buttons still shown) or late (Enter, with only the carrier
 // left).

@@ -8,6 +8,7 @@
 #include "RunningBrowser.h"
 
 #include "TestHttpServer.h"
+#include "tests/support/ProgramCopy.h"
 #include "platform/process/ProcessList.h"
 
 #include <QColor>
@@ -75,7 +76,7 @@ protected:
         if (HasFatalFailure())
             return;
         // The manager starts one worker per download from the program folder.
-        ASSERT_TRUE(QFile::copy(DOWNLOADER_BINARY, program.filePath("VeltranaDownloader")));
+        ASSERT_TRUE(QFile::copy(testsupport::ProgramFile(DOWNLOADER_BINARY), program.filePath("VeltranaDownloader")));
         QFile::setPermissions(program.filePath("VeltranaDownloader"),
             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ASSERT_TRUE(saved.isValid());

@@ -1,0 +1,167 @@
+// A page that asks for many downloads at once in the running browser: one new-download box, then
+// one question (此网页想下载多个文件) for the rest, never a box per request in turn; 阻止 keeps the
+// page's downloads away, 允许 brings the held ones one box at a time; and a person's own clicks on
+// download links each get their box.
+
+#include "DownloadsProcess.h"
+
+namespace downloadstest {
+namespace {
+
+constexpr int kFlood = 200;
+// The message box's card (centred in the layer, which covers the frame) and its face.
+constexpr int kMsgCardWidth = 412;
+constexpr int kMsgCardHeight = 231;
+
+class DownloadFloodProcessTest : public DownloadsProcessTest
+{
+protected:
+    // The page's first link asks for kFlood files of its own site at one click, a download link
+    // clicked by its script again and again; the second is a plain download link.
+    void OpenFlood()
+    {
+        for (int i = 1; i <= kFlood; ++i)
+            server.AddPage(QStringLiteral("/flood/f%1.bin").arg(i), "flood", "application/octet-stream");
+        const QByteArray script = "document.querySelectorAll('a')[0].addEventListener('click', e => {"
+                                  " e.preventDefault();"
+                                  " for (let i = 1; i <= " + QByteArray::number(kFlood) + "; ++i) {"
+                                  "  const a = document.createElement('a'); a.href = '/flood/f' + i + '.bin';"
+                                  "  a.download = ''; document.body.appendChild(a); a.click(); a.remove(); } });";
+        Open({ { QStringLiteral("/file/1000/flood.zip"), QColor(0x1f, 0x6f, 0xb2) },
+               { QStringLiteral("/file/1000/plain.zip"), QColor(0x8e, 0x44, 0xad) } },
+            script, true);
+    }
+
+    // Lines of the browser's trace that hold `text`.
+    int Traced(const QString& text)
+    {
+        const QStringList lines = DebugTraceLines(browser);
+        return int(std::count_if(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.contains(text); }));
+    }
+    int Boxes() { return Traced(QStringLiteral("page downloads: box for")); }
+    int Questions() { return Traced(QStringLiteral("page downloads: the question for")); }
+    // At least `requests` of the page's requests beyond its box have come to the browser, held or
+    // dropped. (The engine passes on only so many of a click's downloads; how many, it decides.)
+    bool FloodArrived(int requests)
+    {
+        return WaitUntil([&] {
+            return Traced(QStringLiteral("page downloads: held ")) + Traced(QStringLiteral("page downloads: dropped "))
+                >= requests;
+        }, 60000);
+    }
+
+    QPoint MsgFace() const
+    {
+        const int left = int(std::nearbyint((frame.width() - kMsgCardWidth) / 2.0));
+        const int top = int(std::nearbyint((frame.height() - kMsgCardHeight) / 2.0));
+        return QPoint(left + 29, top + 20);
+    }
+    // The question's white face: the band between its text and its buttons.
+    bool QuestionStands(const QImage& p) const
+    {
+        return ShareIn(p, QRect(MsgFace() + QPoint(10, 108), QSize(330, 18)), Qt::white, 4) > 0.95 && !DialogShown(p);
+    }
+    // After the box's 取消: what came next, the question or a second box.
+    bool QuestionCameNotABox()
+    {
+        bool box = false;
+        const bool came = WaitUntil([&] {
+            box = DialogShown(Picture());
+            return box || Questions() > 0;
+        }, 30000);
+        EXPECT_FALSE(box) << "a second new-download box stood after 取消下载";
+        return came && !box && WaitUntil([&] { return QuestionStands(Picture()); }, 20000);
+    }
+    // A button of the question (允许 or 阻止), clicked again only when the question still stands
+    // once the first click has had its time (one in its fade-in may find no button there yet).
+    bool Answer(bool allow)
+    {
+        const QPoint button = MsgFace() + QPoint(allow ? 179 + 84 : 6 + 84, 131 + 18);
+        const QString told = allow ? QStringLiteral("page downloads: allowed") : QStringLiteral("page downloads: blocked");
+        return WaitUntil([&] {
+            if (Traced(told) > 0)
+                return true;
+            SettlePicture([&] { return Picture(); }, 0);
+            ClickAt(Screen(button));
+            return WaitUntil([&] { return Traced(told) > 0; }, 10000);
+        }, 40000);
+    }
+};
+
+// One click, 200 requests: one box; its 取消 brings the one question, not a second box; 阻止
+// keeps every later request of the page away, also those after the person's next clicks.
+TEST_F(DownloadFloodProcessTest, OneClickOfAFloodGetsOneBoxThenOneQuestionAndBlockEndsIt)
+{
+    OpenFlood();
+    ASSERT_TRUE(OpenDialog(0));
+    ASSERT_TRUE(CancelDialog());
+    ASSERT_TRUE(QuestionCameNotABox());
+    Shot("flood-question.png");
+    // The requests after the first were held for the question (no more than the bound).
+    ASSERT_TRUE(FloodArrived(4)) << "held " << Traced("page downloads: held ") << " dropped "
+                                 << Traced("page downloads: dropped ");
+    EXPECT_LE(Traced(QStringLiteral("page downloads: held ")), 100);
+    EXPECT_EQ(Boxes(), 1);
+    EXPECT_EQ(Questions(), 1);
+
+    ASSERT_TRUE(Answer(false));
+    ASSERT_TRUE(WaitUntil([&] { return PageBare(Picture()); }, 20000));
+    // The person clicks the flood link and then the plain link: nothing more comes of this page.
+    const int dropped = Traced(QStringLiteral("page downloads: dropped "));
+    ASSERT_TRUE(WaitUntil([&] {
+        ClickAt(Screen(QPoint(frame.width() / 4, frame.height() * 3 / 4)));
+        return WaitUntil([&] { return Traced(QStringLiteral("page downloads: dropped ")) >= dropped + 4; }, 10000);
+    }, 40000));
+    const int droppedAfterFlood = Traced(QStringLiteral("page downloads: dropped "));
+    ASSERT_TRUE(WaitUntil([&] {
+        ClickAt(Screen(QPoint(frame.width() * 3 / 4, frame.height() * 3 / 4)));
+        return WaitUntil([&] { return Traced(QStringLiteral("page downloads: dropped ")) > droppedAfterFlood; }, 10000);
+    }, 40000));
+    SettlePicture([&] { return Picture(); }, 0);
+    EXPECT_TRUE(PageBare(Picture()));
+    EXPECT_EQ(Boxes(), 1);
+    EXPECT_EQ(Questions(), 1);
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// 允许: the held downloads come one box at a time, in the order asked, and no question again.
+TEST_F(DownloadFloodProcessTest, AllowBringsTheHeldDownloadsOneBoxAtATime)
+{
+    OpenFlood();
+    ASSERT_TRUE(OpenDialog(0));
+    ASSERT_TRUE(CancelDialog());
+    ASSERT_TRUE(QuestionCameNotABox());
+    ASSERT_TRUE(FloodArrived(4));
+    ASSERT_TRUE(Answer(true));
+    for (int n = 2; n <= 4; ++n) {
+        const QString file = QStringLiteral("/flood/f%1.bin").arg(n);
+        ASSERT_TRUE(WaitUntil([&] { return Traced(QStringLiteral("page downloads: box for ")) == n; }, 20000)) << n;
+        EXPECT_TRUE(DebugTraceLines(browser).filter(QStringLiteral("page downloads: box for ")).last().endsWith(file));
+        ASSERT_TRUE(WaitUntil([&] { return DialogShown(Picture()); }, 20000)) << n;
+        if (n == 2)
+            Shot("flood-allowed-next-box.png");
+        ASSERT_TRUE(CancelDialog()) << n;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Boxes() == 5 && DialogShown(Picture()); }, 20000));
+    EXPECT_EQ(Questions(), 1);
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// Download links the person clicks one after another each get their box, the same link again
+// too: a click of the person came between.
+TEST_F(DownloadFloodProcessTest, EachOfThePersonsClicksGetsItsBox)
+{
+    Open({ { QStringLiteral("/file/1000/one.zip"), QColor(0x16, 0xa0, 0x85) },
+           { QStringLiteral("/file/1000/two.zip"), QColor(0xd3, 0x54, 0x00) } },
+        {}, true);
+    for (int link : { 0, 1, 0 }) {
+        ASSERT_TRUE(OpenDialog(link)) << link;
+        ASSERT_TRUE(CancelDialog()) << link;
+    }
+    EXPECT_EQ(Boxes(), 3);
+    EXPECT_EQ(Questions(), 0);
+    EXPECT_EQ(Traced(QStringLiteral("page downloads: held ")), 0);
+}
+
+} // namespace
+} // namespace downloadstest
