@@ -1,0 +1,134 @@
+// A start made while the running browser ends: after a termination signal, and after the person's
+// ✕ and 确认 in the exit question. The ending browser takes no address any more; the new start
+// waits for it to be gone and is then the browser, its address in its one tab, and exactly one
+// Veltrana4 runs afterwards. A real Veltrana4 in a temporary program folder, the pages served here
+// on 127.0.0.1.
+//
+// With VELTRANA_SHOT_DIR set, the exit question and the new browser's window are saved there.
+
+#include "RunningBrowser.h"
+
+#include "platform/process/ProcessList.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+using namespace browsertest;
+
+namespace {
+
+class EndingHandOverProcessTest : public RunningBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        RunningBrowserTest::SetUp();
+        traced = true;
+    }
+
+    // Starts Veltrana4 on a page of its own, titled `title` (its debug trace on).
+    QProcess* StartOn(const QByteArray& title)
+    {
+        const QString path = "/" + QString::fromLatin1(title);
+        server.AddPage(path, ColourPage(title.constData(), "#3182ce"));
+        return Launch({ server.Url(path) });
+    }
+
+    static QByteArray Caption(const QByteArray& title) { return "<name>" + title + "</name>\r\n"; }
+
+    // The Veltrana4 processes of the program folder now.
+    QList<qint64> Browsers() const { return platform::ProcessIdsOfProgramAt(program.filePath("Veltrana4")); }
+
+    // `next`, started while `ending` ends, is the browser afterwards: `ending` is gone, `next` still
+    // runs, alone, and shows its page `title` in its only tab.
+    void ExpectOneBrowserWithItsPage(QProcess* ending, QProcess* next, const QByteArray& title)
+    {
+        EXPECT_TRUE(ending->waitForFinished(60000)) << "the ending browser did not end";
+        EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?" + QString::fromLatin1(title)) >= 1
+                                           || next->state() == QProcess::NotRunning; }, 60000));
+        ASSERT_EQ(next->state(), QProcess::Running)
+            << "the new start ended (" << next->exitCode() << ") and its address opened nowhere";
+        ASSERT_TRUE(WaitPainted(server, QString::fromLatin1(title)))
+            << "the address did not open: " << server.Requested().join(' ').toStdString();
+        const QByteArray titles = TabTitlesOnce([&](const QByteArray& t) { return t == Caption(title); });
+        EXPECT_EQ(titles, Caption(title));
+        EXPECT_EQ(Browsers(), QList<qint64> { next->processId() });
+    }
+};
+
+// Browser A gets SIGTERM; browser B starts with an address 0, 50, 100 and 300 ms later. Each
+// round's B is the next round's A.
+TEST_F(EndingHandOverProcessTest, AStartAfterSigtermOpensItsAddressInTheOneBrowserLeft)
+{
+    QProcess* browser = StartOn("first");
+    ASSERT_TRUE(WaitPainted(server, "first"));
+    ASSERT_EQ(TabTitlesOnce([&](const QByteArray& t) { return t == Caption("first"); }), Caption("first"));
+    for (const int afterMs : { 0, 50, 100, 300 }) {
+        SCOPED_TRACE(std::to_string(afterMs) + " ms after SIGTERM");
+        const QByteArray title = "after-" + QByteArray::number(afterMs);
+        server.AddPage("/" + QString::fromLatin1(title), ColourPage(title.constData(), "#3182ce"));
+        ASSERT_EQ(::kill(pid_t(browser->processId()), SIGTERM), 0);
+        // The start's moment is this round's subject, not a wait for something.
+        QThread::msleep(afterMs);
+        QProcess* next = Launch({ server.Url("/" + QString::fromLatin1(title)) });
+        ExpectOneBrowserWithItsPage(browser, next, title);
+        if (HasFatalFailure() || next->state() != QProcess::Running)
+            return;
+        EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
+        browser = next;
+    }
+}
+
+// With two tabs, ✕ asks whether to end; a start made right after the person's 确认 (as a desktop
+// entry started at once) opens its address in a browser of its own once the first has gone.
+TEST_F(EndingHandOverProcessTest, AStartRightAfterConfirmingTheExitOpensItsAddress)
+{
+    WindowPixels pixels;
+    QProcess* browser = StartOn("first");
+    ASSERT_TRUE(WaitPainted(server, "first"));
+    for (const int afterMs : { 0, 100 }) {
+        SCOPED_TRACE(std::to_string(afterMs) + " ms after 确认");
+        const QByteArray second = "second-" + QByteArray::number(afterMs);
+        const QByteArray title = "confirmed-" + QByteArray::number(afterMs);
+        server.AddPage("/" + QString::fromLatin1(title), ColourPage(title.constData(), "#c53030"));
+        // A second tab, handed over by a second start.
+        QProcess* handing = StartOn(second);
+        ASSERT_TRUE(handing->waitForFinished(60000));
+        ASSERT_EQ(handing->exitCode(), 0);
+        ASSERT_TRUE(WaitPainted(server, QString::fromLatin1(second)));
+        const QByteArray tabs = TabTitlesOnce([&](const QByteArray& t) { return t.count("<name>") == 2; });
+        ASSERT_EQ(tabs.count("<name>"), 2) << tabs.toStdString();
+        const QRect frame = SettledWindow(pixels, browser->processId());
+        ASSERT_FALSE(frame.isEmpty());
+
+        // ✕ in the title row; the exit question's card stands in the middle, its face white.
+        const QImage before = pixels.GrabSized(browser->processId(), frame.size());
+        ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(frame.width() - 15, 17)));
+        const QRect card(qRound(frame.width() / 2.0 - 206), qRound(frame.height() / 2.0 - 115.5), 412, 231);
+        const QRect face(card.topLeft() + QPoint(29 + 10, 20 + 50), QSize(179, 77));
+        const QImage asked = WaitChangedPicture(
+            [&] { return pixels.GrabSized(browser->processId(), frame.size()); }, before, 0.05, card);
+        ASSERT_FALSE(asked.isNull()) << "✕ asked nothing";
+        ASSERT_GT(WindowPixels::Share(asked.copy(face), Qt::white), 0.8) << "no question card";
+        Keep(asked, qPrintable("exit-question-" + QString::number(afterMs)));
+
+        ASSERT_TRUE(ClickAt(frame.topLeft() + card.topLeft() + QPoint(29 + 179 + 84, 20 + 131 + 18))); // 确认
+        QThread::msleep(afterMs); // the start's moment is this round's subject
+        QProcess* next = Launch({ server.Url("/" + QString::fromLatin1(title)) });
+        ExpectOneBrowserWithItsPage(browser, next, title);
+        if (HasFatalFailure() || next->state() != QProcess::Running)
+            return;
+        const QRect shown = SettledWindow(pixels, next->processId());
+        EXPECT_FALSE(shown.isEmpty());
+        Keep(pixels.GrabSized(next->processId(), shown.size()), qPrintable("after-confirm-" + QString::number(afterMs)));
+        browser = next;
+    }
+}
+
+} // namespace
