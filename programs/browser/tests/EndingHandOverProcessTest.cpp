@@ -10,7 +10,10 @@
 
 #include "platform/process/ProcessList.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -18,6 +21,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace browsertest;
 
@@ -42,6 +46,9 @@ protected:
 
     static QByteArray Caption(const QByteArray& title) { return "<name>" + title + "</name>\r\n"; }
 
+    // The lock the running browser holds beside its data.
+    QString DataLock() const { return program.filePath(QStringLiteral("User/Veltrana4.lock")); }
+
     // The Veltrana4 processes of the program folder now.
     QList<qint64> Browsers() const { return platform::ProcessIdsOfProgramAt(program.filePath("Veltrana4")); }
 
@@ -49,7 +56,8 @@ protected:
     // runs, alone, and shows its page `title` in its only tab.
     void ExpectOneBrowserWithItsPage(QProcess* ending, QProcess* next, const QByteArray& title)
     {
-        EXPECT_TRUE(ending->waitForFinished(60000)) << "the ending browser did not end";
+        EXPECT_TRUE(ending->state() == QProcess::NotRunning || ending->waitForFinished(60000))
+            << "the ending browser did not end";
         EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?" + QString::fromLatin1(title)) >= 1
                                            || next->state() == QProcess::NotRunning; }, 60000));
         ASSERT_EQ(next->state(), QProcess::Running)
@@ -63,20 +71,66 @@ protected:
 };
 
 // Browser A gets SIGTERM; browser B starts with an address 0, 50, 100 and 300 ms later. Each
-// round's B is the next round's A.
+// round's B is the next round's A. How far A has got by then depends on the machine (a loaded one
+// starts B late); the last round makes the moment sure: A is held in its end, its window gone, until
+// B has come to its decision, as on a machine where the end takes long.
 TEST_F(EndingHandOverProcessTest, AStartAfterSigtermOpensItsAddressInTheOneBrowserLeft)
 {
+    WindowPixels pixels;
     QProcess* browser = StartOn("first");
     ASSERT_TRUE(WaitPainted(server, "first"));
     ASSERT_EQ(TabTitlesOnce([&](const QByteArray& t) { return t == Caption("first"); }), Caption("first"));
-    for (const int afterMs : { 0, 50, 100, 300 }) {
-        SCOPED_TRACE(std::to_string(afterMs) + " ms after SIGTERM");
-        const QByteArray title = "after-" + QByteArray::number(afterMs);
+    const struct
+    {
+        const char* name;
+        int afterMs;
+        bool held;
+    } rounds[] = { { "at once", 0, false }, { "50 ms later", 50, false }, { "100 ms later", 100, false },
+        { "300 ms later", 300, false }, { "while the end is held up", 0, true } };
+    int round = 0;
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(std::string("started ") + r.name + " after SIGTERM");
+        const QByteArray title = "round-" + QByteArray::number(++round);
         server.AddPage("/" + QString::fromLatin1(title), ColourPage(title.constData(), "#3182ce"));
-        ASSERT_EQ(::kill(pid_t(browser->processId()), SIGTERM), 0);
-        // The start's moment is this round's subject, not a wait for something.
-        QThread::msleep(afterMs);
+        const pid_t ending = pid_t(browser->processId());
+        if (r.held) {
+            ASSERT_FALSE(SettledWindow(pixels, ending).isEmpty());
+        }
+        QElapsedTimer since;
+        since.start();
+        ASSERT_EQ(::kill(ending, SIGTERM), 0);
+        if (r.held) {
+            // Its window gone, the browser is past the start of its end: it is stopped there.
+            ASSERT_TRUE(WaitUntil([&] { return pixels.Places(ending).isEmpty(); }, 30000));
+            ASSERT_EQ(::kill(ending, SIGSTOP), 0);
+            ASSERT_EQ(browser->state(), QProcess::Running) << "it ended before it could be held";
+        } else {
+            // The start's moment is this round's subject, not a wait for something.
+            QThread::msleep(r.afterMs);
+        }
         QProcess* next = Launch({ server.Url("/" + QString::fromLatin1(title)) });
+        if (r.held) {
+            // B has come to its decision once it waits on the lock beside the data, or has
+            // connected to A's endpoint (a hand-over).
+            const QString fds = QStringLiteral("/proc/%1/fd").arg(next->processId());
+            const QByteArray lock = QFile::encodeName(DataLock());
+            const bool decided = WaitUntil([&] {
+                for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+                    char target[4096];
+                    const ssize_t n = ::readlink(QFile::encodeName(fds + '/' + fd).constData(), target, sizeof target);
+                    const QByteArray link(target, n > 0 ? n : 0);
+                    if (link == lock || link.startsWith("socket:"))
+                        return true;
+                }
+                return next->state() == QProcess::NotRunning;
+            }, 60000);
+            ::kill(ending, SIGCONT);
+            ASSERT_TRUE(decided);
+        }
+        const bool ended = browser->waitForFinished(60000);
+        std::printf("[ info ] %s: the ending browser ended after %lld ms, the new start %s\n", r.name,
+            since.elapsed(), next->state() == QProcess::Running ? "runs" : "has ended");
+        ASSERT_TRUE(ended) << "the ending browser did not end";
         ExpectOneBrowserWithItsPage(browser, next, title);
         if (HasFatalFailure() || next->state() != QProcess::Running)
             return;
