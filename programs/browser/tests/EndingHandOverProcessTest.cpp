@@ -49,6 +49,25 @@ protected:
     // The lock the running browser holds beside its data.
     QString DataLock() const { return program.filePath(QStringLiteral("User/Veltrana4.lock")); }
 
+    // A start, made while the running browser is held up in its end, has come to its decision:
+    // it waits on the lock beside the data, or has connected to the browser's endpoint to hand
+    // its address over (or has ended).
+    bool WaitDecided(QProcess* start)
+    {
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(start->processId());
+        const QByteArray lock = QFile::encodeName(DataLock());
+        return WaitUntil([&] {
+            for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+                char target[4096];
+                const ssize_t n = ::readlink(QFile::encodeName(fds + '/' + fd).constData(), target, sizeof target);
+                const QByteArray link(target, n > 0 ? n : 0);
+                if (link == lock || link.startsWith("socket:"))
+                    return true;
+            }
+            return start->state() == QProcess::NotRunning;
+        }, 60000);
+    }
+
     // The Veltrana4 processes of the program folder now.
     QList<qint64> Browsers() const { return platform::ProcessIdsOfProgramAt(program.filePath("Veltrana4")); }
 
@@ -110,20 +129,7 @@ TEST_F(EndingHandOverProcessTest, AStartAfterSigtermOpensItsAddressInTheOneBrows
         }
         QProcess* next = Launch({ server.Url("/" + QString::fromLatin1(title)) });
         if (r.held) {
-            // B has come to its decision once it waits on the lock beside the data, or has
-            // connected to A's endpoint (a hand-over).
-            const QString fds = QStringLiteral("/proc/%1/fd").arg(next->processId());
-            const QByteArray lock = QFile::encodeName(DataLock());
-            const bool decided = WaitUntil([&] {
-                for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
-                    char target[4096];
-                    const ssize_t n = ::readlink(QFile::encodeName(fds + '/' + fd).constData(), target, sizeof target);
-                    const QByteArray link(target, n > 0 ? n : 0);
-                    if (link == lock || link.startsWith("socket:"))
-                        return true;
-                }
-                return next->state() == QProcess::NotRunning;
-            }, 60000);
+            const bool decided = WaitDecided(next);
             ::kill(ending, SIGCONT);
             ASSERT_TRUE(decided);
         }
@@ -140,16 +146,25 @@ TEST_F(EndingHandOverProcessTest, AStartAfterSigtermOpensItsAddressInTheOneBrows
 }
 
 // With two tabs, ✕ asks whether to end; a start made right after the person's 确认 (as a desktop
-// entry started at once) opens its address in a browser of its own once the first has gone.
+// entry started at once, or a moment later) opens its address in a browser of its own once the
+// first has gone. The last round holds the first browser up as its question fades after 确认,
+// until the start has come to its decision.
 TEST_F(EndingHandOverProcessTest, AStartRightAfterConfirmingTheExitOpensItsAddress)
 {
     WindowPixels pixels;
     QProcess* browser = StartOn("first");
     ASSERT_TRUE(WaitPainted(server, "first"));
-    for (const int afterMs : { 0, 100 }) {
-        SCOPED_TRACE(std::to_string(afterMs) + " ms after 确认");
-        const QByteArray second = "second-" + QByteArray::number(afterMs);
-        const QByteArray title = "confirmed-" + QByteArray::number(afterMs);
+    const struct
+    {
+        const char* name;
+        int afterMs;
+        bool held;
+    } rounds[] = { { "at once", 0, false }, { "100 ms later", 100, false }, { "while the end is held up", 0, true } };
+    int round = 0;
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(std::string("started ") + r.name + " after 确认");
+        const QByteArray second = "second-" + QByteArray::number(++round);
+        const QByteArray title = "confirmed-" + QByteArray::number(round);
         server.AddPage("/" + QString::fromLatin1(title), ColourPage(title.constData(), "#c53030"));
         // A second tab, handed over by a second start.
         QProcess* handing = StartOn(second);
@@ -158,29 +173,41 @@ TEST_F(EndingHandOverProcessTest, AStartRightAfterConfirmingTheExitOpensItsAddre
         ASSERT_TRUE(WaitPainted(server, QString::fromLatin1(second)));
         const QByteArray tabs = TabTitlesOnce([&](const QByteArray& t) { return t.count("<name>") == 2; });
         ASSERT_EQ(tabs.count("<name>"), 2) << tabs.toStdString();
-        const QRect frame = SettledWindow(pixels, browser->processId());
+        const pid_t ending = pid_t(browser->processId());
+        const QRect frame = SettledWindow(pixels, ending);
         ASSERT_FALSE(frame.isEmpty());
+        const auto picture = [&] { return pixels.GrabSized(ending, frame.size()); };
 
         // ✕ in the title row; the exit question's card stands in the middle, its face white.
-        const QImage before = pixels.GrabSized(browser->processId(), frame.size());
+        const QImage before = picture();
         ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(frame.width() - 15, 17)));
         const QRect card(qRound(frame.width() / 2.0 - 206), qRound(frame.height() / 2.0 - 115.5), 412, 231);
         const QRect face(card.topLeft() + QPoint(29 + 10, 20 + 50), QSize(179, 77));
-        const QImage asked = WaitChangedPicture(
-            [&] { return pixels.GrabSized(browser->processId(), frame.size()); }, before, 0.05, card);
+        const QImage asked = WaitChangedPicture(picture, before, 0.05, card);
         ASSERT_FALSE(asked.isNull()) << "✕ asked nothing";
         ASSERT_GT(WindowPixels::Share(asked.copy(face), Qt::white), 0.8) << "no question card";
-        Keep(asked, qPrintable("exit-question-" + QString::number(afterMs)));
+        Keep(asked, qPrintable("exit-question-" + QString::number(round)));
 
         ASSERT_TRUE(ClickAt(frame.topLeft() + card.topLeft() + QPoint(29 + 179 + 84, 20 + 131 + 18))); // 确认
-        QThread::msleep(afterMs); // the start's moment is this round's subject
+        if (r.held) {
+            // The question on its way out: the browser has taken the 确认. It is stopped there.
+            ASSERT_TRUE(WaitUntil([&] { return Changed(asked, picture(), card) > 0.05; }, 30000)) << "确认 was not taken";
+            ASSERT_EQ(::kill(ending, SIGSTOP), 0);
+        } else {
+            QThread::msleep(r.afterMs); // the start's moment is this round's subject
+        }
         QProcess* next = Launch({ server.Url("/" + QString::fromLatin1(title)) });
+        if (r.held) {
+            const bool decided = WaitDecided(next);
+            ::kill(ending, SIGCONT);
+            ASSERT_TRUE(decided);
+        }
         ExpectOneBrowserWithItsPage(browser, next, title);
         if (HasFatalFailure() || next->state() != QProcess::Running)
             return;
         const QRect shown = SettledWindow(pixels, next->processId());
         EXPECT_FALSE(shown.isEmpty());
-        Keep(pixels.GrabSized(next->processId(), shown.size()), qPrintable("after-confirm-" + QString::number(afterMs)));
+        Keep(pixels.GrabSized(next->processId(), shown.size()), qPrintable("after-confirm-" + QString::number(round)));
         browser = next;
     }
 }
