@@ -91,8 +91,8 @@ protected:
 
 // Browser A gets SIGTERM; browser B starts with an address 0, 50, 100 and 300 ms later. Each
 // round's B is the next round's A. How far A has got by then depends on the machine (a loaded one
-// starts B late); the last round makes the moment sure: A is held in its end, its window gone, until
-// B has come to its decision, as on a machine where the end takes long.
+// starts B late); the first round makes the moment sure: A is held in its end, its window gone,
+// until B has come to its decision, as on a machine where the end takes long.
 TEST_F(EndingHandOverProcessTest, AStartAfterSigtermOpensItsAddressInTheOneBrowserLeft)
 {
     WindowPixels pixels;
@@ -104,8 +104,8 @@ TEST_F(EndingHandOverProcessTest, AStartAfterSigtermOpensItsAddressInTheOneBrows
         const char* name;
         int afterMs;
         bool held;
-    } rounds[] = { { "at once", 0, false }, { "50 ms later", 50, false }, { "100 ms later", 100, false },
-        { "300 ms later", 300, false }, { "while the end is held up", 0, true } };
+    } rounds[] = { { "while the end is held up", 0, true }, { "at once", 0, false }, { "50 ms later", 50, false },
+        { "100 ms later", 100, false }, { "300 ms later", 300, false } };
     int round = 0;
     for (const auto& r : rounds) {
         SCOPED_TRACE(std::string("started ") + r.name + " after SIGTERM");
@@ -147,7 +147,7 @@ TEST_F(EndingHandOverProcessTest, AStartAfterSigtermOpensItsAddressInTheOneBrows
 
 // With two tabs, ✕ asks whether to end; a start made right after the person's 确认 (as a desktop
 // entry started at once, or a moment later) opens its address in a browser of its own once the
-// first has gone. The last round holds the first browser up as its question fades after 确认,
+// first has gone. The first round holds the first browser up as its question fades after 确认,
 // until the start has come to its decision.
 TEST_F(EndingHandOverProcessTest, AStartRightAfterConfirmingTheExitOpensItsAddress)
 {
@@ -159,7 +159,7 @@ TEST_F(EndingHandOverProcessTest, AStartRightAfterConfirmingTheExitOpensItsAddre
         const char* name;
         int afterMs;
         bool held;
-    } rounds[] = { { "at once", 0, false }, { "100 ms later", 100, false }, { "while the end is held up", 0, true } };
+    } rounds[] = { { "while the end is held up", 0, true }, { "at once", 0, false }, { "100 ms later", 100, false } };
     int round = 0;
     for (const auto& r : rounds) {
         SCOPED_TRACE(std::string("started ") + r.name + " after 确认");
@@ -190,8 +190,9 @@ TEST_F(EndingHandOverProcessTest, AStartRightAfterConfirmingTheExitOpensItsAddre
 
         ASSERT_TRUE(ClickAt(frame.topLeft() + card.topLeft() + QPoint(29 + 179 + 84, 20 + 131 + 18))); // 确认
         if (r.held) {
-            // The question on its way out: the browser has taken the 确认. It is stopped there.
-            ASSERT_TRUE(WaitUntil([&] { return Changed(asked, picture(), card) > 0.05; }, 30000)) << "确认 was not taken";
+            // The question on its way out (more of the card changed than the button's own hover):
+            // the browser has taken the 确认. It is stopped there.
+            ASSERT_TRUE(WaitUntil([&] { return Changed(asked, picture(), card) > 0.3; }, 30000)) << "确认 was not taken";
             ASSERT_EQ(::kill(ending, SIGSTOP), 0);
         } else {
             QThread::msleep(r.afterMs); // the start's moment is this round's subject
