@@ -77,10 +77,15 @@ protected:
     {
         EXPECT_TRUE(ending->state() == QProcess::NotRunning || ending->waitForFinished(60000))
             << "the ending browser did not end";
+        // A start that could not hand over says so on its error output (the trace's file) and in a box.
+        const auto saidLost = [&] {
+            return DebugTraceLines(next).join('\n').contains(QStringLiteral("星澜浏览器已经在运行"));
+        };
         EXPECT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted?" + QString::fromLatin1(title)) >= 1
-                                           || next->state() == QProcess::NotRunning; }, 60000));
+                                           || next->state() == QProcess::NotRunning || saidLost(); }, 60000));
         ASSERT_EQ(next->state(), QProcess::Running)
             << "the new start ended (" << next->exitCode() << ") and its address opened nowhere";
+        ASSERT_FALSE(saidLost()) << DebugTraceLines(next).join('\n').toStdString();
         ASSERT_TRUE(WaitPainted(server, QString::fromLatin1(title)))
             << "the address did not open: " << server.Requested().join(' ').toStdString();
         const QByteArray titles = TabTitlesOnce([&](const QByteArray& t) { return t == Caption(title); });
