@@ -135,6 +135,10 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
         m_exit.Answer(flag, ok);
         Q_EMIT CloseRequested(); // the decision runs again with the answer
     });
+    connect(m_mMenu, &panels::nMenu::MsgBoxAnswered, this, [this](bool ok, const QString& flag) {
+        if (ok && (flag == CloseDecision::DownloadsBox.flag || flag == CloseDecision::ExitBox.flag))
+            Q_EMIT EndConfirmed();
+    });
     connect(m_mMenu, &panels::nMenu::ChangeSize, this, [this] {
         m_mMenu->setGeometry(0, 0, width(), height());
     });

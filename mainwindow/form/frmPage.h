@@ -218,6 +218,8 @@ Q_SIGNALS:
     void NavigationPageRequested();
     // The close decision wants the main window to fade out (and end or hide).
     void FadeOutRequested();
+    // The person chose to end the browser in the exit or downloads box (its 确认, at the click).
+    void EndConfirmed();
     // A text for the manager program (a click on a tab's icon sends "成功").
     void ManagerMessage(const QString& text);
     // The theme was applied to the form and its pages.

@@ -212,6 +212,9 @@ signals:
     void ShowDwnManager();
     void DwnFinish(const QString& dFileName, const QString& dPath);
     void MsgBoxChoose(bool iValue, const QString& iflag);
+    // The box's answer at the click itself, while the box is still on its way out (MsgBoxChoose
+    // comes once it has gone).
+    void MsgBoxAnswered(bool iValue, const QString& iflag);
     void YSMCancel();
     void REQMenuIndex(const QString& fIndex);
     void ReSchMenu(const QString& SchName);

@@ -161,6 +161,7 @@ QRect nMenu::MsgBoxArea() const
 void nMenu::MsgAnswer(Choice choice)
 {
     m_msgChoice = choice;
+    Q_EMIT MsgBoxAnswered(choice == Choice::Ok, m_msgFlag);
     OutsideClick();
 }
 

@@ -10,6 +10,11 @@
 #include <QSysInfo>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -141,6 +146,46 @@ std::optional<QByteArray> SingleInstance::HolderNote() const
     if (end < 0)
         return std::nullopt;
     return bytes.mid(start, end - start);
+}
+
+void SingleInstance::WaitWhileHeld(int timeoutMs) const
+{
+    const QString path = LockFilePath();
+    if (path.isEmpty() || timeoutMs <= 0)
+        return;
+    // Not blocking at the open: a pipe planted under the name must not hold the caller up.
+    const int fd = ::open(
+        QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return;
+    if (!IsOwnAndClosed(fd, S_IFREG)) {
+        ::close(fd);
+        return;
+    }
+    // flock has no time-out: a thread of its own blocks in it and is left behind when the time is
+    // up (the process then ends, or waits again, soon). A shared lock, let go at once, so that two
+    // copies that wait never keep each other, or the one that wins the lock afterwards, out.
+    struct Waiting
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool free = false;
+    };
+    const auto waiting = std::make_shared<Waiting>();
+    std::thread([waiting, fd] {
+        int locked;
+        do
+            locked = ::flock(fd, LOCK_SH);
+        while (locked != 0 && errno == EINTR);
+        ::close(fd);
+        {
+            const std::lock_guard<std::mutex> hold(waiting->mutex);
+            waiting->free = true;
+        }
+        waiting->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> hold(waiting->mutex);
+    waiting->done.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return waiting->free; });
 }
 
 QString SingleInstance::LockFilePath() const

@@ -49,6 +49,12 @@ public:
     // may write (a file planted by someone else, a symbolic link, a pipe).
     std::optional<QByteArray> HolderNote() const;
 
+    // Waits until whoever holds the lock file now lets it go (it releases it or ends), or
+    // `timeoutMs` pass; woken by the lock's release itself, not by looking again and again.
+    // Takes nothing: the caller tries TryLock afterwards, and may lose it to a third copy. Returns
+    // at once where there is no plain file of this user to wait on.
+    void WaitWhileHeld(int timeoutMs) const;
+
 private:
     void WriteLines();
 

@@ -271,10 +271,8 @@ QString Browser::ManagerProgram()
 bool Browser::StartBrowser(const QStringList& arguments)
 {
     const QString commandLine = JoinArguments(arguments);
-    if (m_instance.IsSecondLaunch()) {
-        m_instance.HandOver(commandLine);
+    if (m_instance.IsSecondLaunch() && m_instance.HandOver(commandLine) != BrowserInstance::Outcome::Start)
         return false;
-    }
     // Private tab titles a run killed in privacy mode left behind.
     BrowsingData::ForgetPrivatePageTitles();
 
@@ -377,6 +375,7 @@ void Browser::EndSession()
 {
     if (m_ended || !m_mainFrame)
         return;
+    StopTakingHandOvers();
     HandleHeldMessages();
     // The page form lets the close go on without asking, as at the end of the fade-out; the
     // frame's close then saves and runs the shutdown steps.
@@ -414,6 +413,16 @@ void Browser::HandleHeldMessages()
     // their senders were told they arrived.
     if (m_hostedEndpoint && m_hostedEndpoint->HasHeldTexts() && PageForm() && m_dispatcher)
         m_hostedEndpoint->SetDispatcher(*m_dispatcher);
+}
+
+void Browser::StopTakingHandOvers()
+{
+    // The note first: a start whose text this endpoint now refuses looks at it next.
+    m_instance.NoteEnding();
+    if (m_endpoint)
+        m_endpoint->Close();
+    if (m_hostedEndpoint)
+        m_hostedEndpoint->Close();
 }
 
 void Browser::SaveSettingsAndWindowState()
@@ -463,6 +472,7 @@ void Browser::CreateWindows()
     });
     // After the frame saved the settings: the other windows go, then the process ends.
     m_mainFrame->SetShutdownSteps([this] {
+        StopTakingHandOvers();
         if (m_lastPages)
             m_lastPages->Flush();
         BrowsingData::ForgetPrivatePageTitles();
@@ -717,6 +727,13 @@ void Browser::MakePageForm()
     m_form->SetBrowsingData(&m_configForm->Data());
     connect(m_form, &mainwindow::frmPage::ManagerMessage, this,
         [this](const QString& text) { m_sender->SendMessageToManager(text); });
+    // From the person's 确认 on, the browser is on its way out (the box and the frame still fade):
+    // an address handed over now would open in a window about to close. With quick return the
+    // frame only hides, and it takes hand-overs to come back.
+    connect(m_form, &mainwindow::frmPage::EndConfirmed, this, [this] {
+        if (m_settings.QuickReView == Settings::Off)
+            StopTakingHandOvers();
+    });
     // The panel layer's cards: the browsing data they list, and what they send to the manager.
     panels::nMenu* layer = m_form->mMenu();
     layer->SetBrowsingData(&m_configForm->Data());

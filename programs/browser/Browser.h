@@ -56,7 +56,8 @@ public:
 
     // The start-up, in order: program folder and command line; a second launch hands its command
     // line to the running browser ("openveltrana://" + the text as received) and returns false at
-    // once (no icon, settings, manager or window); otherwise the icon file, the command-line rule,
+    // once (no icon, settings, manager or window), unless that browser was ending and has gone
+    // meanwhile: this one then starts as the first; otherwise the icon file, the command-line rule,
     // the manager, the theme repair, the windows, and the main frame shown. True: run the loop.
     // main() asks the instance before it opens the display, so that a second launch hands over
     // with only a core application; asking again here gives the same answer.
@@ -124,6 +125,9 @@ private:
     void ShowBrowserMode();
     // Messages still waiting for the page form are handled now (before a save at the end).
     void HandleHeldMessages();
+    // The first step of the end: the endpoint closes and the lock says so, and a start from now
+    // on waits for this browser to be gone and opens its address itself.
+    void StopTakingHandOvers();
     // The frame's closing step without the frame: its window state and the settings.
     void SaveSettingsAndWindowState();
     // The start choice "打开未关闭的网页" holds for this start.

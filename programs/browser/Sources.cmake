@@ -453,6 +453,12 @@ veltrana_browser_process_test(startup_process_tests
             StartupProcessTest.SecondStartsUnderAReadOnlyRuntimeFolderHandTheirAddressesOver
             StartupProcessTest.SecondStartThatCannotReachTheRunningBrowserSaysSo)
 
+# A start made while the running browser ends (a termination signal, the exit question's 确认).
+veltrana_browser_process_test(ending_handover_process_tests
+  SOURCES browser/tests/EndingHandOverProcessTest.cpp
+  OWN_CORE EndingHandOverProcessTest.AStartAfterSigtermOpensItsAddressInTheOneBrowserLeft
+            EndingHandOverProcessTest.AStartRightAfterConfirmingTheExitOpensItsAddress)
+
 # What the start-up with an address waits for, and what it does not.
 veltrana_browser_process_test(address_start_order_process_tests
   SOURCES browser/tests/AddressStartOrderProcessTest.cpp
@@ -548,6 +554,9 @@ veltrana_sandboxed_tests(last_pages_process_tests
 veltrana_sandboxed_tests(startup_process_tests
   StartupProcessTest.SecondStartsUnderAnotherRuntimeFolderHandTheirAddressesOver
   StartupProcessTest.SecondStartsUnderAReadOnlyRuntimeFolderHandTheirAddressesOver)
+veltrana_sandboxed_tests(ending_handover_process_tests
+  EndingHandOverProcessTest.AStartAfterSigtermOpensItsAddressInTheOneBrowserLeft
+  EndingHandOverProcessTest.AStartRightAfterConfirmingTheExitOpensItsAddress)
 get_property(sandboxed_programs GLOBAL PROPERTY VELTRANA_SANDBOXED_PROGRAMS)
 if(sandboxed_programs)
   add_test(NAME Sandboxed.Prepare

@@ -96,14 +96,18 @@ int main(int argc, char** argv)
     shell::BrowserInstance instance;
     // A second launch only passes its command line on: it needs no display and ends at once,
     // unless the running browser cannot be reached.
+    // A browser that was ending as this one started is waited for: this one then starts itself.
     if (instance.IsSecondLaunch()) {
         const QString commandLine = shell::JoinArguments(arguments);
-        bool handedOver = false;
+        auto outcome = shell::BrowserInstance::Outcome::Lost;
         {
             QCoreApplication app(argc, argv);
-            handedOver = instance.HandOver(commandLine);
+            outcome = instance.HandOver(commandLine);
         }
-        return handedOver ? 0 : ReportLostHandOver(argc, argv, commandLine);
+        if (outcome == shell::BrowserInstance::Outcome::HandedOver)
+            return 0;
+        if (outcome == shell::BrowserInstance::Outcome::Lost)
+            return ReportLostHandOver(argc, argv, commandLine);
     }
     if (const QString problem = pageview::WebEngineFactory::StartProblem(); !problem.isEmpty())
         return ReportStartProblem(argc, argv, problem);

@@ -26,6 +26,8 @@ int g_handOverTimeoutMs = 60000;
 
 // The note beside the data by which the running copy names its endpoint folder.
 const QByteArray kEndpointNote = QByteArrayLiteral("endpoint=");
+// The note of a copy that has begun to end: its endpoint is closed, its locks go with it.
+const QByteArray kEndingNote = QByteArrayLiteral("ending");
 
 bool Answers(const QString& path)
 {
@@ -77,12 +79,32 @@ void BrowserInstance::NameEndpointFolder(const QString& folder)
         m_dataLock->SetNote(kEndpointNote + QFile::encodeName(folder).toPercentEncoding("/"));
 }
 
-std::optional<QString> BrowserInstance::NamedEndpointFolder() const
+void BrowserInstance::NoteEnding()
 {
-    const std::optional<QByteArray> note = m_dataLock ? m_dataLock->HolderNote() : std::nullopt;
+    if (m_dataLock)
+        m_dataLock->SetNote(kEndingNote);
+}
+
+std::optional<QString> BrowserInstance::NamedEndpointFolder(const std::optional<QByteArray>& note) const
+{
     if (!note || !note->startsWith(kEndpointNote))
         return std::nullopt;
     return QFile::decodeName(QByteArray::fromPercentEncoding(note->mid(kEndpointNote.size())));
+}
+
+bool BrowserInstance::TakeLocks()
+{
+    // In the order of the first test, and all or nothing: a launch that holds only one of them
+    // would keep a third launch out with no browser behind it.
+    if (!m_lock.TryLock())
+        return false;
+    if (m_dataLock && !m_dataLock->TryLock()) {
+        m_lock.Release();
+        return false;
+    }
+    m_second = false;
+    m_runtimeHeld = false;
+    return true;
 }
 
 void BrowserInstance::SetHandOverWaits(int endpointMs, int acceptedMs)
@@ -91,32 +113,51 @@ void BrowserInstance::SetHandOverWaits(int endpointMs, int acceptedMs)
     g_handOverTimeoutMs = acceptedMs;
 }
 
-bool BrowserInstance::HandOver(const QString& commandLine)
+BrowserInstance::Outcome BrowserInstance::HandOver(const QString& commandLine)
 {
     const QString text = QStringLiteral("openveltrana://") + commandLine;
     const QDeadlineTimer deadline(g_endpointWaitMs);
     for (;;) {
-        // The runtime folder's endpoint first: its browser is the one that keeps this launch out
-        // when it holds that folder's lock. Then the one the copy beside the data names, which
-        // a launch under another runtime folder, or with none, reaches only that way.
-        const std::optional<QString> named = NamedEndpointFolder();
-        QStringList folders { platform::dde::RuntimeDir() };
-        if (named && !named->isEmpty() && !folders.contains(*named))
-            folders << *named;
-        for (const QString& folder : folders) {
-            const platform::dde::EndpointFolder held(folder);
-            const QString path = held.SocketPath(endpoints::BrowserService, endpoints::BrowserTopic);
-            if (!path.isEmpty() && Answers(path)) {
+        const std::optional<QByteArray> note = m_dataLock ? m_dataLock->HolderNote() : std::nullopt;
+        // A browser that has begun to end has closed its endpoint: a text handed to it would be
+        // lost with its windows.
+        const bool ending = note == kEndingNote;
+        const std::optional<QString> named = NamedEndpointFolder(note);
+        if (!ending) {
+            // The runtime folder's endpoint first: its browser is the one that keeps this launch
+            // out when it holds that folder's lock. Then the one the copy beside the data names,
+            // which a launch under another runtime folder, or with none, reaches only that way.
+            QStringList folders { platform::dde::RuntimeDir() };
+            if (named && !named->isEmpty() && !folders.contains(*named))
+                folders << *named;
+            for (const QString& folder : folders) {
+                const platform::dde::EndpointFolder held(folder);
+                const QString path = held.SocketPath(endpoints::BrowserService, endpoints::BrowserTopic);
+                if (path.isEmpty() || !Answers(path))
+                    continue;
                 // This process serves no endpoint of its own, so it may wait for the answer.
                 platform::dde::DdeClient client;
-                return client.ExecuteAt(path, text, g_handOverTimeoutMs);
+                if (client.ExecuteAt(path, text, g_handOverTimeoutMs))
+                    return Outcome::HandedOver;
+                // Not taken: that browser began to end meanwhile (it closes its endpoint first
+                // thing) and is looked at again below.
+                break;
             }
+        }
+        // The browser that kept this launch out is gone: this launch is the browser now.
+        if (TakeLocks())
+            return Outcome::Start;
+        if (deadline.hasExpired())
+            return Outcome::Lost;
+        if (ending) {
+            // Woken as it lets go of its locks (or ends).
+            m_dataLock->WaitWhileHeld(int(deadline.remainingTime()));
+            m_lock.WaitWhileHeld(int(deadline.remainingTime()));
+            continue;
         }
         // The copy that keeps this launch out said it listens nowhere: nothing to wait for.
         if (!m_runtimeHeld && named && named->isEmpty())
-            return false;
-        if (deadline.hasExpired())
-            return false;
+            return Outcome::Lost;
         QThread::msleep(20);
     }
 }

@@ -27,12 +27,28 @@ public:
     // still reaches it. Only while this copy holds the lock beside the data.
     void NameEndpointFolder(const QString& folder);
 
+    // What became of a second launch's command line.
+    enum class Outcome {
+        HandedOver, // the running browser took it
+        Lost, // it could not be handed over (see HandOver)
+        // The browser that kept this launch out ended meanwhile: this launch now holds the locks
+        // and starts as the browser, with its own command line.
+        Start,
+    };
+
     // Sends "openveltrana://" + the command line, exactly as received, to the running browser's
     // endpoint: the one in this process's runtime folder, or the one the running copy of this
     // program folder names. While that browser is still starting, waits a few seconds for its
-    // endpoint to open. False when the text did not reach it: it listens nowhere, never opened
-    // its endpoint in that time, or did not take the text.
-    bool HandOver(const QString& commandLine);
+    // endpoint to open. A browser that is ending takes nothing: this launch waits for it to be
+    // gone (as long as for an endpoint to open) and is then the browser itself. Lost when the
+    // text reached nobody: the browser listens nowhere, never opened its endpoint in that time,
+    // did not take the text, or was still ending when the time was up.
+    Outcome HandOver(const QString& commandLine);
+
+    // The browser has begun to end and takes no hand-over from now on: a launch that finds it
+    // waits for it to be gone instead of handing over. Only while this copy holds the lock
+    // beside the data.
+    void NoteEnding();
 
     // How long a hand-over waits for the endpoint to open and then for "accepted". A process
     // that holds both ends (a test) cannot answer while it waits, so it shortens them.
@@ -41,7 +57,10 @@ public:
 private:
     // The running copy's endpoint folder as it names it: nothing while it has named none yet,
     // "" when it listens nowhere.
-    std::optional<QString> NamedEndpointFolder() const;
+    std::optional<QString> NamedEndpointFolder(const std::optional<QByteArray>& note) const;
+    // Tries again for the locks a second launch found held; true when this process holds both now
+    // (and is no second launch any more).
+    bool TakeLocks();
 
     // In the runtime folder, beside the endpoint a second launch hands over to.
     platform::SingleInstance m_lock;

@@ -1,6 +1,7 @@
 #include "platform/process/SingleInstance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -140,6 +142,58 @@ TEST_F(SingleInstanceTest, LockEndsWithItsHolderNotWithItsChildren)
     EXPECT_TRUE(probe.TryLock());
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
+}
+
+// A launch that waits for an ending holder is woken as the holder lets go, whether it releases the
+// lock (its file removed) or is killed (its file left); while the lock stays held the wait lasts
+// its time and takes nothing.
+TEST_F(SingleInstanceTest, WaitWhileHeldEndsWhenTheHolderLetsGo)
+{
+    {
+        SingleInstance holder("Veltrana4");
+        ASSERT_TRUE(holder.TryLock());
+        SingleInstance waiter("Veltrana4");
+        QElapsedTimer waited;
+        waited.start();
+        waiter.WaitWhileHeld(300);
+        EXPECT_GE(waited.elapsed(), 290);
+        EXPECT_FALSE(waiter.TryLock()) << "the wait took the lock";
+        std::thread release([&] { holder.Release(); });
+        waited.restart();
+        waiter.WaitWhileHeld(60000);
+        release.join();
+        EXPECT_LT(waited.elapsed(), 30000) << "not woken by the release";
+        EXPECT_TRUE(waiter.TryLock());
+    }
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        SingleInstance lock("Veltrana4");
+        const char byte = lock.TryLock() ? 1 : 0;
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], &byte, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char held = 0;
+    while (::read(ready[0], &held, 1) < 0 && errno == EINTR) {
+    }
+    ::close(ready[0]);
+    ASSERT_EQ(held, 1);
+    SingleInstance waiter("Veltrana4");
+    ASSERT_FALSE(waiter.TryLock());
+    std::thread kill([&] { ::kill(holder, SIGKILL); });
+    QElapsedTimer waited;
+    waited.start();
+    waiter.WaitWhileHeld(60000);
+    kill.join();
+    EXPECT_LT(waited.elapsed(), 30000) << "not woken by the holder's end";
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(QFile::exists(waiter.LockFilePath())) << "a killed holder leaves its file";
+    EXPECT_TRUE(waiter.TryLock());
 }
 
 TEST_F(SingleInstanceTest, HostileProgramNamesStayInTheRuntimeFolder)
