@@ -22,7 +22,7 @@ failures() {
 }
 # The tests that were run again after a run that did not pass: ctest writes a line for each run of
 # a test ("Test #12: Name .....   Passed   1.20 sec"). A test that passes only when run again is a
-# fault all the same, never to be let pass unseen: each is named with what its runs said.
+# fault all the same: each is named with what its runs said, and the command fails.
 retried() {
   [ -f build/ctest-output.log ] || return 0
   awk '
@@ -49,6 +49,7 @@ retried() {
   if [ -s build/ctest-retried.txt ]; then
     echo "== tests that passed only when run again, or failed every run (each a fault: every test must pass on its first run)"
     cat build/ctest-retried.txt
+    status=1
   fi
 }
 phase_start=$SECONDS
@@ -95,8 +96,9 @@ jobs=$(( cores * 2 ))
 printf '{"version":{"major":1,"minor":0},"local":[{"desktop":[{"id":"0","slots":%d}]}]}\n' "$cores" \
   > Testing/desktops.json
 # -noreset: the server must not reset in the gaps between test programs, or a test starting
-# at that moment finds no display. A test that fails for such a passing reason gets one more run;
-# every test that was run again is named at the end of the output.
+# at that moment finds no display. A test that fails gets one more run, which tells a fault that
+# comes and goes from one that stays: every test that was run again is named at the end of the
+# output with what each of its runs said, and fails the command, whatever its second run said.
 xvfb-run -a -s "-screen 0 1600x1000x24 -noreset -maxclients 512" \
   ctest --output-on-failure --timeout 300 --parallel "$jobs" --resource-spec-file Testing/desktops.json \
   --repeat until-pass:2 "$@"
