@@ -24,6 +24,7 @@ failures() {
 # a test ("Test #12: Name .....   Passed   1.20 sec"). A test that passes only when run again is a
 # fault all the same: each is named with what its runs said, and the command fails.
 retried() {
+  rm -f build/ctest-retried.txt
   [ -f build/ctest-output.log ] || return 0
   awk '
     /^([0-9]+\/[0-9]+ )? *Test +#[0-9]+: / && match($0, / \.\.\.+/) {
@@ -124,5 +125,9 @@ failures
 retried
 if [ "$asan" = 1 ]; then
   sed -n '/tests passed, /,$p' build/ctest-output.log
+fi
+# ctest's summary counts a test that passed when run again as passed: the last word is this.
+if [ -s build/ctest-retried.txt ]; then
+  echo "== FAILED: $(wc -l < build/ctest-retried.txt) test(s) did not pass their first run (named above)"
 fi
 exit $status
