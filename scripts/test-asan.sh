@@ -29,7 +29,8 @@ if [ "$step" != run ]; then
     -DVELTRANA_SANITIZE_TARGETS="$instrumented" -DVELTRANA_SANITIZE_FLAGS="$sanitize" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DVELTRANA_BUILD_BENCHMARKS=OFF \
     "${launcher[@]}" >/dev/null
-  cmake --build build-asan --parallel "$(nproc)" --target "${tests[@]}"
+  # VELTRANA_JOBS holds the build to fewer compilers at once, as scripts/build.sh does.
+  cmake --build build-asan --parallel "${VELTRANA_JOBS:-$(nproc)}" --target "${tests[@]}"
 fi
 [ "$step" = build ] && exit 0
 
