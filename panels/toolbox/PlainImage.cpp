@@ -1,7 +1,7 @@
 #include "panels/toolbox/PlainImage.h"
 
-#include "platform/Trace.h"
 #include "imaging/control/ScreenPaint.h"
+#include "platform/Trace.h"
 
 #include <QMouseEvent>
 #include <QPainter>
