@@ -21,15 +21,16 @@ failures() {
     | head -n 80 || true
 }
 # The tests that were run again after a run that did not pass: ctest writes a line for each run of
-# a test ("Test #12: Name .....   Passed   1.20 sec"). A test that passes only when run again is a
+# a test (" 12/703 Test  #12: Name .....   Passed   1.20 sec", its counts padded to the widest;
+# a second run's line has no count). A test that passes only when run again is a
 # fault all the same: each is named with what its runs said, and the command fails.
 retried() {
   rm -f build/ctest-retried.txt
   [ -f build/ctest-output.log ] || return 0
   awk '
-    /^([0-9]+\/[0-9]+ )? *Test +#[0-9]+: / && match($0, / \.\.\.+/) {
+    /^ *([0-9]+\/[0-9]+ +)?Test +#[0-9]+: / && match($0, / \.\.\.+/) {
       line = $0
-      sub(/^([0-9]+\/[0-9]+ )? *Test +#/, "", line)
+      sub(/^ *([0-9]+\/[0-9]+ +)?Test +#/, "", line)
       id = line; sub(/:.*/, "", id)
       match(line, / \.\.\.+/)
       name = substr(line, length(id) + 3, RSTART - length(id) - 3)
