@@ -79,19 +79,19 @@ QString AppMessage(const QString& name, const QString& word)
     return QStringLiteral("veltranasendtoapp://NAME=") + name + kT + QStringLiteral("MSG=") + word + kT;
 }
 
-int EndAppProcesses(const QString& name)
+QList<qint64> EndAppProcesses(const QString& name)
 {
     if (!platform::IsInstallName(name))
-        return 0;
+        return {};
     const QFileInfo folderInfo(AppFolder(name));
     if (!folderInfo.isDir() || folderInfo.isSymLink())
-        return 0;
+        return {};
     const QString folder = folderInfo.canonicalFilePath() + QLatin1Char('/');
     const qint64 self = ::getpid();
-    int ended = 0;
+    QList<qint64> ended;
     for (const qint64 pid : platform::ProcessIdsRunningInside(folder)) {
         if (pid != self && ::kill(pid_t(pid), SIGKILL) == 0)
-            ++ended;
+            ended.append(pid);
     }
     return ended;
 }

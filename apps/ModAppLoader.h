@@ -39,9 +39,9 @@ QString AppMessage(const QString& name, const QString& word);
 // Ends this user's processes that belong to the app: those whose program file lies inside
 // Apps/<name>/ (the executable itself, a link inside it they were started through, or a script
 // inside it their interpreter runs; platform::ProgramFileInside). A program that only shares the
-// name, or only reads a file of the folder, is never touched. Returns how many processes were
-// sent the signal.
-int EndAppProcesses(const QString& name);
+// name, or only reads a file of the folder, is never touched. Returns the ids of the processes
+// that were sent the signal.
+QList<qint64> EndAppProcesses(const QString& name);
 
 // Removes Apps/<name>/ with everything in it. Links inside are removed as links (never followed)
 // and nothing outside Apps/ is ever reached. True when the folder is gone.

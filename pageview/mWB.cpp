@@ -1,6 +1,7 @@
 #include "pageview/mWB.h"
 
 #include "controls/common/RepeatingTimer.h"
+#include "imaging/control/ScreenPaint.h"
 #include "pageview/PageEngine.h"
 #include "pageview/mWN.h"
 #include "platform/Trace.h"
@@ -210,8 +211,8 @@ void mWB::resizeEvent(QResizeEvent* event)
 
 bool mWB::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_nPicWeb && event->type() == QEvent::Paint)
-        platform::PaintTrace(QStringLiteral("painted page slide at %1").arg(m_nPicWeb->x()));
+    if (watched == m_nPicWeb && event->type() == QEvent::Paint && platform::PaintTraceOn())
+        imaging::TracePaint(imaging::PaintReachesScreen(m_nPicWeb), QStringLiteral("page slide at %1").arg(m_nPicWeb->x()));
     return QWidget::eventFilter(watched, event);
 }
 

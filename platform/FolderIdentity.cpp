@@ -34,36 +34,38 @@ bool IdentityOf(int fd, Identity* identity)
     return true;
 }
 
-enum class Climb {
-    Reached, // the folder is `target` or lies below it
-    Free, // the climb ended at this process's own root without meeting `target`
-    Unknown, // the way up is barred, or ends at another top than this process's root
+enum class Way {
+    Met, // `meets` said yes to the folder or to one above it
+    Top, // the way up ended at a folder that is its own parent, which `meets` said no to
+    Barred, // a folder on the way could not be opened or told, or the way was too long
 };
 
-// Up from the folder open at `folderFd` through "..", the folder's place as it is now, not the
-// path it was opened by, to the root (the way up needs no right to read the folders above, only to
-// pass through them). Another top than the root is a folder of a mount tree this process does not
-// see (another namespace's, reached through /proc, or a mount taken away meanwhile).
-Climb ClimbTowards(int folderFd, const Identity& target)
+// Up from the folder open at `folderFd` through "..": the folder's place as it is now, not the
+// path it was opened by (the way up needs no right to read the folders above, only to pass through
+// them). `meets` is asked of the folder and of each one above it in turn; at the top, `top` is
+// set to the last folder's identity.
+template <typename Meets>
+Way ClimbUp(int folderFd, Meets meets, Identity* top)
 {
-    Identity root;
-    const int rootFd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const bool rootKnown = rootFd >= 0 && IdentityOf(rootFd, &root);
-    if (rootFd >= 0)
-        ::close(rootFd);
     Identity here;
-    if (!rootKnown || !IdentityOf(folderFd, &here))
-        return Climb::Unknown;
+    if (!IdentityOf(folderFd, &here))
+        return Way::Barred;
+    if (meets(here))
+        return Way::Met;
+    Way way = Way::Barred;
     int at = ::openat(folderFd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
     for (int step = 0; step < kMaxClimb && at >= 0; ++step) {
-        if (here == target)
-            break;
         Identity above;
         if (!IdentityOf(at, &above))
             break;
         if (above == here) {
-            ::close(at);
-            return here == root ? Climb::Free : Climb::Unknown;
+            *top = here;
+            way = Way::Top;
+            break;
+        }
+        if (meets(above)) {
+            way = Way::Met;
+            break;
         }
         here = above;
         const int next = ::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -72,7 +74,37 @@ Climb ClimbTowards(int folderFd, const Identity& target)
     }
     if (at >= 0)
         ::close(at);
-    return here == target ? Climb::Reached : Climb::Unknown;
+    return way;
+}
+
+enum class Climb {
+    Reached, // the folder is `target` or lies below it
+    Free, // the climb ended at this process's own root without meeting `target`
+    Unknown, // the way up is barred, or ends at another top than this process's root
+};
+
+// Up from the folder open at `folderFd` to the root. Another top than the root is a folder of a
+// mount tree this process does not see (another namespace's, reached through /proc, or a mount
+// taken away meanwhile).
+Climb ClimbTowards(int folderFd, const Identity& target)
+{
+    Identity root;
+    const int rootFd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const bool rootKnown = rootFd >= 0 && IdentityOf(rootFd, &root);
+    if (rootFd >= 0)
+        ::close(rootFd);
+    if (!rootKnown)
+        return Climb::Unknown;
+    Identity top;
+    switch (ClimbUp(folderFd, [&](const Identity& folder) { return folder == target; }, &top)) {
+    case Way::Met:
+        return Climb::Reached;
+    case Way::Top:
+        return top == root ? Climb::Free : Climb::Unknown;
+    case Way::Barred:
+        break;
+    }
+    return Climb::Unknown;
 }
 
 // Paths in the mount table write a blank, a tab, a line break and a backslash as \ooo.
@@ -220,40 +252,15 @@ void FolderTree::Read(int folderFd, int depth)
     ::closedir(dir);
 }
 
-bool FolderTree::Known(int fd, Identity* identity) const
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return true;
-    *identity = {st.st_dev, st.st_ino};
-    return m_folders.count(*identity) > 0;
-}
-
 bool FolderTree::Holds(int folderFd) const
 {
     if (!m_whole || folderFd < 0)
         return true;
-    Identity here;
-    if (Known(folderFd, &here))
-        return true;
-    // Up through "..": the folder's place as it is now, not the path it was opened by. The way
-    // up needs no right to read the folders above, only to pass through them.
-    int at = ::openat(folderFd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (int step = 0; step < kMaxClimb && at >= 0; ++step) {
-        Identity above;
-        const bool known = Known(at, &above);
-        if (known || above == here) {
-            ::close(at);
-            return known; // held, or the root of the file system reached
-        }
-        here = above;
-        const int next = ::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        ::close(at);
-        at = next;
-    }
-    if (at >= 0)
-        ::close(at);
-    return true;
+    // Held when the folder or one above it is one of the tree's; free only when the way up ends at
+    // the top of the file system. A folder that cannot be told counts as held.
+    Identity top;
+    return ClimbUp(folderFd, [this](const Identity& folder) { return m_folders.count(folder) > 0; }, &top)
+        != Way::Top;
 }
 
 bool FolderTree::Holds(const QString& path) const

@@ -30,7 +30,6 @@ public:
 private:
     using Identity = std::pair<dev_t, ino_t>;
     void Read(int folderFd, int depth);
-    bool Known(int fd, Identity* identity) const;
 
     std::set<Identity> m_folders;
     bool m_whole = true;

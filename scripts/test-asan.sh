@@ -33,7 +33,8 @@ if [ "$step" != run ]; then
     -DVELTRANA_SANITIZE_TARGETS="$instrumented" -DVELTRANA_SANITIZE_FLAGS="$sanitize" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DVELTRANA_BUILD_BENCHMARKS=OFF \
     "${launcher[@]}" >/dev/null
-  cmake --build build-asan --parallel "$(nproc)" --target "${tests[@]}" "${fuzz[@]}"
+  # VELTRANA_JOBS holds the build to fewer compilers at once, as scripts/build.sh does.
+  cmake --build build-asan --parallel "${VELTRANA_JOBS:-$(nproc)}" --target "${tests[@]}" "${fuzz[@]}"
 fi
 [ "$step" = build ] && exit 0
 
@@ -53,10 +54,17 @@ for t in "${tests[@]}"; do
   # Each test program gets its own runtime folder, as ctest's runs do.
   runtime="$(mktemp -d /tmp/veltrana-asan-XXXXXX)"
   chmod 700 "$runtime"
-  if ! VELTRANA_RUNTIME_DIR="$runtime" "build-asan/tests/$t" --gtest_brief=1; then
-    status=1
-  fi
+  result=0
+  VELTRANA_RUNTIME_DIR="$runtime" "build-asan/tests/$t" --gtest_brief=1 || result=$?
   rm -rf "$runtime"
+  # A program whose tests passed but for some that could not run here (those that need root, say)
+  # ends with 77, which ctest counts as skipped, and so does this part: the skipped tests are
+  # named above, and no failure hides behind them (a failure ends with another code).
+  case $result in
+    0) ;;
+    77) echo "== $t: passed, some of its tests skipped here" ;;
+    *) echo "== $t failed ($result)"; status=1 ;;
+  esac
 done
 for t in "${fuzz[@]}"; do
   echo "== $t (AddressSanitizer)"

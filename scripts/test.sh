@@ -21,14 +21,16 @@ failures() {
     | head -n 80 || true
 }
 # The tests that were run again after a run that did not pass: ctest writes a line for each run of
-# a test ("Test #12: Name .....   Passed   1.20 sec"). A test that passes only when run again is a
-# fault all the same, never to be let pass unseen: each is named with what its runs said.
+# a test (" 12/703 Test  #12: Name .....   Passed   1.20 sec", its counts padded to the widest;
+# a second run's line has no count). A test that passes only when run again is a
+# fault all the same: each is named with what its runs said, and the command fails.
 retried() {
+  rm -f build/ctest-retried.txt
   [ -f build/ctest-output.log ] || return 0
   awk '
-    /^([0-9]+\/[0-9]+ )? *Test +#[0-9]+: / && match($0, / \.\.\.+/) {
+    /^ *([0-9]+\/[0-9]+ +)?Test +#[0-9]+: / && match($0, / \.\.\.+/) {
       line = $0
-      sub(/^([0-9]+\/[0-9]+ )? *Test +#/, "", line)
+      sub(/^ *([0-9]+\/[0-9]+ +)?Test +#/, "", line)
       id = line; sub(/:.*/, "", id)
       match(line, / \.\.\.+/)
       name = substr(line, length(id) + 3, RSTART - length(id) - 3)
@@ -49,6 +51,7 @@ retried() {
   if [ -s build/ctest-retried.txt ]; then
     echo "== tests that passed only when run again, or failed every run (each a fault: every test must pass on its first run)"
     cat build/ctest-retried.txt
+    status=1
   fi
 }
 phase_start=$SECONDS
@@ -95,8 +98,9 @@ jobs=$(( cores * 2 ))
 printf '{"version":{"major":1,"minor":0},"local":[{"desktop":[{"id":"0","slots":%d}]}]}\n' "$cores" \
   > Testing/desktops.json
 # -noreset: the server must not reset in the gaps between test programs, or a test starting
-# at that moment finds no display. A test that fails for such a passing reason gets one more run;
-# every test that was run again is named at the end of the output.
+# at that moment finds no display. A test that fails gets one more run, which tells a fault that
+# comes and goes from one that stays: every test that was run again is named at the end of the
+# output with what each of its runs said, and fails the command, whatever its second run said.
 xvfb-run -a -s "-screen 0 1600x1000x24 -noreset -maxclients 512" \
   ctest --output-on-failure --timeout 300 --parallel "$jobs" --resource-spec-file Testing/desktops.json \
   --repeat until-pass:2 "$@"
@@ -122,5 +126,9 @@ failures
 retried
 if [ "$asan" = 1 ]; then
   sed -n '/tests passed, /,$p' build/ctest-output.log
+fi
+# ctest's summary counts a test that passed when run again as passed: the last word is this.
+if [ -s build/ctest-retried.txt ]; then
+  echo "== FAILED: $(wc -l < build/ctest-retried.txt) test(s) did not pass their first run (named above)"
 fi
 exit $status

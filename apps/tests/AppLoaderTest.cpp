@@ -4,10 +4,17 @@
 #include "apps/tests/AppFolders.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
 
 namespace apps::test {
 namespace {
@@ -90,6 +97,57 @@ TEST(AppDescriptor, ProcessCheckByExecutableName)
     EXPECT_FALSE(IsProcessRunning(self + "x"));
 }
 
+// The process ids whose parent is one of `parents`, as the process table lists them now.
+QSet<qint64> ChildrenOf(const QSet<qint64>& parents)
+{
+    QSet<qint64> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && parents.contains(fields[1].toLongLong()))
+            children.insert(pid);
+    }
+    return children;
+}
+
+// The state letter of a process in the process table ('T' stopped, 'Z' ended but not yet
+// collected), or 0 when it is not there.
+char ProcessState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype at = line.lastIndexOf(')') + 2;
+    return at >= 2 && at < line.size() ? line.at(at) : 0;
+}
+
+bool WaitUntilStopped(const QSet<qint64>& pids)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (std::all_of(pids.begin(), pids.end(), [](qint64 pid) { return ProcessState(pid) == 'T'; }))
+            return true;
+        if (clock.hasExpired(20000))
+            return false;
+        QThread::msleep(5);
+    }
+}
+
+// Alive: kill(pid, 0) finds it, and it has not ended (a child of this program that was killed
+// stays in the process table, where kill(pid, 0) still finds it, until it is collected).
+bool Alive(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == 0 && ProcessState(pid) != 'Z';
+}
+
 // Ending an app ends what runs from its folder, never a same-named program elsewhere; removing
 // it never follows a link out of Apps/.
 // An uninstall ends exactly the processes whose program lies in the app's folder: its executable,
@@ -135,16 +193,29 @@ TEST(AppDescriptor, EndAndRemoveStayInsideTheAppFolder)
     QFile::link(folders.Root() + "keep.txt", app + "link.txt");
     QFile::link(folders.Root() + "elsewhere", app + "linkdir");
 
-    // The four of the app's folder end, and so does a child one of its two scripts has just
-    // forked for its next sleep and not yet started (it carries the script's command line): the
-    // app's own all the same.
-    const int ended = EndAppProcesses("sleeper");
-    EXPECT_GE(ended, 4);
-    EXPECT_LE(ended, 6);
+    // The four of the app's folder end, and besides them at most a child one of its two scripts
+    // has just forked for its next sleep and not yet started (it carries the script's command
+    // line): the app's own all the same. The scripts are held still first, so that the children
+    // they have are all they can have while the app is ended.
+    const QSet<qint64> scripts { script.processId(), named.processId() };
+    for (const qint64 pid : scripts)
+        ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+    ASSERT_TRUE(WaitUntilStopped(scripts));
+    const QSet<qint64> children = ChildrenOf(scripts);
+    const QList<qint64> ended = EndAppProcesses("sleeper");
+    const QSet<qint64> endedSet(ended.begin(), ended.end());
+    EXPECT_EQ(endedSet.size(), ended.size()) << "a process was sent the signal twice";
+    for (QProcess* p : { &inside, &linked, &script, &named })
+        EXPECT_TRUE(endedSet.contains(p->processId())) << p->program().toStdString() << " was not ended";
+    for (const qint64 pid : endedSet - QSet<qint64> { inside.processId(), linked.processId() } - scripts)
+        EXPECT_TRUE(children.contains(pid)) << "ended " << pid << ", which is neither the app's nor a child of its scripts";
     for (QProcess* p : { &inside, &linked, &script, &named })
         EXPECT_TRUE(p->waitForFinished(5000)) << p->program().toStdString();
-    for (QProcess* p : { &outside, &reader, &readerOfScript })
-        EXPECT_EQ(p->state(), QProcess::Running) << p->program().toStdString();
+    // QProcess::state() would tell of a kill only once the event loop has seen the process end.
+    for (QProcess* p : { &outside, &reader, &readerOfScript }) {
+        EXPECT_FALSE(endedSet.contains(p->processId())) << p->program().toStdString() << " was ended";
+        EXPECT_TRUE(Alive(p->processId())) << p->program().toStdString() << " is gone";
+    }
     EXPECT_TRUE(RemoveAppFolder("sleeper"));
     EXPECT_FALSE(QFileInfo::exists(app));
     EXPECT_TRUE(QFileInfo::exists(folders.Root() + "keep.txt"));

@@ -1,6 +1,7 @@
 // PngImage: layout, the effects held on the picture, render buffer, shadow, hit area and paint.
 
 #include "imaging/control/PngImage.h"
+#include "imaging/control/ScreenPaint.h"
 #include "imaging/control/TranslateColor.h"
 #include "imaging/control/cCrossComm.h"
 #include "platform/Trace.h"
@@ -453,16 +454,17 @@ void PngImage::paintEvent(QPaintEvent* e)
             false);
     }
     // A named picture's fade, step by step as drawn, and where it is drawn in its window, for the
-    // debug trace.
+    // debug trace (painted only when it reached the window on screen, not a snapshot's picture).
     if (platform::PaintTraceOn() && !objectName().isEmpty()) {
         const QPoint at = mapTo(window(), QPoint(0, 0));
-        platform::PaintTrace(QStringLiteral("painted %1 at %2,%3 %4x%5 opacity %6")
-                                 .arg(objectName())
-                                 .arg(at.x())
-                                 .arg(at.y())
-                                 .arg(width())
-                                 .arg(height())
-                                 .arg(m_opacity));
+        TracePaint(PaintReachesScreen(this, painter),
+            QStringLiteral("%1 at %2,%3 %4x%5 opacity %6")
+                .arg(objectName())
+                .arg(at.x())
+                .arg(at.y())
+                .arg(width())
+                .arg(height())
+                .arg(m_opacity));
     }
 }
 

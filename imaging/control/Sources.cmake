@@ -5,6 +5,7 @@ add_library(veltrana_imaging_control STATIC
   control/InputCodes.cpp control/InputCodes.h
   control/ICrossComm.h
   control/PngImage.cpp control/PngImage.h
+  control/ScreenPaint.cpp control/ScreenPaint.h
   control/PngImageClock.h
   control/PngImageDraw.cpp
   control/PngImageLive.cpp
@@ -32,6 +33,7 @@ veltrana_test(imaging_control_tests GUI
     control/tests/SettingsTest.cpp
     control/tests/PropertyPageTest.cpp
     control/tests/PictureSourceTest.cpp
+    control/tests/ScreenPaintTest.cpp
   LIBS veltrana_imaging_control veltrana_resources Qt6::Test)
 # Skipped while the drawing layer is switched off: a ctest test of its own, so that its skip shows.
 veltrana_tests_alone(imaging_control_tests CrossCommTest.OneKeeperPerTopLevelWindowEndsTheLayerLater)

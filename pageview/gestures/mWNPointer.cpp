@@ -155,10 +155,11 @@ void mWN::ScrollTick()
             platform::PaintTrace(QStringLiteral("page glide ended"));
         return;
     }
-    // The engine draws the page; each step is traced as the page is given it, so that the glide
-    // can be read back in order whatever the renderer's pace (a slow one shows several in one frame).
+    // The engine draws the page; each step is traced as it is sent to the page, so that the glide
+    // can be read back in order whatever the renderer's pace (a slow one shows several in one
+    // frame). Where the page came to is the page's to tell.
     if (platform::PaintTraceOn())
-        platform::PaintTrace(QStringLiteral("page glide by %1").arg(pixels));
+        platform::PaintTrace(QStringLiteral("page glide step sent by %1").arg(pixels));
     QString key = m_pageUrl;
     key.remove(QLatin1Char('/'));
     // The theme store's page lies on its side: it scrolls across.

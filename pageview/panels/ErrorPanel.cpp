@@ -1,6 +1,7 @@
 #include "pageview/panels/ErrorPanel.h"
 
 #include "controls/button/mButton.h"
+#include "imaging/control/ScreenPaint.h"
 #include "pageview/panels/StartPanel.h"
 #include "pageview/panels/StartPanelLayout.h"
 #include "platform/AppPath.h"
@@ -222,8 +223,8 @@ void ErrorPanel::RepairTick()
 bool ErrorPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_progress) {
-        if (event->type() == QEvent::Paint)
-            platform::PaintTrace(QStringLiteral("painted repair line ") + m_progress->text());
+        if (event->type() == QEvent::Paint && platform::PaintTraceOn())
+            imaging::TracePaint(imaging::PaintReachesScreen(m_progress), QStringLiteral("repair line ") + m_progress->text());
         return QObject::eventFilter(watched, event);
     }
     if (event->type() == QEvent::MouseButtonPress) {

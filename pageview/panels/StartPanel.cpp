@@ -1,6 +1,7 @@
 #include "pageview/panels/StartPanel.h"
 
 #include "controls/quicklink/mQuickLink.h"
+#include "imaging/control/ScreenPaint.h"
 #include "pageview/panels/StartPanelLayout.h"
 #include "platform/Trace.h"
 #include "shell/data/QuickLinks.h"
@@ -189,7 +190,8 @@ void NavPicButton::paintEvent(QPaintEvent*)
         break;
     }
     if (platform::PaintTraceOn())
-        platform::PaintTrace(QStringLiteral("painted start button %1 opacity %2").arg(QLatin1String(GlyphName(m_glyph))).arg(m_opacity));
+        imaging::TracePaint(imaging::PaintReachesScreen(this, painter),
+            QStringLiteral("start button %1 opacity %2").arg(QLatin1String(GlyphName(m_glyph))).arg(m_opacity));
 }
 
 StartPanel::StartPanel(QWidget* surface)

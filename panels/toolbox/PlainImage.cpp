@@ -1,5 +1,6 @@
 #include "panels/toolbox/PlainImage.h"
 
+#include "imaging/control/ScreenPaint.h"
 #include "platform/Trace.h"
 
 #include <QMouseEvent>
@@ -28,18 +29,14 @@ void PlainImage::SetFill(const QColor& colour)
 
 void PlainImage::paintEvent(QPaintEvent* e)
 {
+    QPainter p(this);
     // Where a named holder is drawn in its window (the tool box's slide, a zoom preview's place and
     // size), for the debug trace.
     if (platform::PaintTraceOn() && !objectName().isEmpty()) {
         const QPoint at = mapTo(window(), QPoint(0, 0));
-        platform::PaintTrace(QStringLiteral("painted %1 at %2,%3 %4x%5")
-                                 .arg(objectName())
-                                 .arg(at.x())
-                                 .arg(at.y())
-                                 .arg(width())
-                                 .arg(height()));
+        imaging::TracePaint(imaging::PaintReachesScreen(this, p),
+            QStringLiteral("%1 at %2,%3 %4x%5").arg(objectName()).arg(at.x()).arg(at.y()).arg(width()).arg(height()));
     }
-    QPainter p(this);
     if (m_fill.isValid())
         p.fillRect(e->rect(), m_fill);
     if (m_picture.isNull())

@@ -216,9 +216,10 @@ void frmMain::RestoreWindowState()
 void frmMain::SetFormAlpha(int alpha)
 {
     controls::SetFormAlpha(this, alpha);
-    // The window's fades, step by step as its opacity goes to the display, for the debug trace.
+    // The window's fades, step by step as its opacity is set, for the debug trace. The opacity is
+    // the window's property, which only a compositing manager shows: it is set, not painted.
     if (platform::PaintTraceOn())
-        platform::PaintTrace(QStringLiteral("main window opacity %1").arg(controls::FormAlpha(this)));
+        platform::PaintTrace(QStringLiteral("main window opacity set to %1").arg(controls::FormAlpha(this)));
 }
 
 void frmMain::CentreOnScreen()

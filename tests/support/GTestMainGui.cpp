@@ -1,3 +1,6 @@
+// The main of every test program with windows: the tests run on an X display of their own,
+// started here, so that what they type, click and focus, and the managers some of them start,
+// never reach another test program's windows, and such programs can run side by side.
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -11,8 +14,6 @@ int main(int argc, char** argv)
     // Listing the tests (ctest asks every program for its list before a run) needs no display.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
-    // A display of the program's own: the pointer, the focus and the clipboard of a shared one
-    // are moved and taken by the programs running beside it.
     const pid_t server = testsupport::UseOwnDisplay();
     if (!server)
         return 1;

@@ -699,7 +699,8 @@ TEST_F(DesktopProcessTest, StartWindowShowsInItsPlaceAndItsShadowFrameAfterThePa
 // The usual close (quick return on: the window fades out and hides) while the frame's follow
 // timer rests: the shadow frame leaves with the window, before the window's fade has ended. The
 // order is read from the browser's trace, which has the shadow's going and each step of the
-// window's fade as it is given to the display; the display is asked only for the end, both gone.
+// window's fade as its opacity is set (which a compositing manager would show); the display is
+// asked only for the end, both gone.
 TEST_F(DesktopProcessTest, ShadowFrameLeavesWithTheWindowWhenItClosesAtRest)
 {
     ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<QuickReView>=\xbf\xaa\r\n"));
@@ -729,7 +730,7 @@ TEST_F(DesktopProcessTest, ShadowFrameLeavesWithTheWindowWhenItClosesAtRest)
     // The window still faded (a step of its fade not yet at nothing) after the shadow had gone.
     const qsizetype shadowGone = closing.indexOf("shadow frame hidden");
     ASSERT_GE(shadowGone, 0) << "the shadow frame never went";
-    const QStringList afterShadow = After(closing.mid(shadowGone), QStringLiteral("main window opacity "));
+    const QStringList afterShadow = After(closing.mid(shadowGone), QStringLiteral("main window opacity set to "));
     EXPECT_TRUE(std::any_of(afterShadow.begin(), afterShadow.end(), [](const QString& a) { return a.toInt() > 0; }))
         << "the shadow frame stayed until the window had faded out: " << closing.join(" | ").toStdString();
     EXPECT_TRUE(WaitUntil([&] { return !viewable(frame.id) && !viewable(shadow.id); }, 20000));

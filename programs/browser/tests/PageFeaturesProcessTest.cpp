@@ -122,7 +122,11 @@ TEST_F(PageFeaturesProcessTest, TintAppCommandsTintTheWindowOverAPage)
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
-// A page glide as the browser's trace tells it: the steps the page was given, in order, and
+// A step of a page's glide as the browser sends it to the page, in its trace. What the page made
+// of it the page tells the test server.
+const QLatin1String kGlideStep("page glide step sent by ");
+
+// A page glide as the browser's trace tells it: the steps the page was sent, in order, and
 // whether the glide ended.
 struct Glide
 {
@@ -138,8 +142,8 @@ struct Glide
                 glide.ended = true;
                 break;
             }
-            if (line.startsWith(QLatin1String("page glide by ")))
-                glide.steps.push_back(line.mid(14).toInt());
+            if (line.startsWith(kGlideStep))
+                glide.steps.push_back(line.mid(kGlideStep.size()).toInt());
         }
         return glide;
     }
@@ -284,8 +288,8 @@ TEST_F(PageFeaturesProcessTest, WheelNotchesOverThePageScrollItOnlyThroughTheMan
             glided = 0;
             bool ended = false;
             for (const QString& line : DebugTraceLines().mid(from)) {
-                if (line.startsWith(QLatin1String("page glide by "))) {
-                    glided += line.mid(14).toInt();
+                if (line.startsWith(kGlideStep)) {
+                    glided += line.mid(kGlideStep.size()).toInt();
                     ended = false;
                 }
                 ended = ended || line == QLatin1String("page glide ended");
