@@ -374,6 +374,9 @@ void Browser::EndSession()
 {
     if (m_ended || !m_mainFrame)
         return;
+    // No page dialog and no wait for one outlives the end: each answers no now, and one asked for
+    // after it returns at once, so the nested loops below unwind and the quit is the program's.
+    pageview::PageDialogGate::End();
     HandleHeldMessages();
     // The page form lets the close go on without asking, as at the end of the fade-out; the
     // frame's close then saves and runs the shutdown steps.

@@ -231,7 +231,10 @@ bool PageFormAdapter::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Close:
-        // The frame closes its pages first: the form's decision may keep the browser open.
+        // The frame closes its pages first: the form's decision may keep the browser open. What
+        // stands (a card, a page's dialog) answers no first: the close always acts, and the exit
+        // question, when the decision asks it, is the one that stands after it.
+        m_form.AnswerNoToAll();
         if (m_form.Unload(CloseSituation()))
             event->ignore();
         else
