@@ -165,12 +165,21 @@ int PageDialogGate::Run(QDialog& dialog, QWidget* view)
 
 bool PageDialogGate::Busy(const QWidget* page)
 {
-    if (!page)
-        return false;
     for (const Call* call : std::as_const(g_calls))
-        if (Within(page, call))
+        if (!page || Within(page, call))
             return true;
     return false;
+}
+
+void PageDialogGate::AfterEndedCalls(std::function<void()> then)
+{
+    for (const Call* call : std::as_const(g_calls)) {
+        if (call->dismissed) {
+            g_after.append({ nullptr, std::move(then) });
+            return;
+        }
+    }
+    then();
 }
 
 void PageDialogGate::Dismiss(const QWidget* page, std::function<void()> then)

@@ -41,8 +41,12 @@ public:
     // What closes a page's tab given its view: the host's.
     static void SetCloseHook(std::function<void(QWidget* view)> close);
 
-    // Whether a dialog or a wait of a page whose view lies in `page` (or is it) is on the stack.
-    static bool Busy(const QWidget* page);
+    // Whether a dialog or a wait of a page whose view lies in `page` (or is it; any page when
+    // null) is on the stack.
+    static bool Busy(const QWidget* page = nullptr);
+    // Runs `then` once every dialog and wait that was ended has returned (now when none is on the
+    // stack): what deletes pages (the window's close, the program's end) comes after them.
+    static void AfterEndedCalls(std::function<void()> then);
     // The dialogs and waits of the pages in `page` answer no; `then` runs once their calls have
     // returned (now when there are none, else from the event loop).
     static void Dismiss(const QWidget* page, std::function<void()> then = {});

@@ -375,8 +375,13 @@ void Browser::EndSession()
     if (m_ended || !m_mainFrame)
         return;
     // No page dialog and no wait for one outlives the end: each answers no now, and one asked for
-    // after it returns at once, so the nested loops below unwind and the quit is the program's.
+    // after it returns at once. The session ends once their nested loops have unwound: the pages
+    // they stand on the stack of go only after them.
     pageview::PageDialogGate::End();
+    if (pageview::PageDialogGate::Busy()) {
+        pageview::PageDialogGate::AfterEndedCalls([this] { EndSession(); });
+        return;
+    }
     HandleHeldMessages();
     // The page form lets the close go on without asking, as at the end of the fade-out; the
     // frame's close then saves and runs the shutdown steps.

@@ -179,7 +179,8 @@ veltrana_browser_process_test(browser_way_out_process_tests
             WayOutProcessTest.TheWindowsCloseActsOverTheInstallCard
             WayOutProcessTest.TheWindowsCloseActsOverTheInstallCardWithAnAlertWaiting
             WayOutProcessTest.TheWindowsCloseActsOverAFloodOfDownloadBoxes
-            WayOutProcessTest.SigtermEndsTheBrowserWhileTheCardAndAnAlertWait)
+            WayOutProcessTest.SigtermEndsTheBrowserWhileTheCardAndAnAlertWait
+            WayOutProcessTest.SigtermEndsTheBrowserWhileTheCardStands)
 if(TARGET browser_way_out_process_tests)
   target_compile_definitions(browser_way_out_process_tests PRIVATE
     DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")

@@ -199,6 +199,15 @@ protected:
     qint64 pid = 0;
     QRect frame;
     QList<QRect> browserWindows;
+    void SigtermEnds()
+    {
+        ::kill(pid_t(pid), SIGTERM);
+        ASSERT_TRUE(browser->waitForFinished(20000)) << "the browser did not end";
+        EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit) << Trace(browser).right(2000).toStdString();
+        EXPECT_EQ(browser->exitCode(), 0);
+        EXPECT_FALSE(Trace(browser).contains("page dialog comes after the question"));
+        EXPECT_EQ(InstallerRequests(), 0);
+    }
 };
 
 TEST_F(WayOutProcessTest, CtrlWInAnAlertLoopsDialogClosesItsTab)
@@ -241,17 +250,18 @@ TEST_F(WayOutProcessTest, TheWindowsCloseActsOverAFloodOfDownloadBoxes)
     WindowCloseEnds();
 }
 
-// SIGTERM ends the browser within seconds while the install question stands and a page's alert
-// waits behind it, with exit code 0; the alert never comes.
+// SIGTERM ends the browser within seconds while the install question stands, and while a page's
+// alert waits behind it too, with exit code 0; the alert never comes, nothing is installed.
 TEST_F(WayOutProcessTest, SigtermEndsTheBrowserWhileTheCardAndAnAlertWait)
 {
     AskInstall(true);
-    ::kill(pid_t(pid), SIGTERM);
-    ASSERT_TRUE(browser->waitForFinished(20000)) << "the browser did not end";
-    EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(browser->exitCode(), 0);
-    EXPECT_FALSE(Trace(browser).contains("page dialog comes after the question"));
-    EXPECT_EQ(InstallerRequests(), 0);
+    SigtermEnds();
+}
+
+TEST_F(WayOutProcessTest, SigtermEndsTheBrowserWhileTheCardStands)
+{
+    AskInstall(false);
+    SigtermEnds();
 }
 
 } // namespace
