@@ -1,5 +1,6 @@
 #include "pageview/PageDialogGate.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QKeySequence>
@@ -35,6 +36,47 @@ std::function<void(const QString&)> g_trace;
 std::function<void(QWidget*)> g_close;
 QList<Call*> g_calls;
 QList<After> g_after;
+
+// While its dialog stands the page takes no input (as under a dialog of its own window); the
+// dialog, a window of its own over the page's view, and the rest of the browser take theirs. (A
+// disabled view would disable the dialog with it: it is the view's child.)
+class PageInputBlock : public QObject
+{
+public:
+    explicit PageInputBlock(QWidget* view)
+        : m_view(view)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PageInputBlock() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd: {
+            const auto* widget = qobject_cast<const QWidget*>(watched);
+            return m_view && widget && (widget == m_view || m_view->isAncestorOf(widget));
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QPointer<QWidget> m_view;
+};
 
 bool Within(const QWidget* page, const Call* call)
 {
@@ -136,9 +178,7 @@ int PageDialogGate::Run(QDialog& dialog, QWidget* view)
     // The page waits for the answer and takes no input meanwhile; the window around it does:
     // its tabs, its close, the browser's keys.
     QPointer<QWidget> page(view);
-    const bool enabled = view && view->isEnabled();
-    if (enabled)
-        view->setEnabled(false);
+    const PageInputBlock block(view);
     auto* closeTab = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), &dialog);
     QObject::connect(closeTab, &QShortcut::activated, &dialog, [page] {
         if (page && g_close)
@@ -156,8 +196,6 @@ int PageDialogGate::Run(QDialog& dialog, QWidget* view)
         loop.exec();
     if (dialog.isVisible())
         dialog.done(QDialog::Rejected); // the program's quit ended the wait
-    if (page && enabled)
-        page->setEnabled(true);
     const int result = call.dismissed || g_ended ? int(QDialog::Rejected) : dialog.result();
     Returned(&call);
     return result;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,24 @@
 
 namespace pageview {
 namespace {
+
+// A page view that counts the presses it takes.
+class PressCounter : public QWidget
+{
+public:
+    PressCounter(QWidget* parent, int* presses)
+        : QWidget(parent)
+        , m_presses(presses)
+    {
+        resize(100, 100);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++*m_presses; }
+
+private:
+    int* m_presses;
+};
 
 // The program's quit ends every event loop, and each one started after it at once: a wait for
 // the browser's question must end with it instead of starting loops for ever.
@@ -36,7 +55,8 @@ TEST(PageDialogGateTest, TheQuitEndsAWaitForTheQuestion)
 TEST(PageDialogGateTest, APageThatGoesEndsItsOwnDialogsOnlyAndIsLetGoAfterThem)
 {
     QWidget pageA, pageB;
-    auto* viewA = new QWidget(&pageA);
+    int viewPresses = 0;
+    auto* viewA = new PressCounter(&pageA, &viewPresses);
     auto* viewB = new QWidget(&pageB);
     QDialog dialogA(viewA), dialogB(viewB);
     std::vector<std::string> order;
@@ -48,7 +68,10 @@ TEST(PageDialogGateTest, APageThatGoesEndsItsOwnDialogsOnlyAndIsLetGoAfterThem)
             QTimer::singleShot(0, [&] {
                 EXPECT_TRUE(PageDialogGate::Busy(&pageA));
                 EXPECT_TRUE(PageDialogGate::Busy(&pageB));
-                EXPECT_FALSE(viewA->isEnabled()) << "the page takes input under its dialog";
+                // The page takes no input under its dialog; the dialog, its child, takes its own.
+                QTest::mouseClick(viewA, Qt::LeftButton);
+                EXPECT_EQ(viewPresses, 0) << "the page took a press under its dialog";
+                EXPECT_TRUE(dialogA.isEnabled());
                 PageDialogGate::Dismiss(&pageA, [&] { order.push_back("A let go"); });
                 EXPECT_TRUE(order.empty()) << "let go while its dialog's call was on the stack";
             });
@@ -64,7 +87,8 @@ TEST(PageDialogGateTest, APageThatGoesEndsItsOwnDialogsOnlyAndIsLetGoAfterThem)
     });
     QCoreApplication::exec();
     EXPECT_EQ(resultA, int(QDialog::Rejected));
-    EXPECT_TRUE(viewA->isEnabled());
+    QTest::mouseClick(viewA, Qt::LeftButton);
+    EXPECT_EQ(viewPresses, 1) << "the page takes no press once its dialog has gone";
     EXPECT_FALSE(PageDialogGate::Busy(&pageA));
     QCoreApplication::processEvents();
     // The going ran from the event loop below A's call: once A had returned, before B answered.

@@ -127,7 +127,8 @@ protected:
         ASSERT_NE(first, 0u) << "no alert came";
         ASSERT_TRUE(Key(XK_Return));
         const unsigned long second = WaitDialog(first);
-        ASSERT_NE(second, 0u) << "the second alert did not come";
+        ASSERT_NE(second, 0u) << "the second alert did not come; dialogs standing: " << Dialogs().size() << "; "
+                              << maker.Requested().join(' ').toStdString();
         if (stop) {
             KeepWindows(pixels, pid, frame, "VELTRANA_SHOT_DIR", "page-dialog-offers-to-stop");
             // The check box is the dialog's other control: Tab reaches it, Space checks it, Enter
