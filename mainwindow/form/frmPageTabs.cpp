@@ -499,8 +499,19 @@ void frmPage::CloseTab(int position)
 
 void frmPage::CloseAllPage()
 {
-    for (int i = 0; i < m_tabs.Count(); ++i)
+    // As for one tab: the pages' dialogs answer no and their calls return before any page goes.
+    if (pageview::PageDialogGate::Busy()) {
+        pageview::PageDialogGate::DismissAll();
+        pageview::PageDialogGate::AfterEndedCalls([form = QPointer<frmPage>(this)] {
+            if (form)
+                form->CloseAllPage();
+        });
+        return;
+    }
+    for (int i = 0; i < m_tabs.Count(); ++i) {
+        m_mMenu->PageGone(panels::KeyOf(TabPage(i)));
         TakePageAddress(i);
+    }
     m_tabs.CloseAll();
     SyncStrip();
     ShowSelection();
