@@ -176,6 +176,7 @@ veltrana_browser_process_test(browser_way_out_process_tests
   OWN_CORE WayOutProcessTest.CtrlWInAnAlertLoopsDialogClosesItsTab
             WayOutProcessTest.AnAlertLoopStoppedByItsCheckBoxEndsAndItsTabCloses
             WayOutProcessTest.CtrlWClosesATabFloodingDownloadsAndItsBoxes
+            WayOutProcessTest.TheTabsCloseActsOverItsPagesInstallCard
             WayOutProcessTest.TheWindowsCloseActsOverTheInstallCard
             WayOutProcessTest.TheWindowsCloseActsOverTheInstallCardWithAnAlertWaiting
             WayOutProcessTest.TheWindowsCloseActsOverAFloodOfDownloadBoxes

@@ -233,6 +233,19 @@ TEST_F(WayOutProcessTest, CtrlWClosesATabFloodingDownloadsAndItsBoxes)
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+// The close of the tab whose page asks stays in reach beside the install question: the question
+// answers no and goes with its page's tab, and the page opened next paints and takes the click.
+TEST_F(WayOutProcessTest, TheTabsCloseActsOverItsPagesInstallCard)
+{
+    AskInstall(false);
+    // The first tab's close, at the right end of its place in the strip.
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(332, 26)));
+    EXPECT_TRUE(TabGone("tricks")) << TabTitles().toStdString();
+    NextPageTakesAClick();
+    EXPECT_EQ(InstallerRequests(), 0);
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
 TEST_F(WayOutProcessTest, TheWindowsCloseActsOverTheInstallCard)
 {
     AskInstall(false);
