@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QAuthenticator>
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QDir>
 #include <QFileDialog>
@@ -20,6 +22,8 @@
 #include <QPointer>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 namespace pageview {
 
 EnginePage::EnginePage(QWebEngineProfile* profile, QObject* parent)
@@ -27,7 +31,13 @@ EnginePage::EnginePage(QWebEngineProfile* profile, QObject* parent)
 {
     // Answered while the signal is under way: the engine reads the name and password after it.
     connect(this, &QWebEnginePage::authenticationRequired, this, &EnginePage::AskLogin, Qt::DirectConnection);
-    connect(this, &QWebEnginePage::loadStarted, this, [this] { m_loginAsks.clear(); });
+    // A document of its own starts with its dialogs as any page's (the person's stop held for the
+    // page that was left) and with no login asked yet.
+    connect(this, &QWebEnginePage::loadStarted, this, [this] {
+        m_dialogsShown = 0;
+        m_dialogsStopped = false;
+        m_loginAsks.clear();
+    });
 }
 
 void EnginePage::AskLogin(const QUrl& url, QAuthenticator* authenticator)
@@ -50,7 +60,9 @@ void EnginePage::AskLogin(const QUrl& url, QAuthenticator* authenticator)
     question.realm = realm;
     question.user = authenticator->user().isEmpty() ? url.userName() : authenticator->user();
     question.attempt = asked;
-    if (!AfterTheBrowsersQuestion()) {
+    // The login box is no page dialog: the person's stop of the page's dialogs leaves it.
+    const QPointer<EnginePage> self(this);
+    if (!PageDialogGate::WaitWhileHeld(QWebEngineView::forPage(this)) || !self) {
         noAnswer();
         return;
     }
@@ -58,7 +70,6 @@ void EnginePage::AskLogin(const QUrl& url, QAuthenticator* authenticator)
     QString password;
     // The page may go while the box stands (its tab closed): the authenticator is the engine's,
     // which outlives this call; nothing of the page is touched after it.
-    const QPointer<EnginePage> self(this);
     const bool given = PageLogin::Ask(QWebEngineView::forPage(this), question, &user, &password);
     if (!self || !given) {
         noAnswer();
@@ -134,41 +145,70 @@ QString Escaped(const QString& message)
 
 } // namespace
 
-bool EnginePage::AfterTheBrowsersQuestion()
+bool EnginePage::BlockUntilTheBrowserHasAsked()
 {
     const QPointer<EnginePage> self(this);
-    PageDialogGate::WaitWhileHeld();
-    return self;
+    const bool comes = PageDialogGate::WaitWhileHeld(QWebEngineView::forPage(this));
+    return self && comes && !m_dialogsStopped;
+}
+
+QCheckBox* EnginePage::OfferToStopDialogs(QDialog& dialog)
+{
+    if (++m_dialogsShown < 2)
+        return nullptr;
+    auto* stop = new QCheckBox(QStringLiteral("禁止此网页再显示对话框"), &dialog);
+    if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+        box->setCheckBox(stop);
+    } else if (auto* column = qobject_cast<QBoxLayout*>(dialog.layout())) {
+        // Above the dialog's buttons, the last item of its column.
+        column->insertWidget(std::max(0, column->count() - 1), stop);
+    } else {
+        delete stop; // nowhere to lay it
+        return nullptr;
+    }
+    return stop;
+}
+
+int EnginePage::RunDialog(QDialog& dialog)
+{
+    const QPointer<EnginePage> self(this);
+    QCheckBox* stop = OfferToStopDialogs(dialog);
+    const int result = PageDialogGate::Run(dialog, QWebEngineView::forPage(this));
+    if (!self)
+        return QDialog::Rejected;
+    if (stop && stop->isChecked())
+        m_dialogsStopped = true;
+    return result;
 }
 
 void EnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)
 {
-    if (!AfterTheBrowsersQuestion())
+    if (!BlockUntilTheBrowserHasAsked())
         return;
     const QString title = DialogTitle("网页消息", securityOrigin);
     QMessageBox box(QMessageBox::Information, title, Headed(title, Escaped(msg)), QMessageBox::Ok,
         QWebEngineView::forPage(this));
     box.setTextFormat(Qt::RichText);
     Dress(box, title);
-    box.exec();
+    RunDialog(box);
 }
 
 bool EnginePage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg)
 {
-    if (!AfterTheBrowsersQuestion())
+    if (!BlockUntilTheBrowserHasAsked())
         return false;
     const QString title = DialogTitle("网页确认", securityOrigin);
     QMessageBox box(QMessageBox::Question, title, Headed(title, Escaped(msg)), QMessageBox::Ok | QMessageBox::Cancel,
         QWebEngineView::forPage(this));
     box.setTextFormat(Qt::RichText);
     Dress(box, title);
-    return box.exec() == QMessageBox::Ok;
+    return RunDialog(box) == QMessageBox::Ok;
 }
 
 bool EnginePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                                   QString* result)
 {
-    if (!AfterTheBrowsersQuestion())
+    if (!BlockUntilTheBrowserHasAsked())
         return false;
     const QString title = DialogTitle("网页提问", securityOrigin);
     QInputDialog dialog(QWebEngineView::forPage(this));
@@ -176,7 +216,7 @@ bool EnginePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg
     dialog.setLabelText(controls::WindowManagerRunning() ? msg : title + QStringLiteral("\n\n") + msg);
     dialog.setTextValue(defaultValue);
     Dress(dialog, title);
-    const bool ok = dialog.exec() == QDialog::Accepted;
+    const bool ok = RunDialog(dialog) == QDialog::Accepted;
     if (ok && result)
         *result = dialog.textValue();
     return ok;
@@ -189,7 +229,8 @@ QWebEnginePage* EnginePage::createWindow(WebWindowType)
 
 QStringList EnginePage::chooseFiles(FileSelectionMode mode, const QStringList& oldFiles, const QStringList&)
 {
-    if (!AfterTheBrowsersQuestion())
+    const QPointer<EnginePage> self(this);
+    if (!PageDialogGate::WaitWhileHeld(QWebEngineView::forPage(this)) || !self)
         return {};
     // The picker opens where the user's files are (the folder of the file chosen before on this
     // input, else the home folder), never in the program's working folder.

@@ -5,6 +5,8 @@
 #include <functional>
 
 class QAuthenticator;
+class QCheckBox;
+class QDialog;
 class QWebEngineDownloadRequest;
 
 namespace pageview {
@@ -39,9 +41,22 @@ protected:
                             const QStringList& acceptedMimeTypes) override;
 
 private:
-    // A page's dialog waits while the browser asks the person something (PageDialogGate); false
-    // when the page went meanwhile.
-    bool AfterTheBrowsersQuestion();
+    // Blocks in a nested event loop while the browser asks the person something (PageDialogGate);
+    // false when the dialog may not come after all: the page went meanwhile, its wait was ended,
+    // or the person stopped this page's dialogs.
+    bool BlockUntilTheBrowserHasAsked();
+    // Whether the page's alert, confirm and prompt come at all: not once the person chose to
+    // stop them, until the page is left.
+    bool DialogsStopped() const { return m_dialogsStopped; }
+    // From the page's second dialog on, the dialog offers to stop the page's dialogs; the box's
+    // choice, read after the answer, is kept for the page. Null when not offered.
+    QCheckBox* OfferToStopDialogs(QDialog& dialog);
+    // The dialog over the page, until its answer; the stop box's choice is taken unless the page
+    // went meanwhile (it then returns Rejected, the page is not touched).
+    int RunDialog(QDialog& dialog);
+
+    int m_dialogsShown = 0; // on the document on view
+    bool m_dialogsStopped = false;
     // A site asks for a name and password: the browser's login box asks the person, a few times
     // at most in one load; no answer lets the site's own page for it show.
     void AskLogin(const QUrl& url, QAuthenticator* authenticator);

@@ -9,7 +9,9 @@
 #include "mainwindow/form/Easing.h"
 #include "mainwindow/form/FormLooks.h"
 #include "mainwindow/tabs/TabStripLayout.h"
+#include "pageview/PageDialogGate.h"
 #include "pageview/mWB.h"
+#include "pageview/mWN.h"
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
 #include "platform/InstallName.h"
@@ -126,6 +128,19 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
     m_mMenu->hide();
     // The dialogs' veil covers the page view, not the strip and the tool bar above it.
     m_mMenu->SetPageTop(m_fWeb->y());
+    // No card and no page dialog keeps the person in: the window's close, and the close of the
+    // tab whose page asks, stay in reach; Ctrl+W in a page's dialog closes that page's tab.
+    m_mMenu->SetWayOut([this](const QPoint& at) { return IsWayOut(at); });
+    pageview::PageDialogGate::SetCloseHook([form = QPointer<frmPage>(this)](QWidget* view) {
+        if (!form)
+            return;
+        for (int i = 0; i < form->m_tabs.Count(); ++i) {
+            if (pageview::mWN* page = form->TabPage(i); page && page->isAncestorOf(view)) {
+                form->CloseTab(i);
+                return;
+            }
+        }
+    });
     connect(m_mMenu, &panels::nMenu::MsgBoxChoose, this, [this](bool ok, const QString& flag) {
         // Only 确定 lets what waits for the box follow it.
         if (const auto then = m_afterConfirmed.take(flag); then && ok)
@@ -310,13 +325,15 @@ void frmPage::BuildControls()
     connect(m_settingYanChi, &PngImage::FadeTerminated, this, [this](qint32 opacity) {
         if (opacity != 0)
             return;
-        // A person who has pressed or typed in the window meanwhile is already at work (a click
-        // on the address bar opens the address box): the tip would close what that opened and
-        // leave the keys to the page.
-        const bool atWork = m_settingTipWatch && m_settingTipWatch->Seen();
-        delete m_settingTipWatch;
-        if (!atWork)
-            m_mMenu->ShowWhenFree([this] { m_mMenu->aShowSettingTip(Snapshot()); });
+        // A person who has pressed or typed in the window by the time the tip would come is
+        // already at work (a click on the address bar opens the address box): the tip would close
+        // what that opened and leave the keys to the page. Asked when it comes, also after a box.
+        m_mMenu->ShowWhenFree([this] {
+            const bool atWork = m_settingTipWatch && m_settingTipWatch->Seen();
+            delete m_settingTipWatch;
+            if (!atWork)
+                m_mMenu->aShowSettingTip(Snapshot());
+        }, 0, panels::Opening::SettingTip);
     });
 
     m_cmdBackBj = Skin(0, 0, 106, 64, "BACKBJ");
@@ -504,6 +521,26 @@ void frmPage::ShowWindowButtonHover(int i)
     m_winCmd[i]->FadeInOut(100);
     m_winCmdBj->move(m_winCmd[i]->x(), m_winCmdBj->y());
     m_winCmdBj->FadeInOut(50, 5);
+}
+
+bool frmPage::IsWayOut(const QPoint& at) const
+{
+    const auto over = [&](const QWidget* control) {
+        return control && control->isVisible() && control->geometry().contains(control->parentWidget()->mapFrom(this, at));
+    };
+    if (over(m_winCmd[2]))
+        return true;
+    const panels::PageKey asking = m_mMenu->StandsFor();
+    for (int i = 0; asking != 0 && i < m_tabs.Count() && i < m_strip.size(); ++i)
+        if (panels::KeyOf(TabPage(i)) == asking && over(m_strip[i].close))
+            return true;
+    return false;
+}
+
+void frmPage::AnswerNoToAll()
+{
+    m_mMenu->AnswerNoToAll();
+    pageview::PageDialogGate::DismissAll();
 }
 
 QPixmap frmPage::Snapshot()

@@ -120,7 +120,12 @@ public:
     // tab first comes on view (or is refreshed by its title); meanwhile it is kept and listed
     // with that address and caption. The first tab takes it when `intoFirstTab`.
     void AddWaitingTab(const QString& url, const QString& caption, bool intoFirstTab = false);
+    // Whatever the tab's page shows or asks (its card, its dialogs, what it waits to open) answers
+    // no and goes with it; a dialog of the page still on the page's own call closes first.
     void CloseTab(int position);
+    // The window closes or the program ends: every card and every page dialog answers no, and
+    // nothing waiting opens.
+    void AnswerNoToAll();
     // Left button: reopen the newest closed page; right button: the "最近关闭" menu.
     void TabBackClick(int button);
     // The "最近关闭" menu, oldest entry on top; choosing an entry opens and removes it.
@@ -242,6 +247,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    pageview::mWN* TabPage(int position) const;
+    int PositionOfPage(const QWidget* page) const;
+    // A press of the layer that goes on to the host: the window's close, or the close of the tab
+    // whose page the open card stands for.
+    bool IsWayOut(const QPoint& at) const;
+
     struct TabControls
     {
         imaging::PngImage* bj = nullptr;

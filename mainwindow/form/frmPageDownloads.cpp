@@ -54,7 +54,7 @@ void frmPage::OnPageDownload(pageview::mWN* page, const QString& url)
         m_mMenu->ShowWhenFree([this, url] {
             ForgetPageDownloadBox();
             m_mMenu->aShowNewDw(Snapshot(), url, m_settings->DownloadPath);
-        });
+        }, panels::KeyOf(page), panels::Opening::NewDownload);
         return;
     }
     SettlePageDownloads();
@@ -93,7 +93,7 @@ void frmPage::ShowPageDownloadBox(pageview::mWN* page, const QString& url)
         asker->DownloadGate().BoxShown();
         m_downloadBoxPage = asker;
         m_mMenu->aShowNewDw(Snapshot(), url, m_settings->DownloadPath);
-    });
+    }, panels::KeyOf(page), panels::Opening::NewDownload);
 }
 
 void frmPage::AskAboutPageDownloads(pageview::mWN* page)
@@ -120,7 +120,7 @@ void frmPage::AskAboutPageDownloads(pageview::mWN* page)
         m_mMenu->aShowMsgBox(Snapshot(), QStringLiteral("此网页想下载多个文件"),
             who + QStringLiteral("想接连下载多个文件。允许：逐个为它们打开下载框；阻止：不再接受这个网页的下载，直到离开这个网页。"),
             true, kQuestionFlag, QStringLiteral("允许"), QStringLiteral("阻止"));
-    });
+    }, panels::KeyOf(page), panels::Opening::Message);
 }
 
 void frmPage::AnswerPageDownloads(bool allow)

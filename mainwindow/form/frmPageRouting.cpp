@@ -565,14 +565,14 @@ void frmPage::RouteContainer()
             m_mMenu->aShowMsgBox(Snapshot(), QStringLiteral("应用扩展已经安装"),
                 QStringLiteral("应用扩展\"") + name
                     + QStringLiteral("\"可能已经存在，如果需要重新安装，请进入用用扩展管理器卸载后才能重新安装。"));
-        });
+        }, panels::KeyOf(m_fWeb->CurrentPage()), panels::Opening::Message);
     });
     // A store link whose name is refused names nothing that could be installed.
     connect(m_fWeb, &mWB::InstallLinkRefused, this, [this] {
         m_mMenu->ShowWhenFree([this] {
             m_mMenu->aShowMsgBox(Snapshot(), QStringLiteral("无效的安装链接"),
                 QStringLiteral("这个安装链接无效，没有安装任何内容。"));
-        });
+        }, panels::KeyOf(m_fWeb->CurrentPage()), panels::Opening::Message);
     });
     connect(m_fWeb, &mWB::StoreInstallAsked, this, &frmPage::AskStoreQuestion);
     connect(m_fWeb, &mWB::StoreQuestionWithdrawn, this, [this](pageview::mWN* page, quint64 ticket) {
@@ -583,7 +583,7 @@ void frmPage::RouteContainer()
         m_mMenu->ShowWhenFree([this, url] {
             m_mMenu->aShowNwd(Snapshot(), url,
                 QStringLiteral("您浏览的网页请求弹出新的网页窗口：{URL}，您允许显示这个网页么？"), QString());
-        });
+        }, panels::KeyOf(m_fWeb->CurrentPage()), panels::Opening::NewWindow);
     });
     connect(m_fWeb, &mWB::BlankPageNavButton, this, [this](qint16 n) {
         if (n == 0)
@@ -624,7 +624,7 @@ void frmPage::AskStoreQuestion(pageview::mWN* page, quint64 ticket, bool theme, 
         // their own dialogs wait until it is answered.
         m_fWeb->setEnabled(false);
         pageview::PageDialogGate::Hold(true);
-    });
+    }, panels::KeyOf(page), panels::Opening::Install);
 }
 
 void frmPage::WithdrawStoreQuestion()

@@ -10,6 +10,7 @@
 #include "mainwindow/form/SearchRule.h"
 #include "mainwindow/tabs/TabStripLayout.h"
 #include "pageview/DownloadLinks.h"
+#include "pageview/PageDialogGate.h"
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
 #include "panels/layer/nMenu.h"
@@ -459,10 +460,37 @@ void frmPage::TakePageAddress(int position)
         m_tabs.SetUrl(position, at);
 }
 
+pageview::mWN* frmPage::TabPage(int position) const
+{
+    if (position < 0 || position >= m_tabs.Count())
+        return nullptr;
+    return m_fWeb->Page(m_tabs.Record(position).PageIndex);
+}
+
+int frmPage::PositionOfPage(const QWidget* page) const
+{
+    for (int i = 0; page && i < m_tabs.Count(); ++i)
+        if (TabPage(i) == page)
+            return i;
+    return -1;
+}
+
 void frmPage::CloseTab(int position)
 {
     if (position < 0 || position >= m_tabs.Count())
         return;
+    if (pageview::mWN* page = TabPage(position)) {
+        m_mMenu->PageGone(panels::KeyOf(page));
+        // A dialog of the page is still on the page's own call: it answers no, and the tab closes
+        // once that call has returned, so nothing of the page goes from under it.
+        if (pageview::PageDialogGate::Busy(page)) {
+            pageview::PageDialogGate::Dismiss(page, [this, gone = QPointer<pageview::mWN>(page)] {
+                if (const int at = PositionOfPage(gone); at >= 0)
+                    CloseTab(at);
+            });
+            return;
+        }
+    }
     TakePageAddress(position);
     m_tabs.Close(position);
     m_tabBack->FadeInOut(m_tabs.ClosedUrls().isEmpty() ? 10 : 20);
@@ -475,8 +503,19 @@ void frmPage::CloseTab(int position)
 
 void frmPage::CloseAllPage()
 {
-    for (int i = 0; i < m_tabs.Count(); ++i)
+    // As for one tab: the pages' dialogs answer no and their calls return before any page goes.
+    if (pageview::PageDialogGate::Busy()) {
+        pageview::PageDialogGate::DismissAll();
+        pageview::PageDialogGate::AfterEndedCalls([form = QPointer<frmPage>(this)] {
+            if (form)
+                form->CloseAllPage();
+        });
+        return;
+    }
+    for (int i = 0; i < m_tabs.Count(); ++i) {
+        m_mMenu->PageGone(panels::KeyOf(TabPage(i)));
         TakePageAddress(i);
+    }
     m_tabs.CloseAll();
     SyncStrip();
     ShowSelection();

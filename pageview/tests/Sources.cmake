@@ -16,6 +16,7 @@ veltrana_test(pageview_tests GUI
     tests/ShelvedPictureTest.cpp
     tests/PageFeaturesTest.cpp
     tests/RepairProgressTest.cpp
+    tests/PageDialogGateTest.cpp
   LIBS veltrana_pageview Qt6::Test)
 # Skipped where the display names no active window: a ctest test of its own, so that its skip
 # shows.

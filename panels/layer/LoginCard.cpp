@@ -225,6 +225,14 @@ void LoginCard::Answer(bool login)
     emit Answered(login);
 }
 
+void LoginCard::AnswerNoOver(QWidget* page)
+{
+    if (!page)
+        return;
+    for (LoginCard* card : page->findChildren<LoginCard*>())
+        card->Answer(false);
+}
+
 bool LoginCard::Ask(QWidget* page, const Question& question, QString* user, QString* password,
                     const std::function<void(const QString&)>& trace)
 {

@@ -1,5 +1,6 @@
 target_sources(veltrana_panels PRIVATE
   layer/nMenu.cpp layer/nMenu.h
+  layer/WaitingOpenings.cpp layer/WaitingOpenings.h
   layer/nMenuMsgBox.cpp
   layer/nMenuInstallQuestion.cpp
   layer/InstallCardPlace.cpp layer/InstallCardPlace.h
@@ -20,7 +21,7 @@ target_link_libraries(veltrana_panels PUBLIC veltrana_apps)
 veltrana_test(panels_layer_tests GUI
   SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h layer/tests/LayerProtocolTest.cpp layer/tests/MessageBoxTest.cpp
           layer/tests/NoticeTest.cpp layer/tests/CardsTest.cpp layer/tests/CardFaceTest.cpp
-          layer/tests/LazyCardsTest.cpp layer/tests/InstallQuestionTest.cpp
+          layer/tests/LazyCardsTest.cpp layer/tests/InstallQuestionTest.cpp layer/tests/WayOutTest.cpp
   LIBS veltrana_panels veltrana_imaging veltrana_resources Qt6::Test)
 
 # Pictures of every card over the stand-in host, for looking at them (not part of the suite).

@@ -235,6 +235,11 @@ void nMenu::mousePressEvent(QMouseEvent* e)
 {
     if (m_pressingBeneath)
         return; // the press given again found the layer once more: it stops here
+    // A way out (the window's close, the tab's close) is never covered by a card.
+    if (m_wayOut && e->buttons() == e->button() && m_wayOut(e->position().toPoint())) {
+        PressBeneath(e);
+        return;
+    }
     // The veil covers the whole layer while it is shown: a press anywhere is the veil's.
     if (Shown(QStringLiteral("Msg_Bj2"))) {
         MsgVeilPressed();
@@ -420,6 +425,7 @@ void nMenu::aHideAll()
         QMetaObject::invokeMethod(this, [this] { emit InstallQuestionAnswered(false); }, Qt::QueuedConnection);
     }
     m_fadingOut.clear(); // every card closed: the next opening takes a new answer
+    m_standsFor = 0;     // the next card stands for the page it is opened for
     for (const auto& c : m_registry) {
         if (!c || c->objectName().startsWith(QLatin1String("Mn")))
             continue;
@@ -439,7 +445,7 @@ void nMenu::HideControl()
     aHideAll();
     emit ChangeVisible(false);
     // An opening that waited for the answer comes now, once this event is done.
-    if (!m_waitingOpenings.empty())
+    if (!m_waitingOpenings.Empty())
         QMetaObject::invokeMethod(this, &nMenu::ShowNextWaiting, Qt::QueuedConnection);
 }
 
@@ -457,27 +463,48 @@ bool nMenu::AwaitsAnswer() const
     return Shown(QStringLiteral("Url_Pic"));
 }
 
-void nMenu::ShowWhenFree(std::function<void()> open)
+void nMenu::ShowWhenFree(std::function<void()> open, PageKey page, Opening kind)
 {
-    if (!AwaitsAnswer() && m_waitingOpenings.empty()) {
-        open();
+    if (!AwaitsAnswer() && m_waitingOpenings.Empty()) {
+        OpenFor(open, page);
         return;
     }
-    m_waitingOpenings.push_back(std::move(open));
-    emit OpeningWaits(true);
+    if (m_waitingOpenings.Add(std::move(open), page, kind))
+        emit OpeningWaits(true);
+}
+
+void nMenu::OpenFor(const std::function<void()>& open, PageKey page)
+{
+    open();
+    m_standsFor = isHidden() ? 0 : page;
 }
 
 void nMenu::ShowNextWaiting()
 {
-    if (m_waitingOpenings.empty() || AwaitsAnswer())
+    if (m_waitingOpenings.Empty() || AwaitsAnswer())
         return;
-    std::function<void()> open = std::move(m_waitingOpenings.front());
-    m_waitingOpenings.pop_front();
+    const panels::WaitingOpenings::Entry next = m_waitingOpenings.Take();
     emit OpeningWaits(false);
-    open();
+    OpenFor(next.open, next.page);
     // One at a time: the next comes when the layer goes again, or now if this one opened nothing.
-    if (!m_waitingOpenings.empty() && isHidden())
+    if (!m_waitingOpenings.Empty() && isHidden())
         QMetaObject::invokeMethod(this, &nMenu::ShowNextWaiting, Qt::QueuedConnection);
+}
+
+void nMenu::PageGone(PageKey page)
+{
+    if (page == 0)
+        return;
+    m_waitingOpenings.DropPage(page);
+    if (StandsFor() == page)
+        HideControl(); // at once: the next page's click must not find the gone page's card
+}
+
+void nMenu::AnswerNoToAll()
+{
+    m_waitingOpenings.Clear();
+    if (!isHidden())
+        HideControl();
 }
 
 void nMenu::OutsideClick()

@@ -20,6 +20,7 @@
 // the same order as ever, by BuildCards() or by the first member that needs one of them.
 
 #include "panels/address/FavoriteEdits.h"
+#include "panels/layer/WaitingOpenings.h"
 #include "shell/messages/PanelLayerServices.h"
 
 #include <QPixmap>
@@ -167,8 +168,25 @@ public:
     // Opens what no person asked for just then (a finished download's notice, a page's or an
     // app's request): at once while no box awaits an answer, else once the boxes before it are
     // answered, each in its turn. A box the person is answering is never taken away by it.
-    void ShowWhenFree(std::function<void()> open);
-    int WaitingOpenings() const { return int(m_waitingOpenings.size()); }
+    // `page` is the page it stands for (0: none) and `kind` what it opens: a page's opening of a
+    // kind it already waits for replaces that one, and the queue is bounded (WaitingOpenings).
+    void ShowWhenFree(std::function<void()> open, PageKey page = 0, Opening kind = Opening::Other);
+    int WaitingOpenings() const { return m_waitingOpenings.Size(); }
+    int WaitingOpeningsOf(PageKey page) const { return m_waitingOpenings.CountOf(page); }
+    // The page the open card stands for (the one it was opened from by ShowWhenFree); 0 when it
+    // stands for none or no card is open.
+    PageKey StandsFor() const { return isHidden() ? 0 : m_standsFor; }
+
+    // The way out. The page `page` went (its tab closed): the card standing for it answers no
+    // and goes at once, and all it waited to open goes with it. Any other card stays.
+    void PageGone(PageKey page);
+    // The window closes or the program ends: whatever stands answers no and goes at once, and
+    // nothing waiting opens.
+    void AnswerNoToAll();
+    // The places of the host that take a press while a card stands, beside it or over it (the
+    // window's close, the close of the tab whose page the card stands for): the press goes on
+    // to the host's control there, which closes what it closes.
+    void SetWayOut(std::function<bool(const QPoint& inLayer)> wayOut) { m_wayOut = std::move(wayOut); }
 
     // Introspection for the host and the tests.
     QWidget* Control(const QString& name) const;
@@ -342,8 +360,12 @@ private:
     bool m_movingRelease = false;
     QPixmap m_picture;
     controls::mTimer* m_timToolTipUI = nullptr;
-    std::deque<std::function<void()>> m_waitingOpenings;
+    panels::WaitingOpenings m_waitingOpenings;
+    PageKey m_standsFor = 0;
+    std::function<bool(const QPoint&)> m_wayOut;
     void ShowNextWaiting();
+    // Opens `open` for `page`: the card it opens stands for that page.
+    void OpenFor(const std::function<void()>& open, PageKey page);
 
     Choice m_msgChoice = Choice::None;
     QString m_msgFlag;

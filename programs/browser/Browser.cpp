@@ -48,6 +48,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QOpenGLWidget>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -376,6 +377,14 @@ void Browser::EndSession()
     if (m_ended || !m_mainFrame)
         return;
     StopTakingHandOvers();
+    // No page dialog and no wait for one outlives the end: each answers no now, and one asked for
+    // after it returns at once. The session ends once their nested loops have unwound: the pages
+    // they stand on the stack of go only after them.
+    pageview::PageDialogGate::End();
+    if (pageview::PageDialogGate::Busy()) {
+        pageview::PageDialogGate::AfterEndedCalls([this] { EndSession(); });
+        return;
+    }
     HandleHeldMessages();
     // The page form lets the close go on without asking, as at the end of the fade-out; the
     // frame's close then saves and runs the shutdown steps.
@@ -749,8 +758,15 @@ void Browser::MakePageForm()
     pageview::PageLogin::SetAsker([this](QWidget* view, const pageview::PageLogin::Question& asked, QString* user,
                                       QString* password) {
         const panels::LoginCard::Question question { asked.site, asked.realm, asked.user, asked.attempt > 1 };
-        return panels::LoginCard::Ask(view, question, user, password,
-            [this](const QString& line) { m_configForm->AddDebugLine(line); });
+        // Counted as the page's dialog: its page's going and the program's end let it return first.
+        const QPointer<QWidget> page(view);
+        return pageview::PageDialogGate::Nest(
+            view,
+            [&] {
+                return panels::LoginCard::Ask(view, question, user, password,
+                    [this](const QString& line) { m_configForm->AddDebugLine(line); });
+            },
+            [page] { panels::LoginCard::AnswerNoOver(page); });
     });
     connect(layer, &panels::nMenu::InstallQuestionArmed, this, [this](bool armed, int focus) {
         m_configForm->AddDebugLine(armed ? QStringLiteral("store question armed on ") + (focus == 1 ? QStringLiteral("安装") : QStringLiteral("取消"))

@@ -3,6 +3,7 @@
 #include "imaging/control/PngImage.h"
 #include "mainwindow/form/SearchRule.h"
 #include "mainwindow/form/frmPage.h"
+#include "pageview/PageDialogGate.h"
 #include "pageview/mWB.h"
 #include "panels/layer/nMenu.h"
 #include "programs/browser/PageContainerAdapter.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace shell {
 
@@ -231,7 +233,23 @@ bool PageFormAdapter::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Close:
-        // The frame closes its pages first: the form's decision may keep the browser open.
+        // The frame closes its pages first: the form's decision may keep the browser open. What
+        // stands (a card, a page's dialog) answers no first: the close always acts, and the exit
+        // question, when the decision asks it, is the one that stands after it.
+        // At the program's end (the close goes on without asking) nothing is left to answer to:
+        // the page's dialogs were ended with it, and the cards go with the window.
+        if (m_form.ExitDecision().Choice() != mainwindow::CloseDecision::LetGo)
+            m_form.AnswerNoToAll();
+        if (pageview::PageDialogGate::Busy()) {
+            // A page's dialog answered no but its call is still on the stack: the close comes
+            // again once it has returned, so no page goes from under it.
+            event->ignore();
+            pageview::PageDialogGate::AfterEndedCalls([frame = QPointer<frmMain>(&m_frame)] {
+                if (frame)
+                    frame->close();
+            });
+            return true;
+        }
         if (m_form.Unload(CloseSituation()))
             event->ignore();
         else

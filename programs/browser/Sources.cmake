@@ -167,6 +167,26 @@ endif()
 # The app and theme stores in the running browser with its manager and download worker: links
 # followed only by a person on the maker's site, installers only over its https; a theme from the
 # store in a folder the setup's own archive installed, and its uninstallation.
+# No page traps the person and the browser always ends: Ctrl+W over a page's dialogs and boxes,
+# the window's close and SIGTERM over the install question, in the running browser.
+veltrana_browser_process_test(browser_way_out_process_tests
+  SOURCES browser/tests/StoreProcess.h browser/tests/WayOutProcessTest.cpp
+  LIBS veltrana_installer
+  DEPENDS VeltranaDownloader
+  OWN_CORE WayOutProcessTest.CtrlWInAnAlertLoopsDialogClosesItsTab
+            WayOutProcessTest.AnAlertLoopStoppedByItsCheckBoxEndsAndItsTabCloses
+            WayOutProcessTest.CtrlWClosesATabFloodingDownloadsAndItsBoxes
+            WayOutProcessTest.TheTabsCloseActsOverItsPagesInstallCard
+            WayOutProcessTest.TheWindowsCloseActsOverTheInstallCard
+            WayOutProcessTest.TheWindowsCloseActsOverTheInstallCardWithAnAlertWaiting
+            WayOutProcessTest.TheWindowsCloseActsOverAFloodOfDownloadBoxes
+            WayOutProcessTest.SigtermEndsTheBrowserWhileTheCardAndAnAlertWait
+            WayOutProcessTest.SigtermEndsTheBrowserWhileTheCardStands)
+if(TARGET browser_way_out_process_tests)
+  target_compile_definitions(browser_way_out_process_tests PRIVATE
+    DOWNLOADER_BINARY="$<TARGET_FILE:VeltranaDownloader>")
+endif()
+
 veltrana_browser_process_test(browser_store_process_tests
   SOURCES browser/tests/StoreProcess.h browser/tests/StoreLinksProcessTest.cpp
           browser/tests/StoreInstallProcessTest.cpp browser/tests/StoreQuestionProcessTest.cpp
@@ -536,6 +556,10 @@ veltrana_sandboxed_tests(browser_store_process_tests
   InstallQuestionProcessTest.ClicksPacedToWhereInstallStoodAnswerNothing
   InstallQuestionProcessTest.APointerRestingOnInstallAnswersNothing
   InstallQuestionProcessTest.KeysPacedToASecondInstallNothingAndEnterAnswersTheFocusedButton)
+veltrana_sandboxed_tests(browser_way_out_process_tests
+  WayOutProcessTest.CtrlWInAnAlertLoopsDialogClosesItsTab
+  WayOutProcessTest.CtrlWClosesATabFloodingDownloadsAndItsBoxes
+  WayOutProcessTest.SigtermEndsTheBrowserWhileTheCardAndAnAlertWait)
 veltrana_sandboxed_tests(browser_install_ticket_process_tests
   InstallTicketProcessTest.APersonsInstallRunsItsInstallerOnce
   InstallTicketProcessTest.PageAndItsPrintAreNeverWrittenIntoTheProgramFolder
