@@ -56,7 +56,7 @@ QColor FromBgr(qint32 value)
 
 bool IsBuiltInTheme(const QString& theme)
 {
-    return theme.isEmpty() || theme == QStringLiteral("默认蓝雅") || theme == QLatin1String("default");
+    return shell::IsDefaultTheme(theme);
 }
 
 } // namespace
