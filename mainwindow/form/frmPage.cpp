@@ -504,6 +504,19 @@ QPixmap frmPage::Snapshot()
     return m_mSC->aCutScreenshot(this, 0, 0, width(), height());
 }
 
+void frmPage::AfterSlide(std::function<void()> then)
+{
+    if (!m_fWeb->Sliding()) {
+        then();
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(m_fWeb, &pageview::mWB::ChangeUIFinish, this, [once, then = std::move(then)] {
+        QObject::disconnect(*once);
+        then();
+    });
+}
+
 bool frmPage::Unload(const CloseDecision::Situation& situation, CloseDecision::Action* taken)
 {
     using Action = CloseDecision::Action;
