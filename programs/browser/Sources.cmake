@@ -483,6 +483,7 @@ veltrana_browser_process_test(desktop_process_tests
 veltrana_browser_process_test(steady_pictures_process_tests
   SOURCES browser/tests/SteadyPicturesProcessTest.cpp
   OWN_CORE SteadyPicturesProcessTest.AnAddressHandedToTheWindowOnViewOpensWithoutAFade
+            SteadyPicturesProcessTest.TabsAfterAnAllowedPopupAreOnView
             Themes/ThemedPicturesTest.ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge/Default
             Themes/ThemedPicturesTest.ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge/DefaultByItsFolder
             Themes/ThemedPicturesTest.ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge/Store)

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using namespace browsertest;
 
@@ -62,6 +63,55 @@ TEST_F(SteadyPicturesProcessTest, AnAddressHandedToTheWindowOnViewOpensWithoutAF
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
+
+// A page opens a window by itself, from a timer: the popup bar asks, and the person's 允许 opens
+// it in a tab of its own, which is then on view, live. The next tab an app's message opens is on
+// view in its turn, not hidden under a picture of the tab before it.
+TEST_F(SteadyPicturesProcessTest, TabsAfterAnAllowedPopupAreOnView)
+{
+    server.AddPage("/opener", ColourPage("opener", "#2b6cb0").replace("</body>",
+                                  "<script>setTimeout(() => window.open('/popped'), 300);</script></body>"));
+    server.AddPage("/popped", ColourPage("popped", "#b83280"));
+    QProcess* browser = Launch({ server.Url("/green") });
+    const qint64 pid = browser->processId();
+    ASSERT_TRUE(WaitPainted(server, "green"));
+    WindowPixels pixels;
+    const QRect frame = SettledWindow(pixels, pid);
+    ASSERT_FALSE(frame.isEmpty());
+    const auto onView = [&](const QColor& colour) {
+        QImage shown;
+        const bool on = WaitUntil([&] { return WindowPixels::Share(shown = FramePicture(pixels, pid), colour) > 0.5; }, 30000);
+        return std::make_pair(on, shown);
+    };
+
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/opener")), 0);
+    ASSERT_TRUE(WaitPainted(server, "opener"));
+    const QColor blue(0x2b, 0x6c, 0xb0);
+    const auto openerShown = onView(blue);
+    Keep(openerShown.second, "popup-opener");
+    ASSERT_TRUE(openerShown.first) << "the opening page is not on view";
+    // The bar over the page's top, its 允许 at the right.
+    const QRect barPart(frame.width() - 300, 70, 280, 30);
+    QImage bar;
+    ASSERT_TRUE(WaitUntil([&] { return WindowPixels::Share((bar = FramePicture(pixels, pid)).copy(barPart), blue) < 0.5; }, 30000))
+        << "no popup bar";
+    SettlePicture([&] { return FramePicture(pixels, pid); }, 300);
+    bar = FramePicture(pixels, pid);
+    Keep(bar, "popup-bar");
+    EXPECT_EQ(Count(server.Requested(), "/popped"), 0);
+    ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(frame.width() - 135, 86))); // 允许
+    ASSERT_TRUE(WaitPainted(server, "popped"));
+    const auto popped = onView(QColor(0xb8, 0x32, 0x80));
+    Keep(popped.second, "popup-allowed");
+    EXPECT_TRUE(popped.first) << "the allowed window is not on view";
+
+    ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + server.Url("/red")), 0);
+    ASSERT_TRUE(WaitPainted(server, "red"));
+    const auto red = onView(kRed);
+    Keep(red.second, "popup-next-tab");
+    EXPECT_TRUE(red.first) << "the next tab is not on view";
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
 
 // The error panel's title, inside the page area (offsets in the page view), in its colour.
 const QRect kPanelTitle(108, 40, 256, 41);
