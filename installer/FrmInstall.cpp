@@ -490,6 +490,13 @@ void FrmInstall::ProgressTick()
     Place(m_lbPsg, target, TopOf(m_lbPsg));
     m_timPgs->stop();
     if (m_steps->Progress() == 100) {
+        // The video tells of the installing: once that is done it gives way to the finish page
+        // at once. The finish button never stands beside its words nor over it (the video has a
+        // window of its own, which the button's picture cannot blend with: a white block).
+        if (!m_wmp->isHidden()) {
+            m_player->stop();
+            MovieStopped();
+        }
         m_welBj1->ApplySettings(imaging::PngImageSettings::FromResource(QStringLiteral("SETUP"), QStringLiteral("FINBJ")));
         m_welBj1->SetAutoSize(false);
         m_welBj1->resize(controls::TwipsToPixels(7860), controls::TwipsToPixels(3270));

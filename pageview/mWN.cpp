@@ -361,7 +361,8 @@ void mWN::ApplyBackColor(const QColor& color)
 void mWN::DoZephLoadTheme()
 {
     const QString theme = m_settings.Theme;
-    const bool isDefault = theme.isEmpty() || theme == kDefaultTheme;
+    // By either of its names: the page views draw it as the page form does, white.
+    const bool isDefault = shell::IsDefaultTheme(theme);
     // A theme name becomes a folder name: one that could leave the theme folder is never used.
     if (!isDefault && !platform::IsInstallName(theme))
         return;

@@ -48,6 +48,11 @@ QString ThemeFolderName(const QString& theme)
     return theme == QStringLiteral("默认蓝雅") ? QStringLiteral("default") : theme;
 }
 
+bool IsDefaultTheme(const QString& theme)
+{
+    return theme.isEmpty() || ThemeFolderName(theme) == QLatin1String("default");
+}
+
 QString ThemeFolderPath(const QString& theme)
 {
     return platform::AppFile(QStringLiteral("Theme\\") + ThemeFolderName(theme) + QLatin1Char('/'));

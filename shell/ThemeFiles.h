@@ -12,6 +12,9 @@ namespace shell {
 
 // The folder name under "Theme\" for a theme name.
 QString ThemeFolderName(const QString& theme);
+// Whether `theme` is the default theme: no name, its name, or the name of its folder (a store
+// link may give either). Every part of the window takes it as the same theme, white.
+bool IsDefaultTheme(const QString& theme);
 // The theme's folder on disk, with a trailing '/'.
 QString ThemeFolderPath(const QString& theme);
 

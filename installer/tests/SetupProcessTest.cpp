@@ -185,6 +185,52 @@ TEST_F(SetupProcessTest, TheSetupLeavesNothingOutsideTheFolderItInstalls)
     EXPECT_EQ(Listed(left), Listed(expected));
 }
 
+// The last page once the installation is done: the finish button (立即体验星澜浏览器) stands on
+// the finish page, never beside the intro video still telling of the installing (its sky fills
+// the window's upper part), nor on the white block the video's own window shows through the
+// button's round corners. Looked at in the first picture that shows the button.
+TEST_F(SetupProcessTest, FinishButtonComesOnTheFinishPageNotOverTheVideo)
+{
+    ReachFolderPage();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ClickWhenReady(installSize, QRect(600, 362, 110, 30), QPoint(657, 380),
+        [&] { return QFile::exists(target + kIntroVideo); }, 15000));
+    const QRect finish(480, 362, 230, 30);
+    QImage first;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const QImage& picture : pixels.Grab(setup.processId()))
+            if (picture.size() == installSize && Inked({ picture }, installSize, finish) > 0.2)
+                first = picture.convertToFormat(QImage::Format_RGB32);
+        return !first.isNull();
+    }, 60000));
+    if (const QString shots = qEnvironmentVariable("VELTRANA_SHOT_DIR"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        first.save(shots + QStringLiteral("/setup-finish-button.png"));
+    }
+    // The video's night sky: dark blue over the window's upper part.
+    int sky = 0, all = 0;
+    for (int y = 10; y < 150; y += 4)
+        for (int x = 10; x < installSize.width() - 10; x += 4, ++all)
+            sky += QColor(first.pixel(x, y)).lightness() < 110 ? 1 : 0;
+    EXPECT_LT(double(sky) / all, 0.05) << "the video still plays beside the finish button";
+    // Each round corner of the button shows what lies beside the button, a few pixels out.
+    const QRect button(468, 356, 253, 49);
+    const struct
+    {
+        QPoint corner, beside;
+    } corners[] = { { button.topLeft() + QPoint(1, 1), button.topLeft() + QPoint(-4, 1) },
+        { button.topRight() + QPoint(-1, 1), button.topRight() + QPoint(4, 1) },
+        { button.bottomLeft() + QPoint(1, -1), button.bottomLeft() + QPoint(-4, -1) },
+        { button.bottomRight() + QPoint(-1, -1), button.bottomRight() + QPoint(4, -1) } };
+    for (const auto& c : corners) {
+        const QColor in(first.pixel(c.corner)), out(first.pixel(c.beside));
+        EXPECT_LE(std::abs(in.red() - out.red()) + std::abs(in.green() - out.green()) + std::abs(in.blue() - out.blue()), 40)
+            << "corner " << c.corner.x() << "," << c.corner.y() << " " << in.name().toStdString() << " beside "
+            << out.name().toStdString();
+    }
+}
+
 // A fresh account may have no documents folder: the setup makes every missing folder of the
 // default path and installs there.
 TEST_F(SetupProcessTest, InstallsIntoTheDefaultFolderOfAnAccountWithoutDocuments)

@@ -58,7 +58,7 @@ QColor FromBgr(qint32 value)
 
 bool IsBuiltInTheme(const QString& theme)
 {
-    return theme.isEmpty() || theme == QStringLiteral("默认蓝雅") || theme == QLatin1String("default");
+    return shell::IsDefaultTheme(theme);
 }
 
 } // namespace
@@ -546,6 +546,19 @@ void frmPage::AnswerNoToAll()
 QPixmap frmPage::Snapshot()
 {
     return m_mSC->aCutScreenshot(this, 0, 0, width(), height());
+}
+
+void frmPage::AfterSlide(std::function<void()> then)
+{
+    if (!m_fWeb->Sliding()) {
+        then();
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(m_fWeb, &pageview::mWB::ChangeUIFinish, this, [once, then = std::move(then)] {
+        QObject::disconnect(*once);
+        then();
+    });
 }
 
 bool frmPage::Unload(const CloseDecision::Situation& situation, CloseDecision::Action* taken)

@@ -154,6 +154,9 @@ public:
     bool Unload(const CloseDecision::Situation& situation, CloseDecision::Action* taken = nullptr);
     // A picture of the form for a panel's background.
     QPixmap Snapshot();
+    // Runs `then` now, or once the page slide that runs has ended: a card over a picture of the
+    // window taken meanwhile would stand over the slide's passing frame instead of the page.
+    void AfterSlide(std::function<void()> then);
 
     // Controls by the names they carry in the design (for the form's own code and its tests).
     pageview::mWB* fWeb() const { return m_fWeb; }

@@ -579,11 +579,16 @@ void frmPage::RouteContainer()
         if (m_storeQuestion.page == page && m_storeQuestion.ticket == ticket)
             WithdrawStoreQuestion();
     });
+    // A page that asks for its window while its tab still slides in (a timer started as it
+    // loaded) gets its bar once the slide is over, over the page itself.
     connect(m_fWeb, &mWB::OpenNewPage2, this, [this](const QString& url) {
-        m_mMenu->ShowWhenFree([this, url] {
-            m_mMenu->aShowNwd(Snapshot(), url,
-                QStringLiteral("您浏览的网页请求弹出新的网页窗口：{URL}，您允许显示这个网页么？"), QString());
-        }, panels::KeyOf(m_fWeb->CurrentPage()), panels::Opening::NewWindow);
+        const panels::PageKey page = panels::KeyOf(m_fWeb->CurrentPage());
+        AfterSlide([this, url, page] {
+            m_mMenu->ShowWhenFree([this, url] {
+                m_mMenu->aShowNwd(Snapshot(), url,
+                    QStringLiteral("您浏览的网页请求弹出新的网页窗口：{URL}，您允许显示这个网页么？"), QString());
+            }, page, panels::Opening::NewWindow);
+        });
     });
     connect(m_fWeb, &mWB::BlankPageNavButton, this, [this](qint16 n) {
         if (n == 0)

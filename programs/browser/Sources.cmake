@@ -511,6 +511,16 @@ veltrana_browser_process_test(desktop_process_tests
             "Desktops/FrameHandlesTest.EachHandleResizesTheWindowFromAnywhereInItsBand/Openbox  # GetParam() = Openbox"
             "Desktops/FrameHandlesTest.EachHandleResizesTheWindowFromAnywhereInItsBand/OpenboxAndXcompmgr  # GetParam() = OpenboxAndXcompmgr")
 
+# Pictures of the running browser that must hold still or show no block of another colour: an
+# address handed to the window on view, the error panel under a chosen theme.
+veltrana_browser_process_test(steady_pictures_process_tests
+  SOURCES browser/tests/SteadyPicturesProcessTest.cpp
+  OWN_CORE SteadyPicturesProcessTest.AnAddressHandedToTheWindowOnViewOpensWithoutAFade
+            SteadyPicturesProcessTest.TabsAfterAnAllowedPopupAreOnView
+            "Themes/ThemedPicturesTest.ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge/Default  # GetParam() = Default"
+            "Themes/ThemedPicturesTest.ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge/DefaultByItsFolder  # GetParam() = DefaultByItsFolder"
+            "Themes/ThemedPicturesTest.ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge/Store  # GetParam() = Store")
+
 # Privacy mode in the running browser: what private pages set stays off the disk and away from
 # later pages, through leaving the mode, SIGTERM and SIGKILL; view source takes only its own fetch.
 veltrana_browser_process_test(browser_privacy_process_tests

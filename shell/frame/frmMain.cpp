@@ -163,6 +163,20 @@ void frmMain::ShowFrmmain()
     show();
 }
 
+bool frmMain::OnView() const
+{
+    return isVisible() && !(windowState() & Qt::WindowMinimized) && !m_fadeTimer.isActive()
+        && controls::FormAlpha(this) == 255;
+}
+
+void frmMain::BringForward()
+{
+    if (m_shadow)
+        m_shadow->Wake();
+    raise();
+    activateWindow();
+}
+
 void frmMain::FadeTick()
 {
     if (m_fadeOut) {

@@ -73,6 +73,8 @@ public:
     void CentreOnScreen() override;
     // Starts the fade-in and makes the frame visible.
     void ShowFrmmain() override;
+    bool OnView() const override;
+    void BringForward() override;
 
     // Trims the working set once, kTrimMilliseconds after the last call: after a page has
     // loaded or a tab closed, a page switch, the window hidden, and once after start-up. An idle

@@ -23,6 +23,11 @@ public:
     virtual void CentreOnScreen() = 0;
     // Starts the fade-in and makes the frame visible.
     virtual void ShowFrmmain() = 0;
+    // True while the frame stands on the screen at full strength: shown, not minimised, and
+    // neither fading in nor out.
+    virtual bool OnView() const = 0;
+    // Raises a frame that is on view and gives it the keys, with no fade.
+    virtual void BringForward() = 0;
 };
 
 } // namespace shell

@@ -162,6 +162,9 @@ void MessageDispatcher::TellInstallFailed(const QString& report, bool theme)
 void MessageDispatcher::HandOver(const QString& text)
 {
     QString url = QString(text).remove(kHandOver, Qt::CaseSensitive);
+    // A window the person has on the screen only comes to the front: taking it to nothing and
+    // fading it back would make the whole window blink for an address handed to it.
+    const bool onView = m_services.mainFrame->OnView();
     // The window comes back as it was left: maximised, or at its normal place and size.
     m_services.pageForm->SetExitChooseZero();
     m_services.mainFrame->RestoreWindowState();
@@ -169,10 +172,14 @@ void MessageDispatcher::HandOver(const QString& text)
         m_services.pageWindows->ShowWelcomePage();
     else
         m_services.pageForm->ShowPage();
-    m_services.mainFrame->SetFormAlpha(0);
-    m_services.mainFrame->CentreOnScreen();
     m_settings.MainWindowClosed = false;
-    m_services.mainFrame->ShowFrmmain();
+    if (onView) {
+        m_services.mainFrame->BringForward();
+    } else {
+        m_services.mainFrame->SetFormAlpha(0);
+        m_services.mainFrame->CentreOnScreen();
+        m_services.mainFrame->ShowFrmmain();
+    }
     if (!url.isEmpty()) {
         url = DropQuotePair(url);
         if (!url.isEmpty()) {

@@ -104,6 +104,19 @@ TEST_F(ThemeFiles, DeleteFolderStaysInsideItsFolder)
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Apps/two/app.ini"))));
 }
 
+// The default theme by either of its names (a store link may give its folder's), and no other.
+TEST(DefaultTheme, IsKnownByItsNameAndByItsFolder)
+{
+    const struct
+    {
+        const char* theme;
+        bool isDefault;
+    } cases[] = { { "", true }, { "默认蓝雅", true }, { "default", true }, { "sea", false }, { "默认", false },
+        { "default2", false }, { "Default", false } };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::IsDefaultTheme(QString::fromUtf8(c.theme)), c.isDefault) << c.theme;
+}
+
 TEST(ShippedTheme, DefaultStyleIsInTheProgramFolder)
 {
     platform::SetAppPath(QStringLiteral(VELTRANA_PROGRAM_DIR));

@@ -165,6 +165,20 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"BareWordWithoutSchemeIsIgnored", QStringLiteral("成功"), "frmpage", true,
                      false, Kind::None, {}}));
 
+// A window standing on the screen is only brought forward for a handed address: no step to
+// nothing and back (the whole window would blink), and it stays where the person put it.
+TEST_F(DispatchTest, HandOverToAWindowOnViewBringsItForwardWithoutAFade)
+{
+    settings.CurrentPageName = QStringLiteral("frmpage");
+    settings.MainWindowClosed = true;
+    rec.onView = true;
+    EXPECT_EQ(dispatcher.Dispatch(QStringLiteral("openveltrana://http://127.0.0.1/b")), Kind::HandOver);
+    EXPECT_EQ(rec.log, (QStringList{"pageForm.SetExitChooseZero", "mainFrame.RestoreWindowState", "pageForm.ShowPage",
+                           "mainFrame.BringForward", "pageForm.aOpenURL(http://127.0.0.1/b)"}))
+        << rec.log.join("\n").toStdString();
+    EXPECT_FALSE(settings.MainWindowClosed);
+}
+
 TEST_F(DispatchTest, RepairReportSetsTheStatusWordAndClearsTheEngineDataOfItsStep)
 {
     struct Row

@@ -21,6 +21,7 @@ public:
     // What the windows answer.
     bool active = true;
     bool panelVisible = false;
+    bool onView = false; // the main frame stands on the screen at full strength
     QString address = QStringLiteral("http://127.0.0.1/page");
     QString title = QStringLiteral("页面");
     QStringList tabs;
@@ -91,6 +92,8 @@ public:
     void SetFormAlpha(int a) override { log << QStringLiteral("mainFrame.SetFormAlpha(%1)").arg(a); }
     void CentreOnScreen() override { log << "mainFrame.CentreOnScreen"; }
     void ShowFrmmain() override { log << "mainFrame.ShowFrmmain"; }
+    bool OnView() const override { return onView; }
+    void BringForward() override { log << "mainFrame.BringForward"; }
 
     // welcome page, about box, app manager
     void ShowWelcomePage() override { log << "pageWindows.ShowWelcomePage"; }
