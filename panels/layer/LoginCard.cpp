@@ -225,12 +225,16 @@ void LoginCard::Answer(bool login)
     emit Answered(login);
 }
 
-void LoginCard::AnswerNoOver(QWidget* page)
+void LoginCard::TakeAwayOver(QWidget* page)
 {
     if (!page)
         return;
-    for (LoginCard* card : page->findChildren<LoginCard*>())
-        card->Answer(false);
+    // Later, from the loop that waits for the card: the key that closed the tab may be on its way
+    // through the card itself.
+    for (LoginCard* card : page->findChildren<LoginCard*>()) {
+        card->hide();
+        card->deleteLater();
+    }
 }
 
 bool LoginCard::Ask(QWidget* page, const Question& question, QString* user, QString* password,

@@ -40,8 +40,9 @@ public:
     static bool Ask(QWidget* page, const Question& question, QString* user, QString* password,
                     const std::function<void(const QString&)>& trace = {});
 
-    // Every login box over `page` answers no (its page goes, the window closes, the program ends).
-    static void AnswerNoOver(QWidget* page);
+    // Every login box over `page` goes, as with its page (the tab closes, the window closes, the
+    // program ends): its question is answered no.
+    static void TakeAwayOver(QWidget* page);
 
     LoginCard(QWidget* page, const Question& question);
 

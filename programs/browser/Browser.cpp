@@ -766,7 +766,7 @@ void Browser::MakePageForm()
                 return panels::LoginCard::Ask(view, question, user, password,
                     [this](const QString& line) { m_configForm->AddDebugLine(line); });
             },
-            [page] { panels::LoginCard::AnswerNoOver(page); });
+            [page] { panels::LoginCard::TakeAwayOver(page); });
     });
     connect(layer, &panels::nMenu::InstallQuestionArmed, this, [this](bool armed, int focus) {
         m_configForm->AddDebugLine(armed ? QStringLiteral("store question armed on ") + (focus == 1 ? QStringLiteral("安装") : QStringLiteral("取消"))

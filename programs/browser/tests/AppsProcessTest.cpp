@@ -575,7 +575,7 @@ TEST_F(AppsProcessTest, AppInstalledFromTheStoreAppearsInTheOpenBox)
     InstallSampleApp();
     const QByteArray site = "https://127.0.0.1:9/";
     qputenv("VELTRANA_ADDRESS_PRODUCTHOME", site);
-    QProcess* browser = Launch({ server.Url("/green") });
+    QProcess* browser = LaunchWithDebugTrace({ server.Url("/green") });
     qunsetenv("VELTRANA_ADDRESS_PRODUCTHOME");
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
     WindowPixels pixels;
@@ -588,7 +588,7 @@ TEST_F(AppsProcessTest, AppInstalledFromTheStoreAppearsInTheOpenBox)
     // The person has been using the window: it has the keys when the question comes.
     ASSERT_TRUE(ClickAt(frame.center() + QPoint(0, 60)));
     ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + store + ".html"), 0);
-    ASSERT_TRUE(ClickInstallOnceItCounts(pixels, pid, frame));
+    ASSERT_TRUE(ClickInstallOnceItCounts(frame));
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(AppFile(name, "App_Icon.png")); }, 20000));
     ASSERT_FALSE(OpenAppBoxOnTile(pixels, pid).isEmpty());
     EXPECT_TRUE(Find(pixels, pid, Cyan).isEmpty());

@@ -108,7 +108,7 @@ TEST_F(BrowserPageProcessTest, TabsAreListedAndAnInstalledThemeIsApplied)
 
     const QByteArray site = "https://127.0.0.1:9/";
     qputenv("VELTRANA_ADDRESS_PRODUCTHOME", site);
-    QProcess* browser = Launch({ server.Url("/green") });
+    QProcess* browser = LaunchWithDebugTrace({ server.Url("/green") });
     qunsetenv("VELTRANA_ADDRESS_PRODUCTHOME");
     ASSERT_TRUE(WaitUntil([&] { return Count(server.Requested(), "/painted") >= 1; }, 60000));
     WindowPixels window;
@@ -138,7 +138,7 @@ TEST_F(BrowserPageProcessTest, TabsAreListedAndAnInstalledThemeIsApplied)
     // The person has been using the window: it has the keys when the question comes.
     ASSERT_TRUE(ClickAt(frame.center() + QPoint(0, 60)));
     ASSERT_EQ(SendAppCommand("veltrana.do.openurl=" + store + ".html"), 0);
-    ASSERT_TRUE(ClickInstallOnceItCounts(window, pid, frame));
+    ASSERT_TRUE(ClickInstallOnceItCounts(frame));
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo(program.filePath("Theme/new")).isDir(); }, 20000));
     // The test plays the download worker: the installer with its record of having come over https
     // from the product's site.

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -412,11 +413,31 @@ TEST_F(ProvenSurfacesProcessTest, PagePropertiesCardAndSettingsTipShowAndThemeLi
     const QImage beforeLink = StillPicture();
     EXPECT_FALSE(QFileInfo::exists(program.filePath("Theme/ocean")));
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(150, frame.height() - 60)));
-    const QRect question = Centred(QSize(412, 231));
-    const QRect install(question.topLeft() + QPoint(29 + 179, 20 + 131), QSize(169, 37));
-    // 安装 turns blue once it counts.
-    ASSERT_TRUE(WaitUntil([&] { return ShareIn(Frame(), install, QColor(0x89, 0xb3, 0xd1)) > 0.3; }, 20000))
-        << "no install question";
+    // The card stands where the trace says it was placed, and 安装 counts once the trace says the
+    // card is armed (the pointer then comes onto it).
+    static const QRegularExpression placed(QStringLiteral(
+        "store question placed: card (\\d+),(\\d+),(\\d+),(\\d+) 取消 \\S+ 安装 (\\d+),(\\d+),(\\d+),(\\d+)"));
+    QRect question, install;
+    ASSERT_TRUE(WaitUntil([&] {
+        const QStringList lines = DebugTraceLines();
+        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+            const QRegularExpressionMatch m = placed.match(lines.at(i));
+            if (!m.hasMatch())
+                continue;
+            const auto rect = [&](int first) {
+                return QRect(m.captured(first).toInt(), m.captured(first + 1).toInt(), m.captured(first + 2).toInt(),
+                    m.captured(first + 3).toInt());
+            };
+            question = rect(1).adjusted(-29, -20, 29, 37);
+            install = rect(5);
+            // Armed since it was placed.
+            for (qsizetype j = i + 1; j < lines.size(); ++j)
+                if (lines.at(j).contains(QStringLiteral("store question armed on ")))
+                    return true;
+            return false;
+        }
+        return false;
+    }, 20000)) << "no install question";
     Keep("theme-question");
     EXPECT_FALSE(QFileInfo::exists(program.filePath("Theme/ocean")));
     const int beforeInstall = int(DebugTraceLines().size());

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QThread>
@@ -29,16 +30,6 @@
 #include <X11/extensions/XTest.h>
 
 namespace browsertest {
-
-bool ClickInstallOnceItCounts(WindowPixels& pixels, qint64 pid, const QRect& frame)
-{
-    const QPoint card(qRound(frame.width() / 2.0 - 206), qRound(frame.height() / 2.0 - 115.5));
-    const QRect install(card + QPoint(29 + 179, 20 + 131), QSize(169, 37));
-    const bool counts = WaitUntil([&] {
-        return PixelsNear(FramePicture(pixels, pid), install, QColor(0x89, 0xb3, 0xd1)) > 2000;
-    }, 20000);
-    return counts && ClickAt(frame.topLeft() + install.center());
-}
 
 bool Unmoved(const QImage& a, const QImage& b)
 {
@@ -766,6 +757,38 @@ void RunningBrowserTest::TraceInto(QProcess* p, QProcessEnvironment& env)
     file.path = m_traces.filePath(QStringLiteral("trace-%1.txt").arg(m_traceFiles.size() + 1));
     p->setStandardErrorFile(file.path);
     m_traceFiles.emplace_back(p, file);
+}
+
+bool RunningBrowserTest::ClickInstallOnceItCounts(const QRect& frame)
+{
+    static const QRegularExpression placed(
+        QStringLiteral("store question placed: card \\S+ 取消 \\S+ 安装 (\\d+),(\\d+),(\\d+),(\\d+)"));
+    QRect install;
+    const bool counts = WaitUntil([&] {
+        const QStringList lines = DebugTraceLines();
+        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+            const QRegularExpressionMatch m = placed.match(lines.at(i));
+            if (!m.hasMatch())
+                continue;
+            install = QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+            // Armed since it was placed, and not waiting again since.
+            qsizetype armed = -1, waits = -1;
+            for (qsizetype j = i + 1; j < lines.size(); ++j) {
+                if (lines.at(j).contains(QStringLiteral("store question armed on ")))
+                    armed = j;
+                else if (lines.at(j).contains(QStringLiteral("store question waits")))
+                    waits = j;
+            }
+            return armed > waits;
+        }
+        return false;
+    }, 20000);
+    if (!counts) {
+        const QStringList lines = DebugTraceLines();
+        fprintf(stderr, "no install question that counts; the trace ends with:\n%s\n",
+            qPrintable(lines.mid(std::max<qsizetype>(0, lines.size() - 40)).join(QLatin1Char('\n'))));
+    }
+    return counts && ClickAt(frame.topLeft() + install.center());
 }
 
 QStringList RunningBrowserTest::DebugTraceLines(const QProcess* p)

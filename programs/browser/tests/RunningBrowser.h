@@ -155,12 +155,6 @@ bool SettingsTipShown(const QSize& frame, const std::function<QImage(const QRect
 bool WaitSettingsTipComeAndGo(const std::function<QStringList()>& trace, int from, const QSize& frame,
     const std::function<QImage(const QRect&)>& framePart);
 
-// A person's 安装 to the browser's install question standing over the window at `frame` (its card
-// centred there, as the store tests know it): once 安装 counts (its button turns blue), a click on
-// it. False when it never came to count. For tests whose install the store's question precedes;
-// the window must have had the keys before the question came (a click on its page), as a
-// person's has, or the first click only gives them to it.
-bool ClickInstallOnceItCounts(WindowPixels& pixels, qint64 pid, const QRect& frame);
 
 // Saves `picture` as <name>.png in the folder VELTRANA_SHOT_DIR names, when the run asks for pictures.
 void Keep(const QImage& picture, const char* name);
@@ -215,6 +209,13 @@ protected:
     // The complete lines `p` has written to its debug trace so far; with no process, those of the
     // browser last started with its trace on.
     QStringList DebugTraceLines(const QProcess* p = nullptr);
+    // A person's 安装 to the install question of the browser last started with its trace on,
+    // standing over the window at `frame`: once the trace says the card placed last counts, the
+    // pointer comes onto its 安装 and clicks. False when it never came to count. For tests whose
+    // install the store's question precedes; the window must have had the keys before the
+    // question came (a click on its page), as a person's has, or the first click only gives them
+    // to it.
+    bool ClickInstallOnceItCounts(const QRect& frame);
 
     // Starts Veltrana4 on the served page `path`, which reports "/painted?<title>" once drawn (a
     // ColourPage, say), and waits for that report and for the window to hold still (see
