@@ -49,11 +49,32 @@ bool WaitUntil(const std::function<bool()>& done, int ms)
     return held;
 }
 
+// The first window of the display's tree, from the root down, for which `hit` holds.
+bool AnyWindow(Display* display, const std::function<bool(Window)>& hit)
+{
+    std::function<bool(Window)> visit = [&](Window window) {
+        if (hit(window))
+            return true;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        bool found = false;
+        if (XQueryTree(display, window, &root, &parent, &children, &n)) {
+            for (unsigned int i = 0; i < n && !found; ++i)
+                found = visit(children[i]);
+            if (children)
+                XFree(children);
+        }
+        return found;
+    };
+    return visit(DefaultRootWindow(display));
+}
+
 // The top-level window of `pid` with the given inner size: where it stands on the screen.
 bool FindWindow(Display* display, qint64 pid, QSize size, Window* found, QPoint* origin)
 {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    std::function<bool(Window)> visit = [&](Window window) {
+    return AnyWindow(display, [&](Window window) {
         Atom type = 0;
         int format = 0;
         unsigned long count = 0, after = 0;
@@ -75,19 +96,8 @@ bool FindWindow(Display* display, qint64 pid, QSize size, Window* found, QPoint*
             *origin = QPoint(x, y);
             return true;
         }
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int n = 0;
-        bool hit = false;
-        if (XQueryTree(display, window, &root, &parent, &children, &n)) {
-            for (unsigned int i = 0; i < n && !hit; ++i)
-                hit = visit(children[i]);
-            if (children)
-                XFree(children);
-        }
-        return hit;
-    };
-    return visit(DefaultRootWindow(display));
+        return false;
+    });
 }
 
 // The viewable top-level window of `pid` with the given title.
@@ -111,7 +121,7 @@ bool FindNamedWindow(Display* display, qint64 pid, const QString& title, Window*
             XFree(data);
         return value;
     };
-    std::function<bool(Window)> visit = [&](Window window) {
+    return AnyWindow(display, [&](Window window) {
         const QByteArray owner = property(window, pidAtom, XA_CARDINAL);
         XWindowAttributes attributes;
         if (owner.size() >= int(sizeof(unsigned long)) && qint64(*reinterpret_cast<const unsigned long*>(owner.constData())) == pid
@@ -120,19 +130,8 @@ bool FindNamedWindow(Display* display, qint64 pid, const QString& title, Window*
             *found = window;
             return true;
         }
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int n = 0;
-        bool hit = false;
-        if (XQueryTree(display, window, &root, &parent, &children, &n)) {
-            for (unsigned int i = 0; i < n && !hit; ++i)
-                hit = visit(children[i]);
-            if (children)
-                XFree(children);
-        }
-        return hit;
-    };
-    return visit(DefaultRootWindow(display));
+        return false;
+    });
 }
 
 // The setup's folder picker (its prompt names the fifth or the sixth version), once it stands.

@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -415,28 +414,12 @@ TEST_F(ProvenSurfacesProcessTest, PagePropertiesCardAndSettingsTipShowAndThemeLi
     ASSERT_TRUE(ClickAt(frame.topLeft() + QPoint(150, frame.height() - 60)));
     // The card stands where the trace says it was placed, and 安装 counts once the trace says the
     // card is armed (the pointer then comes onto it).
-    static const QRegularExpression placed(QStringLiteral(
-        "store question placed: card (\\d+),(\\d+),(\\d+),(\\d+) 取消 \\S+ 安装 (\\d+),(\\d+),(\\d+),(\\d+)"));
     QRect question, install;
     ASSERT_TRUE(WaitUntil([&] {
-        const QStringList lines = DebugTraceLines();
-        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-            const QRegularExpressionMatch m = placed.match(lines.at(i));
-            if (!m.hasMatch())
-                continue;
-            const auto rect = [&](int first) {
-                return QRect(m.captured(first).toInt(), m.captured(first + 1).toInt(), m.captured(first + 2).toInt(),
-                    m.captured(first + 3).toInt());
-            };
-            question = rect(1).adjusted(-29, -20, 29, 37);
-            install = rect(5);
-            // Armed since it was placed.
-            for (qsizetype j = i + 1; j < lines.size(); ++j)
-                if (lines.at(j).contains(QStringLiteral("store question armed on ")))
-                    return true;
-            return false;
-        }
-        return false;
+        QRect face;
+        const bool counts = InstallCardCounts(&face, &install);
+        question = face.adjusted(-29, -20, 29, 37);
+        return counts;
     }, 20000)) << "no install question";
     Keep("theme-question");
     EXPECT_FALSE(QFileInfo::exists(program.filePath("Theme/ocean")));

@@ -759,30 +759,38 @@ void RunningBrowserTest::TraceInto(QProcess* p, QProcessEnvironment& env)
     m_traceFiles.emplace_back(p, file);
 }
 
+bool RunningBrowserTest::InstallCardCounts(QRect* face, QRect* install)
+{
+    static const QRegularExpression placed(QStringLiteral(
+        "store question placed: card (\\d+),(\\d+),(\\d+),(\\d+) 取消 \\S+ 安装 (\\d+),(\\d+),(\\d+),(\\d+)"));
+    const QStringList lines = DebugTraceLines();
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QRegularExpressionMatch m = placed.match(lines.at(i));
+        if (!m.hasMatch())
+            continue;
+        const auto rect = [&](int first) {
+            return QRect(m.captured(first).toInt(), m.captured(first + 1).toInt(), m.captured(first + 2).toInt(),
+                m.captured(first + 3).toInt());
+        };
+        *face = rect(1);
+        *install = rect(5);
+        // Armed since it was placed, and not waiting again since.
+        qsizetype armed = -1, waits = -1;
+        for (qsizetype j = i + 1; j < lines.size(); ++j) {
+            if (lines.at(j).contains(QStringLiteral("store question armed on ")))
+                armed = j;
+            else if (lines.at(j).contains(QStringLiteral("store question waits")))
+                waits = j;
+        }
+        return armed > waits;
+    }
+    return false;
+}
+
 bool RunningBrowserTest::ClickInstallOnceItCounts(const QRect& frame)
 {
-    static const QRegularExpression placed(
-        QStringLiteral("store question placed: card \\S+ 取消 \\S+ 安装 (\\d+),(\\d+),(\\d+),(\\d+)"));
-    QRect install;
-    const bool counts = WaitUntil([&] {
-        const QStringList lines = DebugTraceLines();
-        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-            const QRegularExpressionMatch m = placed.match(lines.at(i));
-            if (!m.hasMatch())
-                continue;
-            install = QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
-            // Armed since it was placed, and not waiting again since.
-            qsizetype armed = -1, waits = -1;
-            for (qsizetype j = i + 1; j < lines.size(); ++j) {
-                if (lines.at(j).contains(QStringLiteral("store question armed on ")))
-                    armed = j;
-                else if (lines.at(j).contains(QStringLiteral("store question waits")))
-                    waits = j;
-            }
-            return armed > waits;
-        }
-        return false;
-    }, 20000);
+    QRect face, install;
+    const bool counts = WaitUntil([&] { return InstallCardCounts(&face, &install); }, 20000);
     if (!counts) {
         const QStringList lines = DebugTraceLines();
         fprintf(stderr, "no install question that counts; the trace ends with:\n%s\n",

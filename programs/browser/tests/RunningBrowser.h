@@ -216,6 +216,9 @@ protected:
     // question came (a click on its page), as a person's has, or the first click only gives them
     // to it.
     bool ClickInstallOnceItCounts(const QRect& frame);
+    // Whether the install question placed last (its face and its 安装 in the window, from the
+    // trace of the browser last started with its trace on) counts by now.
+    bool InstallCardCounts(QRect* face, QRect* install);
 
     // Starts Veltrana4 on the served page `path`, which reports "/painted?<title>" once drawn (a
     // ColourPage, say), and waits for that report and for the window to hold still (see
