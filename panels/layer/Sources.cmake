@@ -1,6 +1,25 @@
 target_sources(veltrana_panels PRIVATE
   layer/nMenu.cpp layer/nMenu.h
   layer/WaitingOpenings.cpp layer/WaitingOpenings.h
+  layer/LayerCard.cpp layer/LayerCard.h
+  layer/MessageBoxCard.cpp layer/MessageBoxCard.h
+  layer/NoticeBar.cpp layer/NoticeBar.h
+  layer/PagePropsCard.cpp layer/PagePropsCard.h
+  layer/PrivacyBanner.cpp layer/PrivacyBanner.h
+  layer/SettingsTip.cpp layer/SettingsTip.h
+  layer/ThemeHint.cpp layer/ThemeHint.h
+  layer/ToolBoxCard.cpp layer/ToolBoxCard.h
+  layer/SearchChooserCard.cpp layer/SearchChooserCard.h
+  layer/DownloadPanel.cpp layer/DownloadPanel.h
+  layer/NewDownloadCard.cpp layer/NewDownloadCard.h
+  layer/AddressBoxCard.cpp layer/AddressBoxCard.h
+  layer/HistoryCard.cpp layer/HistoryCard.h
+  layer/BookmarkCard.cpp layer/BookmarkCard.h
+  layer/QuickLinkEditor.cpp layer/QuickLinkEditor.h
+  layer/TileMenu.cpp layer/TileMenu.h
+  layer/FourWayMenu.cpp layer/FourWayMenu.h
+  layer/AppBoxPanel.cpp layer/AppBoxPanel.h
+  layer/InstallCard.cpp layer/InstallCard.h
   layer/nMenuMsgBox.cpp
   layer/nMenuInstallQuestion.cpp
   layer/InstallCardPlace.cpp layer/InstallCardPlace.h

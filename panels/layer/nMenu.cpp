@@ -9,6 +9,24 @@
 #include "lists/history/kHisBox.h"
 #include "panels/layer/CardPictures.h"
 #include "panels/layer/PictureBox.h"
+#include "panels/layer/AddressBoxCard.h"
+#include "panels/layer/AppBoxPanel.h"
+#include "panels/layer/BookmarkCard.h"
+#include "panels/layer/DownloadPanel.h"
+#include "panels/layer/FourWayMenu.h"
+#include "panels/layer/HistoryCard.h"
+#include "panels/layer/InstallCard.h"
+#include "panels/layer/MessageBoxCard.h"
+#include "panels/layer/NewDownloadCard.h"
+#include "panels/layer/NoticeBar.h"
+#include "panels/layer/PagePropsCard.h"
+#include "panels/layer/PrivacyBanner.h"
+#include "panels/layer/QuickLinkEditor.h"
+#include "panels/layer/SearchChooserCard.h"
+#include "panels/layer/SettingsTip.h"
+#include "panels/layer/ThemeHint.h"
+#include "panels/layer/TileMenu.h"
+#include "panels/layer/ToolBoxCard.h"
 #include "controls/window/WindowUtils.h"
 #include "platform/StartMarks.h"
 #include "platform/process/ProcessList.h"
@@ -58,6 +76,29 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock, Build build)
     m_ndwPicker = [this](QWidget* owner, const QString& prompt) {
         return controls::BrowseFolder(owner, prompt, NdwStartFolder());
     };
+    m_messageBox = std::make_unique<MessageBoxCard>(*this);
+    m_notice = std::make_unique<NoticeBar>(*this);
+    m_pageProps = std::make_unique<PagePropsCard>(*this);
+    m_privacy = std::make_unique<PrivacyBanner>(*this);
+    m_settingTip = std::make_unique<SettingsTip>(*this);
+    m_themeChange = std::make_unique<ThemeHint>(*this);
+    m_toolBox = std::make_unique<ToolBoxCard>(*this);
+    m_searchChooser = std::make_unique<SearchChooserCard>(*this);
+    m_downloads = std::make_unique<DownloadPanel>(*this);
+    m_newDownload = std::make_unique<NewDownloadCard>(*this);
+    m_addressBox = std::make_unique<AddressBoxCard>(*this);
+    m_history = std::make_unique<HistoryCard>(*this);
+    m_bookmark = std::make_unique<BookmarkCard>(*this);
+    m_qlEditor = std::make_unique<QuickLinkEditor>(*this);
+    m_tileMenu = std::make_unique<TileMenu>(*this);
+    m_fourWay = std::make_unique<FourWayMenu>(*this);
+    m_appPanel = std::make_unique<AppBoxPanel>(*this);
+    m_install = std::make_unique<InstallCard>(*this);
+    // The order the outside click closes them in, and Enter and the way out look for them in.
+    m_cards = { m_install.get(), m_bookmark.get(), m_messageBox.get(), m_history.get(), m_toolBox.get(),
+        m_addressBox.get(), m_downloads.get(), m_newDownload.get(), m_privacy.get(), m_fourWay.get(),
+        m_appPanel.get(), m_searchChooser.get(), m_tileMenu.get(), m_qlEditor.get(), m_pageProps.get(),
+        m_notice.get(), m_settingTip.get(), m_themeChange.get() };
     if (build == Build::Now)
         BuildCards();
 }
@@ -73,20 +114,15 @@ void nMenu::BuildCards()
     if (m_cardsBuilt)
         return;
     m_cardsBuilt = true;
-    // Creation order is stacking order: the veil lies below everything else.
-    BuildMsgBox();
+    // Creation order is stacking order: the veil lies below everything else, the install question
+    // above every other card.
+    m_messageBox->Build();
     BuildPlaceholders();
-    BuildNotice();
-    BuildPageProps();
-    BuildBanners();
-    BuildToolBox();
-    BuildSearchChooser();
-    BuildDownloads(); // the download panel and the new-download dialog
-    BuildNewDownload();
-    BuildAddressCards();
-    BuildQuickLinks();
-    BuildAppBox();
-    BuildInstallQuestion(); // above every other card
+    for (LayerCard* card : std::initializer_list<LayerCard*> { m_notice.get(), m_pageProps.get(), m_privacy.get(),
+             m_settingTip.get(), m_themeChange.get(), m_toolBox.get(), m_searchChooser.get(), m_downloads.get(),
+             m_newDownload.get(), m_addressBox.get(), m_history.get(), m_bookmark.get(), m_qlEditor.get(),
+             m_tileMenu.get(), m_fourWay.get(), m_appPanel.get(), m_install.get() })
+        card->Build();
     Control(QStringLiteral("Msg_Bj2"))->lower();
     platform::StartMark("panel cards made");
 }
@@ -257,9 +293,8 @@ bool nMenu::PressesGoBeneath() const
     for (const auto& c : m_registry) {
         if (!c || c->isHidden() || c->isWindow() || c->parentWidget() != this)
             continue;
-        const QString name = c->objectName();
-        if (!name.startsWith(QLatin1String("Dwn_")) && !name.startsWith(QLatin1String("Nwd_"))
-            && !name.startsWith(QLatin1String("Set_")))
+        const LayerCard* card = CardOf(c->objectName());
+        if (!card || !card->LeavesPageInUse())
             return false;
         passing = true;
     }
@@ -289,16 +324,27 @@ void nMenu::PressBeneath(QMouseEvent* e)
 
 void nMenu::keyPressEvent(QKeyEvent* e)
 {
-    if (!InsKey(e))
-        QWidget::keyPressEvent(e);
+    for (LayerCard* card : m_cards)
+        if (card->KeyPress(e))
+            return;
+    QWidget::keyPressEvent(e);
 }
 
 bool nMenu::focusNextPrevChild(bool next)
 {
-    // Tab moves between the install question's two buttons and never out of its card.
-    if (Shown(QStringLiteral("Ins_Bj")))
-        return true; // the question's own keys move its focus (its watch takes Tab first)
+    // A card that owns its keys moves its own focus, and Tab never leaves it.
+    for (const LayerCard* card : m_cards)
+        if (card->OwnsKeys())
+            return true;
     return QWidget::focusNextPrevChild(next);
+}
+
+LayerCard* nMenu::CardOf(const QString& controlName) const
+{
+    for (LayerCard* card : m_cards)
+        if (controlName.startsWith(card->Prefix()))
+            return card;
+    return nullptr;
 }
 
 void nMenu::ShowPrefix(const QString& prefix, const QStringList& except)
@@ -327,14 +373,12 @@ void nMenu::FadeTo(const QString& name, int opacity, int step)
 
 void nMenu::PassPressesWhileClosing()
 {
-    // The backgrounds the cards close by: each fades below 50 as its card goes. The tool box
-    // and the address box close otherwise (a slide, at once), so while they show the layer stays.
-    static const char* const kCards[] = { "Ins_Bj", "Fav_Bj", "Msg_Bj", "His_Bj", "Dwn_Bj", "Ndw_Bj", "YSM_Bj", "App_Bj",
-        "Sch_Bj", "Qle_Bj", "Pg_Bj", "Nwd_Bj", "Msr_N", "Qm_Bj" };
+    // The backgrounds the cards close by: each fades below 50 as its card goes. A card that closes
+    // otherwise (the tool box's slide, the address box at once) keeps the layer while it shows.
     bool closing = false;
-    for (const char* card : kCards) {
-        const QString name = QLatin1String(card);
-        if (!Shown(name))
+    for (const LayerCard* card : m_cards) {
+        const QString name = card->Background();
+        if (!card->ClosesByFade() || name.isEmpty() || !Shown(name))
             continue;
         if (!m_fadingOut.contains(name)) {
             closing = false;
@@ -342,8 +386,9 @@ void nMenu::PassPressesWhileClosing()
         }
         closing = true;
     }
-    if (closing && (Shown(QStringLiteral("Tol_Pic")) || Shown(QStringLiteral("Url_Pic"))))
-        closing = false;
+    for (const LayerCard* card : m_cards)
+        if (closing && !card->ClosesByFade() && Shown(card->OpenBy()))
+            closing = false;
     if (testAttribute(Qt::WA_TransparentForMouseEvents) != closing)
         setAttribute(Qt::WA_TransparentForMouseEvents, closing);
 }
@@ -365,16 +410,12 @@ bool nMenu::OnAnsweredCard(const QObject* control) const
     const auto* widget = qobject_cast<const QWidget*>(control);
     if (!widget || !isAncestorOf(widget))
         return false;
-    // A card's controls share its prefix; its background is "<prefix>Bj", and the four-way
-    // menu's is its centre.
+    // A card's controls share its prefix; its background says whether it has answered.
     const QString name = widget->objectName();
-    const int cut = name.indexOf(QLatin1Char('_'));
-    if (cut <= 0)
+    if (name.indexOf(QLatin1Char('_')) <= 0)
         return false;
-    const QString prefix = name.left(cut + 1);
-    if (prefix == QLatin1String("Msr_"))
-        return Answered(QStringLiteral("Msr_N"));
-    return Answered(prefix + QStringLiteral("Bj"));
+    const LayerCard* card = CardOf(name);
+    return card && !card->Background().isEmpty() && Answered(card->Background());
 }
 
 bool nMenu::DropInputOfAnsweredCard(QObject* watched, QEvent* e)
@@ -419,11 +460,8 @@ void nMenu::aHideAll()
 {
     if (!m_cardsBuilt)
         return; // no card to hide
-    if (m_insAsking) {
-        // Another card takes the layer before the question was answered: that is a no.
-        InsEndAsking();
-        QMetaObject::invokeMethod(this, [this] { emit InstallQuestionAnswered(false); }, Qt::QueuedConnection);
-    }
+    for (LayerCard* card : m_cards)
+        card->Hidden();
     m_fadingOut.clear(); // every card closed: the next opening takes a new answer
     m_standsFor = 0;     // the next card stands for the page it is opened for
     for (const auto& c : m_registry) {
@@ -453,14 +491,10 @@ bool nMenu::AwaitsAnswer() const
 {
     if (!m_cardsBuilt || isHidden())
         return false;
-    if (m_insAsking)
-        return true;
-    for (const char* card : { "Msg_Bj", "Ndw_Bj", "Fav_Bj", "Qle_Bj" }) {
-        const QString background = QLatin1String(card);
-        if (Shown(background) && !Answered(background))
+    for (const LayerCard* card : m_cards)
+        if (card->AwaitsAnswer())
             return true;
-    }
-    return Shown(QStringLiteral("Url_Pic"));
+    return false;
 }
 
 void nMenu::ShowWhenFree(std::function<void()> open, PageKey page, Opening kind)
@@ -510,70 +544,16 @@ void nMenu::AnswerNoToAll()
 void nMenu::OutsideClick()
 {
     EnsureCards();
-    const auto shown = [this](const char* name) { return Shown(QLatin1String(name)); };
-    const auto opacity = [this](const QString& name) {
-        PngImage* img = Image(name);
-        return img ? img->Opacity() : 0;
-    };
-
-    if (shown("Ins_Bj")) {
-        InsAnswer(false);
-    } else if (shown("Fav_Bj")) {
-        if (QWidget* pic = Control(QStringLiteral("Fav_Pic")))
-            pic->setVisible(false);
-        FadeTo(QStringLiteral("Fav_Bj"), 49);
-    } else if (shown("Msg_Bj")) {
-        FadeTo(QStringLiteral("Msg_Bj2"), 0);
-        FadeTo(QStringLiteral("Msg_Bj"), 49);
-    } else if (shown("His_Bj")) {
-        FadeTo(QStringLiteral("His_Bj"), 49);
-    } else if (shown("Tol_Pic")) {
-        if (opacity(QStringLiteral("Tol_SearchTextBj")) != 0)
-            FadeTo(QStringLiteral("Tol_SearchTextBj"), 49);
-        m_tolSlideTarget = int(std::nearbyint(double(width())));
-        TolRestartSlide(); // the box slides out, then closes the layer
-    } else if (shown("Url_Pic")) {
-        HideControl();
-        auto* text = qobject_cast<QLineEdit*>(Control(QStringLiteral("Url_Txt")));
-        emit zChangeUrl(text ? text->text() : QString());
-    } else if (shown("Dwn_Bj")) {
-        FadeTo(QStringLiteral("Dwn_Bj"), 49);
-    } else if (shown("Ndw_Bj")) {
-        FadeTo(QStringLiteral("Msg_Bj2"), 0);
-        FadeTo(QStringLiteral("Ndw_Bj"), 49);
-    } else if (shown("YSM_Bj")) {
-        FadeTo(QStringLiteral("YSM_Bj"), 49);
-    } else if (shown("Msr_R")) {
-        for (int i = 0; i < 3; ++i)
-            for (const char* arm : { "Msr_Um", "Msr_Lm", "Msr_Rm", "Msr_Dm" }) {
-                const QString name = QStringLiteral("%1(%2)").arg(QLatin1String(arm)).arg(i);
-                if (Image(name) && opacity(name) != 1)
-                    FadeTo(name, 1);
-            }
-        for (const char* arm : { "Msr_U", "Msr_D", "Msr_L", "Msr_R" })
-            FadeTo(QLatin1String(arm), 1);
-        FadeTo(QStringLiteral("Msr_N"), 0);
-    } else if (shown("App_Bj")) {
-        FadeTo(QStringLiteral("App_Bj"), 49);
-    } else if (shown("Sch_Bj")) {
-        FadeTo(QStringLiteral("Sch_Bj"), 49);
-    } else if (shown("Qm_Bj")) {
-        FadeTo(QStringLiteral("Qm_Bj"), 1);
-        FadeTo(QStringLiteral("Qm_tp"), 0);
-        FadeTo(QStringLiteral("Qm_Up"), 0);
-    } else if (shown("Qle_Bj")) {
-        FadeTo(QStringLiteral("Qle_Bj"), 49);
-    } else if (shown("Pg_Pic")) {
-        // The content box, not the carrier: a card still in the first half of its opening is
-        // passed over and the whole layer goes at once.
-        FadeTo(QStringLiteral("Pg_Bj"), 49);
-    } else if (shown("Nwd_Bj")) {
-        FadeTo(QStringLiteral("Nwd_Bj"), 49);
-    } else {
-        // Nothing open, or the theme hint, which has no way out of its own: were it left up, the
-        // layer would take every press and the page could not be used.
-        HideControl();
+    for (LayerCard* card : m_cards) {
+        const QString open = card->OpenBy();
+        if (!open.isEmpty() && Shown(open)) {
+            card->Close();
+            return;
+        }
     }
+    // Nothing open, or a hint without a way out of its own: were it left up, the layer would take
+    // every press and the page could not be used.
+    HideControl();
 }
 
 void nMenu::aMD()
@@ -585,20 +565,18 @@ void nMenu::aMD()
     OutsideClick();
 }
 
+LayerCard* nMenu::EnterCard() const
+{
+    for (LayerCard* card : m_cards)
+        if (card->TakesEnter() && Shown(card->Background()))
+            return card;
+    return nullptr;
+}
+
 controls::mButton* nMenu::DefaultButton() const
 {
-    if (Shown(QStringLiteral("Msg_Bj"))) {
-        // With OK and Cancel the blue OK is the default, with OK alone that one.
-        controls::mButton* ok2 = Button(QStringLiteral("Msg_Ok2"));
-        return ok2 && !ok2->isHidden() ? ok2 : Button(QStringLiteral("Msg_Ok"));
-    }
-    if (Shown(QStringLiteral("Nwd_Bj")))
-        return Button(QStringLiteral("Nwd_Ok"));
-    if (Shown(QStringLiteral("Qle_Bj")))
-        return nullptr; // the editor's tick is a picture, not a button
-    if (Shown(QStringLiteral("Ndw_Bj")))
-        return Button(QStringLiteral("Ndw_Start"));
-    return nullptr;
+    const LayerCard* card = EnterCard();
+    return card ? card->DefaultButton() : nullptr;
 }
 
 void nMenu::FocusDefaultButton()
@@ -624,20 +602,11 @@ void nMenu::setOKCommand()
 {
     // Enter is the access key of the open card's default button; a card that has already
     // answered keeps its answer.
-    if (Shown(QStringLiteral("Ins_Bj")))
-        return; // the question takes Enter as a key of its own, never through the shortcut
-    for (const char* card : { "Msg_Bj", "Nwd_Bj", "Qle_Bj", "Ndw_Bj" }) {
-        const QString background = QLatin1String(card);
-        if (!Shown(background))
-            continue;
-        if (Answered(background))
-            return;
-        if (controls::mButton* button = DefaultButton())
-            button->AccessKeyPress(13);
-        else
-            QleOk();
-        return;
-    }
+    for (const LayerCard* card : m_cards)
+        if (card->OwnsKeys())
+            return; // it takes Enter as a key of its own, never through the shortcut
+    if (LayerCard* card = EnterCard(); card && !Answered(card->Background()))
+        card->Enter();
 }
 
 void nMenu::SetScroll(bool ScrollUp)
@@ -645,20 +614,13 @@ void nMenu::SetScroll(bool ScrollUp)
     if (!m_cardsBuilt)
         return; // no list card open
     // Each list card takes the notch on its own, only when fully open.
-    const auto open = [this](const char* name) {
-        PngImage* img = Image(QLatin1String(name));
+    const auto open = [this](const QString& name) {
+        PngImage* img = Image(name);
         return img && !img->isHidden() && img->Opacity() == 100;
     };
-    if (open("His_Bj")) {
-        if (m_hisBox)
-            m_hisBox->iSetScroll(ScrollUp);
-    }
-    if (open("Qle_Bj")) {
-        QleWheel(ScrollUp);
-    }
-    if (open("Dwn_Bj")) {
-        DwnWheel(ScrollUp);
-    }
+    for (LayerCard* card : m_cards)
+        if (!card->Background().isEmpty() && open(card->Background()))
+            card->Wheel(ScrollUp);
 }
 
 } // namespace panels

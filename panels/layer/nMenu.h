@@ -90,6 +90,25 @@ namespace panels {
 
 class PictureBox;
 class UrlSuggestions; // address box
+class LayerCard;
+class MessageBoxCard;
+class NoticeBar;
+class PagePropsCard;
+class PrivacyBanner;
+class SettingsTip;
+class ThemeHint;
+class ToolBoxCard;
+class SearchChooserCard;
+class DownloadPanel;
+class NewDownloadCard;
+class AddressBoxCard;
+class HistoryCard;
+class BookmarkCard;
+class QuickLinkEditor;
+class TileMenu;
+class FourWayMenu;
+class AppBoxPanel;
+class InstallCard;
 
 class nMenu : public QWidget, public shell::PanelLayerServices
 {
@@ -102,6 +121,26 @@ public:
     // Builds every card, unless that was done; the host calls it once its window is on the screen.
     void BuildCards();
     bool CardsBuilt() const { return m_cardsBuilt; }
+
+    // The cards, each a class of its own; built with the others (BuildCards) on the first need.
+    MessageBoxCard& MessageBox() const { EnsureCards(); return *m_messageBox; }
+    NoticeBar& Notice() const { EnsureCards(); return *m_notice; }
+    PagePropsCard& PageProps() const { EnsureCards(); return *m_pageProps; }
+    PrivacyBanner& Privacy() const { EnsureCards(); return *m_privacy; }
+    SettingsTip& SettingTip() const { EnsureCards(); return *m_settingTip; }
+    ThemeHint& ThemeChange() const { EnsureCards(); return *m_themeChange; }
+    ToolBoxCard& ToolBox() const { EnsureCards(); return *m_toolBox; }
+    SearchChooserCard& SearchChooser() const { EnsureCards(); return *m_searchChooser; }
+    DownloadPanel& Downloads() const { EnsureCards(); return *m_downloads; }
+    NewDownloadCard& NewDownload() const { EnsureCards(); return *m_newDownload; }
+    AddressBoxCard& AddressBox() const { EnsureCards(); return *m_addressBox; }
+    HistoryCard& History() const { EnsureCards(); return *m_history; }
+    BookmarkCard& Bookmark() const { EnsureCards(); return *m_bookmark; }
+    QuickLinkEditor& QlEditor() const { EnsureCards(); return *m_qlEditor; }
+    TileMenu& Tiles() const { EnsureCards(); return *m_tileMenu; }
+    FourWayMenu& FourWay() const { EnsureCards(); return *m_fourWay; }
+    AppBoxPanel& AppPanel() const { EnsureCards(); return *m_appPanel; }
+    InstallCard& Install() const { EnsureCards(); return *m_install; }
 
     // The message box's recorded answer.
     enum class Choice { None, Ok, Cancel };
@@ -366,6 +405,50 @@ private:
     void ShowNextWaiting();
     // Opens `open` for `page`: the card it opens stands for that page.
     void OpenFor(const std::function<void()>& open, PageKey page);
+
+    // The cards: the protocol's order (the outside click's, Enter's, the way out's) and the
+    // stacking order they are built in.
+    friend class LayerCard;
+    friend class MessageBoxCard;
+    friend class NoticeBar;
+    friend class PagePropsCard;
+    friend class PrivacyBanner;
+    friend class SettingsTip;
+    friend class ThemeHint;
+    friend class ToolBoxCard;
+    friend class SearchChooserCard;
+    friend class DownloadPanel;
+    friend class NewDownloadCard;
+    friend class AddressBoxCard;
+    friend class HistoryCard;
+    friend class BookmarkCard;
+    friend class QuickLinkEditor;
+    friend class TileMenu;
+    friend class FourWayMenu;
+    friend class AppBoxPanel;
+    friend class InstallCard;
+    std::unique_ptr<MessageBoxCard> m_messageBox;
+    std::unique_ptr<NoticeBar> m_notice;
+    std::unique_ptr<PagePropsCard> m_pageProps;
+    std::unique_ptr<PrivacyBanner> m_privacy;
+    std::unique_ptr<SettingsTip> m_settingTip;
+    std::unique_ptr<ThemeHint> m_themeChange;
+    std::unique_ptr<ToolBoxCard> m_toolBox;
+    std::unique_ptr<SearchChooserCard> m_searchChooser;
+    std::unique_ptr<DownloadPanel> m_downloads;
+    std::unique_ptr<NewDownloadCard> m_newDownload;
+    std::unique_ptr<AddressBoxCard> m_addressBox;
+    std::unique_ptr<HistoryCard> m_history;
+    std::unique_ptr<BookmarkCard> m_bookmark;
+    std::unique_ptr<QuickLinkEditor> m_qlEditor;
+    std::unique_ptr<TileMenu> m_tileMenu;
+    std::unique_ptr<FourWayMenu> m_fourWay;
+    std::unique_ptr<AppBoxPanel> m_appPanel;
+    std::unique_ptr<InstallCard> m_install;
+    std::vector<LayerCard*> m_cards;
+    LayerCard* CardOf(const QString& controlName) const;
+    // The open card that Enter answers, if any.
+    LayerCard* EnterCard() const;
 
     Choice m_msgChoice = Choice::None;
     QString m_msgFlag;

@@ -5,6 +5,7 @@
 #include "imaging/control/PngImage.h"
 #include "panels/layer/CardPictures.h"
 #include "panels/layer/PictureBox.h"
+#include "panels/layer/LayerCard.h"
 #include "panels/layer/nMenu.h"
 
 #include <QApplication>
@@ -107,15 +108,9 @@ bool nMenu::eventFilter(QObject* watched, QEvent* e)
     }
     if (DropInputOfAnsweredCard(watched, e))
         return true;
-    if (e->type() == QEvent::KeyPress && m_insAsking && isAncestorOf(qobject_cast<QWidget*>(watched))
-        && InsKey(static_cast<QKeyEvent*>(e)))
-        return true;
-    if (e->type() == QEvent::MouseButtonPress && watched == Control(QStringLiteral("Pg_Lb(3)"))) {
-        PgCopy();
-        return true;
-    }
-    if (e->type() == QEvent::MouseButtonPress && watched == Control(QStringLiteral("Nwd_Text")))
-        return true;
+    for (LayerCard* card : m_cards)
+        if (card->Filter(watched, e))
+            return true;
     return QWidget::eventFilter(watched, e);
 }
 

@@ -22,6 +22,7 @@
 #include "panels/layer/PictureBox.h"
 #include "panels/layer/nMenu.h"
 
+#include <QWindow>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
