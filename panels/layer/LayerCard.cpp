@@ -79,4 +79,12 @@ void LayerCard::HideAll() { m_layer.aHideAll(); }
 void LayerCard::HideLayer() { m_layer.HideControl(); }
 void LayerCard::OutsideClick() { m_layer.OutsideClick(); }
 
+LayerCard::BoxCard LayerCard::NewBoxCard(const QString& prefix, int messageHeight, int faceHeight)
+{
+    const nMenu::BoxCard parts = m_layer.NewBoxCard(prefix, messageHeight, faceHeight);
+    return { parts.card, parts.box, parts.close };
+}
+
+void LayerCard::PlaceBoxCard(const QString& prefix) { m_layer.PlaceBoxCard(prefix); }
+
 } // namespace panels

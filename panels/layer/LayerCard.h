@@ -116,6 +116,16 @@ protected:
     void HideLayer();
     void OutsideClick();
 
+    // A centred box card of the message box's look (see nMenu::NewBoxCard), and its place.
+    struct BoxCard
+    {
+        imaging::PngImage* card = nullptr;
+        PictureBox* box = nullptr;
+        imaging::PngImage* close = nullptr;
+    };
+    BoxCard NewBoxCard(const QString& prefix, int messageHeight, int faceHeight = 174);
+    void PlaceBoxCard(const QString& prefix);
+
 private:
     nMenu& m_layer;
     QString m_prefix;
