@@ -122,6 +122,10 @@ struct ThemeCase
     const char* name;
     const char* link;   // the theme's name in its store link
     const char* folder; // its folder under Theme/, for a theme of the store (empty: the default)
+    // For a theme of the store: its colour, and whether its picture has a white ground of its own
+    // (a picture made for the default theme, put under another colour) rather than that colour.
+    QRgb colour = qRgb(0xe0, 0xf4, 0xf0);
+    bool whiteGround = false;
 };
 
 void PrintTo(const ThemeCase& c, std::ostream* out)
@@ -152,9 +156,10 @@ QList<int> Seams(const QImage& picture, const QRect& area)
 }
 
 // A theme chosen through its store link, the default or one of the store's already here (its
-// colour and its picture, whose own ground is that colour): the error panel of an address nobody answers shows the theme's
-// picture melting into the panel, no block of another colour, and no seam runs down the frame's
-// tab row and address bar where the picture meets the frame's colour.
+// colour and its picture, whose own ground is that colour or white): the error panel of an
+// address nobody answers shows the theme's picture melting into the panel, no block of another
+// colour, and no seam runs down the frame's tab row and address bar where the picture meets the
+// frame's colour.
 TEST_P(ThemedPicturesTest, ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge)
 {
     const ThemeCase& c = GetParam();
@@ -166,13 +171,13 @@ TEST_P(ThemedPicturesTest, ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge)
     if (*c.folder) {
         const QString folder = program.filePath(QStringLiteral("Theme/") + QString::fromUtf8(c.folder));
         QDir().mkpath(folder);
-        // Light sea green, and a picture of waves on that ground.
-        const QColor ground(0xe0, 0xf4, 0xf0);
+        // Light sea green (or the case's colour), and a picture of waves on that ground.
+        const QColor ground(c.colour);
         ASSERT_TRUE(WriteFile(folder + "/style.ini",
             "[style]\r\nwebpagebackcolor=" + QByteArray::number(ground.red() | ground.green() << 8 | ground.blue() << 16)
                 + "\r\nwebpagelinecolor=13428940\r\nwebpagefontcolor=3355443\r\nbackpicalign=right\r\n"));
         QImage picture(640, 181, QImage::Format_RGB32);
-        picture.fill(ground);
+        picture.fill(c.whiteGround ? QColor(Qt::white) : ground);
         QPainter paint(&picture);
         paint.setRenderHint(QPainter::Antialiasing);
         for (int i = 0; i < 4; ++i) {
@@ -226,18 +231,20 @@ TEST_P(ThemedPicturesTest, ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge)
     Keep(shown, (std::string("error-panel-") + c.name).c_str());
 
     // The panel's band under its picture, beside the title and its text (which have edges of
-    // their own), and the frame's tab row and address bar over the whole width.
+    // their own), and the frame's tab row and address bar over the width between its lines.
     const QRect band(page.left() + 380, page.top() + 4, page.width() - 380 - 4, 100);
     EXPECT_TRUE(Seams(shown, band).isEmpty()) << "edges in the panel at " << Seams(shown, band).size() << " columns, first "
                                               << Seams(shown, band).value(0);
-    const QRect strip(560, 2, shown.width() - 560 - 140, page.top() - 4);
+    // From right of the line beside the back and forward buttons to left of the tool box's.
+    const QRect strip(140, 2, shown.width() - 140 - 140, page.top() - 4);
     EXPECT_TRUE(Seams(shown, strip).isEmpty()) << "seams in the tab row and address bar at " << Seams(shown, strip).value(0);
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ThemedPicturesTest,
     ::testing::Values(ThemeCase { "Default", "%E9%BB%98%E8%AE%A4%E8%93%9D%E9%9B%85", "" },
-        ThemeCase { "DefaultByItsFolder", "default", "" }, ThemeCase { "Store", "sea", "sea" }),
+        ThemeCase { "DefaultByItsFolder", "default", "" }, ThemeCase { "Store", "sea", "sea" },
+        ThemeCase { "StoreWithAPictureOnAGroundOfItsOwn", "sky", "sky", qRgb(0xe8, 0xf0, 0xfb), true }),
     [](const ::testing::TestParamInfo<ThemeCase>& info) { return std::string(info.param.name); });
 
 } // namespace
