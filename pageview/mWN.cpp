@@ -352,7 +352,10 @@ void mWN::SetNormalSearchType(const QString& scName, const QString& scUrl)
 
 void mWN::ApplyBackColor(const QColor& color)
 {
-    for (QWidget* w : {static_cast<QWidget*>(this), m_picBlank, m_picError, m_picWebZeph}) {
+    // Not the page's holder: the page covers it whole, and until the engine has drawn the page
+    // (a new tab, held back until its first address, as it slides in) what shows there is an
+    // empty page, white as the engine draws one, never a panel's colour.
+    for (QWidget* w : {static_cast<QWidget*>(this), m_picBlank, m_picError}) {
         w->setAutoFillBackground(true);
         QPalette pal = w->palette();
         pal.setColor(QPalette::Window, color);

@@ -517,6 +517,7 @@ veltrana_browser_process_test(steady_pictures_process_tests
   SOURCES browser/tests/SteadyPicturesProcessTest.cpp
   OWN_CORE SteadyPicturesProcessTest.AnAddressHandedToTheWindowOnViewOpensWithoutAFade
             SteadyPicturesProcessTest.TabsAfterAnAllowedPopupAreOnView
+            SteadyPicturesProcessTest.AnAddressHandedOverSlidesInAsAnEmptyPageNotTheThemesColour
             "Themes/ThemedPicturesTest.ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge/Default  # GetParam() = Default"
             "Themes/ThemedPicturesTest.ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge/DefaultByItsFolder  # GetParam() = DefaultByItsFolder"
             "Themes/ThemedPicturesTest.ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge/Store  # GetParam() = Store"

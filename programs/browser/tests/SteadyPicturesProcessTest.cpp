@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,55 @@ TEST_F(SteadyPicturesProcessTest, AnAddressHandedToTheWindowOnViewOpensWithoutAF
     Keep(shown, "hand-over-on-view");
     const QStringList steps = After(DebugTraceLines(browser).mid(from), QStringLiteral("main window opacity "));
     EXPECT_TRUE(steps.isEmpty()) << "the window faded: " << steps.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// The same hand-over under a theme of the store whose colour is light blue, from a long page with
+// its scroll bar: the new tab slides in as an empty page, white as the engine draws one, not as a
+// field of the theme's colour that the leaving page's scroll bar crosses last. Each slide's
+// pictures are in the browser's trace as it takes them.
+TEST_F(SteadyPicturesProcessTest, AnAddressHandedOverSlidesInAsAnEmptyPageNotTheThemesColour)
+{
+    DesktopPrograms desktop;
+    std::string why;
+    if (!desktop.Start(Desktop::Compositing, &why))
+        GTEST_SKIP() << why;
+    const QColor sky(0xe8, 0xf0, 0xfb);
+    ASSERT_TRUE(WriteFile(program.filePath("Theme/sky/style.ini"),
+        "[style]\r\nwebpagebackcolor=" + QByteArray::number(sky.red() | sky.green() << 8 | sky.blue() << 16)
+            + "\r\nwebpagelinecolor=15520700\r\nwebpagefontcolor=4864555\r\nbackpicalign=right\r\n"));
+    QImage picture(640, 181, QImage::Format_RGB32);
+    picture.fill(sky);
+    ASSERT_TRUE(picture.save(program.filePath("Theme/sky/backpicture.jpg"), "JPG", 95));
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<Theme>=sky\r\n"));
+    server.AddPage("/long", ColourPage("long", "#3fa34d").replace("height:100vh;overflow:hidden", "height:5000px"));
+    traced = true;
+    QProcess* browser = Launch({ server.Url("/long") });
+    const qint64 pid = browser->processId();
+    ASSERT_TRUE(WaitPainted(server, "long"));
+    WindowPixels pixels;
+    ASSERT_FALSE(SettledWindow(pixels, pid).isEmpty());
+    const int from = int(DebugTraceLines(browser).size());
+
+    QProcess* second = Launch({ server.Url("/red") });
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(WaitPainted(server, "red"));
+    static const QRegularExpression slide(QStringLiteral("^page slide from (-?\\d+) to (-?\\d+), pictures (.+) and (.+)$"));
+    QString incoming;
+    ASSERT_TRUE(WaitUntil([&] {
+        const QStringList lines = DebugTraceLines(browser).mid(from);
+        for (const QString& line : lines)
+            if (const QRegularExpressionMatch m = slide.match(line); m.hasMatch())
+                incoming = m.captured(4);
+        return !incoming.isEmpty() && !After(lines, QStringLiteral("page slide ended at ")).isEmpty();
+    }, 30000)) << "no slide to the new tab: " << incoming.toStdString();
+    EXPECT_FALSE(incoming.endsWith(sky.name())) << "the new tab came in as the theme's colour: " << incoming.toStdString();
+    if (incoming.contains(QLatin1String("of one colour")))
+        EXPECT_TRUE(incoming.endsWith(QLatin1String("#ffffff"))) << incoming.toStdString();
+    QImage shown;
+    EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Share(shown = FramePicture(pixels, pid), kRed) > 0.5; }, 30000))
+        << "the handed address is not on view";
+    Keep(shown, "hand-over-under-a-theme");
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
