@@ -8,6 +8,7 @@
 #include "shell/OpenedBy.h"
 #include "shell/Settings.h"
 
+#include <QColor>
 #include <QImage>
 #include <QLabel>
 #include <QResizeEvent>
@@ -34,8 +35,8 @@ bool OpensAddress(const QString& url)
     return !url.isEmpty() && url != QLatin1String("about:startpage");
 }
 
-// A slide picture as the debug trace names it: "none", its size, and whether it is of one colour
-// (a page that had let its drawing go gives a blank picture).
+// A slide picture as the debug trace names it: "none", its size, and whether it is of one colour,
+// and which (a page that had let its drawing go gives a blank picture; a new tab's empty page).
 QString Described(const QPixmap& picture)
 {
     if (picture.isNull())
@@ -47,7 +48,10 @@ QString Described(const QPixmap& picture)
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         plain = std::all_of(row, row + image.width(), [first](QRgb p) { return p == first; });
     }
-    return QStringLiteral("%1x%2%3").arg(image.width()).arg(image.height()).arg(plain ? QStringLiteral(" of one colour") : QString());
+    return QStringLiteral("%1x%2%3")
+        .arg(image.width())
+        .arg(image.height())
+        .arg(plain ? QStringLiteral(" of one colour ") + QColor(first).name() : QString());
 }
 
 } // namespace

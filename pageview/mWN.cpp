@@ -13,6 +13,7 @@
 #include "shell/OpenedBy.h"
 #include "shell/Settings.h"
 #include "shell/ThemeFiles.h"
+#include "shell/ThemePicture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,7 +67,8 @@ struct ThemePicture
 {
     QString file;
     QByteArray bytes;
-    QPixmap picture;
+    QPixmap picture; // melted into the panels' colour for `align`
+    QString align;
     bool decoded = false;
 };
 
@@ -88,7 +90,7 @@ ThemePicture& SharedThemePicture(const QString& file, const QByteArray& bytes)
     constexpr size_t kKept = 3;
     if (cached->size() >= kKept)
         cached->erase(cached->begin());
-    cached->push_back(ThemePicture { file, bytes, QPixmap(), false });
+    cached->push_back(ThemePicture { file, bytes, QPixmap(), QString(), false });
     return cached->back();
 }
 
@@ -350,7 +352,10 @@ void mWN::SetNormalSearchType(const QString& scName, const QString& scUrl)
 
 void mWN::ApplyBackColor(const QColor& color)
 {
-    for (QWidget* w : {static_cast<QWidget*>(this), m_picBlank, m_picError, m_picWebZeph}) {
+    // Not the page's holder: the page covers it whole, and until the engine has drawn the page
+    // (a new tab, held back until its first address, as it slides in) what shows there is an
+    // empty page, white as the engine draws one, never a panel's colour.
+    for (QWidget* w : {static_cast<QWidget*>(this), m_picBlank, m_picError}) {
         w->setAutoFillBackground(true);
         QPalette pal = w->palette();
         pal.setColor(QPalette::Window, color);
@@ -395,9 +400,12 @@ QPixmap mWN::BackPicture() const
     if (!m_backPictureDecoded) {
         m_backPictureDecoded = true;
         ThemePicture& shared = SharedThemePicture(m_backPictureFile, m_backPictureBytes);
-        if (!shared.decoded) {
+        // Its sides that meet the panel's colour melt into it, as in the page form.
+        if (!shared.decoded || shared.align != m_settings.BackPicAlign) {
             shared.decoded = true;
-            shared.picture.loadFromData(shared.bytes);
+            shared.align = m_settings.BackPicAlign;
+            shared.picture = QPixmap::fromImage(
+                shell::MeltedThemePicture(QImage::fromData(shared.bytes), shared.align));
         }
         m_backPicture = shared.picture;
     }

@@ -19,6 +19,7 @@
 #include "platform/process/ProcessList.h"
 #include "shell/Settings.h"
 #include "shell/ThemeFiles.h"
+#include "shell/ThemePicture.h"
 #include "shell/data/BrowsingData.h"
 
 #include <QApplication>
@@ -687,13 +688,14 @@ void frmPage::DoLoadTheme()
     const QString folder = builtIn ? shell::ThemeFolderPath(QStringLiteral("默认蓝雅"))
                                    : (platform::IsInstallName(theme) ? shell::ThemeFolderPath(theme) : QString());
     const QString picture = folder.isEmpty() ? QString() : folder + QStringLiteral("backpicture.jpg");
-    QPixmap pix;
+    QImage pix;
     // Only a regular file is read: a pipe in the picture's place would keep the start waiting.
     QFile file;
     if (!picture.isEmpty() && platform::OpenRegularFile(file, picture))
         pix.loadFromData(file.readAll());
+    const QString align = builtIn ? QStringLiteral("right") : (platform::IsInstallName(theme) ? shell::GetBackPicAlign(theme) : QString());
     if (!pix.isNull()) {
-        m_imgBj->setPixmap(pix);
+        m_themePicture = pix;
         m_imgBj->resize(pix.size());
         if (builtIn) {
             m_lineColour = QColor(231, 231, 231);
@@ -713,7 +715,9 @@ void frmPage::DoLoadTheme()
             TextColour(t.cap, m_captionColour);
         }
     }
-    const QString align = builtIn ? QStringLiteral("right") : (platform::IsInstallName(theme) ? shell::GetBackPicAlign(theme) : QString());
+    // The picture's sides that meet the form's colour melt into it: no seam where it ends.
+    if (!m_themePicture.isNull())
+        m_imgBj->setPixmap(QPixmap::fromImage(shell::MeltedThemePicture(m_themePicture, align)));
     m_fWeb->DoWebZephLoadTheme();
     // The pages apply the theme too; the form's own reading decides where its picture goes.
     m_settings->BackPicAlign = align;

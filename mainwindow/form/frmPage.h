@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QVector>
@@ -362,6 +363,7 @@ private:
     imaging::PngImage* m_tabBackBj = nullptr;
     imaging::PngImage* m_settingYanChi = nullptr;
     QLabel* m_imgBj = nullptr;
+    QImage m_themePicture; // the theme's picture as read, before it is melted for its place
     QLabel* m_lbUrl = nullptr;
     QLabel* m_lbAppMsgNum = nullptr;
     QWidget* m_lineBj[3] {};

@@ -517,9 +517,11 @@ veltrana_browser_process_test(steady_pictures_process_tests
   SOURCES browser/tests/SteadyPicturesProcessTest.cpp
   OWN_CORE SteadyPicturesProcessTest.AnAddressHandedToTheWindowOnViewOpensWithoutAFade
             SteadyPicturesProcessTest.TabsAfterAnAllowedPopupAreOnView
+            SteadyPicturesProcessTest.AnAddressHandedOverSlidesInAsAnEmptyPageNotTheThemesColour
             "Themes/ThemedPicturesTest.ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge/Default  # GetParam() = Default"
             "Themes/ThemedPicturesTest.ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge/DefaultByItsFolder  # GetParam() = DefaultByItsFolder"
-            "Themes/ThemedPicturesTest.ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge/Store  # GetParam() = Store")
+            "Themes/ThemedPicturesTest.ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge/Store  # GetParam() = Store"
+            "Themes/ThemedPicturesTest.ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge/StoreWithAPictureOnAGroundOfItsOwn  # GetParam() = StoreWithAPictureOnAGroundOfItsOwn")
 
 # Privacy mode in the running browser: what private pages set stays off the disk and away from
 # later pages, through leaving the mode, SIGTERM and SIGKILL; view source takes only its own fetch.

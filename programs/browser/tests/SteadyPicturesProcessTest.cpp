@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,55 @@ TEST_F(SteadyPicturesProcessTest, AnAddressHandedToTheWindowOnViewOpensWithoutAF
     Keep(shown, "hand-over-on-view");
     const QStringList steps = After(DebugTraceLines(browser).mid(from), QStringLiteral("main window opacity "));
     EXPECT_TRUE(steps.isEmpty()) << "the window faded: " << steps.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(browser->state(), QProcess::Running);
+}
+
+// The same hand-over under a theme of the store whose colour is light blue, from a long page with
+// its scroll bar: the new tab slides in as an empty page, white as the engine draws one, not as a
+// field of the theme's colour that the leaving page's scroll bar crosses last. Each slide's
+// pictures are in the browser's trace as it takes them.
+TEST_F(SteadyPicturesProcessTest, AnAddressHandedOverSlidesInAsAnEmptyPageNotTheThemesColour)
+{
+    DesktopPrograms desktop;
+    std::string why;
+    if (!desktop.Start(Desktop::Compositing, &why))
+        GTEST_SKIP() << why;
+    const QColor sky(0xe8, 0xf0, 0xfb);
+    ASSERT_TRUE(WriteFile(program.filePath("Theme/sky/style.ini"),
+        "[style]\r\nwebpagebackcolor=" + QByteArray::number(sky.red() | sky.green() << 8 | sky.blue() << 16)
+            + "\r\nwebpagelinecolor=15520700\r\nwebpagefontcolor=4864555\r\nbackpicalign=right\r\n"));
+    QImage picture(640, 181, QImage::Format_RGB32);
+    picture.fill(sky);
+    ASSERT_TRUE(picture.save(program.filePath("Theme/sky/backpicture.jpg"), "JPG", 95));
+    ASSERT_TRUE(WriteFile(program.filePath("User/Vt4Setting.dat"), "<Theme>=sky\r\n"));
+    server.AddPage("/long", ColourPage("long", "#3fa34d").replace("height:100vh;overflow:hidden", "height:5000px"));
+    traced = true;
+    QProcess* browser = Launch({ server.Url("/long") });
+    const qint64 pid = browser->processId();
+    ASSERT_TRUE(WaitPainted(server, "long"));
+    WindowPixels pixels;
+    ASSERT_FALSE(SettledWindow(pixels, pid).isEmpty());
+    const int from = int(DebugTraceLines(browser).size());
+
+    QProcess* second = Launch({ server.Url("/red") });
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(WaitPainted(server, "red"));
+    static const QRegularExpression slide(QStringLiteral("^page slide from (-?\\d+) to (-?\\d+), pictures (.+) and (.+)$"));
+    QString incoming;
+    ASSERT_TRUE(WaitUntil([&] {
+        const QStringList lines = DebugTraceLines(browser).mid(from);
+        for (const QString& line : lines)
+            if (const QRegularExpressionMatch m = slide.match(line); m.hasMatch())
+                incoming = m.captured(4);
+        return !incoming.isEmpty() && !After(lines, QStringLiteral("page slide ended at ")).isEmpty();
+    }, 30000)) << "no slide to the new tab: " << incoming.toStdString();
+    EXPECT_FALSE(incoming.endsWith(sky.name())) << "the new tab came in as the theme's colour: " << incoming.toStdString();
+    if (incoming.contains(QLatin1String("of one colour")))
+        EXPECT_TRUE(incoming.endsWith(QLatin1String("#ffffff"))) << incoming.toStdString();
+    QImage shown;
+    EXPECT_TRUE(WaitUntil([&] { return WindowPixels::Share(shown = FramePicture(pixels, pid), kRed) > 0.5; }, 30000))
+        << "the handed address is not on view";
+    Keep(shown, "hand-over-under-a-theme");
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
@@ -122,6 +172,10 @@ struct ThemeCase
     const char* name;
     const char* link;   // the theme's name in its store link
     const char* folder; // its folder under Theme/, for a theme of the store (empty: the default)
+    // For a theme of the store: its colour, and whether its picture has a white ground of its own
+    // (a picture made for the default theme, put under another colour) rather than that colour.
+    QRgb colour = qRgb(0xe0, 0xf4, 0xf0);
+    bool whiteGround = false;
 };
 
 void PrintTo(const ThemeCase& c, std::ostream* out)
@@ -152,9 +206,10 @@ QList<int> Seams(const QImage& picture, const QRect& area)
 }
 
 // A theme chosen through its store link, the default or one of the store's already here (its
-// colour and its picture, whose own ground is that colour): the error panel of an address nobody answers shows the theme's
-// picture melting into the panel, no block of another colour, and no seam runs down the frame's
-// tab row and address bar where the picture meets the frame's colour.
+// colour and its picture, whose own ground is that colour or white): the error panel of an
+// address nobody answers shows the theme's picture melting into the panel, no block of another
+// colour, and no seam runs down the frame's tab row and address bar where the picture meets the
+// frame's colour.
 TEST_P(ThemedPicturesTest, ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge)
 {
     const ThemeCase& c = GetParam();
@@ -166,13 +221,13 @@ TEST_P(ThemedPicturesTest, ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge)
     if (*c.folder) {
         const QString folder = program.filePath(QStringLiteral("Theme/") + QString::fromUtf8(c.folder));
         QDir().mkpath(folder);
-        // Light sea green, and a picture of waves on that ground.
-        const QColor ground(0xe0, 0xf4, 0xf0);
+        // Light sea green (or the case's colour), and a picture of waves on that ground.
+        const QColor ground(c.colour);
         ASSERT_TRUE(WriteFile(folder + "/style.ini",
             "[style]\r\nwebpagebackcolor=" + QByteArray::number(ground.red() | ground.green() << 8 | ground.blue() << 16)
                 + "\r\nwebpagelinecolor=13428940\r\nwebpagefontcolor=3355443\r\nbackpicalign=right\r\n"));
         QImage picture(640, 181, QImage::Format_RGB32);
-        picture.fill(ground);
+        picture.fill(c.whiteGround ? QColor(Qt::white) : ground);
         QPainter paint(&picture);
         paint.setRenderHint(QPainter::Antialiasing);
         for (int i = 0; i < 4; ++i) {
@@ -226,18 +281,20 @@ TEST_P(ThemedPicturesTest, ErrorPanelAndFrameShowTheThemesPictureWithoutAnEdge)
     Keep(shown, (std::string("error-panel-") + c.name).c_str());
 
     // The panel's band under its picture, beside the title and its text (which have edges of
-    // their own), and the frame's tab row and address bar over the whole width.
+    // their own), and the frame's tab row and address bar over the width between its lines.
     const QRect band(page.left() + 380, page.top() + 4, page.width() - 380 - 4, 100);
     EXPECT_TRUE(Seams(shown, band).isEmpty()) << "edges in the panel at " << Seams(shown, band).size() << " columns, first "
                                               << Seams(shown, band).value(0);
-    const QRect strip(560, 2, shown.width() - 560 - 140, page.top() - 4);
+    // From right of the line beside the back and forward buttons to left of the tool box's.
+    const QRect strip(140, 2, shown.width() - 140 - 140, page.top() - 4);
     EXPECT_TRUE(Seams(shown, strip).isEmpty()) << "seams in the tab row and address bar at " << Seams(shown, strip).value(0);
     EXPECT_EQ(browser->state(), QProcess::Running);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ThemedPicturesTest,
     ::testing::Values(ThemeCase { "Default", "%E9%BB%98%E8%AE%A4%E8%93%9D%E9%9B%85", "" },
-        ThemeCase { "DefaultByItsFolder", "default", "" }, ThemeCase { "Store", "sea", "sea" }),
+        ThemeCase { "DefaultByItsFolder", "default", "" }, ThemeCase { "Store", "sea", "sea" },
+        ThemeCase { "StoreWithAPictureOnAGroundOfItsOwn", "sky", "sky", qRgb(0xe8, 0xf0, 0xfb), true }),
     [](const ::testing::TestParamInfo<ThemeCase>& info) { return std::string(info.param.name); });
 
 } // namespace
