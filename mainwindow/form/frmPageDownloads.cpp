@@ -10,6 +10,7 @@
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
 #include "panels/layer/nMenu.h"
+#include "panels/layer/MessageBoxCard.h"
 #include "shell/Settings.h"
 
 #include <QTimer>
@@ -161,9 +162,11 @@ void frmPage::SettlePageDownloads()
     if (m_downloadBoxPage && !(layerShown && m_mMenu->Shown(QStringLiteral("Ndw_Bj"))))
         ForgetPageDownloadBox();
     // The question put away unanswered (its ✕, or a card that took its place) answers no.
-    const bool questionShown = layerShown && m_mMenu->Shown(QStringLiteral("Msg_Bj")) && m_mMenu->MsgFlag() == kQuestionFlag;
+    const bool questionShown = layerShown && m_mMenu->Shown(QStringLiteral("Msg_Bj"))
+        && m_mMenu->MessageBox().MsgFlag() == kQuestionFlag;
     if (m_downloadAskPage && !questionShown)
-        AnswerPageDownloads(m_mMenu->MsgFlag() == kQuestionFlag && m_mMenu->MsgChoice() == panels::nMenu::Choice::Ok);
+        AnswerPageDownloads(m_mMenu->MessageBox().MsgFlag() == kQuestionFlag
+            && m_mMenu->MessageBox().MsgChoice() == panels::MessageBoxCard::Choice::Ok);
 
     const bool nothingWaits = m_mMenu->WaitingOpenings() == 0;
     for (const QPointer<pageview::mWN>& page : std::vector<QPointer<pageview::mWN>>(m_downloadPages)) {

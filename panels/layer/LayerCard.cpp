@@ -1,9 +1,14 @@
 #include "panels/layer/LayerCard.h"
 
 #include "controls/button/mButton.h"
+#include "imaging/control/PngImage.h"
+#include "panels/layer/CardPictures.h"
+#include "panels/layer/PictureBox.h"
 #include "panels/layer/nMenu.h"
 
 #include <QColor>
+#include <QLabel>
+#include <cmath>
 
 namespace panels {
 
@@ -81,10 +86,44 @@ void LayerCard::OutsideClick() { m_layer.OutsideClick(); }
 
 LayerCard::BoxCard LayerCard::NewBoxCard(const QString& prefix, int messageHeight, int faceHeight)
 {
-    const nMenu::BoxCard parts = m_layer.NewBoxCard(prefix, messageHeight, faceHeight);
-    return { parts.card, parts.box, parts.close };
+    BoxCard parts;
+    parts.card = NewLazyImage(&m_layer, prefix + QStringLiteral("Bj"),
+        [faceHeight] { return pictures::CardBackground(412, faceHeight + 57, 14); });
+    parts.card->SetOpacity(0); // the opening fades on from where the last closing left it
+    parts.box = NewBox(prefix + QStringLiteral("Pic"), 354, faceHeight);
+    parts.box->SetPictureSource([faceHeight] { return pictures::MessageBackground(354, faceHeight); });
+    QLabel* title = NewLabel(parts.box, prefix + QStringLiteral("Label(0)"), 14.25);
+    title->move(76, 12);
+    QLabel* message = NewLabel(parts.box, prefix + QStringLiteral("Label(1)"), 9, QColor(64, 64, 64));
+    message->setGeometry(24, 52, 311, messageHeight);
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    imaging::PngImage* close = NewImage(parts.box, prefix + QStringLiteral("Close"), pictures::CloseGlyph(16));
+    close->move(324, 14);
+    close->SetOpacity(20);
+    connect(close, &imaging::PngImage::MouseEnter, close, [close] { close->FadeInOut(50); });
+    connect(close, &imaging::PngImage::MouseExit, close, [close] { close->FadeInOut(20); });
+    connect(close, &imaging::PngImage::MouseDown, close, [close] { close->FadeInOut(50); });
+    connect(close, &imaging::PngImage::MouseUp, close, [close] { close->FadeInOut(20); });
+    parts.close = close;
+    return parts;
 }
 
-void LayerCard::PlaceBoxCard(const QString& prefix) { m_layer.PlaceBoxCard(prefix); }
+void LayerCard::PlaceBoxCard(const QString& prefix)
+{
+    imaging::PngImage* card = Image(prefix + QStringLiteral("Bj"));
+    const int left = int(std::nearbyint(m_layer.width() / 2.0 - card->width() / 2.0));
+    const int top = int(std::nearbyint(m_layer.height() / 2.0 - card->height() / 2.0));
+    card->move(left, top);
+    Control(prefix + QStringLiteral("Pic"))->move(left + 29, top + 20);
+    Control(QStringLiteral("Msg_Bj2"))
+        ->setGeometry(0, 0, int(std::nearbyint(m_layer.width() * 1.3)), int(std::nearbyint(m_layer.height() * 1.3)));
+}
+
+int LayerCard::Centre(int outer, int inner)
+{
+    return int(std::nearbyint(outer / 2.0 - inner / 2.0));
+}
 
 } // namespace panels

@@ -116,7 +116,10 @@ protected:
     void HideLayer();
     void OutsideClick();
 
-    // A centred box card of the message box's look (see nMenu::NewBoxCard), and its place.
+    // A centred box card of the message box's look, its controls named with `prefix`: the card
+    // ("Bj"), its content box under the logo ("Pic"), the title and message labels ("Label(0)",
+    // "Label(1)", the message `messageHeight` high) and the close glyph ("Close"); the face is
+    // `faceHeight` high, the card around it grows with it.
     struct BoxCard
     {
         imaging::PngImage* card = nullptr;
@@ -124,7 +127,11 @@ protected:
         imaging::PngImage* close = nullptr;
     };
     BoxCard NewBoxCard(const QString& prefix, int messageHeight, int faceHeight = 174);
+    // The box card of `prefix` in the middle of the layer, the veil over the whole layer.
     void PlaceBoxCard(const QString& prefix);
+
+    // Where a control `inner` long stands centred in `outer`, to the nearest pixel.
+    static int Centre(int outer, int inner);
 
 private:
     nMenu& m_layer;

@@ -1,8 +1,13 @@
 #pragma once
 
-// The notice bar: a finished download's or a page's notice at the foot of the browser area.
+// The notice bar: a translucent bar across the top of the page picture with one line of text
+// and two buttons; its OK reports the flag, the link and the extra text with NwdOpenNewPage.
 
 #include "panels/layer/LayerCard.h"
+
+#include <QString>
+
+class QPixmap;
 
 namespace panels {
 
@@ -18,6 +23,17 @@ public:
     controls::mButton* DefaultButton() const override;
     bool LeavesPageInUse() const override { return true; }
     bool Filter(QObject* watched, QEvent* e) override;
+
+    // `text` with {URL} standing for `url`; `flag` "download" names the buttons 打开 and 关闭.
+    void Show(const QPixmap& picture, const QString& url, const QString& text, const QString& flag,
+        const QString& temp);
+
+private:
+    void Fade(qint32 opacity);
+    void Ok();
+
+    QString m_flag;
+    QString m_temp;
 };
 
 } // namespace panels

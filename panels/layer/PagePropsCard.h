@@ -4,6 +4,8 @@
 
 #include "panels/layer/LayerCard.h"
 
+class QPixmap;
+
 namespace panels {
 
 class PagePropsCard final : public LayerCard
@@ -16,6 +18,13 @@ public:
     void Build() override;
     QString OpenBy() const override { return QStringLiteral("Pg_Pic"); }
     bool Filter(QObject* watched, QEvent* e) override;
+
+    void Show(const QPixmap& picture, const QString& title, const QString& url);
+
+private:
+    void Fade(qint32 opacity);
+    // 复制信息: the title and the address go to the clipboard.
+    void Copy();
 };
 
 } // namespace panels

@@ -1,8 +1,10 @@
 #pragma once
 
-// The privacy banner: privacy mode is on, with 退出隐私模式.
+// The privacy banner: privacy mode is on, with 退出隐私模式 (which the host hears as YSMCancel).
 
 #include "panels/layer/LayerCard.h"
+
+class QPixmap;
 
 namespace panels {
 
@@ -14,6 +16,12 @@ public:
     {
     }
     void Build() override;
+
+    void Show(const QPixmap& picture);
+
+private:
+    void Fade(qint32 opacity);
+    void CancelPressed();
 };
 
 } // namespace panels

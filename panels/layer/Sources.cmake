@@ -20,14 +20,10 @@ target_sources(veltrana_panels PRIVATE
   layer/FourWayMenu.cpp layer/FourWayMenu.h
   layer/AppBoxPanel.cpp layer/AppBoxPanel.h
   layer/InstallCard.cpp layer/InstallCard.h
-  layer/nMenuMsgBox.cpp
   layer/nMenuInstallQuestion.cpp
   layer/InstallCardPlace.cpp layer/InstallCardPlace.h
-  layer/nMenuNotice.cpp
-  layer/nMenuCards.cpp
   layer/nMenuDownloads.cpp
   layer/nMenuNewDownload.cpp
-  layer/nMenuAppBox.cpp
   layer/LoginCard.cpp layer/LoginCard.h
   layer/CardPictures.cpp layer/CardPictures.h
   layer/PictureBox.cpp layer/PictureBox.h)

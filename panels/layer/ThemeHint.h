@@ -4,6 +4,8 @@
 
 #include "panels/layer/LayerCard.h"
 
+class QPixmap;
+
 namespace panels {
 
 class ThemeHint final : public LayerCard
@@ -15,6 +17,8 @@ public:
     }
     void Build() override;
     QString Background() const override { return QString(); }
+
+    void Show(const QPixmap& picture);
 };
 
 } // namespace panels

@@ -278,7 +278,7 @@ void nMenu::mousePressEvent(QMouseEvent* e)
     }
     // The veil covers the whole layer while it is shown: a press anywhere is the veil's.
     if (Shown(QStringLiteral("Msg_Bj2"))) {
-        MsgVeilPressed();
+        m_messageBox->VeilPressed();
         return;
     }
     const bool beneath = PressesGoBeneath() && e->buttons() == e->button();
@@ -452,6 +452,29 @@ bool nMenu::DropInputOfAnsweredCard(QObject* watched, QEvent* e)
     default:
         return false;
     }
+}
+
+bool nMenu::eventFilter(QObject* watched, QEvent* e)
+{
+    if (m_dwnWatchingRelease && (e->type() == QEvent::MouseButtonRelease || !m_dwnRestackHeld)) {
+        // The press that moved the download list's focus is over: its release goes on to the
+        // button it pressed, and then the list closes up.
+        m_dwnWatchingRelease = false;
+        qApp->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_dwnRestackHeld)
+                    DwnRestack();
+            },
+            Qt::QueuedConnection);
+    }
+    if (DropInputOfAnsweredCard(watched, e))
+        return true;
+    for (LayerCard* card : m_cards)
+        if (card->Filter(watched, e))
+            return true;
+    return QWidget::eventFilter(watched, e);
 }
 
 // ---- members of the protocol ---------------------------------------------------------------

@@ -61,10 +61,6 @@ namespace shell {
 class BrowsingData;
 }
 
-namespace apps {
-class mAppBox;
-}
-
 namespace imaging {
 class OneShotTimer;
 class PngImage;
@@ -141,9 +137,6 @@ public:
     FourWayMenu& FourWay() const { EnsureCards(); return *m_fourWay; }
     AppBoxPanel& AppPanel() const { EnsureCards(); return *m_appPanel; }
     InstallCard& Install() const { EnsureCards(); return *m_install; }
-
-    // The message box's recorded answer.
-    enum class Choice { None, Ok, Cancel };
 
 public slots:
     // Public members, in slot order.
@@ -236,17 +229,12 @@ public:
     // The default button of the open card (message box, notice, new-download dialog): the one
     // Enter presses; nullptr while no such card is open.
     controls::mButton* DefaultButton() const;
-    // Where the message box's face stands in the layer, empty while it is not on view: a dialog of the
-    // browser's own, which the night tint leaves as it is.
-    QRect MsgBoxArea() const;
     const QPixmap& Background() const { return m_picture; }
     const std::vector<QPointer<QWidget>>& Registry() const
     {
         EnsureCards();
         return m_registry;
     }
-    Choice MsgChoice() const { return m_msgChoice; }
-    QString MsgFlag() const { return m_msgFlag; }
     qint32 TolPendingCmd() const { return m_tolPendingCmd; }
     void SetTolPendingCmd(qint32 value) { m_tolPendingCmd = value; }
     qint32 TolSlideTarget() const { return m_tolSlideTarget; }
@@ -327,22 +315,14 @@ private:
     controls::mButton* NewButton(QWidget* parent, const QString& name, const QString& caption);
     PictureBox* NewBox(const QString& name, int w, int h);
     void BuildPlaceholders();
-    // A centred box card of the message box's look, its controls named with `prefix`: the card
-    // ("Bj"), its content box under the logo ("Pic"), the title and message labels ("Label(0)",
-    // "Label(1)", the message `messageHeight` high) and the close glyph ("Close"); the face is
-    // `faceHeight` high, the card around it grows with it.
+    // The install question still builds its box card here; the cards build theirs through LayerCard.
     struct BoxCard {
         imaging::PngImage* card = nullptr;
         PictureBox* box = nullptr;
         imaging::PngImage* close = nullptr;
     };
     BoxCard NewBoxCard(const QString& prefix, int messageHeight, int faceHeight = 174);
-    // The box card of `prefix` in the middle of the layer, the veil over the whole layer.
     void PlaceBoxCard(const QString& prefix);
-    void BuildMsgBox();
-    void BuildNotice();
-    void BuildPageProps();
-    void BuildBanners();
 
     // Shared opening steps.
     void SetPicture(const QPixmap& picture);
@@ -377,19 +357,6 @@ private:
     void FocusDefaultButton();
     void KeepKeysFrom(const QWidget* content);
 
-    // Card ladders and buttons.
-    void MsgFade(qint32 opacity);
-    void MsgAnswer(Choice choice);
-    void MsgVeilPressed();
-    void NwdFade(qint32 opacity);
-    void NwdOk();
-    void PgFade(qint32 opacity);
-    void PgCopy();
-    void YsmFade(qint32 opacity);
-    void YsmCancelPressed();
-    void SetNoneFade(qint32 opacity);
-    void SetTipFade(qint32 opacity);
-
     imaging::PngImageClock* m_clock = nullptr;
     bool m_cardsBuilt = false;
     std::vector<QPointer<QWidget>> m_registry;
@@ -409,12 +376,6 @@ private:
     // The cards: the protocol's order (the outside click's, Enter's, the way out's) and the
     // stacking order they are built in.
     friend class LayerCard;
-    friend class MessageBoxCard;
-    friend class NoticeBar;
-    friend class PagePropsCard;
-    friend class PrivacyBanner;
-    friend class SettingsTip;
-    friend class ThemeHint;
     friend class ToolBoxCard;
     friend class SearchChooserCard;
     friend class DownloadPanel;
@@ -425,7 +386,6 @@ private:
     friend class QuickLinkEditor;
     friend class TileMenu;
     friend class FourWayMenu;
-    friend class AppBoxPanel;
     friend class InstallCard;
     std::unique_ptr<MessageBoxCard> m_messageBox;
     std::unique_ptr<NoticeBar> m_notice;
@@ -450,10 +410,6 @@ private:
     // The open card that Enter answers, if any.
     LayerCard* EnterCard() const;
 
-    Choice m_msgChoice = Choice::None;
-    QString m_msgFlag;
-    QString m_nwdFlag;
-    QString m_nwdTemp;
     qint32 m_tolPendingCmd = -1;
     qint32 m_tolSlideTarget = 0;
     bool m_qMenuClosing = false;
@@ -835,13 +791,8 @@ private:
     QPoint m_qMenuPointer;
     // ---- app box panel (App_Bj, App_Box)
 public:
-    apps::mAppBox* AppBox() const
-    {
-        EnsureCards();
-        return m_appBox;
-    }
-    QString ChosenAppName() const { return m_chosenAppName; }
-    // Where the app box reads the "AutoRunApp" setting ("开" is on).
+    // Where the app box reads the "AutoRunApp" setting ("开" is on); the host sets it before the
+    // cards are built, and it builds none of them.
     void SetAutoRunAppSource(std::function<QString()> source);
 
 Q_SIGNALS:
@@ -852,14 +803,6 @@ Q_SIGNALS:
     // A build of the app box refilled the search-extension tables (SchName, SchUrl).
     void AppSearchTables(const QStringList& names, const QStringList& urls);
 
-private:
-    void BuildAppBox();
-    void AppFade(qint32 opacity);
-
-    apps::mAppBox* m_appBox = nullptr;
-    std::function<QString()> m_autoRunSource; // given to the box when it is built
-    QString m_chosenAppName;
-    bool m_chosenAddTile = false;
     // ---- install question (Ins_)
 public:
     // 安装 counts only once the card has stood this long with no press, release or key, and

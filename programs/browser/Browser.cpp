@@ -14,6 +14,7 @@
 #include "pageview/mWN.h"
 #include "pageview/tint/FrmBrowserMode.h"
 #include "panels/layer/LoginCard.h"
+#include "panels/layer/MessageBoxCard.h"
 #include "panels/layer/QuickLinkSlots.h"
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
@@ -953,7 +954,8 @@ void Browser::ShowBrowserMode()
         if (!m_form)
             return QRect();
         const panels::nMenu* layer = m_form->mMenu();
-        const QRect box = layer->MsgBoxArea();
+        // No card is on view before the cards are built: asking must not build them.
+        const QRect box = layer->CardsBuilt() ? layer->MessageBox().MsgBoxArea() : QRect();
         return box.isEmpty() ? box : QRect(layer->mapTo(m_mainFrame.get(), box.topLeft()), box.size());
     };
     m_browserMode = new pageview::FrmBrowserMode(m_mainFrame.get(), m_settings, std::move(inputs));

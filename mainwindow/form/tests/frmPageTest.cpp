@@ -10,6 +10,7 @@
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
 #include "panels/layer/nMenu.h"
+#include "panels/layer/MessageBoxCard.h"
 #include "pageview/tests/FakePageEngine.h"
 #include "platform/AppPath.h"
 #include "platform/tests/PipeWatch.h"
@@ -690,7 +691,7 @@ TEST_F(PageFormTest, EnterAnswersAnOpenPanelOnly)
     EXPECT_FALSE(form->mMenu()->isVisible());
     form->mMenu()->aShowMsgBox(QPixmap(), QStringLiteral("关闭浏览器提示"), QStringLiteral("?"), true, QStringLiteral("exit"));
     QTest::keyClick(page, Qt::Key_Return);
-    EXPECT_EQ(form->mMenu()->MsgChoice(), panels::nMenu::Choice::Ok);
+    EXPECT_EQ(form->mMenu()->MessageBox().MsgChoice(), panels::MessageBoxCard::Choice::Ok);
     // A text box of the open panel still gets its Enter.
     auto* box = new QLineEdit(form->mMenu());
     box->show();

@@ -4,6 +4,7 @@
 #include "apps/mAppBox.h"
 #include "apps/tests/AppFolders.h"
 #include "panels/layer/tests/LayerFixture.h"
+#include "panels/layer/AppBoxPanel.h"
 #include "resources/Resources.h"
 
 #include <QSignalSpy>
@@ -49,8 +50,8 @@ TEST_F(AppPanelTest, OpensAtTheRightEdgeAndShowsTheBoxAtHalfFade)
     layer->aShowAppBox(Picture());
     EXPECT_EQ(host->Take(), (QStringList { "ChangeSize", "ChangeVisible(1)" }));
     EXPECT_EQ(layer->Control("App_Bj")->geometry(), QRect(1000 - 710, 0, 710, 470));
-    EXPECT_EQ(layer->AppBox()->pos(), QPoint(1000 - 710 + 14, 41));
-    EXPECT_EQ(layer->AppBox()->TileCount(), 3); // rebuilt at the opening
+    EXPECT_EQ(layer->AppPanel().AppBox()->pos(), QPoint(1000 - 710 + 14, 41));
+    EXPECT_EQ(layer->AppPanel().AppBox()->TileCount(), 3); // rebuilt at the opening
     EXPECT_FALSE(Shown("App_Box"));
     ASSERT_TRUE(StepUntil([this] { return Shown("App_Box"); }));
     EXPECT_GE(Opacity("App_Bj"), 50);
@@ -58,7 +59,7 @@ TEST_F(AppPanelTest, OpensAtTheRightEdgeAndShowsTheBoxAtHalfFade)
 
     // A count given while open shows at once, 0 included, and the total goes to the host.
     layer->SetAppMsgNum("news", 0);
-    EXPECT_TRUE(layer->AppBox()->TileCount(1)->isVisible());
+    EXPECT_TRUE(layer->AppPanel().AppBox()->TileCount(1)->isVisible());
     layer->SetAppMsgNum("mail", 7);
     EXPECT_EQ(layer->ReAppAllMsgNum(), 7);
     EXPECT_EQ(host->Take(), (QStringList { "aReAppAllMsgNum(0)", "aReAppAllMsgNum(7)" }));
@@ -70,8 +71,8 @@ TEST_F(AppPanelTest, ATileClickedReachesTheHostAfterTheFadeOut)
     OpenFully();
     layer->SetAppMsgNum("mail", 2);
     host->Take();
-    QTest::mouseClick(layer->AppBox()->TileIcon(0), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    EXPECT_EQ(layer->ChosenAppName(), "mail");
+    QTest::mouseClick(layer->AppPanel().AppBox()->TileIcon(0), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_EQ(layer->AppPanel().ChosenAppName(), "mail");
     EXPECT_EQ(host->Take(), QStringList { "aReAppAllMsgNum(0)" }); // nothing else before the fade ends
     ASSERT_TRUE(StepUntil([this] { return !layer->isVisible(); }));
     EXPECT_EQ(host->Take(), (QStringList { "DwnHide", "ChangeVisible(0)", "AppBoxClick(mail)" }));
@@ -88,7 +89,7 @@ TEST_F(AppPanelTest, ClosingWithoutAChoiceReportsAnEmptyName)
     // The add tile, and the next opening forgets the last choice.
     OpenFully();
     host->Take();
-    QTest::mouseClick(layer->AppBox()->TileIcon(0), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTest::mouseClick(layer->AppPanel().AppBox()->TileIcon(0), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     ASSERT_TRUE(StepUntil([this] { return !layer->isVisible(); }));
     EXPECT_TRUE(host->Take().contains("AppBoxClick(" + apps::mAppBox::AddCaption() + ")"));
 }

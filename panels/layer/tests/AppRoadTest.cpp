@@ -11,6 +11,7 @@
 #include "controls/button/mButton.h"
 #include "lists/rows/kHisList.h"
 #include "panels/layer/tests/LayerFixture.h"
+#include "panels/layer/AppBoxPanel.h"
 #include "platform/AppPath.h"
 #include "platform/Trace.h"
 #include "platform/process/ProcessList.h"
@@ -128,7 +129,7 @@ TEST_F(AppRoadTest, StartFromTheTileBadgeEndAndUninstall)
 {
     layer->aShowAppBox(Picture());
     ASSERT_TRUE(StepUntil([this] { return Shown("App_Box"); }));
-    apps::mAppBox* box = layer->AppBox();
+    apps::mAppBox* box = layer->AppPanel().AppBox();
     ASSERT_EQ(box->TileCount(), 3);
     ASSERT_EQ(box->TileCaption(0)->text(), "broken");
     ASSERT_EQ(box->TileCaption(1)->text(), "sample");

@@ -1,4 +1,5 @@
 #include "panels/layer/tests/LayerFixture.h"
+#include "panels/layer/MessageBoxCard.h"
 
 #include <QApplication>
 
@@ -183,7 +184,7 @@ TEST_F(LayerTest, OpeningTheBoxClearsThePendingToolCommandAndTheOldAnswer)
     Press("Msg_Ok");
     Advance(1000);
     layer->aShowMsgBox(Picture(), "t", "m", true, "b");
-    EXPECT_EQ(layer->MsgChoice(), nMenu::Choice::None);
+    EXPECT_EQ(layer->MessageBox().MsgChoice(), MessageBoxCard::Choice::None);
     Advance(1000);
     host->Take();
     emit layer->Image("Msg_Close")->Click(1);

@@ -2,6 +2,7 @@
 // over the stand-in host on a stepped clock.
 #include "controls/textbox/mTextBox.h"
 #include "panels/layer/tests/LayerFixture.h"
+#include "panels/layer/MessageBoxCard.h"
 #include "panels/toolbox/PlainImage.h"
 
 #include <QClipboard>
@@ -161,7 +162,7 @@ TEST_F(ToolBoxTest, PrivacyCommandAsksOnlyWhilePrivacyIsOff)
     EXPECT_TRUE(Shown("Msg_Bj"));
     EXPECT_FALSE(Shown("Tol_Pic"));
     EXPECT_EQ(layer->Label("Msg_Label(0)")->text(), QStringLiteral("开启隐私模式"));
-    EXPECT_EQ(layer->MsgFlag(), QStringLiteral("safe"));
+    EXPECT_EQ(layer->MessageBox().MsgFlag(), QStringLiteral("safe"));
     Advance(1000);
     EXPECT_TRUE(Shown("Msg_Ok"));
     EXPECT_FALSE(Shown("Msg_Ok2")); // a single OK button

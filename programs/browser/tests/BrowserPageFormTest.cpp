@@ -10,6 +10,7 @@
 #include "pageview/tint/FrmBrowserMode.h"
 #include "controls/quicklink/mQuickLink.h"
 #include "panels/layer/nMenu.h"
+#include "panels/layer/MessageBoxCard.h"
 #include "platform/AppPath.h"
 #include "platform/FetchTrust.h"
 #include "programs/browser/Browser.h"
@@ -242,7 +243,7 @@ TEST_F(BrowserPageFormTest, CloseAsksAboutManyTabsAndRunningDownloads)
         Q_EMIT form->WinCmd(2)->Click(1);
         ASSERT_TRUE(WaitUntil([&] { return layer->isVisible() && layer->Shown("Msg_Bj"); }));
         EXPECT_EQ(layer->Label("Msg_Label(0)")->text(), QString::fromUtf8(box.title));
-        EXPECT_EQ(layer->MsgFlag(), box.flag);
+        EXPECT_EQ(layer->MessageBox().MsgFlag(), box.flag);
         EXPECT_TRUE(frame->isVisible());
         // Cancel keeps the window; the next close asks again.
         ASSERT_TRUE(WaitUntil([&] { return layer->Button("Msg_Cancel")->isVisible(); }));
