@@ -87,4 +87,6 @@ LayerCard::BoxCard LayerCard::NewBoxCard(const QString& prefix, int messageHeigh
 
 void LayerCard::PlaceBoxCard(const QString& prefix) { m_layer.PlaceBoxCard(prefix); }
 
+int LayerCard::PageTop() const { return m_layer.m_pageTop; }
+
 } // namespace panels

@@ -126,6 +126,9 @@ protected:
     BoxCard NewBoxCard(const QString& prefix, int messageHeight, int faceHeight = 174);
     void PlaceBoxCard(const QString& prefix);
 
+    // The top of the page view in the layer (nMenu::SetPageTop): the page area starts there.
+    int PageTop() const;
+
 private:
     nMenu& m_layer;
     QString m_prefix;

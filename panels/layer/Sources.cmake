@@ -19,9 +19,8 @@ target_sources(veltrana_panels PRIVATE
   layer/TileMenu.cpp layer/TileMenu.h
   layer/FourWayMenu.cpp layer/FourWayMenu.h
   layer/AppBoxPanel.cpp layer/AppBoxPanel.h
-  layer/InstallCard.cpp layer/InstallCard.h
+  layer/InstallCard.cpp layer/InstallCardInput.cpp layer/InstallCard.h
   layer/nMenuMsgBox.cpp
-  layer/nMenuInstallQuestion.cpp
   layer/InstallCardPlace.cpp layer/InstallCardPlace.h
   layer/nMenuNotice.cpp
   layer/nMenuCards.cpp

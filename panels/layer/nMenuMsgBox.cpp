@@ -4,6 +4,7 @@
 #include "controls/button/mButton.h"
 #include "imaging/control/PngImage.h"
 #include "panels/layer/CardPictures.h"
+#include "panels/layer/InstallCard.h"
 #include "panels/layer/PictureBox.h"
 #include "panels/layer/nMenu.h"
 
@@ -150,7 +151,7 @@ void nMenu::MsgFade(qint32 opacity)
 
 QRect nMenu::MsgBoxArea() const
 {
-    if (const QRect question = InstallQuestionArea(); !question.isEmpty())
+    if (const QRect question = m_install->InstallQuestionArea(); !question.isEmpty())
         return question;
     if (isHidden() || !Shown(QStringLiteral("Msg_Bj")))
         return {};
