@@ -12,6 +12,7 @@
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
 #include "panels/address/FavoriteEdits.h"
+#include "panels/layer/InstallCard.h"
 #include "panels/layer/nMenu.h"
 #include "shell/OpenedBy.h"
 #include "shell/OutsideAddresses.h"
@@ -609,7 +610,7 @@ bool frmPage::AskedAsStoreLink(const QString& address)
 void frmPage::AskStoreQuestion(pageview::mWN* page, quint64 ticket, bool theme, const QString& name, const QString& asker)
 {
     // One question at a time: another store link neither opens a second nor changes the first.
-    if (m_storeQuestion.ticket != 0 || m_mMenu->InstallQuestionOpen()) {
+    if (m_storeQuestion.ticket != 0 || (m_mMenu->CardsBuilt() && m_mMenu->Install().InstallQuestionOpen())) {
         page->AnswerStoreQuestion(ticket, false);
         return;
     }
@@ -634,7 +635,7 @@ void frmPage::AskStoreQuestion(pageview::mWN* page, quint64 ticket, bool theme, 
 
 void frmPage::WithdrawStoreQuestion()
 {
-    if (m_mMenu->InstallQuestionOpen())
+    if (m_mMenu->CardsBuilt() && m_mMenu->Install().InstallQuestionOpen())
         m_mMenu->WithdrawInstallQuestion(); // answers no, through the card
     else
         StoreQuestionAnswered(false); // still waiting for its turn

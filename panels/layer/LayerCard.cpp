@@ -126,4 +126,6 @@ int LayerCard::Centre(int outer, int inner)
     return int(std::nearbyint(outer / 2.0 - inner / 2.0));
 }
 
+int LayerCard::PageTop() const { return m_layer.m_pageTop; }
+
 } // namespace panels

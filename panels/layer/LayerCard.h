@@ -132,6 +132,8 @@ protected:
 
     // Where a control `inner` long stands centred in `outer`, to the nearest pixel.
     static int Centre(int outer, int inner);
+    // The top of the page view in the layer (nMenu::SetPageTop): the page area starts there.
+    int PageTop() const;
 
 private:
     nMenu& m_layer;

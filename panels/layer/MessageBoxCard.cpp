@@ -124,7 +124,7 @@ void MessageBoxCard::Fade(qint32 opacity)
 
 QRect MessageBoxCard::MsgBoxArea() const
 {
-    if (const QRect question = Layer().InstallQuestionArea(); !question.isEmpty())
+    if (const QRect question = Layer().Install().InstallQuestionArea(); !question.isEmpty())
         return question;
     if (Layer().isHidden() || !Shown(QStringLiteral("Msg_Bj")))
         return {};

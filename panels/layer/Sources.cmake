@@ -19,8 +19,7 @@ target_sources(veltrana_panels PRIVATE
   layer/TileMenu.cpp layer/TileMenu.h
   layer/FourWayMenu.cpp layer/FourWayMenu.h
   layer/AppBoxPanel.cpp layer/AppBoxPanel.h
-  layer/InstallCard.cpp layer/InstallCard.h
-  layer/nMenuInstallQuestion.cpp
+  layer/InstallCard.cpp layer/InstallCardInput.cpp layer/InstallCard.h
   layer/InstallCardPlace.cpp layer/InstallCardPlace.h
   layer/nMenuDownloads.cpp
   layer/nMenuNewDownload.cpp

@@ -103,11 +103,7 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock, Build build)
         BuildCards();
 }
 
-nMenu::~nMenu()
-{
-    // The install question's watch over the application's input goes before the layer does.
-    delete m_insWatch;
-}
+nMenu::~nMenu() = default;
 
 void nMenu::BuildCards()
 {

@@ -35,7 +35,6 @@
 
 class QLabel;
 class QLineEdit;
-class QInputEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QMenu;
@@ -62,7 +61,6 @@ class BrowsingData;
 }
 
 namespace imaging {
-class OneShotTimer;
 class PngImage;
 class PngImageClock;
 } // namespace imaging
@@ -386,7 +384,6 @@ private:
     friend class QuickLinkEditor;
     friend class TileMenu;
     friend class FourWayMenu;
-    friend class InstallCard;
     std::unique_ptr<MessageBoxCard> m_messageBox;
     std::unique_ptr<NoticeBar> m_notice;
     std::unique_ptr<PagePropsCard> m_pageProps;
@@ -803,70 +800,6 @@ Q_SIGNALS:
     // A build of the app box refilled the search-extension tables (SchName, SchUrl).
     void AppSearchTables(const QStringList& names, const QStringList& urls);
 
-    // ---- install question (Ins_)
-public:
-    // 安装 counts only once the card has stood this long with no press, release or key, and
-    // with the browser's window active and nothing of ours over it: input already on its way
-    // as the card came, or still coming, answers nothing.
-    static constexpr int kInstallArmMs = 1000;
-    // A key or press this soon after the one before it is part of a stream (a game's clicks,
-    // typing, a held key): it is never an answer and starts the wait again.
-    static constexpr int kInstallStreamMs = 500;
-    // With the keys on 安装 (a Tab made once armed), 安装 counts after a quiet wait drawn anew
-    // each time between these.
-    static constexpr int kInstallKeyArmMs = 1500;
-    static constexpr int kInstallKeyArmMaxMs = 2500;
-    bool InstallQuestionOpen() const { return m_insAsking; }
-    bool InstallArmed() const { return m_insArmed; }
-    // The button the keys act on: 0 取消, 1 安装.
-    int InstallFocus() const { return m_insFocus; }
-    QRect InstallQuestionArea() const;
-
-private:
-    class InsInputWatch;
-    class InsFocusRing;
-    void BuildInstallQuestion();
-    // The card somewhere in the page area, and its parts' places for the trace.
-    void InsPlaceCard();
-    void InsFade(qint32 opacity);
-    void InsAnswer(bool install);
-    void InsEndAsking();
-    void InsSetFocus(int button);
-    // Every press, release and key of the application while the question stands; true when it
-    // is taken (it reaches nothing else).
-    bool InsInput(QObject* watched, QEvent* e);
-    // Notes a press or key (`press`) as the latest input and restarts the stream's half second;
-    // returns whether it may answer: 安装 stands armed and nothing came lately. A release
-    // (`!press`) is only noted.
-    bool InsNoteInput(const QInputEvent* e, bool press);
-    bool InsMouse(QMouseEvent* e, bool press);
-    bool InsKeyPress(QKeyEvent* e);
-    // Input came, or the card was covered or lost the keys: 安装 counts again only after a
-    // whole quiet wait, with 取消 focused unless the input was the Tab that moved to 安装.
-    void InsRestartWait();
-    void InsArm();
-    // Whether the card may count an answer now: it stands, the window holds the keys and
-    // nothing of ours (a menu, a dialog) is open over it.
-    bool InsUnobstructed() const;
-    bool InsOnInstall(const QPointF& global) const;
-    // The keys while the answered card fades out: it swallows them.
-    bool InsKey(QKeyEvent* e);
-
-    QObject* m_insWatch = nullptr; // a child of the layer
-    QWidget* m_insRing = nullptr; // the focus mark, around the button with the keys
-    std::unique_ptr<imaging::OneShotTimer> m_insArmTimer;
-    std::unique_ptr<imaging::OneShotTimer> m_insPressLately; // running: a key or press came lately
-    bool m_insAsking = false; // from the opening until the answer has left
-    bool m_insStanding = false; // the card has faded in
-    bool m_insWindowAway = false; // the window lost the keys and has not had them back
-    bool m_insArmed = false;
-    bool m_insPressOnInstall = false; // the armed 安装 was pressed; its release answers
-    // Since 安装 was armed the pointer has been off it: a press on it is one that came onto it.
-    bool m_insPointerCame = false;
-    QRect m_insLastInstall; // where 安装 stood for the question before, in the layer
-    quint64 m_insLastPressAt = 0; // the system's time of the latest press or key (0: none)
-    quint64 m_insLastInputAt = 0; // ... of the latest press, release or key
-    int m_insFocus = 0;
 };
 
 } // namespace panels

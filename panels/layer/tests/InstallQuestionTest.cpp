@@ -1,3 +1,4 @@
+#include "panels/layer/InstallCard.h"
 #include "panels/layer/tests/LayerFixture.h"
 
 #include <QKeyEvent>
@@ -33,8 +34,8 @@ protected:
         layer->aHideAll();
         Answers();
         Ask();
-        Advance(120 + nMenu::kInstallArmMs);
-        ASSERT_TRUE(layer->InstallArmed());
+        Advance(120 + InstallCard::kInstallArmMs);
+        ASSERT_TRUE(layer->Install().InstallArmed());
     }
     // A key as the person types it, to the widget that holds the window's keys, through the
     // application as the system's keys come: the window's shortcuts are tried first. A key the
@@ -116,7 +117,7 @@ TEST_F(InstallQuestionTest, SaysWhoAsksWhatAndTheWholeWarning)
     EXPECT_EQ(layer->Label("Ins_Label(0)")->text(), QStringLiteral("安装应用"));
     EXPECT_EQ(layer->Label("Ins_Label(1)")->text(), QStringLiteral("请求来自：网站 store.example"));
     EXPECT_EQ(layer->Label("Ins_Label(2)")->text(), QStringLiteral("应用名称：notes"));
-    EXPECT_EQ(layer->InstallFocus(), 0);
+    EXPECT_EQ(layer->Install().InstallFocus(), 0);
     EXPECT_FALSE(layer->Button("Ins_Ok")->isEnabled());
     Advance(120);
     EXPECT_TRUE(Shown("Ins_Pic"));
@@ -129,10 +130,10 @@ TEST_F(InstallQuestionTest, SaysWhoAsksWhatAndTheWholeWarning)
     EXPECT_TRUE(Ring()->isVisible());
     EXPECT_TRUE(Ring()->geometry().contains(Cancel()->geometry()));
     EXPECT_FALSE(Ring()->geometry().intersects(Install()->geometry()));
-    Advance(nMenu::kInstallArmMs - 1);
-    EXPECT_FALSE(layer->InstallArmed());
+    Advance(InstallCard::kInstallArmMs - 1);
+    EXPECT_FALSE(layer->Install().InstallArmed());
     Advance(1);
-    EXPECT_TRUE(layer->InstallArmed());
+    EXPECT_TRUE(layer->Install().InstallArmed());
     EXPECT_TRUE(layer->Button("Ins_Ok")->isEnabled());
     EXPECT_FALSE(wait->isVisible());
     // Armed, 安装 does not look like a default button that Enter would press.
@@ -178,9 +179,9 @@ TEST_F(InstallQuestionTest, OnlyAnArmedInstallSaysYes)
     const auto tabThen = [this](int tab, Qt::KeyboardModifiers m, int press) {
         return [this, tab, m, press] {
             Type(tab, m);
-            EXPECT_EQ(layer->InstallFocus(), 1);
-            EXPECT_FALSE(layer->InstallArmed());
-            Advance(nMenu::kInstallKeyArmMaxMs);
+            EXPECT_EQ(layer->Install().InstallFocus(), 1);
+            EXPECT_FALSE(layer->Install().InstallArmed());
+            Advance(InstallCard::kInstallKeyArmMaxMs);
             Type(press);
         };
     };
@@ -200,16 +201,16 @@ TEST_F(InstallQuestionTest, OnlyAnArmedInstallSaysYes)
          }, {} },
         { "Tab, a second, Tab, a second, Space", [this] {
              Type(Qt::Key_Tab);
-             Advance(nMenu::kInstallKeyArmMaxMs);
+             Advance(InstallCard::kInstallKeyArmMaxMs);
              Type(Qt::Key_Tab);
-             EXPECT_EQ(layer->InstallFocus(), 0);
-             Advance(nMenu::kInstallArmMs);
+             EXPECT_EQ(layer->Install().InstallFocus(), 0);
+             Advance(InstallCard::kInstallArmMs);
              Type(Qt::Key_Space);
          }, { false } },
         { "Tab, then Space a second later", [this] {
              Type(Qt::Key_Tab);
-             Advance(nMenu::kInstallArmMs + 100);
-             EXPECT_FALSE(layer->InstallArmed());
+             Advance(InstallCard::kInstallArmMs + 100);
+             EXPECT_FALSE(layer->Install().InstallArmed());
              Type(Qt::Key_Space);
          }, {} },
         { "安装", [this] { Click(Install()); }, { true } },
@@ -222,7 +223,7 @@ TEST_F(InstallQuestionTest, OnlyAnArmedInstallSaysYes)
         AskArmed();
         way.act();
         EXPECT_EQ(Answers(), way.answers);
-        EXPECT_EQ(layer->InstallQuestionOpen(), way.answers.isEmpty());
+        EXPECT_EQ(layer->Install().InstallQuestionOpen(), way.answers.isEmpty());
         if (way.answers.isEmpty())
             continue;
         // An answer stands: nothing during the fade-out gives another.
@@ -254,7 +255,7 @@ TEST_F(InstallQuestionTest, StreamsOfInputNeverAnswer)
              // tell the stream.
              const qint64 start = clock.Now();
              for (int i = 0; i < 8; ++i) {
-                 Advance(120 + nMenu::kInstallArmMs);
+                 Advance(120 + InstallCard::kInstallArmMs);
                  Mouse(QEvent::MouseButtonPress, Install(), QPoint(-1, -1), Qt::LeftButton, start + i * 125);
                  Mouse(QEvent::MouseButtonRelease, Install(), QPoint(-1, -1), Qt::LeftButton, start + i * 125 + 40);
              }
@@ -267,9 +268,9 @@ TEST_F(InstallQuestionTest, StreamsOfInputNeverAnswer)
              }
          }, {} },
         { "Tab once armed, then at once a held Enter", [this] {
-             Advance(120 + nMenu::kInstallArmMs);
+             Advance(120 + InstallCard::kInstallArmMs);
              Type(Qt::Key_Tab);
-             ASSERT_EQ(layer->InstallFocus(), 1);
+             ASSERT_EQ(layer->Install().InstallFocus(), 1);
              Advance(300);
              Type(Qt::Key_Return);
              for (int i = 0; i < 60; ++i) {
@@ -278,16 +279,16 @@ TEST_F(InstallQuestionTest, StreamsOfInputNeverAnswer)
              }
          }, {} },
         { "Tab once armed, Space 1.1 s after it by the keys' times, taken late", [this] {
-             Advance(120 + nMenu::kInstallArmMs);
+             Advance(120 + InstallCard::kInstallArmMs);
              const qint64 tab = clock.Now();
              KeyAt(Qt::Key_Tab, tab);
-             ASSERT_EQ(layer->InstallFocus(), 1);
-             Advance(nMenu::kInstallKeyArmMaxMs);
-             ASSERT_TRUE(layer->InstallArmed());
+             ASSERT_EQ(layer->Install().InstallFocus(), 1);
+             Advance(InstallCard::kInstallKeyArmMaxMs);
+             ASSERT_TRUE(layer->Install().InstallArmed());
              KeyAt(Qt::Key_Space, tab + 1100);
          }, {} },
         { "Tab once armed, then Space and Tab every 1.1 s", [this] {
-             Advance(120 + nMenu::kInstallArmMs);
+             Advance(120 + InstallCard::kInstallArmMs);
              for (int i = 0; i < 8; ++i) {
                  Type(i % 2 == 0 ? Qt::Key_Tab : Qt::Key_Space);
                  Advance(1100);
@@ -301,26 +302,26 @@ TEST_F(InstallQuestionTest, StreamsOfInputNeverAnswer)
              }
          }, {} },
         { "a key that is not the card's after Tab", [this] {
-             Advance(120 + nMenu::kInstallArmMs);
+             Advance(120 + InstallCard::kInstallArmMs);
              Type(Qt::Key_Tab);
-             Advance(nMenu::kInstallArmMs);
+             Advance(InstallCard::kInstallArmMs);
              Type(Qt::Key_M);
-             EXPECT_EQ(layer->InstallFocus(), 0);
-             Advance(nMenu::kInstallArmMs);
+             EXPECT_EQ(layer->Install().InstallFocus(), 0);
+             Advance(InstallCard::kInstallArmMs);
              Type(Qt::Key_Space); // on 取消 again, once all is quiet: a no
          }, { false } },
         { "pressed on 安装, released beside it", [this] {
-             Advance(120 + nMenu::kInstallArmMs);
+             Advance(120 + InstallCard::kInstallArmMs);
              Mouse(QEvent::MouseButtonPress, Install(), QPoint(-1, -1));
              Mouse(QEvent::MouseButtonRelease, Install(), QPoint(-40, -40));
          }, {} },
         { "pressed beside 安装, released on it", [this] {
-             Advance(120 + nMenu::kInstallArmMs);
+             Advance(120 + InstallCard::kInstallArmMs);
              Mouse(QEvent::MouseButtonPress, Install(), QPoint(-40, -40));
              Mouse(QEvent::MouseButtonRelease, Install(), QPoint(-1, -1));
          }, {} },
         { "a right click on 安装", [this] {
-             Advance(120 + nMenu::kInstallArmMs);
+             Advance(120 + InstallCard::kInstallArmMs);
              Click(Install(), QPoint(-1, -1), Qt::RightButton);
          }, {} },
     };
@@ -334,13 +335,13 @@ TEST_F(InstallQuestionTest, StreamsOfInputNeverAnswer)
         EXPECT_EQ(Answers(), way.answers);
         if (!way.answers.isEmpty())
             continue;
-        ASSERT_TRUE(layer->InstallQuestionOpen());
+        ASSERT_TRUE(layer->Install().InstallQuestionOpen());
         // Before a quiet second has passed, 安装 still counts for nothing.
         Click(Install());
         EXPECT_TRUE(Answers().isEmpty());
         // The person stops, waits and clicks 安装 (with the keys on 安装, their longer wait).
-        Advance(layer->InstallFocus() == 1 ? nMenu::kInstallKeyArmMaxMs : nMenu::kInstallArmMs);
-        ASSERT_TRUE(layer->InstallArmed());
+        Advance(layer->Install().InstallFocus() == 1 ? InstallCard::kInstallKeyArmMaxMs : InstallCard::kInstallArmMs);
+        ASSERT_TRUE(layer->Install().InstallArmed());
         Click(Install());
         EXPECT_EQ(Answers(), QList<bool> { true });
     }
@@ -351,8 +352,8 @@ TEST_F(InstallQuestionTest, StreamsOfInputNeverAnswer)
     Ask();
     Advance(120);
     Type(Qt::Key_Tab);
-    EXPECT_EQ(layer->InstallFocus(), 0);
-    Advance(nMenu::kInstallArmMs);
+    EXPECT_EQ(layer->Install().InstallFocus(), 0);
+    Advance(InstallCard::kInstallArmMs);
     Type(Qt::Key_Space);
     EXPECT_EQ(Answers(), QList<bool> { false });
 }
@@ -367,29 +368,29 @@ TEST_F(InstallQuestionTest, CoveredOrUnfocusedTheCardWaitsAgain)
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    EXPECT_FALSE(layer->InstallArmed());
-    Advance(3 * nMenu::kInstallArmMs);
-    EXPECT_FALSE(layer->InstallArmed());
+    EXPECT_FALSE(layer->Install().InstallArmed());
+    Advance(3 * InstallCard::kInstallArmMs);
+    EXPECT_FALSE(layer->Install().InstallArmed());
     Click(Install());
     EXPECT_TRUE(Answers().isEmpty());
 
     host->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
     other.hide();
-    Advance(nMenu::kInstallArmMs);
-    ASSERT_TRUE(layer->InstallArmed());
+    Advance(InstallCard::kInstallArmMs);
+    ASSERT_TRUE(layer->Install().InstallArmed());
 
     QMenu menu(host.get());
     menu.addAction(QStringLiteral("x"));
     menu.popup(host->mapToGlobal(QPoint(20, 20)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
-    EXPECT_FALSE(layer->InstallArmed());
-    Advance(3 * nMenu::kInstallArmMs);
-    EXPECT_FALSE(layer->InstallArmed());
+    EXPECT_FALSE(layer->Install().InstallArmed());
+    Advance(3 * InstallCard::kInstallArmMs);
+    EXPECT_FALSE(layer->Install().InstallArmed());
     menu.close();
     ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
-    Advance(nMenu::kInstallArmMs);
-    EXPECT_TRUE(layer->InstallArmed());
+    Advance(InstallCard::kInstallArmMs);
+    EXPECT_TRUE(layer->Install().InstallArmed());
     Click(Install());
     EXPECT_EQ(Answers(), QList<bool> { true });
 }
@@ -409,8 +410,8 @@ TEST_F(InstallQuestionTest, TheCardsKeysNeverReachTheWindowsShortcuts)
     AskArmed();
     Type(Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(commands, 1);
-    EXPECT_FALSE(layer->InstallArmed());
-    Advance(nMenu::kInstallArmMs);
+    EXPECT_FALSE(layer->Install().InstallArmed());
+    Advance(InstallCard::kInstallArmMs);
     Type(Qt::Key_Return);
     EXPECT_EQ(enters, 0);
     EXPECT_EQ(Answers(), QList<bool> { false }); // Enter on 取消
@@ -444,8 +445,8 @@ TEST_F(InstallQuestionTest, OnlyAPointerThatCameOntoInstallAnswers)
         Ask();
         if (c.restingBefore)
             MovePointer(OnInstall());
-        Advance(120 + nMenu::kInstallArmMs);
-        ASSERT_TRUE(layer->InstallArmed());
+        Advance(120 + InstallCard::kInstallArmMs);
+        ASSERT_TRUE(layer->Install().InstallArmed());
         if (!c.restingBefore)
             MovePointer(OnInstall());
         if (c.movesOff) {
@@ -457,12 +458,12 @@ TEST_F(InstallQuestionTest, OnlyAPointerThatCameOntoInstallAnswers)
         if (!c.answers.isEmpty())
             continue;
         // The refused press started the wait again; resting on, the next click is no answer either.
-        EXPECT_FALSE(layer->InstallArmed());
-        Advance(2 * nMenu::kInstallArmMs);
-        ASSERT_TRUE(layer->InstallArmed());
+        EXPECT_FALSE(layer->Install().InstallArmed());
+        Advance(2 * InstallCard::kInstallArmMs);
+        ASSERT_TRUE(layer->Install().InstallArmed());
         Click(Install());
         EXPECT_TRUE(Answers().isEmpty());
-        EXPECT_TRUE(layer->InstallQuestionOpen());
+        EXPECT_TRUE(layer->Install().InstallQuestionOpen());
     }
 }
 
@@ -505,7 +506,7 @@ TEST_F(InstallQuestionTest, OneQuestionAtATime)
     layer->aShowInstallQuestion(Picture(), true, QStringLiteral("other"), QStringLiteral("网站 elsewhere.example"));
     EXPECT_EQ(layer->Label("Ins_Label(0)")->text(), QStringLiteral("安装应用"));
     EXPECT_EQ(layer->Label("Ins_Label(2)")->text(), QStringLiteral("应用名称：notes"));
-    EXPECT_TRUE(layer->InstallArmed());
+    EXPECT_TRUE(layer->Install().InstallArmed());
     Click(Install());
     EXPECT_EQ(Answers(), QList<bool> { true });
 }

@@ -9,6 +9,7 @@
 #include "pageview/panels/StartPanel.h"
 #include "pageview/tint/FrmBrowserMode.h"
 #include "controls/quicklink/mQuickLink.h"
+#include "panels/layer/InstallCard.h"
 #include "panels/layer/nMenu.h"
 #include "panels/layer/MessageBoxCard.h"
 #include "platform/AppPath.h"
@@ -297,7 +298,8 @@ TEST_F(BrowserPageFormTest, InstalledThemeIsAppliedAndAnnounced)
     const QString store = site + "veltrana4theme/downloads/veltrana4theme_new";
     browser->PageFormWiring()->aOpenURL(store + ".html");
     panels::nMenu* layer = form->mMenu();
-    ASSERT_TRUE(WaitUntil([&] { return layer->InstallQuestionOpen() && layer->InstallArmed(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return layer->Install().InstallQuestionOpen() && layer->Install().InstallArmed(); }));
     QTest::mouseClick(layer->Button("Ins_Ok"), Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo(program.filePath("Theme/new")).isDir(); }));
     EXPECT_EQ(form->BackgroundColour(), before);
