@@ -1,6 +1,8 @@
 #include "panels/layer/LayerCard.h"
 
 #include "controls/button/mButton.h"
+#include "imaging/control/PngImage.h"
+#include "imaging/control/PngImageClock.h"
 #include "panels/layer/nMenu.h"
 
 #include <QColor>
@@ -86,5 +88,34 @@ LayerCard::BoxCard LayerCard::NewBoxCard(const QString& prefix, int messageHeigh
 }
 
 void LayerCard::PlaceBoxCard(const QString& prefix) { m_layer.PlaceBoxCard(prefix); }
+
+imaging::PngImage* LayerCard::Adopt(const QString& name, const QImage& picture)
+{
+    // The carriers of these cards already stand in the registry, in their stacking order.
+    imaging::PngImage* img = Image(name);
+    if (!img)
+        return NewImage(&m_layer, name, picture);
+    img->LoadImage_FromStdPicture(picture);
+    img->resize(picture.size());
+    return img;
+}
+
+imaging::PngImage* LayerCard::AdoptLazy(const QString& name, const std::function<QImage()>& make)
+{
+    imaging::PngImage* img = Image(name);
+    if (!img)
+        return NewLazyImage(&m_layer, name, make);
+    img->resize(make().size());
+    img->SetPictureSource(make);
+    return img;
+}
+
+QPoint LayerCard::CursorInLayer() const
+{
+    imaging::PngImageClock* clock = Clock() ? Clock() : imaging::PngImageClock::Default();
+    return m_layer.mapFromGlobal(clock->CursorPos());
+}
+
+const shell::BrowsingData* LayerCard::Data() const { return m_layer.m_data; }
 
 } // namespace panels
