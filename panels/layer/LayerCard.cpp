@@ -4,6 +4,7 @@
 #include "imaging/control/PngImage.h"
 #include "panels/layer/CardPictures.h"
 #include "panels/layer/PictureBox.h"
+#include "imaging/control/PngImageClock.h"
 #include "panels/layer/nMenu.h"
 
 #include <QColor>
@@ -127,5 +128,34 @@ int LayerCard::Centre(int outer, int inner)
 }
 
 int LayerCard::PageTop() const { return m_layer.m_pageTop; }
+
+imaging::PngImage* LayerCard::Adopt(const QString& name, const QImage& picture)
+{
+    // The carriers of these cards already stand in the registry, in their stacking order.
+    imaging::PngImage* img = Image(name);
+    if (!img)
+        return NewImage(&m_layer, name, picture);
+    img->LoadImage_FromStdPicture(picture);
+    img->resize(picture.size());
+    return img;
+}
+
+imaging::PngImage* LayerCard::AdoptLazy(const QString& name, const std::function<QImage()>& make)
+{
+    imaging::PngImage* img = Image(name);
+    if (!img)
+        return NewLazyImage(&m_layer, name, make);
+    img->resize(make().size());
+    img->SetPictureSource(make);
+    return img;
+}
+
+QPoint LayerCard::CursorInLayer() const
+{
+    imaging::PngImageClock* clock = Clock() ? Clock() : imaging::PngImageClock::Default();
+    return m_layer.mapFromGlobal(clock->CursorPos());
+}
+
+const shell::BrowsingData* LayerCard::Data() const { return m_layer.m_data; }
 
 } // namespace panels

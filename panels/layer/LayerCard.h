@@ -21,6 +21,7 @@ class QImage;
 class QKeyEvent;
 class QLabel;
 class QPixmap;
+class QPoint;
 
 namespace controls {
 class mButton;
@@ -29,6 +30,9 @@ namespace imaging {
 class PngImage;
 class PngImageClock;
 } // namespace imaging
+namespace shell {
+class BrowsingData;
+}
 
 namespace panels {
 
@@ -134,6 +138,14 @@ protected:
     static int Centre(int outer, int inner);
     // The top of the page view in the layer (nMenu::SetPageTop): the page area starts there.
     int PageTop() const;
+    // The image control of `name` that the layer holds as a carrier in the card's stacking place,
+    // given its picture (made now, or at its first opening); a new one on the layer when none is.
+    imaging::PngImage* Adopt(const QString& name, const QImage& picture);
+    imaging::PngImage* AdoptLazy(const QString& name, const std::function<QImage()>& make);
+    // The pointer's place in the layer, as the image controls' clock reads it.
+    QPoint CursorInLayer() const;
+    // The history and bookmark tables the host gave the layer; none reads as empty tables.
+    const shell::BrowsingData* Data() const;
 
 private:
     nMenu& m_layer;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "imaging/control/PngImageClock.h"
-#include "panels/layer/nMenu.h"
 
 #include <QObject>
 #include <functional>
@@ -10,10 +9,10 @@
 namespace panels {
 
 // A repeating timer on the image controls' clock, so that tests step it with the fades.
-class nMenu::Ticker : public QObject
+class LayerTicker : public QObject
 {
 public:
-    Ticker(QObject* parent, imaging::PngImageClock* clock, int ms, std::function<void()> tick)
+    LayerTicker(QObject* parent, imaging::PngImageClock* clock, int ms, std::function<void()> tick)
         : QObject(parent)
         , m_ms(ms)
         , m_tick(std::move(tick))

@@ -1,7 +1,5 @@
 # The quick-link editor with its pick list, the quick-link tile menu and the four-way menu.
 target_sources(veltrana_panels PRIVATE
-  layer/nMenuQlEdit.cpp
-  layer/nMenuQuickMenus.cpp
   layer/LayerTicker.h
   layer/QuickLinkPictures.cpp layer/QuickLinkPictures.h
   layer/QuickLinkSlots.cpp layer/QuickLinkSlots.h)

@@ -575,15 +575,6 @@ void nMenu::OutsideClick()
     HideControl();
 }
 
-void nMenu::aMD()
-{
-    // The command is the one where the button was let go: the menu follows the pointer there
-    // first, however soon after its last move the release came.
-    QMenuFollowPointer();
-    m_qMenuClosing = true;
-    OutsideClick();
-}
-
 LayerCard* nMenu::EnterCard() const
 {
     for (LayerCard* card : m_cards)

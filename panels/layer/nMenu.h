@@ -72,10 +72,6 @@ class RepeatingTimer;
 class mTextBox;
 } // namespace controls
 
-namespace lists {
-class kHisList;
-} // namespace lists
-
 namespace shell {
 class BrowsingData;
 } // namespace shell
@@ -236,7 +232,6 @@ public:
     qint32 TolPendingCmd() const { return m_tolPendingCmd; }
     void SetTolPendingCmd(qint32 value) { m_tolPendingCmd = value; }
     qint32 TolSlideTarget() const { return m_tolSlideTarget; }
-    bool QMenuClosing() const { return m_qMenuClosing; }
 
 signals:
     // Events, in declared order.
@@ -381,9 +376,6 @@ private:
     friend class AddressBoxCard;
     friend class HistoryCard;
     friend class BookmarkCard;
-    friend class QuickLinkEditor;
-    friend class TileMenu;
-    friend class FourWayMenu;
     std::unique_ptr<MessageBoxCard> m_messageBox;
     std::unique_ptr<NoticeBar> m_notice;
     std::unique_ptr<PagePropsCard> m_pageProps;
@@ -409,7 +401,6 @@ private:
 
     qint32 m_tolPendingCmd = -1;
     qint32 m_tolSlideTarget = 0;
-    bool m_qMenuClosing = false;
 
     // ---- tool box, zoom slider, find bar, browse-mode strip and search-engine chooser
 public:
@@ -716,76 +707,6 @@ private:
     QString m_favStoredUrl;
     bool m_favWasStored = false;
     bool m_favFiltering = false;
-    // Quick-link editor with its pick list, quick-link tile menu and four-way quick menu.
-public:
-    // The history and bookmark tables the pick list reads; none reads as empty tables.
-    qint16 QleIndex() const { return m_qleIndex; }
-    bool QleConfirmed() const { return m_qleConfirmed; }
-    qint32 QleListTarget() const { return m_qleListTarget; }
-    bool QleDragMoved() const { return m_qleDragMoved; }
-    bool QleSliding() const;
-    // Rows of the pick list in order, row 0 first.
-    std::vector<lists::kHisList*> QleRows() const;
-    controls::mTextBox* TextBox(const QString& name) const;
-    qint16 QmChoice() const { return m_qmChoice; }
-    qint32 QmBandTarget() const { return m_qmBandTarget; }
-    bool QmBandSliding() const;
-    QString QMenuCode() const { return m_qMenuCode; }
-
-private:
-    class Ticker;
-    void BuildQuickLinks();
-    void BuildQlEditor();
-    void BuildQmMenu();
-    void BuildQMenu();
-    imaging::PngImage* Adopt(const QString& name, const QImage& picture);
-    imaging::PngImage* AdoptLazy(const QString& name, const std::function<QImage()>& make);
-    QPoint CursorInLayer() const;
-    void QleFade(qint32 opacity);
-    void QleOk();
-    void QleCancel();
-    void QleTab(int index);
-    void QleCheckAddress();
-    lists::kHisList* QleAppendRow();
-    void ConnectQleRow(lists::kHisList* row);
-    void QleRowClick(lists::kHisList* row);
-    void QleRowDown(float y);
-    void QleRowMove(float y);
-    void QleRowUp();
-    void QleSlideTick();
-    void QleWheel(bool up);
-    int QmRowAt(float y) const;
-    void QmFade(qint32 opacity);
-    void QmBandTick();
-    bool QMenuChosen() const;
-    void QMenuLeave();
-    void QMenuArmEnter(int arm);
-    void QMenuItemEnter(int arm, int item);
-    void QMenuItemExit(int arm, int item);
-    void QMenuCentreEnter();
-    void QMenuCentreFade(qint32 opacity);
-    void QMenuFollowPointer();
-
-    qint16 m_qleIndex = 0;
-    bool m_qleConfirmed = false;
-    bool m_qleDragging = false;
-    qint16 m_qleDragY = 0;
-    bool m_qleDragMoved = false;
-    qint32 m_qleListTarget = 0;
-    double m_qleListTop = 0; // the content's Top with the fractions of the slide kept
-    std::vector<QPointer<lists::kHisList>> m_qleRows;
-    Ticker* m_timQlELst = nullptr;
-    qint16 m_qmIndex = 0;
-    QString m_qmUrl;
-    QString m_qmTitle;
-    qint16 m_qmChoice = 0;
-    qint32 m_qmBandTarget = 0;
-    Ticker* m_timQm = nullptr;
-    QString m_qMenuCode;
-    // The gesture's button stays down on the page, whose view keeps the pointer's events: the
-    // menu follows the pointer itself and shows its place to the control under it.
-    Ticker* m_timQMenuPointer = nullptr;
-    QPoint m_qMenuPointer;
     // ---- app box panel (App_Bj, App_Box)
 public:
     // Where the app box reads the "AutoRunApp" setting ("开" is on); the host sets it before the

@@ -1,5 +1,7 @@
 #include "panels/layer/tests/LayerFixture.h"
 
+#include "panels/layer/FourWayMenu.h"
+
 #include <QLineEdit>
 #include <QMenu>
 
@@ -185,7 +187,7 @@ TEST_F(LayerTest, aMDClosesLikeAPressAndStopsTheQuickMenuHover)
     Advance(1000);
     host->Take();
     layer->aMD();
-    EXPECT_TRUE(layer->QMenuClosing());
+    EXPECT_TRUE(layer->FourWay().QMenuClosing());
     Advance(1000);
     EXPECT_EQ(host->Take(), QStringList { "ChangeVisible(0)" });
 }

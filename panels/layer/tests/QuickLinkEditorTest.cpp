@@ -35,7 +35,7 @@ TEST_F(QuickLinkTest, OkChecksTheAddressExactlyWhenTheCardHasClosed)
         Advance(1000);
         host->Take();
         emit Img("Qle_Ok")->Click(1);
-        EXPECT_TRUE(layer->QleConfirmed());
+        EXPECT_TRUE(layer->QlEditor().QleConfirmed());
         Advance(150);
         EXPECT_TRUE(host->log.isEmpty()); // nothing before the card has faded out
         Advance(1000);
@@ -71,7 +71,7 @@ TEST_F(QuickLinkTest, TypedTitleAndAddressAreReportedOnEnter)
     layer->aShowQLEdit(Picture(), 5, "a", "b");
     EXPECT_EQ(title->Text(), "a");
     EXPECT_EQ(url->Text(), "b");
-    EXPECT_EQ(layer->QleIndex(), 5);
+    EXPECT_EQ(layer->QlEditor().QleIndex(), 5);
 }
 
 TEST_F(QuickLinkTest, CancelOutsideClickAndReopeningReportNothing)
@@ -95,7 +95,7 @@ TEST_F(QuickLinkTest, CancelOutsideClickAndReopeningReportNothing)
     emit Img("Qle_Ok")->Click(1);
     Advance(60);
     layer->aShowQLEdit(Picture(), 1, "t", "http://a.cn/");
-    EXPECT_FALSE(layer->QleConfirmed());
+    EXPECT_FALSE(layer->QlEditor().QleConfirmed());
     Advance(1000);
     PressLayer();
     Advance(1000);
@@ -189,7 +189,7 @@ TEST_F(QuickLinkTest, HistoryListsTwentyNewestFirstWithTheSkipRules)
         EXPECT_EQ(captions.size(), c.count);
         EXPECT_EQ(captions.last(), c.last);
         // Rows follow each other without gaps, and the content is as tall as they are.
-        const auto rows = layer->QleRows();
+        const auto rows = layer->QlEditor().QleRows();
         for (size_t i = 1; i < rows.size(); ++i) {
             EXPECT_EQ(rows[i]->y(), rows[i - 1]->y() + rows[i - 1]->height());
             EXPECT_EQ(rows[i]->geometry().left(), -28);
@@ -225,7 +225,7 @@ TEST_F(QuickLinkTest, PickingARowFillsBothBoxesUnlessItHasNoAddress)
     data.HisToday().Append("新闻", "http://news.cn/");
     layer->aShowQLEdit(Picture(), 0, "old", "http://old.cn/");
     Advance(1000);
-    auto rows = layer->QleRows();
+    auto rows = layer->QlEditor().QleRows();
     ASSERT_EQ(rows.size(), 2u);
     Click(rows[1]->HitArea(), QPoint(100, 10));
     EXPECT_EQ(Box("Qle_Title")->Text(), "old");
@@ -251,7 +251,7 @@ TEST_F(QuickLinkTest, PickingARowFillsBothBoxesUnlessItHasNoAddress)
     data.HisToday().Clear();
     data.HisYesterday().Clear();
     layer->LoadList(true);
-    rows = layer->QleRows();
+    rows = layer->QlEditor().QleRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]->Caption(), QStringLiteral("无"));
     emit rows[0]->Click();
@@ -276,7 +276,7 @@ TEST_F(QuickLinkTest, BookmarksTabListsEveryBookmarkWithItsRealAddress)
     EXPECT_EQ(captions.size(), 33); // no cap on bookmarks
     EXPECT_EQ(captions.mid(0, 3), (QStringList { "首页", "[工作]日报", "地图" }));
     EXPECT_EQ(Urls().mid(0, 3), (QStringList { "http://home.cn/", "http://daily.cn/", "http://map.cn/" }));
-    const auto rows = layer->QleRows();
+    const auto rows = layer->QlEditor().QleRows();
     EXPECT_EQ(rows[2]->y(), rows[1]->y() + rows[1]->height());
     emit rows[1]->Click();
     EXPECT_EQ(Box("Qle_Title")->Text(), "[工作]日报");
@@ -298,7 +298,7 @@ TEST_F(QuickLinkTest, DraggedListSlidesBackIntoRangeByThirds)
     layer->aShowQLEdit(Picture(), 0, "", "");
     Advance(1000);
     emit Img("Qle_Cmd(1)")->Click(1);
-    lists::kHisList* row = layer->QleRows()[3];
+    lists::kHisList* row = layer->QlEditor().QleRows()[3];
     const int h = layer->Control("Qle_LstScl")->height();
     ASSERT_GT(h, 206);
 
@@ -307,7 +307,7 @@ TEST_F(QuickLinkTest, DraggedListSlidesBackIntoRangeByThirds)
     emit row->MouseMove(1, 0, 50, 100);
     EXPECT_EQ(ListTop(), 90);
     emit row->MouseUp(1, 0, 50, 100);
-    EXPECT_EQ(layer->QleListTarget(), 0);
+    EXPECT_EQ(layer->QlEditor().QleListTarget(), 0);
     QList<int> tops;
     for (int i = 0; i < 3; ++i) {
         Advance(15);
@@ -316,13 +316,13 @@ TEST_F(QuickLinkTest, DraggedListSlidesBackIntoRangeByThirds)
     EXPECT_EQ(tops, (QList<int> { 60, 40, 27 }));
     Advance(1000);
     EXPECT_EQ(ListTop(), 0);
-    EXPECT_FALSE(layer->QleSliding());
+    EXPECT_FALSE(layer->QlEditor().QleSliding());
 
     // Beyond the last row: until its bottom meets the viewport's.
     emit row->MouseDown(1, 0, 50, 10);
     emit row->MouseMove(1, 0, 50, 10 - h);
     emit row->MouseUp(1, 0, 50, 10 - h);
-    EXPECT_EQ(layer->QleListTarget(), 206 - h);
+    EXPECT_EQ(layer->QlEditor().QleListTarget(), 206 - h);
     Advance(1000);
     EXPECT_EQ(ListTop(), 206 - h);
 
@@ -330,7 +330,7 @@ TEST_F(QuickLinkTest, DraggedListSlidesBackIntoRangeByThirds)
     emit row->MouseDown(1, 0, 50, 10);
     emit row->MouseMove(1, 0, 50, 40);
     emit row->MouseUp(1, 0, 50, 40);
-    EXPECT_FALSE(layer->QleSliding());
+    EXPECT_FALSE(layer->QlEditor().QleSliding());
     EXPECT_EQ(ListTop(), 236 - h);
     layer->SetScroll(false);
     EXPECT_EQ(ListTop(), 221 - h);
@@ -347,7 +347,7 @@ TEST_F(QuickLinkTest, ShortListAlwaysSlidesBackToTheTop)
     layer->aShowQLEdit(Picture(), 0, "", "");
     Advance(1000);
     for (float dy : { -50.f, 50.f }) {
-        lists::kHisList* row = layer->QleRows()[0];
+        lists::kHisList* row = layer->QlEditor().QleRows()[0];
         emit row->MouseDown(1, 0, 50, 10);
         emit row->MouseMove(1, 0, 50, 10 + dy);
         emit row->MouseUp(1, 0, 50, 10 + dy);

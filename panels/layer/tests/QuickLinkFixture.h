@@ -5,6 +5,9 @@
 
 #include "controls/textbox/mTextBox.h"
 #include "lists/rows/kHisList.h"
+#include "panels/layer/FourWayMenu.h"
+#include "panels/layer/QuickLinkEditor.h"
+#include "panels/layer/TileMenu.h"
 #include "panels/layer/tests/LayerFixture.h"
 #include "shell/data/BrowsingData.h"
 
@@ -56,18 +59,18 @@ protected:
         Send(w, QEvent::MouseButtonRelease, pos);
     }
 
-    controls::mTextBox* Box(const char* name) { return layer->TextBox(QLatin1String(name)); }
+    controls::mTextBox* Box(const char* name) { return layer->QlEditor().TextBox(QLatin1String(name)); }
     QStringList Captions()
     {
         QStringList out;
-        for (lists::kHisList* row : layer->QleRows())
+        for (lists::kHisList* row : layer->QlEditor().QleRows())
             out << row->Caption();
         return out;
     }
     QStringList Urls()
     {
         QStringList out;
-        for (lists::kHisList* row : layer->QleRows())
+        for (lists::kHisList* row : layer->QlEditor().QleRows())
             out << row->URL();
         return out;
     }

@@ -144,7 +144,7 @@ TEST_F(QuickLinkRoad, TypedThenPickedQuickLinkGetsItsPageFromTheScreenshotWorker
     ASSERT_TRUE(Shown("Qle_Bj")) << host->log.join(' ').toStdString(); // the page form opened the editor
     EXPECT_EQ(Box("Qle_Url")->Text(), m_pages.Url("/red"));
     OpenFully();
-    lists::kHisList* row = layer->QleRows().front();
+    lists::kHisList* row = layer->QlEditor().QleRows().front();
     ASSERT_EQ(row->Caption(), QStringLiteral("绿色页面"));
     Click(row->HitArea(), QPoint(120, 12));
     EXPECT_EQ(Box("Qle_Title")->Text(), QStringLiteral("绿色页面"));

@@ -4,6 +4,7 @@
 
 #include "controls/textbox/mTextBox.h"
 #include "imaging/control/PngImage.h"
+#include "panels/layer/QuickLinkEditor.h"
 #include "panels/layer/tests/StandInHost.h"
 #include "shell/data/BrowsingData.h"
 
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
                 layer->aShowQLEdit(host.ScreenPicture(), 2, QString(), QString());
                 clock.Advance(1000);
                 emit layer->Image(QStringLiteral("Qle_Cmd(1)"))->Click(1);
-                layer->TextBox(QStringLiteral("Qle_Title"))->tChangeType(false);
+                layer->QlEditor().TextBox(QStringLiteral("Qle_Title"))->tChangeType(false);
             } },
         { "tile-menu",
             [&] {

@@ -111,7 +111,7 @@ TEST_F(TileMenuTest, BandSlidesAThirdOfTheWayEveryTick)
     Move(100);
     QList<int> steps;
     int last = Img("Qm_tp")->y();
-    while (layer->QmBandSliding() && steps.size() < 20) {
+    while (layer->Tiles().QmBandSliding() && steps.size() < 20) {
         Advance(15);
         steps << Img("Qm_tp")->y() - last;
         last = Img("Qm_tp")->y();
@@ -179,7 +179,7 @@ TEST_F(FourWayTest, CodeFollowsArmsItemsAndCentre)
 {
     Open();
     emit Arm("Msr_U")->MouseEnter();
-    EXPECT_EQ(layer->QMenuCode(), "u");
+    EXPECT_EQ(layer->FourWay().QMenuCode(), "u");
     EXPECT_EQ(Close(), (QStringList { "ChangeVisible(0)", "REQMenuIndex(u)" }));
     EXPECT_FALSE(Shown("Msr_R"));
 
@@ -188,7 +188,7 @@ TEST_F(FourWayTest, CodeFollowsArmsItemsAndCentre)
     emit Arm("Msr_U")->MouseEnter();
     emit Arm("Msr_U")->MouseExit();
     emit Item("Msr_Um", 0)->MouseEnter();
-    EXPECT_EQ(layer->QMenuCode(), "u1");
+    EXPECT_EQ(layer->FourWay().QMenuCode(), "u1");
     Advance(1000);
     EXPECT_EQ(Item("Msr_Um", 0)->Opacity(), 98);
     EXPECT_EQ(Opacity("Msr_U"), 46);
@@ -196,7 +196,7 @@ TEST_F(FourWayTest, CodeFollowsArmsItemsAndCentre)
     EXPECT_EQ(Item("Msr_Um", 1)->Opacity(), 62);
     emit Item("Msr_Um", 0)->MouseExit();
     emit Arm("Msr_U")->MouseEnter();
-    EXPECT_EQ(layer->QMenuCode(), "u");
+    EXPECT_EQ(layer->FourWay().QMenuCode(), "u");
     Advance(1000);
     EXPECT_EQ(Item("Msr_Um", 0)->Opacity(), 62);
     EXPECT_EQ(Close().last(), "REQMenuIndex(u)");
@@ -205,9 +205,9 @@ TEST_F(FourWayTest, CodeFollowsArmsItemsAndCentre)
     Open();
     emit Arm("Msr_L")->MouseEnter();
     emit Arm("Msr_L")->MouseExit();
-    EXPECT_EQ(layer->QMenuCode(), "");
+    EXPECT_EQ(layer->FourWay().QMenuCode(), "");
     emit Item("Msr_Rm", 1)->MouseEnter();
-    EXPECT_EQ(layer->QMenuCode(), "");
+    EXPECT_EQ(layer->FourWay().QMenuCode(), "");
     emit Arm("Msr_L")->MouseEnter();
     emit Arm("Msr_L")->MouseExit();
     emit Arm("Msr_N")->MouseEnter();
@@ -237,13 +237,13 @@ TEST_F(FourWayTest, ClosingKeepsTheChosenCode)
     Open();
     emit Arm("Msr_D")->MouseEnter();
     layer->aMD();
-    EXPECT_TRUE(layer->QMenuClosing());
+    EXPECT_TRUE(layer->FourWay().QMenuClosing());
     Advance(90);
     emit Arm("Msr_D")->MouseExit();
     emit Arm("Msr_N")->MouseEnter();
     emit Arm("Msr_N")->MouseExit();
     emit Arm("Msr_R")->MouseEnter();
-    EXPECT_EQ(layer->QMenuCode(), "d");
+    EXPECT_EQ(layer->FourWay().QMenuCode(), "d");
     Advance(1000);
     EXPECT_EQ(host->Take(), (QStringList { "ChangeVisible(0)", "REQMenuIndex(d)" }));
 
@@ -284,7 +284,7 @@ TEST_F(FourWayTest, SyntheticMouseOverTheRealLayerChoosesADirection)
     EXPECT_FALSE(right->HitAreaContains(QPointF(4, 4)));
     clock.SetCursor(right->mapToGlobal(centre), layer);
     Send(right, QEvent::MouseMove, centre);
-    EXPECT_EQ(layer->QMenuCode(), "r");
+    EXPECT_EQ(layer->FourWay().QMenuCode(), "r");
     Click(right, centre);
     Advance(1000);
     EXPECT_EQ(host->Take(), (QStringList { "ChangeVisible(0)", "REQMenuIndex(r)" }));
@@ -299,7 +299,7 @@ TEST_F(FourWayTest, ReleaseRightAfterTheLastMoveChoosesWhereItCame)
     Open();
     PngImage* left = Arm("Msr_L");
     clock.SetCursor(left->mapToGlobal(QPoint(left->width() / 2, left->height() / 2)), layer);
-    EXPECT_EQ(layer->QMenuCode(), "");
+    EXPECT_EQ(layer->FourWay().QMenuCode(), "");
     EXPECT_EQ(Close(), (QStringList { "ChangeVisible(0)", "REQMenuIndex(l)" }));
 }
 
@@ -314,16 +314,16 @@ TEST_F(FourWayTest, PointerHeldByThePageStillChoosesArmsAndItems)
         Advance(200);
     };
     moveTo(Arm("Msr_D"));
-    EXPECT_EQ(layer->QMenuCode(), "d");
+    EXPECT_EQ(layer->FourWay().QMenuCode(), "d");
     moveTo(Item("Msr_Dm", 0));
-    EXPECT_EQ(layer->QMenuCode(), "d1");
+    EXPECT_EQ(layer->FourWay().QMenuCode(), "d1");
     moveTo(Arm("Msr_N"));
-    EXPECT_EQ(layer->QMenuCode(), "");
+    EXPECT_EQ(layer->FourWay().QMenuCode(), "");
     moveTo(Arm("Msr_L"));
     EXPECT_EQ(Close(), (QStringList { "ChangeVisible(0)", "REQMenuIndex(l)" }));
     // Closed, the menu no longer follows: a pointer over where an arm was changes nothing.
     moveTo(Arm("Msr_U"));
-    EXPECT_EQ(layer->QMenuCode(), "l");
+    EXPECT_EQ(layer->FourWay().QMenuCode(), "l");
     EXPECT_TRUE(host->Take().isEmpty());
 }
 
