@@ -20,6 +20,7 @@
 #include "panels/layer/CardPictures.h"
 #include "panels/layer/InstallCardPlace.h"
 #include "panels/layer/PictureBox.h"
+#include "panels/layer/ToolBoxCard.h"
 #include "panels/layer/nMenu.h"
 
 #include <QWindow>
@@ -190,7 +191,7 @@ void nMenu::aShowInstallQuestion(const QPixmap& mCutScreenPic, bool theme, const
         return;
     SetPicture(mCutScreenPic);
     emit ChangeSize();
-    m_tolPendingCmd = -1;
+    ToolBox().SetTolPendingCmd(-1);
     PngImage* veil = Image(QStringLiteral("Msg_Bj2"));
     veil->SetOpacity(0);
 

@@ -5,6 +5,7 @@
 #include "imaging/control/PngImage.h"
 #include "panels/layer/CardPictures.h"
 #include "panels/layer/PictureBox.h"
+#include "panels/layer/ToolBoxCard.h"
 #include "panels/layer/nMenu.h"
 
 #include <QLabel>
@@ -82,7 +83,7 @@ void nMenu::aShowMsgBox(const QPixmap& mCutScreenPic, const QString& iMsgTitle, 
     EnsureCards();
     SetPicture(mCutScreenPic);
     emit ChangeSize();
-    m_tolPendingCmd = -1; // a tool box still sliding away reports no command
+    ToolBox().SetTolPendingCmd(-1); // a tool box still sliding away reports no command
     PngImage* veil = Image(QStringLiteral("Msg_Bj2"));
     PngImage* bj = Image(QStringLiteral("Msg_Bj"));
     veil->SetOpacity(0);
