@@ -11,6 +11,7 @@
 #include "pageview/PageDialogGate.h"
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
+#include "panels/layer/ToolBoxCard.h"
 #include "panels/address/FavoriteEdits.h"
 #include "panels/layer/InstallCard.h"
 #include "panels/layer/nMenu.h"
@@ -174,7 +175,7 @@ void frmPage::BuildRouting()
 
     // What the tool box reads of the form: where the page starts, its zoom, the slide setting,
     // the privacy badge.
-    panels::nMenu::ToolBoxHost host;
+    panels::ToolBoxHost host;
     host.pageTop = [this] { return m_fWeb->y(); };
     host.pageZoom = [this] { return m_fWeb->RePageZoom(); };
     host.noAnimation = [this]() -> std::optional<bool> { return m_fWeb->rNoAnimation(); };

@@ -21,6 +21,7 @@
 #include "imaging/control/PngImageClock.h"
 #include "panels/layer/InstallCardPlace.h"
 #include "panels/layer/PictureBox.h"
+#include "panels/layer/ToolBoxCard.h"
 #include "panels/layer/nMenu.h"
 
 #include <QKeyEvent>
@@ -137,7 +138,7 @@ void InstallCard::Show(const QPixmap& mCutScreenPic, bool theme, const QString& 
         return;
     SetPicture(mCutScreenPic);
     emit Layer().ChangeSize();
-    Layer().SetTolPendingCmd(-1);
+    Layer().ToolBox().SetTolPendingCmd(-1);
     PngImage* veil = Image(QStringLiteral("Msg_Bj2"));
     veil->SetOpacity(0);
 

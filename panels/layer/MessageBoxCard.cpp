@@ -4,6 +4,7 @@
 #include "imaging/control/PngImage.h"
 #include "panels/layer/CardPictures.h"
 #include "panels/layer/PictureBox.h"
+#include "panels/layer/ToolBoxCard.h"
 #include "panels/layer/nMenu.h"
 
 #include <QLabel>
@@ -56,7 +57,7 @@ void MessageBoxCard::Show(const QPixmap& picture, const QString& title, const QS
     nMenu& layer = Layer();
     SetPicture(picture);
     emit layer.ChangeSize();
-    layer.SetTolPendingCmd(-1); // a tool box still sliding away reports no command
+    layer.ToolBox().SetTolPendingCmd(-1); // a tool box still sliding away reports no command
     PngImage* veil = Image(QStringLiteral("Msg_Bj2"));
     PngImage* bj = Image(QStringLiteral("Msg_Bj"));
     veil->SetOpacity(0);

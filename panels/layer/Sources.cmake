@@ -8,7 +8,7 @@ target_sources(veltrana_panels PRIVATE
   layer/PrivacyBanner.cpp layer/PrivacyBanner.h
   layer/SettingsTip.cpp layer/SettingsTip.h
   layer/ThemeHint.cpp layer/ThemeHint.h
-  layer/ToolBoxCard.cpp layer/ToolBoxCard.h
+  layer/ToolBoxCard.cpp layer/ToolBoxFindBar.cpp layer/ToolBoxCard.h
   layer/SearchChooserCard.cpp layer/SearchChooserCard.h
   layer/DownloadPanel.cpp layer/DownloadPanel.h
   layer/NewDownloadCard.cpp layer/NewDownloadCard.h

@@ -56,13 +56,6 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock, Build build)
     // The layer measures in pixels: its image controls report mouse positions in pixels too.
     PngImage::MarkAsContainer(this);
     PngImage::SetContainerScaleMode(this, 3);
-    // The callback timer the layer makes for the tool box's tip bubble. The bubble's slide runs
-    // on the tool box's own timer, which follows the layer's clock (m_tolTipTimer), so nothing
-    // starts this one: it is kept, unstarted, as the layer's named timer.
-    m_timToolTipUI = new controls::mTimer(this);
-    m_timToolTipUI->setObjectName(QStringLiteral("TimToolTipUI"));
-    m_timToolTipUI->setInterval(15);
-    m_timToolTipUI->setAsynExecute(true);
     // What the cards do unless the host says otherwise, set before any card is built so that
     // the host's own choice, made whenever, holds.
     m_touchMode = [] { return QStringLiteral("开"); };

@@ -88,6 +88,7 @@ class PrivacyBanner;
 class SettingsTip;
 class ThemeHint;
 class ToolBoxCard;
+struct ToolBoxHost;
 class SearchChooserCard;
 class DownloadPanel;
 class NewDownloadCard;
@@ -229,9 +230,6 @@ public:
         EnsureCards();
         return m_registry;
     }
-    qint32 TolPendingCmd() const { return m_tolPendingCmd; }
-    void SetTolPendingCmd(qint32 value) { m_tolPendingCmd = value; }
-    qint32 TolSlideTarget() const { return m_tolSlideTarget; }
 
 signals:
     // Events, in declared order.
@@ -358,7 +356,6 @@ private:
     bool m_pressingBeneath = false;
     bool m_movingRelease = false;
     QPixmap m_picture;
-    controls::mTimer* m_timToolTipUI = nullptr;
     panels::WaitingOpenings m_waitingOpenings;
     PageKey m_standsFor = 0;
     std::function<bool(const QPoint&)> m_wayOut;
@@ -369,8 +366,6 @@ private:
     // The cards: the protocol's order (the outside click's, Enter's, the way out's) and the
     // stacking order they are built in.
     friend class LayerCard;
-    friend class ToolBoxCard;
-    friend class SearchChooserCard;
     friend class DownloadPanel;
     friend class NewDownloadCard;
     friend class AddressBoxCard;
@@ -399,102 +394,14 @@ private:
     // The open card that Enter answers, if any.
     LayerCard* EnterCard() const;
 
-    qint32 m_tolPendingCmd = -1;
-    qint32 m_tolSlideTarget = 0;
 
-    // ---- tool box, zoom slider, find bar, browse-mode strip and search-engine chooser
-public:
-    // What the tool box reads of its host at an opening and during a zoom drag: the top of the
-    // page area in the screen picture, the current page's zoom in percent, whether the page
-    // view shows the start or error panel (nullopt: it cannot be asked), whether privacy mode
-    // is on and the browse-mode state (0 normal, 1 eye-care, -1 night). Unset readers give
-    // 0, 100, nullopt, false and 0.
-    struct ToolBoxHost
-    {
-        std::function<int()> pageTop;
-        std::function<qint16()> pageZoom;
-        std::function<std::optional<bool>()> noAnimation;
-        std::function<bool()> privacyOn;
-        std::function<qint16()> browserMode;
-    };
-    void SetToolBoxHost(ToolBoxHost host) { m_toolHost = std::move(host); }
-    bool TolPushMode() const { return m_tolPushMode; }
-    qint32 TolZoomLevel() const { return m_tolZoomLevel; }
-    bool TolZoomDragging() const { return m_tolZoomDragging; }
-    QSize TolZoomTarget() const { return QSize(m_tolZoomWidth, m_tolZoomHeight); }
-    qint32 TolTipTarget() const { return m_tolTipTarget; }
-    bool TolSliding() const;
-    QString FindText() const { return m_findText; }
-    bool FindPending() const { return m_findPending; }
-    qint32 BrowseModeChoice() const { return m_browseModeChoice; }
-    qint32 SchMarkTarget() const { return m_schMarkTarget; }
-    bool SchTimerOn() const;
-
-private:
-    void BuildToolBox();
-    void BuildFindBar();
-    void BuildSearchChooser();
+    // The card's control takes the place of its placeholder in the registry.
     void DropPlaceholder(const QString& name);
-    void TolRestartSlide();
-    void TolSlideTick();
-    void TolTipTick();
-    void TolTipFade(qint32 opacity);
-    void TolCmdClick(int index);
-    void TolCmdEnter(int index);
-    void TolCmdExit(int index);
-    void TolCmdDown(int index, float y);
-    void TolCmdMove(int index, qint16 button, float x, float y);
-    void StripDragOver(float x, float y);
-    void TolCmdUp(int index);
-    void TolReport(int command);
-    void TolBackdropPressed();
-    int TolPanelOffset() const;
-    qint16 TolPageZoom() const;
-    void ZoomPress(float y);
-    void ZoomDrag(float y);
-    // Where the zoom preview's top left corner stands: the page's own, as it is once the box has gone.
-    QPoint ZoomCorner() const;
-    void ZoomRelease();
-    void ZoomTick();
-    void FindBarReset();
-    void FindBarFade(qint32 opacity);
-    void FindSetButton(bool clear);
-    void FindCommand();
-    void FindButtonClick();
-    void FindKeyPress(qint16& keyAscii);
-    void StripReset();
-    void StripOpen();
-    void StripEnter(int index);
-    void StripExit(int index);
-    void StripChoose(int index);
-    void StripFade(int index, qint32 opacity);
-    void StripShowTip();
-    void StripEndCheck();
-    void SchFade(qint32 opacity);
-    void SchTick();
 
-    ToolBoxHost m_toolHost;
-    std::unique_ptr<controls::RepeatingTimer> m_timToolUI;
-    std::unique_ptr<controls::RepeatingTimer> m_tolTipTimer;
-    std::unique_ptr<controls::RepeatingTimer> m_timZoomPage;
-    std::unique_ptr<controls::RepeatingTimer> m_schTimer;
-    bool m_tolPushMode = false;
-    qint32 m_tolTipTarget = 0;
-    bool m_tolZoomDragging = false;
-    qint32 m_tolZoomPressY = 0;
-    qint32 m_tolZoomLevel = -1;
-    qint32 m_tolZoomBaseWidth = 0;
-    qint32 m_tolZoomBaseHeight = 0;
-    qint32 m_tolZoomWidth = 0;
-    qint32 m_tolZoomHeight = 0;
-    QString m_findText;
-    bool m_findPending = false;
-    bool m_findReported = true;
-    qint32 m_browseModeChoice = -1;
-    bool m_stripChosen = false; // a strip button was chosen since the strip opened
-    int m_stripDragHover = -1;
-    qint32 m_schMarkTarget = 0;
-    double m_schBarTop = 0;
+public:
+    // What the tool box reads of its host (ToolBoxCard.h); setting it leaves the cards unbuilt.
+    void SetToolBoxHost(ToolBoxHost host);
+
     // ---- download panel, its item commands and menu, and the new-download dialog
 public:
     // The desktop's opener (a file or a folder; a path that does not exist opens nothing) and

@@ -1,9 +1,6 @@
-# The tool box with its zoom slider, find bar and browse-mode strip, and the search-engine
-# chooser: cards of the panel layer.
+# The pictures and small controls of the tool box and the search-engine chooser (the cards
+# themselves are under layer/).
 target_sources(veltrana_panels PRIVATE
-  toolbox/nMenuToolBox.cpp
-  toolbox/nMenuFindBar.cpp
-  toolbox/nMenuSearchChooser.cpp
   toolbox/ToolPictures.cpp toolbox/ToolPictures.h
   toolbox/PlainImage.cpp toolbox/PlainImage.h
   toolbox/HotLabel.cpp toolbox/HotLabel.h)

@@ -1,4 +1,5 @@
 #include "panels/layer/tests/LayerFixture.h"
+#include "panels/layer/ToolBoxCard.h"
 
 #include "panels/layer/FourWayMenu.h"
 
@@ -75,7 +76,7 @@ TEST_F(LayerTest, OutsideClickActsOnTheFirstShownCardOnly)
             }
         }
         if (row == 3) {
-            EXPECT_EQ(layer->TolSlideTarget(), layer->width());
+            EXPECT_EQ(layer->ToolBox().TolSlideTarget(), layer->width());
         }
         layer->aHideAll();
     }

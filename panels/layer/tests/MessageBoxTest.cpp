@@ -1,5 +1,6 @@
 #include "panels/layer/tests/LayerFixture.h"
 #include "panels/layer/MessageBoxCard.h"
+#include "panels/layer/ToolBoxCard.h"
 
 #include <QApplication>
 
@@ -177,9 +178,9 @@ TEST_F(LayerTest, WrongDownloadAddressBoxNeverAnswers)
 
 TEST_F(LayerTest, OpeningTheBoxClearsThePendingToolCommandAndTheOldAnswer)
 {
-    layer->SetTolPendingCmd(3);
+    layer->ToolBox().SetTolPendingCmd(3);
     layer->aShowMsgBox(Picture(), "t", "m", false, "a");
-    EXPECT_EQ(layer->TolPendingCmd(), -1);
+    EXPECT_EQ(layer->ToolBox().TolPendingCmd(), -1);
     Advance(1000);
     Press("Msg_Ok");
     Advance(1000);

@@ -1,6 +1,8 @@
 // The tool box, its zoom slider, find bar and browse-mode strip, and the search-engine chooser,
 // over the stand-in host on a stepped clock.
 #include "controls/textbox/mTextBox.h"
+#include "panels/layer/SearchChooserCard.h"
+#include "panels/layer/ToolBoxCard.h"
 #include "panels/layer/tests/LayerFixture.h"
 #include "panels/layer/MessageBoxCard.h"
 #include "panels/toolbox/PlainImage.h"
@@ -19,13 +21,13 @@ protected:
     void SetUp() override
     {
         LayerTest::SetUp();
-        nMenu::ToolBoxHost h;
+        ToolBoxHost h;
         h.pageTop = [] { return 56; };
         h.pageZoom = [this] { return zoom; };
         h.noAnimation = [this] { return noAnimation; };
         h.privacyOn = [this] { return privacy; };
         h.browserMode = [this] { return mode; };
-        layer->SetToolBoxHost(h);
+        layer->ToolBox().SetToolBoxHost(h);
         commands = std::make_unique<QSignalSpy>(layer, &nMenu::zToolCmdClick);
         finds = std::make_unique<QSignalSpy>(layer, &nMenu::zToolFindText);
         modes = std::make_unique<QSignalSpy>(layer, &nMenu::zToolChangeBrsMode);
@@ -83,7 +85,7 @@ TEST_F(ToolBoxTest, SlidesInByQuartersSnapsAndSlidesOutReportingNoCommand)
     EXPECT_EQ(steps, (QList<int> { 17, 12, 10, 7, 5, 4, 3, 2, 2, 1, 1, 1, 2 })); // the last is the snap
     EXPECT_EQ(CardLeft(), 1000 - 67);
     EXPECT_EQ(Ctl("Tol_CsBj")->x(), -65); // push mode: the backdrop moved along, unsnapped
-    EXPECT_FALSE(layer->TolSliding());
+    EXPECT_FALSE(layer->ToolBox().TolSliding());
 
     host->Take();
     emit static_cast<PlainImage*>(Ctl("Tol_CsBj2"))->Pressed(Qt::RightButton);
@@ -107,7 +109,7 @@ TEST_F(ToolBoxTest, PushModeFollowsTheTabAndThePageView)
     for (const auto& s : steps) {
         noAnimation = s.still;
         Open(s.rType);
-        EXPECT_EQ(layer->TolPushMode(), s.push) << s.rType;
+        EXPECT_EQ(layer->ToolBox().TolPushMode(), s.push) << s.rType;
         // Overlay mode: the backdrop stands still, the card slides over it.
         EXPECT_EQ(Ctl("Tol_CsBj")->x(), s.push ? -65 : 0);
     }
@@ -119,7 +121,7 @@ TEST_F(ToolBoxTest, ReportingCommandsCloseFirstAndReportAfterTheSlide)
         Open();
         commands->clear();
         emit Cmd(index)->Click(1);
-        EXPECT_EQ(layer->TolPendingCmd(), index);
+        EXPECT_EQ(layer->ToolBox().TolPendingCmd(), index);
         EXPECT_TRUE(commands->isEmpty());
         Advance(400);
         EXPECT_EQ(Ints(*commands), QList<int> { index });
@@ -232,7 +234,7 @@ TEST_F(ToolBoxTest, ZoomLevelFollowsTheThumbOnTheTrack)
         { -120, 400 }, { -128, -1 }, { -300, -1 } };
     for (const auto& c : cases) {
         Drag(20, { float(20 + c.move) });
-        EXPECT_EQ(layer->TolZoomLevel(), c.level) << c.move;
+        EXPECT_EQ(layer->ToolBox().TolZoomLevel(), c.level) << c.move;
         EXPECT_EQ(Cmd(5)->y(), qBound(164 - 20, 272 + c.move, 164 + 182 - 20)) << c.move;
         EXPECT_TRUE(Shown("Tol_CsBj3"));
         EXPECT_FALSE(Shown("Tol_CsBj2"));
@@ -253,7 +255,7 @@ TEST_F(ToolBoxTest, ZoomPreviewGrowsFromThePagesCornerAndReleaseZooms)
     Drag(20, { 20 - 82 }); // 200 %
     EXPECT_EQ(Img("Tol_FBj")->y(), 164);
     EXPECT_EQ(Cmd(1)->Opacity(), 1);
-    EXPECT_EQ(layer->TolZoomTarget(), page * 2);
+    EXPECT_EQ(layer->ToolBox().TolZoomTarget(), page * 2);
     EXPECT_EQ(layer->Label("Tol_LbTip")->text(), QStringLiteral("200%"));
     Advance(2000);
     QWidget* preview = Ctl("Tol_CsBj3");
@@ -293,8 +295,10 @@ TEST_F(ToolBoxTest, ZoomTrackStartsAtThePageZoomAndOddZoomsAreSafe)
         Drag(20, {});
         EXPECT_EQ(Img("Tol_FBj")->y(), c.trackTop) << c.zoom;
         Drag(20, { 20 - 108 }); // the thumb's Top at 164
-        if (layer->TolZoomLevel() > 0) {
-            EXPECT_EQ(layer->TolZoomTarget().width(), c.baseWidth * layer->TolZoomLevel() / 100) << c.zoom;
+        if (layer->ToolBox().TolZoomLevel() > 0) {
+            EXPECT_EQ(
+                layer->ToolBox().TolZoomTarget().width(), c.baseWidth * layer->ToolBox().TolZoomLevel() / 100)
+                << c.zoom;
         }
         emit Cmd(5)->MouseUp(1, 0, 20, 20);
         Advance(400);
@@ -307,7 +311,7 @@ TEST_F(ToolBoxTest, ZoomDoesNothingInOverlayMode)
     Drag(20, { -60 });
     EXPECT_EQ(Cmd(5)->y(), 272);
     EXPECT_EQ(Img("Tol_FBj")->Opacity(), 0);
-    EXPECT_EQ(layer->TolZoomLevel(), -1);
+    EXPECT_EQ(layer->ToolBox().TolZoomLevel(), -1);
     emit Cmd(5)->MouseUp(1, 0, 20, -60);
     Advance(1000);
     EXPECT_TRUE(zooms->isEmpty());
@@ -332,7 +336,7 @@ TEST_F(ToolBoxTest, FindBarFindsThenOffersToClear)
     EXPECT_EQ(Cmd(4)->Opacity(), 20);
 
     Type(QStringLiteral("abc"));
-    EXPECT_EQ(layer->FindText(), QStringLiteral("abc"));
+    EXPECT_EQ(layer->ToolBox().FindText(), QStringLiteral("abc"));
     host->Take();
     emit Img("Tol_SearchTextCmd")->Click(1);
     Advance(1000);
@@ -350,7 +354,7 @@ TEST_F(ToolBoxTest, FindBarFindsThenOffersToClear)
     Advance(1000);
     ASSERT_EQ(finds->size(), 2);
     EXPECT_EQ(finds->at(1).at(0).toString(), QStringLiteral("abc"));
-    EXPECT_TRUE(layer->FindText().isEmpty());
+    EXPECT_TRUE(layer->ToolBox().FindText().isEmpty());
     Open();
     EXPECT_EQ(Ctl("Tol_SearchTextCmd")->toolTip(), QStringLiteral("查找输入文字"));
 }
@@ -408,7 +412,7 @@ TEST_F(ToolBoxTest, FindBarSearchesTextPutInWithoutAKey)
     emit Cmd(2)->Click(1);
     Advance(500);
     box->Edit()->paste();
-    EXPECT_EQ(layer->FindText(), QStringLiteral("pasted words"));
+    EXPECT_EQ(layer->ToolBox().FindText(), QStringLiteral("pasted words"));
     emit Img("Tol_SearchTextCmd")->Click(1);
     Advance(1000);
     ASSERT_EQ(finds->size(), 1);
@@ -427,7 +431,7 @@ TEST_F(ToolBoxTest, FindBarSearchesTextPutInWithoutAKey)
     Advance(1000);
     ASSERT_EQ(finds->size(), 2);
     EXPECT_EQ(finds->at(1).at(0).toString(), QStringLiteral("other"));
-    EXPECT_EQ(layer->FindText(), QStringLiteral("other"));
+    EXPECT_EQ(layer->ToolBox().FindText(), QStringLiteral("other"));
 }
 
 TEST_F(ToolBoxTest, StripOffersToEnterOrLeaveByTheBrowseMode)
@@ -488,7 +492,7 @@ TEST_F(ToolBoxTest, StripChoicesReachTheHost)
     const QPoint night = over(Ctl("Tol_BsMd(1)"), QPoint(30, 30));
     emit Cmd(6)->MouseMove(1, 0, 20, 0);
     emit Cmd(6)->MouseMove(1, 0, float(night.x()), float(night.y()));
-    EXPECT_EQ(layer->BrowseModeChoice(), 1);
+    EXPECT_EQ(layer->ToolBox().BrowseModeChoice(), 1);
     EXPECT_EQ(layer->Label("TOLBrsMdTipLb")->text(), QStringLiteral("进入夜间模式"));
     emit Cmd(6)->MouseUp(1, 0, float(night.x()), float(night.y()));
     Advance(1000);
@@ -594,7 +598,7 @@ TEST_F(ChooserTest, BarGlidesByQuartersAndLandsOnTheSeventeenthTick)
     layer->aShowSearchMenu(Picture(), "baidu");
     Advance(1000);
     Hover(Row(5));
-    EXPECT_EQ(layer->SchMarkTarget(), 164);
+    EXPECT_EQ(layer->SearchChooser().SchMarkTarget(), 164);
     int ticks = 0;
     while (Bar()->y() != 164 && ticks < 40) {
         Advance(15);
@@ -608,14 +612,14 @@ TEST_F(ChooserTest, BarStopsGlidingWhenAnotherCardTakesTheLayer)
 {
     layer->aShowSearchMenu(Picture(), "baidu");
     Advance(1000);
-    EXPECT_TRUE(layer->SchTimerOn());
+    EXPECT_TRUE(layer->SearchChooser().SchTimerOn());
     layer->aShowMsgBox(Picture(), QStringLiteral("标题"), QStringLiteral("正文"));
     Advance(100);
-    EXPECT_FALSE(layer->SchTimerOn());
+    EXPECT_FALSE(layer->SearchChooser().SchTimerOn());
     // The chooser opened again glides again.
     layer->aShowSearchMenu(Picture(), "bing");
     Advance(100);
-    EXPECT_TRUE(layer->SchTimerOn());
+    EXPECT_TRUE(layer->SearchChooser().SchTimerOn());
     Hover(Row(0));
     Advance(1000);
     EXPECT_EQ(Bar()->y(), 4);

@@ -13,6 +13,7 @@
 #include "pageview/tests/LocalPageServer.h"
 #include "pageview/tests/WaitFor.h"
 #include "panels/layer/nMenu.h"
+#include "panels/layer/ToolBoxCard.h"
 #include "platform/AppPath.h"
 #include "resources/Resources.h"
 #include "shell/Settings.h"
@@ -71,13 +72,13 @@ public:
         fWeb = new pageview::mWB(settings, pageview::PageServices {}, factory, this);
         fWeb->setGeometry(0, 56, 1000, 644);
         layer = new nMenu(this);
-        nMenu::ToolBoxHost h;
+        ToolBoxHost h;
         h.pageTop = [this] { return fWeb->y(); };
         h.pageZoom = [this] { return fWeb->RePageZoom(); };
         h.noAnimation = [this] { return std::optional<bool>(fWeb->rNoAnimation()); };
         h.privacyOn = [] { return false; };
         h.browserMode = [this] { return m_settings.BrowserModeState; };
-        layer->SetToolBoxHost(h);
+        layer->ToolBox().SetToolBoxHost(h);
         connect(layer, &nMenu::ChangeSize, this, [this] { layer->setGeometry(0, 0, width(), height()); });
         connect(layer, &nMenu::ChangeVisible, this, [this](bool v) {
             layer->setVisible(v);
@@ -204,7 +205,7 @@ protected:
 TEST_F(ToolBoxWebTest, ZoomFindAndBrowseModeReachTheServedPage)
 {
     ASSERT_TRUE(OpenToolBox());
-    EXPECT_TRUE(host->layer->TolPushMode());
+    EXPECT_TRUE(host->layer->ToolBox().TolPushMode());
     QTest::mouseMove(Cmd(3), QPoint(20, 20)); // the tip names the command under the pointer
     EXPECT_TRUE(WaitFor([this] { return host->layer->Image(QStringLiteral("Tol_TipBj"))->Opacity() == 100; }));
     EXPECT_EQ(host->layer->Label(QStringLiteral("Tol_LbTip"))->text(), QStringLiteral("下载管理"));

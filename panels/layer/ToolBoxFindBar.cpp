@@ -2,6 +2,8 @@
 // browse-mode strip (two quarter discs for eye-care and night, with a dark bubble naming the
 // action under the pointer).
 
+#include "panels/layer/ToolBoxCard.h"
+
 #include "controls/common/RepeatingTimer.h"
 #include "controls/common/SkinCommon.h"
 #include "controls/textbox/mTextBox.h"
@@ -31,19 +33,19 @@ QString Strip(int index)
 
 } // namespace
 
-void nMenu::BuildFindBar()
+void ToolBoxCard::BuildFindBar()
 {
     QWidget* cs = Control(QStringLiteral("Tol_CsBj"));
 
     PngImage* field = NewImage(cs, QStringLiteral("Tol_SearchTextBj"), pictures::FindField());
     field->move(kParked, 95);
     field->SetOpacity(0);
-    connect(field, &PngImage::FadeTerminated, this, &nMenu::FindBarFade);
+    connect(field, &PngImage::FadeTerminated, this, &ToolBoxCard::FindBarFade);
 
-    auto* box = Add(new controls::mTextBox(cs, m_clock), QStringLiteral("Tol_SearchTextIpb"));
+    auto* box = Add(new controls::mTextBox(cs, Clock()), QStringLiteral("Tol_SearchTextIpb"));
     box->setGeometry(kParked, 120, 177, 35);
     box->SetTipText(QStringLiteral("键入文字以搜索"));
-    connect(box, &controls::mTextBox::KeyPress, this, &nMenu::FindKeyPress);
+    connect(box, &controls::mTextBox::KeyPress, this, &ToolBoxCard::FindKeyPress);
     connect(box, &controls::mTextBox::KeyUp, this, [this, box](qint16&, qint16&) { m_findText = box->Text(); });
     // Text put in without a key (pasted from the edit field's menu or with the middle button)
     // is what the next find looks for, as typed text is.
@@ -59,7 +61,7 @@ void nMenu::BuildFindBar()
     button->SetShadowOffsetY(-2);
     button->setCursor(Qt::PointingHandCursor);
     FindSetButton(false);
-    connect(button, &PngImage::Click, this, &nMenu::FindButtonClick);
+    connect(button, &PngImage::Click, this, &ToolBoxCard::FindButtonClick);
     connect(button, &PngImage::MouseEnter, button, [button] { button->FadeInOut(100); });
     connect(button, &PngImage::MouseExit, button, [button] { button->FadeInOut(40); });
     connect(button, &PngImage::MouseDown, button, [button] {
@@ -107,22 +109,22 @@ void nMenu::BuildFindBar()
 
 // ---- find bar ------------------------------------------------------------------------------
 
-void nMenu::FindSetButton(bool clear)
+void ToolBoxCard::FindSetButton(bool clear)
 {
     PngImage* button = Image(QStringLiteral("Tol_SearchTextCmd"));
     button->LoadImage_FromResource(QStringLiteral("TOOL"), clear ? QStringLiteral("CLEAN") : QStringLiteral("FIND"));
     button->setToolTip(clear ? kClearTip : kFindTip);
 }
 
-void nMenu::ToolSetSearchType()
+void ToolBoxCard::ToolSetSearchType()
 {
     m_findText.clear();
     // A find bar not built yet is built with its find button.
-    if (m_cardsBuilt)
+    if (Layer().CardsBuilt())
         FindSetButton(false);
 }
 
-void nMenu::FindBarReset()
+void ToolBoxCard::FindBarReset()
 {
     for (const char* name :
         { "Tol_SearchTextBj", "Tol_SearchTextIpb", "Tol_SearchTextCmd", "Tol_BsMd(0)", "Tol_BsMd(1)" }) {
@@ -139,11 +141,11 @@ void nMenu::FindBarReset()
     StripReset();
 }
 
-void nMenu::FindCommand()
+void ToolBoxCard::FindCommand()
 {
     PngImage* field = Image(QStringLiteral("Tol_SearchTextBj"));
     if (field->Opacity() != 0) {
-        setFocus();
+        Layer().setFocus();
         field->FadeInOut(49);
         return;
     }
@@ -157,7 +159,7 @@ void nMenu::FindCommand()
     field->FadeInOut(50);
 }
 
-void nMenu::FindBarFade(qint32 opacity)
+void ToolBoxCard::FindBarFade(qint32 opacity)
 {
     auto* box = static_cast<controls::mTextBox*>(Control(QStringLiteral("Tol_SearchTextIpb")));
     QWidget* button = Control(QStringLiteral("Tol_SearchTextCmd"));
@@ -173,20 +175,20 @@ void nMenu::FindBarFade(qint32 opacity)
         FadeTo(QStringLiteral("Tol_SearchTextBj"), 0);
     } else if (opacity == 0 && m_findPending && !m_findReported) {
         m_findReported = true;
-        emit zToolFindText(m_findText);
+        emit Layer().zToolFindText(m_findText);
         if (button->toolTip() == kClearTip)
             m_findText.clear();
     }
 }
 
-void nMenu::FindKeyPress(qint16& keyAscii)
+void ToolBoxCard::FindKeyPress(qint16& keyAscii)
 {
     FindSetButton(false);
     if (keyAscii == 13)
         FindButtonClick();
 }
 
-void nMenu::FindButtonClick()
+void ToolBoxCard::FindButtonClick()
 {
     m_findPending = true;
     m_findReported = false;
@@ -196,7 +198,7 @@ void nMenu::FindButtonClick()
 
 // ---- browse-mode strip ---------------------------------------------------------------------
 
-void nMenu::StripReset()
+void ToolBoxCard::StripReset()
 {
     const qint16 mode = m_toolHost.browserMode ? m_toolHost.browserMode() : qint16(0);
     if (mode != 0 && mode != 1 && mode != -1)
@@ -211,7 +213,7 @@ void nMenu::StripReset()
     night->setToolTip(leaveNight ? QStringLiteral("退出夜间模式") : QStringLiteral("进入夜间模式"));
 }
 
-void nMenu::StripOpen()
+void ToolBoxCard::StripOpen()
 {
     PngImage* eye = Image(Strip(0));
     PngImage* night = Image(Strip(1));
@@ -228,7 +230,7 @@ void nMenu::StripOpen()
     night->move(eye->x(), eye->y() + eye->height());
 }
 
-void nMenu::StripShowTip()
+void ToolBoxCard::StripShowTip()
 {
     PngImage* bubble = Image(QStringLiteral("TOLBrsMdTipBj"));
     QWidget* text = Control(QStringLiteral("TOLBrsMdTipLb"));
@@ -245,7 +247,7 @@ void nMenu::StripShowTip()
     bubble->FadeInOut(100);
 }
 
-void nMenu::StripEnter(int index)
+void ToolBoxCard::StripEnter(int index)
 {
     PngImage* disc = Image(Strip(index));
     static_cast<QLabel*>(Control(QStringLiteral("TOLBrsMdTipLb")))->setText(disc->toolTip());
@@ -256,7 +258,7 @@ void nMenu::StripEnter(int index)
     disc->FadeInOut(100);
 }
 
-void nMenu::StripExit(int index)
+void ToolBoxCard::StripExit(int index)
 {
     static_cast<QLabel*>(Control(QStringLiteral("TOLBrsMdTipLb")))->setText(QStringLiteral("关闭浏览模式"));
     if (!Shown(QStringLiteral("TOLBrsMdTipBj")))
@@ -266,7 +268,7 @@ void nMenu::StripExit(int index)
     FadeTo(Strip(index), 50);
 }
 
-void nMenu::StripChoose(int index)
+void ToolBoxCard::StripChoose(int index)
 {
     if (!TolSliding()) {
         PngImage* disc = (index == 0 || index == 1) ? Image(Strip(index)) : nullptr;
@@ -280,7 +282,7 @@ void nMenu::StripChoose(int index)
     OutsideClick();
 }
 
-void nMenu::StripFade(int, qint32 opacity)
+void ToolBoxCard::StripFade(int, qint32 opacity)
 {
     if (opacity != 0 && opacity != 1)
         return;
@@ -289,12 +291,12 @@ void nMenu::StripFade(int, qint32 opacity)
         disc->move(kParked, disc->y());
     }
     if (opacity == 1 && m_browseModeChoice != -1) // -1 is no choice: the mode stays
-        emit zToolChangeBrsMode(qint16(m_browseModeChoice));
+        emit Layer().zToolChangeBrsMode(qint16(m_browseModeChoice));
 }
 
 // The command keeps the pointer from its press until the release, so the strip buttons hear
 // nothing of a drag onto them: the drag over them is turned into their enter and exit here.
-void nMenu::StripDragOver(float x, float y)
+void ToolBoxCard::StripDragOver(float x, float y)
 {
     QWidget* cmd = Control(QStringLiteral("Tol_Cmd(6)"));
     const QPoint global = cmd->mapToGlobal(QPoint(int(std::floor(x)), int(std::floor(y))));
@@ -317,10 +319,10 @@ void nMenu::StripDragOver(float x, float y)
 // The box has slid out with the strip still on it. Without a choice the browse mode stays as it
 // was; a choice whose buttons had not finished fading (the hiding stops their fade) is reported
 // here instead.
-void nMenu::StripEndCheck()
+void ToolBoxCard::StripEndCheck()
 {
     if (Control(Strip(0))->x() > 0 && m_stripChosen && m_browseModeChoice != -1)
-        emit zToolChangeBrsMode(qint16(m_browseModeChoice));
+        emit Layer().zToolChangeBrsMode(qint16(m_browseModeChoice));
 }
 
 } // namespace panels
