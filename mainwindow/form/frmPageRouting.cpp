@@ -14,6 +14,7 @@
 #include "panels/layer/ToolBoxCard.h"
 #include "panels/address/FavoriteEdits.h"
 #include "panels/layer/InstallCard.h"
+#include "panels/layer/BookmarkCard.h"
 #include "panels/layer/nMenu.h"
 #include "shell/OpenedBy.h"
 #include "shell/OutsideAddresses.h"
@@ -716,14 +717,14 @@ void frmPage::RouteLayer()
     connect(m_mMenu, &nMenu::FavEdit, this, [this](const QString& name, const QString& url, const QString& folder) {
         if (!m_data)
             return;
-        panels::ApplyFavoriteEdit(*m_data, m_mMenu->FavOpenedOn(), name, url, folder);
+        panels::ApplyFavoriteEdit(*m_data, m_mMenu->Bookmark().FavOpenedOn(), name, url, folder);
         m_mFav->AddFavorites();
         ShowFavCmd();
     });
     connect(m_mMenu, &nMenu::FavDelete, this, [this](const QString& title) {
         if (!m_data)
             return;
-        if (panels::ApplyFavoriteDelete(*m_data, m_mMenu->FavOpenedOn(), title)) {
+        if (panels::ApplyFavoriteDelete(*m_data, m_mMenu->Bookmark().FavOpenedOn(), title)) {
             m_mFav->AddFavorites();
             ShowFavCmd();
         }

@@ -1,14 +1,11 @@
-# The address box, its text menu, the history drop-down and the bookmark card: their members
-# live in layer/nMenu*.cpp beside the other cards; what needs no widget lives in address/.
+# The address box, its text menu, the history drop-down and the bookmark card: their classes
+# live in layer/ beside the other cards; what needs no widget lives in address/.
 target_sources(veltrana_panels PRIVATE
   address/UrlSuggestions.cpp address/UrlSuggestions.h
   address/FavoriteTag.cpp address/FavoriteTag.h
   address/FavoriteEdits.cpp address/FavoriteEdits.h
   address/AddressPictures.cpp address/AddressPictures.h
-  address/EventHook.h address/README.md
-  layer/nMenuUrlBox.cpp
-  layer/nMenuHistory.cpp
-  layer/nMenuBookmark.cpp)
+  address/EventHook.h address/README.md)
 target_link_libraries(veltrana_panels PUBLIC veltrana_lists veltrana_shell veltrana_resources)
 
 veltrana_test(panels_address_tests GUI

@@ -58,9 +58,6 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock, Build build)
     PngImage::SetContainerScaleMode(this, 3);
     // What the cards do unless the host says otherwise, set before any card is built so that
     // the host's own choice, made whenever, holds.
-    m_touchMode = [] { return QStringLiteral("开"); };
-    m_pointer = [] { return QCursor::pos(); };
-    m_longPress = [] { controls::DoTouchRightClick(); };
     // The desktop's program for the file, started in the user's own environment.
     m_dwnOpener = [](const QString& path) {
         if (!path.isEmpty() && QFileInfo::exists(path))

@@ -19,7 +19,6 @@
 // any card is needed may leave them unbuilt (Build::OnFirstNeed): they are built all at once, in
 // the same order as ever, by BuildCards() or by the first member that needs one of them.
 
-#include "panels/address/FavoriteEdits.h"
 #include "panels/layer/WaitingOpenings.h"
 #include "shell/messages/PanelLayerServices.h"
 
@@ -44,20 +43,6 @@ namespace lists {
 class jDwnList;
 } // namespace lists
 
-// Address box, history drop-down and bookmark card.
-class QAction;
-class QMenu;
-namespace controls {
-class Combo;
-class RepeatingTimer;
-class mTextBox;
-} // namespace controls
-namespace lists {
-class kHisBox;
-class mURLList;
-} // namespace lists
-namespace shell {
-class BrowsingData;
 }
 
 namespace imaging {
@@ -79,7 +64,6 @@ class BrowsingData;
 namespace panels {
 
 class PictureBox;
-class UrlSuggestions; // address box
 class LayerCard;
 class MessageBoxCard;
 class NoticeBar;
@@ -368,9 +352,6 @@ private:
     friend class LayerCard;
     friend class DownloadPanel;
     friend class NewDownloadCard;
-    friend class AddressBoxCard;
-    friend class HistoryCard;
-    friend class BookmarkCard;
     std::unique_ptr<MessageBoxCard> m_messageBox;
     std::unique_ptr<NoticeBar> m_notice;
     std::unique_ptr<PagePropsCard> m_pageProps;
@@ -510,110 +491,16 @@ private:
     QImage m_ndwCopied;
     QString m_downloadPath;
     int m_pageTop = 0;
-    // ---- address box (Url_, its text menu), history drop-down (His_) and bookmark card (Fav_)
+    // ---- what the host gives the address box, the history drop-down and the bookmark card; the
+    // cards take it whether they are built or not
 public:
-    // Where the suggestions, the history box and the folder chooser read the browsing data.
+    // The browsing data they list (the quick-link pick list reads it too).
     void SetBrowsingData(const shell::BrowsingData* data);
-    // The touch setting ("开" is on), read at every long-press tick; without one it is on.
-    void SetTouchModeSource(std::function<QString()> source) { m_touchMode = std::move(source); }
-    // The pointer's screen position read by each long-press tick, and what a long press does
-    // (a right click at the pointer); tests replace both.
-    void SetPointerSource(std::function<QPoint()> source) { m_pointer = std::move(source); }
-    void SetLongPressAction(std::function<void()> action) { m_longPress = std::move(action); }
-
-    qint16 UrlListIndex() const { return m_urlListIndex; }
-    // Suggestion rows loaded (0 while no list shows) and row k of them.
-    int UrlRowCount() const { return m_urlRowCount; }
-    lists::mURLList* UrlRow(int k) const;
-    QLineEdit* UrlText() const;
-    // "W" (address) or "Q" (search): the picture in ImgIcon.
-    QString UrlIconName() const { return m_urlIcon; }
-    QMenu* TextMenu() const
-    {
-        EnsureCards();
-        return m_mnTextMenu;
-    }
-    QAction* TextMenuItem(const QString& name) const;
-    bool TouchTimerOn() const;
-    qint16 TouchStillTicks() const { return m_touchStillTicks; }
-    lists::kHisBox* HisBox() const
-    {
-        EnsureCards();
-        return m_hisBox;
-    }
-    QLineEdit* FavTitleBox() const
-    {
-        EnsureCards();
-        return m_favTitle;
-    }
-    controls::Combo* FavCombo() const
-    {
-        EnsureCards();
-        return m_favCombo;
-    }
-    controls::mTextBox* NewFolderBox() const
-    {
-        EnsureCards();
-        return m_newFld;
-    }
-    QString FavEditUrl() const { return m_favEditUrl; }
-    // The stored name and address (folder tags included) the bookmark card was opened on, so
-    // that the handler of FavEdit and FavDelete changes exactly that bookmark.
-    QString FavStoredName() const { return m_favStoredName; }
-    QString FavStoredUrl() const { return m_favStoredUrl; }
-    // Those two, and whether they were a stored bookmark when the card opened.
-    EditedFavorite FavOpenedOn() const { return { m_favStoredName, m_favStoredUrl, m_favWasStored }; }
+    // The touch setting of the address box's long press ("开" is on), read at every tick.
+    void SetTouchModeSource(std::function<QString()> source);
 
 private:
-    void BuildAddressCards();
-    void BuildUrlBox();
-    void BuildTextMenu();
-    void BuildHistory();
-    void BuildBookmark();
-    bool UrlTextEvent(QEvent* e);
-    void UrlLayout();
-    void UrlRebuild();
-    void UrlIconRule();
-    void UrlKeyUp(int key);
-    void UrlRowClick(int k);
-    void UrlRowEntered(int k);
-    void TextMenuPopup(const QPoint& global);
-    void TextMenuCommand(const QString& name);
-    void TouchPress();
-    void TouchRelease();
-    void TouchTick();
-    void HisFade(qint32 opacity);
-    void HisListClick(const QString& section, int index);
-    void FavFade(qint32 opacity);
-    void FavOk();
-    void FavDeletePressed();
-    void FavTitleChanged();
-    void FavComboClick();
-
-    const shell::BrowsingData* m_data = nullptr;
-    QWidget* m_urlPic = nullptr;
-    std::shared_ptr<UrlSuggestions> m_suggestions; // shared: the type is incomplete here
-    std::vector<lists::mURLList*> m_urlRows;
-    int m_urlRowCount = 0;
-    qint16 m_urlListIndex = -1;
-    QString m_urlIcon;
-    QMenu* m_mnTextMenu = nullptr;
-    std::shared_ptr<controls::RepeatingTimer> m_timTouchClick; // shared: the type is incomplete here
-    std::function<QString()> m_touchMode;
-    std::function<QPoint()> m_pointer;
-    std::function<void()> m_longPress;
-    QPoint m_touchLast;
-    qint16 m_touchStillTicks = 0;
-    lists::kHisBox* m_hisBox = nullptr;
-    bool m_hisCmdPressed = false;
-    QLineEdit* m_favTitle = nullptr;
-    controls::Combo* m_favCombo = nullptr;
-    controls::mTextBox* m_newFld = nullptr;
-    QString m_favEditUrl;
-    QString m_favStoredName;
-    QString m_favStoredUrl;
-    bool m_favWasStored = false;
-    bool m_favFiltering = false;
+    const shell::BrowsingData* m_data = nullptr; // the quick-link pick list's
     // ---- app box panel (App_Bj, App_Box)
 public:
     // Where the app box reads the "AutoRunApp" setting ("开" is on); the host sets it before the

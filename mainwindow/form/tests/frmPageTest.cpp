@@ -9,6 +9,8 @@
 #include "lists/favorites/mFavorite.h"
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
+#include "panels/layer/AddressBoxCard.h"
+#include "panels/layer/BookmarkCard.h"
 #include "panels/layer/nMenu.h"
 #include "panels/layer/MessageBoxCard.h"
 #include "pageview/tests/FakePageEngine.h"
@@ -527,7 +529,7 @@ TEST_F(PageFormTest, SettingsTipDoesNotComeOverACardOpenedBeforeIt)
     EXPECT_FALSE(form->mMenu()->Shown(QStringLiteral("Set_Tip")));
     EXPECT_TRUE(form->mMenu()->Shown(QStringLiteral("Url_Pic")));
     EXPECT_TRUE(form->mMenu()->isVisible());
-    EXPECT_EQ(form->focusWidget(), form->mMenu()->UrlText());
+    EXPECT_EQ(form->focusWidget(), form->mMenu()->AddressBox().UrlText());
 }
 
 TEST_F(PageFormTest, MessageBoxesFollowTheShownPage)
@@ -1042,13 +1044,13 @@ TEST_F(PageFormTest, FavouritesAddEditAndDeleteByTheTable)
     Q_EMIT form->fWeb()->AddFav();
     EXPECT_EQ(data.Fav().Count(), 2);
     EXPECT_TRUE(form->mMenu()->isVisible());
-    EXPECT_EQ(form->mMenu()->FavStoredUrl(), QStringLiteral("https://127.0.0.1/a"));
+    EXPECT_EQ(form->mMenu()->Bookmark().FavStoredUrl(), QStringLiteral("https://127.0.0.1/a"));
     form->mMenu()->HideControl();
     // A favourite inside a folder is found by its bare address.
     Q_EMIT form->fWeb()->UrlATitleChange(page, QStringLiteral("http://127.0.0.1/b"), QStringLiteral("乙"));
     EXPECT_EQ(form->CmdTool(2)->toolTip(), QStringLiteral("编辑这个收藏"));
     form->ToolClick(2);
-    EXPECT_EQ(form->mMenu()->FavStoredName(), QStringLiteral("[工作]乙"));
+    EXPECT_EQ(form->mMenu()->Bookmark().FavStoredName(), QStringLiteral("[工作]乙"));
     form->mMenu()->HideControl();
     // Deleting the first from the bar removes it, leaving no empty record behind.
     Q_EMIT form->mFav()->FavDelete(QStringLiteral("乙"));

@@ -4,6 +4,9 @@
 // setting the test sets, and long presses counted instead of clicked.
 
 #include "lists/rows/mURLList.h"
+#include "panels/layer/AddressBoxCard.h"
+#include "panels/layer/BookmarkCard.h"
+#include "panels/layer/HistoryCard.h"
 #include "panels/layer/tests/LayerFixture.h"
 #include "resources/Resources.h"
 #include "shell/data/BrowsingData.h"
@@ -48,9 +51,9 @@ protected:
         LayerTest::SetUp();
         data = std::make_unique<shell::BrowsingData>();
         layer->SetBrowsingData(data.get());
-        layer->SetPointerSource([this] { return pointer; });
+        layer->AddressBox().SetPointerSource([this] { return pointer; });
         layer->SetTouchModeSource([this] { return touchMode; });
-        layer->SetLongPressAction([this] { ++longPresses; });
+        layer->AddressBox().SetLongPressAction([this] { ++longPresses; });
     }
     void TearDown() override
     {
@@ -65,7 +68,7 @@ protected:
             list.Append(QString::fromUtf8(e.first), QString::fromUtf8(e.second));
     }
 
-    QLineEdit* Text() { return layer->UrlText(); }
+    QLineEdit* Text() { return layer->AddressBox().UrlText(); }
     void OpenBox(const QString& text = QString(), int width = 500)
     {
         layer->aShowUrlBox(Picture(), qint16(width), text);
@@ -78,8 +81,8 @@ protected:
     QStringList RowUrls()
     {
         QStringList urls;
-        for (int k = 0; k < layer->UrlRowCount(); ++k)
-            urls << layer->UrlRow(k)->URL();
+        for (int k = 0; k < layer->AddressBox().UrlRowCount(); ++k)
+            urls << layer->AddressBox().UrlRow(k)->URL();
         return urls;
     }
 

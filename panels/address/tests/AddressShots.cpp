@@ -3,6 +3,8 @@
 // each into the folder given as the first argument (for looking at them; not a test).
 
 #include "controls/combo/Combo.h"
+#include "panels/layer/AddressBoxCard.h"
+#include "panels/layer/BookmarkCard.h"
 #include "panels/layer/tests/StandInHost.h"
 #include "resources/Resources.h"
 #include "shell/data/BrowsingData.h"
@@ -55,16 +57,16 @@ int main(int argc, char** argv)
                 for (const QChar ch : QStringLiteral("天气")) {
                     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
                     QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-                    QApplication::sendEvent(layer->UrlText(), &press);
-                    QApplication::sendEvent(layer->UrlText(), &release);
+                    QApplication::sendEvent(layer->AddressBox().UrlText(), &press);
+                    QApplication::sendEvent(layer->AddressBox().UrlText(), &release);
                 }
             } },
         { "urlbox-suggestions",
             [&] {
                 layer->aShowUrlBox(host.ScreenPicture(), 520, QStringLiteral("输入网址或搜索"));
-                QTest::keyClicks(layer->UrlText(), QStringLiteral("EXAMPLE"));
-                QTest::keyClick(layer->UrlText(), Qt::Key_Down);
-                QTest::keyClick(layer->UrlText(), Qt::Key_Down);
+                QTest::keyClicks(layer->AddressBox().UrlText(), QStringLiteral("EXAMPLE"));
+                QTest::keyClick(layer->AddressBox().UrlText(), Qt::Key_Down);
+                QTest::keyClick(layer->AddressBox().UrlText(), Qt::Key_Down);
             } },
         { "history", [&] { layer->aShowHistory(host.ScreenPicture()); } },
         { "bookmark",
@@ -78,7 +80,7 @@ int main(int argc, char** argv)
             [&] {
                 layer->aShowAddFav(host.ScreenPicture(), QStringLiteral("星澜"), QStringLiteral("u"));
                 clock.Advance(1000);
-                controls::Combo* combo = layer->FavCombo();
+                controls::Combo* combo = layer->Bookmark().FavCombo();
                 emit combo->InnerList()->activated(combo->ListCount() - 1);
             } },
     };
@@ -94,11 +96,11 @@ int main(int argc, char** argv)
     }
     // The text menu, as a right press on the box pops it up.
     layer->aShowUrlBox(host.ScreenPicture(), 520, QStringLiteral("https://www.veltrana.example.cn/"));
-    QTest::mousePress(layer->UrlText(), Qt::RightButton, Qt::NoModifier, QPoint(40, 8));
+    QTest::mousePress(layer->AddressBox().UrlText(), Qt::RightButton, Qt::NoModifier, QPoint(40, 8));
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
-    layer->TextMenu()->grab().save(out + QStringLiteral("/textmenu.png"));
-    layer->TextMenu()->close();
+    layer->AddressBox().TextMenu()->grab().save(out + QStringLiteral("/textmenu.png"));
+    layer->AddressBox().TextMenu()->close();
     layer->HideControl();
     layer->SetBrowsingData(nullptr);
     imaging::PngImageClock::SetDefault(nullptr);

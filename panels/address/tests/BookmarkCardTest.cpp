@@ -38,7 +38,7 @@ protected:
     void ChooseFolder(const QString& entry)
     {
         // As the user picks it from the open list.
-        controls::Combo* combo = layer->FavCombo();
+        controls::Combo* combo = layer->Bookmark().FavCombo();
         for (int i = 0; i < combo->ListCount(); ++i)
             if (combo->GetItem(i) == entry)
                 emit combo->InnerList()->activated(i);
@@ -59,15 +59,15 @@ TEST_F(BookmarkCardTest, OpeningSplitsTheTagAndListsTheFolders)
 {
     layer->aShowAddFav(Picture(), U("[工作]星澜"), U("[工作]http://v.cn/"));
     EXPECT_EQ(host->Take(), (QStringList { "ChangeSize", "ChangeVisible(1)" }));
-    controls::Combo* combo = layer->FavCombo();
+    controls::Combo* combo = layer->Bookmark().FavCombo();
     QStringList entries;
     for (int i = 0; i < combo->ListCount(); ++i)
         entries << combo->GetItem(i);
     EXPECT_EQ(entries, (QStringList { U("书签目录"), U("工作"), U("娱乐"), U("创建新目录...") }));
     EXPECT_EQ(combo->Text(), U("工作"));
-    EXPECT_EQ(layer->FavTitleBox()->text(), U("星澜"));
-    EXPECT_EQ(layer->FavEditUrl(), U("http://v.cn/"));
-    EXPECT_FALSE(layer->NewFolderBox()->isVisibleTo(layer->Control("Fav_Pic")));
+    EXPECT_EQ(layer->Bookmark().FavTitleBox()->text(), U("星澜"));
+    EXPECT_EQ(layer->Bookmark().FavEditUrl(), U("http://v.cn/"));
+    EXPECT_FALSE(layer->Bookmark().NewFolderBox()->isVisibleTo(layer->Control("Fav_Pic")));
     // The content waits for the full card, then takes the caret.
     Advance(120); // half way: the card goes on to 100 with its content still hidden
     EXPECT_EQ(Opacity("Fav_Bj"), 60);
@@ -75,13 +75,13 @@ TEST_F(BookmarkCardTest, OpeningSplitsTheTagAndListsTheFolders)
     Advance(150);
     EXPECT_EQ(Opacity("Fav_Bj"), 100);
     EXPECT_TRUE(Shown("Fav_Pic"));
-    EXPECT_EQ(layer->FavTitleBox()->cursorPosition(), 2);
+    EXPECT_EQ(layer->Bookmark().FavTitleBox()->cursorPosition(), 2);
 
     Click("Fav_Ok");
     ASSERT_EQ(edits->size(), 1);
     EXPECT_EQ(Edit(0), (QStringList { U("星澜"), U("http://v.cn/"), U("[工作]") }));
-    EXPECT_EQ(layer->FavStoredName(), U("[工作]星澜"));
-    EXPECT_EQ(layer->FavStoredUrl(), U("[工作]http://v.cn/"));
+    EXPECT_EQ(layer->Bookmark().FavStoredName(), U("[工作]星澜"));
+    EXPECT_EQ(layer->Bookmark().FavStoredUrl(), U("[工作]http://v.cn/"));
     EXPECT_FALSE(Shown("Fav_Pic"));
     Advance(1000);
     EXPECT_EQ(host->Take(), QStringList { "ChangeVisible(0)" });
@@ -111,7 +111,7 @@ TEST_F(BookmarkCardTest, FolderChoiceGivesTheTag)
         if (c.choose)
             ChooseFolder(U(c.choose));
         if (c.newFolder) {
-            controls::mTextBox* box = layer->NewFolderBox();
+            controls::mTextBox* box = layer->Bookmark().NewFolderBox();
             EXPECT_TRUE(box->isVisibleTo(layer->Control("Fav_Pic")));
             EXPECT_TRUE(box->Editing());
             TypeInto(box->Edit(), U(c.newFolder));
@@ -125,7 +125,7 @@ TEST_F(BookmarkCardTest, FolderChoiceGivesTheTag)
 TEST_F(BookmarkCardTest, TitleLosesBracketsAndRecordTagsAsTyped)
 {
     Open("星澜", "u");
-    QLineEdit* title = layer->FavTitleBox();
+    QLineEdit* title = layer->Bookmark().FavTitleBox();
     title->end(false);
     TypeInto(title, U("]首页["));
     EXPECT_EQ(title->text(), U("星澜首页"));
@@ -135,13 +135,13 @@ TEST_F(BookmarkCardTest, TitleLosesBracketsAndRecordTagsAsTyped)
     EXPECT_EQ(title->cursorPosition(), 3);
     // Opening with a stored name that holds them filters it too.
     Open("[f]a<url>b", "[f]u");
-    EXPECT_EQ(layer->FavTitleBox()->text(), U("ab"));
+    EXPECT_EQ(layer->Bookmark().FavTitleBox()->text(), U("ab"));
 }
 
 TEST_F(BookmarkCardTest, DeleteCloseAndOutsideClick)
 {
     Open("[工作]星澜", "[工作]http://v.cn/");
-    layer->FavTitleBox()->setText(U("改过"));
+    layer->Bookmark().FavTitleBox()->setText(U("改过"));
     Click("Fav_Close");
     ASSERT_EQ(deletes->size(), 1);
     EXPECT_EQ(deletes->at(0).at(0).toString(), U("改过"));
@@ -166,16 +166,16 @@ TEST_F(BookmarkCardTest, DeleteCloseAndOutsideClick)
 TEST_F(BookmarkCardTest, HoldingStillOnTheTitleMakesARightClick)
 {
     Open("星澜", "u");
-    QLineEdit* title = layer->FavTitleBox();
+    QLineEdit* title = layer->Bookmark().FavTitleBox();
     QTest::mousePress(title, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
-    EXPECT_TRUE(layer->TouchTimerOn());
+    EXPECT_TRUE(layer->AddressBox().TouchTimerOn());
     Advance(800);
     EXPECT_EQ(longPresses, 1);
     QTest::mouseRelease(title, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
     QTest::mousePress(title, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
     Advance(300);
     QTest::mouseRelease(title, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
-    EXPECT_FALSE(layer->TouchTimerOn());
+    EXPECT_FALSE(layer->AddressBox().TouchTimerOn());
     Advance(1000);
     EXPECT_EQ(longPresses, 1);
 }
@@ -237,7 +237,7 @@ TEST_F(BookmarkCardTest, AnEditReachesTheFavouritesFileEvenFromADamagedOne)
     data->ALoadFavFile();
     ASSERT_EQ(data->Fav().Count(), 3);
     QObject::connect(layer, &nMenu::FavEdit, layer, [this](const QString& title, const QString& url, const QString& tag) {
-        ApplyFavoriteEdit(*data, layer->FavOpenedOn(), title, url, tag);
+        ApplyFavoriteEdit(*data, layer->Bookmark().FavOpenedOn(), title, url, tag);
     });
 
     Open("[b]Same", "[b]http://2.cn/");

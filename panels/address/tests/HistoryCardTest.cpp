@@ -25,11 +25,11 @@ TEST_F(HistoryCardTest, OpensInTwoHalvesAlongTheLeftEdge)
     EXPECT_EQ(layer->Control("His_Bj")->geometry(), QRect(0, 0, 266, 700));
     EXPECT_TRUE(Shown("His_CmdBack"));
     EXPECT_FALSE(Shown("His_Pic"));
-    EXPECT_EQ(layer->HisBox()->EntryCount(lists::kHisBox::Today), 1);
+    EXPECT_EQ(layer->History().HisBox()->EntryCount(lists::kHisBox::Today), 1);
     Advance(150); // 0 → 50
     EXPECT_TRUE(Shown("His_Pic"));
     EXPECT_EQ(layer->Control("His_Pic")->geometry(), QRect(0, 0, 248, 700));
-    EXPECT_EQ(layer->HisBox()->geometry(), QRect(0, 72, 248, 700 - 72 - 5));
+    EXPECT_EQ(layer->History().HisBox()->geometry(), QRect(0, 72, 248, 700 - 72 - 5));
     Advance(150);
     EXPECT_EQ(Opacity("His_Bj"), 100);
 }
@@ -40,7 +40,7 @@ TEST_F(HistoryCardTest, ChoosingARowOpensItsAddressThenCloses)
     OpenFully();
     QSignalSpy open(layer, &nMenu::OpenHistoryURL);
     // Rows show newest first: the first row of yesterday is entry 2, the third entry 0.
-    lists::kHisList* row = layer->HisBox()->RowWidget(lists::kHisBox::Yesterday, 2);
+    lists::kHisList* row = layer->History().HisBox()->RowWidget(lists::kHisBox::Yesterday, 2);
     ASSERT_TRUE(row);
     QTest::mouseClick(row->HitArea(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 10));
     ASSERT_EQ(open.size(), 1);
@@ -57,11 +57,11 @@ TEST_F(HistoryCardTest, AnEmptyHistoryRowOrAnUnknownSection)
     OpenFully();
     QSignalSpy open(layer, &nMenu::OpenHistoryURL);
     QSignalSpy hidden(layer, &nMenu::HisHide);
-    emit layer->HisBox()->ListClick(QStringLiteral("today"), 0); // the "无历史记录" row
+    emit layer->History().HisBox()->ListClick(QStringLiteral("today"), 0); // the "无历史记录" row
     Advance(1000);
     EXPECT_TRUE(Shown("His_Pic"));
     EXPECT_EQ(open.size(), 0);
-    emit layer->HisBox()->ListClick(QStringLiteral("tomorrow"), 0);
+    emit layer->History().HisBox()->ListClick(QStringLiteral("tomorrow"), 0);
     Advance(1000);
     EXPECT_EQ(open.size(), 0);
     EXPECT_EQ(hidden.size(), 1);
@@ -91,13 +91,13 @@ TEST_F(HistoryCardTest, TheWheelReachesTheListOnlyWhenFullyOpen)
         data->HisToday().Append(QStringLiteral("页%1").arg(i), QStringLiteral("http://h%1.cn/").arg(i));
     layer->aShowHistory(Picture());
     Advance(150);
-    const qint32 top = layer->HisBox()->CanvasTop();
+    const qint32 top = layer->History().HisBox()->CanvasTop();
     layer->SetScroll(false);
     Advance(2000);
-    EXPECT_EQ(layer->HisBox()->CanvasTop(), top); // only half faded in then
+    EXPECT_EQ(layer->History().HisBox()->CanvasTop(), top); // only half faded in then
     layer->SetScroll(false);
     Advance(2000);
-    EXPECT_LT(layer->HisBox()->CanvasTop(), top);
+    EXPECT_LT(layer->History().HisBox()->CanvasTop(), top);
 }
 
 } // namespace

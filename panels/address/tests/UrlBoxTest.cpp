@@ -47,10 +47,10 @@ TEST_F(UrlBoxTest, OpeningSetsTextSelectionAndIcon)
         EXPECT_EQ(Text()->text(), U(c.text));
         EXPECT_EQ(Text()->selectedText() == Text()->text() && !Text()->text().isEmpty(), c.selectedAll);
         EXPECT_EQ(Text()->cursorPosition(), Text()->text().size());
-        EXPECT_EQ(layer->UrlIconName(), U(c.icon));
+        EXPECT_EQ(layer->AddressBox().UrlIconName(), U(c.icon));
         EXPECT_EQ(layer->Control("Url_Pic")->geometry(), QRect(129, 35, 402, 29));
         EXPECT_TRUE(Shown("ImgIcon"));
-        EXPECT_EQ(layer->UrlListIndex(), -1);
+        EXPECT_EQ(layer->AddressBox().UrlListIndex(), -1);
     }
 }
 
@@ -65,11 +65,11 @@ TEST_F(UrlBoxTest, IconTellsAnAddressFromASearchAfterEveryKey)
     for (const auto& c : cases) {
         OpenBox();
         Type(U(c.typed));
-        EXPECT_EQ(layer->UrlIconName(), U(c.icon)) << c.typed;
+        EXPECT_EQ(layer->AddressBox().UrlIconName(), U(c.icon)) << c.typed;
     }
     OpenBox(U("x"));
     Key(Qt::Key_Backspace);
-    EXPECT_EQ(layer->UrlIconName(), U("W"));
+    EXPECT_EQ(layer->AddressBox().UrlIconName(), U("W"));
 }
 
 TEST_F(UrlBoxTest, TypingShowsSuggestionsAndArrowsWithEnterOpenOne)
@@ -82,15 +82,15 @@ TEST_F(UrlBoxTest, TypingShowsSuggestionsAndArrowsWithEnterOpenOne)
             "http://old.example.cn/" }));
     EXPECT_EQ(layer->Control("Url_Pic")->height(), 29 + 4 * 28 + 1);
     for (int k = 0; k < 4; ++k)
-        EXPECT_TRUE(layer->UrlRow(k)->isVisible()) << k;
-    EXPECT_FALSE(layer->UrlRow(4)->isVisible());
+        EXPECT_TRUE(layer->AddressBox().UrlRow(k)->isVisible()) << k;
+    EXPECT_FALSE(layer->AddressBox().UrlRow(4)->isVisible());
 
     Key(Qt::Key_Down);
     Key(Qt::Key_Down);
-    EXPECT_EQ(layer->UrlListIndex(), 1);
+    EXPECT_EQ(layer->AddressBox().UrlListIndex(), 1);
     EXPECT_EQ(Text()->text(), U("http://www.example.cn/"));
     EXPECT_EQ(Text()->cursorPosition(), Text()->text().size());
-    EXPECT_EQ(layer->UrlRowCount(), 4); // walking does not rebuild
+    EXPECT_EQ(layer->AddressBox().UrlRowCount(), 4); // walking does not rebuild
     Key(Qt::Key_Return);
     EXPECT_EQ(open.size(), 1);
     EXPECT_EQ(open.at(0).at(0).toString(), U("http://www.example.cn/"));
@@ -101,34 +101,34 @@ TEST_F(UrlBoxTest, ArrowsStopAtTheEndsAndTypingStartsAgain)
 {
     OpenBox();
     Type(U("example.cn/"));
-    ASSERT_EQ(layer->UrlRowCount(), 4);
+    ASSERT_EQ(layer->AddressBox().UrlRowCount(), 4);
     for (int expected : { 0, 1, 2, 3, 3 }) {
         Key(Qt::Key_Down);
-        EXPECT_EQ(layer->UrlListIndex(), expected);
+        EXPECT_EQ(layer->AddressBox().UrlListIndex(), expected);
     }
     for (int i = 0; i < 4; ++i)
         Key(Qt::Key_Up);
-    EXPECT_EQ(layer->UrlListIndex(), -1);
+    EXPECT_EQ(layer->AddressBox().UrlListIndex(), -1);
     EXPECT_EQ(Text()->text(), U("http://news.example.cn/")); // row 0's, kept
     Key(Qt::Key_Backspace);
-    EXPECT_EQ(layer->UrlListIndex(), -1);
+    EXPECT_EQ(layer->AddressBox().UrlListIndex(), -1);
     ASSERT_EQ(RowUrls(), QStringList { "http://news.example.cn/" });
     Key(Qt::Key_Down);
-    EXPECT_EQ(layer->UrlListIndex(), 0);
+    EXPECT_EQ(layer->AddressBox().UrlListIndex(), 0);
 }
 
 TEST_F(UrlBoxTest, ArrowsDoNothingWhileNoListShows)
 {
     OpenBox();
     Type(U("news"));
-    ASSERT_EQ(layer->UrlRowCount(), 1);
+    ASSERT_EQ(layer->AddressBox().UrlRowCount(), 1);
     Type(U("zz")); // nothing matches now; row 0 still remembers its last address
-    ASSERT_EQ(layer->UrlRowCount(), 0);
+    ASSERT_EQ(layer->AddressBox().UrlRowCount(), 0);
     EXPECT_EQ(layer->Control("Url_Pic")->height(), 29);
     Key(Qt::Key_Down);
     Key(Qt::Key_Up);
     EXPECT_EQ(Text()->text(), U("newszz"));
-    EXPECT_EQ(layer->UrlListIndex(), -1);
+    EXPECT_EQ(layer->AddressBox().UrlListIndex(), -1);
 }
 
 TEST_F(UrlBoxTest, AHeldArrowMovesOneRowWhenLetGo)
@@ -141,9 +141,9 @@ TEST_F(UrlBoxTest, AHeldArrowMovesOneRowWhenLetGo)
         QApplication::sendEvent(Text(), &press);
         QApplication::sendEvent(Text(), &release);
     }
-    EXPECT_EQ(layer->UrlListIndex(), -1);
+    EXPECT_EQ(layer->AddressBox().UrlListIndex(), -1);
     Key(Qt::Key_Down);
-    EXPECT_EQ(layer->UrlListIndex(), 0);
+    EXPECT_EQ(layer->AddressBox().UrlListIndex(), 0);
 }
 
 TEST_F(UrlBoxTest, EnterOpensTheUntrimmedTextAndCtrlEnterCompletes)
@@ -197,7 +197,7 @@ TEST_F(UrlBoxTest, ARowClickOpensItsAddress)
     OpenBox();
     Type(U("example"));
     QSignalSpy open(layer, &nMenu::zOpenUrl);
-    QTest::mouseClick(layer->UrlRow(2)->HitArea(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    QTest::mouseClick(layer->AddressBox().UrlRow(2)->HitArea(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
     ASSERT_EQ(open.size(), 1);
     EXPECT_EQ(open.at(0).at(0).toString(), U("http://www.example.cn/y"));
     EXPECT_EQ(Text()->text(), U("http://www.example.cn/y"));
@@ -209,14 +209,14 @@ TEST_F(UrlBoxTest, ThePointerOnAnotherRowDimsTheKeyboardRowButKeepsItsPlace)
     Type(U("example"));
     Key(Qt::Key_Down);
     Advance(500);
-    EXPECT_EQ(layer->UrlRow(0)->Shading()->Opacity(), 10);
-    emit layer->UrlRow(2)->iMouseEnter();
+    EXPECT_EQ(layer->AddressBox().UrlRow(0)->Shading()->Opacity(), 10);
+    emit layer->AddressBox().UrlRow(2)->iMouseEnter();
     Advance(500);
-    EXPECT_EQ(layer->UrlRow(0)->Shading()->Opacity(), 0);
-    EXPECT_EQ(layer->UrlListIndex(), 0);
-    emit layer->UrlRow(0)->iMouseEnter(); // its own row: nothing to dim
+    EXPECT_EQ(layer->AddressBox().UrlRow(0)->Shading()->Opacity(), 0);
+    EXPECT_EQ(layer->AddressBox().UrlListIndex(), 0);
+    emit layer->AddressBox().UrlRow(0)->iMouseEnter(); // its own row: nothing to dim
     Key(Qt::Key_Down);
-    EXPECT_EQ(layer->UrlListIndex(), 1);
+    EXPECT_EQ(layer->AddressBox().UrlListIndex(), 1);
 }
 
 TEST_F(UrlBoxTest, APressBesideTheBoxHandsTheTextBack)
@@ -241,7 +241,7 @@ TEST_F(UrlBoxTest, APressBesideTheBoxHandsTheTextBack)
 
 TEST_F(UrlBoxTest, TextMenuHasItsCaptionsInOrder)
 {
-    QMenu* menu = layer->TextMenu();
+    QMenu* menu = layer->AddressBox().TextMenu();
     EXPECT_EQ(menu->title(), U("地址栏菜单"));
     QStringList captions;
     for (QAction* a : menu->actions())
@@ -254,15 +254,15 @@ TEST_F(UrlBoxTest, TextMenuHasItsCaptionsInOrder)
 TEST_F(UrlBoxTest, ARightPressPopsUpOnlyTheTextMenu)
 {
     OpenBox(U("abc"));
-    QSignalSpy menus(layer->TextMenu(), &QMenu::aboutToShow);
+    QSignalSpy menus(layer->AddressBox().TextMenu(), &QMenu::aboutToShow);
     QTest::mousePress(Text(), Qt::RightButton, Qt::NoModifier, QPoint(10, 5));
     EXPECT_EQ(menus.size(), 1);
-    EXPECT_TRUE(layer->TextMenu()->isVisible());
+    EXPECT_TRUE(layer->AddressBox().TextMenu()->isVisible());
     EXPECT_TRUE(Text()->isEnabled());
     QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(10, 5), Text()->mapToGlobal(QPoint(10, 5)));
     QApplication::sendEvent(Text(), &context);
-    EXPECT_EQ(QApplication::activePopupWidget(), layer->TextMenu());
-    layer->TextMenu()->close();
+    EXPECT_EQ(QApplication::activePopupWidget(), layer->AddressBox().TextMenu());
+    layer->AddressBox().TextMenu()->close();
 }
 
 TEST_F(UrlBoxTest, MenuCommandsWorkOnTheSelectionAndTheClipboard)
@@ -303,7 +303,7 @@ TEST_F(UrlBoxTest, MenuCommandsWorkOnTheSelectionAndTheClipboard)
             Text()->setCursorPosition(c.selStart);
         QSignalSpy here(layer, &nMenu::zOpenUrl);
         QSignalSpy newTab(layer, &nMenu::zOpenNewUrl);
-        layer->TextMenuItem(U(c.item))->trigger();
+        layer->AddressBox().TextMenuItem(U(c.item))->trigger();
         EXPECT_EQ(Text()->text(), U(c.text));
         EXPECT_EQ(QApplication::clipboard()->text(), U(c.clipboardAfter));
         ASSERT_EQ(here.size(), c.openHere ? 1 : 0);
@@ -321,13 +321,13 @@ TEST_F(UrlBoxTest, ClearLeavesTheListAndIconUntilTheNextKey)
 {
     OpenBox();
     Type(U("news"));
-    ASSERT_EQ(layer->UrlIconName(), U("Q"));
-    layer->TextMenuItem(U("MnClean"))->trigger();
-    EXPECT_EQ(layer->UrlRowCount(), 1);
-    EXPECT_EQ(layer->UrlIconName(), U("Q"));
+    ASSERT_EQ(layer->AddressBox().UrlIconName(), U("Q"));
+    layer->AddressBox().TextMenuItem(U("MnClean"))->trigger();
+    EXPECT_EQ(layer->AddressBox().UrlRowCount(), 1);
+    EXPECT_EQ(layer->AddressBox().UrlIconName(), U("Q"));
     Key(Qt::Key_Escape);
-    EXPECT_EQ(layer->UrlRowCount(), 0);
-    EXPECT_EQ(layer->UrlIconName(), U("W"));
+    EXPECT_EQ(layer->AddressBox().UrlRowCount(), 0);
+    EXPECT_EQ(layer->AddressBox().UrlIconName(), U("W"));
 }
 
 // ---- touch long-press
@@ -340,12 +340,12 @@ TEST_F(UrlBoxTest, HoldingStillMakesARightClick)
 
     pointer = QPoint(40, 40); // a new place: the first tick counts as a move
     press();
-    EXPECT_TRUE(layer->TouchTimerOn());
+    EXPECT_TRUE(layer->AddressBox().TouchTimerOn());
     Advance(799);
     EXPECT_EQ(longPresses, 0);
     Advance(1);
     EXPECT_EQ(longPresses, 1);
-    EXPECT_FALSE(layer->TouchTimerOn());
+    EXPECT_FALSE(layer->AddressBox().TouchTimerOn());
     release();
 
     press(); // where the last one left the pointer: one tick sooner
@@ -356,7 +356,7 @@ TEST_F(UrlBoxTest, HoldingStillMakesARightClick)
     press(); // let go too early
     Advance(600);
     release();
-    EXPECT_FALSE(layer->TouchTimerOn());
+    EXPECT_FALSE(layer->AddressBox().TouchTimerOn());
     Advance(1000);
     EXPECT_EQ(longPresses, 2);
 
@@ -375,9 +375,9 @@ TEST_F(UrlBoxTest, HoldingStillMakesARightClick)
     press();
     Advance(3000);
     EXPECT_EQ(longPresses, 3);
-    EXPECT_TRUE(layer->TouchTimerOn()); // it ticks on until the release
+    EXPECT_TRUE(layer->AddressBox().TouchTimerOn()); // it ticks on until the release
     release();
-    EXPECT_FALSE(layer->TouchTimerOn());
+    EXPECT_FALSE(layer->AddressBox().TouchTimerOn());
 }
 
 } // namespace
