@@ -4,6 +4,7 @@
 #include "panels/layer/nMenu.h"
 
 #include <QColor>
+#include <algorithm>
 
 namespace panels {
 
@@ -86,5 +87,15 @@ LayerCard::BoxCard LayerCard::NewBoxCard(const QString& prefix, int messageHeigh
 }
 
 void LayerCard::PlaceBoxCard(const QString& prefix) { m_layer.PlaceBoxCard(prefix); }
+
+void LayerCard::EnsureBuilt() const { m_layer.EnsureCards(); }
+
+void LayerCard::Unregister(const QWidget* control)
+{
+    auto& registry = m_layer.m_registry;
+    registry.erase(std::remove_if(registry.begin(), registry.end(),
+                       [control](const QPointer<QWidget>& c) { return c.data() == control; }),
+        registry.end());
+}
 
 } // namespace panels

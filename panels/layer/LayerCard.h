@@ -126,6 +126,12 @@ protected:
     BoxCard NewBoxCard(const QString& prefix, int messageHeight, int faceHeight = 174);
     void PlaceBoxCard(const QString& prefix);
 
+    // The cards, built now if the host left them for their first need (for a member that reads
+    // the card's state, which only the build makes).
+    void EnsureBuilt() const;
+    // Takes a control that goes away from the layer's registry.
+    void Unregister(const QWidget* control);
+
 private:
     nMenu& m_layer;
     QString m_prefix;

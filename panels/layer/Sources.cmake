@@ -10,8 +10,9 @@ target_sources(veltrana_panels PRIVATE
   layer/ThemeHint.cpp layer/ThemeHint.h
   layer/ToolBoxCard.cpp layer/ToolBoxCard.h
   layer/SearchChooserCard.cpp layer/SearchChooserCard.h
-  layer/DownloadPanel.cpp layer/DownloadPanel.h
+  layer/DownloadPanel.cpp layer/DownloadPanelItems.cpp layer/DownloadPanel.h
   layer/NewDownloadCard.cpp layer/NewDownloadCard.h
+  layer/NewDownloadParts.cpp layer/NewDownloadParts.h
   layer/AddressBoxCard.cpp layer/AddressBoxCard.h
   layer/HistoryCard.cpp layer/HistoryCard.h
   layer/BookmarkCard.cpp layer/BookmarkCard.h
@@ -25,8 +26,6 @@ target_sources(veltrana_panels PRIVATE
   layer/InstallCardPlace.cpp layer/InstallCardPlace.h
   layer/nMenuNotice.cpp
   layer/nMenuCards.cpp
-  layer/nMenuDownloads.cpp
-  layer/nMenuNewDownload.cpp
   layer/nMenuAppBox.cpp
   layer/LoginCard.cpp layer/LoginCard.h
   layer/CardPictures.cpp layer/CardPictures.h

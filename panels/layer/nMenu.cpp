@@ -68,14 +68,6 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock, Build build)
     m_touchMode = [] { return QStringLiteral("开"); };
     m_pointer = [] { return QCursor::pos(); };
     m_longPress = [] { controls::DoTouchRightClick(); };
-    // The desktop's program for the file, started in the user's own environment.
-    m_dwnOpener = [](const QString& path) {
-        if (!path.isEmpty() && QFileInfo::exists(path))
-            platform::OpenOnTheDesktop(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
-    };
-    m_ndwPicker = [this](QWidget* owner, const QString& prompt) {
-        return controls::BrowseFolder(owner, prompt, NdwStartFolder());
-    };
     m_messageBox = std::make_unique<MessageBoxCard>(*this);
     m_notice = std::make_unique<NoticeBar>(*this);
     m_pageProps = std::make_unique<PagePropsCard>(*this);

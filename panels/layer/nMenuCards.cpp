@@ -4,6 +4,7 @@
 #include "controls/common/SkinCommon.h"
 #include "imaging/control/PngImage.h"
 #include "panels/layer/CardPictures.h"
+#include "panels/layer/DownloadPanel.h"
 #include "panels/layer/PictureBox.h"
 #include "panels/layer/LayerCard.h"
 #include "panels/layer/nMenu.h"
@@ -93,19 +94,8 @@ void nMenu::BuildPageProps()
 
 bool nMenu::eventFilter(QObject* watched, QEvent* e)
 {
-    if (m_dwnWatchingRelease && (e->type() == QEvent::MouseButtonRelease || !m_dwnRestackHeld)) {
-        // The press that moved the download list's focus is over: its release goes on to the
-        // button it pressed, and then the list closes up.
-        m_dwnWatchingRelease = false;
-        qApp->removeEventFilter(this);
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_dwnRestackHeld)
-                    DwnRestack();
-            },
-            Qt::QueuedConnection);
-    }
+    // While the download list waits for a press's release, the layer also watches the application.
+    m_downloads->WatchRelease(e);
     if (DropInputOfAnsweredCard(watched, e))
         return true;
     for (LayerCard* card : m_cards)

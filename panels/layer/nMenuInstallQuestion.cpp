@@ -19,6 +19,7 @@
 #include "imaging/control/PngImageClock.h"
 #include "panels/layer/CardPictures.h"
 #include "panels/layer/InstallCardPlace.h"
+#include "panels/layer/NewDownloadCard.h"
 #include "panels/layer/PictureBox.h"
 #include "panels/layer/nMenu.h"
 
@@ -241,7 +242,7 @@ void nMenu::InsPlaceCard()
         avoid << m_insLastInstall;
     imaging::PngImageClock* clock = m_clock ? m_clock : imaging::PngImageClock::Default();
     avoid << QRect(mapFromGlobal(clock->CursorPos()), QSize(1, 1));
-    const int top = std::clamp(m_pageTop, 0, height());
+    const int top = std::clamp(NewDownload().PageTop(), 0, height());
     const QPoint at = InstallCardPlace(QRect(0, top, width(), height() - top), card->size(), install, avoid,
         *QRandomGenerator::global());
     card->move(at);

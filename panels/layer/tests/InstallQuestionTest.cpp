@@ -1,3 +1,4 @@
+#include "panels/layer/NewDownloadCard.h"
 #include "panels/layer/tests/LayerFixture.h"
 
 #include <QKeyEvent>
@@ -471,7 +472,7 @@ TEST_F(InstallQuestionTest, OnlyAPointerThatCameOntoInstallAnswers)
 TEST_F(InstallQuestionTest, TheCardStandsWhereAPageCannotKnow)
 {
     constexpr int kPageTop = 64;
-    layer->SetPageTop(kPageTop);
+    layer->NewDownload().SetPageTop(kPageTop);
     const QRect page(0, kPageTop, host->width(), host->height() - kPageTop);
     QWidget* card = layer->Image("Ins_Bj");
     QWidget* box = layer->Control("Ins_Pic");
