@@ -12,6 +12,7 @@
 #include "pageview/PageDialogGate.h"
 #include "pageview/mWB.h"
 #include "pageview/mWN.h"
+#include "panels/layer/NewDownloadCard.h"
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
 #include "platform/InstallName.h"
@@ -128,7 +129,7 @@ frmPage::frmPage(pageview::mWB* fWeb, QWidget* parent, imaging::PngImageClock* c
     m_mMenu = new panels::nMenu(this, clock, panels::nMenu::Build::OnFirstNeed);
     m_mMenu->hide();
     // The dialogs' veil covers the page view, not the strip and the tool bar above it.
-    m_mMenu->SetPageTop(m_fWeb->y());
+    m_mMenu->NewDownload().SetPageTop(m_fWeb->y());
     // No card and no page dialog keeps the person in: the window's close, and the close of the
     // tab whose page asks, stay in reach; Ctrl+W in a page's dialog closes that page's tab.
     m_mMenu->SetWayOut([this](const QPoint& at) { return IsWayOut(at); });

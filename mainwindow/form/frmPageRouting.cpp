@@ -15,6 +15,7 @@
 #include "panels/address/FavoriteEdits.h"
 #include "panels/layer/InstallCard.h"
 #include "panels/layer/BookmarkCard.h"
+#include "panels/layer/DownloadPanel.h"
 #include "panels/layer/nMenu.h"
 #include "shell/OpenedBy.h"
 #include "shell/OutsideAddresses.h"
@@ -707,7 +708,7 @@ void frmPage::RouteLayer()
     connect(m_mMenu, &nMenu::NwdOpenNewPage, this, [this](const QString& flag, const QString& url, const QString& extra) {
         // "打开" on the download-finished notice opens the file (its name and its folder).
         if (flag == QLatin1String("download")) {
-            m_mMenu->DwnOpenFinished(url, extra);
+            m_mMenu->Downloads().DwnOpenFinished(url, extra);
         } else {
             const shell::OpenedBy popup(shell::OpenedBy::PopupWindow());
             m_fWeb->OpenNewPage(url);

@@ -5,11 +5,13 @@
 #include "panels/layer/CardPictures.h"
 #include "panels/layer/PictureBox.h"
 #include "imaging/control/PngImageClock.h"
+#include "panels/layer/NewDownloadCard.h"
 #include "panels/layer/nMenu.h"
 
 #include <QColor>
 #include <QLabel>
 #include <cmath>
+#include <algorithm>
 
 namespace panels {
 
@@ -127,7 +129,7 @@ int LayerCard::Centre(int outer, int inner)
     return int(std::nearbyint(outer / 2.0 - inner / 2.0));
 }
 
-int LayerCard::PageTop() const { return m_layer.m_pageTop; }
+int LayerCard::PageTop() const { return m_layer.m_newDownload->PageTop(); }
 
 imaging::PngImage* LayerCard::Adopt(const QString& name, const QImage& picture)
 {
@@ -157,5 +159,15 @@ QPoint LayerCard::CursorInLayer() const
 }
 
 const shell::BrowsingData* LayerCard::Data() const { return m_layer.m_data; }
+
+void LayerCard::EnsureBuilt() const { m_layer.EnsureCards(); }
+
+void LayerCard::Unregister(const QWidget* control)
+{
+    auto& registry = m_layer.m_registry;
+    registry.erase(std::remove_if(registry.begin(), registry.end(),
+                       [control](const QPointer<QWidget>& c) { return c.data() == control; }),
+        registry.end());
+}
 
 } // namespace panels

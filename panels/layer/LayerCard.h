@@ -146,6 +146,11 @@ protected:
     QPoint CursorInLayer() const;
     // The history and bookmark tables the host gave the layer; none reads as empty tables.
     const shell::BrowsingData* Data() const;
+    // The cards, built now if the host left them for their first need (for a member that reads
+    // the card's state, which only the build makes).
+    void EnsureBuilt() const;
+    // Takes a control that goes away from the layer's registry.
+    void Unregister(const QWidget* control);
 
 private:
     nMenu& m_layer;

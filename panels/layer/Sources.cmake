@@ -10,8 +10,9 @@ target_sources(veltrana_panels PRIVATE
   layer/ThemeHint.cpp layer/ThemeHint.h
   layer/ToolBoxCard.cpp layer/ToolBoxFindBar.cpp layer/ToolBoxCard.h
   layer/SearchChooserCard.cpp layer/SearchChooserCard.h
-  layer/DownloadPanel.cpp layer/DownloadPanel.h
+  layer/DownloadPanel.cpp layer/DownloadPanelItems.cpp layer/DownloadPanel.h
   layer/NewDownloadCard.cpp layer/NewDownloadCard.h
+  layer/NewDownloadParts.cpp layer/NewDownloadParts.h
   layer/AddressBoxCard.cpp layer/AddressBoxCard.h
   layer/HistoryCard.cpp layer/HistoryCard.h
   layer/BookmarkCard.cpp layer/BookmarkCard.h
@@ -21,8 +22,6 @@ target_sources(veltrana_panels PRIVATE
   layer/AppBoxPanel.cpp layer/AppBoxPanel.h
   layer/InstallCard.cpp layer/InstallCardInput.cpp layer/InstallCard.h
   layer/InstallCardPlace.cpp layer/InstallCardPlace.h
-  layer/nMenuDownloads.cpp
-  layer/nMenuNewDownload.cpp
   layer/LoginCard.cpp layer/LoginCard.h
   layer/CardPictures.cpp layer/CardPictures.h
   layer/PictureBox.cpp layer/PictureBox.h)

@@ -58,14 +58,6 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock, Build build)
     PngImage::SetContainerScaleMode(this, 3);
     // What the cards do unless the host says otherwise, set before any card is built so that
     // the host's own choice, made whenever, holds.
-    // The desktop's program for the file, started in the user's own environment.
-    m_dwnOpener = [](const QString& path) {
-        if (!path.isEmpty() && QFileInfo::exists(path))
-            platform::OpenOnTheDesktop(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
-    };
-    m_ndwPicker = [this](QWidget* owner, const QString& prompt) {
-        return controls::BrowseFolder(owner, prompt, NdwStartFolder());
-    };
     m_messageBox = std::make_unique<MessageBoxCard>(*this);
     m_notice = std::make_unique<NoticeBar>(*this);
     m_pageProps = std::make_unique<PagePropsCard>(*this);
@@ -442,19 +434,8 @@ bool nMenu::DropInputOfAnsweredCard(QObject* watched, QEvent* e)
 
 bool nMenu::eventFilter(QObject* watched, QEvent* e)
 {
-    if (m_dwnWatchingRelease && (e->type() == QEvent::MouseButtonRelease || !m_dwnRestackHeld)) {
-        // The press that moved the download list's focus is over: its release goes on to the
-        // button it pressed, and then the list closes up.
-        m_dwnWatchingRelease = false;
-        qApp->removeEventFilter(this);
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_dwnRestackHeld)
-                    DwnRestack();
-            },
-            Qt::QueuedConnection);
-    }
+    // While the download list waits for a press's release, the layer also watches the application.
+    m_downloads->WatchRelease(e);
     if (DropInputOfAnsweredCard(watched, e))
         return true;
     for (LayerCard* card : m_cards)

@@ -37,11 +37,6 @@ class QLineEdit;
 class QKeyEvent;
 class QMouseEvent;
 class QMenu;
-class QTimer;
-
-namespace lists {
-class jDwnList;
-} // namespace lists
 
 }
 
@@ -106,8 +101,10 @@ public:
     ThemeHint& ThemeChange() const { EnsureCards(); return *m_themeChange; }
     ToolBoxCard& ToolBox() const { EnsureCards(); return *m_toolBox; }
     SearchChooserCard& SearchChooser() const { EnsureCards(); return *m_searchChooser; }
-    DownloadPanel& Downloads() const { EnsureCards(); return *m_downloads; }
-    NewDownloadCard& NewDownload() const { EnsureCards(); return *m_newDownload; }
+    // These two are there before the build: what the host sets on them builds nothing, and
+    // what reads their lists builds the cards first.
+    DownloadPanel& Downloads() const { return *m_downloads; }
+    NewDownloadCard& NewDownload() const { return *m_newDownload; }
     AddressBoxCard& AddressBox() const { EnsureCards(); return *m_addressBox; }
     HistoryCard& History() const { EnsureCards(); return *m_history; }
     BookmarkCard& Bookmark() const { EnsureCards(); return *m_bookmark; }
@@ -350,8 +347,6 @@ private:
     // The cards: the protocol's order (the outside click's, Enter's, the way out's) and the
     // stacking order they are built in.
     friend class LayerCard;
-    friend class DownloadPanel;
-    friend class NewDownloadCard;
     std::unique_ptr<MessageBoxCard> m_messageBox;
     std::unique_ptr<NoticeBar> m_notice;
     std::unique_ptr<PagePropsCard> m_pageProps;
@@ -382,115 +377,11 @@ private:
 public:
     // What the tool box reads of its host (ToolBoxCard.h); setting it leaves the cards unbuilt.
     void SetToolBoxHost(ToolBoxHost host);
-
-    // ---- download panel, its item commands and menu, and the new-download dialog
-public:
-    // The desktop's opener (a file or a folder; a path that does not exist opens nothing) and
-    // the folder picker ("" when cancelled). The host may replace them; tests do.
-    using DwnOpener = std::function<void(const QString& path)>;
-    using DwnFolderPicker = std::function<QString(QWidget* owner, const QString& prompt)>;
-    void SetDwnOpener(DwnOpener opener) { m_dwnOpener = std::move(opener); }
-    void SetDwnFolderPicker(DwnFolderPicker picker) { m_ndwPicker = std::move(picker); }
-    // Opens the finished download `name` in `folder` (the download-finished notice's "打开")
-    // with the desktop's opener; a name that is no file directly in that folder opens nothing.
-    void DwnOpenFinished(const QString& name, const QString& folder);
-    // Top of the page view in the page form: the dialog's veil and the download panel start there.
-    void SetPageTop(int top) { m_pageTop = top; }
-    // The page picture that the page view copied for a picture save ("picdownload").
-    void SetCopiedPicture(const QImage& picture) { m_ndwCopied = picture; }
-    // Whether a copied picture still waits for the dialog (it goes when the dialog closes).
-    bool CopiedPictureWaits() const { return !m_ndwCopied.isNull(); }
-
-    // The list: element 0 always exists; it is the hidden template while nothing is listed.
-    int DwnCount() const
-    {
-        EnsureCards();
-        return int(m_dwnItems.size());
-    }
-    bool DwnHasItems() const { return m_dwnHasItems; }
-    lists::jDwnList* DwnItem(int index) const;
-    int DwnMenuIndex() const { return m_dwnMenuIndex; }
-    double DwnListTop() const { return m_dwnListTop; }
-    bool DwnSpringRunning() const;
-    // One step of the list's spring-back (what its 15-ms timer runs).
-    void DwnLstTimTick();
-    QMenu* DwnMenu() const
-    {
-        EnsureCards();
-        return m_dwnMenu;
-    }
-    QMenu* NdwMenu() const
-    {
-        EnsureCards();
-        return m_ndwMenu;
-    }
-    bool NdwConfirmed() const { return m_ndwConfirmed; }
-    // The last folder the dialog accepted (also given to the host by DownloadPathAccepted).
-    QString DownloadPath() const { return m_downloadPath; }
-
 Q_SIGNALS:
     // A download request for the manager; the host sends it with SendMessageToManager.
     void DwnSendToManager(const QString& text);
     // "开始下载" accepted this folder: the host keeps it as the DownloadPath setting.
     void DownloadPathAccepted(const QString& folder);
-
-private:
-    void BuildDownloads();
-    void BuildNewDownload();
-    lists::jDwnList* DwnNewItem();
-    int DwnIndexOf(const QObject* item) const;
-    void DwnRename();
-    void DwnRestack();
-    void DwnItemResized();
-    void DwnLayout();
-    void DwnSetListTop(double top);
-    void DwnFade(qint32 opacity);
-    void DwnItemDown(QObject* item, qint16 button, float y);
-    void DwnItemMove(float y);
-    void DwnItemUp();
-    void DwnWheel(bool up);
-    void DwnPopMenu(int index);
-    void DwnMenuCommand(const QString& command);
-    void DwnRequest(int index, const QString& type);
-    void DwnRemove(int index);
-    void DwnOpen(const QString& path);
-    QString DwnFilePath(int index) const;
-    void NdwFade(qint32 opacity);
-    void NdwStart();
-    void NdwBrowse();
-    void NdwCreate();
-    void NdwToggleName();
-    void NdwHideName();
-    // The name row: the name, or the grey word that the server names the file.
-    void NdwShowName(const QString& text);
-    // Where the folder picker opens: the folder shown, else the one accepted last.
-    QString NdwStartFolder() const;
-    QString NdwName() const;
-
-    std::vector<lists::jDwnList*> m_dwnItems;
-    bool m_dwnHasItems = false;
-    qint64 m_dwnNextId = 0;
-    bool m_dwnCmdPressed = false;
-    bool m_dwnDragging = false;
-    bool m_dwnRestackHeld = false; // a focus change came with a press: restack after its release
-    bool m_dwnWatchingRelease = false;
-    float m_dwnDragY = 0;
-    int m_dwnMenuIndex = 0;
-    double m_dwnListTop = 0;
-    QTimer* m_dwnLstTim = nullptr;
-    QMenu* m_dwnMenu = nullptr;
-    DwnOpener m_dwnOpener;
-    QMenu* m_ndwMenu = nullptr;
-    DwnFolderPicker m_ndwPicker;
-    bool m_ndwConfirmed = false;
-    bool m_ndwPicture = false;
-    bool m_ndwDuplicate = false;
-    QString m_ndwUrl;
-    QString m_ndwAddressName; // the name the address gives, before any number
-    QString m_ndwProposed; // the name the dialog put in the box
-    QImage m_ndwCopied;
-    QString m_downloadPath;
-    int m_pageTop = 0;
     // ---- what the host gives the address box, the history drop-down and the bookmark card; the
     // cards take it whether they are built or not
 public:

@@ -16,6 +16,7 @@
 #include "panels/layer/LoginCard.h"
 #include "panels/layer/MessageBoxCard.h"
 #include "panels/layer/QuickLinkSlots.h"
+#include "panels/layer/NewDownloadCard.h"
 #include "panels/layer/nMenu.h"
 #include "platform/AppPath.h"
 #include "platform/ProductVersion.h"
@@ -686,7 +687,7 @@ void Browser::MakePageForm()
     pageServices.PanelLayerVisible = [this] { return m_form && m_form->mMenu()->isVisible(); };
     pageServices.KeepCopiedPicture = [this](const QImage& picture) {
         if (m_form)
-            m_form->mMenu()->SetCopiedPicture(picture);
+            m_form->mMenu()->NewDownload().SetCopiedPicture(picture);
     };
     pageServices.LoadAppData = [this] {
         if (m_form)

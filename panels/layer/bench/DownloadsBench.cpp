@@ -13,6 +13,7 @@
 #include "companions/common/CompanionNames.h"
 #include "controls/button/mButton.h"
 #include "lists/download/jDwnList.h"
+#include "panels/layer/DownloadPanel.h"
 #include "panels/layer/tests/StandInHost.h"
 #include "platform/dde/DdeEndpoint.h"
 
@@ -258,8 +259,8 @@ int main(int argc, char** argv)
     pulse.Start();
     const auto finished = [&] {
         int done = 0;
-        for (int i = 0; i < layer->DwnCount(); ++i) {
-            const QString state = layer->DwnItem(i)->GetDwnType();
+        for (int i = 0; i < layer->Downloads().DwnCount(); ++i) {
+            const QString state = layer->Downloads().DwnItem(i)->GetDwnType();
             if (state == QLatin1String("success"))
                 ++done;
             else if (state == QLatin1String("paused"))

@@ -8,6 +8,7 @@
 
 #include "controls/button/mButton.h"
 #include "imaging/control/PngImage.h"
+#include "panels/layer/NewDownloadCard.h"
 #include "panels/layer/tests/StandInHost.h"
 #include "platform/AppPath.h"
 #include "platform/FolderIdentity.h"
@@ -99,7 +100,7 @@ void BM_StartDownloadPress(benchmark::State& state)
         state.ResumeTiming();
         emit layer->Button(QStringLiteral("Ndw_Start"))->Click();
         state.PauseTiming();
-        if (!layer->NdwConfirmed())
+        if (!layer->NewDownload().NdwConfirmed())
             state.SkipWithError("the download did not start");
         clock.Advance(1200);
         layer->HideControl();

@@ -63,7 +63,7 @@ TEST_F(DownloadsTest, ReportsReachTheItemOfTheirIdOnlyWhetherThePanelIsShownOrNo
 {
     Download(kUrlA);
     Download(kUrlB);
-    ASSERT_EQ(layer->DwnCount(), 2);
+    ASSERT_EQ(layer->Downloads().DwnCount(), 2);
     layer->HideControl(); // reports keep coming while the panel is closed
     ASSERT_EQ(Item(1)->DwnId(), "1");
 
@@ -158,7 +158,7 @@ TEST_F(DownloadsTest, AButtonOfAnotherItemActsThoughThePressMovesTheFocus)
         click(at(Item(c.focused), QPoint(120, 10)));
         ASSERT_EQ(Item(c.focused)->height(), 56);
         sent.clear();
-        const int count = layer->DwnCount();
+        const int count = layer->Downloads().DwnCount();
         QWidget* button = Item(c.pressed)->CloseButton();
         const QPoint p = at(button);
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, p);
@@ -169,10 +169,10 @@ TEST_F(DownloadsTest, AButtonOfAnotherItemActsThoughThePressMovesTheFocus)
         ASSERT_EQ(sent.size(), 1);
         EXPECT_TRUE(sent[0].contains("TYPE=cancel")) << sent[0].toStdString();
         EXPECT_TRUE(sent[0].contains(c.gone)) << sent[0].toStdString();
-        EXPECT_EQ(layer->DwnCount(), count - 1);
+        EXPECT_EQ(layer->Downloads().DwnCount(), count - 1);
     }
     // Once the press is over the list closes up again.
-    ASSERT_EQ(layer->DwnCount(), 1);
+    ASSERT_EQ(layer->Downloads().DwnCount(), 1);
     click(at(Item(0), QPoint(120, 10)));
     EXPECT_EQ(Item(0)->y(), 1);
     EXPECT_EQ(layer->Control("Dwn_LstBox")->height(), 1 + Item(0)->height());
@@ -197,21 +197,21 @@ TEST_F(DownloadsTest, ListSpringsBackIntoRangeAfterADrag)
         SCOPED_TRACE(c.name);
         for (int i = 0; i < c.items; ++i)
             Download(QStringLiteral("http://127.0.0.1:9/%1/%2.bin").arg(c.name).arg(i));
-        ASSERT_DOUBLE_EQ(layer->DwnListTop(), 0);
+        ASSERT_DOUBLE_EQ(layer->Downloads().DwnListTop(), 0);
         emit Item(0)->MouseDown(1, 0, 10, 5);
         emit Item(0)->MouseMove(1, 0, 10, 5 + c.dragBy / 2);
         emit Item(0)->MouseMove(1, 0, 10, 5 + c.dragBy / 2);
-        EXPECT_DOUBLE_EQ(layer->DwnListTop(), c.dragBy);
+        EXPECT_DOUBLE_EQ(layer->Downloads().DwnListTop(), c.dragBy);
         EXPECT_EQ(layer->Control("Dwn_LstBox")->y(), int(c.dragBy));
         emit Item(0)->MouseUp(1, 0, 10, 5);
-        EXPECT_TRUE(layer->DwnSpringRunning());
+        EXPECT_TRUE(layer->Downloads().DwnSpringRunning());
         for (double top : c.tops) {
-            layer->DwnLstTimTick();
-            EXPECT_DOUBLE_EQ(layer->DwnListTop(), top);
+            layer->Downloads().DwnLstTimTick();
+            EXPECT_DOUBLE_EQ(layer->Downloads().DwnListTop(), top);
         }
-        EXPECT_FALSE(layer->DwnSpringRunning());
+        EXPECT_FALSE(layer->Downloads().DwnSpringRunning());
         // Clear the list for the next case.
-        while (layer->DwnHasItems())
+        while (layer->Downloads().DwnHasItems())
             Item(0)->DoDeleteDwn();
     }
 }
@@ -222,15 +222,15 @@ TEST_F(DownloadsTest, AWheelNotchMovesAnOpenListOnlyOnceThePanelStands)
     layer->HideControl();
     layer->aShowDownload(Picture());
     layer->SetScroll(true); // still fading in
-    EXPECT_DOUBLE_EQ(layer->DwnListTop(), 0);
+    EXPECT_DOUBLE_EQ(layer->Downloads().DwnListTop(), 0);
     Settle();
     layer->SetScroll(true);
-    EXPECT_DOUBLE_EQ(layer->DwnListTop(), 15);
+    EXPECT_DOUBLE_EQ(layer->Downloads().DwnListTop(), 15);
     layer->SetScroll(false);
-    EXPECT_DOUBLE_EQ(layer->DwnListTop(), 0);
+    EXPECT_DOUBLE_EQ(layer->Downloads().DwnListTop(), 0);
     layer->SetScroll(false);
-    EXPECT_DOUBLE_EQ(layer->DwnListTop(), -15);
-    EXPECT_TRUE(layer->DwnSpringRunning());
+    EXPECT_DOUBLE_EQ(layer->Downloads().DwnListTop(), -15);
+    EXPECT_TRUE(layer->Downloads().DwnSpringRunning());
 }
 
 TEST_F(DownloadsTest, ButtonsAndMenuSendTheSameRequests)
@@ -242,10 +242,10 @@ TEST_F(DownloadsTest, ButtonsAndMenuSendTheSameRequests)
     emit item->StopButton()->Click(1);
     emit item->StartButton()->Click(1);
     emit item->MouseDown(2, 0, 10, 5); // the menu, for element 0
-    MenuAction(layer->DwnMenu(), "MnStartDownload")->trigger(); // running: pause
+    MenuAction(layer->Downloads().DwnMenu(), "MnStartDownload")->trigger(); // running: pause
     emit item->MouseDown(2, 0, 10, 5);
-    MenuAction(layer->DwnMenu(), "MnStartDownload")->trigger(); // paused: continue
-    layer->DwnMenu()->hide();
+    MenuAction(layer->Downloads().DwnMenu(), "MnStartDownload")->trigger(); // paused: continue
+    layer->Downloads().DwnMenu()->hide();
 
     const QStringList expected = {
         Request("0", kUrlA, "stop"),
@@ -291,7 +291,7 @@ TEST_F(DownloadsTest, MenuOffersWhatTheItemsStateAllows)
         { "failed", Failed("0", 30), false, true, "开始/继续下载(&S)" },
         { "finished", Success("0", target + "a.zip"), true, false, "" },
     };
-    QMenu* menu = layer->DwnMenu();
+    QMenu* menu = layer->Downloads().DwnMenu();
     EXPECT_EQ(menu->title(), "下载管理菜单");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,10 +326,10 @@ TEST_F(DownloadsTest, OpenFileOpensTheSavedFileAndOpenFolderItsFolder)
     EXPECT_TRUE(host->log.contains("DwnFinish(a.zip," + inner + ")"));
 
     emit Item(0)->MouseDown(2, 0, 10, 5);
-    layer->DwnMenu()->hide();
-    MenuAction(layer->DwnMenu(), "MnOpen")->trigger();
-    MenuAction(layer->DwnMenu(), "MnOpenFloder")->trigger();
-    MenuAction(layer->DwnMenu(), "MnCopyUrl")->trigger();
+    layer->Downloads().DwnMenu()->hide();
+    MenuAction(layer->Downloads().DwnMenu(), "MnOpen")->trigger();
+    MenuAction(layer->Downloads().DwnMenu(), "MnOpenFloder")->trigger();
+    MenuAction(layer->Downloads().DwnMenu(), "MnCopyUrl")->trigger();
     EXPECT_EQ(opened, (QStringList { inner + "a.zip", target + "a.zip.d" }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), kUrlA);
 }
@@ -359,9 +359,9 @@ TEST_F(DownloadsTest, OpenFileOpensNothingOutsideTheItemsFolder)
         layer->GetDwnMessage(Success(QString::number(id), path));
         opened.clear();
         emit Item(id)->MouseDown(2, 0, 10, 5);
-        layer->DwnMenu()->hide();
-        MenuAction(layer->DwnMenu(), "MnOpen")->trigger();
-        MenuAction(layer->DwnMenu(), "MnOpenFloder")->trigger();
+        layer->Downloads().DwnMenu()->hide();
+        MenuAction(layer->Downloads().DwnMenu(), "MnOpen")->trigger();
+        MenuAction(layer->Downloads().DwnMenu(), "MnOpenFloder")->trigger();
         EXPECT_EQ(opened, QStringList { target });
         ++id;
     }
@@ -378,7 +378,7 @@ TEST_F(DownloadsTest, DeletingAMiddleItemMovesTheWholeDownloadsBelowAndKeepsIdsU
 
     emit Item(1)->CloseButton()->Click(1);
     EXPECT_EQ(sent, QStringList { Request("1", kUrlB, "cancel") });
-    ASSERT_EQ(layer->DwnCount(), 2);
+    ASSERT_EQ(layer->Downloads().DwnCount(), 2);
     // Element 1 is now the third download, with everything it showed.
     lists::jDwnList* moved = Item(1);
     EXPECT_EQ(moved->DwnId(), "2");
@@ -408,11 +408,11 @@ TEST_F(DownloadsTest, DeletingTheOnlyItemLeavesAnEmptyPanel)
     layer->GetDwnMessage(Success("0", target + "a.zip"));
     sent.clear();
     emit Item(0)->MouseDown(2, 0, 10, 5);
-    layer->DwnMenu()->hide();
-    MenuAction(layer->DwnMenu(), "MnDeleteDownload")->trigger(); // finished ones are cancelled too
+    layer->Downloads().DwnMenu()->hide();
+    MenuAction(layer->Downloads().DwnMenu(), "MnDeleteDownload")->trigger(); // finished ones are cancelled too
     EXPECT_EQ(sent, QStringList { Request("0", kUrlA, "cancel") });
-    EXPECT_FALSE(layer->DwnHasItems());
-    ASSERT_EQ(layer->DwnCount(), 1);
+    EXPECT_FALSE(layer->Downloads().DwnHasItems());
+    ASSERT_EQ(layer->Downloads().DwnCount(), 1);
     EXPECT_EQ(Item(0)->Caption(), "标题");
     EXPECT_EQ(Item(0)->GetPixNum(), 0);
     EXPECT_FALSE(Shown("Dwn_List(0)"));
@@ -422,7 +422,7 @@ TEST_F(DownloadsTest, DeletingTheOnlyItemLeavesAnEmptyPanel)
     EXPECT_EQ(Item(0)->GetPixNum(), 0);
 
     Download(kUrlA); // the same address may be fetched again
-    EXPECT_TRUE(layer->DwnHasItems());
+    EXPECT_TRUE(layer->Downloads().DwnHasItems());
     EXPECT_EQ(Item(0)->DwnId(), "1");
     EXPECT_TRUE(Shown("Dwn_List(0)"));
     EXPECT_FALSE(Item(0)->FinishedMark()->isVisibleTo(Item(0)));
@@ -515,7 +515,7 @@ TEST_F(DownloadsTest, APressBesideAPassingCardGoesOnToWhatLiesBeneath)
 // when the button opens a card on the layer at once.
 TEST_F(DownloadsTest, UnderAPageTopThePanelLeavesTheWindowsButtonsInReach)
 {
-    layer->SetPageTop(64);
+    layer->NewDownload().SetPageTop(64);
     auto* button = new Beneath(host.get());
     button->setGeometry(1000 - 29, 2, 30, 30);
     button->show();

@@ -76,7 +76,7 @@ protected:
 
     int ItemOf(const QString& id)
     {
-        for (int i = 0; i < layer->DwnCount(); ++i)
+        for (int i = 0; i < layer->Downloads().DwnCount(); ++i)
             if (Item(i)->DwnId() == id)
                 return i;
         return -1;
@@ -140,14 +140,14 @@ TEST_F(DownloadRoadTest, TwoDownloadsRunAtOnceAndADeletedOneStopsWhileANewOneSta
     const QString other = server.Url("/slow/4194304/16384/other.bin");
     ConfirmDialog(slow);
     ConfirmDialog(other);
-    ASSERT_EQ(layer->DwnCount(), 2);
+    ASSERT_EQ(layer->Downloads().DwnCount(), 2);
     ASSERT_TRUE(WaitFor([&] { return Item(0)->GetPixNum() > 0 && Item(1)->GetPixNum() > 0; }));
 
     // Delete the first by a click on its delete button; the worker ends without a file.
     Click(Item(0)->CloseButton());
     EXPECT_TRUE(sent.last().startsWith("veltranadownload://ID=0\\\\\\"));
     EXPECT_TRUE(sent.last().contains("TYPE=cancel"));
-    ASSERT_EQ(layer->DwnCount(), 1);
+    ASSERT_EQ(layer->Downloads().DwnCount(), 1);
     EXPECT_EQ(Item(0)->DwnId(), "1");
 
     // A new download after the deletion starts: its ID is new to the manager.

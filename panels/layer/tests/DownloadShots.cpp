@@ -6,6 +6,8 @@
 #include "controls/button/mButton.h"
 #include "imaging/control/PngImage.h"
 #include "lists/download/jDwnList.h"
+#include "panels/layer/DownloadPanel.h"
+#include "panels/layer/NewDownloadCard.h"
 #include "panels/layer/tests/StandInHost.h"
 
 #include <QApplication>
@@ -41,7 +43,7 @@ int main(int argc, char** argv)
     host.show();
     QApplication::processEvents();
     panels::nMenu* layer = host.layer;
-    layer->SetPageTop(56);
+    layer->NewDownload().SetPageTop(56);
     const auto save = [&](const char* name) {
         host.grab().save(out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     };
@@ -64,12 +66,12 @@ int main(int argc, char** argv)
     using companions::DownloadReports;
     layer->GetDwnMessage(DownloadReports::Progress(kBack, "0", 37, 180, 5242880));
     layer->GetDwnMessage(DownloadReports::Progress(kBack, "1", 64, 0, 73400320));
-    emit layer->DwnItem(1)->StopButton()->Click(1);
+    emit layer->Downloads().DwnItem(1)->StopButton()->Click(1);
     layer->GetDwnMessage(DownloadReports::Failure(kBack, "1", 64, 73400320));
     layer->GetDwnMessage(DownloadReports::Success(kBack, "2", 3900000000LL, target + "debian-12.iso"));
     layer->GetDwnMessage(DownloadReports::Failure(kBack, "3", 12, 1048576));
     layer->GetDwnMessage(DownloadReports::Progress(kBack, "4", 81, 920, 209715200));
-    layer->DwnItem(0)->GotFocus();
+    layer->Downloads().DwnItem(0)->GotFocus();
     Settle(clock);
     save("downloads");
 

@@ -6,6 +6,8 @@
 #include "companions/common/DownloadReports.h"
 #include "controls/textbox/mTextBox.h"
 #include "lists/download/jDwnList.h"
+#include "panels/layer/DownloadPanel.h"
+#include "panels/layer/NewDownloadCard.h"
 #include "panels/layer/tests/LayerFixture.h"
 
 #include "BrowserStandIn.h" // readable texts in failure messages
@@ -30,8 +32,8 @@ protected:
         QObject::connect(layer, &nMenu::DwnHide, host.get(), [this] { host->log << "DwnHide"; });
         QObject::connect(layer, &nMenu::DwnFinish, host.get(),
             [this](const QString& n, const QString& p) { host->log << "DwnFinish(" + n + "," + p + ")"; });
-        layer->SetDwnOpener([this](const QString& p) { opened << p; });
-        layer->SetDwnFolderPicker([this](QWidget*, const QString& prompt) {
+        layer->Downloads().SetDwnOpener([this](const QString& p) { opened << p; });
+        layer->NewDownload().SetDwnFolderPicker([this](QWidget*, const QString& prompt) {
             prompts << prompt;
             return pickerAnswer;
         });
@@ -56,7 +58,7 @@ protected:
     {
         return qobject_cast<controls::mTextBox*>(layer->Control("Ndw_FileName"));
     }
-    lists::jDwnList* Item(int i) { return layer->DwnItem(i); }
+    lists::jDwnList* Item(int i) { return layer->Downloads().DwnItem(i); }
     QAction* MenuAction(QMenu* menu, const char* name)
     {
         return menu->findChild<QAction*>(QLatin1String(name));

@@ -1,4 +1,5 @@
 #include "panels/layer/InstallCard.h"
+#include "panels/layer/NewDownloadCard.h"
 #include "panels/layer/tests/LayerFixture.h"
 
 #include <QKeyEvent>
@@ -472,7 +473,7 @@ TEST_F(InstallQuestionTest, OnlyAPointerThatCameOntoInstallAnswers)
 TEST_F(InstallQuestionTest, TheCardStandsWhereAPageCannotKnow)
 {
     constexpr int kPageTop = 64;
-    layer->SetPageTop(kPageTop);
+    layer->NewDownload().SetPageTop(kPageTop);
     const QRect page(0, kPageTop, host->width(), host->height() - kPageTop);
     QWidget* card = layer->Image("Ins_Bj");
     QWidget* box = layer->Control("Ins_Pic");

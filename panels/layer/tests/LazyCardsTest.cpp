@@ -3,6 +3,7 @@
 // build would have given it.
 
 #include "panels/layer/CardPictures.h"
+#include "panels/layer/DownloadPanel.h"
 #include "panels/layer/PictureBox.h"
 #include "panels/layer/tests/LayerFixture.h"
 
@@ -160,10 +161,10 @@ TEST_F(LaterCardsTest, WhatTheHostSetBeforeTheBuildHoldsAfterIt)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     QStringList opened;
-    later->layer->SetDwnOpener([&opened](const QString& path) { opened << path; });
+    later->layer->Downloads().SetDwnOpener([&opened](const QString& path) { opened << path; });
     ASSERT_FALSE(later->layer->CardsBuilt());
 
-    later->layer->DwnOpenFinished(QStringLiteral("a.zip"), folder.path());
+    later->layer->Downloads().DwnOpenFinished(QStringLiteral("a.zip"), folder.path());
     EXPECT_TRUE(later->layer->CardsBuilt());
     EXPECT_EQ(opened, QStringList { file.fileName() });
 }

@@ -51,7 +51,7 @@ TEST_F(DownloadsTest, DialogProposesTheFolderAndTheNameOfTheAddress)
     EXPECT_EQ(layer->Label("Ndw_Path")->text(), expected);
 
     // The card stands centred over the veil, which starts at the page view's top.
-    layer->SetPageTop(56);
+    layer->NewDownload().SetPageTop(56);
     layer->aShowNewDw(Picture(), "http://127.0.0.1:9/x.bin", target);
     EXPECT_EQ(layer->Control("Ndw_Bj")->geometry(), QRect(276, 218, 449, 265));
     EXPECT_EQ(layer->Control("Ndw_Pic")->pos(), QPoint(305, 238));
@@ -88,7 +88,7 @@ TEST_F(DownloadsTest, StartSendsTheRequestRemembersTheFolderAndOpensThePanel)
     Settle();
     host->Take();
     Press("Ndw_Start");
-    EXPECT_TRUE(layer->NdwConfirmed());
+    EXPECT_TRUE(layer->NewDownload().NdwConfirmed());
     // The request goes out with the answer; the panel opens once the dialog has faded out.
     EXPECT_EQ(sent.size(), 1);
     EXPECT_FALSE(Shown("Dwn_Bj"));
@@ -97,8 +97,8 @@ TEST_F(DownloadsTest, StartSendsTheRequestRemembersTheFolderAndOpensThePanel)
         QStringList { "veltranadownload://ID=0" + T + "URL=" + url + T + "TYPE=start" + T + "PATH=" + target
             + T + "NAME=setup.exe" + T });
     EXPECT_EQ(accepted, QStringList { target });
-    EXPECT_EQ(layer->DownloadPath(), target);
-    ASSERT_TRUE(layer->DwnHasItems());
+    EXPECT_EQ(layer->NewDownload().DownloadPath(), target);
+    ASSERT_TRUE(layer->Downloads().DwnHasItems());
     EXPECT_EQ(Item(0)->Caption(), "setup.exe");
     EXPECT_EQ(Item(0)->URL(), url);
     EXPECT_EQ(Item(0)->gFilePath(), target);
@@ -239,7 +239,7 @@ TEST_F(DownloadsTest, TheProgramFolderIsRefusedUntilAnotherFolderIsChosen)
     for (const QString& url : urls) {
         for (const QString& refused : folders) {
             SCOPED_TRACE((url + " " + refused).toStdString());
-            layer->SetCopiedPicture(picture);
+            layer->NewDownload().SetCopiedPicture(picture);
             layer->aShowNewDw(Picture(), url, refused);
             Settle();
             for (int i = 0; i < 2; ++i) {
@@ -324,10 +324,10 @@ TEST_F(DownloadsTest, NamesThatWouldLeaveTheFolderAreRefused)
         Settle();
         EXPECT_EQ(layer->Label("Ndw_Label(0)")->text(), "存储名称不合法");
         EXPECT_TRUE(Shown("Ndw_Pic"));
-        EXPECT_FALSE(layer->NdwConfirmed());
+        EXPECT_FALSE(layer->NewDownload().NdwConfirmed());
     }
     EXPECT_TRUE(sent.isEmpty());
-    EXPECT_FALSE(layer->DwnHasItems());
+    EXPECT_FALSE(layer->Downloads().DwnHasItems());
 }
 
 // Control characters typed or pasted into the name (a terminal escape, a line break) are dropped.
@@ -545,7 +545,7 @@ TEST_F(DownloadsTest, ADuplicateAddressGetsTheMessageBoxAndNothingIsSent)
     Press("Ndw_Start");
     Advance(400); // the dialog has gone, the message box opens
     EXPECT_TRUE(sent.isEmpty());
-    EXPECT_EQ(layer->DwnCount(), 2);
+    EXPECT_EQ(layer->Downloads().DwnCount(), 2);
     EXPECT_TRUE(Shown("Msg_Bj"));
     EXPECT_EQ(layer->Label("Msg_Label(0)")->text(), "错误的下载地址");
     EXPECT_EQ(layer->Label("Msg_Label(1)")->text(),
@@ -561,7 +561,7 @@ TEST_F(DownloadsTest, APagePictureIsWrittenAsARealPngAndNothingIsSent)
 {
     QImage picture(64, 48, QImage::Format_ARGB32);
     picture.fill(QColor(200, 30, 30));
-    layer->SetCopiedPicture(picture);
+    layer->NewDownload().SetCopiedPicture(picture);
     layer->aShowNewDw(Picture(), "picdownload", target);
     EXPECT_EQ(layer->Label("Ndw_Label(5)")->text(), "网页图像");
     EXPECT_TRUE(layer->Label("Ndw_Label(5)")->toolTip().isEmpty());
@@ -590,10 +590,10 @@ TEST_F(DownloadsTest, APagePictureIsWrittenAsARealPngAndNothingIsSent)
 
     Settle();
     EXPECT_TRUE(sent.isEmpty());
-    EXPECT_FALSE(layer->DwnHasItems());
+    EXPECT_FALSE(layer->Downloads().DwnHasItems());
     EXPECT_EQ(host->Take(), (QStringList { "ChangeVisible(0)" }));
     // The picture has had its use: the next dialog does not find it waiting.
-    EXPECT_FALSE(layer->CopiedPictureWaits());
+    EXPECT_FALSE(layer->NewDownload().CopiedPictureWaits());
 }
 
 TEST_F(DownloadsTest, DialogMenuCopiesTheAddressAndTheFolder)
@@ -601,7 +601,7 @@ TEST_F(DownloadsTest, DialogMenuCopiesTheAddressAndTheFolder)
     const QString url = "http://127.0.0.1:9/pub/setup.exe";
     layer->aShowNewDw(Picture(), url, target);
     Settle();
-    QMenu* menu = layer->NdwMenu();
+    QMenu* menu = layer->NewDownload().NdwMenu();
     EXPECT_EQ(menu->title(), "新建下载窗口菜单");
     QLabel* address = layer->Label("Ndw_Label(5)");
     QMouseEvent right(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(address->mapToGlobal(QPoint(3, 3))),

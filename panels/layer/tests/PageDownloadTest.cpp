@@ -119,7 +119,7 @@ TEST_F(PageDownloadTest, ClickedLinkIsConfirmedDownloadedAndShownFinished)
     EXPECT_EQ(layer->Label("Ndw_Label(0)")->text(), "report.zip");
     EXPECT_EQ(layer->Label("Ndw_Label(5)")->toolTip(), file);
     Click(layer->Button("Ndw_Start"));
-    ASSERT_TRUE(WaitFor([&] { return Shown("Dwn_Bj") && layer->DwnHasItems(); }));
+    ASSERT_TRUE(WaitFor([&] { return Shown("Dwn_Bj") && layer->Downloads().DwnHasItems(); }));
     ASSERT_TRUE(WaitFor([&] { return Item(0)->GetDwnType() == "success"; }));
     EXPECT_TRUE(TestHttpServer::FileHoldsPattern(target + "report.zip", 65536));
     EXPECT_TRUE(host->log.contains("DwnFinish(report.zip," + target + ")"));
