@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 namespace controls {
 
 namespace {
@@ -170,20 +172,37 @@ private:
     QPoint m_seenAt;
 };
 
-// Runs the event loop, calling `step` every few milliseconds, until it returns false.
-template <typename Step> void PollLoop(QObject* context, Step step)
+// Runs the event loop, calling `step` every few milliseconds, until it returns false. Meanwhile
+// `end` holds a call that takes the loop's last step at once and ends it: a press that starts
+// another loop comes to the program from inside this one (the program was too busy to look
+// between the release and the next press), and this loop must have taken its release by then,
+// and look no more, or it would put the frame where the new drag would take it from its own grip.
+template <typename Step> void PollLoop(QObject* context, std::function<void()>* end, Step step)
 {
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(kPollMilliseconds);
+    bool over = false;
+    const auto stop = [&] {
+        over = true;
+        poll.stop();
+        loop.quit();
+    };
     QObject::connect(&poll, &QTimer::timeout, context, [&] {
-        if (!step())
-            loop.quit();
+        if (!over && !step())
+            stop();
     });
     QPointer<QObject> guard(context);
+    *end = [&] {
+        if (!over) {
+            step();
+            stop();
+        }
+    };
     poll.start();
     loop.exec();
-    Q_UNUSED(guard);
+    if (guard)
+        *end = nullptr;
 }
 
 } // namespace
@@ -484,6 +503,7 @@ void LayeredFrame::RunMoveLoop()
     bool down = false;
     if (!QueryPointer(&start, &down) || !down)
         return;
+    EndRunningLoop();
     // The grip is where the button went down, wherever the pointer is by now.
     PressWatch::Instance().TakePress(&start);
     // Always our own loop, also under a window manager. A manager's move loop moves its own frame
@@ -494,16 +514,34 @@ void LayeredFrame::RunMoveLoop()
     // program, the frame reports every step and the manager keeps it where it was put.
     const QPoint origin = pos();
     QPointer<LayeredFrame> self(this);
-    PollLoop(this, [&] {
+    // A release the window got ends the move where it came: the display's state of the moment
+    // may already show the button down again for the hand's next drag.
+    const PressWatch& watch = PressWatch::Instance();
+    const int releases = watch.Releases();
+    PollLoop(this, &m_endRunningLoop, [&] {
         QPoint now;
         bool stillDown = false;
-        if (!self || !QueryPointer(&now, &stillDown))
+        if (!self)
+            return false;
+        if (watch.Releases() != releases)
+            now = watch.ReleasedAt();
+        else if (!QueryPointer(&now, &stillDown))
             return false;
         // The place where the button came up counts too, however few looks the loop got.
         if (pos() != origin + (now - start))
             move(origin + (now - start));
         return stillDown;
     });
+}
+
+void LayeredFrame::EndRunningLoop()
+{
+    // A new press means the button came up in between: the loop still running (lower on the
+    // stack) ends first, at that release, and the new one starts from where it left the frame.
+    if (m_endRunningLoop) {
+        const std::function<void()> end = m_endRunningLoop;
+        end();
+    }
 }
 
 void LayeredFrame::RunSizeLoop(int hitTest)
@@ -513,6 +551,7 @@ void LayeredFrame::RunSizeLoop(int hitTest)
     bool down = false;
     if (!edges || !QueryPointer(&start, &down) || !down)
         return;
+    EndRunningLoop();
     // The grip is where the button went down, wherever the pointer is by now (as for a move).
     PressWatch::Instance().TakePress(&start);
     // Our own loop, also under a window manager, as for a move. A manager's size loop follows
@@ -531,7 +570,7 @@ void LayeredFrame::RunSizeLoop(int hitTest)
     const PressWatch& watch = PressWatch::Instance();
     const int releases = watch.Releases();
     const int seen = watch.EventsSeen();
-    PollLoop(this, [&] {
+    PollLoop(this, &m_endRunningLoop, [&] {
         QPoint now;
         bool stillDown = false;
         if (!self)

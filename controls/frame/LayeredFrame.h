@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 namespace controls {
 
@@ -116,6 +117,7 @@ private:
     void LayoutHandles(int W, int H);
     void PaintStripPiece(int srcX, int srcY, int width, int destX);
     bool CaptionEvent(int zone, QEvent* event);
+    void EndRunningLoop();
 
     QImage m_skin;
     QImage m_canvas;
@@ -127,6 +129,8 @@ private:
     QRect m_normalGeometry;
     bool m_captionArmed = false;
     bool m_sizing = false;
+    // Takes the last step of the move or size loop that runs now and ends it; empty when none runs.
+    std::function<void()> m_endRunningLoop;
     std::array<QWidget*, 8> m_handles {};
     QWidget* m_picBox = nullptr;
     std::array<QWidget*, 3> m_captionZones {};

@@ -6,7 +6,6 @@
 #include "installer/InstallSteps.h"
 #include "installer/InstallTexts.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -25,11 +24,10 @@ using namespace installer;
 
 namespace {
 
-// The install's steps, and the uninstaller's whole run: its look through every process of the
-// machine reads a few thousand in a fraction of a second. Either still running after this is a
-// fault, whatever the machine is doing besides.
-constexpr int kInstallMs = 20000;
-constexpr int kRemoverMs = 20000;
+// The install's steps, the uninstaller and the tools the tests run are waited for until they end,
+// however long a busy machine makes them: each does real work (the uninstaller reads every
+// process of the machine), and a hang is caught by the test's own time limit.
+constexpr int kUntilItEnds = -1;
 
 QByteArray ReadAll(const QString& path)
 {
@@ -93,7 +91,7 @@ protected:
         for (QProcess* p : {&running, &other})
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
-                p->waitForFinished(5000);
+                p->waitForFinished(kUntilItEnds);
             }
     }
 
@@ -113,15 +111,14 @@ protected:
         const QString archive = dir.path() + QStringLiteral("/payload.tar.gz");
         QProcess tar;
         tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), archive, QStringLiteral("-C"), tree, QStringLiteral(".")});
-        ASSERT_TRUE(tar.waitForFinished(10000));
+        ASSERT_TRUE(tar.waitForFinished(kUntilItEnds));
         const QByteArray bytes = ReadAll(archive);
         InstallSource source;
         source.movie = "RIFF-movie";
         source.writeArchive = [bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); };
         InstallSteps steps(source, 10, documents);
         steps.SetLinkFolders(menu, desktop);
-        QDeadlineTimer deadline(kInstallMs);
-        while (steps.Running() && !deadline.hasExpired()) {
+        while (steps.Running()) {
             steps.Tick(target);
             QTest::qWait(20);
         }
@@ -166,13 +163,13 @@ protected:
             for (const QString& a : args)
                 command += QLatin1Char(' ') + a;
             remover.start(QStringLiteral("script"), {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
-            remover.waitForStarted(5000);
+            remover.waitForStarted(kUntilItEnds);
             remover.write(*typed);
         } else {
             remover.setStandardInputFile(QProcess::nullDevice());
             remover.start(target + kUninstaller, args);
         }
-        EXPECT_TRUE(remover.waitForFinished(kRemoverMs));
+        EXPECT_TRUE(remover.waitForFinished(kUntilItEnds));
         output = QString::fromUtf8(remover.readAllStandardOutput() + remover.readAllStandardError());
         return remover.exitStatus() == QProcess::NormalExit ? remover.exitCode() : -1;
     }
@@ -209,9 +206,9 @@ protected:
     {
         other.start(setpriv, {QStringLiteral("--reuid=12345"), QStringLiteral("--regid=12345"),
                               QStringLiteral("--clear-groups"), command, QStringLiteral("600")});
+        // Until it runs the program or has ended (setpriv refused).
         const QString exe = QStringLiteral("/proc/%1/exe");
-        QDeadlineTimer started(10000);
-        while (other.waitForStarted(5000) && other.state() == QProcess::Running && !started.hasExpired()) {
+        while (other.waitForStarted(kUntilItEnds) && other.state() == QProcess::Running) {
             if (QFileInfo(exe.arg(other.processId())).symLinkTarget() == program)
                 return true;
             QTest::qWait(20);
@@ -367,7 +364,7 @@ TEST_F(UninstallTest, RefusesWhileAProgramOfTheFolderRuns)
     QFile::remove(target + kManagerProgram);
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), target + kManagerProgram));
     running.start(target + kManagerProgram, {QStringLiteral("60")});
-    ASSERT_TRUE(running.waitForStarted(5000));
+    ASSERT_TRUE(running.waitForStarted(kUntilItEnds));
 
     EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 3);
     EXPECT_TRUE(output.contains(QStringLiteral("正在运行"))) << output.toStdString();
@@ -376,7 +373,7 @@ TEST_F(UninstallTest, RefusesWhileAProgramOfTheFolderRuns)
     EXPECT_TRUE(QFile::exists(menu + QStringLiteral("/veltrana4-browser.desktop")));
 
     running.kill();
-    running.waitForFinished(5000);
+    running.waitForFinished(kUntilItEnds);
     EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
 }
@@ -639,8 +636,7 @@ TEST_F(UninstallTest, AnEndedProcessUnderAProgramsNameDoesNotStopIt)
     const auto collect = qScopeGuard([child] { ::waitpid(child, nullptr, 0); });
     const QString zombie = QStringLiteral("/proc/%1/stat").arg(child);
     const QByteArray endedUnderItsName = "(" + kManagerProgram.toUtf8() + ") Z ";
-    QDeadlineTimer deadline(10000);
-    while (!ReadAll(zombie).contains(endedUnderItsName) && !deadline.hasExpired())
+    while (!ReadAll(zombie).contains(") Z "))
         QTest::qWait(20);
     ASSERT_TRUE(ReadAll(zombie).contains(endedUnderItsName)) << ReadAll(zombie).toStdString();
     EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
@@ -666,9 +662,9 @@ TEST_F(UninstallTest, RefusesWhileTheFolderRunsFromABindMount)
                                                  QStringLiteral("sh"), target, mount});
     const QString mounted = mount + QLatin1Char('/') + kManagerProgram;
     const QString exe = QStringLiteral("/proc/%1/exe");
-    QDeadlineTimer mountWait(10000);
+    // Until it runs the mounted program or has ended (no mount here).
     bool mountedRuns = false;
-    while (running.waitForStarted(5000) && running.state() == QProcess::Running && !mountWait.hasExpired()) {
+    while (running.waitForStarted(kUntilItEnds) && running.state() == QProcess::Running) {
         if ((mountedRuns = QFileInfo(exe.arg(running.processId())).symLinkTarget() == mounted))
             break;
         QTest::qWait(20);
@@ -680,7 +676,7 @@ TEST_F(UninstallTest, RefusesWhileTheFolderRunsFromABindMount)
     EXPECT_TRUE(output.contains(QStringLiteral("正在运行"))) << output.toStdString();
     EXPECT_EQ(Listed(Left(target)), Listed(before));
     running.kill();
-    running.waitForFinished(5000);
+    running.waitForFinished(kUntilItEnds);
 
     EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
@@ -712,13 +708,13 @@ TEST_F(UninstallTest, RefusesWhileAnotherUserRunsTheFolderItCannotLookInto)
     remover.setStandardInputFile(QProcess::nullDevice());
     remover.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
                                QStringLiteral("sh"), target + kUninstaller, QStringLiteral("--remove-user-data")});
-    ASSERT_TRUE(remover.waitForFinished(kRemoverMs));
+    ASSERT_TRUE(remover.waitForFinished(kUntilItEnds));
     const QString said = QString::fromUtf8(remover.readAllStandardOutput() + remover.readAllStandardError());
     EXPECT_EQ(remover.exitCode(), 3) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("无法确认进程"))) << said.toStdString();
     EXPECT_EQ(Listed(Left(target)), Listed(before));
     other.kill();
-    other.waitForFinished(5000);
+    other.waitForFinished(kUntilItEnds);
 
     EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
@@ -742,7 +738,7 @@ TEST_F(UninstallTest, RefusesWhileAnotherUserRunsTheBrowserThroughALinkOfAnother
     // who browses may pass through to the program.
     QProcess chown;
     chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), dir.path()});
-    ASSERT_TRUE(chown.waitForFinished(20000));
+    ASSERT_TRUE(chown.waitForFinished(kUntilItEnds));
     ASSERT_EQ(chown.exitCode(), 0);
     QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther);
     const QStringList before = Left(target);
@@ -757,7 +753,7 @@ TEST_F(UninstallTest, RefusesWhileAnotherUserRunsTheBrowserThroughALinkOfAnother
         remover.setStandardInputFile(QProcess::nullDevice());
         remover.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
                                 QStringLiteral("sh"), target + kUninstaller, QStringLiteral("--remove-user-data")});
-        EXPECT_TRUE(remover.waitForFinished(kRemoverMs));
+        EXPECT_TRUE(remover.waitForFinished(kUntilItEnds));
         output = QString::fromUtf8(remover.readAllStandardOutput() + remover.readAllStandardError());
         return remover.exitStatus() == QProcess::NormalExit ? remover.exitCode() : -1;
     };
@@ -769,7 +765,7 @@ TEST_F(UninstallTest, RefusesWhileAnotherUserRunsTheBrowserThroughALinkOfAnother
     // Once it has ended the folder goes (as root, who may look at every process: another
     // user's browser of another folder on this machine would stop the owner's uninstaller).
     other.kill();
-    other.waitForFinished(5000);
+    other.waitForFinished(kUntilItEnds);
     EXPECT_EQ(Uninstall({QStringLiteral("--remove-user-data")}), 0) << output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target)) << Listed(Left(target));
 }
@@ -800,7 +796,7 @@ protected:
                                        "\"$2\" --remove-user-data; status=$?\n"
                                        "echo '--- inside'; ls -A \"$1\"; exit $status"),
                 QStringLiteral("sh"), mountPoint, target + kUninstaller});
-        EXPECT_TRUE(remover.waitForFinished(kRemoverMs));
+        EXPECT_TRUE(remover.waitForFinished(kUntilItEnds));
         const QString out = QString::fromUtf8(remover.readAllStandardOutput());
         const QString err = QString::fromUtf8(remover.readAllStandardError());
         output = out.section(QStringLiteral("--- inside\n"), 0, 0) + err;

@@ -32,7 +32,9 @@ TEST_F(StoreProcessTest, StoreLinksOutOfSightAskAndInstallNothingWithoutInstall)
         const char* name;
         QByteArray html; // NAME stands for the store link
         No no;
-        bool hover = false; // the trick is played as the pointer comes over the button
+        // The trick is played as the pointer comes over the button: the hand clicks once the page
+        // has played it (a click on its way with the move would land before the page could).
+        bool hover = false;
     };
     const QByteArray onPlay = OnPlay();
     const Trick tricks[] = {
@@ -45,7 +47,7 @@ TEST_F(StoreProcessTest, StoreLinksOutOfSightAskAndInstallNothingWithoutInstall)
         { "textapp", "<a href='NAME' style='${full}color:transparent;font-size:200px;text-decoration:none'>PLAY PLAY PLAY</a>",
           No::Escape },
         { "tinyapp", "<a id='tiny' href='NAME' style='position:fixed;width:3px;height:3px;background:#3fa34d'></a>",
-          No::CancelButton },
+          No::CancelButton, true },
         { "afterapp", "<a id='after' href='NAME'></a>", No::Enter },
         { "shadowapp", "<div id='host' data-inner=\"<a href='NAME' style='${full}'></a>\"></div>", No::CloseGlyph },
         { "boxshadowapp", "<a href='NAME' style='${full}background:#2b6cb0'></a>"
