@@ -38,8 +38,6 @@ class QKeyEvent;
 class QMouseEvent;
 class QMenu;
 
-}
-
 namespace imaging {
 class PngImage;
 class PngImageClock;
