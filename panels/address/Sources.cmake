@@ -10,8 +10,8 @@ target_link_libraries(veltrana_panels PUBLIC veltrana_lists veltrana_shell veltr
 
 veltrana_test(panels_address_tests GUI
   SOURCES address/tests/SuggestionsTest.cpp address/tests/FavoriteTagTest.cpp
-          address/tests/UrlBoxTest.cpp address/tests/HistoryCardTest.cpp address/tests/BookmarkCardTest.cpp
-          address/tests/AddressFixture.h layer/tests/StandInHost.h layer/tests/LayerFixture.h
+          layer/tests/UrlBoxTest.cpp layer/tests/HistoryCardTest.cpp layer/tests/BookmarkCardTest.cpp
+          layer/tests/AddressFixture.h layer/tests/StandInHost.h layer/tests/LayerFixture.h
   LIBS veltrana_panels veltrana_imaging Qt6::Test)
 
 veltrana_benchmark(panels_address_bench
@@ -30,4 +30,4 @@ endif()
 # can change: that test runs alone.
 veltrana_tests_serial(panels_address_tests UrlBoxTest.MenuCommandsWorkOnTheSelectionAndTheClipboard)
 # Compiled on its own in the tests' units: its helpers share the address box test's names.
-set_source_files_properties(address/tests/BookmarkCardTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(layer/tests/BookmarkCardTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -437,14 +437,14 @@ void nMenu::SetBrowsingData(const shell::BrowsingData* data)
 {
     // The cards' objects stand from the layer's start: the data waits in them for their build.
     m_data = data;
-    m_addressBox->SetBrowsingData(data);
-    m_history->SetBrowsingData(data);
-    m_bookmark->SetBrowsingData(data);
+    m_cardSet->addressBox->SetBrowsingData(data);
+    m_cardSet->history->SetBrowsingData(data);
+    m_cardSet->bookmark->SetBrowsingData(data);
 }
 
 void nMenu::SetTouchModeSource(std::function<QString()> source)
 {
-    m_addressBox->SetTouchModeSource(std::move(source));
+    m_cardSet->addressBox->SetTouchModeSource(std::move(source));
 }
 
 } // namespace panels

@@ -120,7 +120,7 @@ void nMenu::SetAppMsgNum(const QString& appName, int mNum) { AppPanel().SetAppMs
 // Set by the host before any card is built: the card keeps it without building the cards.
 void nMenu::SetAutoRunAppSource(std::function<QString()> source)
 {
-    m_appPanel->SetAutoRunAppSource(std::move(source));
+    m_cardSet->appPanel->SetAutoRunAppSource(std::move(source));
 }
 
 } // namespace panels

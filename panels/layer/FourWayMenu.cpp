@@ -269,7 +269,7 @@ void nMenu::aShowQMenu(const QPixmap& mCutScreenPic) { FourWay().Show(mCutScreen
 
 // Not through FourWay(): before the cards are built there is no menu to follow the pointer, and
 // the release only closes the layer (which builds them then).
-void nMenu::aMD() { m_fourWay->ButtonUp(); }
+void nMenu::aMD() { m_cardSet->fourWay->ButtonUp(); }
 
 void nMenu::aHideQMenu() { FourWay().HideMenu(); }
 

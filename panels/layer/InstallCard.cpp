@@ -312,6 +312,6 @@ void nMenu::aShowInstallQuestion(const QPixmap& mCutScreenPic, bool theme, const
 }
 
 // Without building the cards: no question stands before they are built.
-void nMenu::WithdrawInstallQuestion() { m_install->Withdraw(); }
+void nMenu::WithdrawInstallQuestion() { m_cardSet->install->Withdraw(); }
 
 } // namespace panels

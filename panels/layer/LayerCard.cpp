@@ -6,6 +6,7 @@
 #include "panels/layer/PictureBox.h"
 #include "imaging/control/PngImageClock.h"
 #include "panels/layer/NewDownloadCard.h"
+#include "controls/common/SkinCommon.h"
 #include "panels/layer/nMenu.h"
 
 #include <QColor>
@@ -51,31 +52,58 @@ void LayerCard::DropPlaceholder(const QString& name) { m_layer.DropPlaceholder(n
 
 imaging::PngImage* LayerCard::NewImage(QWidget* parent, const QString& name, const QImage& picture, bool stretch)
 {
-    return m_layer.NewImage(parent, name, picture, stretch);
+    auto* img = new imaging::PngImage(parent ? parent : &m_layer);
+    if (Clock())
+        img->SetClock(Clock());
+    if (stretch)
+        img->SetScaleMethod(1);
+    if (!picture.isNull()) {
+        img->LoadImage_FromStdPicture(picture);
+        img->resize(picture.size());
+    }
+    return Add(img, name);
 }
 
 imaging::PngImage* LayerCard::NewLazyImage(
     QWidget* parent, const QString& name, const std::function<QImage()>& make, bool stretch)
 {
-    return m_layer.NewLazyImage(parent, name, make, stretch);
+    imaging::PngImage* img = NewImage(parent, name, QImage(), stretch);
+    // The size is the picture's: made once here to learn it, and again at the first opening.
+    img->resize(make().size());
+    img->SetPictureSource(make);
+    return img;
 }
 
 QLabel* LayerCard::NewLabel(QWidget* parent, const QString& name, double points)
 {
-    return m_layer.NewLabel(parent, name, points);
+    return NewLabel(parent, name, points, Qt::black);
 }
 
 QLabel* LayerCard::NewLabel(QWidget* parent, const QString& name, double points, const QColor& colour)
 {
-    return m_layer.NewLabel(parent, name, points, colour);
+    auto* label = new QLabel(parent ? parent : &m_layer);
+    label->setFont(controls::InterfaceFont(points));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+    label->setTextFormat(Qt::PlainText);
+    return Add(label, name);
 }
 
 controls::mButton* LayerCard::NewButton(QWidget* parent, const QString& name, const QString& caption)
 {
-    return m_layer.NewButton(parent, name, caption);
+    auto* button = new controls::mButton(parent ? parent : &m_layer, Clock());
+    button->SetCaption(caption);
+    return Add(button, name);
 }
 
-PictureBox* LayerCard::NewBox(const QString& name, int w, int h) { return m_layer.NewBox(name, w, h); }
+PictureBox* LayerCard::NewBox(const QString& name, int w, int h)
+{
+    auto* box = new PictureBox(&m_layer);
+    box->resize(w, h);
+    box->SetPictureSource([w, h] { return pictures::ContentBackground(w, h); });
+    return Add(box, name);
+}
 void LayerCard::SetPicture(const QPixmap& picture) { m_layer.SetPicture(picture); }
 void LayerCard::ShowPrefix(const QString& prefix, const QStringList& except) { m_layer.ShowPrefix(prefix, except); }
 void LayerCard::FadeTo(const QString& name, int opacity, int step) { m_layer.FadeTo(name, opacity, step); }
@@ -129,7 +157,7 @@ int LayerCard::Centre(int outer, int inner)
     return int(std::nearbyint(outer / 2.0 - inner / 2.0));
 }
 
-int LayerCard::PageTop() const { return m_layer.m_newDownload->PageTop(); }
+int LayerCard::PageTop() const { return m_layer.m_cardSet->newDownload->PageTop(); }
 
 imaging::PngImage* LayerCard::Adopt(const QString& name, const QImage& picture)
 {

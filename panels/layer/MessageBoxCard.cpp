@@ -156,13 +156,4 @@ void nMenu::aShowMsgBox(const QPixmap& mCutScreenPic, const QString& iMsgTitle, 
     MessageBox().Show(mCutScreenPic, iMsgTitle, iMessage, uChoose, iChooseflag, okCaption, cancelCaption);
 }
 
-// The install question still builds and places its box card from the layer.
-nMenu::BoxCard nMenu::NewBoxCard(const QString& prefix, int messageHeight, int faceHeight)
-{
-    const auto parts = m_messageBox->NewBoxCard(prefix, messageHeight, faceHeight);
-    return { parts.card, parts.box, parts.close };
-}
-
-void nMenu::PlaceBoxCard(const QString& prefix) { m_messageBox->PlaceBoxCard(prefix); }
-
 } // namespace panels

@@ -18,6 +18,7 @@
 #include "platform/FolderIdentity.h"
 #include "platform/dde/MessageFields.h"
 
+#include <QLineEdit>
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>

@@ -2,6 +2,7 @@ target_sources(veltrana_panels PRIVATE
   layer/nMenu.cpp layer/nMenu.h
   layer/WaitingOpenings.cpp layer/WaitingOpenings.h
   layer/LayerCard.cpp layer/LayerCard.h
+  layer/LayerCards.cpp layer/LayerCards.h
   layer/MessageBoxCard.cpp layer/MessageBoxCard.h
   layer/NoticeBar.cpp layer/NoticeBar.h
   layer/PagePropsCard.cpp layer/PagePropsCard.h

@@ -523,7 +523,7 @@ void ToolBoxCard::ZoomRelease()
 void nMenu::aShowToolBox(const QPixmap& mCutScreenPic, qint16 rType) { ToolBox().Show(mCutScreenPic, rType); }
 void nMenu::ToolShowTip(qint16 iTop, const QString& iText) { ToolBox().ToolShowTip(iTop, iText); }
 // Leaves the cards unbuilt: a find bar built later comes with its find button.
-void nMenu::ToolSetSearchType() { m_toolBox->ToolSetSearchType(); }
-void nMenu::SetToolBoxHost(ToolBoxHost host) { m_toolBox->SetToolBoxHost(std::move(host)); }
+void nMenu::ToolSetSearchType() { m_cardSet->toolBox->ToolSetSearchType(); }
+void nMenu::SetToolBoxHost(ToolBoxHost host) { m_cardSet->toolBox->SetToolBoxHost(std::move(host)); }
 
 } // namespace panels

@@ -16,6 +16,7 @@
 #include "panels/layer/FourWayMenu.h"
 #include "panels/layer/HistoryCard.h"
 #include "panels/layer/InstallCard.h"
+#include "panels/layer/LayerCards.h"
 #include "panels/layer/MessageBoxCard.h"
 #include "panels/layer/NewDownloadCard.h"
 #include "panels/layer/NoticeBar.h"
@@ -56,31 +57,8 @@ nMenu::nMenu(QWidget* parent, imaging::PngImageClock* clock, Build build)
     // The layer measures in pixels: its image controls report mouse positions in pixels too.
     PngImage::MarkAsContainer(this);
     PngImage::SetContainerScaleMode(this, 3);
-    // What the cards do unless the host says otherwise, set before any card is built so that
-    // the host's own choice, made whenever, holds.
-    m_messageBox = std::make_unique<MessageBoxCard>(*this);
-    m_notice = std::make_unique<NoticeBar>(*this);
-    m_pageProps = std::make_unique<PagePropsCard>(*this);
-    m_privacy = std::make_unique<PrivacyBanner>(*this);
-    m_settingTip = std::make_unique<SettingsTip>(*this);
-    m_themeChange = std::make_unique<ThemeHint>(*this);
-    m_toolBox = std::make_unique<ToolBoxCard>(*this);
-    m_searchChooser = std::make_unique<SearchChooserCard>(*this);
-    m_downloads = std::make_unique<DownloadPanel>(*this);
-    m_newDownload = std::make_unique<NewDownloadCard>(*this);
-    m_addressBox = std::make_unique<AddressBoxCard>(*this);
-    m_history = std::make_unique<HistoryCard>(*this);
-    m_bookmark = std::make_unique<BookmarkCard>(*this);
-    m_qlEditor = std::make_unique<QuickLinkEditor>(*this);
-    m_tileMenu = std::make_unique<TileMenu>(*this);
-    m_fourWay = std::make_unique<FourWayMenu>(*this);
-    m_appPanel = std::make_unique<AppBoxPanel>(*this);
-    m_install = std::make_unique<InstallCard>(*this);
-    // The order the outside click closes them in, and Enter and the way out look for them in.
-    m_cards = { m_install.get(), m_bookmark.get(), m_messageBox.get(), m_history.get(), m_toolBox.get(),
-        m_addressBox.get(), m_downloads.get(), m_newDownload.get(), m_privacy.get(), m_fourWay.get(),
-        m_appPanel.get(), m_searchChooser.get(), m_tileMenu.get(), m_qlEditor.get(), m_pageProps.get(),
-        m_notice.get(), m_settingTip.get(), m_themeChange.get() };
+    m_cardSet = std::make_unique<LayerCards>(*this);
+    m_cards = m_cardSet->protocolOrder;
     if (build == Build::Now)
         BuildCards();
 }
@@ -94,18 +72,27 @@ void nMenu::BuildCards()
     m_cardsBuilt = true;
     // Creation order is stacking order: the veil lies below everything else, the install question
     // above every other card.
-    m_messageBox->Build();
+    m_cardSet->messageBox->Build();
     BuildPlaceholders();
-    for (LayerCard* card : std::initializer_list<LayerCard*> { m_notice.get(), m_pageProps.get(), m_privacy.get(),
-             m_settingTip.get(), m_themeChange.get(), m_toolBox.get(), m_searchChooser.get(), m_downloads.get(),
-             m_newDownload.get(), m_addressBox.get(), m_history.get(), m_bookmark.get(), m_qlEditor.get(),
-             m_tileMenu.get(), m_fourWay.get(), m_appPanel.get(), m_install.get() })
+    for (LayerCard* card : m_cardSet->stackingOrder)
         card->Build();
     Control(QStringLiteral("Msg_Bj2"))->lower();
     platform::StartMark("panel cards made");
 }
 
 // ---- registry ------------------------------------------------------------------------------
+
+void nMenu::EnsureCards() const
+{
+    if (!m_cardsBuilt)
+        const_cast<nMenu*>(this)->BuildCards();
+}
+
+const std::vector<QPointer<QWidget>>& nMenu::Registry() const
+{
+    EnsureCards();
+    return m_registry;
+}
 
 void nMenu::Register(QWidget* control, const QString& name)
 {
@@ -147,56 +134,6 @@ bool nMenu::Shown(const QString& name) const
     return c && !c->isHidden();
 }
 
-PngImage* nMenu::NewImage(QWidget* parent, const QString& name, const QImage& picture, bool stretch)
-{
-    auto* img = new PngImage(parent ? parent : this);
-    if (m_clock)
-        img->SetClock(m_clock);
-    if (stretch)
-        img->SetScaleMethod(1);
-    if (!picture.isNull()) {
-        img->LoadImage_FromStdPicture(picture);
-        img->resize(picture.size());
-    }
-    return Add(img, name);
-}
-
-PngImage* nMenu::NewLazyImage(
-    QWidget* parent, const QString& name, const std::function<QImage()>& make, bool stretch)
-{
-    PngImage* img = NewImage(parent, name, QImage(), stretch);
-    // The size is the picture's: made once here to learn it, and again at the first opening.
-    img->resize(make().size());
-    img->SetPictureSource(make);
-    return img;
-}
-
-QLabel* nMenu::NewLabel(QWidget* parent, const QString& name, double points, const QColor& colour)
-{
-    auto* label = new QLabel(parent ? parent : this);
-    label->setFont(controls::InterfaceFont(points));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
-    label->setTextFormat(Qt::PlainText);
-    return Add(label, name);
-}
-
-controls::mButton* nMenu::NewButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new controls::mButton(parent ? parent : this, m_clock);
-    button->SetCaption(caption);
-    return Add(button, name);
-}
-
-PictureBox* nMenu::NewBox(const QString& name, int w, int h)
-{
-    auto* box = new PictureBox(this);
-    box->resize(w, h);
-    box->SetPictureSource([w, h] { return pictures::ContentBackground(w, h); });
-    return Add(box, name);
-}
-
 // Hidden carriers of the cards built elsewhere, under their own names, so that the outside
 // click, Enter and the wheel already see every card in their fixed order.
 // A card that is built takes the place of its hidden placeholder carrier.
@@ -216,12 +153,18 @@ void nMenu::BuildPlaceholders()
     const QStringList images = { "Fav_Bj", "Fav_Pic", "His_Bj", "Tol_Pic", "Tol_SearchTextBj", "Url_Pic",
         "Dwn_Bj", "Ndw_Bj", "Msr_U", "Msr_D", "Msr_L", "Msr_R", "Msr_N", "App_Bj", "Sch_Bj", "Qm_Bj", "Qm_tp",
         "Qm_Up", "Qle_Bj" };
+    const auto carrier = [this](const QString& name) {
+        auto* img = new PngImage(this);
+        if (m_clock)
+            img->SetClock(m_clock);
+        Register(img, name);
+    };
     for (const QString& name : images)
-        NewImage(this, name, QImage());
+        carrier(name);
     for (int i = 0; i < 3; ++i)
         for (const char* arm : { "Msr_Um", "Msr_Lm", "Msr_Rm", "Msr_Dm" })
-            NewImage(this, QStringLiteral("%1(%2)").arg(QLatin1String(arm)).arg(i), QImage());
-    Add(new QLineEdit(this), QStringLiteral("Url_Txt"));
+            carrier(QStringLiteral("%1(%2)").arg(QLatin1String(arm)).arg(i));
+    Register(new QLineEdit(this), QStringLiteral("Url_Txt"));
 }
 
 // ---- drawing and input ---------------------------------------------------------------------
@@ -256,7 +199,7 @@ void nMenu::mousePressEvent(QMouseEvent* e)
     }
     // The veil covers the whole layer while it is shown: a press anywhere is the veil's.
     if (Shown(QStringLiteral("Msg_Bj2"))) {
-        m_messageBox->VeilPressed();
+        m_cardSet->messageBox->VeilPressed();
         return;
     }
     const bool beneath = PressesGoBeneath() && e->buttons() == e->button();
@@ -265,6 +208,10 @@ void nMenu::mousePressEvent(QMouseEvent* e)
         PressBeneath(e);
 }
 
+// A card that leaves the page in use (the download panel, the notice bar, the settings tip): a press
+// beside it closes it and goes on to what lies beneath (a page link, the address bar, a window
+// button), so that the person's first click counts. Beside every other card (a question, the
+// new-download dialog, a menu or box) the press stays on the layer.
 bool nMenu::PressesGoBeneath() const
 {
     bool passing = false;
@@ -349,6 +296,9 @@ void nMenu::FadeTo(const QString& name, int opacity, int step)
     PassPressesWhileClosing();
 }
 
+// Once every card on the layer is on its way out, the layer stands only to finish the fade: a press
+// then goes to the form beneath, as it would a moment later with the layer gone, instead of being
+// taken as one more press beside a card that is already closing.
 void nMenu::PassPressesWhileClosing()
 {
     // The backgrounds the cards close by: each fades below 50 as its card goes. A card that closes
@@ -371,6 +321,9 @@ void nMenu::PassPressesWhileClosing()
         setAttribute(Qt::WA_TransparentForMouseEvents, closing);
 }
 
+// The card of `background` stands or is still fading in (not closing): opening it again must leave
+// its fade and its face as they are, so that a command repeated by an app changes nothing on the
+// screen.
 bool nMenu::OpenOrOpening(const QString& background) const
 {
     return !isHidden() && Shown(background) && !m_fadingOut.contains(background);
@@ -378,6 +331,9 @@ bool nMenu::OpenOrOpening(const QString& background) const
 
 // ---- answers are final -----------------------------------------------------------------------
 
+// Answers are final. A card has given its answer once its background has begun to fade out (every
+// card closes by a fade below 50); until the next opening, presses and keys on its controls are
+// dropped and Enter passes it by, so nothing done during the fade-out can turn the answer around.
 bool nMenu::Answered(const QString& background) const
 {
     return m_fadingOut.contains(background) && Shown(background);
@@ -435,7 +391,7 @@ bool nMenu::DropInputOfAnsweredCard(QObject* watched, QEvent* e)
 bool nMenu::eventFilter(QObject* watched, QEvent* e)
 {
     // While the download list waits for a press's release, the layer also watches the application.
-    m_downloads->WatchRelease(e);
+    m_cardSet->downloads->WatchRelease(e);
     if (DropInputOfAnsweredCard(watched, e))
         return true;
     for (LayerCard* card : m_cards)
@@ -560,6 +516,9 @@ controls::mButton* nMenu::DefaultButton() const
     return card ? card->DefaultButton() : nullptr;
 }
 
+// The keys of a card with a default button: the button takes the focus once the card stands, so
+// Space presses it; the layer takes the focus back before the card's content goes (KeepKeysFrom),
+// so no key wanders on to whatever widget would come next.
 void nMenu::FocusDefaultButton()
 {
     controls::mButton* button = DefaultButton();

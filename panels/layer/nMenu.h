@@ -1,24 +1,20 @@
 #pragma once
 
-// nMenu: the overlay panel layer. One child widget laid over the page form that holds every
-// pop-up card of the browser area. A card is a group of the layer's controls whose names share
-// a prefix ("Msg_", "Nwd_", ...), so showing a card, hiding everything and the outside click
-// are loops over one ordered registry of named controls.
+// nMenu: the overlay panel layer, one child widget laid over the page form that hosts every pop-up
+// card of the browser area. Each card is a class of its own (LayerCard and LayerCards.h); the
+// layer owns them, keeps the registry of their named controls, paints the screen picture it was
+// given at the last opening (so the page stands still behind the card), and holds the rules that
+// are the same for every card, once: the outside click, answers being final, presses beside a
+// card, Enter, the wheel, the queue of openings no person asked for and the way out.
 //
-// The layer paints the screen picture it was given at the last opening, so the page stands
-// still behind the card. It never sizes or shows itself: it asks the host with ChangeSize and
-// ChangeVisible, and the host does it before the signal returns.
-//
-// Every fade runs on the image controls' clock: the one given to the constructor (tests pass
-// a clock they step by hand), else the default.
-//
-// Every card starts as a hidden placeholder carrier of its name, so the registry's order, which
-// the outside click and Enter walk, is fixed before the card is built; the card takes its place.
-//
-// None of the cards is on view while the layer is hidden, so a host that shows its window before
-// any card is needed may leave them unbuilt (Build::OnFirstNeed): they are built all at once, in
-// the same order as ever, by BuildCards() or by the first member that needs one of them.
+// It never sizes or shows itself: it asks the host with ChangeSize and ChangeVisible, and the host
+// does it before the signal returns. Every fade runs on the image controls' clock given to the
+// constructor (tests step one by hand), else the default. Every card starts as a hidden placeholder
+// carrier of its name, so the registry's order is fixed before the card is built. A host that shows
+// its window before any card is needed may leave them unbuilt (Build::OnFirstNeed): they are built
+// all at once, in stacking order, by BuildCards() or by the first member that needs one.
 
+#include "panels/layer/LayerCards.h"
 #include "panels/layer/WaitingOpenings.h"
 #include "shell/messages/PanelLayerServices.h"
 
@@ -26,57 +22,25 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QLabel;
-class QLineEdit;
-class QKeyEvent;
 class QMouseEvent;
-class QMenu;
 
+namespace controls {
+class mButton;
+}
 namespace imaging {
 class PngImage;
 class PngImageClock;
 } // namespace imaging
-
-namespace controls {
-class mButton;
-class mTimer;
-class RepeatingTimer;
-class mTextBox;
-} // namespace controls
-
 namespace shell {
 class BrowsingData;
-} // namespace shell
+}
 
 namespace panels {
-
-class PictureBox;
-class LayerCard;
-class MessageBoxCard;
-class NoticeBar;
-class PagePropsCard;
-class PrivacyBanner;
-class SettingsTip;
-class ThemeHint;
-class ToolBoxCard;
-struct ToolBoxHost;
-class SearchChooserCard;
-class DownloadPanel;
-class NewDownloadCard;
-class AddressBoxCard;
-class HistoryCard;
-class BookmarkCard;
-class QuickLinkEditor;
-class TileMenu;
-class FourWayMenu;
-class AppBoxPanel;
-class InstallCard;
 
 class nMenu : public QWidget, public shell::PanelLayerServices
 {
@@ -91,26 +55,25 @@ public:
     bool CardsBuilt() const { return m_cardsBuilt; }
 
     // The cards, each a class of its own; built with the others (BuildCards) on the first need.
-    MessageBoxCard& MessageBox() const { EnsureCards(); return *m_messageBox; }
-    NoticeBar& Notice() const { EnsureCards(); return *m_notice; }
-    PagePropsCard& PageProps() const { EnsureCards(); return *m_pageProps; }
-    PrivacyBanner& Privacy() const { EnsureCards(); return *m_privacy; }
-    SettingsTip& SettingTip() const { EnsureCards(); return *m_settingTip; }
-    ThemeHint& ThemeChange() const { EnsureCards(); return *m_themeChange; }
-    ToolBoxCard& ToolBox() const { EnsureCards(); return *m_toolBox; }
-    SearchChooserCard& SearchChooser() const { EnsureCards(); return *m_searchChooser; }
-    // These two are there before the build: what the host sets on them builds nothing, and
-    // what reads their lists builds the cards first.
-    DownloadPanel& Downloads() const { return *m_downloads; }
-    NewDownloadCard& NewDownload() const { return *m_newDownload; }
-    AddressBoxCard& AddressBox() const { EnsureCards(); return *m_addressBox; }
-    HistoryCard& History() const { EnsureCards(); return *m_history; }
-    BookmarkCard& Bookmark() const { EnsureCards(); return *m_bookmark; }
-    QuickLinkEditor& QlEditor() const { EnsureCards(); return *m_qlEditor; }
-    TileMenu& Tiles() const { EnsureCards(); return *m_tileMenu; }
-    FourWayMenu& FourWay() const { EnsureCards(); return *m_fourWay; }
-    AppBoxPanel& AppPanel() const { EnsureCards(); return *m_appPanel; }
-    InstallCard& Install() const { EnsureCards(); return *m_install; }
+    MessageBoxCard& MessageBox() const { EnsureCards(); return *m_cardSet->messageBox; }
+    NoticeBar& Notice() const { EnsureCards(); return *m_cardSet->notice; }
+    PagePropsCard& PageProps() const { EnsureCards(); return *m_cardSet->pageProps; }
+    PrivacyBanner& Privacy() const { EnsureCards(); return *m_cardSet->privacy; }
+    SettingsTip& SettingTip() const { EnsureCards(); return *m_cardSet->settingTip; }
+    ThemeHint& ThemeChange() const { EnsureCards(); return *m_cardSet->themeChange; }
+    ToolBoxCard& ToolBox() const { EnsureCards(); return *m_cardSet->toolBox; }
+    SearchChooserCard& SearchChooser() const { EnsureCards(); return *m_cardSet->searchChooser; }
+    // These two build nothing: the host sets them before the build, and what reads them builds.
+    DownloadPanel& Downloads() const { return *m_cardSet->downloads; }
+    NewDownloadCard& NewDownload() const { return *m_cardSet->newDownload; }
+    AddressBoxCard& AddressBox() const { EnsureCards(); return *m_cardSet->addressBox; }
+    HistoryCard& History() const { EnsureCards(); return *m_cardSet->history; }
+    BookmarkCard& Bookmark() const { EnsureCards(); return *m_cardSet->bookmark; }
+    QuickLinkEditor& QlEditor() const { EnsureCards(); return *m_cardSet->qlEditor; }
+    TileMenu& Tiles() const { EnsureCards(); return *m_cardSet->tileMenu; }
+    FourWayMenu& FourWay() const { EnsureCards(); return *m_cardSet->fourWay; }
+    AppBoxPanel& AppPanel() const { EnsureCards(); return *m_cardSet->appPanel; }
+    InstallCard& Install() const { EnsureCards(); return *m_cardSet->install; }
 
 public slots:
     // Public members, in slot order.
@@ -139,11 +102,8 @@ public slots:
     void aShowAddFav(const QPixmap& mCutScreenPic, const QString& iFavTitle, const QString& iFavUrl,
         bool iHave = false, qint16 iLeft = 0);
     void aShowUrlBox(const QPixmap& mCutScreenPic, qint16 InputboxWidth, const QString& InputText);
-    // The question before a store's installer is fetched and run: 安装应用 (or 安装主题 for a
-    // theme) naming `name` and who asks (`asker`: a page's site, an app, the address bar...),
-    // with 取消 (which has the focus) and 安装 (which takes effect only once the card has stood a
-    // quiet moment). The answer leaves by InstallQuestionAnswered; anything that takes the card
-    // away unanswered answers no.
+    // The question before a store's installer is fetched and run (InstallCard.h); its answer leaves
+    // by InstallQuestionAnswered, and anything that takes the card away unanswered answers no.
     void aShowInstallQuestion(const QPixmap& mCutScreenPic, bool theme, const QString& name, const QString& asker);
     // The page that asked went away (its tab closed or navigated): the card closes as 取消.
     void WithdrawInstallQuestion();
@@ -167,9 +127,7 @@ public:
     // The outside click: closes the first shown card in the fixed order (see the .cpp).
     void OutsideClick();
 
-    // Whether a box stands that awaits the person's answer (a message box, the new-download box,
-    // the favourite card, the quick-link editor, the address box, the install question), from
-    // its opening until it is answered.
+    // Whether a card stands that awaits the person's answer, from its opening until it is answered.
     bool AwaitsAnswer() const;
     // Opens what no person asked for just then (a finished download's notice, a page's or an
     // app's request): at once while no box awaits an answer, else once the boxes before it are
@@ -200,15 +158,10 @@ public:
     controls::mButton* Button(const QString& name) const;
     QLabel* Label(const QString& name) const;
     bool Shown(const QString& name) const;
-    // The default button of the open card (message box, notice, new-download dialog): the one
-    // Enter presses; nullptr while no such card is open.
+    // The default button of the open card, the one Enter presses; nullptr while none is open.
     controls::mButton* DefaultButton() const;
     const QPixmap& Background() const { return m_picture; }
-    const std::vector<QPointer<QWidget>>& Registry() const
-    {
-        EnsureCards();
-        return m_registry;
-    }
+    const std::vector<QPointer<QWidget>>& Registry() const;
 
 signals:
     // Events, in declared order.
@@ -263,67 +216,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // Registry and building.
-    template <class T> T* Add(T* control, const QString& name)
-    {
-        Register(control, name);
-        return control;
-    }
+    // Registry and building: every control of a card is registered under its name.
     void Register(QWidget* control, const QString& name);
-    // The cards, built now if they were left for their first need.
-    void EnsureCards() const
-    {
-        if (!m_cardsBuilt)
-            const_cast<nMenu*>(this)->BuildCards();
-    }
-    imaging::PngImage* NewImage(
-        QWidget* parent, const QString& name, const QImage& picture, bool stretch = false);
-    // A card's picture made at its first opening; the control takes the picture's size now.
-    imaging::PngImage* NewLazyImage(
-        QWidget* parent, const QString& name, const std::function<QImage()>& make, bool stretch = false);
-    QLabel* NewLabel(QWidget* parent, const QString& name, double points, const QColor& colour = Qt::black);
-    controls::mButton* NewButton(QWidget* parent, const QString& name, const QString& caption);
-    PictureBox* NewBox(const QString& name, int w, int h);
+    void EnsureCards() const; // the cards, built now if they were left for their first need
     void BuildPlaceholders();
-    // The install question still builds its box card here; the cards build theirs through LayerCard.
-    struct BoxCard {
-        imaging::PngImage* card = nullptr;
-        PictureBox* box = nullptr;
-        imaging::PngImage* close = nullptr;
-    };
-    BoxCard NewBoxCard(const QString& prefix, int messageHeight, int faceHeight = 174);
-    void PlaceBoxCard(const QString& prefix);
 
-    // Shared opening steps.
+    // The rules every card follows (see the .cpp for each): shared opening steps, answers being
+    // final, presses beside a card or while every card closes, the keys of a default button.
     void SetPicture(const QPixmap& picture);
     void ShowPrefix(const QString& prefix, const QStringList& except = {});
     void FadeTo(const QString& name, int opacity, int step = 10);
-    // The card of `background` stands or is still fading in (not closing): opening it again
-    // must leave its fade and its face as they are, so that a command repeated by an app
-    // changes nothing on the screen.
     bool OpenOrOpening(const QString& background) const;
-
-    // Answers are final. A card has given its answer once its background has begun to fade
-    // out (every card closes by a fade below 50); until the next opening, presses and keys on
-    // its controls are dropped and Enter passes it by, so nothing done during the fade-out can
-    // turn the answer around.
     bool Answered(const QString& background) const;
     bool OnAnsweredCard(const QObject* control) const;
     bool DropInputOfAnsweredCard(QObject* watched, QEvent* e);
-    // Once every card on the layer is on its way out, the layer stands only to finish the fade:
-    // a press then goes to the form beneath, as it would a moment later with the layer gone,
-    // instead of being taken as one more press beside a card that is already closing.
     void PassPressesWhileClosing();
-    // The download panel, the notice bar and the settings tip leave the page in use: a press
-    // beside them (anywhere, for the tip) closes them and goes on to what lies beneath (a page
-    // link, the address bar, a window button), so that the person's first click counts. Beside
-    // every other card (a question, the new-download dialog, a menu or box) the press stays on
-    // the layer.
     bool PressesGoBeneath() const;
     void PressBeneath(QMouseEvent* e);
-    // The keys of a card with a default button: the button takes the focus once the card
-    // stands, so Space presses it; the layer takes the focus back before the card's content
-    // goes, so no key wanders on to whatever widget would come next.
     void FocusDefaultButton();
     void KeepKeysFrom(const QWidget* content);
 
@@ -342,68 +251,37 @@ private:
     // Opens `open` for `page`: the card it opens stands for that page.
     void OpenFor(const std::function<void()>& open, PageKey page);
 
-    // The cards: the protocol's order (the outside click's, Enter's, the way out's) and the
-    // stacking order they are built in.
+    // The cards, and their order for the rules (LayerCards.h).
     friend class LayerCard;
-    std::unique_ptr<MessageBoxCard> m_messageBox;
-    std::unique_ptr<NoticeBar> m_notice;
-    std::unique_ptr<PagePropsCard> m_pageProps;
-    std::unique_ptr<PrivacyBanner> m_privacy;
-    std::unique_ptr<SettingsTip> m_settingTip;
-    std::unique_ptr<ThemeHint> m_themeChange;
-    std::unique_ptr<ToolBoxCard> m_toolBox;
-    std::unique_ptr<SearchChooserCard> m_searchChooser;
-    std::unique_ptr<DownloadPanel> m_downloads;
-    std::unique_ptr<NewDownloadCard> m_newDownload;
-    std::unique_ptr<AddressBoxCard> m_addressBox;
-    std::unique_ptr<HistoryCard> m_history;
-    std::unique_ptr<BookmarkCard> m_bookmark;
-    std::unique_ptr<QuickLinkEditor> m_qlEditor;
-    std::unique_ptr<TileMenu> m_tileMenu;
-    std::unique_ptr<FourWayMenu> m_fourWay;
-    std::unique_ptr<AppBoxPanel> m_appPanel;
-    std::unique_ptr<InstallCard> m_install;
+    std::unique_ptr<LayerCards> m_cardSet;
     std::vector<LayerCard*> m_cards;
     LayerCard* CardOf(const QString& controlName) const;
-    // The open card that Enter answers, if any.
-    LayerCard* EnterCard() const;
-
-
+    LayerCard* EnterCard() const; // the open card Enter answers, if any
     // The card's control takes the place of its placeholder in the registry.
     void DropPlaceholder(const QString& name);
+    const shell::BrowsingData* m_data = nullptr; // the quick-link pick list's
 
 public:
-    // What the tool box reads of its host (ToolBoxCard.h); setting it leaves the cards unbuilt.
+    // What the host gives the cards before they are built; setting it builds none of them. What
+    // the tool box reads of its host (ToolBoxCard.h); the browsing data the address box, the history
+    // drop-down, the bookmark card and the pick list read; the touch setting of the address box's
+    // long press and the app box's "AutoRunApp" setting ("开" is on), read when they are needed.
     void SetToolBoxHost(ToolBoxHost host);
+    void SetBrowsingData(const shell::BrowsingData* data);
+    void SetTouchModeSource(std::function<QString()> source);
+    void SetAutoRunAppSource(std::function<QString()> source);
+
 Q_SIGNALS:
     // A download request for the manager; the host sends it with SendMessageToManager.
     void DwnSendToManager(const QString& text);
     // "开始下载" accepted this folder: the host keeps it as the DownloadPath setting.
     void DownloadPathAccepted(const QString& folder);
-    // ---- what the host gives the address box, the history drop-down and the bookmark card; the
-    // cards take it whether they are built or not
-public:
-    // The browsing data they list (the quick-link pick list reads it too).
-    void SetBrowsingData(const shell::BrowsingData* data);
-    // The touch setting of the address box's long press ("开" is on), read at every tick.
-    void SetTouchModeSource(std::function<QString()> source);
-
-private:
-    const shell::BrowsingData* m_data = nullptr; // the quick-link pick list's
-    // ---- app box panel (App_Bj, App_Box)
-public:
-    // Where the app box reads the "AutoRunApp" setting ("开" is on); the host sets it before the
-    // cards are built, and it builds none of them.
-    void SetAutoRunAppSource(std::function<QString()> source);
-
-Q_SIGNALS:
     // A message of the app box for the manager; the host sends it with SendMessageToManager.
     void AppSendToManager(const QString& text);
     // The app box's manager button: the host shows the app manager's frame window.
     void AppShowManager();
     // A build of the app box refilled the search-extension tables (SchName, SchUrl).
     void AppSearchTables(const QStringList& names, const QStringList& urls);
-
 };
 
 } // namespace panels

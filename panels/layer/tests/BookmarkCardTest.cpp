@@ -1,4 +1,4 @@
-#include "panels/address/tests/AddressFixture.h"
+#include "panels/layer/tests/AddressFixture.h"
 
 #include "controls/combo/Combo.h"
 #include "controls/textbox/mTextBox.h"

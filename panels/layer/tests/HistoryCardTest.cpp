@@ -1,4 +1,4 @@
-#include "panels/address/tests/AddressFixture.h"
+#include "panels/layer/tests/AddressFixture.h"
 
 #include "lists/history/kHisBox.h"
 #include "lists/rows/kHisList.h"
