@@ -13,6 +13,7 @@
 #include "panels/address/UrlSuggestions.h"
 #include "panels/layer/BookmarkCard.h"
 #include "panels/layer/HistoryCard.h"
+#include "panels/layer/QuickLinkEditor.h"
 #include "panels/layer/nMenu.h"
 #include "shell/data/BrowsingData.h"
 
@@ -436,10 +437,10 @@ void nMenu::aShowUrlBox(const QPixmap& mCutScreenPic, qint16 InputboxWidth, cons
 void nMenu::SetBrowsingData(const shell::BrowsingData* data)
 {
     // The cards' objects stand from the layer's start: the data waits in them for their build.
-    m_data = data;
     m_cardSet->addressBox->SetBrowsingData(data);
     m_cardSet->history->SetBrowsingData(data);
     m_cardSet->bookmark->SetBrowsingData(data);
+    m_cardSet->qlEditor->SetBrowsingData(data);
 }
 
 void nMenu::SetTouchModeSource(std::function<QString()> source)

@@ -186,7 +186,6 @@ QPoint LayerCard::CursorInLayer() const
     return m_layer.mapFromGlobal(clock->CursorPos());
 }
 
-const shell::BrowsingData* LayerCard::Data() const { return m_layer.m_data; }
 
 void LayerCard::EnsureBuilt() const { m_layer.EnsureCards(); }
 

@@ -144,8 +144,6 @@ protected:
     imaging::PngImage* AdoptLazy(const QString& name, const std::function<QImage()>& make);
     // The pointer's place in the layer, as the image controls' clock reads it.
     QPoint CursorInLayer() const;
-    // The history and bookmark tables the host gave the layer; none reads as empty tables.
-    const shell::BrowsingData* Data() const;
     // The cards, built now if the host left them for their first need (for a member that reads
     // the card's state, which only the build makes).
     void EnsureBuilt() const;

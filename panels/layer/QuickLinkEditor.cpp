@@ -295,7 +295,7 @@ void QuickLinkEditor::LoadList(bool lHis)
         row->setURL(url);
     };
 
-    const shell::BrowsingData* data = Data();
+    const shell::BrowsingData* data = m_data;
     if (data && lHis) {
         const shell::PairedList* sections[] = { &data->HisToday(), &data->HisYesterday(),
             &data->HisBefore() };

@@ -14,6 +14,10 @@ namespace lists {
 class kHisList;
 }
 
+namespace shell {
+class BrowsingData;
+}
+
 namespace panels {
 
 class LayerTicker;
@@ -36,6 +40,8 @@ public:
     // Fills the pick list with recent pages (`lHis`) or with bookmarks.
     void LoadList(bool lHis);
 
+    // The history and bookmark tables the pick list reads; none reads as empty tables.
+    void SetBrowsingData(const shell::BrowsingData* data) { m_data = data; }
     qint16 QleIndex() const { return m_qleIndex; }
     bool QleConfirmed() const { return m_qleConfirmed; }
     qint32 QleListTarget() const { return m_qleListTarget; }
@@ -46,6 +52,7 @@ public:
     controls::mTextBox* TextBox(const QString& name) const;
 
 private:
+    const shell::BrowsingData* m_data = nullptr;
     void QleFade(qint32 opacity);
     void QleOk();
     void QleCancel();

@@ -129,11 +129,10 @@ public:
 
     // Whether a card stands that awaits the person's answer, from its opening until it is answered.
     bool AwaitsAnswer() const;
-    // Opens what no person asked for just then (a finished download's notice, a page's or an
-    // app's request): at once while no box awaits an answer, else once the boxes before it are
-    // answered, each in its turn. A box the person is answering is never taken away by it.
-    // `page` is the page it stands for (0: none) and `kind` what it opens: a page's opening of a
-    // kind it already waits for replaces that one, and the queue is bounded (WaitingOpenings).
+    // Opens what no person asked for just then (a finished download's notice, a page's or an app's
+    // request) at once while no card awaits an answer, else in its turn once they are answered: a
+    // card the person is answering is never taken away by it. `page` is the page it stands for (0:
+    // none), `kind` what it opens; the queue keeps one per page and kind, and is bounded.
     void ShowWhenFree(std::function<void()> open, PageKey page = 0, Opening kind = Opening::Other);
     int WaitingOpenings() const { return m_waitingOpenings.Size(); }
     int WaitingOpeningsOf(PageKey page) const { return m_waitingOpenings.CountOf(page); }
@@ -147,9 +146,8 @@ public:
     // The window closes or the program ends: whatever stands answers no and goes at once, and
     // nothing waiting opens.
     void AnswerNoToAll();
-    // The places of the host that take a press while a card stands, beside it or over it (the
-    // window's close, the close of the tab whose page the card stands for): the press goes on
-    // to the host's control there, which closes what it closes.
+    // The places of the host that take a press while a card stands (the window's close, the close
+    // of the tab whose page the card stands for): the press goes on to the host's control there.
     void SetWayOut(std::function<bool(const QPoint& inLayer)> wayOut) { m_wayOut = std::move(wayOut); }
 
     // Introspection for the host and the tests.
@@ -248,8 +246,7 @@ private:
     PageKey m_standsFor = 0;
     std::function<bool(const QPoint&)> m_wayOut;
     void ShowNextWaiting();
-    // Opens `open` for `page`: the card it opens stands for that page.
-    void OpenFor(const std::function<void()>& open, PageKey page);
+    void OpenFor(const std::function<void()>& open, PageKey page); // the card stands for `page`
 
     // The cards, and their order for the rules (LayerCards.h).
     friend class LayerCard;
@@ -257,15 +254,10 @@ private:
     std::vector<LayerCard*> m_cards;
     LayerCard* CardOf(const QString& controlName) const;
     LayerCard* EnterCard() const; // the open card Enter answers, if any
-    // The card's control takes the place of its placeholder in the registry.
-    void DropPlaceholder(const QString& name);
-    const shell::BrowsingData* m_data = nullptr; // the quick-link pick list's
+    void DropPlaceholder(const QString& name); // a built control takes its carrier's place
 
 public:
-    // What the host gives the cards before they are built; setting it builds none of them. What
-    // the tool box reads of its host (ToolBoxCard.h); the browsing data the address box, the history
-    // drop-down, the bookmark card and the pick list read; the touch setting of the address box's
-    // long press and the app box's "AutoRunApp" setting ("开" is on), read when they are needed.
+    // What the host gives the cards, also before they are built (setting it builds none of them).
     void SetToolBoxHost(ToolBoxHost host);
     void SetBrowsingData(const shell::BrowsingData* data);
     void SetTouchModeSource(std::function<QString()> source);
