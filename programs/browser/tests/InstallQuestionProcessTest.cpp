@@ -428,10 +428,18 @@ TEST_F(InstallQuestionProcessTest, AStoreLinkTheBrowserIsAskedToOpenLeavesTheTab
     ASSERT_FALSE(tabs.isEmpty());
     const QRect strip(110, 0, frame.width() - 260, 36);
     const QImage stripDrawn = FramePicture(pixels, pid).copy(strip);
-    // The page behind the card: its ground, left of the card, green under the veil too.
+    // The page behind the card: its ground beside the card (which stands where the browser placed
+    // it, at the left or the right), green under the veil too.
     const auto pageBehind = [&] {
-        const QColor c = FramePicture(pixels, pid).pixelColor(60, frame.height() / 2);
-        return c.green() > c.red() + 30 && c.green() > c.blue() + 30;
+        const QRect card = PlacedCard(frame).face.adjusted(-29 - 24, -20 - 24, 29 + 24, 37 + 24);
+        const QImage picture = FramePicture(pixels, pid);
+        for (const QPoint at : { QPoint(60, frame.height() / 2), QPoint(frame.width() - 60, frame.height() / 2) }) {
+            if (card.contains(at))
+                continue;
+            const QColor c = picture.pixelColor(at);
+            return c.green() > c.red() + 30 && c.green() > c.blue() + 30;
+        }
+        return false;
     };
 
     // Typed into the address bar and entered.
