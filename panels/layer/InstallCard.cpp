@@ -180,8 +180,12 @@ void InstallCard::PlaceCard()
     PngImage* card = Image(QStringLiteral("Ins_Bj"));
     QWidget* box = Control(QStringLiteral("Ins_Pic"));
     const QRect install = Button(QStringLiteral("Ins_Ok"))->geometry().translated(kFaceInCard);
-    // Clear of where 安装 stands on a centred card, where it stood the last time, and of the
-    // pointer: none of them tells a page where it will be.
+    // Every answer of the card (取消 and the close glyph too) clear of where 安装 stands on a
+    // centred card, where it stood the last time, and of the pointer: none of them tells a page
+    // where 安装 will be, and a click already on its way, or a page's rhythm paced to those places,
+    // lands beside the card's answers and answers nothing.
+    const QList<QRect> answers = { install, Button(QStringLiteral("Ins_Cancel"))->geometry().translated(kFaceInCard),
+        Image(QStringLiteral("Ins_Close"))->geometry().translated(kFaceInCard) };
     const QPoint centred(int(std::nearbyint(Layer().width() / 2.0 - card->width() / 2.0)),
         int(std::nearbyint(Layer().height() / 2.0 - card->height() / 2.0)));
     QList<QRect> avoid = { install.translated(centred) };
@@ -190,7 +194,7 @@ void InstallCard::PlaceCard()
     imaging::PngImageClock* clock = Clock() ? Clock() : imaging::PngImageClock::Default();
     avoid << QRect(Layer().mapFromGlobal(clock->CursorPos()), QSize(1, 1));
     const int top = std::clamp(PageTop(), 0, Layer().height());
-    const QPoint at = InstallCardPlace(QRect(0, top, Layer().width(), Layer().height() - top), card->size(), install,
+    const QPoint at = InstallCardPlace(QRect(0, top, Layer().width(), Layer().height() - top), card->size(), answers,
         avoid, *QRandomGenerator::global());
     card->move(at);
     box->move(at + kFaceInCard);

@@ -8,8 +8,8 @@ namespace panels {
 
 namespace {
 
-// How far 安装 keeps from the places it avoids: a pointer resting or a rhythm of clicks a few
-// pixels off still misses it.
+// How far the card's answers keep from the places they avoid: a pointer resting or a rhythm of
+// clicks a few pixels off still misses them.
 constexpr int kClearance = 24;
 // Draws before the place that comes closest is taken (an area too small for a clear place).
 constexpr int kDraws = 64;
@@ -21,14 +21,17 @@ int Draw(QRandomGenerator& random, int from, int to)
 
 } // namespace
 
-QPoint InstallCardPlace(const QRect& area, const QSize& card, const QRect& install, const QList<QRect>& avoid,
+QPoint InstallCardPlace(const QRect& area, const QSize& card, const QList<QRect>& answers, const QList<QRect>& avoid,
     QRandomGenerator& random)
 {
-    const QRect grown = install.adjusted(-kClearance, -kClearance, kClearance, kClearance);
+    QList<QRect> grown;
+    for (const QRect& answer : answers)
+        grown << answer.adjusted(-kClearance, -kClearance, kClearance, kClearance);
     const auto hits = [&](QPoint at) {
         int n = 0;
         for (const QRect& r : avoid)
-            n += grown.translated(at).intersects(r) ? 1 : 0;
+            for (const QRect& answer : grown)
+                n += answer.translated(at).intersects(r) ? 1 : 0;
         return n;
     };
     const int right = area.left() + area.width() - card.width();

@@ -13,10 +13,10 @@ class QRandomGenerator;
 namespace panels {
 
 // The top-left of a card of `card`'s size, drawn at random so that the card lies whole inside
-// `area`, with its 安装 (`install`, in the card's own coordinates) clear of every rect of
-// `avoid` by a margin where the area leaves room for that. A card larger than the area is
-// centred on it.
-QPoint InstallCardPlace(const QRect& area, const QSize& card, const QRect& install, const QList<QRect>& avoid,
+// `area`, with every control of it that answers (`answers`, in the card's own coordinates: 安装,
+// 取消 and the close glyph) clear of every rect of `avoid` by a margin where the area leaves room
+// for that. A card larger than the area is centred on it.
+QPoint InstallCardPlace(const QRect& area, const QSize& card, const QList<QRect>& answers, const QList<QRect>& avoid,
     QRandomGenerator& random);
 
 } // namespace panels

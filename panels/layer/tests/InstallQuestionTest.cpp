@@ -468,8 +468,9 @@ TEST_F(InstallQuestionTest, OnlyAPointerThatCameOntoInstallAnswers)
     }
 }
 
-// The card stands at a place drawn for each question: whole inside the page area, its 安装 never
-// where it stands on a centred card, where it stood the last time, or under the pointer.
+// The card stands at a place drawn for each question: whole inside the page area, its 安装 (and
+// 取消 and the close glyph) never where 安装 stands on a centred card, where it stood the last
+// time, or under the pointer.
 TEST_F(InstallQuestionTest, TheCardStandsWhereAPageCannotKnow)
 {
     constexpr int kPageTop = 64;
@@ -490,9 +491,14 @@ TEST_F(InstallQuestionTest, TheCardStandsWhereAPageCannotKnow)
         const QRect install = Install()->geometry().translated(box->pos());
         EXPECT_TRUE(page.contains(card->geometry())) << card->geometry().x() << "," << card->geometry().y();
         EXPECT_EQ(box->pos() - card->pos(), QPoint(29, 20));
-        EXPECT_FALSE(install.intersects(centredInstall));
-        EXPECT_FALSE(install.contains(pointer));
-        EXPECT_FALSE(install.intersects(last));
+        // Neither 安装 nor the card's other answers: a click on its way there answers nothing.
+        for (const char* answer : { "Ins_Ok", "Ins_Cancel", "Ins_Close" }) {
+            SCOPED_TRACE(answer);
+            const QRect at = layer->Control(answer)->geometry().translated(box->pos());
+            EXPECT_FALSE(at.intersects(centredInstall));
+            EXPECT_FALSE(at.contains(pointer));
+            EXPECT_FALSE(at.intersects(last));
+        }
         last = install;
         places.insert({ card->x(), card->y() });
     }
