@@ -86,7 +86,7 @@ void InstallCard::RestartWait()
 {
     // Said for every restart, so that what the card took of a stream can be followed.
     if (m_armed || m_asking)
-        emit Layer().InstallQuestionArmed(false, m_focus);
+        emit Layer().InstallQuestionArmed(false, m_focus, m_lastInputAt);
     m_armed = false;
     m_pressOnInstall = false;
     m_pointerCame = false;
@@ -117,7 +117,7 @@ void InstallCard::Arm()
     // it has been off 安装 does a press there count.
     imaging::PngImageClock* clock = Clock() ? Clock() : imaging::PngImageClock::Default();
     m_pointerCame = !OnInstall(QPointF(clock->CursorPos()));
-    emit Layer().InstallQuestionArmed(true, m_focus);
+    emit Layer().InstallQuestionArmed(true, m_focus, m_lastInputAt);
     Button(QStringLiteral("Ins_Ok"))->SetEnabled(true);
     Label(QStringLiteral("Ins_Wait"))->setVisible(false);
 }

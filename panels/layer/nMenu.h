@@ -201,8 +201,9 @@ signals:
     // was answered.
     void OpeningWaits(bool waits);
     // 安装 counts from now on (`armed`), with the keys on 取消 (`focus` 0) or 安装 (1); or it
-    // waits again for a quiet moment.
-    void InstallQuestionArmed(bool armed, int focus);
+    // waits again for a quiet moment. `lastInputAt`: the display's time of the latest press,
+    // release or key the card took (0: none), so that what it had taken when it armed is known.
+    void InstallQuestionArmed(bool armed, int focus, quint64 lastInputAt);
     // Where the install question's card, its 取消 and its 安装 stand, in the window.
     void InstallQuestionPlaced(const QRect& card, const QRect& cancel, const QRect& install);
 

@@ -770,8 +770,10 @@ void Browser::MakePageForm()
             },
             [page] { panels::LoginCard::TakeAwayOver(page); });
     });
-    connect(layer, &panels::nMenu::InstallQuestionArmed, this, [this](bool armed, int focus) {
-        m_configForm->AddDebugLine(armed ? QStringLiteral("store question armed on ") + (focus == 1 ? QStringLiteral("安装") : QStringLiteral("取消"))
+    connect(layer, &panels::nMenu::InstallQuestionArmed, this, [this](bool armed, int focus, quint64 lastInputAt) {
+        m_configForm->AddDebugLine(armed ? QStringLiteral("store question armed on %1 after input at %2")
+                                               .arg(focus == 1 ? QStringLiteral("安装") : QStringLiteral("取消"))
+                                               .arg(lastInputAt)
                                          : QStringLiteral("store question waits"));
     });
     connect(layer, &panels::nMenu::InstallQuestionPlaced, this,

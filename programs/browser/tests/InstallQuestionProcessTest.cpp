@@ -77,18 +77,20 @@ TEST_F(InstallQuestionProcessTest, AGameOfClicksOverInstallAnswersNothing)
         if (i > 0) {
             ASSERT_TRUE(NextStage(i)) << "the card stayed";
         }
-        const int armedBefore = TraceCount(browser, ArmedLine("取消"));
         const int answersBefore = TraceCount(browser, "store question answered");
         const int requestsBefore = InstallerRequests();
-        // The start, and then 24 clicks where 安装 comes, one every 125 ms.
-        std::vector<QPoint> clicks { frame.topLeft() + play.center() };
-        clicks.insert(clicks.end(), 24, InstallButton(frame));
-        ASSERT_TRUE(ClicksPaced(clicks, 125));
+        // The start, and as soon as the browser has taken it, 24 clicks where 安装 comes, one
+        // every 125 ms. (A click on the page before the browser took the link would be the
+        // person's latest input, and the link no longer theirs to follow.)
+        const QPoint comes = InstallButton(frame);
+        ASSERT_TRUE(ClickAt(frame.topLeft() + play.center()));
         ASSERT_TRUE(Asked(browser, name)) << Trace(browser).toStdString();
-        // The game is over: 安装 counts once the card has stood its quiet moment, or the game
-        // has answered.
+        unsigned long lastClick = 0;
+        ASSERT_TRUE(ClicksPaced(std::vector<QPoint>(24, comes), 125, 0, &lastClick));
+        // The game is over: 安装 counts once the card has taken the game's last click and then
+        // stood its quiet moment, or the game has answered.
         ASSERT_TRUE(WaitUntil([&] {
-            return TraceCount(browser, ArmedLine("取消")) > armedBefore || InstallerRequests() > requestsBefore
+            return ArmedAfterInput(lastClick) || InstallerRequests() > requestsBefore
                    || TraceCount(browser, "store question answered") > answersBefore;
         }, 30000)) << Trace(browser).toStdString();
         EXPECT_EQ(TraceCount(browser, "store question answered"), answersBefore) << Trace(browser).toStdString();
@@ -141,14 +143,18 @@ TEST_F(InstallQuestionProcessTest, ClicksPacedToWhereInstallStoodAnswerNothing)
         if (i > 0) {
             ASSERT_TRUE(NextStage(int(i))) << "the card stayed";
         }
-        const int waitsBefore = Waits();
         const int answersBefore = TraceCount(browser, "store question answered");
         const int requestsBefore = InstallerRequests();
-        ASSERT_TRUE(ClicksPaced(std::vector<QPoint>(size_t(r.clicks), CentredInstall(frame)), r.gapMs));
+        // The rhythm's first click is on the link; the next once the browser has taken it.
+        ASSERT_TRUE(ClickAt(CentredInstall(frame)));
         ASSERT_TRUE(Asked(browser, r.name)) << Trace(browser).toStdString();
-        // Every click after the one on the link reached the card, or one answered.
+        unsigned long lastClick = 0;
+        ASSERT_TRUE(ClicksPaced(std::vector<QPoint>(size_t(r.clicks - 1), CentredInstall(frame)), r.gapMs, r.gapMs,
+            &lastClick));
+        // Every click after the one on the link reached the card (it counts after the last), or
+        // one answered.
         ASSERT_TRUE(WaitUntil([&] {
-            return Waits() >= waitsBefore + 1 + 2 * (r.clicks - 1) || InstallerRequests() > requestsBefore
+            return ArmedAfterInput(lastClick) || InstallerRequests() > requestsBefore
                    || TraceCount(browser, "store question answered") > answersBefore;
         }, 30000)) << Trace(browser).toStdString();
         EXPECT_EQ(TraceCount(browser, "store question answered"), answersBefore) << Trace(browser).toStdString();

@@ -209,19 +209,37 @@ bool TypePaced(const QByteArray& text, int gapMs)
     return true;
 }
 
-bool ClicksPaced(const std::vector<QPoint>& points, int gapMs)
+bool ClicksPaced(const std::vector<QPoint>& points, int gapMs, int leadMs, unsigned long* lastReleaseAt)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
+    // A window of the test's own, whose property change tells the display's time.
+    const Window clock = lastReleaseAt ? XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0) : 0;
+    if (clock)
+        XSelectInput(display, clock, PropertyChangeMask);
     // A click is the pointer coming to rest and the button down a moment: the rest of the gap.
     const unsigned long rest = gapMs > 60 ? static_cast<unsigned long>(gapMs - 60) : 0;
+    const unsigned long lead = leadMs > 0 ? static_cast<unsigned long>(leadMs) : CurrentTime;
     for (size_t i = 0; i < points.size(); ++i) {
-        XTestFakeMotionEvent(display, -1, points[i].x(), points[i].y(), i == 0 ? CurrentTime : rest);
+        XTestFakeMotionEvent(display, -1, points[i].x(), points[i].y(), i == 0 ? lead : rest);
         XTestFakeButtonEvent(display, 1, True, 30);
         XTestFakeButtonEvent(display, 1, False, 30);
     }
+    if (clock) {
+        // The display takes this request only once it has made the last release (it holds the
+        // test's requests back by each click's delays), so its time is the release's, to the
+        // millisecond.
+        const Atom atom = XInternAtom(display, "VELTRANA_TEST_CLOCK", False);
+        XChangeProperty(display, clock, atom, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    }
     XSync(display, False);
+    if (clock) {
+        XEvent event;
+        XWindowEvent(display, clock, PropertyChangeMask, &event);
+        *lastReleaseAt = event.xproperty.time;
+        XDestroyWindow(display, clock);
+    }
     XCloseDisplay(display);
     return true;
 }

@@ -54,8 +54,10 @@ bool MoveTo(const QPoint& at);
 // it, timed by the X server (whose times the events carry), whatever the test or the browser are
 // doing meanwhile. Typed text: printable ASCII, '\t' for Tab and '\n' for Enter.
 bool TypePaced(const QByteArray& text, int gapMs);
-// A click of the left button at each point in turn, `gapMs` apart.
-bool ClicksPaced(const std::vector<QPoint>& points, int gapMs);
+// A click of the left button at each point in turn, `gapMs` apart; the first at once, or `leadMs`
+// from now. `lastReleaseAt`, when given, gets the display's time of the last click's release (the
+// time its event carries, as the program that takes it sees it).
+bool ClicksPaced(const std::vector<QPoint>& points, int gapMs, int leadMs = 0, unsigned long* lastReleaseAt = nullptr);
 
 // A key held down on the test's display (the display repeats it, as a keyboard does): pressed on
 // construction, after `typedFirst` (TypePaced's text) at the same pace, let go by Release (or at

@@ -293,6 +293,19 @@ protected:
             return PixelsNear(FramePicture(pixels, pid), under, Qt::white) >= under.width() * under.height() - 4;
         }, 20000);
     }
+    // 安装 counts, and the card had taken the input the display made at `inputAt` when it armed:
+    // input still on its way to the browser as 安装 counted once is no longer on its way.
+    bool ArmedAfterInput(unsigned long inputAt)
+    {
+        static const QRegularExpression armedAt(QStringLiteral("store question armed on \\S+ after input at (\\d+)"));
+        const QString trace = Trace(nullptr);
+        QRegularExpressionMatch last;
+        for (auto it = armedAt.globalMatch(trace); it.hasNext();)
+            last = it.next();
+        // The input at `inputAt` is a click's release, 125 ms or more after the click before it.
+        return last.hasMatch() && last.capturedStart() > trace.lastIndexOf(QStringLiteral("store question waits"))
+               && last.captured(1).toULongLong() + 60 >= inputAt;
+    }
     // How often the card has started its wait again (for each press, release and key it took).
     int Waits() { return TraceCount(nullptr, QStringLiteral("store question waits")); }
     // Types `address` into the address bar and enters it: the click on the bar opens the address

@@ -185,9 +185,12 @@ TEST_F(StoreProcessTest, QuestionTakesNoAnswerFromInputAlreadyOnItsWay)
     maker.AddPage("/stage", "1");
     ASSERT_TRUE(WaitPainted(maker, "stage1"));
     ASSERT_TRUE(WaitUntil(pageShown, 20000)) << "the card stayed";
+    // (At once once the browser has taken the link: a click before would be the person's latest
+    // input, and the link no longer theirs to follow.)
+    const QPoint comes = InstallButton(frame);
     ASSERT_TRUE(ClickAt(frame.topLeft() + play.center()));
-    ASSERT_TRUE(ClickAt(InstallButton(frame)));
     ASSERT_TRUE(Asked(browser, "clickedapp")) << Trace(browser).toStdString();
+    ASSERT_TRUE(ClickAt(comes));
     ASSERT_TRUE(Armed(pixels, pid, frame));
     EXPECT_FALSE(Trace(browser).contains(QRegularExpression("store question answered: [a-z]+ clickedapp")))
         << Trace(browser).toStdString();
