@@ -34,10 +34,9 @@ protected:
             script, true);
     }
 
-    // The flood link clicked as a person's hand does: it comes to rest on the link, and the button
-    // goes down once the page has seen the pointer over it. The pointer of the new window still
-    // stands where it stood before, over the other link, and a press the page takes before it
-    // knows of the move may be taken there. Then the page's new-download box shows.
+    // The flood link clicked as a person's hand does: it comes to rest in the middle of the link
+    // (not on the window's edge), and the button goes down once the page has seen the pointer over
+    // it (the pointer of a new window stands over the other link). Then the page's box shows.
     bool OpenFloodBox()
     {
         const QPoint on = Screen(QPoint(frame.width() / 4, frame.height() * 3 / 4));
