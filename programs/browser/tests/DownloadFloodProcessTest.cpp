@@ -26,10 +26,25 @@ protected:
                                   " e.preventDefault();"
                                   " for (let i = 1; i <= " + QByteArray::number(kFlood) + "; ++i) {"
                                   "  const a = document.createElement('a'); a.href = '/flood/f' + i + '.bin';"
-                                  "  a.download = ''; document.body.appendChild(a); a.click(); a.remove(); } });";
+                                  "  a.download = ''; document.body.appendChild(a); a.click(); a.remove(); } });"
+                                  "document.querySelectorAll('a')[0].addEventListener('mouseover',"
+                                  " () => fetch('/painted?over'), { once: true });";
         Open({ { QStringLiteral("/file/1000/flood.zip"), QColor(0x1f, 0x6f, 0xb2) },
                { QStringLiteral("/file/1000/plain.zip"), QColor(0x8e, 0x44, 0xad) } },
             script, true);
+    }
+
+    // The flood link clicked as a person's hand does: it comes to rest in the middle of the link
+    // (not on the window's edge), and the button goes down once the page has seen the pointer over
+    // it (the pointer of a new window stands over the other link). Then the page's box shows.
+    bool OpenFloodBox()
+    {
+        const QPoint on = Screen(QPoint(frame.width() / 4, frame.height() * 3 / 4));
+        MoveTo(on);
+        if (!WaitPainted(server, QStringLiteral("over")))
+            return false;
+        ClickAt(on);
+        return WaitUntil([&] { return DialogShown(Picture()); }, 20000);
     }
 
     // Lines of the browser's trace that hold `text`.
@@ -72,19 +87,44 @@ protected:
         EXPECT_FALSE(box) << "a second new-download box stood after 取消下载";
         return came && !box && WaitUntil([&] { return QuestionStands(Picture()); }, 20000);
     }
-    // A button of the question (允许 or 阻止), clicked again only when the question still stands
-    // once the first click has had its time (one in its fade-in may find no button there yet).
+    // Whether the trace has, after the `n`th line holding `opened`, a paint of the card `card` at
+    // full strength: the card stands whole on screen (its face comes halfway through the fade, and a
+    // picture alone cannot tell the fade's end from a pause of a loaded machine).
+    bool StandsAfter(const QString& opened, int n, const QString& card)
+    {
+        const QStringList lines = DebugTraceLines(browser);
+        int seen = 0;
+        for (const QString& line : lines) {
+            if (seen >= n && line.startsWith(QStringLiteral("painted ") + card + QStringLiteral(" at "))
+                && line.endsWith(QStringLiteral(" opacity 100")))
+                return true;
+            if (line.contains(opened))
+                ++seen;
+        }
+        return false;
+    }
+    // A button of the question (允许 or 阻止), clicked once the question stands whole: the page
+    // behind it darkens only then. Its answer is told once the question has faded out.
     bool Answer(bool allow)
     {
         const QPoint button = MsgFace() + QPoint(allow ? 179 + 84 : 6 + 84, 131 + 18);
         const QString told = allow ? QStringLiteral("page downloads: allowed") : QStringLiteral("page downloads: blocked");
-        return WaitUntil([&] {
-            if (Traced(told) > 0)
-                return true;
-            SettlePicture([&] { return Picture(); }, 0);
-            ClickAt(Screen(button));
-            return WaitUntil([&] { return Traced(told) > 0; }, 10000);
-        }, 40000);
+        if (!WaitUntil([&] { return StandsAfter(QStringLiteral("page downloads: the question for"), 1,
+                                     QStringLiteral("Msg_Bj2")); }, 20000))
+            return false;
+        ClickAt(Screen(button));
+        return WaitUntil([&] { return Traced(told) > 0; }, 40000);
+    }
+    // 取消 of the page's `n`th new-download box, once the box stands whole; true once the browser
+    // has let it go. The next box of the page comes right after, over the same place: a picture
+    // without a box between the two may never be caught, the trace says it in order.
+    bool CancelBox(int n)
+    {
+        if (!WaitUntil([&] { return StandsAfter(QStringLiteral("page downloads: box for "), n,
+                                     QStringLiteral("Ndw_Bj")) && DialogShown(Picture()); }, 20000))
+            return false;
+        ClickAt(Screen(DialogFace().topLeft() + QPoint(178, 178)));
+        return WaitUntil([&] { return Traced(QStringLiteral("page downloads: box closed")) >= n; }, 20000);
     }
 };
 
@@ -93,8 +133,8 @@ protected:
 TEST_F(DownloadFloodProcessTest, OneClickOfAFloodGetsOneBoxThenOneQuestionAndBlockEndsIt)
 {
     OpenFlood();
-    ASSERT_TRUE(OpenDialog(0));
-    ASSERT_TRUE(CancelDialog());
+    ASSERT_TRUE(OpenFloodBox());
+    ASSERT_TRUE(CancelBox(1));
     ASSERT_TRUE(QuestionCameNotABox());
     Shot("flood-question.png");
     // The requests after the first were held for the question (no more than the bound).
@@ -128,8 +168,8 @@ TEST_F(DownloadFloodProcessTest, OneClickOfAFloodGetsOneBoxThenOneQuestionAndBlo
 TEST_F(DownloadFloodProcessTest, AllowBringsTheHeldDownloadsOneBoxAtATime)
 {
     OpenFlood();
-    ASSERT_TRUE(OpenDialog(0));
-    ASSERT_TRUE(CancelDialog());
+    ASSERT_TRUE(OpenFloodBox());
+    ASSERT_TRUE(CancelBox(1));
     ASSERT_TRUE(QuestionCameNotABox());
     ASSERT_TRUE(FloodArrived(4));
     ASSERT_TRUE(Answer(true));
@@ -137,10 +177,12 @@ TEST_F(DownloadFloodProcessTest, AllowBringsTheHeldDownloadsOneBoxAtATime)
         const QString file = QStringLiteral("/flood/f%1.bin").arg(n);
         ASSERT_TRUE(WaitUntil([&] { return Traced(QStringLiteral("page downloads: box for ")) == n; }, 20000)) << n;
         EXPECT_TRUE(DebugTraceLines(browser).filter(QStringLiteral("page downloads: box for ")).last().endsWith(file));
-        ASSERT_TRUE(WaitUntil([&] { return DialogShown(Picture()); }, 20000)) << n;
-        if (n == 2)
+        if (n == 2) {
+            ASSERT_TRUE(WaitUntil([&] { return DialogShown(Picture()); }, 20000));
             Shot("flood-allowed-next-box.png");
-        ASSERT_TRUE(CancelDialog()) << n;
+        }
+        ASSERT_TRUE(CancelBox(n)) << n;
+        EXPECT_EQ(Traced(QStringLiteral("page downloads: box closed")), n) << n;
     }
     ASSERT_TRUE(WaitUntil([&] { return Boxes() == 5 && DialogShown(Picture()); }, 20000));
     EXPECT_EQ(Questions(), 1);
