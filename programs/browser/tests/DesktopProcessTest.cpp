@@ -1066,8 +1066,8 @@ TEST_F(DesktopProcessTest, ANormalEndLeavesNothingOutsideTheProgramFolder)
         "</body></html>");
     processes.push_back(std::make_unique<QProcess>());
     QProcess* browser = processes.back().get();
+    TraceInto(browser, environment);
     browser->setProcessEnvironment(environment);
-    browser->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     browser->setWorkingDirectory(runtime.path());
     browser->start(program.filePath("Veltrana4"), { secure.Url("/links") });
     ASSERT_TRUE(browser->waitForStarted(5000));
@@ -1080,23 +1080,30 @@ TEST_F(DesktopProcessTest, ANormalEndLeavesNothingOutsideTheProgramFolder)
     ASSERT_TRUE(WaitUntil([&] { return !platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000))
         << "the manager did not start";
 
-    // The link, then the box's 浏览 (its card stands in the middle of the window) until the picker
-    // comes; a click there before the box stands lands on the page's ground.
+    // The link, then the box's 浏览 once its face has been painted in the window: until then the
+    // box fades in behind its veil, and a press on the veil puts the box away.
     const auto picker = [&] {
         for (const WindowPixels::Shown& w : pixels.Windows(pid))
             if (w.title != QStringLiteral("星澜浏览器") && w.place.width() > 200 && w.place.height() > 150)
                 return w.place;
         return QRect();
     };
-    const QPoint face = window.topLeft()
-        + QPoint(int(std::nearbyint((window.width() - 449) / 2.0)) + 29, int(std::nearbyint((window.height() - 265) / 2.0)) + 20);
+    static const QRegularExpression facePainted(QStringLiteral("^painted Ndw_Pic at (\\d+),(\\d+) "));
+    QPoint face;
+    const auto faceStands = [&] {
+        for (const QString& line : DebugTraceLines(browser))
+            if (const QRegularExpressionMatch m = facePainted.match(line); m.hasMatch()) {
+                face = window.topLeft() + QPoint(m.captured(1).toInt(), m.captured(2).toInt());
+                return true;
+            }
+        return false;
+    };
     ASSERT_TRUE(ClickAt(window.topLeft() + QPoint(window.width() / 10, window.height() / 2)));
-    ASSERT_TRUE(WaitUntil([&] {
-        if (!picker().isEmpty())
-            return true;
-        ClickAt(face + QPoint(344, 91));
-        return WaitUntil([&] { return !picker().isEmpty(); }, 5000);
-    }, 60000)) << "no folder picker";
+    ASSERT_TRUE(WaitUntil(faceStands, 30000)) << "no new-download box: "
+                                              << DebugTraceLines(browser).join(" | ").toStdString();
+    ASSERT_TRUE(ClickAt(face + QPoint(344, 91)));
+    ASSERT_TRUE(WaitUntil([&] { return !picker().isEmpty(); }, 30000))
+        << "no folder picker: " << DebugTraceLines(browser).join(" | ").toStdString();
     WaitStill(pixels, pid, picker().size()); // drawn whole: it takes the keys
     ASSERT_TRUE(TypeAt(picker().center(), QFile::encodeName(chosen)));
     ASSERT_TRUE(WaitUntil([&] { return picker().isEmpty(); }, 20000));
