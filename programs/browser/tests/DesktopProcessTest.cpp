@@ -670,28 +670,38 @@ TEST_F(DesktopProcessTest, ShadowStaysBelowTheWindowUnderACompositorAtStartDragA
 
 // A start with an address, as a person sees it: the window comes up where it stays (the shadow
 // frame places it before it is first on the screen, not a moment after), and the shadow frame
-// comes once the page has been drawn, not while the page is still on its way.
+// comes once the page has been drawn in the window, not while the page is still on its way. The
+// order is the browser's, read from its trace: its first picture of the page after the load
+// painted into the window, then the shadow frame shown.
 TEST_F(DesktopProcessTest, StartWindowShowsInItsPlaceAndItsShadowFrameAfterThePage)
 {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    traced = true;
     const qint64 pid = Launch({ server.Url("/green") })->processId();
     QRect firstPlace;
-    bool shadowBeforePage = false;
     TopWindow frame, shadow;
+    QStringList lines;
+    const auto first = [&](const QString& prefix) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines.at(i).startsWith(prefix))
+                return i;
+        return qsizetype(-1);
+    };
     ASSERT_TRUE(WaitUntil([&] {
-        const bool painted = Count(server.Requested(), QStringLiteral("/painted?green")) >= 1;
         QList<QRect> shown;
         for (const TopWindow& window : WindowsOf(display, pid))
             if (window.viewable && window.place.width() >= 400)
                 shown << window.place;
         if (shown.size() == 1 && firstPlace.isNull())
             firstPlace = shown.first();
-        if (shown.size() > 1 && !painted)
-            shadowBeforePage = true;
-        return painted && FrameAndShadow(display, pid, &frame, &shadow);
-    }, 60000));
-    EXPECT_FALSE(shadowBeforePage) << "the shadow frame showed before the page was drawn";
+        lines = DebugTraceLines();
+        return first(QStringLiteral("painted page after its load at ")) >= 0
+            && first(QStringLiteral("shadow frame shown")) >= 0 && FrameAndShadow(display, pid, &frame, &shadow);
+    }, 60000)) << lines.join(" | ").toStdString();
+    EXPECT_LT(first(QStringLiteral("painted page after its load at ")), first(QStringLiteral("shadow frame shown")))
+        << "the shadow frame showed before the page was drawn: " << lines.join(" | ").toStdString();
+    EXPECT_TRUE(WaitPainted(server, "green")); // and the page went on as drawn
     EXPECT_EQ(firstPlace, frame.place) << "the window moved after it was first shown";
     XCloseDisplay(display);
 }
