@@ -55,7 +55,7 @@ TEST(PictureBoxTrace, AFaceIsPaintedOnceEachTimeItComesOnScreen)
 
     // Taken as a picture before the window ever showed: off screen.
     const QByteArray grabbed = StandardErrorOf([&] { (void)host->grab(); });
-    EXPECT_EQ(grabbed, "drawn off screen Ndw_Pic at 10,12 40x30\n");
+    EXPECT_EQ(grabbed.toStdString(), "drawn off screen Ndw_Pic at 10,12 40x30\n");
 
     // Each stage and what the trace gets meanwhile: the first paint on screen once, then nothing
     // while it stays (a glowing button repaints it), and once more after it was hidden and shown.
@@ -71,14 +71,14 @@ TEST(PictureBoxTrace, AFaceIsPaintedOnceEachTimeItComesOnScreen)
         (void)face->grab(); // a snapshot meanwhile, nothing either
         face->repaint();
     });
-    EXPECT_EQ(again, "");
+    EXPECT_EQ(again.toStdString(), "");
     const QByteArray back = StandardErrorOf([&] {
         face->hide();
         face->show();
         face->repaint();
         face->repaint();
     });
-    EXPECT_EQ(back, line);
+    EXPECT_EQ(back.toStdString(), line.toStdString());
 }
 
 } // namespace

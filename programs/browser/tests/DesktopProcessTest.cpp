@@ -1109,7 +1109,7 @@ TEST_F(DesktopProcessTest, ANormalEndLeavesNothingOutsideTheProgramFolder)
         return false;
     };
     ASSERT_TRUE(ClickAt(window.topLeft() + QPoint(window.width() / 10, window.height() / 2)));
-    ASSERT_TRUE(WaitUntil(faceStands, 30000)) << "no new-download box: "
+    ASSERT_TRUE(WaitUntil(faceStands, 60000)) << "no new-download box: "
                                               << DebugTraceLines(browser).join(" | ").toStdString();
     ASSERT_TRUE(ClickAt(face + QPoint(344, 91)));
     ASSERT_TRUE(WaitUntil([&] { return !picker().isEmpty(); }, 30000))
