@@ -1091,7 +1091,7 @@ TEST_F(DesktopProcessTest, ANormalEndLeavesNothingOutsideTheProgramFolder)
         << "the manager did not start";
 
     // The link, then the box's 浏览 once its face has been painted in the window: until then the
-    // box fades in behind its veil, and a press on the veil puts the box away.
+    // box is fading in, and a press where its button will be is lost on the box's background.
     const auto picker = [&] {
         for (const WindowPixels::Shown& w : pixels.Windows(pid))
             if (w.title != QStringLiteral("星澜浏览器") && w.place.width() > 200 && w.place.height() > 150)
