@@ -73,6 +73,9 @@ public:
     // from outside). Every page it served is left empty until it is loaded again; a load that
     // was under way has ended (`wasLoading`).
     virtual void EngineRendererGone(bool /*wasLoading*/) {}
+    // The engine's first picture of the page after a load finished has reached the window on
+    // the screen: the page a person waited for is drawn.
+    virtual void EngineLoadedPictureShown() {}
 };
 
 // One web page as the page view drives it. The browser's own interface to the web engine:

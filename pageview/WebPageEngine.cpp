@@ -551,6 +551,7 @@ void WebPageEngine::OnLoadingChanged(const QWebEngineLoadingInfo& info)
     m_loading = false;
     m_failed = false;
     m_location = LocationOf(info.url());
+    OweLoadedPicture();
     CompleteDocument();
 }
 
@@ -729,7 +730,10 @@ bool WebPageEngine::eventFilter(QObject* watched, QEvent* event)
         WatchRenderChild(event);
         return QObject::eventFilter(watched, event);
     }
-    if (auto* render = qobject_cast<QQuickWidget*>(watched); render && KeepRenderPictureWhileShown(render, event))
+    auto* render = qobject_cast<QQuickWidget*>(watched);
+    if (render && event->type() == QEvent::Paint && m_loadedPictureDrawn)
+        TellLoadedPictureShown(render);
+    if (render && KeepRenderPictureWhileShown(render, event))
         return true;
     if (!m_client)
         return QObject::eventFilter(watched, event);

@@ -95,6 +95,12 @@ private:
     // `event` was handled here).
     bool KeepRenderPictureWhileShown(QQuickWidget* render, QEvent* event);
     void GiveRenderPictureUp();
+    // The page's first picture after a finished load: owed from the load's end, drawn once the
+    // render widget's scene has been drawn since (an engine frame: nothing else changes that
+    // scene), told to the client once that drawing reaches the window on screen.
+    void OweLoadedPicture();
+    void SceneRendered();
+    void TellLoadedPictureShown(QQuickWidget* render);
     void ShowStillPicture(QQuickWidget* render, QImage picture);
     void EndStillPicture();
     void OnContextMenu();
@@ -166,6 +172,8 @@ private:
     QPointer<QLabel> m_still;
     QTimer* m_stillTimer = nullptr;
     QMetaObject::Connection m_drawnWatch;
+    bool m_loadedPictureOwed = false;
+    bool m_loadedPictureDrawn = false;
     quint64 m_navigation = 0;  // counts Navigate calls
     QUrl m_requestedThisTurn;
     QUrl m_early; // the early load's address until a page view asks for it

@@ -1,8 +1,12 @@
 // The hidden page's still picture: a page in a tab behind others lets the render widget's
 // picture go and keeps its last picture packed, and that picture stands over the page as it shows
-// again until the engine has drawn.
+// again until the engine has drawn. And the page's first picture after a load, told once it has
+// reached the window on screen.
 
 #include "pageview/WebPageEngine.h"
+
+#include "imaging/control/ScreenPaint.h"
+#include "platform/Trace.h"
 
 #include <QChildEvent>
 #include <QCoreApplication>
@@ -29,8 +33,44 @@ void WebPageEngine::WatchRenderChild(QEvent* event)
     // The render widget draws through a scene of its own with its own frame buffers, about 10 MB
     // at a common window size. A page in a tab behind others lets them go while it is hidden; the
     // engine draws the page anew when it shows again.
-    if (auto* render = qobject_cast<QQuickWidget*>(child); render && event->type() == QEvent::ChildPolished)
+    if (auto* render = qobject_cast<QQuickWidget*>(child); render && event->type() == QEvent::ChildPolished) {
         render->quickWindow()->setPersistentSceneGraph(false);
+        // The widget draws its scene on this thread.
+        connect(render->quickWindow(), &QQuickWindow::afterRendering, this, &WebPageEngine::SceneRendered,
+            Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
+    }
+}
+
+void WebPageEngine::OweLoadedPicture()
+{
+    m_loadedPictureOwed = true;
+    m_loadedPictureDrawn = false;
+}
+
+void WebPageEngine::SceneRendered()
+{
+    if (m_loadedPictureOwed)
+        m_loadedPictureDrawn = true;
+}
+
+void WebPageEngine::TellLoadedPictureShown(QQuickWidget* render)
+{
+    // Not a picture taken of the page (a tab's slide, a snapshot): the window's own paint.
+    if (!imaging::PaintReachesScreen(render))
+        return;
+    m_loadedPictureOwed = false;
+    m_loadedPictureDrawn = false;
+    if (platform::PaintTraceOn()) {
+        const QPoint at = render->mapTo(render->window(), QPoint(0, 0));
+        imaging::TracePaint(true,
+            QStringLiteral("page after its load at %1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(render->width()).arg(render->height()));
+    }
+    // Told once this paint has gone to the display: what follows (another window shown, say)
+    // comes after the page's picture there, not between the paint and its way to the display.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_client)
+            m_client->EngineLoadedPictureShown();
+    }, Qt::QueuedConnection);
 }
 
 void WebPageEngine::WatchRenderWidget()

@@ -179,6 +179,10 @@ void mWB::Relay(mWN* page)
         if (i == m_currentPageIndex)
             emit PageNavProgress(type, progress, m_currentPageIndex);
     });
+    connect(page, &mWN::LoadedPictureShown, this, [this, i] {
+        if (i == m_currentPageIndex)
+            emit PageLoadedPictureShown();
+    });
     connect(page, &mWN::AddFavorite, this, [this](const QString&, const QString&) { emit AddFav(); });
     connect(page, &mWN::PageProperty, this, &mWB::PageProperty);
     connect(page, &mWN::NewPage, this, [this](const QString& url, const QString& type, qint16 zoom) {

@@ -104,6 +104,8 @@ Q_SIGNALS:
     void BeforeNavigate(const QString& rPgeUrl, const QString& rPgeTitle);
     void NewPage(qint16 NewPageIndex, const QString& NewPageUrl, const QString& NewPageType, qint16 iPageZoom);
     void PageNavProgress(const QString& WebNavType, float WebNavProgress, qint16 NowvIndex);
+    // The current page's first picture after a finished load reached the window on screen.
+    void PageLoadedPictureShown();
     void UrlATitleChange(qint16 iPageIndex, const QString& NewUrl, const QString& NewTitle);
     void QuickTitleChange(qint16 iPageIndex, const QString& iTitle);
     void PageProperty(const QString& mUrl, const QString& mTitle);

@@ -180,6 +180,8 @@ Q_SIGNALS:
     void RePageUrlAndTitle(const QString& PgeUrl, const QString& PgeTitle);
     void BeforeNav(const QString& PgeUrl, const QString& PgeTitle);
     void RePageNavProgress(const QString& NavType, float NavProgress);
+    // The page's first picture after a finished load reached the window on screen.
+    void LoadedPictureShown();
     void PageMouseDown(qint16 MouseButton);
     void ReSelectText(const QString& SelText);
     void AddFavorite(const QString& FavName, const QString& FavUrl);
@@ -229,6 +231,7 @@ private:
     void EngineKeyDown() override;
     bool EngineWheel() override;
     void EngineRendererGone(bool wasLoading) override;
+    void EngineLoadedPictureShown() override { emit LoadedPictureShown(); }
 
     void ShowStartPanel();
     void ShowErrorPanel(ErrorPanel::Cause cause);

@@ -1,5 +1,8 @@
 #include "panels/layer/PictureBox.h"
 
+#include "imaging/control/ScreenPaint.h"
+#include "platform/Trace.h"
+
 #include <QHideEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,6 +43,22 @@ void PictureBox::paintEvent(QPaintEvent*)
         return;
     QPainter p(this);
     p.drawImage(0, 0, picture);
+    // A named box's first paint on screen since it was shown, and where it stands in its window,
+    // for the debug trace: its controls lie on it, so from then on they are on view and take
+    // clicks. (Only once: a glowing button on it repaints it many times a second.)
+    if (platform::PaintTraceOn() && !m_paintTraced && !objectName().isEmpty()) {
+        const bool onScreen = imaging::PaintReachesScreen(this, p);
+        m_paintTraced = onScreen;
+        const QPoint at = mapTo(window(), QPoint(0, 0));
+        imaging::TracePaint(onScreen,
+            QStringLiteral("%1 at %2,%3 %4x%5").arg(objectName()).arg(at.x()).arg(at.y()).arg(width()).arg(height()));
+    }
+}
+
+void PictureBox::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    m_paintTraced = false;
 }
 
 void PictureBox::hideEvent(QHideEvent* e)

@@ -26,6 +26,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     // Presses on the content (its labels too) never reach the layer beneath as outside clicks.
     void mousePressEvent(QMouseEvent* e) override;
@@ -33,6 +34,7 @@ protected:
 private:
     mutable QImage m_picture;
     std::function<QImage()> m_make;
+    bool m_paintTraced = false; // its first paint on screen since it was shown went to the trace
 };
 
 } // namespace panels

@@ -36,6 +36,7 @@ veltrana_test(panels_layer_tests GUI
   SOURCES layer/tests/StandInHost.h layer/tests/LayerFixture.h layer/tests/LayerProtocolTest.cpp layer/tests/MessageBoxTest.cpp
           layer/tests/NoticeTest.cpp layer/tests/CardsTest.cpp layer/tests/CardFaceTest.cpp
           layer/tests/LazyCardsTest.cpp layer/tests/InstallQuestionTest.cpp layer/tests/WayOutTest.cpp
+          layer/tests/PictureBoxTraceTest.cpp
   LIBS veltrana_panels veltrana_imaging veltrana_resources Qt6::Test)
 
 # Pictures of every card over the stand-in host, for looking at them (not part of the suite).

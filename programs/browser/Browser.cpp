@@ -731,6 +731,7 @@ void Browser::MakePageForm()
             if (type == QLatin1String("finish") || type == QLatin1String("error"))
                 frame->PageLoaded();
         });
+    connect(m_container, &pageview::mWB::PageLoadedPictureShown, m_mainFrame.get(), &frmMain::PageDrawn);
     m_form = new mainwindow::frmPage(m_container, m_mainFrame.get());
     m_form->SetSettings(&m_settings);
     if (m_managerCheck)

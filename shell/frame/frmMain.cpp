@@ -311,9 +311,9 @@ void frmMain::FirstActivation()
     // Start-up has built and drawn what the first page needs: what it left behind goes after
     // the first picture (queued behind it), not at the trim's first tick. An address given at
     // the start loads on this thread too (the engine's steps run between the toolkit's events):
-    // then the trim waits until its page has loaded and had a moment to be drawn, or until it
-    // has had its time.
-    if (m_startUrl.isEmpty())
+    // then the trim waits until its page has been drawn in the window, or until it has had its
+    // time.
+    if (m_startUrl.isEmpty() || m_startPageDrawn)
         FinishStart();
     else
         QTimer::singleShot(kStartPageWaitMilliseconds, this, &frmMain::FinishStart);
@@ -324,7 +324,9 @@ void frmMain::PageLoaded()
     m_startPageLoaded = true;
     if (!m_activated || m_startFinished)
         return;
-    // The page is drawn once the window's drawing is no longer held for its first picture.
+    // Its picture comes after the load (PageDrawn); the window's drawing may still be held for
+    // its first picture meanwhile, so the wait for a page drawn before its load ended starts
+    // once it is no longer held.
     if (m_firstPicture && m_firstPicture->Holding()) {
         connect(m_firstPicture, &controls::FirstPictureHold::Released, this,
             [this] { QTimer::singleShot(kStartPageDrawMilliseconds, this, &frmMain::FinishStart); },
@@ -332,6 +334,13 @@ void frmMain::PageLoaded()
         return;
     }
     QTimer::singleShot(kStartPageDrawMilliseconds, this, &frmMain::FinishStart);
+}
+
+void frmMain::PageDrawn()
+{
+    m_startPageDrawn = true;
+    if (m_activated)
+        FinishStart();
 }
 
 void frmMain::FinishStart()

@@ -30,13 +30,13 @@ public:
     static constexpr int kFadeStep = 17;
     // The working set is trimmed this long after the last activity that frees memory.
     static constexpr int kTrimMilliseconds = 3000;
-    // With an address given at the start: how long after its page has loaded (and the window's
-    // drawing is no longer held for its first picture) the shadow frame shows and start-up's trim
-    // follows (the page's first picture comes in between, also on a busy machine, where the
-    // engine's frames can come a few hundred milliseconds after the load), and how long it waits
-    // at most.
-    static constexpr int kStartPageDrawMilliseconds = 400;
-    static constexpr int kStartPageWaitMilliseconds = 3000;
+    // With an address given at the start, the shadow frame shows and start-up's trim follows once
+    // the page's first picture after its load has reached the window (PageDrawn). A page whose
+    // load ended with no new picture after it (it was drawn before its end and holds still) lets
+    // them follow this long after its load; a page whose load never ends, this long after the
+    // window first showed.
+    static constexpr int kStartPageDrawMilliseconds = 3000;
+    static constexpr int kStartPageWaitMilliseconds = 15000;
 
     // `settings` outlives the frame.
     explicit frmMain(Settings& settings, QWidget* parent = nullptr);
@@ -105,6 +105,9 @@ public:
     // A page of the page form has loaded (or failed to): with an address given at the start,
     // the first one lets start-up's trim follow (see FinishStart).
     void PageLoaded();
+    // The current page's first picture after its load has reached the window on the screen: with
+    // an address given at the start, start-up finishes (see FinishStart).
+    void PageDrawn();
     // Whether start-up has finished: the first page is on the screen (see FinishStart).
     bool StartFinished() const { return m_startFinished; }
 
@@ -137,6 +140,7 @@ private:
     MainFramePages* m_pages = nullptr;
     QString m_startUrl;
     bool m_startPageLoaded = false;
+    bool m_startPageDrawn = false;
     std::function<void()> m_openLastPages;
     std::function<void()> m_shutdownSteps;
     std::function<void()> m_midnightClear;

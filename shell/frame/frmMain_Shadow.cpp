@@ -491,6 +491,8 @@ bool frmMain_Shadow::event(QEvent* event)
 {
     if (event->type() == QEvent::Hide && platform::PaintTraceOn())
         platform::PaintTrace(QStringLiteral("shadow frame hidden"));
+    if (event->type() == QEvent::Show && platform::PaintTraceOn())
+        platform::PaintTrace(QStringLiteral("shadow frame shown"));
     if (MayRestack(event->type()))
         RestackSoon();
     if (WakesTheTimer(event->type()))

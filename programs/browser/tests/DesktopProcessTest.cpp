@@ -670,28 +670,38 @@ TEST_F(DesktopProcessTest, ShadowStaysBelowTheWindowUnderACompositorAtStartDragA
 
 // A start with an address, as a person sees it: the window comes up where it stays (the shadow
 // frame places it before it is first on the screen, not a moment after), and the shadow frame
-// comes once the page has been drawn, not while the page is still on its way.
+// comes once the page has been drawn in the window, not while the page is still on its way. The
+// order is the browser's, read from its trace: its first picture of the page after the load
+// painted into the window, then the shadow frame shown.
 TEST_F(DesktopProcessTest, StartWindowShowsInItsPlaceAndItsShadowFrameAfterThePage)
 {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    traced = true;
     const qint64 pid = Launch({ server.Url("/green") })->processId();
     QRect firstPlace;
-    bool shadowBeforePage = false;
     TopWindow frame, shadow;
+    QStringList lines;
+    const auto first = [&](const QString& prefix) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines.at(i).startsWith(prefix))
+                return i;
+        return qsizetype(-1);
+    };
     ASSERT_TRUE(WaitUntil([&] {
-        const bool painted = Count(server.Requested(), QStringLiteral("/painted?green")) >= 1;
         QList<QRect> shown;
         for (const TopWindow& window : WindowsOf(display, pid))
             if (window.viewable && window.place.width() >= 400)
                 shown << window.place;
         if (shown.size() == 1 && firstPlace.isNull())
             firstPlace = shown.first();
-        if (shown.size() > 1 && !painted)
-            shadowBeforePage = true;
-        return painted && FrameAndShadow(display, pid, &frame, &shadow);
-    }, 60000));
-    EXPECT_FALSE(shadowBeforePage) << "the shadow frame showed before the page was drawn";
+        lines = DebugTraceLines();
+        return first(QStringLiteral("painted page after its load at ")) >= 0
+            && first(QStringLiteral("shadow frame shown")) >= 0 && FrameAndShadow(display, pid, &frame, &shadow);
+    }, 60000)) << lines.join(" | ").toStdString();
+    EXPECT_LT(first(QStringLiteral("painted page after its load at ")), first(QStringLiteral("shadow frame shown")))
+        << "the shadow frame showed before the page was drawn: " << lines.join(" | ").toStdString();
+    EXPECT_TRUE(WaitPainted(server, "green")); // and the page went on as drawn
     EXPECT_EQ(firstPlace, frame.place) << "the window moved after it was first shown";
     XCloseDisplay(display);
 }
@@ -1066,8 +1076,8 @@ TEST_F(DesktopProcessTest, ANormalEndLeavesNothingOutsideTheProgramFolder)
         "</body></html>");
     processes.push_back(std::make_unique<QProcess>());
     QProcess* browser = processes.back().get();
+    TraceInto(browser, environment);
     browser->setProcessEnvironment(environment);
-    browser->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     browser->setWorkingDirectory(runtime.path());
     browser->start(program.filePath("Veltrana4"), { secure.Url("/links") });
     ASSERT_TRUE(browser->waitForStarted(5000));
@@ -1080,23 +1090,30 @@ TEST_F(DesktopProcessTest, ANormalEndLeavesNothingOutsideTheProgramFolder)
     ASSERT_TRUE(WaitUntil([&] { return !platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000))
         << "the manager did not start";
 
-    // The link, then the box's 浏览 (its card stands in the middle of the window) until the picker
-    // comes; a click there before the box stands lands on the page's ground.
+    // The link, then the box's 浏览 once its face has been painted in the window: until then the
+    // box is fading in, and a press where its button will be is lost on the box's background.
     const auto picker = [&] {
         for (const WindowPixels::Shown& w : pixels.Windows(pid))
             if (w.title != QStringLiteral("星澜浏览器") && w.place.width() > 200 && w.place.height() > 150)
                 return w.place;
         return QRect();
     };
-    const QPoint face = window.topLeft()
-        + QPoint(int(std::nearbyint((window.width() - 449) / 2.0)) + 29, int(std::nearbyint((window.height() - 265) / 2.0)) + 20);
+    static const QRegularExpression facePainted(QStringLiteral("^painted Ndw_Pic at (\\d+),(\\d+) "));
+    QPoint face;
+    const auto faceStands = [&] {
+        for (const QString& line : DebugTraceLines(browser))
+            if (const QRegularExpressionMatch m = facePainted.match(line); m.hasMatch()) {
+                face = window.topLeft() + QPoint(m.captured(1).toInt(), m.captured(2).toInt());
+                return true;
+            }
+        return false;
+    };
     ASSERT_TRUE(ClickAt(window.topLeft() + QPoint(window.width() / 10, window.height() / 2)));
-    ASSERT_TRUE(WaitUntil([&] {
-        if (!picker().isEmpty())
-            return true;
-        ClickAt(face + QPoint(344, 91));
-        return WaitUntil([&] { return !picker().isEmpty(); }, 5000);
-    }, 60000)) << "no folder picker";
+    ASSERT_TRUE(WaitUntil(faceStands, 60000)) << "no new-download box: "
+                                              << DebugTraceLines(browser).join(" | ").toStdString();
+    ASSERT_TRUE(ClickAt(face + QPoint(344, 91)));
+    ASSERT_TRUE(WaitUntil([&] { return !picker().isEmpty(); }, 30000))
+        << "no folder picker: " << DebugTraceLines(browser).join(" | ").toStdString();
     WaitStill(pixels, pid, picker().size()); // drawn whole: it takes the keys
     ASSERT_TRUE(TypeAt(picker().center(), QFile::encodeName(chosen)));
     ASSERT_TRUE(WaitUntil([&] { return picker().isEmpty(); }, 20000));
