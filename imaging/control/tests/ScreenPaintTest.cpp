@@ -4,13 +4,11 @@
 #include "imaging/control/ScreenPaint.h"
 #include "imaging/control/tests/ControlFixture.h"
 #include "platform/Trace.h"
+#include "tests/support/StandardError.h"
 
 #include <QPixmap>
-#include <QTemporaryFile>
 
-#include <cstdio>
 #include <functional>
-#include <unistd.h>
 #include <vector>
 
 namespace imaging::test {
@@ -87,23 +85,7 @@ TEST_F(ScreenPaint, OnlyAPaintIntoTheShownWindowReachesTheScreen)
     EXPECT_EQ(noting.filtered.back(), true);
 }
 
-// What the program writes to its standard error while `run` runs.
-template <typename Run>
-QByteArray StandardErrorOf(Run run)
-{
-    QTemporaryFile file;
-    if (!file.open())
-        return "(no file for standard error)";
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    ::dup2(file.handle(), 2);
-    run();
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    file.seek(0);
-    return file.readAll();
-}
+using testsupport::StandardErrorOf;
 
 // The paint trace is read as on or off once, at the program's first paint: it is on for this
 // program from its start (the other tests' paints write to standard error too, seen only when

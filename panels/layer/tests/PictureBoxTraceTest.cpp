@@ -4,35 +4,17 @@
 
 #include "panels/layer/PictureBox.h"
 #include "platform/Trace.h"
+#include "tests/support/StandardError.h"
 
-#include <QTemporaryFile>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace panels::test {
 namespace {
 
-// What the program writes to its standard error while `run` runs.
-template <typename Run>
-QByteArray StandardErrorOf(Run run)
-{
-    QTemporaryFile file;
-    if (!file.open())
-        return "(no file for standard error)";
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    ::dup2(file.handle(), 2);
-    run();
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    file.seek(0);
-    return file.readAll();
-}
+using testsupport::StandardErrorOf;
 
 // The paint trace is read as on or off once, at the program's first paint: on from the start.
 const bool kTraceOn = qputenv("VELTRANA_TRACE", "1");
