@@ -235,9 +235,11 @@ private:
 constexpr qint64 kEarlyRequestWaitMs = 3000;
 // A start on an address makes the welcome and settings pages this long after the frame is
 // shown (or when one of them is asked for first), once the page is on the screen; a start that
-// has not finished by then (its page loaded and drawn) is waited for, up to the second span.
+// has not finished by then (its page loaded and drawn) is waited for, up to the second span: a
+// moment past the longest the frame itself waits for its page (a frame never shown finishes no
+// start).
 constexpr int kOtherPagesAfterMs = 1000;
-constexpr int kOtherPagesLongestWaitMs = 3000;
+constexpr int kOtherPagesLongestWaitMs = shell::frmMain::kStartPageWaitMilliseconds + 1000;
 
 welcome::HistoryTable TableOf(const PairedList& list)
 {
