@@ -97,7 +97,7 @@ TEST_F(StoreProcessTest, StoreLinksOutOfSightAskAndInstallNothingWithoutInstall)
         const int armedBefore = TraceCount(browser, ArmedLine("取消"));
         ASSERT_TRUE(ClickAt(at));
         ASSERT_TRUE(Asked(browser, t.name)) << Trace(browser).toStdString();
-        ASSERT_TRUE(WaitUntil(cardStands, 20000)) << "no card";
+        ASSERT_TRUE(WaitUntil(cardStands, 20000)) << "no card: " << Trace(browser).toStdString();
         if (i == 0)
             KeepWindows(pixels, pid, frame, "VELTRANA_SHOT_DIR", "store-question-over-a-trick");
         switch (t.no) {
