@@ -29,6 +29,7 @@
 #include "panels/layer/TileMenu.h"
 #include "panels/layer/ToolBoxCard.h"
 #include "controls/window/WindowUtils.h"
+#include "platform/Trace.h"
 #include "platform/StartMarks.h"
 #include "platform/process/ProcessList.h"
 
@@ -428,6 +429,9 @@ void nMenu::HideControl()
         focused->clearFocus();
     aHideAll();
     emit ChangeVisible(false);
+    // From here on the page and the window's own buttons take the clicks the layer took.
+    if (platform::PaintTraceOn())
+        platform::PaintTrace(QStringLiteral("layer hidden"));
     // An opening that waited for the answer comes now, once this event is done.
     if (!m_waitingOpenings.Empty())
         QMetaObject::invokeMethod(this, &nMenu::ShowNextWaiting, Qt::QueuedConnection);

@@ -1120,13 +1120,18 @@ TEST_F(DesktopProcessTest, ANormalEndLeavesNothingOutsideTheProgramFolder)
     // What the picker remembers is the person's, kept in the program folder.
     EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(program.filePath("User/QtProject.conf")); }, 10000));
 
-    // The close button: a click beside the box first takes the box away (and the first click
-    // after the picker may only bring the window forward), so it is given again once the one
-    // before has had its time.
+    // The close button: a click beside the box first takes the box away (the layer it stood on
+    // goes), and the browser runs on; the next click on it ends the browser.
     const auto ended = [&] { return browser->state() == QProcess::NotRunning; };
-    ASSERT_TRUE(WaitUntil([&] {
-        return ended() || (ClickAt(QPoint(window.right() - 12, window.top() + 14)) && WaitUntil(ended, 10000));
-    }, 60000));
+    const auto layerHidden = [&] { return int(DebugTraceLines(browser).count(QStringLiteral("layer hidden"))); };
+    const int hiddenBefore = layerHidden();
+    const QPoint close(window.right() - 12, window.top() + 14);
+    ASSERT_TRUE(ClickAt(close));
+    ASSERT_TRUE(WaitUntil([&] { return ended() || layerHidden() > hiddenBefore; }, 30000))
+        << "neither the box went nor the browser: " << DebugTraceLines(browser).join(" | ").toStdString();
+    if (!ended())
+        ASSERT_TRUE(ClickAt(close));
+    ASSERT_TRUE(WaitUntil(ended, 60000)) << DebugTraceLines(browser).join(" | ").toStdString();
     EXPECT_EQ(browser->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(browser->exitCode(), 0);
     ASSERT_TRUE(WaitUntil([&] { return platform::ProcessIdsOfProgramAt(manager).isEmpty(); }, 20000))
