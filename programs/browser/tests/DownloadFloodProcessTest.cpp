@@ -23,12 +23,15 @@ protected:
         for (int i = 1; i <= kFlood; ++i)
             server.AddPage(QStringLiteral("/flood/f%1.bin").arg(i), "flood", "application/octet-stream");
         const QByteArray script = "document.querySelectorAll('a')[0].addEventListener('click', e => {"
-                                  " e.preventDefault();"
+                                  " e.preventDefault(); fetch('/painted?floodclick');"
                                   " for (let i = 1; i <= " + QByteArray::number(kFlood) + "; ++i) {"
                                   "  const a = document.createElement('a'); a.href = '/flood/f' + i + '.bin';"
                                   "  a.download = ''; document.body.appendChild(a); a.click(); a.remove(); } });"
                                   "document.querySelectorAll('a')[0].addEventListener('mouseover',"
-                                  " () => fetch('/painted?over'), { once: true });";
+                                  " () => fetch('/painted?over'), { once: true });"
+                                  "document.querySelectorAll('a')[1].addEventListener('click',"
+                                  " () => fetch('/painted?plainclick'));"
+                                  "addEventListener('mousemove', () => fetch('/painted?moved'));";
         Open({ { QStringLiteral("/file/1000/flood.zip"), QColor(0x1f, 0x6f, 0xb2) },
                { QStringLiteral("/file/1000/plain.zip"), QColor(0x8e, 0x44, 0xad) } },
             script, true);
@@ -45,6 +48,19 @@ protected:
             return false;
         ClickAt(on);
         return WaitUntil([&] { return DialogShown(Picture()); }, 20000);
+    }
+
+    // A link of the page clicked as a hand does once the page is bare again: the pointer comes to
+    // rest on it, and the button goes down once the page has seen the pointer move. True once the
+    // page has taken the click (it asks for "/painted?<clicked>" for the `times`th time).
+    bool ClickLink(const QPoint& inFrame, const QString& clicked, int times)
+    {
+        const int moved = Count(server.Requested(), QStringLiteral("/painted?moved"));
+        MoveTo(Screen(inFrame));
+        if (!WaitPainted(server, QStringLiteral("moved"), moved + 1))
+            return false;
+        ClickAt(Screen(inFrame));
+        return WaitPainted(server, clicked, times);
     }
 
     // Lines of the browser's trace that hold `text`.
@@ -148,15 +164,15 @@ TEST_F(DownloadFloodProcessTest, OneClickOfAFloodGetsOneBoxThenOneQuestionAndBlo
     ASSERT_TRUE(WaitUntil([&] { return PageBare(Picture()); }, 20000));
     // The person clicks the flood link and then the plain link: nothing more comes of this page.
     const int dropped = Traced(QStringLiteral("page downloads: dropped "));
-    ASSERT_TRUE(WaitUntil([&] {
-        ClickAt(Screen(QPoint(frame.width() / 4, frame.height() * 3 / 4)));
-        return WaitUntil([&] { return Traced(QStringLiteral("page downloads: dropped ")) >= dropped + 4; }, 10000);
-    }, 40000));
+    ASSERT_TRUE(ClickLink(QPoint(frame.width() / 4, frame.height() * 3 / 4), QStringLiteral("floodclick"), 2))
+        << "the page did not take the click on its flood link";
+    ASSERT_TRUE(WaitUntil([&] { return Traced(QStringLiteral("page downloads: dropped ")) >= dropped + 4; }, 40000))
+        << DebugTraceLines(browser).join(" | ").toStdString();
     const int droppedAfterFlood = Traced(QStringLiteral("page downloads: dropped "));
-    ASSERT_TRUE(WaitUntil([&] {
-        ClickAt(Screen(QPoint(frame.width() * 3 / 4, frame.height() * 3 / 4)));
-        return WaitUntil([&] { return Traced(QStringLiteral("page downloads: dropped ")) > droppedAfterFlood; }, 10000);
-    }, 40000));
+    ASSERT_TRUE(ClickLink(QPoint(frame.width() * 3 / 4, frame.height() * 3 / 4), QStringLiteral("plainclick"), 1))
+        << "the page did not take the click on its plain link";
+    ASSERT_TRUE(WaitUntil([&] { return Traced(QStringLiteral("page downloads: dropped ")) > droppedAfterFlood; }, 40000))
+        << DebugTraceLines(browser).join(" | ").toStdString();
     SettlePicture([&] { return Picture(); }, 0);
     EXPECT_TRUE(PageBare(Picture()));
     EXPECT_EQ(Boxes(), 1);
