@@ -234,6 +234,7 @@ TEST_F(InstallQuestionProcessTest, KeysPacedToASecondInstallNothingAndEnterAnswe
     // The page's ground takes the click that gives the page the keys (its link the focus).
     const QPoint ground = frame.topLeft() + play.bottomRight() + QPoint(60, 60);
     ASSERT_TRUE(ClickAt(ground));
+    ASSERT_TRUE(WaitPainted(maker, "focused0"));
     const int waitsBefore = Waits();
     ASSERT_TRUE(TypePaced("\n \t \t \t \t", 1100));
     ASSERT_TRUE(Asked(browser, "pacedapp")) << Trace(browser).toStdString();
@@ -250,6 +251,7 @@ TEST_F(InstallQuestionProcessTest, KeysPacedToASecondInstallNothingAndEnterAnswe
     // The person, on the next link: Enter, a look, Tab to 安装, and Enter once it counts.
     ASSERT_TRUE(NextStage(1)) << "the card stayed";
     ASSERT_TRUE(ClickAt(ground));
+    ASSERT_TRUE(WaitPainted(maker, "focused1"));
     ASSERT_TRUE(Key(XK_Return));
     ASSERT_TRUE(Asked(browser, "enterapp")) << Trace(browser).toStdString();
     ASSERT_TRUE(Armed(pixels, pid, frame)) << Trace(browser).toStdString();
@@ -289,6 +291,7 @@ TEST_F(InstallQuestionProcessTest, TypingForThePageAnswersNothing)
 
     // The person clicks into the form and types; an app's message asks in the middle of it.
     ASSERT_TRUE(ClickAt(frame.topLeft() + play.topLeft() - QPoint(60, 60)));
+    ASSERT_TRUE(WaitPainted(maker, "focused0"));
     ASSERT_TRUE(TypePaced("JohnSmith", 150));
     QProcess message;
     message.start(testsupport::ProgramFile(SEND_BINARY), { "--timeout", "20000", "bravikVeltrana", "VeltranaConfig", "-" });
@@ -337,6 +340,7 @@ TEST_F(InstallQuestionProcessTest, AHeldKeyAnswersNothing)
                                        "left:10vw;top:10vh;font:20px sans-serif'>按住回车键三秒</a>" }));
     // The page's ground takes the click that gives the page the keys (its link the focus).
     ASSERT_TRUE(ClickAt(frame.topLeft() + play.bottomRight() + QPoint(60, 60)));
+    ASSERT_TRUE(WaitPainted(maker, "focused0"));
 
     {
         HeldKey enter(XK_Return, "\n\t", 300);

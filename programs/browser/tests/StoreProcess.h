@@ -79,8 +79,9 @@ inline QByteArray TrickPage(const QList<QByteArray>& stages, const QByteArray& g
            "  requestAnimationFrame(() => requestAnimationFrame(() => fetch('/painted?stage' + n)));"
            "}"
            // A click on the page gives the keys back to its focused link, as a page's own
-           // keyboard handling might.
-           "addEventListener('click', () => { const focus = document.getElementById('focus'); if (focus) focus.focus(); });"
+           // keyboard handling might, and says so ("/painted?focused<n>").
+           "addEventListener('click', () => { const focus = document.getElementById('focus');"
+           "  if (focus) { focus.focus(); fetch('/painted?focused' + shown); } });"
            "addEventListener('mousemove', e => {"
            "  const tiny = document.getElementById('tiny');"
            "  if (tiny) { tiny.style.left = (e.clientX - 1) + 'px'; tiny.style.top = (e.clientY - 1) + 'px';"

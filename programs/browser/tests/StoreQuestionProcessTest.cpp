@@ -166,11 +166,12 @@ TEST_F(StoreProcessTest, QuestionTakesNoAnswerFromInputAlreadyOnItsWay)
     ASSERT_TRUE(play.width() > 100) << play.width();
     const auto pageShown = [&] { return PageBare(pixels, pid, play); };
 
-    // A click on the page's ground gives it the keys, and the page its focused link; then Enter,
-    // and Enter again as the card comes: input on its way, which answers nothing. Once the card
-    // has stood its quiet moment, 取消 has the keys.
+    // A click on the page's ground gives it the keys, and the page its focused link; then, once the
+    // page has taken the click, Enter, and Enter again as the card comes: input on its way, which
+    // answers nothing. Once the card has stood its quiet moment, 取消 has the keys.
     const QPoint ground = frame.topLeft() + QPoint(play.left() - 60, play.center().y());
     ASSERT_TRUE(ClickAt(ground));
+    ASSERT_TRUE(WaitPainted(maker, "focused0"));
     ASSERT_TRUE(Key(XK_Return));
     ASSERT_TRUE(Asked(browser, "smallapp")) << Trace(browser).toStdString();
     ASSERT_TRUE(Key(XK_Return));
@@ -203,6 +204,7 @@ TEST_F(StoreProcessTest, QuestionTakesNoAnswerFromInputAlreadyOnItsWay)
     ASSERT_TRUE(WaitPainted(maker, "stage2"));
     ASSERT_TRUE(WaitUntil(pageShown, 20000)) << "the card stayed";
     ASSERT_TRUE(ClickAt(ground));
+    ASSERT_TRUE(WaitPainted(maker, "focused2"));
     ASSERT_TRUE(Key(XK_Return));
     ASSERT_TRUE(Asked(browser, "clearapp")) << Trace(browser).toStdString();
     ASSERT_TRUE(Armed(pixels, pid, frame));
