@@ -627,11 +627,14 @@ TEST_F(DownloadRoad, CommandForAnotherDownloadStaysInTheFile)
     ASSERT_TRUE(WaitForProgress("8"));
     const QString other = Command("9", url, "stop");
     Send(other);
-    WaitUntil([] { return false; }, 100);
-    EXPECT_EQ(platform::ReadAnsiFile(m_folder.File("dwnmessage.ini")), other + "\r\n");
+    // The manager puts it in the file, and the worker of download 8 leaves it there to its end.
+    const auto waiting = [&] { return platform::ReadAnsiFile(m_folder.File("dwnmessage.ini")); };
+    ASSERT_TRUE(WaitUntil([&] { return !waiting().isEmpty(); }, 20000)) << "the manager wrote no command";
+    EXPECT_EQ(waiting(), other + "\r\n");
     const QString final = WaitForFinal("8");
     EXPECT_EQ(MessageField(final, "TP"), "success");
     EXPECT_EQ(MessageField(final, "PATH"), m_target + "o.bin");
+    EXPECT_EQ(waiting(), other + "\r\n");
 }
 
 TEST_F(DownloadRoad, WorkerEndsWithTheManagerAndLeavesNoPartialFile)
