@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -82,6 +83,38 @@ bool WindowManagerNamed()
     return named;
 }
 
+// What stands of the manager and of `window` when the manager has put no frame extents on it: the
+// manager's process state and where it waits, whether the window is mapped, and whether the manager
+// has taken it into a frame of its own.
+std::string ManagerAndWindow(QProcess& manager, Window window)
+{
+    std::string said = "manager " + std::string(manager.state() == QProcess::Running ? "running" : "not running");
+    if (manager.state() == QProcess::Running) {
+        const QString proc = QStringLiteral("/proc/%1/").arg(manager.processId());
+        QFile status(proc + QStringLiteral("status")), wchan(proc + QStringLiteral("wchan"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("State:"))
+                    said += ", " + line.simplified().toStdString();
+        if (wchan.open(QIODevice::ReadOnly))
+            said += ", waits in " + wchan.readAll().toStdString();
+    }
+    Display* display = TestDisplay();
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes(display, window, &attributes))
+        said += attributes.map_state == IsViewable ? "; window viewable" : attributes.map_state == IsUnmapped ? "; window unmapped" : "; window unviewable";
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        said += parent == root ? ", a child of the root" : ", in a frame of the manager's";
+        if (children)
+            XFree(children);
+    }
+    if (const QByteArray told = manager.readAllStandardError().trimmed(); !told.isEmpty())
+        said += "; the manager said: " + told.toStdString();
+    return said;
+}
+
 // A port nobody listens on: the box's update check fails at once and reaches no other host.
 QUrl DeadAddress()
 {
@@ -106,7 +139,8 @@ TEST(FrmAboutOnItsOwnDisplay, HasNoTitleBarOfTheWindowManager)
     about.show();
     const Window window = Window(about.winId());
     QList<long> extents;
-    ASSERT_TRUE(WaitFor([&] { return !(extents = FrameExtents(window)).isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !(extents = FrameExtents(window)).isEmpty(); }))
+        << ManagerAndWindow(manager, window);
     EXPECT_EQ(extents, QList<long>({ 0, 0, 0, 0 })) << "the manager framed the box";
     // Where it was put, not pushed down by a title bar.
     EXPECT_TRUE(WaitFor([&] {
