@@ -23,9 +23,8 @@ failures() {
 # The tests that were run again after a run that did not pass: ctest writes a line for each run of
 # a test (" 12/703 Test  #12: Name .....   Passed   1.20 sec", its counts padded to the widest;
 # a second run's line has no count). A test that passes only when run again is a
-# fault all the same: each is named with what its runs said, at the very end of the output. With
-# VELTRANA_FIRST_RUN_ONLY=1 such a test fails the command; it is not yet the default, since a few
-# tests of the running browser still fail their first run now and then on a crowded machine.
+# fault all the same: each is named with what its runs said, at the very end of the output, and
+# it fails the command. (The second run is only there to tell a flaky test from a broken one.)
 retried() {
   rm -f build/ctest-retried.txt
   [ -f build/ctest-output.log ] || return 0
@@ -53,7 +52,7 @@ retried() {
   if [ -s build/ctest-retried.txt ]; then
     echo "== tests that passed only when run again, or failed every run (each a fault: every test must pass on its first run)"
     cat build/ctest-retried.txt
-    if [ "${VELTRANA_FIRST_RUN_ONLY:-0}" = 1 ]; then status=1; fi
+    status=1
   fi
 }
 phase_start=$SECONDS
@@ -131,10 +130,6 @@ if [ "$asan" = 1 ]; then
 fi
 # ctest's summary counts a test that passed when run again as passed: the last word is this.
 if [ -s build/ctest-retried.txt ]; then
-  if [ "${VELTRANA_FIRST_RUN_ONLY:-0}" = 1 ]; then
-    echo "== FAILED: $(wc -l < build/ctest-retried.txt) test(s) did not pass their first run (named above)"
-  else
-    echo "== FAULTS: $(wc -l < build/ctest-retried.txt) test(s) did not pass their first run (named above)"
-  fi
+  echo "== FAILED: $(wc -l < build/ctest-retried.txt) test(s) did not pass their first run (named above)"
 fi
 exit $status
